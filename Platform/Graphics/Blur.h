@@ -1,0 +1,30 @@
+#pragma once
+
+#include "Platform/Graphics/Color.h"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+namespace plat {
+
+class Image;
+
+/// The frosted-glass look: a Gaussian blur, then a saturation change, then a tint laid over.
+struct BlurOptions {
+    /// Blur radius in points (about three standard deviations of the Gaussian).
+    double radius { 0 };
+    /// Drawn over the blurred image (its alpha says how strongly); none: no tint.
+    std::optional<Color> tintColor;
+    /// 1 keeps the colours; 0 is grey; above 1 is more vivid.
+    double saturationDeltaFactor { 1 };
+};
+
+/// Answers a new image of the same size and scale. A radius of 0 blurs nothing.
+std::shared_ptr<const Image> blurredImage(const Image&, const BlurOptions&);
+
+/// Blurs premultiplied ARGB32 pixels in place with three box passes per axis approximating a
+/// Gaussian of `sigma` pixels. Edges are clamped (transparent outside). For the drawing code.
+void boxBlurPixels(std::uint32_t* pixels, int width, int height, int strideInPixels, double sigma);
+
+}

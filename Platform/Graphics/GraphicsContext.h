@@ -1,0 +1,179 @@
+#pragma once
+
+#include "Platform/Graphics/BezierPath.h"
+#include "Platform/Graphics/Color.h"
+#include "Platform/Graphics/Geometry.h"
+
+#include <memory>
+#include <vector>
+
+namespace plat {
+
+class AttributedString;
+class Gradient;
+class Image;
+
+enum class LineCap {
+    Butt,
+    Round,
+    Square,
+};
+
+enum class LineJoin {
+    Miter,
+    Round,
+    Bevel,
+};
+
+enum class BlendMode {
+    Normal,       // source over
+    Copy,         // replaces the destination
+    Clear,
+    SourceIn,
+    SourceAtop,
+    DestinationIn,
+    DestinationOut, // punches the shape's alpha out of what is there
+    Multiply,
+    Screen,
+    Overlay,
+    PlusLighter,  // additive
+};
+
+/// A shadow drawn under everything painted while it is set: the painted shape's alpha, blurred,
+/// filled with `color` and moved by `offset`. Offset and blur are in points and are not affected
+/// by the current transform, as on the phone.
+struct Shadow {
+    Size offset;
+    double blur { 0 };
+    Color color { 0, 0, 0, 1.0 / 3 };
+    bool operator==(const Shadow&) const = default;
+};
+
+/// Whether a gradient goes on past its ends with the end colours.
+struct GradientExtent {
+    bool beforeStart { false };
+    bool afterEnd { false };
+};
+
+/// A drawing context over a bitmap, in points: the bitmap has size × scale pixels and the base
+/// transform scales points to pixels. Not thread-safe; one context per thread at a time (several
+/// threads may each draw their own).
+///
+/// Drawing state (transform, clip, colours, line style, alpha, blend mode, shadow) is saved and
+/// restored as a stack, most conveniently with `StateSaver`.
+class GraphicsContext {
+public:
+    /// A context over a new bitmap of `size` points at `scale`: transparent, or opaque black for
+    /// callers that cover every pixel anyway (an opaque bitmap has no alpha to keep).
+    static std::unique_ptr<GraphicsContext> create(Size size, double scale = 2, bool opaque = false);
+    /// Draws into an existing cairo context (cairo_t*), which the caller keeps. For the renderer;
+    /// see CairoBridge.h. `scale` is what the context's current transform already scales by.
+    static std::unique_ptr<GraphicsContext> wrap(void* cairoContext, Size size, double scale);
+
+    ~GraphicsContext();
+    GraphicsContext(const GraphicsContext&) = delete;
+    GraphicsContext& operator=(const GraphicsContext&) = delete;
+
+    Size size() const { return m_size; }
+    double scale() const { return m_scale; }
+
+    /// A snapshot of the bitmap so far; the context can go on drawing.
+    std::shared_ptr<const Image> makeImage() const;
+    /// The bitmap itself, without a copy; the context must not draw afterwards.
+    std::shared_ptr<const Image> takeImage();
+
+    // State.
+    void saveState();
+    void restoreState();
+    class StateSaver {
+    public:
+        explicit StateSaver(GraphicsContext& context)
+            : m_context(context)
+        {
+            m_context.saveState();
+        }
+        ~StateSaver() { m_context.restoreState(); }
+        StateSaver(const StateSaver&) = delete;
+        StateSaver& operator=(const StateSaver&) = delete;
+
+    private:
+        GraphicsContext& m_context;
+    };
+
+    // Transform (applies before the current one, in the current user space).
+    void translate(double tx, double ty);
+    void scaleBy(double sx, double sy);
+    void rotate(double radians);
+    void concat(const AffineTransform&);
+    /// Maps user space to points of the bitmap (the pixel scale left out).
+    AffineTransform currentTransform() const;
+
+    // Style.
+    void setFillColor(const Color&);
+    void setStrokeColor(const Color&);
+    void setLineWidth(double);
+    void setLineCap(LineCap);
+    void setLineJoin(LineJoin);
+    void setMiterLimit(double);
+    /// Dash lengths in points, starting `phase` points into the pattern; empty: solid.
+    void setLineDash(double phase, const std::vector<double>& lengths);
+    /// Alpha applied to everything drawn (multiplies colours and images).
+    void setAlpha(double);
+    void setBlendMode(BlendMode);
+    void setShadow(const Shadow&);
+    void clearShadow();
+    void setAntialias(bool);
+
+    // Paths.
+    void fill(const BezierPath&, FillRule = FillRule::NonZero);
+    void stroke(const BezierPath&);
+    void fillRect(const Rect&);
+    void strokeRect(const Rect&);
+    void fillEllipse(const Rect&);
+    /// Makes the rect transparent, whatever the blend mode.
+    void clearRect(const Rect&);
+    /// Fills everything inside the clip with a colour.
+    void fillAll(const Color&);
+
+    // Clipping (intersects with the current clip; undone by restoreState).
+    void clip(const BezierPath&, FillRule = FillRule::NonZero);
+    void clipToRect(const Rect&);
+    /// The clip's bounding box in user space.
+    Rect clipBoundingBox() const;
+
+    // Gradients (fill the clip; extend past the ends with the end colours when asked).
+    void drawLinearGradient(const Gradient&, Point start, Point end, GradientExtent = {});
+    void drawRadialGradient(const Gradient&, Point startCenter, double startRadius, Point endCenter,
+        double endRadius, GradientExtent = {});
+
+    // Images. A resizable image is drawn in nine parts; others are scaled to the rect.
+    void drawImage(const Image&, const Rect&, double alpha = 1, BlendMode = BlendMode::Normal);
+    void drawImage(const Image&, Point origin, double alpha = 1, BlendMode = BlendMode::Normal);
+    /// Fills `rect` with copies of the image from the rect's origin.
+    void drawTiledImage(const Image&, const Rect&);
+
+    // Text, laid out in `rect` (see TextLayout for the options); answers the size used.
+    Size drawText(const AttributedString&, const Rect&);
+
+    /// Groups the drawing until `endTransparencyLayer` and composites it as one: with an alpha, a
+    /// blend mode and optionally a mask image drawn into `maskRect` (a layer's mask).
+    void beginTransparencyLayer();
+    void endTransparencyLayer(double alpha = 1, BlendMode = BlendMode::Normal);
+    void endTransparencyLayer(const Image& mask, const Rect& maskRect, double alpha = 1);
+
+    /// The cairo context (cairo_t*), for the low-level renderer only; see CairoBridge.h.
+    void* nativeContext() const;
+
+private:
+    struct State;
+    struct Private;
+    GraphicsContext();
+    template<typename Paint>
+    void paintWithShadow(Paint&&);
+
+    std::unique_ptr<Private> m_private;
+    Size m_size;
+    double m_scale { 2 };
+};
+
+}
