@@ -1,0 +1,202 @@
+#include "Platform/Foundation/UserDefaults.h"
+
+#include "Platform/Foundation/Container.h"
+
+#include <cmath>
+#include <map>
+
+namespace plat {
+
+namespace {
+
+std::mutex storesMutex;
+// One store per file for the life of the process; the map keeps them until exit, when each
+// writes what is still unsaved.
+std::map<std::filesystem::path, std::shared_ptr<UserDefaults>>& stores()
+{
+    static std::map<std::filesystem::path, std::shared_ptr<UserDefaults>> map;
+    return map;
+}
+
+std::filesystem::path normalized(const std::filesystem::path& file)
+{
+    std::error_code error;
+    auto absolute = std::filesystem::absolute(file, error);
+    return (error ? file : absolute).lexically_normal();
+}
+
+}
+
+UserDefaults::UserDefaults(std::filesystem::path file)
+    : m_file(std::move(file))
+{
+    if (auto stored = PropertyList::readFile(m_file)) {
+        if (auto* dictionary = stored->asDictionary())
+            m_values = std::move(*dictionary);
+    }
+}
+
+UserDefaults::~UserDefaults()
+{
+    std::lock_guard lock(m_mutex);
+    if (m_dirty)
+        writeLocked();
+}
+
+std::shared_ptr<UserDefaults> UserDefaults::standard()
+{
+    const Container& container = Container::current();
+    return open(container.preferences() / (container.name() + ".plist"));
+}
+
+std::shared_ptr<UserDefaults> UserDefaults::open(std::filesystem::path file)
+{
+    auto key = normalized(file);
+    std::lock_guard lock(storesMutex);
+    auto& store = stores()[key];
+    if (!store)
+        store = std::shared_ptr<UserDefaults>(new UserDefaults(key));
+    return store;
+}
+
+const PropertyList* UserDefaults::lookup(const std::string& key) const
+{
+    if (auto it = m_values.find(key); it != m_values.end())
+        return &it->second;
+    if (auto it = m_registered.find(key); it != m_registered.end())
+        return &it->second;
+    return nullptr;
+}
+
+bool UserDefaults::boolForKey(const std::string& key) const
+{
+    std::lock_guard lock(m_mutex);
+    const PropertyList* value = lookup(key);
+    return value && (value->isBool() || value->isNumber() || value->isString()) && value->boolValue();
+}
+
+std::int64_t UserDefaults::integerForKey(const std::string& key) const
+{
+    std::lock_guard lock(m_mutex);
+    const PropertyList* value = lookup(key);
+    return value ? value->integerValue() : 0;
+}
+
+double UserDefaults::doubleForKey(const std::string& key) const
+{
+    std::lock_guard lock(m_mutex);
+    const PropertyList* value = lookup(key);
+    return value ? value->doubleValue() : 0;
+}
+
+float UserDefaults::floatForKey(const std::string& key) const
+{
+    return float(doubleForKey(key));
+}
+
+std::optional<std::string> UserDefaults::stringForKey(const std::string& key) const
+{
+    std::lock_guard lock(m_mutex);
+    const PropertyList* value = lookup(key);
+    if (auto* s = value ? value->asString() : nullptr)
+        return *s;
+    return std::nullopt;
+}
+
+std::optional<Date> UserDefaults::dateForKey(const std::string& key) const
+{
+    std::lock_guard lock(m_mutex);
+    const PropertyList* value = lookup(key);
+    if (auto* d = value ? value->asDate() : nullptr)
+        return *d;
+    return std::nullopt;
+}
+
+std::optional<Data> UserDefaults::dataForKey(const std::string& key) const
+{
+    std::lock_guard lock(m_mutex);
+    const PropertyList* value = lookup(key);
+    if (auto* d = value ? value->asData() : nullptr)
+        return *d;
+    return std::nullopt;
+}
+
+std::optional<PropertyList::Array> UserDefaults::arrayForKey(const std::string& key) const
+{
+    std::lock_guard lock(m_mutex);
+    const PropertyList* value = lookup(key);
+    if (auto* a = value ? value->asArray() : nullptr)
+        return *a;
+    return std::nullopt;
+}
+
+std::optional<PropertyList::Dictionary> UserDefaults::dictionaryForKey(const std::string& key) const
+{
+    std::lock_guard lock(m_mutex);
+    const PropertyList* value = lookup(key);
+    if (auto* d = value ? value->asDictionary() : nullptr)
+        return *d;
+    return std::nullopt;
+}
+
+std::optional<PropertyList> UserDefaults::objectForKey(const std::string& key) const
+{
+    std::lock_guard lock(m_mutex);
+    const PropertyList* value = lookup(key);
+    if (!value)
+        return std::nullopt;
+    return *value;
+}
+
+bool UserDefaults::hasValueForKey(const std::string& key) const
+{
+    std::lock_guard lock(m_mutex);
+    return lookup(key) != nullptr;
+}
+
+void UserDefaults::store(const std::string& key, PropertyList value)
+{
+    std::lock_guard lock(m_mutex);
+    if (value.isNull())
+        m_values.erase(key);
+    else
+        m_values.insert_or_assign(key, std::move(value));
+    m_dirty = true;
+}
+
+void UserDefaults::setBool(const std::string& key, bool value) { store(key, PropertyList(value)); }
+void UserDefaults::setInteger(const std::string& key, std::int64_t value) { store(key, PropertyList(value)); }
+void UserDefaults::setDouble(const std::string& key, double value) { store(key, PropertyList(value)); }
+void UserDefaults::setFloat(const std::string& key, float value) { store(key, PropertyList(value)); }
+void UserDefaults::setString(const std::string& key, const std::string& value) { store(key, PropertyList(value)); }
+void UserDefaults::setDate(const std::string& key, Date value) { store(key, PropertyList(value)); }
+void UserDefaults::setData(const std::string& key, const Data& value) { store(key, PropertyList(value)); }
+void UserDefaults::setArray(const std::string& key, const PropertyList::Array& value) { store(key, PropertyList(value)); }
+void UserDefaults::setDictionary(const std::string& key, const PropertyList::Dictionary& value) { store(key, PropertyList(value)); }
+void UserDefaults::setObject(const std::string& key, const PropertyList& value) { store(key, value); }
+void UserDefaults::removeObjectForKey(const std::string& key) { store(key, PropertyList()); }
+
+void UserDefaults::registerDefaults(const PropertyList::Dictionary& defaults)
+{
+    std::lock_guard lock(m_mutex);
+    for (auto& [key, value] : defaults) {
+        if (!value.isNull())
+            m_registered.insert_or_assign(key, value);
+    }
+}
+
+bool UserDefaults::synchronize()
+{
+    std::lock_guard lock(m_mutex);
+    return writeLocked();
+}
+
+bool UserDefaults::writeLocked()
+{
+    if (!files::writeAtomically(m_file, PropertyList(m_values).toBinary(), true))
+        return false;
+    m_dirty = false;
+    return true;
+}
+
+}

@@ -1,0 +1,79 @@
+#pragma once
+
+#include "Platform/Foundation/PropertyList.h"
+
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+
+namespace plat {
+
+/// A user-defaults store: typed values under string keys, persisted as a binary property list.
+///
+/// One store per container (`standard()`), or per file (`open()`); opening the same file twice
+/// gives the same store. Safe to use from any thread.
+///
+/// Writing: a set changes the store in memory at once; the file is written by `synchronize()`
+/// (atomically: temporary file and rename, mode 0600, since the store holds the last GPS fix and
+/// its place name) and, for anything still unsaved, when the store goes away at process exit.
+/// Registered defaults answer reads when nothing is stored under a key, and are never written.
+///
+/// Typed getters answer false / 0 / none for an absent key or a value of another kind; numbers
+/// convert between integer, real and bool as the phone's store does.
+class UserDefaults {
+public:
+    static std::shared_ptr<UserDefaults> standard();
+    static std::shared_ptr<UserDefaults> open(std::filesystem::path file);
+    ~UserDefaults();
+
+    const std::filesystem::path& file() const { return m_file; }
+
+    bool boolForKey(const std::string& key) const;
+    std::int64_t integerForKey(const std::string& key) const;
+    double doubleForKey(const std::string& key) const;
+    float floatForKey(const std::string& key) const;
+    std::optional<std::string> stringForKey(const std::string& key) const;
+    std::optional<Date> dateForKey(const std::string& key) const;
+    std::optional<Data> dataForKey(const std::string& key) const;
+    std::optional<PropertyList::Array> arrayForKey(const std::string& key) const;
+    std::optional<PropertyList::Dictionary> dictionaryForKey(const std::string& key) const;
+    std::optional<PropertyList> objectForKey(const std::string& key) const;
+    /// Stored or registered.
+    bool hasValueForKey(const std::string& key) const;
+
+    void setBool(const std::string& key, bool value);
+    void setInteger(const std::string& key, std::int64_t value);
+    void setDouble(const std::string& key, double value);
+    void setFloat(const std::string& key, float value);
+    void setString(const std::string& key, const std::string& value);
+    void setDate(const std::string& key, Date value);
+    void setData(const std::string& key, const Data& value);
+    void setArray(const std::string& key, const PropertyList::Array& value);
+    void setDictionary(const std::string& key, const PropertyList::Dictionary& value);
+    /// A null value removes the key, as setting nil does on the phone.
+    void setObject(const std::string& key, const PropertyList& value);
+    void removeObjectForKey(const std::string& key);
+
+    /// Values answered for keys with nothing stored; merged over earlier registrations, held in
+    /// memory only.
+    void registerDefaults(const PropertyList::Dictionary& defaults);
+
+    /// Writes the stored values now. False when the file could not be written.
+    bool synchronize();
+
+private:
+    explicit UserDefaults(std::filesystem::path file);
+    const PropertyList* lookup(const std::string& key) const; // caller holds m_mutex
+    void store(const std::string& key, PropertyList value);
+    bool writeLocked();
+
+    std::filesystem::path m_file;
+    mutable std::mutex m_mutex;
+    PropertyList::Dictionary m_values;
+    PropertyList::Dictionary m_registered;
+    bool m_dirty { false };
+};
+
+}
