@@ -1,0 +1,188 @@
+#include "Platform/Foundation/PropertyList.h"
+#include "tests/Support/TemporaryDirectory.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+
+using namespace plat;
+
+namespace {
+
+// Every kind, nested, with the values that tend to break a format: negative and 64-bit integers,
+// dates before 1970 with fractions, dates outside 32-bit seconds, empty and non-ASCII strings,
+// bytes that are not text.
+// A binary property list of one hand-made object followed by the trailer that points at it.
+Data handMadeBinary(Data object)
+{
+    Data bytes = { 'b', 'p', 'l', 'i', 's', 't', '0', '0' };
+    bytes.insert(bytes.end(), object.begin(), object.end());
+    auto offsetTable = std::uint8_t(bytes.size());
+    bytes.push_back(8);
+    Data trailer(32, 0);
+    trailer[6] = 1; // offset size
+    trailer[7] = 1; // reference size
+    trailer[15] = 1; // one object
+    trailer[31] = offsetTable;
+    bytes.insert(bytes.end(), trailer.begin(), trailer.end());
+    return bytes;
+}
+
+PropertyList everyKind()
+{
+    return PropertyList(PropertyList::Dictionary {
+        { "bool", true },
+        { "false", false },
+        { "integer", 42 },
+        { "negative", -7 },
+        { "huge", std::int64_t(9'000'000'000'000'000'000) },
+        { "smallest", std::numeric_limits<std::int64_t>::min() },
+        { "real", 2.5 },
+        { "string", "Zürich — 東京" },
+        { "empty", "" },
+        { "date", Date::fromTimeIntervalSince1970(1416492900.25) },
+        { "before1970", Date::fromTimeIntervalSince1970(-0.5) },
+        { "epochPlusOne", Date::fromTimeIntervalSince1970(1) },
+        { "distantPast", Date::distantPast() },
+        { "distantFuture", Date::distantFuture() },
+        { "data", Data { 0, 1, 0xfe, 0xff } },
+        { "array", PropertyList::Array { 1, "two", PropertyList::Array {}, PropertyList::Dictionary {} } },
+        { "nested", PropertyList::Dictionary { { "inner", PropertyList::Dictionary { { "leaf", 3.0 } } } } },
+        { "uid", PropertyList::Uid { 12 } },
+    });
+}
+
+}
+
+TEST(PropertyListTest, BinaryAndXMLRoundTripEveryKindExactly)
+{
+    PropertyList original = everyKind();
+
+    Data binary = original.toBinary();
+    ASSERT_GE(binary.size(), 8u);
+    EXPECT_EQ(std::string(binary.begin(), binary.begin() + 8), "bplist00");
+    auto fromBinary = PropertyList::fromBytes(binary);
+    ASSERT_TRUE(fromBinary);
+    EXPECT_EQ(*fromBinary, original);
+
+    // XML dates carry whole seconds only, so compare the XML round trip without fractions.
+    PropertyList wholeDates = original;
+    auto& members = *wholeDates.asDictionary();
+    members["date"] = Date::fromTimeIntervalSince1970(1416492900);
+    members["before1970"] = Date::fromTimeIntervalSince1970(-1);
+    std::string xml = wholeDates.toXML();
+    EXPECT_NE(xml.find("<plist version=\"1.0\">"), std::string::npos);
+    auto fromXML = PropertyList::fromBytes(xml);
+    ASSERT_TRUE(fromXML);
+    EXPECT_EQ(*fromXML, wholeDates);
+}
+
+TEST(PropertyListTest, ReadsAHandWrittenXMLResourceFile)
+{
+    veldrin::test::TemporaryDirectory folder;
+    auto file = folder.path() / "MenuData.plist";
+    std::ofstream(file) << R"(<?xml version="1.0" encoding="UTF-8"?>
+<!DOCTYPE plist PUBLIC "-//Apple//DTD PLIST 1.0//EN" "http://www.apple.com/DTDs/PropertyList-1.0.dtd">
+<plist version="1.0">
+<dict>
+    <key>MenuSections</key>
+    <array>
+        <dict>
+            <key>ID</key><integer>3</integer>
+            <key>HasShading</key><true/>
+            <key>HeaderHeight</key><real>22.5</real>
+            <key>TextLabel</key><string>Units &amp; more</string>
+            <key>Since</key><date>2014-11-20T14:15:00Z</date>
+        </dict>
+    </array>
+</dict>
+</plist>
+)";
+    auto plist = PropertyList::readFile(file);
+    ASSERT_TRUE(plist);
+    auto* sections = plist->find("MenuSections");
+    ASSERT_TRUE(sections && sections->asArray());
+    ASSERT_EQ(sections->asArray()->size(), 1u);
+    auto& section = sections->asArray()->front();
+    EXPECT_EQ(*section.find("ID")->asInteger(), 3);
+    EXPECT_TRUE(*section.find("HasShading")->asBool());
+    EXPECT_EQ(section.find("HeaderHeight")->numberValue(), 22.5);
+    EXPECT_EQ(*section.find("TextLabel")->asString(), "Units & more");
+    EXPECT_EQ(section.find("Since")->asDate()->timeIntervalSince1970(), 1416492900);
+    EXPECT_EQ(section.find("FooterHeight"), nullptr);
+    EXPECT_EQ(plist->find("ID"), nullptr);
+    EXPECT_EQ(sections->find("ID"), nullptr); // an array has no members
+}
+
+TEST(PropertyListTest, RefusesWhatIsNotAPropertyList)
+{
+    Data binary = everyKind().toBinary();
+    Data truncated(binary.begin(), binary.begin() + binary.size() / 2);
+    Data corruptTrailer = binary;
+    corruptTrailer[corruptTrailer.size() - 1] ^= 0xff; // offset table position
+
+    const std::vector<std::pair<std::string, Data>> cases = {
+        { "empty", {} },
+        { "plain text", Data { 'h', 'e', 'l', 'l', 'o' } },
+        { "truncated binary", truncated },
+        { "corrupt trailer", corruptTrailer },
+        { "bare header", Data { 'b', 'p', 'l', 'i', 's', 't', '0', '0' } },
+        { "array that contains itself", handMadeBinary({ 0xA1, 0x00 }) },
+        { "array claiming 2^31 elements", handMadeBinary({ 0xAF, 0x12, 0x7f, 0xff, 0xff, 0xff, 0x00 }) },
+    };
+    ASSERT_EQ(PropertyList::fromBytes(handMadeBinary({ 0x09 })), PropertyList(true)); // the fixture itself is sound
+    for (auto& [name, bytes] : cases)
+        EXPECT_FALSE(PropertyList::fromBytes(bytes)) << name;
+
+    EXPECT_FALSE(PropertyList::fromBytes(std::string_view("<plist version=\"1.0\"><dict><key>a</key></plist>")));
+    veldrin::test::TemporaryDirectory folder;
+    EXPECT_FALSE(PropertyList::readFile(folder.path() / "missing.plist"));
+}
+
+TEST(PropertyListTest, RefusesNestingTooDeepToWalkSafely)
+{
+    std::string xml = "<?xml version=\"1.0\"?><plist version=\"1.0\">";
+    for (int i = 0; i < 5000; ++i)
+        xml += "<array>";
+    for (int i = 0; i < 5000; ++i)
+        xml += "</array>";
+    xml += "</plist>";
+    EXPECT_FALSE(PropertyList::fromBytes(xml));
+}
+
+TEST(PropertyListTest, LenientConversionsOfShippedValues)
+{
+    struct Case {
+        PropertyList value;
+        bool boolValue;
+        double doubleValue;
+    };
+    const std::vector<Case> cases = {
+        { PropertyList(), false, 0 },
+        { true, true, 1 },
+        { false, false, 0 },
+        { 1, true, 1 },
+        { 0, false, 0 },
+        { 0.25, true, 0.25 },
+        { "YES", true, 0 },
+        { "yes", true, 0 },
+        { "true", true, 0 },
+        { "NO", false, 0 },
+        { "  +007", true, 7 },
+        { "-0009.5", true, -9.5 },
+        { "000", false, 0 },
+        { "0x10", false, 0 },
+        { "nan", false, 0 },
+        { "", false, 0 },
+        { PropertyList::Array { 1 }, false, 0 },
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.value.toXML());
+        EXPECT_EQ(c.value.boolValue(), c.boolValue);
+        EXPECT_EQ(c.value.doubleValue(), c.doubleValue);
+    }
+    EXPECT_EQ(PropertyList(-3.9).integerValue(), -3);
+    EXPECT_EQ(PropertyList(1e300).integerValue(), 0);
+    EXPECT_FALSE(PropertyList("3").numberValue());
+}
