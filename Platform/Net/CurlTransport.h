@@ -1,0 +1,25 @@
+#pragma once
+
+#include "Platform/Net/HTTPTransport.h"
+
+#include <memory>
+
+namespace plat {
+
+/// HTTP over libcurl's multi interface, driven by one network thread of its own. Completions run
+/// on that thread: keep them short and hand real work to a queue. No local HTTP cache is kept.
+class CurlTransport final : public HTTPTransport {
+public:
+    static std::shared_ptr<CurlTransport> create();
+    ~CurlTransport() override;
+
+    TransferId start(HTTPRequest request, Completion completion) override;
+    void cancel(TransferId id) override;
+
+private:
+    CurlTransport();
+    struct Impl;
+    std::unique_ptr<Impl> m_impl;
+};
+
+}
