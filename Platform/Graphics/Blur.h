@@ -12,7 +12,7 @@ class Image;
 
 /// The frosted-glass look: a Gaussian blur, then a saturation change, then a tint laid over.
 struct BlurOptions {
-    /// Blur radius in points (about three standard deviations of the Gaussian).
+    /// Blur radius in points: the standard deviation of the Gaussian (three box passes).
     double radius { 0 };
     /// Drawn over the blurred image (its alpha says how strongly); none: no tint.
     std::optional<Color> tintColor;
@@ -20,11 +20,17 @@ struct BlurOptions {
     double saturationDeltaFactor { 1 };
 };
 
-/// Answers a new image of the same size and scale. A radius of 0 blurs nothing.
+/// Answers a new image of the same size and scale; the edges are blurred as if the border pixels
+/// went on outside, so they don't darken. A radius of 0 blurs nothing.
 std::shared_ptr<const Image> blurredImage(const Image&, const BlurOptions&);
 
+enum class BlurEdges {
+    Transparent, // outside the pixels is clear (shadows)
+    Extend,      // the border pixels repeat outside (snapshots)
+};
+
 /// Blurs premultiplied ARGB32 pixels in place with three box passes per axis approximating a
-/// Gaussian of `sigma` pixels. Edges are clamped (transparent outside). For the drawing code.
-void boxBlurPixels(std::uint32_t* pixels, int width, int height, int strideInPixels, double sigma);
+/// Gaussian of standard deviation `sigma` pixels. For the drawing code.
+void boxBlurPixels(std::uint32_t* pixels, int width, int height, int strideInPixels, double sigma, BlurEdges);
 
 }

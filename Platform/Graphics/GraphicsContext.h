@@ -4,7 +4,9 @@
 #include "Platform/Graphics/Color.h"
 #include "Platform/Graphics/Geometry.h"
 
+#include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace plat {
@@ -64,7 +66,7 @@ struct GradientExtent {
 class GraphicsContext {
 public:
     /// A context over a new bitmap of `size` points at `scale`: transparent, or opaque black for
-    /// callers that cover every pixel anyway (an opaque bitmap has no alpha to keep).
+    /// callers that cover every pixel anyway. None when the size has no pixels (or is too large).
     static std::unique_ptr<GraphicsContext> create(Size size, double scale = 2, bool opaque = false);
     /// Draws into an existing cairo context (cairo_t*), which the caller keeps. For the renderer;
     /// see CairoBridge.h. `scale` is what the context's current transform already scales by.
@@ -163,13 +165,18 @@ public:
 
     /// The cairo context (cairo_t*), for the low-level renderer only; see CairoBridge.h.
     void* nativeContext() const;
+    /// Runs `draw` on the cairo context (cairo_t*) with the context's alpha, blend mode and shadow
+    /// applied to what it draws, as a whole. `bounds` (user space) limits the work when known. For
+    /// the Graphics code and the renderer; draw code must leave the cairo state as it found it.
+    void drawNative(const std::optional<Rect>& bounds, const std::function<void(void* cairoContext)>& draw);
 
 private:
-    struct State;
     struct Private;
     GraphicsContext();
-    template<typename Paint>
-    void paintWithShadow(Paint&&);
+    /// The shared path of every drawing call: `draw` gets the cairo context and the alpha it should
+    /// apply itself (1 when the call runs inside a group that applies it).
+    void paint(const std::optional<Rect>& bounds, bool drawAppliesAlpha, const std::function<void(void*, double)>& draw);
+    void drawImagePart(const Image&, const Rect& sourcePixels, const Rect& destination, double alpha);
 
     std::unique_ptr<Private> m_private;
     Size m_size;

@@ -1,0 +1,835 @@
+#include "Platform/Graphics/GraphicsContext.h"
+
+#include "Platform/Graphics/AttributedString.h"
+#include "Platform/Graphics/Blur.h"
+#include "Platform/Graphics/CairoBridge.h"
+#include "Platform/Graphics/Gradient.h"
+#include "Platform/Graphics/Image.h"
+#include "Platform/Graphics/TextLayout.h"
+
+#include <cairo.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace plat {
+
+namespace {
+
+struct DrawState {
+    Color fill { Color::black() };
+    Color stroke { Color::black() };
+    double alpha { 1 };
+    BlendMode blend { BlendMode::Normal };
+    std::optional<Shadow> shadow;
+    // A transform that flattens everything (scale 0) makes drawing invisible until restored;
+    // handing it to cairo would put the context in a permanent error state.
+    bool degenerate { false };
+};
+
+enum class Frame {
+    Save,
+    Layer,
+};
+
+cairo_operator_t cairoOperator(BlendMode mode)
+{
+    switch (mode) {
+    case BlendMode::Normal: return CAIRO_OPERATOR_OVER;
+    case BlendMode::Copy: return CAIRO_OPERATOR_SOURCE;
+    case BlendMode::Clear: return CAIRO_OPERATOR_CLEAR;
+    case BlendMode::SourceIn: return CAIRO_OPERATOR_IN;
+    case BlendMode::SourceAtop: return CAIRO_OPERATOR_ATOP;
+    case BlendMode::DestinationIn: return CAIRO_OPERATOR_DEST_IN;
+    case BlendMode::DestinationOut: return CAIRO_OPERATOR_DEST_OUT;
+    case BlendMode::Multiply: return CAIRO_OPERATOR_MULTIPLY;
+    case BlendMode::Screen: return CAIRO_OPERATOR_SCREEN;
+    case BlendMode::Overlay: return CAIRO_OPERATOR_OVERLAY;
+    case BlendMode::PlusLighter: return CAIRO_OPERATOR_ADD;
+    }
+    return CAIRO_OPERATOR_OVER;
+}
+
+bool isFinite(Point p)
+{
+    return std::isfinite(p.x) && std::isfinite(p.y);
+}
+
+bool isFinite(const Rect& r)
+{
+    return std::isfinite(r.x()) && std::isfinite(r.y()) && std::isfinite(r.width()) && std::isfinite(r.height());
+}
+
+bool addPath(cairo_t* cr, const BezierPath& path)
+{
+    cairo_new_path(cr);
+    for (const auto& e : path.elements()) {
+        int count = e.type == BezierPath::ElementType::CurveTo ? 3 : e.type == BezierPath::ElementType::Close ? 0 : 1;
+        for (int i = 0; i < count; ++i)
+            if (!isFinite(e.points[i])) {
+                cairo_new_path(cr);
+                return false;
+            }
+        switch (e.type) {
+        case BezierPath::ElementType::MoveTo: cairo_move_to(cr, e.points[0].x, e.points[0].y); break;
+        case BezierPath::ElementType::LineTo: cairo_line_to(cr, e.points[0].x, e.points[0].y); break;
+        case BezierPath::ElementType::CurveTo:
+            cairo_curve_to(cr, e.points[0].x, e.points[0].y, e.points[1].x, e.points[1].y, e.points[2].x, e.points[2].y);
+            break;
+        case BezierPath::ElementType::Close: cairo_close_path(cr); break;
+        }
+    }
+    return true;
+}
+
+void setColor(cairo_t* cr, const Color& c, double alpha)
+{
+    cairo_set_source_rgba(cr, c.red, c.green, c.blue, c.alpha * alpha);
+}
+
+cairo_pattern_t* gradientPattern(cairo_pattern_t* pattern, const Gradient& gradient)
+{
+    for (const auto& stop : gradient.stops())
+        cairo_pattern_add_color_stop_rgba(pattern, stop.location, stop.color.red, stop.color.green, stop.color.blue,
+            stop.color.alpha);
+    return pattern;
+}
+
+AffineTransform fromCairo(const cairo_matrix_t& m)
+{
+    return { m.xx, m.yx, m.xy, m.yy, m.x0, m.y0 };
+}
+
+cairo_matrix_t toCairo(const AffineTransform& t)
+{
+    cairo_matrix_t m;
+    cairo_matrix_init(&m, t.a, t.b, t.c, t.d, t.tx, t.ty);
+    return m;
+}
+
+}
+
+struct GraphicsContext::Private {
+    cairo_t* cr { nullptr };
+    cairo_surface_t* surface { nullptr }; // owned when we made it
+    bool wrapped { false };
+    bool finished { false };
+    AffineTransform base; // user space of points → cairo device space at creation
+    DrawState state;
+    std::vector<std::pair<Frame, DrawState>> frames;
+
+    bool usable() const { return cr && !finished && !state.degenerate && cairo_status(cr) == CAIRO_STATUS_SUCCESS; }
+
+    AffineTransform ctm() const
+    {
+        cairo_matrix_t m;
+        cairo_get_matrix(cr, &m);
+        return fromCairo(m);
+    }
+
+    // Changes the transform unless the result can't be inverted.
+    void transform(const AffineTransform& step)
+    {
+        if (!cr || finished || state.degenerate)
+            return;
+        AffineTransform next = step.concat(ctm());
+        double det = next.a * next.d - next.b * next.c;
+        if (!std::isfinite(det) || std::fabs(det) < 1e-12 || !std::isfinite(next.tx) || !std::isfinite(next.ty)) {
+            state.degenerate = true;
+            return;
+        }
+        cairo_matrix_t m = toCairo(next);
+        cairo_set_matrix(cr, &m);
+    }
+
+    void unwind()
+    {
+        while (!frames.empty()) {
+            if (frames.back().first == Frame::Layer)
+                cairo_pattern_destroy(cairo_pop_group(cr));
+            else
+                cairo_restore(cr);
+            frames.pop_back();
+        }
+    }
+
+    void drawShadow(cairo_pattern_t* content, const Shadow& shadow, double alpha);
+};
+
+GraphicsContext::GraphicsContext()
+    : m_private(std::make_unique<Private>())
+{
+}
+
+GraphicsContext::~GraphicsContext()
+{
+    auto& p = *m_private;
+    if (!p.cr)
+        return;
+    p.unwind();
+    if (p.wrapped)
+        cairo_restore(p.cr);
+    cairo_destroy(p.cr);
+    if (p.surface)
+        cairo_surface_destroy(p.surface);
+}
+
+std::unique_ptr<GraphicsContext> GraphicsContext::create(Size size, double scale, bool opaque)
+{
+    if (!(scale > 0) || !std::isfinite(size.width) || !std::isfinite(size.height))
+        return nullptr;
+    double w = std::ceil(size.width * scale - 1e-9), h = std::ceil(size.height * scale - 1e-9);
+    if (w < 1 || h < 1 || w > 32767 || h > 32767)
+        return nullptr;
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, static_cast<int>(w), static_cast<int>(h));
+    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(surface);
+        return nullptr;
+    }
+    cairo_surface_set_device_scale(surface, scale, scale);
+    std::unique_ptr<GraphicsContext> context(new GraphicsContext);
+    context->m_size = size;
+    context->m_scale = scale;
+    context->m_private->surface = surface;
+    context->m_private->cr = cairo_create(surface);
+    if (opaque) {
+        cairo_set_source_rgb(context->m_private->cr, 0, 0, 0);
+        cairo_paint(context->m_private->cr);
+    }
+    return context;
+}
+
+std::unique_ptr<GraphicsContext> GraphicsContext::wrap(void* cairoContext, Size size, double scale)
+{
+    auto* cr = static_cast<cairo_t*>(cairoContext);
+    if (!cr)
+        return nullptr;
+    std::unique_ptr<GraphicsContext> context(new GraphicsContext);
+    context->m_size = size;
+    context->m_scale = scale;
+    context->m_private->cr = cairo_reference(cr);
+    context->m_private->wrapped = true;
+    cairo_save(cr);
+    context->m_private->base = context->m_private->ctm();
+    return context;
+}
+
+void* GraphicsContext::nativeContext() const
+{
+    return m_private->cr;
+}
+
+std::shared_ptr<const Image> GraphicsContext::makeImage() const
+{
+    auto& p = *m_private;
+    cairo_surface_t* target = cairo_get_target(p.cr);
+    if (p.finished || cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_IMAGE)
+        return nullptr;
+    cairo_surface_flush(target);
+    int w = cairo_image_surface_get_width(target), h = cairo_image_surface_get_height(target);
+    cairo_surface_t* copy = cairo_image_surface_create(cairo_image_surface_get_format(target), w, h);
+    cairo_surface_flush(copy);
+    int stride = cairo_image_surface_get_stride(target);
+    if (stride == cairo_image_surface_get_stride(copy))
+        std::memcpy(cairo_image_surface_get_data(copy), cairo_image_surface_get_data(target), static_cast<std::size_t>(stride) * h);
+    cairo_surface_mark_dirty(copy);
+    return cairo::adopt(copy, m_scale);
+}
+
+std::shared_ptr<const Image> GraphicsContext::takeImage()
+{
+    auto& p = *m_private;
+    if (p.wrapped || p.finished || !p.surface)
+        return makeImage();
+    p.unwind();
+    p.finished = true;
+    cairo_surface_t* surface = p.surface;
+    p.surface = nullptr;
+    cairo_destroy(p.cr);
+    p.cr = nullptr;
+    return cairo::adopt(surface, m_scale);
+}
+
+void GraphicsContext::saveState()
+{
+    auto& p = *m_private;
+    if (!p.cr)
+        return;
+    cairo_save(p.cr);
+    p.frames.emplace_back(Frame::Save, p.state);
+}
+
+void GraphicsContext::restoreState()
+{
+    auto& p = *m_private;
+    // An unmatched restore is ignored: in cairo it would break the context for good.
+    if (!p.cr || p.frames.empty() || p.frames.back().first != Frame::Save)
+        return;
+    cairo_restore(p.cr);
+    p.state = p.frames.back().second;
+    p.frames.pop_back();
+}
+
+void GraphicsContext::translate(double tx, double ty)
+{
+    m_private->transform(AffineTransform::makeTranslation(tx, ty));
+}
+
+void GraphicsContext::scaleBy(double sx, double sy)
+{
+    m_private->transform(AffineTransform::makeScale(sx, sy));
+}
+
+void GraphicsContext::rotate(double radians)
+{
+    m_private->transform(AffineTransform::makeRotation(radians));
+}
+
+void GraphicsContext::concat(const AffineTransform& t)
+{
+    m_private->transform(t);
+}
+
+AffineTransform GraphicsContext::currentTransform() const
+{
+    auto& p = *m_private;
+    if (!p.cr)
+        return {};
+    return p.ctm().concat(p.base.inverted());
+}
+
+void GraphicsContext::setFillColor(const Color& c)
+{
+    m_private->state.fill = c;
+}
+
+void GraphicsContext::setStrokeColor(const Color& c)
+{
+    m_private->state.stroke = c;
+}
+
+void GraphicsContext::setLineWidth(double width)
+{
+    if (m_private->cr && std::isfinite(width))
+        cairo_set_line_width(m_private->cr, std::max(0.0, width));
+}
+
+void GraphicsContext::setLineCap(LineCap cap)
+{
+    if (!m_private->cr)
+        return;
+    cairo_set_line_cap(m_private->cr, cap == LineCap::Round ? CAIRO_LINE_CAP_ROUND
+            : cap == LineCap::Square                       ? CAIRO_LINE_CAP_SQUARE
+                                                           : CAIRO_LINE_CAP_BUTT);
+}
+
+void GraphicsContext::setLineJoin(LineJoin join)
+{
+    if (!m_private->cr)
+        return;
+    cairo_set_line_join(m_private->cr, join == LineJoin::Round ? CAIRO_LINE_JOIN_ROUND
+            : join == LineJoin::Bevel                          ? CAIRO_LINE_JOIN_BEVEL
+                                                               : CAIRO_LINE_JOIN_MITER);
+}
+
+void GraphicsContext::setMiterLimit(double limit)
+{
+    if (m_private->cr && std::isfinite(limit) && limit >= 1)
+        cairo_set_miter_limit(m_private->cr, limit);
+}
+
+void GraphicsContext::setLineDash(double phase, const std::vector<double>& lengths)
+{
+    if (!m_private->cr)
+        return;
+    // cairo refuses (and breaks the context on) negative lengths or an all-zero pattern: draw solid.
+    bool valid = !lengths.empty() && std::isfinite(phase)
+        && std::all_of(lengths.begin(), lengths.end(), [](double v) { return std::isfinite(v) && v >= 0; })
+        && std::any_of(lengths.begin(), lengths.end(), [](double v) { return v > 0; });
+    if (valid)
+        cairo_set_dash(m_private->cr, lengths.data(), static_cast<int>(lengths.size()), phase);
+    else
+        cairo_set_dash(m_private->cr, nullptr, 0, 0);
+}
+
+void GraphicsContext::setAlpha(double alpha)
+{
+    m_private->state.alpha = std::isfinite(alpha) ? std::clamp(alpha, 0.0, 1.0) : 1.0;
+}
+
+void GraphicsContext::setBlendMode(BlendMode mode)
+{
+    m_private->state.blend = mode;
+}
+
+void GraphicsContext::setShadow(const Shadow& shadow)
+{
+    m_private->state.shadow = shadow;
+}
+
+void GraphicsContext::clearShadow()
+{
+    m_private->state.shadow.reset();
+}
+
+void GraphicsContext::setAntialias(bool on)
+{
+    if (m_private->cr)
+        cairo_set_antialias(m_private->cr, on ? CAIRO_ANTIALIAS_DEFAULT : CAIRO_ANTIALIAS_NONE);
+}
+
+void GraphicsContext::Private::drawShadow(cairo_pattern_t* content, const Shadow& shadow, double alpha)
+{
+    cairo_surface_t* group = nullptr;
+    if (cairo_pattern_get_surface(content, &group) != CAIRO_STATUS_SUCCESS || cairo_surface_get_type(group) != CAIRO_SURFACE_TYPE_IMAGE)
+        return;
+    cairo_surface_flush(group);
+    int gw = cairo_image_surface_get_width(group), gh = cairo_image_surface_get_height(group);
+    if (gw <= 0 || gh <= 0)
+        return;
+    double gdx, gdy, gsx, gsy;
+    cairo_surface_get_device_offset(group, &gdx, &gdy);
+    cairo_surface_get_device_scale(group, &gsx, &gsy);
+
+    // Offset and blur are in points of the base space, whatever the current transform.
+    double baseScale = std::sqrt(std::fabs(base.a * base.d - base.b * base.c));
+    double sigma = std::max(0.0, shadow.blur) * baseScale * gsx / 2;
+    int pad = static_cast<int>(std::ceil(3 * sigma)) + 1;
+    double shiftX = (base.a * shadow.offset.width + base.c * shadow.offset.height) * gsx;
+    double shiftY = (base.b * shadow.offset.width + base.d * shadow.offset.height) * gsy;
+
+    int sw = gw + 2 * pad, sh = gh + 2 * pad;
+    cairo_surface_t* blurred = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, sw, sh);
+    if (cairo_surface_status(blurred) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(blurred);
+        return;
+    }
+    cairo_surface_flush(blurred);
+    auto* out = reinterpret_cast<std::uint32_t*>(cairo_image_surface_get_data(blurred));
+    int outStride = cairo_image_surface_get_stride(blurred) / 4;
+    const auto* in = reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(group));
+    int inStride = cairo_image_surface_get_stride(group) / 4;
+    double ca = std::clamp(shadow.color.alpha * alpha, 0.0, 1.0);
+    double cr_ = std::clamp(shadow.color.red, 0.0, 1.0), cg = std::clamp(shadow.color.green, 0.0, 1.0),
+           cb = std::clamp(shadow.color.blue, 0.0, 1.0);
+    for (int y = 0; y < gh; ++y) {
+        for (int x = 0; x < gw; ++x) {
+            double a = (in[static_cast<std::ptrdiff_t>(y) * inStride + x] >> 24) / 255.0 * ca;
+            if (a <= 0)
+                continue;
+            auto byte = [](double v) { return static_cast<std::uint32_t>(std::lround(v * 255)); };
+            out[static_cast<std::ptrdiff_t>(y + pad) * outStride + x + pad]
+                = byte(a) << 24 | byte(cr_ * a) << 16 | byte(cg * a) << 8 | byte(cb * a);
+        }
+    }
+    boxBlurPixels(out, sw, sh, outStride, sigma, BlurEdges::Transparent);
+    cairo_surface_mark_dirty(blurred);
+    cairo_surface_set_device_scale(blurred, gsx, gsy);
+    cairo_surface_set_device_offset(blurred, gdx + pad - shiftX, gdy + pad - shiftY);
+
+    cairo_pattern_t* pattern = cairo_pattern_create_for_surface(blurred);
+    cairo_matrix_t m;
+    cairo_pattern_get_matrix(content, &m);
+    cairo_pattern_set_matrix(pattern, &m);
+    cairo_set_source(cr, pattern);
+    cairo_paint(cr);
+    cairo_pattern_destroy(pattern);
+    cairo_surface_destroy(blurred);
+}
+
+void GraphicsContext::paint(const std::optional<Rect>& bounds, bool drawAppliesAlpha, const std::function<void(void*, double)>& draw)
+{
+    auto& p = *m_private;
+    if (!p.usable())
+        return;
+    cairo_t* cr = p.cr;
+    const DrawState& s = p.state;
+    bool shadow = s.shadow && s.shadow->color.alpha > 0 && s.alpha > 0;
+    bool group = shadow || (s.alpha < 1 && !drawAppliesAlpha);
+    cairo_set_operator(cr, cairoOperator(s.blend));
+    if (!group) {
+        draw(cr, s.alpha);
+        return;
+    }
+    if (s.alpha <= 0)
+        return;
+
+    cairo_save(cr);
+    if (bounds && isFinite(*bounds)) {
+        // Group only the area the drawing (and its shadow) can reach: the whole clip is often the
+        // whole screen.
+        AffineTransform toBase = p.ctm().concat(p.base.inverted());
+        Rect area = toBase.apply(bounds->standardized()).insetBy(-2, -2);
+        if (shadow) {
+            double reach = std::max(0.0, s.shadow->blur) * 2 + 2;
+            area = area.unionWith(area.offsetBy(s.shadow->offset.width, s.shadow->offset.height).insetBy(-reach, -reach));
+        }
+        cairo_matrix_t baseMatrix = toCairo(p.base);
+        cairo_set_matrix(cr, &baseMatrix);
+        cairo_rectangle(cr, area.x(), area.y(), area.width(), area.height());
+        cairo_clip(cr);
+        cairo_matrix_t current = toCairo(toBase.concat(p.base));
+        cairo_set_matrix(cr, &current);
+    }
+    cairo_push_group(cr);
+    cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+    draw(cr, 1.0);
+    cairo_pattern_t* content = cairo_pop_group(cr);
+    if (shadow)
+        p.drawShadow(content, *s.shadow, s.alpha);
+    cairo_set_source(cr, content);
+    cairo_paint_with_alpha(cr, s.alpha);
+    cairo_pattern_destroy(content);
+    cairo_restore(cr);
+}
+
+void GraphicsContext::drawNative(const std::optional<Rect>& bounds, const std::function<void(void*)>& draw)
+{
+    paint(bounds, false, [&](void* cr, double) { draw(cr); });
+}
+
+void GraphicsContext::fill(const BezierPath& path, FillRule rule)
+{
+    if (path.isEmpty())
+        return;
+    paint(path.bounds(), true, [&](void* context, double alpha) {
+        auto* cr = static_cast<cairo_t*>(context);
+        if (!addPath(cr, path))
+            return;
+        cairo_set_fill_rule(cr, rule == FillRule::EvenOdd ? CAIRO_FILL_RULE_EVEN_ODD : CAIRO_FILL_RULE_WINDING);
+        setColor(cr, m_private->state.fill, alpha);
+        cairo_fill(cr);
+    });
+}
+
+void GraphicsContext::stroke(const BezierPath& path)
+{
+    if (path.isEmpty() || !m_private->cr)
+        return;
+    double reach = cairo_get_line_width(m_private->cr) * std::max(1.0, cairo_get_miter_limit(m_private->cr));
+    paint(path.bounds().insetBy(-reach, -reach), true, [&](void* context, double alpha) {
+        auto* cr = static_cast<cairo_t*>(context);
+        if (!addPath(cr, path))
+            return;
+        setColor(cr, m_private->state.stroke, alpha);
+        cairo_stroke(cr);
+    });
+}
+
+void GraphicsContext::fillRect(const Rect& rect)
+{
+    fill(BezierPath::rect(rect));
+}
+
+void GraphicsContext::strokeRect(const Rect& rect)
+{
+    stroke(BezierPath::rect(rect));
+}
+
+void GraphicsContext::fillEllipse(const Rect& rect)
+{
+    fill(BezierPath::oval(rect));
+}
+
+void GraphicsContext::clearRect(const Rect& rect)
+{
+    auto& p = *m_private;
+    if (!p.usable() || !isFinite(rect))
+        return;
+    cairo_save(p.cr);
+    cairo_set_operator(p.cr, CAIRO_OPERATOR_CLEAR);
+    cairo_rectangle(p.cr, rect.x(), rect.y(), rect.width(), rect.height());
+    cairo_fill(p.cr);
+    cairo_restore(p.cr);
+}
+
+void GraphicsContext::fillAll(const Color& color)
+{
+    paint(std::nullopt, true, [&](void* context, double alpha) {
+        auto* cr = static_cast<cairo_t*>(context);
+        setColor(cr, color, alpha);
+        cairo_paint(cr);
+    });
+}
+
+void GraphicsContext::clip(const BezierPath& path, FillRule rule)
+{
+    auto& p = *m_private;
+    if (!p.usable())
+        return;
+    if (!addPath(p.cr, path) || path.isEmpty()) {
+        // Clipping to nothing hides everything after it.
+        cairo_new_path(p.cr);
+        cairo_rectangle(p.cr, 0, 0, 0, 0);
+    }
+    cairo_set_fill_rule(p.cr, rule == FillRule::EvenOdd ? CAIRO_FILL_RULE_EVEN_ODD : CAIRO_FILL_RULE_WINDING);
+    cairo_clip(p.cr);
+}
+
+void GraphicsContext::clipToRect(const Rect& rect)
+{
+    clip(BezierPath::rect(rect));
+}
+
+Rect GraphicsContext::clipBoundingBox() const
+{
+    auto& p = *m_private;
+    if (!p.cr || p.finished)
+        return Rect::null();
+    if (p.state.degenerate)
+        return Rect::null();
+    double x0, y0, x1, y1;
+    cairo_clip_extents(p.cr, &x0, &y0, &x1, &y1);
+    return { x0, y0, x1 - x0, y1 - y0 };
+}
+
+namespace {
+
+// Clips to the half-plane on the side of `through` that `direction` points to.
+void clipHalfPlane(cairo_t* cr, Point through, Point direction)
+{
+    double len = std::hypot(direction.x, direction.y);
+    if (len == 0)
+        return;
+    constexpr double far = 1e6;
+    double dx = direction.x / len * far, dy = direction.y / len * far;
+    double nx = -dy, ny = dx;
+    cairo_move_to(cr, through.x + nx, through.y + ny);
+    cairo_line_to(cr, through.x + nx + dx, through.y + ny + dy);
+    cairo_line_to(cr, through.x - nx + dx, through.y - ny + dy);
+    cairo_line_to(cr, through.x - nx, through.y - ny);
+    cairo_close_path(cr);
+    cairo_clip(cr);
+}
+
+}
+
+void GraphicsContext::drawLinearGradient(const Gradient& gradient, Point start, Point end, GradientExtent extent)
+{
+    if (gradient.stops().empty() || !isFinite(start) || !isFinite(end))
+        return;
+    paint(std::nullopt, true, [&](void* context, double alpha) {
+        auto* cr = static_cast<cairo_t*>(context);
+        cairo_save(cr);
+        cairo_pattern_t* pattern = gradientPattern(cairo_pattern_create_linear(start.x, start.y, end.x, end.y), gradient);
+        bool any = extent.beforeStart || extent.afterEnd;
+        cairo_pattern_set_extend(pattern, any ? CAIRO_EXTEND_PAD : CAIRO_EXTEND_NONE);
+        if (any && !extent.beforeStart)
+            clipHalfPlane(cr, start, end - start);
+        if (any && !extent.afterEnd)
+            clipHalfPlane(cr, end, start - end);
+        cairo_set_source(cr, pattern);
+        cairo_paint_with_alpha(cr, alpha);
+        cairo_pattern_destroy(pattern);
+        cairo_restore(cr);
+    });
+}
+
+void GraphicsContext::drawRadialGradient(const Gradient& gradient, Point startCenter, double startRadius, Point endCenter,
+    double endRadius, GradientExtent extent)
+{
+    if (gradient.stops().empty() || !isFinite(startCenter) || !isFinite(endCenter) || !std::isfinite(startRadius)
+        || !std::isfinite(endRadius))
+        return;
+    paint(std::nullopt, true, [&](void* context, double alpha) {
+        auto* cr = static_cast<cairo_t*>(context);
+        cairo_save(cr);
+        cairo_pattern_t* pattern = gradientPattern(
+            cairo_pattern_create_radial(startCenter.x, startCenter.y, std::max(0.0, startRadius), endCenter.x, endCenter.y,
+                std::max(0.0, endRadius)),
+            gradient);
+        bool any = extent.beforeStart || extent.afterEnd;
+        cairo_pattern_set_extend(pattern, any ? CAIRO_EXTEND_PAD : CAIRO_EXTEND_NONE);
+        if (any && !extent.afterEnd) {
+            cairo_new_path(cr);
+            cairo_arc(cr, endCenter.x, endCenter.y, std::max(0.0, endRadius), 0, 2 * M_PI);
+            cairo_clip(cr);
+        }
+        if (any && !extent.beforeStart && startRadius > 0) {
+            cairo_new_path(cr);
+            cairo_rectangle(cr, -1e6, -1e6, 2e6, 2e6);
+            cairo_new_sub_path(cr);
+            cairo_arc(cr, startCenter.x, startCenter.y, startRadius, 0, 2 * M_PI);
+            cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
+            cairo_clip(cr);
+        }
+        cairo_set_source(cr, pattern);
+        cairo_paint_with_alpha(cr, alpha);
+        cairo_pattern_destroy(pattern);
+        cairo_restore(cr);
+    });
+}
+
+void GraphicsContext::drawImagePart(const Image& image, const Rect& source, const Rect& destination, double alpha)
+{
+    auto* cr = m_private->cr;
+    if (destination.isEmpty() || source.isEmpty())
+        return;
+    cairo_pattern_t* pattern = cairo_pattern_create_for_surface(cairo::surface(image));
+    double sx = source.width() / destination.width(), sy = source.height() / destination.height();
+    cairo_matrix_t m;
+    cairo_matrix_init(&m, sx, 0, 0, sy, source.x() - sx * destination.x(), source.y() - sy * destination.y());
+    cairo_pattern_set_matrix(pattern, &m);
+    // Sampling past the part's edge repeats its border pixels, so scaled edges stay crisp.
+    cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);
+    cairo_save(cr);
+    cairo_new_path(cr);
+    cairo_rectangle(cr, destination.x(), destination.y(), destination.width(), destination.height());
+    cairo_clip(cr);
+    cairo_set_source(cr, pattern);
+    cairo_paint_with_alpha(cr, alpha);
+    cairo_restore(cr);
+    cairo_pattern_destroy(pattern);
+}
+
+void GraphicsContext::drawImage(const Image& image, const Rect& rectIn, double alpha, BlendMode mode)
+{
+    if (!isFinite(rectIn) || !std::isfinite(alpha))
+        return;
+    Rect rect = rectIn.standardized();
+    if (rect.isEmpty())
+        return;
+    auto& p = *m_private;
+    BlendMode previous = p.state.blend;
+    p.state.blend = mode;
+    double imageAlpha = std::clamp(alpha, 0.0, 1.0);
+    paint(rect, true, [&](void*, double contextAlpha) {
+        double a = imageAlpha * contextAlpha;
+        double W = image.pixelWidth(), H = image.pixelHeight(), s = image.scale();
+        if (!image.isResizable()) {
+            drawImagePart(image, Rect(0, 0, W, H), rect, a);
+            return;
+        }
+        // Nine parts: the caps keep their size (shrunk in proportion when the rect is smaller).
+        const EdgeInsets& caps = image.capInsets();
+        double l = std::clamp(caps.left, 0.0, W / s), r = std::clamp(caps.right, 0.0, W / s - l);
+        double t = std::clamp(caps.top, 0.0, H / s), b = std::clamp(caps.bottom, 0.0, H / s - t);
+        double fx = (l + r) > rect.width() ? rect.width() / (l + r) : 1;
+        double fy = (t + b) > rect.height() ? rect.height() / (t + b) : 1;
+        double srcX[4] = { 0, l * s, W - r * s, W };
+        double srcY[4] = { 0, t * s, H - b * s, H };
+        double dstX[4] = { rect.minX(), rect.minX() + l * fx, rect.maxX() - r * fx, rect.maxX() };
+        double dstY[4] = { rect.minY(), rect.minY() + t * fy, rect.maxY() - b * fy, rect.maxY() };
+        for (int row = 0; row < 3; ++row)
+            for (int column = 0; column < 3; ++column)
+                drawImagePart(image, Rect(srcX[column], srcY[row], srcX[column + 1] - srcX[column], srcY[row + 1] - srcY[row]),
+                    Rect(dstX[column], dstY[row], dstX[column + 1] - dstX[column], dstY[row + 1] - dstY[row]), a);
+    });
+    p.state.blend = previous;
+}
+
+void GraphicsContext::drawImage(const Image& image, Point origin, double alpha, BlendMode mode)
+{
+    drawImage(image, Rect(origin, image.size()), alpha, mode);
+}
+
+void GraphicsContext::drawTiledImage(const Image& image, const Rect& rect)
+{
+    if (!isFinite(rect) || rect.isEmpty())
+        return;
+    paint(rect, true, [&](void* context, double alpha) {
+        auto* cr = static_cast<cairo_t*>(context);
+        cairo_pattern_t* pattern = cairo_pattern_create_for_surface(cairo::surface(image));
+        cairo_matrix_t m;
+        cairo_matrix_init(&m, image.scale(), 0, 0, image.scale(), -rect.x() * image.scale(), -rect.y() * image.scale());
+        cairo_pattern_set_matrix(pattern, &m);
+        cairo_pattern_set_extend(pattern, CAIRO_EXTEND_REPEAT);
+        cairo_save(cr);
+        cairo_rectangle(cr, rect.x(), rect.y(), rect.width(), rect.height());
+        cairo_clip(cr);
+        cairo_set_source(cr, pattern);
+        cairo_paint_with_alpha(cr, alpha);
+        cairo_restore(cr);
+        cairo_pattern_destroy(pattern);
+    });
+}
+
+Size GraphicsContext::drawText(const AttributedString& text, const Rect& rect)
+{
+    TextLayout layout(text, TextLayout::Options { .width = rect.width(), .maximumNumberOfLines = 0, .height = rect.height() });
+    layout.draw(*this, rect.origin);
+    return layout.size();
+}
+
+void GraphicsContext::beginTransparencyLayer()
+{
+    auto& p = *m_private;
+    if (!p.cr || p.finished)
+        return;
+    p.frames.emplace_back(Frame::Layer, p.state);
+    cairo_push_group(p.cr);
+    // Inside the layer drawing starts plain; the layer's alpha, blend and shadow apply at the end.
+    p.state.alpha = 1;
+    p.state.blend = BlendMode::Normal;
+    p.state.shadow.reset();
+}
+
+namespace {
+
+// Pops saves back to the innermost layer; answers false when there is no layer open.
+bool unwindToLayer(cairo_t* cr, std::vector<std::pair<Frame, DrawState>>& frames, DrawState& state)
+{
+    auto it = std::find_if(frames.rbegin(), frames.rend(), [](const auto& f) { return f.first == Frame::Layer; });
+    if (it == frames.rend())
+        return false;
+    while (frames.back().first == Frame::Save) {
+        cairo_restore(cr);
+        frames.pop_back();
+    }
+    state = frames.back().second;
+    frames.pop_back();
+    return true;
+}
+
+}
+
+void GraphicsContext::endTransparencyLayer(double alpha, BlendMode mode)
+{
+    auto& p = *m_private;
+    if (!p.cr || p.finished || !unwindToLayer(p.cr, p.frames, p.state))
+        return;
+    cairo_pattern_t* content = cairo_pop_group(p.cr);
+    BlendMode previous = p.state.blend;
+    p.state.blend = mode;
+    double layerAlpha = std::isfinite(alpha) ? std::clamp(alpha, 0.0, 1.0) : 1.0;
+    paint(std::nullopt, true, [&](void* context, double contextAlpha) {
+        auto* cr = static_cast<cairo_t*>(context);
+        cairo_set_source(cr, content);
+        cairo_paint_with_alpha(cr, layerAlpha * contextAlpha);
+    });
+    p.state.blend = previous;
+    cairo_pattern_destroy(content);
+}
+
+void GraphicsContext::endTransparencyLayer(const Image& mask, const Rect& maskRect, double alpha)
+{
+    auto& p = *m_private;
+    if (!p.cr || p.finished || !unwindToLayer(p.cr, p.frames, p.state))
+        return;
+    cairo_pattern_t* content = cairo_pop_group(p.cr);
+    double layerAlpha = std::isfinite(alpha) ? std::clamp(alpha, 0.0, 1.0) : 1.0;
+    if (isFinite(maskRect) && !maskRect.standardized().isEmpty()) {
+        Rect r = maskRect.standardized();
+        paint(std::nullopt, false, [&](void* context, double) {
+            auto* cr = static_cast<cairo_t*>(context);
+            cairo_pattern_t* maskPattern = cairo_pattern_create_for_surface(cairo::surface(mask));
+            double sx = mask.pixelWidth() / r.width(), sy = mask.pixelHeight() / r.height();
+            cairo_matrix_t m;
+            cairo_matrix_init(&m, sx, 0, 0, sy, -sx * r.x(), -sy * r.y());
+            cairo_pattern_set_matrix(maskPattern, &m);
+            if (layerAlpha < 1)
+                cairo_push_group(cr);
+            cairo_set_source(cr, content);
+            cairo_mask(cr, maskPattern);
+            if (layerAlpha < 1) {
+                cairo_pop_group_to_source(cr);
+                cairo_paint_with_alpha(cr, layerAlpha);
+            }
+            cairo_pattern_destroy(maskPattern);
+        });
+    }
+    cairo_pattern_destroy(content);
+}
+
+}
