@@ -59,6 +59,15 @@ std::shared_ptr<UserDefaults> UserDefaults::open(std::filesystem::path file)
     return store;
 }
 
+void UserDefaults::closeAll()
+{
+    std::map<std::filesystem::path, std::shared_ptr<UserDefaults>> closing;
+    {
+        std::lock_guard lock(storesMutex);
+        closing.swap(stores());
+    }
+}
+
 const PropertyList* UserDefaults::lookup(const std::string& key) const
 {
     if (auto it = m_values.find(key); it != m_values.end())

@@ -26,6 +26,9 @@ class UserDefaults {
 public:
     static std::shared_ptr<UserDefaults> standard();
     static std::shared_ptr<UserDefaults> open(std::filesystem::path file);
+    /// Lets go of every open store (each writes what is unsaved when its last user lets go), so
+    /// the next `open()` reads its file again, as a new process would.
+    static void closeAll();
     ~UserDefaults();
 
     const std::filesystem::path& file() const { return m_file; }

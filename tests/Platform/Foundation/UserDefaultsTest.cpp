@@ -1,0 +1,180 @@
+#include "Platform/Foundation/Container.h"
+#include "Platform/Foundation/UserDefaults.h"
+#include "tests/Support/TemporaryDirectory.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sys/stat.h>
+#include <thread>
+
+using namespace plat;
+
+class UserDefaultsTest : public ::testing::Test {
+protected:
+    void TearDown() override { UserDefaults::closeAll(); }
+
+    // What the next process would see: the stores let go and the file read again.
+    std::shared_ptr<UserDefaults> reloaded()
+    {
+        UserDefaults::closeAll();
+        return UserDefaults::open(file);
+    }
+
+    // The file's contents as written, without the store in between.
+    PropertyList::Dictionary written()
+    {
+        auto stored = PropertyList::readFile(file);
+        return stored && stored->asDictionary() ? *stored->asDictionary() : PropertyList::Dictionary {};
+    }
+
+    veldrin::test::TemporaryDirectory folder;
+    std::filesystem::path file = folder.path() / "Library" / "Preferences" / "veldrin.plist";
+};
+
+TEST_F(UserDefaultsTest, EveryTypeSurvivesAReloadAfterSynchronize)
+{
+    auto defaults = UserDefaults::open(file);
+    defaults->setBool("com.nimbrix.firstlaunch.seen", true);
+    defaults->setInteger("com.nimbrix.launchtolocation.mode", 2);
+    defaults->setDouble("kPlauditorFirstUseDate", 1416492900.5);
+    defaults->setFloat("com.nimbrix.map.overlay.opacity", 0.75f);
+    defaults->setString("com.nimbrix.lastViewedLocationIdentifier", "349727");
+    defaults->setDate("com.nimbrix.userpreferences.first.launch.date", Date::fromTimeIntervalSince1970(1416492900.25));
+    defaults->setData("com.nimbrix.lastViewedGpsLocationKey", Data { 1, 2, 3 });
+    defaults->setArray("com.nimbrix.default.weatherbubbles.types", { 0, 1, 8 });
+    defaults->setDictionary("com.nimbrix.Refresh.LastUpdateDates", { { "NBLocationIndependentRefreshKey", Date::fromTimeIntervalSince1970(5) } });
+    ASSERT_TRUE(defaults->synchronize());
+    defaults.reset();
+
+    auto again = reloaded();
+    EXPECT_TRUE(again->boolForKey("com.nimbrix.firstlaunch.seen"));
+    EXPECT_EQ(again->integerForKey("com.nimbrix.launchtolocation.mode"), 2);
+    EXPECT_EQ(again->doubleForKey("kPlauditorFirstUseDate"), 1416492900.5);
+    EXPECT_EQ(again->floatForKey("com.nimbrix.map.overlay.opacity"), 0.75f);
+    EXPECT_EQ(again->stringForKey("com.nimbrix.lastViewedLocationIdentifier"), "349727");
+    EXPECT_EQ(again->dateForKey("com.nimbrix.userpreferences.first.launch.date"), Date::fromTimeIntervalSince1970(1416492900.25));
+    EXPECT_EQ(again->dataForKey("com.nimbrix.lastViewedGpsLocationKey"), (Data { 1, 2, 3 }));
+    EXPECT_EQ(again->arrayForKey("com.nimbrix.default.weatherbubbles.types"), (PropertyList::Array { 0, 1, 8 }));
+    auto dates = again->dictionaryForKey("com.nimbrix.Refresh.LastUpdateDates");
+    ASSERT_TRUE(dates);
+    EXPECT_EQ(dates->at("NBLocationIndependentRefreshKey"), PropertyList(Date::fromTimeIntervalSince1970(5)));
+
+    // The store holds the last GPS fix: only its owner may read the file.
+    struct stat info { };
+    ASSERT_EQ(stat(file.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+}
+
+TEST_F(UserDefaultsTest, RegisteredDefaultsAnswerReadsButAreNeverWritten)
+{
+    auto defaults = UserDefaults::open(file);
+    defaults->registerDefaults({ { "com.nimbrix.default.dailyforecast.daycount", 5 },
+                                 { "com.nimbrix.alerts.view.expanded", true },
+                                 { "com.nimbrix.map.overlay.opacity", 0.75 } });
+    defaults->setInteger("com.nimbrix.default.dailyforecast.daycount", 10);
+    EXPECT_EQ(defaults->integerForKey("com.nimbrix.default.dailyforecast.daycount"), 10);
+    EXPECT_TRUE(defaults->boolForKey("com.nimbrix.alerts.view.expanded"));
+    EXPECT_TRUE(defaults->hasValueForKey("com.nimbrix.map.overlay.opacity"));
+
+    // Removing a stored value uncovers the registered one.
+    defaults->removeObjectForKey("com.nimbrix.default.dailyforecast.daycount");
+    EXPECT_EQ(defaults->integerForKey("com.nimbrix.default.dailyforecast.daycount"), 5);
+    defaults->setInteger("com.nimbrix.default.dailyforecast.daycount", 7);
+    ASSERT_TRUE(defaults->synchronize());
+
+    EXPECT_EQ(written(), (PropertyList::Dictionary { { "com.nimbrix.default.dailyforecast.daycount", 7 } }));
+    auto again = reloaded();
+    EXPECT_FALSE(again->hasValueForKey("com.nimbrix.alerts.view.expanded"));
+    EXPECT_FALSE(again->boolForKey("com.nimbrix.alerts.view.expanded"));
+    EXPECT_EQ(again->integerForKey("com.nimbrix.default.dailyforecast.daycount"), 7);
+}
+
+TEST_F(UserDefaultsTest, AbsentKeysAndOtherKindsReadAsNoOrZero)
+{
+    auto defaults = UserDefaults::open(file);
+    defaults->setString("text", "YES");
+    defaults->setString("number text", " 42.5 ");
+    defaults->setArray("array", { 1 });
+    defaults->setInteger("integer", 3);
+
+    EXPECT_FALSE(defaults->hasValueForKey("absent"));
+    EXPECT_FALSE(defaults->boolForKey("absent"));
+    EXPECT_EQ(defaults->integerForKey("absent"), 0);
+    EXPECT_EQ(defaults->doubleForKey("absent"), 0);
+    EXPECT_EQ(defaults->floatForKey("absent"), 0);
+    EXPECT_FALSE(defaults->stringForKey("absent"));
+    EXPECT_FALSE(defaults->dateForKey("absent"));
+    EXPECT_FALSE(defaults->dataForKey("absent"));
+    EXPECT_FALSE(defaults->arrayForKey("absent"));
+    EXPECT_FALSE(defaults->dictionaryForKey("absent"));
+    EXPECT_FALSE(defaults->objectForKey("absent"));
+
+    // The phone's store converts numbers and numeric text; other kinds read as nothing.
+    EXPECT_TRUE(defaults->boolForKey("text"));
+    EXPECT_EQ(defaults->integerForKey("number text"), 42);
+    EXPECT_EQ(defaults->doubleForKey("integer"), 3);
+    EXPECT_TRUE(defaults->boolForKey("integer"));
+    EXPECT_FALSE(defaults->boolForKey("array"));
+    EXPECT_EQ(defaults->integerForKey("array"), 0);
+    EXPECT_FALSE(defaults->stringForKey("integer"));
+    EXPECT_FALSE(defaults->dictionaryForKey("array"));
+
+    // Setting null removes, as setting nil does.
+    defaults->setObject("integer", PropertyList());
+    EXPECT_FALSE(defaults->hasValueForKey("integer"));
+}
+
+TEST_F(UserDefaultsTest, UnsavedValuesAreWrittenWhenTheStoreGoesAway)
+{
+    auto defaults = UserDefaults::open(file);
+    defaults->setBool("com.nimbrix.isLocationListVisible", true);
+    EXPECT_FALSE(std::filesystem::exists(file)); // not before synchronize or exit
+    defaults.reset();
+    EXPECT_TRUE(reloaded()->boolForKey("com.nimbrix.isLocationListVisible"));
+}
+
+TEST_F(UserDefaultsTest, OneStorePerFileAndPerContainer)
+{
+    EXPECT_EQ(UserDefaults::open(file), UserDefaults::open(folder.path() / "Library" / "." / "Preferences" / "veldrin.plist"));
+
+    Container::setCurrent(folder.path() / "home", "nimbrix-widget");
+    auto standard = UserDefaults::standard();
+    EXPECT_EQ(standard, UserDefaults::standard());
+    EXPECT_EQ(standard->file(), folder.path() / "home" / "Library" / "Preferences" / "nimbrix-widget.plist");
+}
+
+TEST_F(UserDefaultsTest, AnUnreadableFileStartsAnEmptyStoreThatCanBeSaved)
+{
+    std::filesystem::create_directories(file.parent_path());
+    std::ofstream(file) << "not a property list";
+    auto defaults = UserDefaults::open(file);
+    EXPECT_FALSE(defaults->hasValueForKey("anything"));
+    defaults->setInteger("kPlauditorUseCount", 1);
+    ASSERT_TRUE(defaults->synchronize());
+    EXPECT_EQ(reloaded()->integerForKey("kPlauditorUseCount"), 1);
+}
+
+TEST_F(UserDefaultsTest, SafeFromManyThreadsAtOnce)
+{
+    auto defaults = UserDefaults::open(file);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([defaults, t] {
+            for (int i = 0; i < 100; ++i) {
+                std::string key = "thread" + std::to_string(t) + "." + std::to_string(i);
+                defaults->setInteger(key, i);
+                defaults->setInteger("kPlauditorUseCount", defaults->integerForKey(key));
+                if (i % 25 == 0)
+                    defaults->synchronize();
+            }
+        });
+    }
+    for (auto& thread : threads)
+        thread.join();
+    ASSERT_TRUE(defaults->synchronize());
+    auto again = reloaded();
+    for (int t = 0; t < 4; ++t)
+        EXPECT_EQ(again->integerForKey("thread" + std::to_string(t) + ".99"), 99);
+    EXPECT_EQ(again->integerForKey("kPlauditorUseCount"), 99);
+}
