@@ -1,5 +1,7 @@
 #include "Platform/Location/Location.h"
 
+#include "Platform/Foundation/KeyedArchive.h"
+
 #include <cmath>
 #include <numbers>
 
@@ -39,6 +41,22 @@ LocationDistance distanceBetween(LocationCoordinate2D a, LocationCoordinate2D b)
     double h = std::sin(dLat / 2) * std::sin(dLat / 2)
         + std::cos(radians(a.latitude)) * std::cos(radians(b.latitude)) * std::sin(dLon / 2) * std::sin(dLon / 2);
     return 2 * EarthRadius * std::asin(std::min(1.0, std::sqrt(h)));
+}
+
+void Location::encode(KeyedArchiver& archiver) const
+{
+    archiver.encodeDouble("latitude", m_coordinate.latitude);
+    archiver.encodeDouble("longitude", m_coordinate.longitude);
+    archiver.encodeDouble("horizontalAccuracy", m_horizontalAccuracy);
+    archiver.encodeDate("timestamp", m_timestamp);
+    archiver.encodeBool("simulated", m_simulated);
+}
+
+Location Location::decode(const KeyedUnarchiver& unarchiver)
+{
+    LocationCoordinate2D coordinate { unarchiver.decodeDouble("latitude"), unarchiver.decodeDouble("longitude") };
+    return Location(coordinate, unarchiver.decodeDate("timestamp").value_or(Date()),
+        unarchiver.decodeDouble("horizontalAccuracy"), unarchiver.decodeBool("simulated"));
 }
 
 }
