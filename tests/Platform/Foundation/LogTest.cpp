@@ -1,0 +1,95 @@
+#include "Platform/Foundation/DispatchQueue.h"
+#include "Platform/Foundation/Log.h"
+#include "tests/Support/ManualClockTest.h"
+
+#include <atomic>
+#include <mutex>
+#include <string>
+#include <utility>
+#include <vector>
+
+using namespace plat;
+
+namespace {
+
+class LogTest : public veldrin::test::ManualClockTest {
+protected:
+    void SetUp() override
+    {
+        ManualClockTest::SetUp();
+        log::setListener([this](log::Level level, const std::string& message) {
+            std::lock_guard lock(mutex);
+            messages.emplace_back(level, message);
+        });
+    }
+    void TearDown() override
+    {
+        log::setListener({});
+        ManualClockTest::TearDown();
+    }
+
+    std::vector<std::pair<log::Level, std::string>> received()
+    {
+        std::lock_guard lock(mutex);
+        return messages;
+    }
+
+    std::mutex mutex;
+    std::vector<std::pair<log::Level, std::string>> messages;
+};
+
+}
+
+TEST(LogRedactionTest, ApiKeyValuesAreReplaced)
+{
+    struct Case {
+        const char* text;
+        const char* redacted;
+    };
+    const Case cases[] = {
+        { "http://h/currentconditions/v1/349727?apikey=s3cr3t&language=en", "http://h/currentconditions/v1/349727?apikey=REDACTED&language=en" },
+        { "http://h/x?language=en&apikey=s3cr3t", "http://h/x?language=en&apikey=REDACTED" },
+        { "http://h/x?APIKey=s3cr3t#frag", "http://h/x?APIKey=REDACTED#frag" },
+        { "GET http://h/a?apikey=one&b=2 failed; retry http://h/c?apikey=two", "GET http://h/a?apikey=REDACTED&b=2 failed; retry http://h/c?apikey=REDACTED" },
+        { "\"http://h/a?apikey=k\"", "\"http://h/a?apikey=REDACTED\"" },
+        { "http://h/a?apikey=", "http://h/a?apikey=REDACTED" },
+        { "http://h/a?key=k&api=1", "http://h/a?key=k&api=1" },
+        { "apikey", "apikey" },
+        { "", "" },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(log::redactedURL(c.text), c.redacted) << c.text;
+}
+
+TEST_F(LogTest, MessagesBelowWarningAreDroppedAndEveryMessageIsRedacted)
+{
+    log::setup(false, false);
+    log::debug("debug apikey=1");
+    log::info("info apikey=2");
+    log::warning("request http://h/x?apikey=secret&q=1 timed out");
+    log::error("failed to finalize image destination");
+    log::flush();
+    EXPECT_EQ(received(), (std::vector<std::pair<log::Level, std::string>> {
+                              { log::Level::Warning, "request http://h/x?apikey=REDACTED&q=1 timed out" },
+                              { log::Level::Error, "failed to finalize image destination" },
+                          }));
+}
+
+TEST_F(LogTest, LoggingFromManyThreadsLosesNothing)
+{
+    log::setup(false, false);
+    std::atomic<int> done { 0 };
+    for (int i = 0; i < 8; ++i) {
+        DispatchQueue::global()->async([&done, i] {
+            for (int k = 0; k < 50; ++k)
+                (k % 2 ? log::error : log::warning)("worker " + std::to_string(i) + " apikey=" + std::to_string(k));
+            ++done;
+        });
+    }
+    ASSERT_TRUE(runUntil([&] { return done == 8; }));
+    log::flush();
+    auto all = received();
+    EXPECT_EQ(all.size(), 400u);
+    for (auto& [level, message] : all)
+        EXPECT_NE(message.find("apikey=REDACTED"), std::string::npos) << message;
+}
