@@ -61,8 +61,8 @@ struct TextAttributes {
     std::optional<double> kern;           // extra points after each character
     std::optional<TextShadow> shadow;
     std::optional<ParagraphStyle> paragraphStyle;
-    bool underline { false };
-    bool strikethrough { false };
+    std::optional<bool> underline;
+    std::optional<bool> strikethrough;
     bool operator==(const TextAttributes&) const = default;
 };
 

@@ -30,8 +30,9 @@ std::array<int, 3> boxesForGaussian(double sigma)
     return sizes;
 }
 
-// One running-sum box pass over a line of `count` channel-separated samples (4 per pixel).
-void boxLine(const std::uint32_t* in, std::uint32_t* out, int count, int step, int radius, BlurEdges edges)
+// One running-sum box pass, each byte channel on its own, from a contiguous line to `out` (every
+// `outStep` pixels).
+void boxLine(const std::uint32_t* in, std::uint32_t* out, int count, int outStep, int radius, BlurEdges edges)
 {
     int window = 2 * radius + 1;
     std::uint32_t sums[4] = { 0, 0, 0, 0 };
@@ -41,7 +42,7 @@ void boxLine(const std::uint32_t* in, std::uint32_t* out, int count, int step, i
                 return 0;
             i = std::clamp(i, 0, count - 1);
         }
-        return in[static_cast<std::ptrdiff_t>(i) * step];
+        return in[i];
     };
     auto add = [&](std::uint32_t px, int sign) {
         for (int c = 0; c < 4; ++c)
@@ -53,7 +54,7 @@ void boxLine(const std::uint32_t* in, std::uint32_t* out, int count, int step, i
         std::uint32_t px = 0;
         for (int c = 0; c < 4; ++c)
             px |= static_cast<std::uint32_t>((sums[c] + window / 2) / window) << (8 * c);
-        out[static_cast<std::ptrdiff_t>(i) * step] = px;
+        out[static_cast<std::ptrdiff_t>(i) * outStep] = px;
         add(sample(i + radius + 1), 1);
         add(sample(i - radius), -1);
     }

@@ -13,7 +13,7 @@ namespace plat {
 ///   "HelveticaNeue-Light" → Inter Light, "HelveticaNeue" → Inter Regular,
 ///   "HelveticaNeue-Medium", "HelveticaNeue-Bold", "HelveticaNeue-LightItalic",
 ///   "HelveticaNeue-Italic" → the Inter cuts of the same name.
-/// The system font is Inter too. Glyphs Inter lacks (emoji) come from Noto Color Emoji.
+/// The system font is "HelveticaNeue" in its cuts, so Inter too. Glyphs Inter lacks (emoji) come from Noto Color Emoji.
 class Font {
 public:
     enum class Weight {
@@ -26,6 +26,8 @@ public:
     };
 
     /// A font by its designed name ("HelveticaNeue-Light"); none for a name we don't have.
+    /// "Chalkduster" has no installed face; Inter Bold stands in for it. A size that is not a
+    /// positive number becomes 12, the platform's default.
     static std::optional<Font> named(std::string_view name, double size);
     static Font system(double size, Weight = Weight::Regular);
     static Font boldSystem(double size) { return system(size, Weight::Bold); }
@@ -57,10 +59,6 @@ public:
     double lineHeight() const { return metrics().lineHeight; }
     double capHeight() const { return metrics().capHeight; }
     double leading() const { return metrics().leading; }
-
-    /// The pango font description string ("Inter, Noto Color Emoji Light 12px"-like), for the text
-    /// code.
-    std::string pangoDescription() const;
 
     bool operator==(const Font&) const = default;
 

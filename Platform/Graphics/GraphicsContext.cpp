@@ -666,10 +666,16 @@ void GraphicsContext::drawImagePart(const Image& image, const Rect& source, cons
     auto* cr = m_private->cr;
     if (destination.isEmpty() || source.isEmpty())
         return;
-    cairo_pattern_t* pattern = cairo_pattern_create_for_surface(cairo::surface(image));
+    // A part of the image is its own surface, so sampling at its edges never reads the neighbours.
+    bool whole = source == Rect(0, 0, image.pixelWidth(), image.pixelHeight());
+    cairo_surface_t* surface = whole ? cairo_surface_reference(cairo::surface(image))
+                                     : cairo_surface_create_for_rectangle(cairo::surface(image), source.x(), source.y(),
+                                         source.width(), source.height());
+    cairo_pattern_t* pattern = cairo_pattern_create_for_surface(surface);
+    cairo_surface_destroy(surface);
     double sx = source.width() / destination.width(), sy = source.height() / destination.height();
     cairo_matrix_t m;
-    cairo_matrix_init(&m, sx, 0, 0, sy, source.x() - sx * destination.x(), source.y() - sy * destination.y());
+    cairo_matrix_init(&m, sx, 0, 0, sy, -sx * destination.x(), -sy * destination.y());
     cairo_pattern_set_matrix(pattern, &m);
     // Sampling past the part's edge repeats its border pixels, so scaled edges stay crisp.
     cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);

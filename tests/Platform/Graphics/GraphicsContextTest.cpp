@@ -1,0 +1,256 @@
+#include "Platform/Graphics/Gradient.h"
+#include "Platform/Graphics/GraphicsContext.h"
+#include "Platform/Graphics/Image.h"
+
+#include <gtest/gtest.h>
+
+#include <numbers>
+
+using namespace plat;
+
+namespace {
+
+const Color red = Color::fromRGB(1, 0, 0);
+const Color green = Color::fromRGB(0, 1, 0);
+const Color blue = Color::fromRGB(0, 0, 1);
+
+std::unique_ptr<GraphicsContext> canvas(Size size = { 40, 40 }, double scale = 2)
+{
+    auto context = GraphicsContext::create(size, scale);
+    EXPECT_TRUE(context);
+    return context;
+}
+
+// Colour components as bytes, for readable failures.
+::testing::AssertionResult near(Color actual, Color expected, double tolerance = 2.5 / 255)
+{
+    if (std::abs(actual.red - expected.red) <= tolerance && std::abs(actual.green - expected.green) <= tolerance
+        && std::abs(actual.blue - expected.blue) <= tolerance && std::abs(actual.alpha - expected.alpha) <= tolerance)
+        return ::testing::AssertionSuccess();
+    auto b = [](double v) { return std::to_string(int(v * 255 + 0.5)); };
+    return ::testing::AssertionFailure() << "got rgba(" << b(actual.red) << "," << b(actual.green) << "," << b(actual.blue)
+                                         << "," << b(actual.alpha) << ") want rgba(" << b(expected.red) << ","
+                                         << b(expected.green) << "," << b(expected.blue) << "," << b(expected.alpha) << ")";
+}
+
+}
+
+TEST(GraphicsContextTest, DrawsInPointsAtTheScale)
+{
+    auto context = canvas({ 10, 5 }, 2);
+    EXPECT_FALSE(GraphicsContext::create({ 0, 5 })) << "nothing to draw into";
+    context->setFillColor(red);
+    context->fillRect(Rect(0, 0, 5, 5));
+    auto image = context->makeImage();
+    EXPECT_EQ(image->pixelWidth(), 20);
+    EXPECT_EQ(image->pixelColor(9, 9), red);
+    EXPECT_EQ(image->pixelColor(10, 0), Color::clear());
+    EXPECT_TRUE(image->isTransparentIn(Rect(5, 0, 5, 5)));
+
+    // The snapshot is a copy: later drawing doesn't reach it.
+    context->fillRect(Rect(5, 0, 5, 5));
+    EXPECT_EQ(image->pixelColor(15, 0), Color::clear());
+    EXPECT_EQ(context->takeImage()->pixelColor(15, 0), red);
+}
+
+TEST(GraphicsContextTest, SaveAndRestoreBringBackColourTransformAndClip)
+{
+    auto context = canvas();
+    context->setFillColor(red);
+    {
+        GraphicsContext::StateSaver saver(*context);
+        context->setFillColor(blue);
+        context->translate(20, 0);
+        context->clipToRect(Rect(0, 0, 10, 10));
+        context->fillRect(Rect(0, 0, 40, 40)); // only (20,0)-(30,10) in base points
+        EXPECT_EQ(context->currentTransform(), AffineTransform::makeTranslation(20, 0));
+    }
+    context->restoreState(); // unmatched: ignored, the context keeps working
+    context->fillRect(Rect(0, 30, 10, 10));
+    EXPECT_EQ(context->currentTransform(), AffineTransform::identity());
+    auto image = context->takeImage();
+    EXPECT_EQ(image->colorAt({ 25, 5 }), blue);
+    EXPECT_EQ(image->colorAt({ 25, 15 }), Color::clear()) << "clipped";
+    EXPECT_EQ(image->colorAt({ 5, 35 }), red) << "fill colour, transform and clip restored";
+}
+
+TEST(GraphicsContextTest, BadInputNeverBreaksTheContextForLaterDrawing)
+{
+    auto context = canvas();
+    context->setFillColor(red);
+    {
+        GraphicsContext::StateSaver saver(*context);
+        context->scaleBy(0, 0); // a layer animating from scale 0
+        context->fillRect(Rect(0, 0, 40, 40));
+        context->setLineDash(0, { 0, 0 });
+        context->setLineDash(0, { -1, 2 });
+        BezierPath broken;
+        broken.moveTo({ 0, 0 });
+        broken.lineTo({ NAN, 3 });
+        context->fill(broken);
+    }
+    context->setLineDash(0, { 0, 0 });
+    context->setLineWidth(NAN);
+    context->fillRect(Rect(0, 0, 10, 10));
+    auto image = context->takeImage();
+    EXPECT_EQ(image->colorAt({ 5, 5 }), red);
+    EXPECT_EQ(image->colorAt({ 30, 30 }), Color::clear()) << "nothing drawn under the flat transform";
+}
+
+TEST(GraphicsContextTest, EvenOddClipLeavesAHoleAndDestinationOutPunchesOne)
+{
+    auto context = canvas();
+    BezierPath frame = BezierPath::rect(Rect(0, 0, 40, 40));
+    frame.append(BezierPath::rect(Rect(10, 10, 20, 20)));
+    {
+        GraphicsContext::StateSaver saver(*context);
+        context->clip(frame, FillRule::EvenOdd);
+        context->fillAll(green);
+    }
+    auto clipped = context->makeImage();
+    EXPECT_EQ(clipped->colorAt({ 5, 5 }), green);
+    EXPECT_EQ(clipped->colorAt({ 20, 20 }), Color::clear());
+
+    context->fillAll(green);
+    context->setBlendMode(BlendMode::DestinationOut);
+    context->setFillColor(Color::black());
+    context->fillEllipse(Rect(10, 10, 20, 20));
+    auto punched = context->takeImage();
+    EXPECT_EQ(punched->colorAt({ 20, 20 }), Color::clear());
+    EXPECT_EQ(punched->colorAt({ 2, 2 }), green);
+}
+
+TEST(GraphicsContextTest, StrokesFollowWidthAndDash)
+{
+    auto context = canvas({ 40, 10 });
+    context->setStrokeColor(blue);
+    context->setLineWidth(4);
+    context->setLineDash(0, { 10, 10 });
+    BezierPath line;
+    line.moveTo({ 0, 5 });
+    line.lineTo({ 40, 5 });
+    context->stroke(line);
+    auto image = context->takeImage();
+    EXPECT_EQ(image->colorAt({ 5, 5 }), blue);
+    EXPECT_EQ(image->colorAt({ 5, 3.25 }), blue) << "half the width above the line";
+    EXPECT_EQ(image->colorAt({ 5, 1 }), Color::clear());
+    EXPECT_EQ(image->colorAt({ 15, 5 }), Color::clear()) << "dash gap";
+    EXPECT_EQ(image->colorAt({ 25, 5 }), blue);
+}
+
+TEST(GraphicsContextTest, GradientsRunFromStartToEndAndExtendOnlyWhenAsked)
+{
+    Gradient gradient({ red, blue });
+    EXPECT_EQ(gradient.colorAt(0.5), Color::fromRGB(0.5, 0, 0.5));
+
+    auto context = canvas({ 100, 10 }, 1);
+    context->drawLinearGradient(gradient, { 20, 0 }, { 80, 0 });
+    auto plain = context->takeImage();
+    EXPECT_EQ(plain->colorAt({ 10, 5 }), Color::clear()) << "not extended before the start";
+    EXPECT_TRUE(near(plain->colorAt({ 20, 5 }), red, 3.0 / 255));
+    EXPECT_TRUE(near(plain->colorAt({ 50, 5 }), Color::fromRGB(0.5, 0, 0.5), 3.0 / 255));
+    EXPECT_EQ(plain->colorAt({ 90, 5 }), Color::clear());
+
+    context = canvas({ 100, 10 }, 1);
+    context->drawLinearGradient(gradient, { 20, 0 }, { 80, 0 }, { .beforeStart = true, .afterEnd = false });
+    auto extended = context->takeImage();
+    EXPECT_EQ(extended->colorAt({ 5, 5 }), red);
+    EXPECT_EQ(extended->colorAt({ 90, 5 }), Color::clear());
+
+    context = canvas({ 40, 40 }, 1);
+    context->drawRadialGradient(Gradient({ green, Color::clear() }), { 20, 20 }, 0, { 20, 20 }, 20);
+    auto radial = context->takeImage();
+    EXPECT_TRUE(near(radial->colorAt({ 20, 20 }), green, 0.05));
+    EXPECT_LT(radial->colorAt({ 20, 35 }).alpha, 0.3);
+    EXPECT_EQ(radial->colorAt({ 1, 1 }), Color::clear());
+}
+
+TEST(GraphicsContextTest, ShadowsFallUnderTheShapeAtTheirOffsetWhateverTheTransform)
+{
+    auto context = canvas({ 60, 60 });
+    context->scaleBy(2, 2); // the offset and blur stay in base points
+    context->setShadow({ .offset = { 10, 10 }, .blur = 0, .color = Color::black() });
+    context->setFillColor(red);
+    context->fillRect(Rect(5, 5, 10, 10)); // base (10,10)-(30,30); shadow (20,20)-(40,40)
+    auto image = context->takeImage();
+    EXPECT_EQ(image->colorAt({ 15, 15 }), red);
+    EXPECT_EQ(image->colorAt({ 25, 25 }), red) << "the shape stays over its shadow";
+    EXPECT_EQ(image->colorAt({ 35, 35 }), Color::black());
+    EXPECT_EQ(image->colorAt({ 45, 45 }), Color::clear());
+
+    auto blurred = canvas({ 60, 60 });
+    blurred->setShadow({ .offset = { 0, 0 }, .blur = 6, .color = Color::black() });
+    blurred->setFillColor(red);
+    blurred->fillRect(Rect(20, 20, 20, 20));
+    auto soft = blurred->takeImage();
+    double justOutside = soft->colorAt({ 41, 30 }).alpha;
+    double further = soft->colorAt({ 45, 30 }).alpha;
+    EXPECT_GT(justOutside, 0.2);
+    EXPECT_GT(justOutside, further);
+    EXPECT_GT(further, 0.0);
+    EXPECT_EQ(soft->colorAt({ 55, 30 }).alpha, 0.0);
+}
+
+TEST(GraphicsContextTest, ImagesDrawScaledWithAlphaAndResizableCapsKeepTheirSize)
+{
+    auto tile = GraphicsContext::create({ 10, 10 }, 2);
+    tile->fillAll(blue);
+    tile->setFillColor(red);
+    tile->fillRect(Rect(3, 3, 4, 4)); // the stretchable middle is red, the caps blue
+    auto image = tile->takeImage()->resizable(EdgeInsets::all(3));
+
+    auto context = canvas({ 60, 30 });
+    context->drawImage(*image, Rect(0, 0, 60, 20));
+    context->drawImage(*image->resizable({}), Rect(0, 20, 5, 5), 0.5);
+    auto out = context->takeImage();
+    EXPECT_EQ(out->colorAt({ 58.5, 10 }), blue) << "right cap keeps its 3 points";
+    EXPECT_EQ(out->colorAt({ 56, 10 }), red) << "middle stretched up to the cap";
+    EXPECT_EQ(out->colorAt({ 30, 1 }), blue) << "top edge stretched along x only";
+    EXPECT_TRUE(near(out->colorAt({ 0.25, 20.25 }), blue.withAlpha(0.5))) << "scaled to half size, half alpha";
+    EXPECT_TRUE(near(out->colorAt({ 2.5, 22.5 }), red.withAlpha(0.5)));
+    EXPECT_EQ(out->colorAt({ 5.5, 22.5 }), Color::clear());
+}
+
+TEST(GraphicsContextTest, TransparencyLayersCompositeAsOneWithAlphaAndMask)
+{
+    auto context = canvas({ 40, 20 });
+    context->beginTransparencyLayer();
+    context->setFillColor(red);
+    context->fillRect(Rect(0, 0, 20, 20));
+    context->fillRect(Rect(10, 0, 20, 20)); // overlap must not be darker
+    context->endTransparencyLayer(0.5);
+    auto layered = context->takeImage();
+    EXPECT_TRUE(near(layered->colorAt({ 5, 10 }), red.withAlpha(0.5)));
+    EXPECT_TRUE(near(layered->colorAt({ 15, 10 }), red.withAlpha(0.5)));
+
+    auto maskContext = GraphicsContext::create({ 10, 10 }, 2);
+    maskContext->setFillColor(Color::black());
+    maskContext->fillRect(Rect(0, 0, 5, 10)); // left half opaque
+    auto mask = maskContext->takeImage();
+    auto masked = canvas({ 40, 20 });
+    masked->beginTransparencyLayer();
+    masked->fillAll(green);
+    masked->endTransparencyLayer(*mask, Rect(0, 0, 40, 20));
+    auto out = masked->takeImage();
+    EXPECT_EQ(out->colorAt({ 10, 10 }), green);
+    EXPECT_EQ(out->colorAt({ 30, 10 }), Color::clear());
+
+    masked = canvas({ 40, 20 });
+    masked->endTransparencyLayer(0.5); // no layer open: ignored
+    masked->fillAll(green);
+    EXPECT_EQ(masked->takeImage()->colorAt({ 1, 1 }), green);
+}
+
+TEST(GraphicsContextTest, GlobalAlphaAppliesToEveryKindOfDrawing)
+{
+    auto context = canvas({ 30, 10 });
+    context->setAlpha(0.5);
+    context->setFillColor(red);
+    context->fillRect(Rect(0, 0, 10, 10));
+    context->drawImage(*Image::solidColor(blue, { 10, 10 }), Rect(10, 0, 10, 10));
+    context->drawLinearGradient(Gradient({ green, green }), { 20, 0 }, { 30, 0 });
+    auto image = context->takeImage();
+    EXPECT_TRUE(near(image->colorAt({ 5, 5 }), red.withAlpha(0.5)));
+    EXPECT_TRUE(near(image->colorAt({ 15, 5 }), blue.withAlpha(0.5)));
+    EXPECT_TRUE(near(image->colorAt({ 25, 5 }), green.withAlpha(0.5)));
+}
