@@ -16,13 +16,13 @@ namespace graphics {
 namespace {
 
 struct ThreadPango {
-    PangoFontMap* fontMap { nullptr };
     PangoContext* context { nullptr };
 
     ThreadPango()
     {
-        fontMap = pango_cairo_font_map_new();
-        context = pango_font_map_create_context(fontMap);
+        // The thread's default font map lives as long as the thread and keeps pango's font caches
+        // warm; a private map per layout would reload fonts every time.
+        context = pango_font_map_create_context(pango_cairo_font_map_get_default());
         cairo_font_options_t* options = cairo_font_options_create();
         cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
         cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
@@ -31,11 +31,7 @@ struct ThreadPango {
         cairo_font_options_destroy(options);
         pango_context_set_round_glyph_positions(context, FALSE);
     }
-    ~ThreadPango()
-    {
-        g_object_unref(context);
-        g_object_unref(fontMap);
-    }
+    ~ThreadPango() { g_object_unref(context); }
 };
 
 }
@@ -173,4 +169,13 @@ Font::Metrics Font::metrics() const
         u.xHeight * m_size };
 }
 
+}
+
+// fontconfig links its patterns by offsets rather than pointers, so LeakSanitizer cannot see that
+// pango's font caches still own them and reports every matched font as leaked. Sanitizer builds of
+// any program that lays out text read these suppressions (weak, so another module may supply its
+// own list instead).
+extern "C" __attribute__((weak, used)) const char* __lsan_default_suppressions()
+{
+    return "leak:libfontconfig.so\n";
 }

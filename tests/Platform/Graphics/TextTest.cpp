@@ -1,0 +1,216 @@
+#include "Platform/Graphics/AttributedString.h"
+#include "Platform/Graphics/Font.h"
+#include "Platform/Graphics/GraphicsContext.h"
+#include "Platform/Graphics/Image.h"
+#include "Platform/Graphics/TextLayout.h"
+
+#include <gtest/gtest.h>
+
+#include <pango/pangocairo.h>
+
+#include "Platform/Graphics/PangoSupport.h"
+
+using namespace plat;
+
+namespace {
+
+// The face pango actually picks for a font, e.g. "Inter Light".
+std::string resolvedFace(const Font& font)
+{
+    PangoFontDescription* description = graphics::fontDescription(font);
+    pango_font_description_set_family(description, font.family().c_str());
+    PangoFont* loaded = pango_context_load_font(graphics::pangoContext(), description);
+    PangoFontDescription* actual = pango_font_describe(loaded);
+    std::string family = pango_font_description_get_family(actual);
+    int weight = pango_font_description_get_weight(actual);
+    bool italic = pango_font_description_get_style(actual) != PANGO_STYLE_NORMAL;
+    pango_font_description_free(actual);
+    pango_font_description_free(description);
+    g_object_unref(loaded);
+    return family + " " + std::to_string(weight) + (italic ? " italic" : "");
+}
+
+// Columns of the image that hold any ink (alpha), as a [first, last] range in points.
+std::pair<double, double> inkColumns(const Image& image)
+{
+    int first = -1, last = -1;
+    for (int x = 0; x < image.pixelWidth(); ++x)
+        for (int y = 0; y < image.pixelHeight(); ++y)
+            if (image.pixel(x, y) >> 24) {
+                if (first < 0)
+                    first = x;
+                last = x;
+                break;
+            }
+    return { first / image.scale(), (last + 1) / image.scale() };
+}
+
+TextAttributes withFont(Font font, std::optional<Color> color = {})
+{
+    TextAttributes a;
+    a.font = font;
+    a.foregroundColor = color;
+    return a;
+}
+
+}
+
+TEST(TextTest, HelveticaNeueCutsResolveToTheMatchingInterFaces)
+{
+    struct Case {
+        const char* name;
+        const char* face;
+    };
+    const Case cases[] = {
+        { "HelveticaNeue-Thin", "Inter 100" },
+        { "HelveticaNeue-UltraLight", "Inter 200" },
+        { "HelveticaNeue-Light", "Inter 300" },
+        { "HelveticaNeue", "Inter 400" },
+        { "HelveticaNeue-Medium", "Inter 500" },
+        { "HelveticaNeue-Bold", "Inter 700" },
+        { "HelveticaNeue-LightItalic", "Inter 300 italic" },
+        { "HelveticaNeue-Italic", "Inter 400 italic" },
+    };
+    for (const auto& c : cases) {
+        auto font = Font::named(c.name, 17);
+        ASSERT_TRUE(font) << c.name;
+        EXPECT_EQ(font->name(), c.name);
+        EXPECT_EQ(resolvedFace(*font), c.face) << c.name;
+    }
+    EXPECT_FALSE(Font::named("Helvetica-Nonexistent", 12));
+    EXPECT_EQ(Font::named("HelveticaNeue", -3)->pointSize(), 12);
+    EXPECT_EQ(Font::system(15, Font::Weight::Light), *Font::named("HelveticaNeue-Light", 15));
+    EXPECT_EQ(Font::named("HelveticaNeue-Bold", 10)->withSize(20).pointSize(), 20);
+}
+
+TEST(TextTest, FontMetricsScaleWithSizeAndFollowThePhonesSigns)
+{
+    auto metrics = Font::system(20).metrics();
+    EXPECT_GT(metrics.ascender, 14);
+    EXPECT_LT(metrics.ascender, 22);
+    EXPECT_LT(metrics.descender, 0);
+    EXPECT_GT(metrics.capHeight, 10);
+    EXPECT_LT(metrics.capHeight, metrics.ascender);
+    EXPECT_NEAR(metrics.lineHeight, metrics.ascender - metrics.descender + metrics.leading, 1e-9);
+    EXPECT_NEAR(Font::system(40).lineHeight(), 2 * metrics.lineHeight, 1e-9);
+}
+
+TEST(TextTest, MeasuringWrapsAtTheWidthAndLimitsLines)
+{
+    Font font = Font::system(17);
+    AttributedString text("The quick brown fox jumps over the lazy dog again and again", withFont(font));
+    TextLayout single(text);
+    EXPECT_EQ(single.lineCount(), 1);
+    EXPECT_GT(single.size().width, 300);
+    EXPECT_NEAR(single.size().height, font.lineHeight(), 1.5);
+    EXPECT_EQ(single.roundedSize().width, std::ceil(single.size().width));
+
+    TextLayout wrapped(text, { .width = 120 });
+    EXPECT_GE(wrapped.lineCount(), 3);
+    EXPECT_LE(wrapped.size().width, 120);
+    EXPECT_NEAR(wrapped.size().height, wrapped.lineCount() * single.size().height, 2);
+    EXPECT_FALSE(wrapped.isTruncated());
+
+    TextLayout two(text, { .width = 120, .maximumNumberOfLines = 2 });
+    EXPECT_EQ(two.lineCount(), 2);
+    EXPECT_TRUE(two.isTruncated());
+    EXPECT_NEAR(two.size().height, 2 * single.size().height, 2);
+
+    TextLayout fitsHeight(text, { .width = 120, .height = single.size().height * 1.5 });
+    EXPECT_EQ(fitsHeight.lineCount(), 1);
+
+    EXPECT_EQ(TextLayout::measure(AttributedString()), (Size { 0, 0 }));
+    EXPECT_LT(TextLayout::measure("Hi", Font::system(10)).width, TextLayout::measure("Hi", Font::system(20)).width);
+}
+
+TEST(TextTest, TruncationEndsTheLastLineWithAnEllipsis)
+{
+    TextAttributes attributes = withFont(Font::system(17));
+    ParagraphStyle style;
+    style.lineBreakMode = LineBreakMode::TruncateTail;
+    attributes.paragraphStyle = style;
+    AttributedString text("Partly cloudy with a chance of showers later tonight", attributes);
+    TextLayout layout(text, { .width = 100, .maximumNumberOfLines = 1 });
+    EXPECT_EQ(layout.lineCount(), 1);
+    EXPECT_TRUE(layout.isTruncated());
+    EXPECT_LE(layout.size().width, 100);
+}
+
+TEST(TextTest, DrawingHonoursAlignmentAndColoursPerRun)
+{
+    auto context = GraphicsContext::create({ 200, 30 }, 2);
+    TextAttributes attributes = withFont(Font::system(20), Color::fromRGB(1, 0, 0));
+    ParagraphStyle centred;
+    centred.alignment = TextAlignment::Center;
+    attributes.paragraphStyle = centred;
+    AttributedString text("MMM", attributes);
+    text.append("MMM", withFont(Font::system(20), Color::fromRGB(0, 0, 1)));
+    Size used = context->drawText(text, Rect(0, 0, 200, 30));
+    auto image = context->takeImage();
+
+    auto [first, last] = inkColumns(*image);
+    ASSERT_GE(first, 0);
+    EXPECT_NEAR((first + last) / 2, 100, 2) << "centred in the rect";
+    EXPECT_NEAR(last - first, used.width, 3);
+
+    // The first half of the ink is red, the second blue.
+    double y = 15;
+    bool sawRed = false, sawBlue = false;
+    for (double x = first; x < last; x += 0.5) {
+        Color c = image->colorAt({ x, y });
+        if (c.alpha < 0.9)
+            continue;
+        if (c.red > 0.9 && c.blue < 0.1) {
+            EXPECT_LT(x, 100) << "red ink on the right";
+            sawRed = true;
+        }
+        if (c.blue > 0.9 && c.red < 0.1) {
+            EXPECT_GT(x, 100) << "blue ink on the left";
+            sawBlue = true;
+        }
+    }
+    EXPECT_TRUE(sawRed);
+    EXPECT_TRUE(sawBlue);
+}
+
+TEST(TextTest, EmojiComeInColour)
+{
+    auto context = GraphicsContext::create({ 40, 40 }, 2);
+    context->drawText(AttributedString("🌜", withFont(Font::system(30))), Rect(0, 0, 40, 40));
+    auto image = context->takeImage();
+    bool coloured = false;
+    for (int y = 0; y < image->pixelHeight() && !coloured; ++y)
+        for (int x = 0; x < image->pixelWidth(); ++x) {
+            Color c = image->pixelColor(x, y);
+            if (c.alpha > 0.9 && std::abs(c.red - c.blue) > 0.3) {
+                coloured = true;
+                break;
+            }
+        }
+    EXPECT_TRUE(coloured) << "the moon is drawn from the colour emoji font, not as a black outline";
+}
+
+TEST(TextTest, AttributedRunsSplitMergeAndKeepWholeCharacters)
+{
+    AttributedString text("72°F", withFont(Font::system(40)));
+    TextAttributes small;
+    small.font = Font::system(20);
+    small.baselineOffset = 9;
+    text.addAttributes(small, { 2, 3 }); // "°F": "°" is two bytes in UTF-8
+    ASSERT_EQ(text.runs().size(), 2u);
+    EXPECT_EQ(text.runs()[1].range, (AttributedString::Range { 2, 3 }));
+    EXPECT_EQ(text.runs()[1].attributes.font, Font::system(20));
+    EXPECT_EQ(text.runs()[1].attributes.baselineOffset, 9);
+
+    TextAttributes red;
+    red.foregroundColor = Color::fromRGB(1, 0, 0);
+    text.addAttributes(red, { 3, 1 }); // starts inside "°": widened back to its first byte
+    ASSERT_EQ(text.runs().size(), 3u);
+    EXPECT_EQ(text.runs()[1].range, (AttributedString::Range { 2, 2 }));
+    EXPECT_EQ(text.runs()[1].attributes.font, Font::system(20)) << "merged over, not replaced";
+    EXPECT_EQ(text.runs()[1].attributes.foregroundColor, Color::fromRGB(1, 0, 0));
+
+    text.setAttributes(withFont(Font::system(40)), { 0, 100 }); // clamped to the string
+    EXPECT_EQ(text.runs().size(), 1u) << "equal neighbours merge";
+    EXPECT_EQ(text.attributesAt(3).font, Font::system(40));
+}
