@@ -1,0 +1,15 @@
+#include "NBKit/Model/NBCalendarAdditions.h"
+
+plat::Date nb_previousDateBeforeDate(const plat::Calendar& calendar, plat::Date date, int hour, int minute)
+{
+    auto parts = calendar.components(date);
+    int h = parts.hour.value_or(0);
+    int m = parts.minute.value_or(0);
+    if (h < hour || (h == hour && m < minute)) {
+        date = calendar.dateByAdding({ .day = -1 }, date);
+        parts = calendar.components(date);
+        h = parts.hour.value_or(0);
+        m = parts.minute.value_or(0);
+    }
+    return calendar.dateByAdding({ .hour = hour - h, .minute = minute - m }, date);
+}

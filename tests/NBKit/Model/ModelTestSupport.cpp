@@ -1,0 +1,46 @@
+#include "tests/NBKit/Model/ModelTestSupport.h"
+
+#include "NBKit/Model/NBUnitPreferences.h"
+#include "Platform/Foundation/Container.h"
+#include "tests/Support/TemporaryDirectory.h"
+
+#include <gtest/gtest.h>
+
+namespace veldrin::test {
+
+nlohmann::json fixture(std::string_view text)
+{
+    auto value = nlohmann::json::parse(text, nullptr, false);
+    EXPECT_FALSE(value.is_discarded()) << "malformed fixture: " << text;
+    return value;
+}
+
+namespace {
+
+std::shared_ptr<NBUnitPreferences> sharedUnitPreferences()
+{
+    static TemporaryDirectory* home = [] {
+        auto* directory = new TemporaryDirectory;
+        plat::Container::setCurrent(directory->path(), "NBKitTests");
+        return directory;
+    }();
+    (void)home;
+    return NBUnitPreferences::sharedPreferences();
+}
+
+}
+
+ScopedUnitSystem::ScopedUnitSystem(int unitSystem)
+{
+    auto preferences = sharedUnitPreferences();
+    m_previous = preferences->unitSystem();
+    m_previousWasSet = preferences->unitSystemHasBeenSet();
+    preferences->setUnitSystem(unitSystem);
+}
+
+ScopedUnitSystem::~ScopedUnitSystem()
+{
+    NBUnitPreferences::sharedPreferences()->setUnitSystem(m_previousWasSet ? m_previous : -1);
+}
+
+}
