@@ -1,0 +1,40 @@
+#include "NBKit/Cache/NBSharedCache.h"
+
+#include "Platform/Foundation/Container.h"
+
+#include <mutex>
+
+namespace {
+std::mutex s_mutex;
+std::shared_ptr<plat::ObjectCache> s_cache;
+}
+
+std::shared_ptr<plat::ObjectCache> nb_sharedCache()
+{
+    std::lock_guard lock(s_mutex);
+    if (!s_cache)
+        s_cache = plat::ObjectCache::create("NBSharedCacheName", plat::Container::current().documents() / "NBSharedCacheDirectory");
+    return s_cache;
+}
+
+void nb_setSharedCache(std::shared_ptr<plat::ObjectCache> cache)
+{
+    std::lock_guard lock(s_mutex);
+    s_cache = std::move(cache);
+}
+
+std::optional<plat::PropertyList> nb_cachedPropertyList(plat::ObjectCache& cache, const std::string& key)
+{
+    auto object = cache.objectForKey(key);
+    if (!object)
+        return std::nullopt;
+    if (auto* value = dynamic_cast<const NBCacheValue*>(object.get()))
+        return value->value();
+    if (auto* bytes = dynamic_cast<const plat::ArchivedBytes*>(object.get())) {
+        auto value = plat::PropertyList::fromBytes(std::span<const std::uint8_t>(bytes->bytes()));
+        if (value)
+            cache.promote(key, object, std::make_shared<const NBCacheValue>(*value));
+        return value;
+    }
+    return std::nullopt;
+}

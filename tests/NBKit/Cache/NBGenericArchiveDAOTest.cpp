@@ -1,0 +1,207 @@
+#include "NBKit/Cache/NBCacheController.h"
+#include "NBKit/Cache/NBCurrentConditionsDAO.h"
+#include "NBKit/Cache/NBEntityReference.h"
+#include "NBKit/Cache/NBHourlyForecastDAO.h"
+#include "NBKit/Cache/NBAlertDAO.h"
+#include "NBKit/Cache/NBLocationDAO.h"
+#include "NBKit/Cache/NBPrecipioForecastDAO.h"
+#include "tests/NBKit/Cache/ResultCacheTestSupport.h"
+
+#include <thread>
+
+using namespace veldrin::test;
+
+namespace {
+
+NBEntity record(std::string text, std::int64_t number = 1) { return NBEntity::make(TestRecord { std::move(text), number }); }
+
+plat::Date now() { return plat::Date::now(); }
+
+}
+
+class NBGenericArchiveDAOTest : public ResultCacheTest {
+protected:
+    std::string text(const NBEntity& entity)
+    {
+        auto value = entity.as<TestRecord>();
+        return value ? value->text : "<none>";
+    }
+    bool hasKey(const std::string& key) { return nb_sharedCache()->objectForKey(key) != nullptr; }
+};
+
+TEST_F(NBGenericArchiveDAOTest, AgeAndExpiryDateDecideFreshness)
+{
+    struct Case {
+        const char* name;
+        std::optional<plat::TimeInterval> expiresIn; // from the time of writing
+        plat::TimeInterval age;
+        bool fresh;
+    };
+    const std::vector<Case> cases = {
+        { "1799 s old", std::nullopt, 1799, true },
+        { "exactly 1800 s old", std::nullopt, 1800, true },
+        { "1801 s old", std::nullopt, 1801, false },
+        { "expiry date passed", 59, 60, false },
+        { "expiry date reached", 60, 60, false },
+        { "expiry date ahead", 3600, 60, true },
+        { "expiry ahead, too old", 7200, 1801, false },
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        NBCurrentConditionsDAO dao;
+        std::optional<plat::Date> expiry;
+        if (c.expiresIn)
+            expiry = now().addingTimeInterval(*c.expiresIn);
+        dao.create(record(c.name), "12345", expiry);
+        advance(c.age);
+        EXPECT_EQ(bool(dao.findById("12345")), c.fresh);
+        // The age rule only hides an entry: bypassing it still finds the record.
+        EXPECT_EQ(text(dao.findById("12345", true)), c.name);
+        EXPECT_EQ(text(NBCurrentConditionsDAO().findById("12345", true)), c.name);
+    }
+}
+
+TEST_F(NBGenericArchiveDAOTest, RewriteWithoutExpiryDateDropsTheOldDate)
+{
+    NBHourlyForecastDAO dao;
+    dao.create(record("first"), "12345.72", now().addingTimeInterval(60));
+    advance(120);
+    EXPECT_FALSE(dao.findById("12345.72"));
+    dao.create(record("second"), "12345.72", std::nullopt);
+    EXPECT_EQ(text(dao.findById("12345.72")), "second");
+    EXPECT_FALSE(dao.cachingPolicy().expiryTime("com.nimbrix.HourlyForecast.12345.72"));
+}
+
+TEST_F(NBGenericArchiveDAOTest, KeysFollowThePrefixScheme)
+{
+    NBCurrentConditionsDAO dao;
+    dao.create(record("x"), "12345", now().addingTimeInterval(600));
+    for (auto* key : { "com.nimbrix.CurrentConditions.12345", "com.nimbrix.CurrentConditions.12345.Caching.Policy",
+             "com.nimbrix.CurrentConditions.12345.Caching.Policy.Expiry", "com.nimbrix.CurrentConditions.all.keys" })
+        EXPECT_TRUE(hasKey(key)) << key;
+}
+
+TEST_F(NBGenericArchiveDAOTest, AnotherLanguageOrUnitSystemRefusesAndDeletesTheEntry)
+{
+    struct Case {
+        const char* name;
+        std::function<void()> change;
+        bool bypass;
+    };
+    const std::vector<Case> cases = {
+        { "language fr", [] { NBAppPreferences::sharedPreferences()->setCurrentlanguageForAPI("fr"); }, false },
+        { "imperial", [] { NBUnitPreferences::sharedPreferences()->setUnitSystem(0); }, false },
+        { "imperial, bypassing age", [] { NBUnitPreferences::sharedPreferences()->setUnitSystem(0); }, true },
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        NBAppPreferences::sharedPreferences()->setCurrentlanguageForAPI("en");
+        NBUnitPreferences::sharedPreferences()->setUnitSystem(1);
+        NBAlertDAO dao;
+        dao.create(record("alert"), "12345", now().addingTimeInterval(600));
+        c.change();
+        EXPECT_FALSE(dao.findById("12345", c.bypass));
+        EXPECT_EQ(dao.count(), 0u);
+        EXPECT_FALSE(hasKey("com.nimbrix.Alert.12345"));
+        EXPECT_FALSE(hasKey("com.nimbrix.Alert.12345.Caching.Policy"));
+        EXPECT_FALSE(hasKey("com.nimbrix.Alert.12345.Caching.Policy.Expiry"));
+    }
+}
+
+TEST_F(NBGenericArchiveDAOTest, IdListKeepsOneIdPerEntryAndDeleteRemovesEverything)
+{
+    NBLocationDAO dao;
+    dao.create(record("a"), "12345");
+    dao.create(record("b"), "12345");
+    dao.create(record("c"), "san jose.0");
+    EXPECT_EQ(dao.count(), 2u);
+    EXPECT_EQ(dao.entityIds(), (std::vector<std::string> { "12345", "san jose.0" }));
+    ASSERT_EQ(dao.findAll().size(), 2u);
+    EXPECT_EQ(text(dao.findAll()[0]), "b");
+
+    dao.deleteEntityById("12345");
+    EXPECT_EQ(dao.entityIds(), std::vector<std::string> { "san jose.0" });
+    EXPECT_FALSE(hasKey("com.nimbrix.Location.12345"));
+    EXPECT_FALSE(hasKey("com.nimbrix.Location.12345.Caching.Policy"));
+    dao.deleteAllEntities();
+    EXPECT_EQ(dao.count(), 0u);
+    EXPECT_FALSE(hasKey("com.nimbrix.Location.san jose.0"));
+}
+
+TEST_F(NBGenericArchiveDAOTest, EntriesSurviveARestartWithTheirTypesAndDates)
+{
+    NBEntity::registerClass<TestRecord>();
+    {
+        NBLocationDAO dao;
+        dao.create(record("single", 7), "12345");
+        dao.create(NBEntity::make(std::vector<TestRecord> { { "a", 1 }, { "b", 2 } }), "san.0");
+        dao.create(NBEntity::make(std::vector<TestRecord> {}), "nothing.1");
+    }
+    restart();
+    NBLocationDAO dao;
+    auto single = dao.findById("12345");
+    ASSERT_TRUE(single.as<TestRecord>());
+    EXPECT_EQ(*single.as<TestRecord>(), (TestRecord { "single", 7 }));
+    auto array = dao.findById("san.0").as<std::vector<TestRecord>>();
+    ASSERT_TRUE(array);
+    EXPECT_EQ(*array, (std::vector<TestRecord> { { "a", 1 }, { "b", 2 } }));
+    auto empty = dao.findById("nothing.1").as<std::vector<TestRecord>>();
+    ASSERT_TRUE(empty);
+    EXPECT_TRUE(empty->empty());
+    // The decoded object is kept: a second read hands back the same one.
+    EXPECT_TRUE(dao.findById("12345").isSameObject(single));
+    EXPECT_EQ(dao.count(), 3u);
+    advance(1801);
+    EXPECT_FALSE(dao.findById("12345"));
+}
+
+TEST_F(NBGenericArchiveDAOTest, InvalidateAllCacheExpiresEntriesButKeepsTheirRecords)
+{
+    NBCurrentConditionsDAO conditions;
+    NBPrecipioForecastDAO minutes;
+    conditions.create(record("now"), "12345");
+    minutes.create(record("rain"), "47.6062,-122.3321");
+    advance(1801);
+    conditions.create(record("again"), "54321");
+    NBCacheController().invalidateAllCache();
+    EXPECT_FALSE(conditions.findById("54321"));
+    EXPECT_FALSE(conditions.findById("12345"));
+    EXPECT_EQ(text(conditions.findById("54321", true)), "again");
+    EXPECT_EQ(text(conditions.findById("12345", true)), "now");
+    EXPECT_EQ(text(minutes.findById("47.6062,-122.3321", true)), "rain");
+}
+
+TEST_F(NBGenericArchiveDAOTest, DeleteByLocationKeyMatchesWholeKeys)
+{
+    NBCurrentConditionsDAO conditions;
+    NBHourlyForecastDAO hourly;
+    NBPrecipioForecastDAO minutes;
+    for (auto* id : { "1234", "1234_historical", "12345", "12345_historical", "91234" })
+        conditions.create(record(id), id);
+    for (auto* id : { "1234.72", "12345.72" })
+        hourly.create(record(id), id);
+    minutes.create(record("rain"), "12.3400,1234.0000");
+
+    NBCacheController().deleteCacheByLocationKey("1234");
+    EXPECT_EQ(conditions.entityIds(), (std::vector<std::string> { "12345", "12345_historical", "91234" }));
+    EXPECT_EQ(hourly.entityIds(), std::vector<std::string> { "12345.72" });
+    EXPECT_EQ(minutes.count(), 1u);
+
+    NBCacheController().deleteAllCache();
+    EXPECT_EQ(conditions.count() + hourly.count() + minutes.count(), 0u);
+}
+
+TEST_F(NBGenericArchiveDAOTest, ConcurrentWritersOfOneStoreLoseNoId)
+{
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([t] {
+            NBAlertDAO dao;
+            for (int i = 0; i < 25; ++i)
+                dao.create(NBEntity::make(TestRecord { "x", i }), std::to_string(t * 100 + i));
+        });
+    }
+    for (auto& thread : threads)
+        thread.join();
+    EXPECT_EQ(NBAlertDAO().count(), 100u);
+}
