@@ -156,6 +156,11 @@ Geocoder::Geocoder(std::shared_ptr<const Gazetteer> gazetteer)
 {
 }
 
+Geocoder::~Geocoder()
+{
+    cancelGeocode();
+}
+
 void Geocoder::reverseGeocodeLocation(const Location& location, CompletionHandler completion)
 {
     auto coordinate = location.coordinate();

@@ -24,7 +24,7 @@ class Gazetteer;
 /// with the placemarks found, or with an error of domain `locationError::Domain`:
 /// `GeocodeFoundNoResult` (8) when nothing matches, `Network` (2) when the service is
 /// unreachable (no gazetteer, or `setSimulatedNetworkError(true)`), `GeocodeCanceled` (10)
-/// after `cancelGeocode()`. `isGeocoding()` is already false when the completion runs, so a
+/// after `cancelGeocode()` or when the geocoder is destroyed. `isGeocoding()` is already false when the completion runs, so a
 /// completion may start the next request. Main thread only.
 class Geocoder : public std::enable_shared_from_this<Geocoder> {
 public:
@@ -33,6 +33,8 @@ public:
 
     /// A geocoder over `gazetteer`; by default the shared gazetteer of the system's file.
     static std::shared_ptr<Geocoder> create(std::shared_ptr<const Gazetteer> gazetteer = nullptr);
+    /// A request still running when the geocoder goes away completes with `GeocodeCanceled`.
+    ~Geocoder();
 
     /// The nearest city within 300 km of the location, as one placemark located at that city.
     void reverseGeocodeLocation(const Location& location, CompletionHandler completion);

@@ -188,6 +188,15 @@ TEST_F(GeocoderTest, CancelAndNetworkFailureReachTheCompletion)
     ASSERT_EQ(answers.size(), 1u);
     EXPECT_EQ(codeOf(answers[0]), locationError::GeocodeCanceled);
 
+    // A geocoder that goes away still answers its running request.
+    answers.clear();
+    auto shortLived = Geocoder::create();
+    shortLived->geocodeAddressString("Boulder", recordInto(answers));
+    shortLived.reset();
+    RunLoop::main().runUntilIdle();
+    ASSERT_EQ(answers.size(), 1u);
+    EXPECT_EQ(codeOf(answers[0]), locationError::GeocodeCanceled);
+
     Geocoder::setSimulatedNetworkError(true);
     EXPECT_EQ(codeOf(reverse(40.02, -105.26)), locationError::Network);
     EXPECT_EQ(codeOf(forward("Boulder")), locationError::Network);
