@@ -10,11 +10,25 @@ namespace plat {
 
 namespace {
 
-std::unique_ptr<icu::GregorianCalendar> makeCalendar(const TimeZone& zone)
+// One ICU calendar per thread, switched to the zone each call asks for: making a calendar costs
+// far more than the calls made on it. Every operation sets the time or clears the fields first.
+icu::GregorianCalendar* calendarIn(const TimeZone& zone)
 {
-    UErrorCode status = U_ZERO_ERROR;
-    auto calendar = std::make_unique<icu::GregorianCalendar>(icu_support::zone(zone), icu::Locale::getRoot(), status);
-    return U_SUCCESS(status) ? std::move(calendar) : nullptr;
+    thread_local std::unique_ptr<icu::GregorianCalendar> calendar;
+    thread_local std::string calendarZone;
+    if (!calendar) {
+        UErrorCode status = U_ZERO_ERROR;
+        calendar = std::make_unique<icu::GregorianCalendar>(icu_support::zone(zone), icu::Locale::getRoot(), status);
+        if (U_FAILURE(status)) {
+            calendar.reset();
+            return nullptr;
+        }
+        calendarZone = zone.identifier();
+    } else if (calendarZone != zone.identifier()) {
+        calendar->setTimeZone(icu_support::zone(zone));
+        calendarZone = zone.identifier();
+    }
+    return calendar.get();
 }
 
 // ICU keeps milliseconds; the sub-millisecond rest of an instant is carried over unchanged, so a
@@ -47,7 +61,7 @@ Calendar Calendar::gregorian(TimeZone timeZone)
 
 DateComponents Calendar::components(Date date) const
 {
-    auto calendar = makeCalendar(m_timeZone);
+    auto* calendar = calendarIn(m_timeZone);
     if (!calendar)
         return {};
     setTime(*calendar, date);
@@ -67,7 +81,7 @@ DateComponents Calendar::components(Date date) const
 
 std::optional<Date> Calendar::dateFromComponents(const DateComponents& components) const
 {
-    auto calendar = makeCalendar(m_timeZone);
+    auto* calendar = calendarIn(m_timeZone);
     if (!calendar)
         return std::nullopt;
     calendar->clear();
@@ -86,7 +100,7 @@ std::optional<Date> Calendar::dateFromComponents(const DateComponents& component
 
 Date Calendar::dateByAdding(const DateComponents& components, Date date) const
 {
-    auto calendar = makeCalendar(m_timeZone);
+    auto* calendar = calendarIn(m_timeZone);
     if (!calendar)
         return date;
     setTime(*calendar, date);
@@ -106,7 +120,7 @@ Date Calendar::dateByAdding(const DateComponents& components, Date date) const
 
 Date Calendar::startOfDay(Date date) const
 {
-    auto calendar = makeCalendar(m_timeZone);
+    auto* calendar = calendarIn(m_timeZone);
     if (!calendar)
         return date;
     setTime(*calendar, date);
@@ -127,7 +141,7 @@ bool Calendar::isSameDay(Date a, Date b) const
 
 int Calendar::daysBetween(Date from, Date to) const
 {
-    auto calendar = makeCalendar(m_timeZone);
+    auto* calendar = calendarIn(m_timeZone);
     if (!calendar)
         return 0;
     setTime(*calendar, from);

@@ -3,6 +3,7 @@
 #include "Platform/Foundation/ICUSupport.h"
 
 #include <unicode/calendar.h>
+#include <unicode/dtfmtsym.h>
 #include <unicode/dtptngen.h>
 #include <unicode/reldatefmt.h>
 #include <unicode/smpdtfmt.h>
@@ -58,6 +59,21 @@ PatternGenerators& patternGenerators()
     return *generators;
 }
 
+// ICU accepts a pattern with an unquoted letter that is no field and then silently leaves that
+// field out of its output; such a pattern is a programming error, so it is refused instead.
+bool hasOnlyFieldLetters(std::string_view pattern)
+{
+    const char16_t* fields = icu::DateFormatSymbols::getPatternUChars();
+    bool quoted = false;
+    for (char c : pattern) {
+        if (c == '\'')
+            quoted = !quoted;
+        else if (!quoted && ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) && !std::char_traits<char16_t>::find(fields, std::char_traits<char16_t>::length(fields), char16_t(c)))
+            return false;
+    }
+    return true;
+}
+
 std::unique_ptr<icu::SimpleDateFormat> strictFormat(std::unique_ptr<icu::SimpleDateFormat> format)
 {
     if (!format)
@@ -79,7 +95,8 @@ struct DateFormatter::Impl {
     Style timeStyle { Style::None };
     bool styled { false };
 
-    // None when both styles are None: such a formatter formats to "" and parses nothing.
+    // None when both styles are None or the pattern is invalid: the formatter then formats to ""
+    // and parses nothing.
     std::unique_ptr<icu::SimpleDateFormat> format;
     // The time part alone, for relative formatting of styled formatters with a time style.
     std::unique_ptr<icu::SimpleDateFormat> timeFormat;
@@ -176,13 +193,10 @@ DateFormatter::DateFormatter(std::string pattern, Locale locale, std::optional<T
     m_impl->timeZone = std::move(timeZone);
     UErrorCode status = U_ZERO_ERROR;
     auto format = std::make_unique<icu::SimpleDateFormat>(icu_support::fromUTF8(pattern), icu_support::locale(m_impl->locale), status);
-    if (U_FAILURE(status)) {
-        // An invalid pattern formats as the fixed ISO form rather than crashing the caller.
-        status = U_ZERO_ERROR;
-        format = std::make_unique<icu::SimpleDateFormat>(u"yyyy-MM-dd'T'HH:mm:ssZZZZZ", icu_support::locale(m_impl->locale), status);
-    }
     m_impl->pattern = std::move(pattern);
-    m_impl->format = strictFormat(std::move(format));
+    // An invalid pattern (an unquoted letter that is no field) gives a formatter that formats "" and parses nothing.
+    if (U_SUCCESS(status) && hasOnlyFieldLetters(m_impl->pattern))
+        m_impl->format = strictFormat(std::move(format));
 }
 
 DateFormatter DateFormatter::fromTemplate(std::string skeleton, Locale locale)

@@ -24,7 +24,8 @@ public:
     enum class Style { None, Short, Medium, Long, Full };
 
     /// A formatter for a fixed pattern. Without a time zone, the device zone at the time of each
-    /// call applies (a parsed text that names its own offset decides the instant itself).
+    /// call applies (a parsed text that names its own offset decides the instant itself). An
+    /// invalid pattern (an unquoted letter that is no field) gives a formatter that formats "" and parses nothing.
     DateFormatter(std::string pattern, Locale locale, std::optional<TimeZone> timeZone = {});
     /// The locale's best pattern for a skeleton of fields ("dM" gives "d/M" in en_GB, "M/d" in en_US).
     static DateFormatter fromTemplate(std::string skeleton, Locale locale);

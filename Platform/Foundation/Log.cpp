@@ -1,83 +1,142 @@
 #include "Platform/Foundation/Log.h"
 
-#include <spdlog/async.h>
-#include <spdlog/async_logger.h>
 #include <spdlog/sinks/stdout_color_sinks.h>
 #include <spdlog/sinks/syslog_sink.h>
 #include <spdlog/spdlog.h>
 
 #include <syslog.h>
 
+#include <condition_variable>
+#include <deque>
 #include <mutex>
+#include <thread>
 
 namespace plat::log {
 
 namespace {
 
 constexpr const char* Name = "veldrin";
-constexpr size_t QueueSize = 8192;
+constexpr size_t QueueLimit = 8192;
 
-struct State {
-    std::mutex mutex;
-    std::shared_ptr<spdlog::details::thread_pool> pool;
-    // Errors go through `direct` (written and flushed in the caller's thread); the rest through
-    // `queued`. Both write to the same sinks.
-    std::shared_ptr<spdlog::logger> direct;
-    std::shared_ptr<spdlog::logger> queued;
-    std::function<void(Level, const std::string&)> listener;
-};
+using Listener = std::function<void(Level, const std::string&)>;
 
-State& state()
-{
-    // Never destroyed: logging must keep working while other statics are torn down at exit.
-    static State* instance = new State;
-    return *instance;
-}
+// One spdlog logger over the sinks, written either in the caller's thread (errors) or by the
+// writer thread (warnings). The queue between caller and writer is bounded: when it is full the
+// oldest warning is dropped, so a flood of warnings never blocks or grows without limit.
+class Writer {
+public:
+    Writer()
+    {
+        configure(false, true);
+        // Detached: the writer lives as long as the process, and so does this object.
+        std::thread([this] { run(); }).detach();
+    }
 
-void configure(State& s, bool systemLog, bool terminal)
-{
-    std::vector<spdlog::sink_ptr> sinks;
-    if (systemLog)
-        sinks.push_back(std::make_shared<spdlog::sinks::syslog_sink_mt>(Name, LOG_PID, LOG_USER, false));
-    if (terminal)
-        sinks.push_back(std::make_shared<spdlog::sinks::stderr_color_sink_mt>());
-    if (!s.pool)
-        s.pool = std::make_shared<spdlog::details::thread_pool>(QueueSize, 1);
-    if (s.queued)
-        s.queued->flush();
-    s.direct = std::make_shared<spdlog::logger>(Name, sinks.begin(), sinks.end());
-    s.queued = std::make_shared<spdlog::async_logger>(Name, sinks.begin(), sinks.end(), s.pool,
-        spdlog::async_overflow_policy::overrun_oldest);
-    for (auto& logger : { s.direct, s.queued }) {
+    void configure(bool systemLog, bool terminal)
+    {
+        std::vector<spdlog::sink_ptr> sinks;
+        if (systemLog)
+            sinks.push_back(std::make_shared<spdlog::sinks::syslog_sink_mt>(Name, LOG_PID, LOG_USER, false));
+        if (terminal)
+            sinks.push_back(std::make_shared<spdlog::sinks::stderr_color_sink_mt>());
+        auto logger = std::make_shared<spdlog::logger>(Name, sinks.begin(), sinks.end());
         logger->set_pattern("%Y-%m-%d %H:%M:%S.%e %^%l%$ [%t] %v");
         logger->set_level(spdlog::level::warn);
+        logger->flush_on(spdlog::level::err);
+        std::lock_guard lock(m_mutex);
+        m_logger = std::move(logger);
     }
-    s.direct->flush_on(spdlog::level::err);
-}
 
-void write(Level level, std::string_view message)
-{
-    if (level < Level::Warning)
-        return;
-    std::string text = redactedURL(message);
-    std::shared_ptr<spdlog::logger> logger;
-    std::function<void(Level, const std::string&)> listener;
+    void setListener(Listener listener)
     {
-        auto& s = state();
-        std::lock_guard lock(s.mutex);
-        if (!s.direct)
-            configure(s, false, true);
-        logger = level == Level::Error ? s.direct : s.queued;
-        listener = s.listener;
+        std::lock_guard lock(m_mutex);
+        m_listener = std::move(listener);
     }
-    if (listener)
-        listener(level, text);
-    if (level == Level::Error) {
-        logger->error("{}", text);
+
+    void enqueue(std::string text)
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_queue.size() >= QueueLimit) {
+            m_queue.pop_front();
+            ++m_dropped;
+        }
+        m_queue.push_back(std::move(text));
+        m_wake.notify_one();
+    }
+
+    void writeNow(Level level, const std::string& text)
+    {
+        waitUntilDrained();
+        write(level, text);
+    }
+
+    void flush()
+    {
+        waitUntilDrained();
+        std::shared_ptr<spdlog::logger> logger;
+        {
+            std::lock_guard lock(m_mutex);
+            logger = m_logger;
+        }
         logger->flush();
-    } else {
-        logger->warn("{}", text);
     }
+
+private:
+    void waitUntilDrained()
+    {
+        std::unique_lock lock(m_mutex);
+        m_drained.wait(lock, [this] { return m_queue.empty() && !m_busy; });
+    }
+
+    void write(Level level, const std::string& text)
+    {
+        std::shared_ptr<spdlog::logger> logger;
+        Listener listener;
+        {
+            std::lock_guard lock(m_mutex);
+            logger = m_logger;
+            listener = m_listener;
+        }
+        logger->log(level == Level::Error ? spdlog::level::err : spdlog::level::warn, text);
+        if (listener)
+            listener(level, text);
+    }
+
+    void run()
+    {
+        std::unique_lock lock(m_mutex);
+        while (true) {
+            m_wake.wait(lock, [this] { return !m_queue.empty(); });
+            std::string text = std::move(m_queue.front());
+            m_queue.pop_front();
+            size_t dropped = std::exchange(m_dropped, 0);
+            m_busy = true;
+            lock.unlock();
+            if (dropped)
+                write(Level::Warning, std::to_string(dropped) + " log messages dropped");
+            write(Level::Warning, text);
+            lock.lock();
+            m_busy = false;
+            if (m_queue.empty())
+                m_drained.notify_all();
+        }
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::condition_variable m_drained;
+    std::deque<std::string> m_queue;
+    size_t m_dropped { 0 };
+    bool m_busy { false };
+    std::shared_ptr<spdlog::logger> m_logger;
+    Listener m_listener;
+};
+
+Writer& writer()
+{
+    // Never destroyed: logging must keep working while other statics are torn down at exit.
+    static Writer* instance = new Writer;
+    return *instance;
 }
 
 bool startsWithKey(std::string_view text, size_t at)
@@ -99,34 +158,33 @@ bool startsWithKey(std::string_view text, size_t at)
 
 void setup(bool systemLog, bool terminal)
 {
-    auto& s = state();
-    std::lock_guard lock(s.mutex);
-    configure(s, systemLog, terminal);
+    writer().flush();
+    writer().configure(systemLog, terminal);
 }
 
 void flush()
 {
-    std::shared_ptr<spdlog::logger> direct, queued;
-    {
-        auto& s = state();
-        std::lock_guard lock(s.mutex);
-        direct = s.direct;
-        queued = s.queued;
-    }
-    if (queued)
-        queued->flush();
-    if (direct)
-        direct->flush();
+    writer().flush();
 }
 
-void error(std::string_view message) { write(Level::Error, message); }
-void warning(std::string_view message) { write(Level::Warning, message); }
-void info(std::string_view message) { write(Level::Info, message); }
-void debug(std::string_view message) { write(Level::Debug, message); }
+void error(std::string_view message)
+{
+    writer().writeNow(Level::Error, redactedURL(message));
+}
+
+void warning(std::string_view message)
+{
+    writer().enqueue(redactedURL(message));
+}
+
+// Below the threshold: not written anywhere.
+void info(std::string_view) { }
+void debug(std::string_view) { }
 
 std::string redactedURL(std::string_view url)
 {
     constexpr std::string_view replacement = "REDACTED";
+    constexpr size_t keyLength = 7; // "apikey="
     std::string result;
     result.reserve(url.size());
     size_t i = 0;
@@ -135,8 +193,8 @@ std::string redactedURL(std::string_view url)
             result += url[i++];
             continue;
         }
-        result.append(url.substr(i, 7));
-        i += 7;
+        result.append(url.substr(i, keyLength));
+        i += keyLength;
         while (i < url.size() && url[i] != '&' && url[i] != '#' && url[i] != '"' && url[i] != '\''
             && url[i] != ' ' && url[i] != '\t' && url[i] != '\n' && url[i] != '\r')
             ++i;
@@ -147,9 +205,7 @@ std::string redactedURL(std::string_view url)
 
 void setListener(std::function<void(Level, const std::string&)> listener)
 {
-    auto& s = state();
-    std::lock_guard lock(s.mutex);
-    s.listener = std::move(listener);
+    writer().setListener(std::move(listener));
 }
 
 }

@@ -5,16 +5,17 @@
 #include <string_view>
 
 /// The process log. Messages at warning and above are written, to the system log (syslog) and/or
-/// a coloured terminal sink on stderr.
+/// a coloured terminal sink on stderr; info and debug messages are dropped.
 ///
-/// Errors are written synchronously: error() returns after the sinks have the message and are
-/// flushed, so the last words before a crash are not lost. Warnings and below go through an
-/// asynchronous logger (a background thread with a bounded queue that drops the oldest message when
-/// full), so a caller on the main thread never waits for the system log. An error may therefore
-/// reach the sinks before a warning logged just before it.
+/// Warnings are written asynchronously: warning() puts the message on a bounded queue that one
+/// writer thread empties, so a caller on the main thread never waits for the system log (when the
+/// queue is full the oldest warning is dropped and the drop is reported). Errors are written
+/// synchronously: error() first waits for the queued warnings to be written (the order of messages
+/// is kept), then writes the error in the caller's thread and flushes the sinks, so the last words
+/// before a crash are not lost.
 ///
-/// Every message is passed through redaction first: the value of an "apikey" query item is
-/// replaced by "REDACTED", so request URLs may be logged as they are.
+/// Every message is passed through redaction first: the value of an "apikey" item is replaced by
+/// "REDACTED", so request URLs may be logged as they are.
 ///
 /// Until setup() is called, the terminal sink alone is used. All functions are safe from any thread.
 namespace plat::log {
@@ -22,7 +23,7 @@ namespace plat::log {
 enum class Level { Debug, Info, Warning, Error };
 
 void setup(bool systemLog, bool terminal);
-/// Writes everything still queued. For shutdown.
+/// Returns once everything queued so far is written and the sinks are flushed. For shutdown.
 void flush();
 
 void error(std::string_view message);
@@ -34,8 +35,9 @@ void debug(std::string_view message);
 /// without regard to case; the value runs to the next "&", "#", white space or quote).
 std::string redactedURL(std::string_view url);
 
-/// Tests: called synchronously, on the logging thread, with every message that passes the threshold
-/// (after redaction). Pass an empty function to remove it.
+/// Tests: called with every message right after the sinks got it (after redaction): on the writer
+/// thread for warnings, on the caller's thread for errors. It must not log. An empty function
+/// removes it.
 void setListener(std::function<void(Level, const std::string&)> listener);
 
 }

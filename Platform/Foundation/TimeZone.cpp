@@ -213,13 +213,20 @@ std::string TimeZone::abbreviation(Date at) const
         }
         return text;
     }
-    UErrorCode status = U_ZERO_ERROR;
-    icu::SimpleDateFormat format(u"z", icu::Locale("en_US"), status);
-    if (U_FAILURE(status))
-        return identifier();
-    format.setTimeZone(*m_impl->zone);
+    // The English short names ("EST", "PST"; "GMT+1" where English has none). One formatter per
+    // thread: making one costs far more than using it.
+    thread_local std::unique_ptr<icu::SimpleDateFormat> format;
+    if (!format) {
+        UErrorCode status = U_ZERO_ERROR;
+        format = std::make_unique<icu::SimpleDateFormat>(u"z", icu::Locale("en_US"), status);
+        if (U_FAILURE(status)) {
+            format.reset();
+            return identifier();
+        }
+    }
+    format->setTimeZone(*m_impl->zone);
     icu::UnicodeString text;
-    format.format(icu_support::toUDate(at), text);
+    format->format(icu_support::toUDate(at), text);
     return icu_support::toUTF8(text);
 }
 

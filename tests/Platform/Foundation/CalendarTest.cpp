@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+#include <vector>
+
 using namespace plat;
 
 namespace {
@@ -99,4 +103,26 @@ TEST(CalendarTest, DaysBetweenCountsWholeDays)
     auto newYorkCalendar = Calendar::gregorian(newYork());
     Date saturdayNoon = utc(1394298000); // 2014-03-08 12:00 EST
     EXPECT_EQ(newYorkCalendar.daysBetween(saturdayNoon, saturdayNoon.addingTimeInterval(23 * Hour)), 1);
+}
+
+TEST(CalendarTest, CalendarsAndZonesAreUsableFromManyThreadsAtOnce)
+{
+    const int offsets[] = { 0, 19800, 20700, -12600, 36000 };
+    std::vector<std::thread> threads;
+    std::atomic<int> mismatches { 0 };
+    for (int t = 0; t < 8; ++t) {
+        threads.emplace_back([&, t] {
+            for (int k = 0; k < 200; ++k) {
+                TimeZone zone = (k + t) % 6 == 5 ? newYork() : TimeZone::fixedOffset(offsets[(k + t) % 6]);
+                auto calendar = Calendar::gregorian(zone);
+                Date start = calendar.startOfDay(thursday);
+                if (calendar.components(start).hour != 0 || !calendar.isSameDay(start, thursday)
+                    || zone.secondsFromGMT(thursday) != (zone == newYork() ? -18000 : offsets[(k + t) % 6]))
+                    ++mismatches;
+            }
+        });
+    }
+    for (auto& thread : threads)
+        thread.join();
+    EXPECT_EQ(mismatches, 0);
 }

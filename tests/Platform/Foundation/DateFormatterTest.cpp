@@ -194,3 +194,13 @@ TEST_F(DateFormatterTest, CopiesAreIndependent)
     EXPECT_EQ(copy.format(thursday), "15");
     EXPECT_EQ(copy.pattern(), "HH");
 }
+
+TEST_F(DateFormatterTest, InvalidPatternFormatsNothing)
+{
+    // Letters that are no field must be quoted.
+    for (const char* pattern : { "yyyy-MM-ddTHH", "HH:mm j" }) {
+        DateFormatter formatter(pattern, Locale::posix(), TimeZone::gmt());
+        EXPECT_EQ(formatter.format(thursday), "") << pattern;
+        EXPECT_EQ(formatter.parse("2014-11-20T"), std::nullopt) << pattern;
+    }
+}

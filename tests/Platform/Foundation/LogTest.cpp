@@ -61,18 +61,24 @@ TEST(LogRedactionTest, ApiKeyValuesAreReplaced)
         EXPECT_EQ(log::redactedURL(c.text), c.redacted) << c.text;
 }
 
-TEST_F(LogTest, MessagesBelowWarningAreDroppedAndEveryMessageIsRedacted)
+TEST_F(LogTest, MessagesBelowWarningAreDroppedAndTheRestKeepTheirOrderRedacted)
 {
     log::setup(false, false);
     log::debug("debug apikey=1");
+    log::warning("first");
     log::info("info apikey=2");
     log::warning("request http://h/x?apikey=secret&q=1 timed out");
+    // The error is written only after the queued warnings, in this thread, before error() returns.
     log::error("failed to finalize image destination");
-    log::flush();
     EXPECT_EQ(received(), (std::vector<std::pair<log::Level, std::string>> {
+                              { log::Level::Warning, "first" },
                               { log::Level::Warning, "request http://h/x?apikey=REDACTED&q=1 timed out" },
                               { log::Level::Error, "failed to finalize image destination" },
                           }));
+
+    log::warning("last");
+    log::flush();
+    EXPECT_EQ(received().back(), std::make_pair(log::Level::Warning, std::string("last")));
 }
 
 TEST_F(LogTest, LoggingFromManyThreadsLosesNothing)
