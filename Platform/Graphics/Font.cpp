@@ -45,8 +45,9 @@ PangoContext* pangoContext()
 PangoFontDescription* fontDescription(const Font& font)
 {
     PangoFontDescription* description = pango_font_description_new();
-    std::string families = font.family() + ",Noto Color Emoji";
-    pango_font_description_set_family(description, families.c_str());
+    // Emoji reach Noto Color Emoji through fontconfig's fallback. Naming it in the family list
+    // would be worse: pango then takes digits (keycap bases) from it too.
+    pango_font_description_set_family(description, font.family().c_str());
     pango_font_description_set_weight(description, static_cast<PangoWeight>(static_cast<int>(font.weight())));
     pango_font_description_set_style(description, font.isItalic() ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
     pango_font_description_set_absolute_size(description, font.pointSize() * PANGO_SCALE);

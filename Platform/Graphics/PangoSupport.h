@@ -14,8 +14,8 @@ namespace graphics {
 /// the scale drawn at), user space in points.
 PangoContext* pangoContext();
 
-/// A new description (the caller frees it) of the font, with Noto Color Emoji behind the family
-/// for the glyphs it lacks.
+/// A new description (the caller frees it) of the font. Glyphs the family lacks (emoji) come
+/// from fontconfig's fallback, Noto Color Emoji.
 PangoFontDescription* fontDescription(const Font&);
 
 }

@@ -173,8 +173,15 @@ TEST(TextTest, DrawingHonoursAlignmentAndColoursPerRun)
     EXPECT_TRUE(sawBlue);
 }
 
-TEST(TextTest, EmojiComeInColour)
+TEST(TextTest, DigitsComeFromTheTextFaceAndEmojiFromTheColourFace)
 {
+    // The digits must not be taken for emoji keycaps: same width as in the plain face.
+    Font font = Font::system(20);
+    double alone = TextLayout::measure("72", font).width;
+    double inText = TextLayout::measure("Now 72", font).width - TextLayout::measure("Now ", font).width;
+    EXPECT_NEAR(inText, alone, 0.5);
+    EXPECT_LT(alone, 30) << "Inter digits are about 12 points wide at 20 points";
+
     auto context = GraphicsContext::create({ 40, 40 }, 2);
     context->drawText(AttributedString("🌜", withFont(Font::system(30))), Rect(0, 0, 40, 40));
     auto image = context->takeImage();
