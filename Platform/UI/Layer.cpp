@@ -37,6 +37,8 @@ const T* as(const AnimatableValue& value)
 
 }
 
+Layer::Layer() = default;
+
 std::shared_ptr<Layer> Layer::create() { return std::shared_ptr<Layer>(new Layer()); }
 
 Layer::Layer(const Layer& other)
@@ -718,8 +720,6 @@ std::shared_ptr<const Layer> Layer::presentationLayer() const
     return copy;
 }
 
-void Layer::drawContent(GraphicsContext&) const { }
-
 }
 
 namespace plat {
@@ -730,5 +730,6 @@ template void Layer::change<Size>(std::string_view, Size&, const Size&, bool);
 template void Layer::change<Rect>(std::string_view, Rect&, const Rect&, bool);
 template void Layer::change<Color>(std::string_view, Color&, const Color&, bool);
 template void Layer::change<AffineTransform>(std::string_view, AffineTransform&, const AffineTransform&, bool);
+template void Layer::change<BezierPath>(std::string_view, BezierPath&, const BezierPath&, bool);
 
 }

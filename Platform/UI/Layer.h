@@ -190,9 +190,15 @@ public:
     std::uint64_t contentVersion() const { return m_contentVersion; }
     /// Changes whenever anything drawn anywhere changes (for "nothing changed" frames).
     static std::uint64_t treeGeneration();
-    /// Draws this layer's own content (not sublayers) in its bounds' coordinates. Subclasses add
-    /// their shape, gradient or text after calling the base.
+    /// Draws this layer's own content (not sublayers, not the border) in its bounds' coordinates:
+    /// background, contents image, the delegate's drawing. Subclasses add their shape, gradient or
+    /// text after calling the base.
     virtual void drawContent(GraphicsContext& context) const;
+    /// The area `drawContent` may paint, in bounds coordinates: the bounds, or more for shapes
+    /// that stroke outside them.
+    virtual Rect contentExtent() const { return m_bounds; }
+    /// Whether `drawContent` paints anything at all (plain containers skip the drawing).
+    virtual bool hasContent() const;
     /// The transition fraction (0...1) of a running cross-dissolve on a presentation copy.
     std::optional<double> transitionFraction() const { return m_transitionFraction; }
     /// The drawn look before the running transition began.
@@ -205,7 +211,7 @@ public:
     static void setSnapshotter(Snapshotter);
 
 protected:
-    Layer() = default;
+    Layer();
     /// For presentation copies: copies the properties, not the tree, the animations or the cache.
     Layer(const Layer&);
     Layer& operator=(const Layer&) = delete;

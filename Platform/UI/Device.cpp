@@ -1,0 +1,35 @@
+#include "Platform/UI/Device.h"
+
+#include "Platform/UI/Screen.h"
+
+#include <charconv>
+
+namespace plat {
+
+namespace {
+
+Device& shared()
+{
+    static Device device;
+    return device;
+}
+
+}
+
+const Device& Device::current() { return shared(); }
+
+void Device::configure(Configuration configuration) { shared().m_configuration = std::move(configuration); }
+
+double Device::systemVersionNumber() const
+{
+    // Independent of the C locale's decimal point.
+    double value = 0;
+    const std::string& text = m_configuration.systemVersion;
+    std::from_chars(text.data(), text.data() + text.size(), value);
+    return value;
+}
+
+Rect Screen::mainBounds() { return Device::current().screenBounds(); }
+double Screen::mainScale() { return Device::current().screenScale(); }
+
+}

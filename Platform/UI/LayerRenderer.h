@@ -1,0 +1,56 @@
+#pragma once
+
+#include "Platform/Graphics/Geometry.h"
+
+#include <cstdint>
+#include <memory>
+
+namespace plat {
+
+class GraphicsContext;
+class Image;
+class Layer;
+
+/// Draws layer trees with cairo, as they look now (presentation values at the clock's media time).
+///
+/// Each layer's own content (background, contents image, shape, gradient, text, a view's drawing)
+/// is drawn once into a bitmap kept with the layer, and redrawn only when it changes; a frame
+/// composites those bitmaps with each layer's transform, opacity, clipping, mask and shadow. A
+/// renderer also keeps its last frame and answers it again when nothing in any tree changed and
+/// nothing animates. Main thread only.
+class LayerRenderer {
+public:
+    /// Frames of `size` points at `scale` pixels per point.
+    explicit LayerRenderer(Size size, double scale = 2);
+    ~LayerRenderer();
+
+    Size size() const { return m_size; }
+    double scale() const { return m_scale; }
+
+    /// A frame of the tree: the root is placed by its own position and transform, as a window
+    /// is on the screen.
+    std::shared_ptr<const Image> render(const Layer& root);
+
+    /// What the last `render` did, for benchmarks and tests.
+    struct Stats {
+        int layersComposited { 0 };
+        int contentsDrawn { 0 };
+        bool reusedFrame { false };
+    };
+    const Stats& lastStats() const { return m_stats; }
+
+    /// Draws `layer` and its sublayers into `context` in the layer's own coordinates (its bounds
+    /// origin at the context's origin), as the phone's render-in-context does.
+    static void renderInContext(const Layer& layer, GraphicsContext& context);
+    /// The layer and its sublayers as an image of its bounds.
+    static std::shared_ptr<const Image> snapshot(const Layer& layer, double scale = 2);
+
+private:
+    Size m_size;
+    double m_scale;
+    std::shared_ptr<const Image> m_lastFrame;
+    std::uint64_t m_lastGeneration { 0 };
+    Stats m_stats;
+};
+
+}

@@ -1,0 +1,111 @@
+#pragma once
+
+#include "Platform/Foundation/Date.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace plat {
+
+class NavigationController;
+class View;
+
+enum class ModalTransitionStyle { CoverVertical, CrossDissolve };
+
+/// Manages one screen's view: loads it lazily, hears its appearance and layout, contains child
+/// controllers, and presents other controllers modally.
+///
+/// Appearance: each controller moves Disappeared → (will appear) → Appeared → (will disappear) →
+/// Disappeared; the will/did calls come in pairs, never twice in a row. A window shows its root
+/// controller; a parent that forwards automatically passes its transitions to the children whose
+/// views are in its view; a parent that does not (`shouldAutomaticallyForwardAppearanceMethods`
+/// false) calls `beginAppearanceTransition`/`endAppearanceTransition` on them itself.
+///
+/// Main thread only. Subclasses are made with `std::make_shared`.
+class ViewController : public std::enable_shared_from_this<ViewController> {
+public:
+    enum class Appearance { Disappeared, Appearing, Appeared, Disappearing };
+
+    static std::shared_ptr<ViewController> create();
+    ViewController();
+    virtual ~ViewController();
+    ViewController(const ViewController&) = delete;
+    ViewController& operator=(const ViewController&) = delete;
+
+    // The view.
+    /// Loads the view on first use (`loadView`, then `viewDidLoad`).
+    std::shared_ptr<View> view();
+    bool isViewLoaded() const { return m_view != nullptr; }
+    void setView(std::shared_ptr<View>);
+    /// Makes the view; the default is a plain view the size of the screen.
+    virtual void loadView();
+    virtual void viewDidLoad() { }
+
+    virtual void viewWillAppear(bool animated) { (void)animated; }
+    virtual void viewDidAppear(bool animated) { (void)animated; }
+    virtual void viewWillDisappear(bool animated) { (void)animated; }
+    virtual void viewDidDisappear(bool animated) { (void)animated; }
+    virtual void viewWillLayoutSubviews() { }
+    virtual void viewDidLayoutSubviews() { }
+    virtual void updateViewConstraints() { }
+    Appearance appearance() const { return m_appearance; }
+
+    const std::string& title() const { return m_title; }
+    void setTitle(std::string title) { m_title = std::move(title); }
+
+    // Containment.
+    std::shared_ptr<ViewController> parentViewController() const { return m_parent.lock(); }
+    const std::vector<std::shared_ptr<ViewController>>& childViewControllers() const { return m_children; }
+    /// Adds the child (calling its `willMoveToParentViewController(this)`); the caller adds the
+    /// child's view and then calls the child's `didMoveToParentViewController(this)`.
+    void addChildViewController(std::shared_ptr<ViewController> child);
+    /// Removes this controller from its parent, calling `didMoveToParentViewController(nullptr)`;
+    /// the caller calls `willMoveToParentViewController(nullptr)` first.
+    void removeFromParentViewController();
+    virtual void willMoveToParentViewController(const std::shared_ptr<ViewController>& parent) { (void)parent; }
+    virtual void didMoveToParentViewController(const std::shared_ptr<ViewController>& parent) { (void)parent; }
+    virtual bool shouldAutomaticallyForwardAppearanceMethods() const { return true; }
+    /// Starts an appearance transition by hand (and for children that forward automatically).
+    void beginAppearanceTransition(bool isAppearing, bool animated);
+    void endAppearanceTransition();
+
+    // Modal presentation.
+    /// Shows `controller` over the whole window, sliding up (or cross-dissolving) over 0.3 s when
+    /// animated; `completion` runs once it is on screen (on the next run-loop pass when not
+    /// animated). A controller already presenting another presents nothing.
+    void presentViewController(std::shared_ptr<ViewController> controller, bool animated, std::function<void()> completion = {});
+    /// Dismisses the controller this one presents, or this one when it is presented.
+    void dismissViewController(bool animated, std::function<void()> completion = {});
+    std::shared_ptr<ViewController> presentedViewController() const { return m_presented; }
+    std::shared_ptr<ViewController> presentingViewController() const { return m_presenting.lock(); }
+    ModalTransitionStyle modalTransitionStyle() const { return m_modalTransitionStyle; }
+    void setModalTransitionStyle(ModalTransitionStyle style) { m_modalTransitionStyle = style; }
+
+    /// The nearest navigation controller among this controller and its ancestors.
+    std::shared_ptr<NavigationController> navigationController() const;
+
+    // Status bar and rotation.
+    virtual bool prefersStatusBarHidden() const { return false; }
+    virtual std::shared_ptr<ViewController> childViewControllerForStatusBarHidden() const { return nullptr; }
+    virtual void willRotateToInterfaceOrientation(int orientation, TimeInterval duration) { (void)orientation, (void)duration; }
+    virtual void willAnimateRotationToInterfaceOrientation(int orientation, TimeInterval duration) { (void)orientation, (void)duration; }
+    virtual void didRotateFromInterfaceOrientation(int orientation) { (void)orientation; }
+
+private:
+    void forwardToChildren(const std::function<void(ViewController&)>& call);
+
+    std::shared_ptr<View> m_view;
+    std::string m_title;
+    std::weak_ptr<ViewController> m_parent;
+    std::vector<std::shared_ptr<ViewController>> m_children;
+    std::shared_ptr<ViewController> m_presented;
+    std::weak_ptr<ViewController> m_presenting;
+    ModalTransitionStyle m_modalTransitionStyle { ModalTransitionStyle::CoverVertical };
+    Appearance m_appearance { Appearance::Disappeared };
+    bool m_appearanceAnimated { false };
+    bool m_loading { false };
+};
+
+}
