@@ -36,30 +36,32 @@ std::string fixedIdentifier(int seconds)
     return buffer;
 }
 
-// "GMT+0530", "GMT-03", "GMT+053015", "GMT+05:30": the identifiers of fixed offsets.
+// "GMT+0530", "GMT-03", "GMT+053015", "GMT+05:30", "GMT+05:30:15": the identifiers of fixed offsets.
 std::optional<int> parseFixedIdentifier(std::string_view id)
 {
     if (id == "GMT" || id == "UTC" || id == "Etc/GMT" || id == "Etc/UTC")
         return 0;
-    if (id.size() < 5 || id.substr(0, 3) != "GMT" || (id[3] != '+' && id[3] != '-'))
+    if (id.size() < 6 || id.substr(0, 3) != "GMT" || (id[3] != '+' && id[3] != '-'))
         return std::nullopt;
     int sign = id[3] == '-' ? -1 : 1;
-    std::string digits;
-    for (size_t i = 4; i < id.size(); ++i) {
-        if (id[i] == ':')
-            continue;
-        if (id[i] < '0' || id[i] > '9')
+    std::string_view rest = id.substr(4);
+    bool withColons = rest.size() > 2 && rest[2] == ':';
+    int parts[3] = { 0, 0, 0 };
+    int count = 0;
+    while (!rest.empty()) {
+        if (count == 3 || rest.size() < 2 || rest[0] < '0' || rest[0] > '9' || rest[1] < '0' || rest[1] > '9')
             return std::nullopt;
-        digits += id[i];
+        parts[count++] = (rest[0] - '0') * 10 + (rest[1] - '0');
+        rest.remove_prefix(2);
+        if (withColons && !rest.empty()) {
+            if (rest[0] != ':' || rest.size() == 1)
+                return std::nullopt;
+            rest.remove_prefix(1);
+        }
     }
-    if (digits.size() != 2 && digits.size() != 4 && digits.size() != 6)
+    if (parts[0] > 23 || parts[1] > 59 || parts[2] > 59)
         return std::nullopt;
-    int hours = std::stoi(digits.substr(0, 2));
-    int minutes = digits.size() >= 4 ? std::stoi(digits.substr(2, 2)) : 0;
-    int seconds = digits.size() == 6 ? std::stoi(digits.substr(4, 2)) : 0;
-    if (hours > 23 || minutes > 59 || seconds > 59)
-        return std::nullopt;
-    return sign * (hours * 3600 + minutes * 60 + seconds);
+    return sign * (parts[0] * 3600 + parts[1] * 60 + parts[2]);
 }
 
 struct DeviceState {
@@ -84,18 +86,22 @@ std::string systemZoneName()
             name.remove_prefix(at + 9);
         return name.empty() ? "GMT" : std::string(name);
     }
-    std::error_code error;
-    auto target = std::filesystem::read_symlink("/etc/localtime", error);
-    if (!error) {
-        std::string text = target.string();
-        if (auto at = text.find("zoneinfo/"); at != std::string::npos)
-            return text.substr(at + 9);
-    }
-    std::ifstream file("/etc/timezone");
-    std::string line;
-    if (file && std::getline(file, line) && !line.empty())
-        return line;
-    return "GMT";
+    // The system's zone is read once: it does not change under a running process here.
+    static const std::string system = [] {
+        std::error_code error;
+        auto target = std::filesystem::read_symlink("/etc/localtime", error);
+        if (!error) {
+            std::string text = target.string();
+            if (auto at = text.find("zoneinfo/"); at != std::string::npos)
+                return text.substr(at + 9);
+        }
+        std::ifstream file("/etc/timezone");
+        std::string line;
+        if (file && std::getline(file, line) && !line.empty())
+            return line;
+        return std::string("GMT");
+    }();
+    return system;
 }
 
 }
@@ -124,7 +130,8 @@ std::optional<TimeZone> TimeZone::named(const std::string& identifier)
 {
     if (auto offset = parseFixedIdentifier(identifier))
         return fixedOffset(*offset);
-    if (identifier.empty())
+    // Offsets are read by the rules above only; ICU's looser custom forms ("GMT+053") are refused.
+    if (identifier.empty() || identifier.starts_with("GMT+") || identifier.starts_with("GMT-"))
         return std::nullopt;
     std::unique_ptr<icu::TimeZone> zone(icu::TimeZone::createTimeZone(icu_support::fromUTF8(identifier)));
     if (!zone || *zone == icu::TimeZone::getUnknown())

@@ -1,5 +1,6 @@
 #include "Platform/Foundation/URL.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace plat {
@@ -222,12 +223,20 @@ std::optional<std::string> URL::queryValue(std::string_view name) const
 std::string URL::escapingWholeURLString(std::string_view text)
 {
     static constexpr char digits[] = "0123456789ABCDEF";
+    // The brackets of an IPv6 host ("http://[::1]:8080/") stay; anywhere else they are escaped.
+    size_t authorityStart = text.find("://");
+    size_t authorityEnd = 0;
+    if (authorityStart != std::string_view::npos) {
+        authorityStart += 3;
+        authorityEnd = std::min(text.size(), text.find_first_of("/?#", authorityStart));
+    }
     std::string result;
     result.reserve(text.size());
     for (size_t i = 0; i < text.size(); ++i) {
         char c = text[i];
         bool isEscape = c == '%' && i + 2 < text.size() && isHex(text[i + 1]) && isHex(text[i + 2]);
-        if (isEscape || c == '#' || isURLCharacter(c)) {
+        bool isHostBracket = (c == '[' || c == ']') && authorityStart != std::string_view::npos && i >= authorityStart && i < authorityEnd;
+        if (isEscape || isHostBracket || c == '#' || isURLCharacter(c)) {
             result += c;
         } else {
             auto byte = static_cast<unsigned char>(c);

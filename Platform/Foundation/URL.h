@@ -34,10 +34,10 @@ public:
     bool operator==(const URL& other) const { return m_string == other.m_string; }
 
     /// Escapes what may not stand in a URL, leaving its structure alone: space, control and
-    /// non-ASCII characters (as their UTF-8 bytes), and " < > \ ^ ` { | } [ ]. The reserved
-    /// characters ? & = / : , ; @ + $ # and existing "%XX" escapes stay, so a text whose parts were
-    /// already escaped with percentEncodeQueryValue is not escaped twice; a "%" that starts no
-    /// escape becomes "%25". "q=san jose" gives "q=san%20jose".
+    /// non-ASCII characters (as their UTF-8 bytes), " < > \ ^ ` { | }, and [ ] outside an IPv6
+    /// host. The reserved characters ? & = / : , ; @ + $ # and existing "%XX" escapes stay, so a
+    /// text whose parts were already escaped with percentEncodeQueryValue is not escaped twice; a
+    /// "%" that starts no escape becomes "%25". "q=san jose" gives "q=san%20jose".
     static std::string escapingWholeURLString(std::string_view text);
     /// Escapes everything but letters, digits and - . _ ~, so a value cannot change the structure
     /// of the query it is put in ("&" gives "%26", "=" gives "%3D", "+" gives "%2B").

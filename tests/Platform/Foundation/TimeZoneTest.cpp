@@ -94,7 +94,11 @@ TEST(TimeZoneTest, NamedZonesFollowDaylightSavingTime)
 
 TEST(TimeZoneTest, UnknownAndMalformedNamesGiveNone)
 {
-    for (const char* name : { "", "Mars/Olympus_Mons", "GMT+2500", "GMT+05:3", "GMT+ab", "America/New_York " })
+    EXPECT_EQ(TimeZone::named("GMT+05:30"), TimeZone::fixedOffset(19800));
+    EXPECT_EQ(TimeZone::named("GMT-03:30:15"), TimeZone::fixedOffset(-12615));
+    EXPECT_EQ(TimeZone::named("GMT-03"), TimeZone::fixedOffset(-10800));
+    for (const char* name : { "", "Mars/Olympus_Mons", "GMT+2500", "GMT+05:3", "GMT+0:530", "GMT+05:", "GMT+05:30:", "GMT+053",
+             "GMT+ab", "GMT+01020304", "America/New_York " })
         EXPECT_FALSE(TimeZone::named(name)) << name;
 }
 

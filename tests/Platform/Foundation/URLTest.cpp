@@ -75,6 +75,7 @@ TEST(URLTest, WholeURLEscapingKeepsTheStructure)
         { "already%20escaped%2Fand%26", "already%20escaped%2Fand%26" },
         { "tab\there\n", "tab%09here%0A" },
         { "-_.!~*'()", "-_.!~*'()" },
+        { "http://[::1]:9000/a b?x=[1]", "http://[::1]:9000/a%20b?x=%5B1%5D" },
     };
     for (const auto& c : cases)
         EXPECT_EQ(URL::escapingWholeURLString(c.text), c.escaped) << c.text;
