@@ -152,7 +152,7 @@ void Painter::drawTree(const Layer& model, const Layer& shown, GraphicsContext& 
 {
     context.setAlpha(alpha);
     if (auto* cached = content(model, shown); cached && cached->image)
-        context.drawImage(*cached->image, cached->extent, alpha);
+        context.drawImage(*cached->image, cached->extent);
 
     if (!model.sublayers().empty()) {
         GraphicsContext::StateSaver saver(context);

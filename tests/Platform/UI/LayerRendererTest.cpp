@@ -1,0 +1,204 @@
+#include "Platform/UI/LayerRenderer.h"
+
+#include "Platform/Graphics/Image.h"
+#include "Platform/UI/Animation.h"
+#include "Platform/UI/GradientLayer.h"
+#include "Platform/UI/Layer.h"
+#include "Platform/UI/ShapeLayer.h"
+#include "Platform/UI/TextLayer.h"
+#include "Platform/UI/View.h"
+#include "tests/Support/ManualClockTest.h"
+
+#include <gtest/gtest.h>
+
+using namespace plat;
+
+namespace {
+
+class LayerRendererTest : public veldrin::test::ManualClockTest { };
+
+void expectColor(const Image& image, Point at, Color expected, double tolerance = 0.02)
+{
+    Color actual = image.colorAt(at);
+    SCOPED_TRACE(testing::Message() << "at " << at.x << "," << at.y << ": " << actual.red << " " << actual.green << " "
+                                    << actual.blue << " " << actual.alpha);
+    EXPECT_NEAR(actual.red, expected.red, tolerance);
+    EXPECT_NEAR(actual.green, expected.green, tolerance);
+    EXPECT_NEAR(actual.blue, expected.blue, tolerance);
+    EXPECT_NEAR(actual.alpha, expected.alpha, tolerance);
+}
+
+std::shared_ptr<Layer> box(const Rect& frame, Color color)
+{
+    auto layer = Layer::create();
+    layer->setFrame(frame);
+    layer->setBackgroundColor(color);
+    return layer;
+}
+
+TEST_F(LayerRendererTest, DrawsBackgroundsCornersOpacityAndTransforms)
+{
+    auto root = box({ 0, 0, 200, 200 }, Color::white());
+    auto rounded = box({ 10, 10, 80, 80 }, Color::fromRGB(1, 0, 0));
+    rounded->setCornerRadius(20);
+    root->addSublayer(rounded);
+    auto faint = box({ 100, 10, 80, 80 }, Color::fromRGB(0, 0, 1));
+    faint->setOpacity(0.5);
+    root->addSublayer(faint);
+    auto moved = box({ 0, 0, 20, 20 }, Color::black());
+    moved->setPosition({ 150, 150 });
+    moved->setTransform(AffineTransform::makeScale(2, 2)); // covers 130...170
+    root->addSublayer(moved);
+    auto hidden = box({ 10, 150, 20, 20 }, Color::black());
+    hidden->setHidden(true);
+    root->addSublayer(hidden);
+
+    LayerRenderer renderer({ 200, 200 }, 2);
+    auto frame = renderer.render(*root);
+    ASSERT_TRUE(frame);
+    EXPECT_EQ(frame->pixelWidth(), 400);
+    expectColor(*frame, { 50, 50 }, Color::fromRGB(1, 0, 0));
+    expectColor(*frame, { 12, 12 }, Color::white()); // cut by the corner radius
+    expectColor(*frame, { 140, 50 }, Color::fromRGB(0.5, 0.5, 1));
+    expectColor(*frame, { 135, 165 }, Color::black());
+    expectColor(*frame, { 125, 150 }, Color::white());
+    expectColor(*frame, { 20, 160 }, Color::white());
+}
+
+TEST_F(LayerRendererTest, ClipsMasksShapesGradientsBordersAndShadows)
+{
+    auto root = box({ 0, 0, 300, 300 }, Color::white());
+    auto clipping = box({ 0, 0, 50, 50 }, Color::fromRGB(0, 1, 0));
+    clipping->setMasksToBounds(true);
+    clipping->addSublayer(box({ 25, 25, 100, 100 }, Color::fromRGB(0, 0, 1)));
+    root->addSublayer(clipping);
+
+    // Stroke only the first half of a horizontal line.
+    auto shape = ShapeLayer::create();
+    BezierPath line;
+    line.moveTo({ 100, 25 });
+    line.lineTo({ 200, 25 });
+    shape->setPath(line);
+    shape->setStrokeColor(Color::black());
+    shape->setLineWidth(10);
+    shape->setStrokeEnd(0.5);
+    root->addSublayer(shape);
+
+    auto gradient = GradientLayer::create();
+    gradient->setFrame({ 0, 100, 100, 100 });
+    gradient->setColors({ Color::black(), Color::white() });
+    root->addSublayer(gradient);
+
+    // A red square masked by a circle.
+    auto masked = box({ 150, 100, 100, 100 }, Color::fromRGB(1, 0, 0));
+    auto circle = ShapeLayer::create();
+    circle->setPath(BezierPath::oval({ 0, 0, 100, 100 }));
+    masked->setMask(circle);
+    root->addSublayer(masked);
+
+    auto bordered = box({ 0, 220, 60, 60 }, Color::white());
+    bordered->setBorderWidth(4);
+    bordered->setBorderColor(Color::fromRGB(0, 0, 1));
+    root->addSublayer(bordered);
+
+    auto shadowed = box({ 150, 220, 40, 40 }, Color::white());
+    shadowed->setShadowOpacity(1);
+    shadowed->setShadowRadius(0);
+    shadowed->setShadowOffset({ 10, 10 });
+    root->addSublayer(shadowed);
+
+    LayerRenderer renderer({ 300, 300 }, 2);
+    auto frame = renderer.render(*root);
+    expectColor(*frame, { 40, 40 }, Color::fromRGB(0, 0, 1));
+    expectColor(*frame, { 60, 60 }, Color::white()); // the blue box is clipped
+    expectColor(*frame, { 120, 25 }, Color::black());
+    expectColor(*frame, { 180, 25 }, Color::white()); // past strokeEnd
+    expectColor(*frame, { 50, 101 }, Color::black(), 0.05);
+    expectColor(*frame, { 50, 150 }, Color::fromRGB(0.5, 0.5, 0.5), 0.05);
+    expectColor(*frame, { 200, 150 }, Color::fromRGB(1, 0, 0));
+    expectColor(*frame, { 153, 103 }, Color::white()); // outside the circle
+    expectColor(*frame, { 1, 250 }, Color::fromRGB(0, 0, 1));
+    expectColor(*frame, { 30, 250 }, Color::white());
+    expectColor(*frame, { 195, 265 }, Color::black()); // the shadow, down and right
+    expectColor(*frame, { 145, 225 }, Color::white());
+}
+
+TEST_F(LayerRendererTest, DrawsPresentationValuesAndReusesUnchangedWork)
+{
+    auto root = box({ 0, 0, 100, 100 }, Color::white());
+    auto mover = box({ 0, 0, 10, 10 }, Color::black());
+    root->addSublayer(mover);
+    std::vector<std::shared_ptr<Layer>> others;
+    for (int i = 0; i < 5; ++i) {
+        others.push_back(box({ double(i) * 10, 80, 10, 10 }, Color::fromRGB(0, 0, 1)));
+        root->addSublayer(others.back());
+    }
+
+    LayerRenderer renderer({ 100, 100 }, 2);
+    renderer.render(*root);
+    EXPECT_EQ(renderer.lastStats().contentsDrawn, 7);
+    renderer.render(*root);
+    EXPECT_TRUE(renderer.lastStats().reusedFrame);
+
+    others[2]->setBackgroundColor(Color::fromRGB(1, 0, 0));
+    auto frame = renderer.render(*root);
+    EXPECT_FALSE(renderer.lastStats().reusedFrame);
+    EXPECT_EQ(renderer.lastStats().contentsDrawn, 1);
+    expectColor(*frame, { 25, 85 }, Color::fromRGB(1, 0, 0));
+
+    auto slide = BasicAnimation::create("position.x");
+    slide->fromValue = 5.0;
+    slide->toValue = 85.0;
+    slide->duration = 1;
+    mover->addAnimation(*slide);
+    advance(0.5);
+    frame = renderer.render(*root);
+    EXPECT_EQ(renderer.lastStats().contentsDrawn, 0); // moved, not redrawn
+    expectColor(*frame, { 45, 5 }, Color::black());
+    expectColor(*frame, { 5, 5 }, Color::white());
+    advance(1);
+    frame = renderer.render(*root);
+    expectColor(*frame, { 5, 5 }, Color::black());
+}
+
+TEST_F(LayerRendererTest, TextLayerAndViewDrawing)
+{
+    class Cross : public View {
+    public:
+        using View::View;
+        int draws { 0 };
+        void drawRect(const Rect& rect, GraphicsContext& context) override
+        {
+            ++draws;
+            context.setFillColor(Color::fromRGB(0, 1, 0));
+            context.fillRect({ rect.midX() - 2, 0, 4, rect.height() });
+        }
+    };
+    auto root = View::create({ 0, 0, 200, 100 });
+    root->setBackgroundColor(Color::white());
+    auto cross = std::make_shared<Cross>(Rect(150, 0, 40, 40));
+    root->addSubview(cross);
+    auto text = TextLayer::create();
+    text->setFrame({ 0, 0, 140, 60 });
+    text->setFont(Font::system(40, Font::Weight::Bold));
+    text->setForegroundColor(Color::black());
+    text->setText("WWW");
+    root->layer()->addSublayer(text);
+
+    LayerRenderer renderer({ 200, 100 }, 2);
+    auto frame = renderer.render(*root->layer());
+    expectColor(*frame, { 170, 20 }, Color::fromRGB(0, 1, 0));
+    EXPECT_FALSE(frame->isTransparentIn({ 0, 0, 140, 60 }));
+    bool inked = false;
+    for (double x = 0; x < 140 && !inked; x += 1)
+        inked = frame->colorAt({ x, 30 }).red < 0.2;
+    EXPECT_TRUE(inked);
+    EXPECT_EQ(cross->draws, 1);
+    renderer.render(*root->layer());
+    EXPECT_EQ(cross->draws, 1);
+    cross->setNeedsDisplay();
+    renderer.render(*root->layer());
+    EXPECT_EQ(cross->draws, 2);
+}
+
+}
