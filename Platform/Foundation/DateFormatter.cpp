@@ -130,21 +130,30 @@ struct DateFormatter::Impl {
         appliedZone = zone.identifier();
     }
 
-    std::optional<std::string> relativeText(Date date, const TimeZone& zone) const;
+    std::optional<std::string> relativeText(Date date, const TimeZone& zone);
+
+    // Made on first relative use and kept: both are costly to make.
+    std::unique_ptr<icu::RelativeDateTimeFormatter> dayWords;
+    std::unique_ptr<icu::Calendar> dayCalendar;
 };
 
-std::optional<std::string> DateFormatter::Impl::relativeText(Date date, const TimeZone& zone) const
+std::optional<std::string> DateFormatter::Impl::relativeText(Date date, const TimeZone& zone)
 {
     // The day difference is counted against our clock's "now" (not ICU's wall clock), in the
     // formatter's zone, so a manual clock in tests decides what "today" is.
     UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<icu::Calendar> calendar(icu::Calendar::createInstance(icu_support::zone(zone), icu::Locale::getRoot(), status));
-    if (U_FAILURE(status))
-        return std::nullopt;
-    calendar->setTime(icu_support::toUDate(Date::now()), status);
-    int32_t today = calendar->get(UCAL_JULIAN_DAY, status);
-    calendar->setTime(icu_support::toUDate(date), status);
-    int32_t day = calendar->get(UCAL_JULIAN_DAY, status);
+    if (!dayCalendar) {
+        dayCalendar.reset(icu::Calendar::createInstance(icu::Locale::getRoot(), status));
+        if (U_FAILURE(status)) {
+            dayCalendar.reset();
+            return std::nullopt;
+        }
+    }
+    dayCalendar->setTimeZone(icu_support::zone(zone));
+    dayCalendar->setTime(icu_support::toUDate(Date::now()), status);
+    int32_t today = dayCalendar->get(UCAL_JULIAN_DAY, status);
+    dayCalendar->setTime(icu_support::toUDate(date), status);
+    int32_t day = dayCalendar->get(UCAL_JULIAN_DAY, status);
     if (U_FAILURE(status))
         return std::nullopt;
 
@@ -162,10 +171,16 @@ std::optional<std::string> DateFormatter::Impl::relativeText(Date date, const Ti
     default:
         return std::nullopt;
     }
-    icu::Locale icuLocale = icu_support::locale(locale);
-    icu::RelativeDateTimeFormatter words(icuLocale, nullptr, UDAT_STYLE_LONG, UDISPCTX_CAPITALIZATION_FOR_BEGINNING_OF_SENTENCE, status);
+    if (!dayWords) {
+        dayWords = std::make_unique<icu::RelativeDateTimeFormatter>(icu_support::locale(locale), nullptr, UDAT_STYLE_LONG,
+            UDISPCTX_CAPITALIZATION_FOR_BEGINNING_OF_SENTENCE, status);
+        if (U_FAILURE(status)) {
+            dayWords.reset();
+            return std::nullopt;
+        }
+    }
     icu::UnicodeString word;
-    words.format(direction, UDAT_ABSOLUTE_DAY, word, status);
+    dayWords->format(direction, UDAT_ABSOLUTE_DAY, word, status);
     if (U_FAILURE(status) || word.isEmpty())
         return std::nullopt;
     if (!timeFormat)
