@@ -6,7 +6,10 @@
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/Foundation/Timer.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <mutex>
@@ -17,6 +20,30 @@ namespace {
 
 // The phone's store holds at most 1 MB; a file far beyond that is not ours to load.
 constexpr std::uintmax_t MaximumFileSize = 16u << 20;
+
+// Holds an exclusive advisory lock on the store's folder, so that two processes synchronizing at
+// once cannot both read the old file and lose one another's keys.
+class FolderLock {
+public:
+    explicit FolderLock(const std::filesystem::path& folder)
+        : m_fd(::open((folder / ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600))
+    {
+        if (m_fd >= 0)
+            ::flock(m_fd, LOCK_EX);
+    }
+    ~FolderLock()
+    {
+        if (m_fd >= 0) {
+            ::flock(m_fd, LOCK_UN);
+            ::close(m_fd);
+        }
+    }
+    FolderLock(const FolderLock&) = delete;
+    FolderLock& operator=(const FolderLock&) = delete;
+
+private:
+    int m_fd;
+};
 
 std::mutex s_defaultMutex;
 std::optional<std::filesystem::path> s_sharedRoot;
@@ -176,6 +203,8 @@ void UbiquitousKeyValueStore::setObject(const std::string& key, PropertyList val
 
 bool UbiquitousKeyValueStore::synchronize()
 {
+    files::createDirectories(m_file.parent_path());
+    FolderLock lock(m_file.parent_path());
     auto identity = currentIdentity();
     auto onFile = identity == m_identity ? m_fileSnapshot : readFile();
 
@@ -208,7 +237,7 @@ bool UbiquitousKeyValueStore::synchronize()
     bool written = true;
     if (!m_pendingKeys.empty()) {
         auto bytes = PropertyList(merged).toBinary();
-        written = files::createDirectories(m_file.parent_path()) && files::writeAtomically(m_file, std::span<const std::uint8_t>(bytes), true);
+        written = files::writeAtomically(m_file, std::span<const std::uint8_t>(bytes), true);
     }
     if (written) {
         m_pendingKeys.clear();

@@ -5,6 +5,9 @@
 #include "tests/Support/ManualClockTest.h"
 #include "tests/Support/TemporaryDirectory.h"
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -176,4 +179,29 @@ TEST_F(UbiquitousKeyValueStoreTest, DefaultStoreLivesInTheConfiguredSharedRoot)
     EXPECT_EQ(store, Store::defaultStore());
     EXPECT_EQ(store->file(), folder.path() / "shared" / Store::FileName);
     Store::resetDefaultStore();
+}
+
+TEST_F(UbiquitousKeyValueStoreTest, TwoProcessesSynchronizingAtOnceLoseNoKeys)
+{
+    constexpr int KeysEach = 40;
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    auto writeKeys = [&](const char* prefix) {
+        auto store = Store::open(folder.path());
+        for (int i = 0; i < KeysEach; ++i) {
+            store->setLongLong(prefix + std::to_string(i), i);
+            store->synchronize();
+        }
+    };
+    if (child == 0) {
+        writeKeys("child-");
+        _exit(0);
+    }
+    writeKeys("parent-");
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+
+    auto store = Store::open(folder.path());
+    EXPECT_EQ(store->dictionaryRepresentation().size(), 2u * KeysEach);
 }
