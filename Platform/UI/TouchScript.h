@@ -1,0 +1,27 @@
+#pragma once
+
+#include "Platform/Foundation/Date.h"
+#include "Platform/Graphics/Geometry.h"
+
+#include <memory>
+
+namespace plat {
+
+class Window;
+
+/// Timed finger gestures for scripts, tests and the windowed presenter: each call schedules its
+/// touch events on the main run loop from now on (moves at 60 per second), so they unfold as the
+/// clock advances and run through the window's real hit testing and recognizers.
+class TouchScript {
+public:
+    /// Down now, up after `hold` seconds.
+    static void tap(const std::shared_ptr<Window>&, Point, TimeInterval hold = 0.05, int finger = 0);
+    /// Down at `from`, moving in a straight line to reach `to` after `duration`, then up.
+    static void drag(const std::shared_ptr<Window>&, Point from, Point to, TimeInterval duration, int finger = 0);
+    /// Down, held still for `duration`, then up.
+    static void longPress(const std::shared_ptr<Window>&, Point, TimeInterval duration, int finger = 0);
+    /// Seconds between scheduled moves.
+    static constexpr TimeInterval moveInterval = 1.0 / 60;
+};
+
+}
