@@ -85,6 +85,38 @@ Date readDateNode(plist_t node)
     return Date::fromTimeIntervalSince1970(seconds + ReferenceDateOffset);
 }
 
+// Property-list strings are Unicode text. libplist garbles bytes that are not UTF-8, so each
+// invalid sequence becomes U+FFFD first: the result is at least well defined.
+std::string validUTF8(const std::string& text)
+{
+    auto isContinuation = [&](std::size_t i) { return i < text.size() && (std::uint8_t(text[i]) & 0xC0) == 0x80; };
+    std::string out;
+    bool changed = false;
+    for (std::size_t i = 0; i < text.size();) {
+        auto lead = std::uint8_t(text[i]);
+        std::size_t length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 0;
+        bool valid = length > 0;
+        std::uint32_t codePoint = length == 1 ? lead : length == 2 ? (lead & 0x1F) : length == 3 ? (lead & 0x0F) : (lead & 0x07);
+        for (std::size_t k = 1; valid && k < length; ++k) {
+            valid = isContinuation(i + k);
+            codePoint = (codePoint << 6) | (std::uint8_t(text[i + k]) & 0x3F);
+        }
+        static constexpr std::uint32_t Smallest[] = { 0, 0, 0x80, 0x800, 0x10000 };
+        valid = valid && codePoint >= Smallest[length] && codePoint <= 0x10FFFF && !(codePoint >= 0xD800 && codePoint <= 0xDFFF);
+        if (valid) {
+            out.append(text, i, length);
+            i += length;
+        } else {
+            out += "\xEF\xBF\xBD";
+            changed = true;
+            ++i;
+            while (i < text.size() && (std::uint8_t(text[i]) & 0xC0) == 0x80)
+                ++i;
+        }
+    }
+    return changed ? out : text;
+}
+
 std::optional<PropertyList> fromNode(plist_t node, std::size_t depth)
 {
     if (!node || depth > MaximumNesting)
@@ -181,7 +213,7 @@ plist_t toNode(const PropertyList& value)
     if (auto* r = value.asReal())
         return plist_new_real(*r);
     if (auto* s = value.asString())
-        return plist_new_string(s->c_str());
+        return plist_new_string(validUTF8(*s).c_str());
     if (auto* d = value.asDate())
         return makeDateNode(*d);
     if (auto* d = value.asData())
@@ -197,7 +229,7 @@ plist_t toNode(const PropertyList& value)
     if (auto* d = value.asDictionary()) {
         plist_t dictionary = plist_new_dict();
         for (auto& [key, member] : *d)
-            plist_dict_set_item(dictionary, key.c_str(), toNode(member));
+            plist_dict_set_item(dictionary, validUTF8(key).c_str(), toNode(member));
         return dictionary;
     }
     return plist_new_string("");

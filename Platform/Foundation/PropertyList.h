@@ -37,6 +37,9 @@ public:
     PropertyList(long value) : m_value(std::int64_t(value)) { }
     PropertyList(long long value) : m_value(std::int64_t(value)) { }
     PropertyList(unsigned value) : m_value(std::int64_t(value)) { }
+    /// Sizes and counts; values above the int64 range wrap.
+    PropertyList(unsigned long value) : m_value(std::int64_t(value)) { }
+    PropertyList(unsigned long long value) : m_value(std::int64_t(value)) { }
     PropertyList(double value) : m_value(value) { }
     PropertyList(float value) : m_value(double(value)) { }
     PropertyList(const char* value) : m_value(std::string(value)) { }
@@ -98,7 +101,8 @@ public:
     static std::optional<PropertyList> readFile(const std::filesystem::path& file);
 
     /// A binary property list ("bplist00"). A null value anywhere is written as an empty string,
-    /// since neither property-list format can hold one.
+    /// since neither property-list format can hold one. Strings are Unicode text: bytes that are
+    /// not UTF-8 are written as U+FFFD, and an embedded NUL character ends the string.
     Data toBinary() const;
     /// An XML property list, as the resource files are written.
     std::string toXML() const;

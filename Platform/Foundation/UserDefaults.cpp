@@ -30,6 +30,7 @@ std::filesystem::path normalized(const std::filesystem::path& file)
 UserDefaults::UserDefaults(std::filesystem::path file)
     : m_file(std::move(file))
 {
+    files::createDirectories(m_file.parent_path());
     if (auto stored = PropertyList::readFile(m_file)) {
         if (auto* dictionary = stored->asDictionary())
             m_values = std::move(*dictionary);
@@ -38,8 +39,11 @@ UserDefaults::UserDefaults(std::filesystem::path file)
 
 UserDefaults::~UserDefaults()
 {
+    // The last save, at exit. A container folder removed meanwhile (a test's temporary home)
+    // is not brought back for it.
     std::lock_guard lock(m_mutex);
-    if (m_dirty)
+    std::error_code error;
+    if (m_dirty && std::filesystem::is_directory(m_file.parent_path(), error))
         writeLocked();
 }
 

@@ -151,6 +151,23 @@ TEST(PropertyListTest, RefusesNestingTooDeepToWalkSafely)
     EXPECT_FALSE(PropertyList::fromBytes(xml));
 }
 
+TEST(PropertyListTest, TextThatIsNotUTF8IsWrittenWithReplacementCharacters)
+{
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        { "caf\xC3\xA9 \xF0\x9F\x8C\xA7", "caf\xC3\xA9 \xF0\x9F\x8C\xA7" }, // valid: unchanged
+        { "\xFF\xFE" "abc", "\xEF\xBF\xBD\xEF\xBF\xBD" "abc" },
+        { "lone \xED\xA0\x80 surrogate", "lone \xEF\xBF\xBD surrogate" },
+        { "overlong \xC0\xAF", "overlong \xEF\xBF\xBD" },
+        { "cut \xE2\x82", "cut \xEF\xBF\xBD" },
+    };
+    for (auto& [written, read] : cases) {
+        PropertyList value = PropertyList::Dictionary { { written, written } };
+        auto back = PropertyList::fromBytes(value.toBinary());
+        ASSERT_TRUE(back);
+        EXPECT_EQ(*back, (PropertyList(PropertyList::Dictionary { { read, read } }))) << written;
+    }
+}
+
 TEST(PropertyListTest, LenientConversionsOfShippedValues)
 {
     struct Case {

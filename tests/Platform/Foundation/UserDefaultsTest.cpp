@@ -132,6 +132,13 @@ TEST_F(UserDefaultsTest, UnsavedValuesAreWrittenWhenTheStoreGoesAway)
     EXPECT_FALSE(std::filesystem::exists(file)); // not before synchronize or exit
     defaults.reset();
     EXPECT_TRUE(reloaded()->boolForKey("com.nimbrix.isLocationListVisible"));
+
+    // A home removed meanwhile is not brought back by that last save.
+    auto removedHome = folder.path() / "removed" / "Preferences" / "veldrin.plist";
+    UserDefaults::open(removedHome)->setBool("com.nimbrix.isLocationListVisible", true);
+    std::filesystem::remove_all(folder.path() / "removed");
+    UserDefaults::closeAll();
+    EXPECT_FALSE(std::filesystem::exists(folder.path() / "removed"));
 }
 
 TEST_F(UserDefaultsTest, OneStorePerFileAndPerContainer)
