@@ -117,7 +117,7 @@ struct DateFormatter::Impl {
     {
     }
 
-    TimeZone effectiveZone() const { return timeZone.value_or(TimeZone::device()); }
+    TimeZone effectiveZone() const { return timeZone ? *timeZone : TimeZone::device(); }
 
     void applyZone(const TimeZone& zone)
     {

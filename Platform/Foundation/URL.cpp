@@ -178,7 +178,11 @@ std::optional<URL> URL::parse(std::string_view text)
 
 URL URL::fileURL(const std::filesystem::path& path)
 {
-    std::string absolute = std::filesystem::absolute(path).lexically_normal().string();
+    std::error_code error; // without a current folder, a relative path stays relative to "/"
+    std::filesystem::path full = std::filesystem::absolute(path, error);
+    if (error)
+        full = std::filesystem::path("/") / path;
+    std::string absolute = full.lexically_normal().string();
     std::string encoded;
     size_t start = 0;
     while (start <= absolute.size()) {
