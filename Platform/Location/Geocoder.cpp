@@ -179,29 +179,45 @@ void Geocoder::geocodeAddressString(std::string_view address, CompletionHandler 
 {
     start([gazetteer = m_gazetteer, parts = addressParts(address)] {
         std::vector<Placemark> result;
-        for (std::size_t i = 0; i < parts.size(); ++i) {
-            auto found = gazetteer->search(parts[i], 50);
-            if (found.empty())
-                continue;
-            std::vector<std::string> qualifiers(parts.begin() + i + 1, parts.end());
-            std::vector<std::pair<int, const GazetteerPlace*>> scored;
-            for (auto* place : found)
-                scored.emplace_back(qualifierMatches(*place, qualifiers), place);
-            std::stable_sort(scored.begin(), scored.end(), [](auto& a, auto& b) { return a.first > b.first; });
-            // When some places fit the state or country given, the others are not what was meant.
-            int best = scored.front().first;
-            std::string street;
-            for (std::size_t j = 0; j < i; ++j)
-                street += (street.empty() ? "" : " ") + parts[j];
-            for (auto& [score, place] : scored) {
-                if (score < best || result.size() == MaximumResults)
-                    break;
-                auto placemark = placemarkFor(*place);
-                if (!street.empty())
-                    applyStreet(placemark, street);
-                result.push_back(std::move(placemark));
+        // The city is the first part that names a place exactly, else the first that begins a
+        // place's name: "Park, Boulder" is a street in Boulder, not Park City.
+        std::optional<std::size_t> cityPart;
+        std::vector<const GazetteerPlace*> found;
+        for (bool exact : { true, false }) {
+            for (std::size_t i = 0; i < parts.size() && !cityPart; ++i) {
+                found = gazetteer->search(parts[i], 50);
+                if (exact) {
+                    auto folded = Gazetteer::foldForSearch(parts[i]);
+                    std::erase_if(found, [&](auto* place) { return Gazetteer::foldForSearch(place->name) != folded; });
+                }
+                if (!found.empty())
+                    cityPart = i;
             }
-            break;
+            if (cityPart)
+                break;
+        }
+        if (!cityPart)
+            return result;
+
+        std::vector<std::string> qualifiers(parts.begin() + *cityPart + 1, parts.end());
+        std::vector<std::pair<int, const GazetteerPlace*>> scored;
+        for (auto* place : found)
+            scored.emplace_back(qualifierMatches(*place, qualifiers), place);
+        std::stable_sort(scored.begin(), scored.end(), [](auto& a, auto& b) { return a.first > b.first; });
+        // When some places fit the state or country given, the others are not what was meant.
+        int best = scored.front().first;
+        for (auto& [score, place] : scored) {
+            if (score < best || result.size() == MaximumResults)
+                break;
+            auto placemark = placemarkFor(*place);
+            if (*cityPart > 0) {
+                applyStreet(placemark, parts[*cityPart - 1]);
+                std::string line;
+                for (std::size_t j = 0; j < *cityPart; ++j)
+                    line += (line.empty() ? "" : ", ") + parts[j];
+                placemark.name = line;
+            }
+            result.push_back(std::move(placemark));
         }
         return result;
     }, std::move(completion));

@@ -136,8 +136,10 @@ TEST_F(GeocoderTest, TextBeforeTheCityBecomesStreetAndHouseNumber)
         std::optional<std::string> number;
     } cases[] = {
         { "12 Main Street, Boulder, CO", "Main Street", "12" },
-        { "Hauptstrasse 7, Zurich", "Hauptstrasse", "7" },
+        { "Hauptstrasse 7, Boulder", "Hauptstrasse", "7" },
         { "Pearl Street Mall, Boulder", "Pearl Street Mall", std::nullopt },
+        { "Park, Boulder, CO", "Park", std::nullopt },
+        { "Apt 4, 1942 Pearl Street, Boulder", "Pearl Street", "1942" },
     };
     for (auto& c : cases) {
         auto answer = forward(c.address);
@@ -145,6 +147,7 @@ TEST_F(GeocoderTest, TextBeforeTheCityBecomesStreetAndHouseNumber)
         auto& first = answer.placemarks.front();
         EXPECT_EQ(first.thoroughfare, c.thoroughfare) << c.address;
         EXPECT_EQ(first.subThoroughfare, c.number) << c.address;
+        EXPECT_EQ(first.locality, "Boulder") << c.address;
     }
 }
 
