@@ -180,3 +180,8 @@ extern "C" __attribute__((weak, used)) const char* __lsan_default_suppressions()
 {
     return "leak:libfontconfig.so\n";
 }
+
+extern "C" __attribute__((weak, used)) const char* __lsan_default_options()
+{
+    return "print_suppressions=0";
+}

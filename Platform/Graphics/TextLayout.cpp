@@ -30,7 +30,8 @@ struct TextLayout::Private {
     PangoLayout* layout { nullptr };
     int lineCount { 0 };
     int visibleLines { 0 };
-    bool limitsLines { false }; // draw line by line, only the visible ones
+    bool lineByLine { false }; // draw line by line: only the visible ones, with paragraph spacing
+    std::vector<double> lineShifts; // extra downward shift of each visible line (paragraph spacing)
     bool truncated { false };
     Size size;
     double firstBaseline { 0 };
@@ -140,25 +141,31 @@ TextLayout::TextLayout(const AttributedString& text, Options options)
     p.truncated = pango_layout_is_ellipsized(p.layout);
     p.firstBaseline = pango_layout_get_baseline(p.layout) / unit;
 
-    // Which lines show: all, or the first ones within the line and height limits.
+    // Which lines show: all, or the first ones within the line and height limits. Paragraphs after
+    // the first are moved down by the spacing after the previous one and before their own (pango
+    // has no paragraph spacing of its own).
+    double paragraphGap = std::max(0.0, style.paragraphSpacing) + std::max(0.0, style.paragraphSpacingBefore);
     int visible = p.lineCount;
     if (maxLines > 0)
         visible = std::min(visible, maxLines);
-    double width = 0, bottom = 0;
+    double width = 0, bottom = 0, shift = 0;
     PangoLayoutIter* iter = pango_layout_get_iter(p.layout);
     int index = 0;
     do {
-        PangoRectangle logical;
-        pango_layout_iter_get_line_extents(iter, nullptr, &logical);
-        double lineBottom = (logical.y + logical.height) / unit;
         if (index >= visible)
             break;
+        if (index > 0 && pango_layout_iter_get_line_readonly(iter)->is_paragraph_start)
+            shift += paragraphGap;
+        PangoRectangle logical;
+        pango_layout_iter_get_line_extents(iter, nullptr, &logical);
+        double lineBottom = (logical.y + logical.height) / unit + shift;
         if (hasHeight && index > 0 && lineBottom > *options.height + 0.5) {
             visible = index;
             break;
         }
         width = std::max(width, logical.width / unit);
         bottom = lineBottom;
+        p.lineShifts.push_back(shift);
         ++index;
     } while (pango_layout_iter_next_line(iter));
     pango_layout_iter_free(iter);
@@ -166,10 +173,9 @@ TextLayout::TextLayout(const AttributedString& text, Options options)
         width = 0;
         bottom = 0;
     }
-    if (visible < p.lineCount) {
-        p.limitsLines = true;
+    if (visible < p.lineCount)
         p.truncated = true;
-    }
+    p.lineByLine = visible < p.lineCount || shift > 0;
     p.visibleLines = visible;
     p.size = { width, bottom };
 }
@@ -207,7 +213,7 @@ bool TextLayout::isTruncated() const
 void TextLayout::Private::render(cairo_t* cr, Point origin) const
 {
     cairo_save(cr);
-    if (!limitsLines) {
+    if (!lineByLine) {
         cairo_move_to(cr, origin.x, origin.y);
         pango_cairo_show_layout(cr, layout);
     } else {
@@ -219,7 +225,7 @@ void TextLayout::Private::render(cairo_t* cr, Point origin) const
             PangoRectangle logical;
             pango_layout_iter_get_line_extents(iter, nullptr, &logical);
             double baseline = pango_layout_iter_get_baseline(iter) / unit;
-            cairo_move_to(cr, origin.x + logical.x / unit, origin.y + baseline);
+            cairo_move_to(cr, origin.x + logical.x / unit, origin.y + baseline + lineShifts[index - 1]);
             pango_cairo_show_layout_line(cr, pango_layout_iter_get_line_readonly(iter));
         } while (pango_layout_iter_next_line(iter));
         pango_layout_iter_free(iter);

@@ -123,6 +123,38 @@ TEST(TextTest, MeasuringWrapsAtTheWidthAndLimitsLines)
     EXPECT_LT(TextLayout::measure("Hi", Font::system(10)).width, TextLayout::measure("Hi", Font::system(20)).width);
 }
 
+TEST(TextTest, ParagraphSpacingSeparatesParagraphsOnly)
+{
+    TextAttributes attributes = withFont(Font::system(15));
+    AttributedString plain("First paragraph\nSecond paragraph", attributes);
+    ParagraphStyle style;
+    style.paragraphSpacing = 7;
+    style.paragraphSpacingBefore = 7;
+    attributes.paragraphStyle = style;
+    AttributedString spaced("First paragraph\nSecond paragraph", attributes);
+    EXPECT_NEAR(TextLayout(spaced).size().height, TextLayout(plain).size().height + 14, 0.01);
+
+    // Wrapped lines within one paragraph get no paragraph spacing.
+    AttributedString oneParagraph("First paragraph Second paragraph", attributes);
+    TextLayout wrapped(oneParagraph, { .width = 120 });
+    AttributedString oneParagraphPlain("First paragraph Second paragraph", withFont(Font::system(15)));
+    EXPECT_GE(wrapped.lineCount(), 2);
+    EXPECT_NEAR(wrapped.size().height, TextLayout(oneParagraphPlain, { .width = 120 }).size().height, 0.01);
+
+    // The second paragraph is drawn lower by the spacing.
+    auto inkTop = [](const AttributedString& text) {
+        auto context = GraphicsContext::create({ 200, 80 }, 2);
+        context->drawText(text, Rect(0, 0, 200, 80));
+        auto image = context->takeImage();
+        for (int y = image->pixelHeight() - 1; y >= 0; --y)
+            for (int x = 0; x < image->pixelWidth(); ++x)
+                if (image->pixel(x, y) >> 24)
+                    return y / 2.0; // the lowest ink row
+        return -1.0;
+    };
+    EXPECT_NEAR(inkTop(spaced) - inkTop(plain), 14, 0.6);
+}
+
 TEST(TextTest, TruncationEndsTheLastLineWithAnEllipsis)
 {
     TextAttributes attributes = withFont(Font::system(17));
