@@ -107,17 +107,29 @@ TEST(CalendarTest, DaysBetweenCountsWholeDays)
 
 TEST(CalendarTest, CalendarsAndZonesAreUsableFromManyThreadsAtOnce)
 {
-    const int offsets[] = { 0, 19800, 20700, -12600, 36000 };
+    struct Case {
+        TimeZone zone;
+        int offset;
+        const char* abbreviation;
+    };
+    // Each zone object is shared by every thread.
+    const std::vector<Case> cases = {
+        { TimeZone::gmt(), 0, "GMT" },
+        { TimeZone::fixedOffset(19800), 19800, "GMT+5:30" },
+        { TimeZone::fixedOffset(-12600), -12600, "GMT-3:30" },
+        { newYork(), -18000, "EST" },
+        { *TimeZone::named("Asia/Kathmandu"), 20700, "GMT+5:45" },
+    };
     std::vector<std::thread> threads;
     std::atomic<int> mismatches { 0 };
-    for (int t = 0; t < 8; ++t) {
+    for (size_t t = 0; t < 8; ++t) {
         threads.emplace_back([&, t] {
-            for (int k = 0; k < 200; ++k) {
-                TimeZone zone = (k + t) % 6 == 5 ? newYork() : TimeZone::fixedOffset(offsets[(k + t) % 6]);
-                auto calendar = Calendar::gregorian(zone);
+            for (size_t k = 0; k < 200; ++k) {
+                const Case& c = cases[(k + t) % cases.size()];
+                auto calendar = Calendar::gregorian(c.zone);
                 Date start = calendar.startOfDay(thursday);
                 if (calendar.components(start).hour != 0 || !calendar.isSameDay(start, thursday)
-                    || zone.secondsFromGMT(thursday) != (zone == newYork() ? -18000 : offsets[(k + t) % 6]))
+                    || c.zone.secondsFromGMT(thursday) != c.offset || c.zone.abbreviation(thursday) != c.abbreviation)
                     ++mismatches;
             }
         });
