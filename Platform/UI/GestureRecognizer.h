@@ -84,7 +84,7 @@ public:
     void setState(State state);
 
     // Event delivery (the window).
-    void attach(std::shared_ptr<View> view) { m_view = view; }
+    void attach(std::weak_ptr<View> view) { m_view = std::move(view); }
     void deliverBegan(const std::shared_ptr<Touch>&);
     void deliverMoved(const std::shared_ptr<Touch>&);
     void deliverEnded(const std::shared_ptr<Touch>&, bool cancelled);

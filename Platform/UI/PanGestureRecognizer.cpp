@@ -84,9 +84,9 @@ void PanGestureRecognizer::addSample(TimeInterval time)
         m_samples.pop_front();
 }
 
-bool PanGestureRecognizer::shouldBeginWithTranslation(Point translation) const
+PanGestureRecognizer::Decision PanGestureRecognizer::decideWithTranslation(Point translation) const
 {
-    return std::hypot(translation.x, translation.y) >= hysteresis;
+    return std::hypot(translation.x, translation.y) >= hysteresis ? Decision::Begin : Decision::Wait;
 }
 
 void PanGestureRecognizer::touchesBegan(const std::vector<std::shared_ptr<Touch>>& touches)
@@ -108,8 +108,11 @@ void PanGestureRecognizer::touchesMoved(const std::vector<std::shared_ptr<Touch>
         if (numberOfTouches() < m_minimumTouches)
             return;
         Point now = locationInView(nullptr);
-        if (shouldBeginWithTranslation({ now.x - m_start.x, now.y - m_start.y }))
-            setState(State::Began);
+        switch (decideWithTranslation({ now.x - m_start.x, now.y - m_start.y })) {
+        case Decision::Begin: setState(State::Began); break;
+        case Decision::Fail: setState(State::Failed); break;
+        case Decision::Wait: break;
+        }
         return;
     }
     if (state() == State::Began || state() == State::Changed)

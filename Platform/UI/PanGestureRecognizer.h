@@ -34,9 +34,10 @@ public:
 
 protected:
     PanGestureRecognizer() = default;
-    /// Whether a move of `translation` (window points) may begin the pan; subclasses (a scroll
-    /// view's pan with a locked direction) narrow it.
-    virtual bool shouldBeginWithTranslation(Point translation) const;
+    enum class Decision { Wait, Begin, Fail };
+    /// Whether a move of `translation` (window points) begins the pan; subclasses (a scroll view's
+    /// pan that only scrolls one way) narrow it, and may fail so another recognizer can take over.
+    virtual Decision decideWithTranslation(Point translation) const;
 
 private:
     struct Sample {

@@ -571,7 +571,8 @@ void View::addGestureRecognizer(std::shared_ptr<GestureRecognizer> recognizer)
         old->removeGestureRecognizer(*recognizer);
     if (std::find(m_gestureRecognizers.begin(), m_gestureRecognizers.end(), recognizer) != m_gestureRecognizers.end())
         return;
-    recognizer->attach(shared_from_this());
+    // Empty while the view is still being constructed; the window attaches it on first touch.
+    recognizer->attach(weak_from_this());
     m_gestureRecognizers.push_back(std::move(recognizer));
 }
 
@@ -582,7 +583,7 @@ void View::removeGestureRecognizer(const GestureRecognizer& recognizer)
         return;
     auto removed = *it;
     m_gestureRecognizers.erase(it);
-    removed->attach(nullptr);
+    removed->attach({});
 }
 
 // MARK: Animation blocks

@@ -154,6 +154,8 @@ void Window::touchDown(Point location, int finger)
     // The recognizers of the hit view and of its ancestors, nearest first.
     for (auto view = hit; view; view = view->superview()) {
         for (auto& recognizer : std::vector(view->gestureRecognizers())) {
+            if (!recognizer->view())
+                recognizer->attach(view);
             if (recognizer->accepts(*touch))
                 touch->recognizers.push_back(recognizer);
         }

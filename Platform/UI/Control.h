@@ -1,0 +1,91 @@
+#pragma once
+
+#include "Platform/UI/View.h"
+
+#include <cstddef>
+#include <utility>
+#include <functional>
+#include <vector>
+
+namespace plat {
+
+/// Events a control sends to its targets.
+enum ControlEvent : unsigned {
+    ControlEventTouchDown = 1 << 0,
+    ControlEventTouchDownRepeat = 1 << 1,
+    ControlEventTouchDragInside = 1 << 2,
+    ControlEventTouchDragOutside = 1 << 3,
+    ControlEventTouchDragEnter = 1 << 4,
+    ControlEventTouchDragExit = 1 << 5,
+    ControlEventTouchUpInside = 1 << 6,
+    ControlEventTouchUpOutside = 1 << 7,
+    ControlEventTouchCancel = 1 << 8,
+    ControlEventValueChanged = 1 << 12,
+    ControlEventEditingDidBegin = 1 << 16,
+    ControlEventEditingChanged = 1 << 17,
+    ControlEventEditingDidEnd = 1 << 18,
+    ControlEventEditingDidEndOnExit = 1 << 19,
+    ControlEventAllEvents = 0xFFFFFFFFu,
+};
+
+/// A control's state, a bit set: normal is none of the others.
+enum ControlState : unsigned {
+    ControlStateNormal = 0,
+    ControlStateHighlighted = 1 << 0,
+    ControlStateDisabled = 1 << 1,
+    ControlStateSelected = 1 << 2,
+};
+
+/// A view that tracks a finger and sends target-actions: touch-down when the finger lands,
+/// touch-up-inside when it lifts within reach of the control (its bounds grown by 70 points),
+/// touch-up-outside otherwise; highlighted while the finger is down and within reach.
+class Control : public View {
+public:
+    using Action = std::function<void(Control&)>;
+    using View::View;
+
+    /// Adds an action for the events; answers an id for `removeTarget`. The action should hold its
+    /// owner weakly.
+    std::size_t addTarget(Action action, unsigned events);
+    void removeTarget(std::size_t id);
+    void removeAllTargets() { m_targets.clear(); }
+    void sendActionsForControlEvents(unsigned events);
+
+    bool isEnabled() const { return m_enabled; }
+    void setEnabled(bool);
+    bool isSelected() const { return m_selected; }
+    void setSelected(bool);
+    bool isHighlighted() const { return m_highlighted; }
+    void setHighlighted(bool);
+    unsigned state() const;
+    /// Called after enabled, selected or highlighted changes.
+    virtual void stateDidChange() { }
+
+    bool isTracking() const { return m_tracking; }
+    bool isTouchInside() const { return m_touchInside; }
+
+    void touchesBegan(const std::vector<std::shared_ptr<Touch>>&) override;
+    void touchesMoved(const std::vector<std::shared_ptr<Touch>>&) override;
+    void touchesEnded(const std::vector<std::shared_ptr<Touch>>&) override;
+    void touchesCancelled(const std::vector<std::shared_ptr<Touch>>&) override;
+
+    static constexpr double trackingReach = 70;
+
+private:
+    struct Target {
+        std::size_t id;
+        unsigned events;
+        Action action;
+    };
+    bool withinReach(const Touch&) const;
+
+    std::vector<Target> m_targets;
+    std::size_t m_nextTargetId { 1 };
+    bool m_enabled { true };
+    bool m_selected { false };
+    bool m_highlighted { false };
+    bool m_tracking { false };
+    bool m_touchInside { false };
+};
+
+}
