@@ -185,3 +185,20 @@ extern "C" __attribute__((weak, used)) const char* __lsan_default_options()
 {
     return "print_suppressions=0";
 }
+
+// fontconfig, pango, glib, harfbuzz and cairo synchronise with atomics ThreadSanitizer cannot see
+// in these uninstrumented builds (and glib's slice allocator hands blocks between threads), so
+// their internals show up as races between the threads that lay out text.
+extern "C" __attribute__((weak, used)) const char* __tsan_default_suppressions()
+{
+    return "race:libfontconfig.so\n"
+           "race:libpangoft2-1.0.so\n"
+           "race:libpango-1.0.so\n"
+           "race:libpangocairo-1.0.so\n"
+           "race:libglib-2.0.so\n"
+           "race:libgobject-2.0.so\n"
+           "race:libharfbuzz.so\n"
+           "race:libcairo.so\n"
+           "race:libpixman-1.so\n"
+           "race:libfreetype.so\n";
+}

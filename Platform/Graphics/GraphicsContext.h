@@ -43,7 +43,8 @@ enum class BlendMode {
 
 /// A shadow drawn under everything painted while it is set: the painted shape's alpha, blurred,
 /// filled with `color` and moved by `offset`. Offset and blur are in points and are not affected
-/// by the current transform, as on the phone.
+/// by the current transform, as on the phone; `blur` is about twice the Gaussian's standard
+/// deviation.
 struct Shadow {
     Size offset;
     double blur { 0 };

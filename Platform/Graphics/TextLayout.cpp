@@ -130,11 +130,9 @@ TextLayout::TextLayout(const AttributedString& text, Options options)
         pango_layout_set_ellipsize(p.layout, style.lineBreakMode == LineBreakMode::TruncateHead ? PANGO_ELLIPSIZE_START
                 : style.lineBreakMode == LineBreakMode::TruncateMiddle                           ? PANGO_ELLIPSIZE_MIDDLE
                                                                                                 : PANGO_ELLIPSIZE_END);
+        // Pango takes one limit: the line count when there is one. A height that is tighter still
+        // drops the lines past it below, without a second ellipsis.
         pango_layout_set_height(p.layout, maxLines > 0 ? -maxLines : static_cast<int>(std::lround(*options.height * unit)));
-        if (maxLines > 0 && hasHeight) {
-            // Both limits: the tighter one wins; pango takes one, so try the line count first.
-            pango_layout_set_height(p.layout, -maxLines);
-        }
     }
 
     p.lineCount = pango_layout_get_line_count(p.layout);

@@ -1,8 +1,11 @@
+#include "Platform/Graphics/CairoBridge.h"
 #include "Platform/Graphics/Gradient.h"
 #include "Platform/Graphics/GraphicsContext.h"
 #include "Platform/Graphics/Image.h"
 
 #include <gtest/gtest.h>
+
+#include <cairo.h>
 
 #include <numbers>
 
@@ -253,4 +256,36 @@ TEST(GraphicsContextTest, GlobalAlphaAppliesToEveryKindOfDrawing)
     EXPECT_TRUE(near(image->colorAt({ 5, 5 }), red.withAlpha(0.5)));
     EXPECT_TRUE(near(image->colorAt({ 15, 5 }), blue.withAlpha(0.5)));
     EXPECT_TRUE(near(image->colorAt({ 25, 5 }), green.withAlpha(0.5)));
+}
+
+TEST(GraphicsContextTest, WrappingARenderersCairoContextLeavesItsStateAsItWas)
+{
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 20, 20);
+    cairo_t* cr = cairo_create(surface);
+    cairo_scale(cr, 2, 2); // the renderer draws in points at scale 2
+    {
+        auto context = GraphicsContext::wrap(cr, { 10, 10 }, 2);
+        ASSERT_TRUE(context);
+        EXPECT_EQ(cairo::context(*context), cr);
+        context->translate(5, 0);
+        context->clipToRect(Rect(0, 0, 5, 5));
+        context->setShadow({ .offset = { 0, 5 }, .blur = 0, .color = Color::black() });
+        context->setFillColor(red);
+        context->fillRect(Rect(0, 0, 10, 10));
+        context->saveState(); // left open: unwound when the context goes
+    }
+    cairo_matrix_t m;
+    cairo_get_matrix(cr, &m);
+    EXPECT_EQ(m.xx, 2);
+    EXPECT_EQ(m.x0, 0);
+    double x0, y0, x1, y1;
+    cairo_clip_extents(cr, &x0, &y0, &x1, &y1);
+    EXPECT_EQ(x1 - x0, 10) << "clip undone";
+    EXPECT_EQ(cairo_status(cr), CAIRO_STATUS_SUCCESS);
+    cairo_destroy(cr);
+
+    auto image = cairo::adopt(surface, 2);
+    EXPECT_EQ(image->colorAt({ 7, 2 }), red);
+    EXPECT_EQ(image->colorAt({ 2, 2 }), Color::clear());
+    EXPECT_EQ(image->colorAt({ 7, 7 }), Color::clear()) << "the shadow is clipped too";
 }
