@@ -46,7 +46,8 @@ public:
     /// None: the device zone at each call.
     void setTimeZone(std::optional<TimeZone>);
     /// With styles: today, tomorrow and yesterday read as words ("Today", "Tomorrow") in the
-    /// formatter's language; other days keep the date style.
+    /// formatter's language; other days keep the date style. "Today" is Date::now() of the run
+    /// loop's clock, in the formatter's zone.
     void setDoesRelativeDateFormatting(bool);
     bool doesRelativeDateFormatting() const;
 

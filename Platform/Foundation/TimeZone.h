@@ -40,6 +40,7 @@ public:
 
     bool operator==(const TimeZone& other) const;
 
+    // For the Foundation sources that hand the zone to ICU.
     struct Impl;
     const Impl& impl() const { return *m_impl; }
 

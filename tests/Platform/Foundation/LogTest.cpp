@@ -25,6 +25,7 @@ protected:
     void TearDown() override
     {
         log::setListener({});
+        log::setup(false, true);
         ManualClockTest::TearDown();
     }
 
