@@ -135,6 +135,19 @@ std::shared_ptr<const Image> Image::fromPNGData(std::span<const std::uint8_t> by
         report(error, imageError(DecodeFailed, "not PNG data"));
         return nullptr;
     }
+    // The header says how much memory decoding takes; outside data (remote images) could ask
+    // for gigabytes, so look before decoding.
+    if (bytes.size() >= 24) {
+        auto be32 = [&](std::size_t at) {
+            return std::uint32_t(bytes[at]) << 24 | std::uint32_t(bytes[at + 1]) << 16 | std::uint32_t(bytes[at + 2]) << 8
+                | std::uint32_t(bytes[at + 3]);
+        };
+        std::uint64_t pixels = std::uint64_t(be32(16)) * be32(20);
+        if (pixels > MaximumDecodedPixels) {
+            report(error, imageError(InvalidSize, "PNG too large to decode"));
+            return nullptr;
+        }
+    }
     ReadCursor cursor { bytes };
     cairo_surface_t* surface = cairo_image_surface_create_from_png_stream(readFromSpan, &cursor);
     if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {

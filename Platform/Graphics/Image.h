@@ -38,6 +38,9 @@ public:
         InvalidSize = 4,
     };
 
+    /// Larger PNGs are refused rather than decoded (64 megapixels, 256 MB of pixels).
+    static constexpr std::uint64_t MaximumDecodedPixels = 64ull * 1024 * 1024;
+
     /// PNG bytes. The image's point size is its pixel size divided by `scale`.
     static std::shared_ptr<const Image> fromPNGData(std::span<const std::uint8_t>, double scale = 2, Error* = nullptr);
     static std::shared_ptr<const Image> fromPNGFile(const std::filesystem::path&, double scale = 2, Error* = nullptr);

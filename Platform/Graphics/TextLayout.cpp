@@ -57,7 +57,25 @@ TextLayout::TextLayout(const AttributedString& text, Options options)
 {
     auto& p = *m_private;
     p.layout = pango_layout_new(graphics::pangoContext());
-    pango_layout_set_text(p.layout, text.string().data(), static_cast<int>(text.string().size()));
+    const std::string* shown = &text.string();
+    std::string repaired;
+    if (!g_utf8_validate(shown->data(), static_cast<gssize>(shown->size()), nullptr)) {
+        // Text from outside may be broken; pango would warn and shift the runs. Each bad byte
+        // (a NUL too) becomes "?", so every run keeps its place.
+        repaired = *shown;
+        const char* start = repaired.data();
+        const char* end = start + repaired.size();
+        const char* cursor = start;
+        while (cursor < end) {
+            const char* bad = nullptr;
+            if (g_utf8_validate(cursor, end - cursor, &bad))
+                break;
+            repaired[static_cast<std::size_t>(bad - start)] = '?';
+            cursor = bad + 1;
+        }
+        shown = &repaired;
+    }
+    pango_layout_set_text(p.layout, shown->data(), static_cast<int>(shown->size()));
 
     Font defaultFont = Font::system(17);
     PangoFontDescription* defaultDescription = graphics::fontDescription(defaultFont);

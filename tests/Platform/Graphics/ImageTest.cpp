@@ -61,6 +61,15 @@ TEST(ImageTest, UndecodableDataIsAnErrorNotABlankImage)
         EXPECT_EQ(error.domain, Image::ErrorDomain);
         EXPECT_EQ(error.code, Image::DecodeFailed);
     }
+
+    // A header claiming 30000 × 30000 pixels is refused before anything is allocated.
+    auto huge = *Image::solidColor(Color::white(), { 1, 1 })->pngData();
+    const std::uint8_t side[4] = { 0, 0, 0x75, 0x30 };
+    std::copy(side, side + 4, huge.begin() + 16);
+    std::copy(side, side + 4, huge.begin() + 20);
+    Error error;
+    EXPECT_FALSE(Image::fromPNGData(huge, 2, &error));
+    EXPECT_EQ(error.code, Image::InvalidSize);
 }
 
 TEST(ImageTest, NamedImagesComeFromTheImagesFolderAtScaleTwoAndMissingNamesAreErrors)

@@ -155,6 +155,22 @@ TEST(TextTest, ParagraphSpacingSeparatesParagraphsOnly)
     EXPECT_NEAR(inkTop(spaced) - inkTop(plain), 14, 0.6);
 }
 
+TEST(TextTest, BrokenUTF8IsShownWithoutLosingTheRuns)
+{
+    std::string broken = std::string("Rain \xC3 to\0day \xFF", 15) + "°";
+    AttributedString text(broken, withFont(Font::system(17)));
+    TextAttributes blue;
+    blue.foregroundColor = Color::fromRGB(0, 0, 1);
+    text.addAttributes(blue, { broken.size() - 2, 2 });
+    TextLayout layout(text);
+    EXPECT_EQ(layout.lineCount(), 1);
+    EXPECT_NEAR(layout.size().width, TextLayout::measure("Rain ? to?day ?°", Font::system(17)).width, 0.01);
+
+    auto context = GraphicsContext::create({ 200, 30 }, 2);
+    context->drawText(text, Rect(0, 0, 200, 30));
+    EXPECT_FALSE(context->takeImage()->isTransparentIn(Rect(0, 0, 200, 30)));
+}
+
 TEST(TextTest, TruncationEndsTheLastLineWithAnEllipsis)
 {
     TextAttributes attributes = withFont(Font::system(17));
