@@ -32,6 +32,7 @@ enum class Entity { None, Region, Country, State, City, Other };
 struct Parser {
     std::vector<GazetteerPlace> places;
     std::vector<Entity> stack;
+    Scope region;
     Scope country;
     Scope state;
     bool inState { false };
@@ -54,6 +55,7 @@ struct Parser {
     Scope* scopeFor(Entity e)
     {
         switch (e) {
+        case Entity::Region: return &region;
         case Entity::Country: return &country;
         case Entity::State: return &state;
         case Entity::City: return &city;
@@ -66,8 +68,10 @@ struct Parser {
         Entity e = Entity::Other;
         if (element == "gweather")
             sawRoot = true;
-        else if (element == "region")
+        else if (element == "region") {
             e = Entity::Region;
+            region = {};
+        }
         else if (element == "country") {
             e = Entity::Country;
             country = {};
@@ -93,7 +97,7 @@ struct Parser {
         }
         bool wanted = (element == "_name" || element == "name" || element == "iso-code" || element == "fips-code"
                           || element == "tz-hint" || element == "coordinates")
-            && (owner == Entity::Country || owner == Entity::State || owner == Entity::City);
+            && (owner == Entity::Region || owner == Entity::Country || owner == Entity::State || owner == Entity::City);
         if (wanted) {
             for (auto a = attributes; a && a[0]; a += 2)
                 if (std::string_view(a[0]) == "xml:lang")
@@ -140,6 +144,7 @@ struct Parser {
             return;
         GazetteerPlace place;
         place.name = city.name;
+        place.regionName = region.name;
         place.countryName = country.name;
         place.countryCode = country.code;
         if (inState) {

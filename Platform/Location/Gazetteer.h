@@ -16,6 +16,7 @@ struct GazetteerPlace {
     /// every run and every machine that has the same gazetteer file. Never 0.
     std::uint32_t key { 0 };
     std::string name;           // English name as the file gives it ("Tromsø")
+    std::string regionName;     // the file's continent-sized region, "Europe"
     std::string countryName;    // "Norway"
     std::string countryCode;    // ISO 3166 alpha-2, "NO"
     std::string adminName;      // state/province, empty where the file has none ("Colorado")

@@ -81,6 +81,7 @@ TEST_F(GazetteerTest, ReadsCitiesWithCountryStateAndTimeZone)
     ASSERT_EQ(gazetteer->places().size(), 6u);
 
     auto& tromso = named("Tromsø");
+    EXPECT_EQ(tromso.regionName, "Europe");
     EXPECT_EQ(tromso.countryName, "Norway");
     EXPECT_EQ(tromso.countryCode, "NO");
     EXPECT_EQ(tromso.adminName, "");

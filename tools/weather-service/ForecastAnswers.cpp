@@ -1,0 +1,489 @@
+#include "tools/weather-service/AnswerSupport.h"
+
+#include "tools/weather-service/Astronomy.h"
+#include "tools/weather-service/WeatherIcons.h"
+
+#include "Platform/Location/Gazetteer.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+namespace weather::detail {
+
+namespace {
+
+const char* precipitationName(PrecipitationType type)
+{
+    switch (type) {
+    case PrecipitationType::Rain: return "Rain";
+    case PrecipitationType::Snow: return "Snow";
+    case PrecipitationType::Ice: return "Ice";
+    case PrecipitationType::Mix: return "Mixed";
+    case PrecipitationType::None: break;
+    }
+    return nullptr;
+}
+
+json optionalTime(const std::optional<UnixTime>& at, int offset)
+{
+    return at ? json(localtime::formatLocal(*at, offset)) : json(nullptr);
+}
+
+json optionalEpoch(const std::optional<UnixTime>& at) { return at ? json(*at) : json(nullptr); }
+
+const char* weekday(UnixTime localMidnight, int offset)
+{
+    static const char* const names[] = { "Thursday", "Friday", "Saturday", "Sunday", "Monday", "Tuesday", "Wednesday" };
+    long long days = (localMidnight + offset + 43200) / 86400;
+    return names[((days % 7) + 7) % 7];
+}
+
+}
+
+HalfDay summarizeHalf(const WeatherModel& model, double lat, double lon, UnixTime start, bool day)
+{
+    HalfDay half;
+    int counted = 0;
+    std::array<int, 5> typeHours {};
+    for (int h = 0; h < 12; ++h) {
+        WeatherSample s = model.sample(lat, lon, start + h * 3600 + 1800);
+        ++counted;
+        half.cloud += s.cloudCover;
+        half.windKmh += s.windKmh;
+        if (h == 6)
+            half.windDegrees = s.windDegrees;
+        half.gustKmh = std::max(half.gustKmh, s.gustKmh);
+        half.minC = std::min(half.minC, s.temperatureC);
+        half.maxC = std::max(half.maxC, s.temperatureC);
+        double feels = feelsLike(s, false), shade = feelsLike(s, true);
+        half.minFeels = std::min(half.minFeels, feels);
+        half.maxFeels = std::max(half.maxFeels, feels);
+        half.minShade = std::min(half.minShade, shade);
+        half.maxShade = std::max(half.maxShade, shade);
+        half.maxUv = std::max(half.maxUv, s.uvIndex);
+        half.visibilityKm = std::min(half.visibilityKm, s.visibilityKm);
+        if (s.isDaylight)
+            half.sunHours += 1.0 - s.cloudCover / 100.0;
+        if (s.type == PrecipitationType::None)
+            continue;
+        double mm = s.rateMmPerHour;
+        half.liquidMm += mm;
+        ++half.wetHours;
+        ++typeHours[static_cast<std::size_t>(s.type)];
+        half.maxThreshold = std::max(half.maxThreshold, s.threshold);
+        if (s.thunder)
+            ++half.thunderHours;
+        switch (s.type) {
+        case PrecipitationType::Rain: half.rainMm += mm; ++half.rainHours; break;
+        case PrecipitationType::Snow: half.snowCm += mm; ++half.snowHours; break;
+        case PrecipitationType::Ice: half.iceMm += mm; ++half.iceHours; break;
+        case PrecipitationType::Mix: half.rainMm += mm / 2; half.snowCm += mm / 2; ++half.rainHours; ++half.snowHours; break;
+        case PrecipitationType::None: break;
+        }
+    }
+    half.cloud /= counted;
+    half.windKmh /= counted;
+    PrecipitationType dominant = PrecipitationType::None;
+    if (half.wetHours > 0) {
+        auto most = std::max_element(typeHours.begin() + 1, typeHours.end());
+        dominant = static_cast<PrecipitationType>(most - typeHours.begin());
+    }
+    half.icon = iconFor({ .cloudCover = static_cast<int>(std::lround(half.wetHours > 0 ? std::max(half.cloud, 60.0) : half.cloud)),
+        .type = dominant,
+        .threshold = half.maxThreshold,
+        .thunder = half.thunderHours > 0,
+        .isDaylight = day,
+        .visibilityKm = half.visibilityKm,
+        .temperatureC = day ? half.maxC : half.minC,
+        .windKmh = half.windKmh });
+    return half;
+}
+
+namespace {
+
+std::string shortPhrase(const HalfDay& half)
+{
+    if (half.thunderHours > 0)
+        return half.thunderHours > 3 ? "Thunderstorms" : "A thunderstorm in spots";
+    if (half.snowHours > 0 && half.snowHours >= half.rainHours)
+        return half.snowCm > 5 ? "Snow" : (half.snowHours > 3 ? "Periods of snow" : "A little snow");
+    if (half.iceHours > 0)
+        return "Freezing rain";
+    if (half.rainHours > 0) {
+        if (half.rainMm > 15)
+            return "Rain, heavy at times";
+        return half.rainHours > 4 ? "Periods of rain" : "A couple of showers";
+    }
+    return std::string(iconPhrase(half.icon));
+}
+
+std::string longPhrase(const HalfDay& half, bool day)
+{
+    std::string text = shortPhrase(half);
+    if (half.wetHours == 0) {
+        if (half.cloud < 25)
+            text = day ? "Plenty of sunshine" : "Clear";
+        else if (half.cloud > 80)
+            text = day ? "Cloudy" : "Overcast";
+    }
+    if (half.windKmh > 40)
+        text += "; windy";
+    else if (half.windKmh > 25)
+        text += "; breezy";
+    if (day && half.maxC >= 32)
+        text += "; hot";
+    else if (half.maxC <= -15)
+        text += "; bitterly cold";
+    return text;
+}
+
+int probability(const HalfDay& half, int hours)
+{
+    if (hours > 0)
+        return std::min(100, 50 + 6 * hours);
+    return half.wetHours > 0 ? 20 : std::max(0, static_cast<int>(half.cloud - 40) / 4);
+}
+
+json halfDay(const HalfDay& half, bool day, bool metric)
+{
+    json value {
+        { "Icon", half.icon },
+        { "IconPhrase", iconPhrase(half.icon) },
+        { "HasPrecipitation", half.wetHours > 0 },
+        { "ShortPhrase", shortPhrase(half) },
+        { "LongPhrase", longPhrase(half, day) },
+        { "PrecipitationProbability", probability(half, half.wetHours) },
+        { "ThunderstormProbability", half.thunderHours > 0 ? std::min(100, 40 + 10 * half.thunderHours) : 0 },
+        { "RainProbability", probability(half, half.rainHours) },
+        { "SnowProbability", half.snowHours > 0 ? probability(half, half.snowHours) : 0 },
+        { "IceProbability", half.iceHours > 0 ? probability(half, half.iceHours) : 0 },
+        { "Wind", json { { "Speed", speedSingle(half.windKmh, metric) }, { "Direction", direction(half.windDegrees) } } },
+        { "WindGust", json { { "Speed", speedSingle(half.gustKmh, metric) }, { "Direction", direction(half.windDegrees) } } },
+        { "TotalLiquid", precipitationSingle(half.liquidMm, metric) },
+        { "Rain", precipitationSingle(half.rainMm, metric) },
+        { "Snow", snowSingle(half.snowCm, metric) },
+        { "Ice", precipitationSingle(half.iceMm, metric) },
+        { "HoursOfPrecipitation", static_cast<double>(half.wetHours) },
+        { "HoursOfRain", static_cast<double>(half.rainHours) },
+        { "CloudCover", static_cast<int>(std::lround(half.cloud)) },
+    };
+    return value;
+}
+
+json range(double low, double high, bool metric)
+{
+    return json { { "Minimum", temperatureSingle(low, metric) }, { "Maximum", temperatureSingle(high, metric) } };
+}
+
+std::pair<const char*, int> airCategory(int value)
+{
+    if (value <= 50)
+        return { "Good", 1 };
+    if (value <= 100)
+        return { "Moderate", 2 };
+    if (value <= 150)
+        return { "Unhealthy (Sensitive)", 3 };
+    return { "Unhealthy", 4 };
+}
+
+std::pair<const char*, int> uvCategory(int uv)
+{
+    static const char* const names[] = { "Low", "Moderate", "High", "Very High", "Extreme" };
+    int index = uv <= 2 ? 0 : uv <= 5 ? 1 : uv <= 7 ? 2 : uv <= 10 ? 3 : 4;
+    return { names[index], index + 1 };
+}
+
+json airAndPollen(const ServicePlace& sp, const HalfDay& day, UnixTime dayStart)
+{
+    json list = json::array();
+    std::uint32_t h = sp.place->key ^ static_cast<std::uint32_t>(dayStart / 86400) * 2654435761u;
+    int air = static_cast<int>(20 + (h % 70) - std::min(15.0, day.liquidMm));
+    auto [airName, airValue] = airCategory(air);
+    list.push_back(json { { "Name", "AirQuality" }, { "Value", air }, { "Category", airName }, { "CategoryValue", airValue }, { "Type", "Ozone" } });
+    int pollenBase = day.maxC > 8 ? static_cast<int>(day.maxC * 3) : 0;
+    int index = 0;
+    for (const char* name : { "Grass", "Mold", "Ragweed", "Tree" }) {
+        int value = std::max(0, pollenBase - static_cast<int>((h >> (index * 4)) % 40) - day.wetHours * 4);
+        ++index;
+        auto [category, categoryValue] = value < 15 ? std::pair { "Low", 1 } : value < 60 ? std::pair { "Moderate", 2 } : std::pair { "High", 3 };
+        list.push_back(json { { "Name", name }, { "Value", value }, { "Category", category }, { "CategoryValue", categoryValue } });
+    }
+    auto [uvName, uvValue] = uvCategory(day.maxUv);
+    list.push_back(json { { "Name", "UVIndex" }, { "Value", day.maxUv }, { "Category", uvName }, { "CategoryValue", uvValue } });
+    return list;
+}
+
+}
+
+}
+
+namespace weather::answers {
+
+using namespace detail;
+
+namespace {
+
+constexpr UnixTime forecastLifetime = 30 * 60;
+constexpr UnixTime currentLifetime = 10 * 60;
+
+json observation(const AnswerContext& context, const ServicePlace& sp, UnixTime at)
+{
+    const auto& place = *sp.place;
+    const WeatherModel& model = context.model;
+    WeatherSample s = model.sample(place.latitude, place.longitude, at);
+    WeatherSample dayBefore = model.sample(place.latitude, place.longitude, at - 86400);
+    WeatherSample earlier = model.sample(place.latitude, place.longitude, at - 3 * 3600);
+    double pastHourMm = 0;
+    for (int i = 0; i < 6; ++i)
+        pastHourMm += WeatherModel::rateFromReflectivity(model.reflectivity(place.latitude, place.longitude, at - 300 - 600 * i)) / 6.0;
+
+    double tendency = s.pressureMb - earlier.pressureMb;
+    const char* tendencyCode = tendency > 1.0 ? "R" : (tendency < -1.0 ? "F" : "S");
+    const char* tendencyText = tendency > 1.0 ? "Rising" : (tendency < -1.0 ? "Falling" : "Steady");
+    const char* obstruction = s.visibilityKm < 1.0 ? "F" : (s.visibilityKm < 5.0 && s.type == PrecipitationType::None ? "H" : "");
+
+    json value {
+        { "LocalObservationDateTime", localtime::formatLocal(place.timeZone, at) },
+        { "EpochTime", at },
+        { "WeatherText", iconPhrase(s.icon) },
+        { "WeatherIcon", s.icon },
+        { "HasPrecipitation", s.type != PrecipitationType::None },
+        { "PrecipitationType", precipitationName(s.type) ? json(precipitationName(s.type)) : json(nullptr) },
+        { "IsDayTime", s.isDaylight },
+        { "Temperature", temperaturePair(s.temperatureC) },
+        { "ThermaraTemperature", temperaturePair(feelsLike(s, false)) },
+        { "ThermaraTemperatureShade", temperaturePair(feelsLike(s, true)) },
+        { "RelativeHumidity", s.relativeHumidity },
+        { "DewPoint", temperaturePair(s.dewPointC) },
+        { "Wind", json { { "Direction", direction(s.windDegrees) }, { "Speed", speedPair(s.windKmh) } } },
+        { "WindGust", json { { "Speed", speedPair(s.gustKmh) } } },
+        { "UVIndex", s.uvIndex },
+        { "UVIndexText", uvIndexText(s.uvIndex) },
+        { "Visibility", distancePair(s.visibilityKm) },
+        { "ObstructionsToVisibility", obstruction },
+        { "CloudCover", s.cloudCover },
+        { "Ceiling", heightPair(s.ceilingM) },
+        { "Pressure", pressurePair(s.pressureMb) },
+        { "PressureTendency", json { { "LocalizedText", tendencyText }, { "Code", tendencyCode } } },
+        { "Past24HourTemperatureDeparture", temperaturePair(s.temperatureC - dayBefore.temperatureC) },
+        { "ApparentTemperature", temperaturePair(apparentTemperature(s)) },
+        { "WindChillTemperature", temperaturePair(windChill(s.temperatureC, s.windKmh)) },
+        { "Precip1hr", precipitationPair(pastHourMm) },
+        { "MobileLink", link(context, sp, "current-weather", true) },
+        { "Link", link(context, sp, "current-weather", false) },
+    };
+    return value;
+}
+
+}
+
+Answer currentConditions(const AnswerContext& context, std::string_view key, bool historical, bool)
+{
+    Answer failure;
+    std::string reference = "/currentconditions/v1/" + std::string(key) + (historical ? "/historical" : "");
+    auto place = placeForKey(context, key, failure, reference);
+    if (!place)
+        return failure;
+    // Stations report every ten minutes; the history is the last 24 hourly reports, newest first.
+    UnixTime latest = context.now / 600 * 600;
+    json list = json::array();
+    if (!historical)
+        list.push_back(observation(context, *place, latest));
+    else
+        for (int i = 0; i < 24; ++i)
+            list.push_back(observation(context, *place, (latest / 3600 - i) * 3600));
+    return jsonAnswer(list, context.now + currentLifetime);
+}
+
+Answer hourlyForecast(const AnswerContext& context, int hours, std::string_view key, bool metric)
+{
+    std::string reference = "/forecasts/v1/hourly/" + std::to_string(hours) + "hour/" + std::string(key);
+    if (hours < 1 || hours > 240)
+        return error(400, "400", "The forecast length must be between 1 and 240 hours", reference);
+    Answer failure;
+    auto sp = placeForKey(context, key, failure, reference);
+    if (!sp)
+        return failure;
+    const auto& place = *sp->place;
+    json list = json::array();
+    UnixTime first = (context.now / 3600 + 1) * 3600;
+    for (int i = 0; i < hours; ++i) {
+        UnixTime start = first + i * 3600;
+        HourSummary h = context.model.hour(place.latitude, place.longitude, start);
+        const WeatherSample& s = h.sample;
+        list.push_back(json {
+            { "DateTime", localtime::formatLocal(place.timeZone, start) },
+            { "EpochDateTime", start },
+            { "WeatherIcon", s.icon },
+            { "IconPhrase", iconPhrase(s.icon) },
+            { "HasPrecipitation", s.type != PrecipitationType::None },
+            { "IsDaylight", s.isDaylight },
+            { "Temperature", temperatureSingle(s.temperatureC, metric) },
+            { "ThermaraTemperature", temperatureSingle(feelsLike(s, false), metric) },
+            { "WetBulbTemperature", temperatureSingle(wetBulb(s.temperatureC, s.relativeHumidity), metric) },
+            { "DewPoint", temperatureSingle(s.dewPointC, metric) },
+            { "Wind", json { { "Speed", speedSingle(s.windKmh, metric) }, { "Direction", direction(s.windDegrees) } } },
+            { "WindGust", json { { "Speed", speedSingle(s.gustKmh, metric) } } },
+            { "RelativeHumidity", s.relativeHumidity },
+            { "Visibility", distanceSingle(s.visibilityKm, metric) },
+            { "Ceiling", heightSingle(s.ceilingM, metric) },
+            { "UVIndex", s.uvIndex },
+            { "UVIndexText", uvIndexText(s.uvIndex) },
+            { "PrecipitationProbability", h.precipitationProbability },
+            { "ThunderstormProbability", h.thunderstormProbability },
+            { "RainProbability", h.rainProbability },
+            { "SnowProbability", h.snowProbability },
+            { "IceProbability", h.iceProbability },
+            { "TotalLiquid", precipitationSingle(h.liquidMm, metric) },
+            { "Rain", precipitationSingle(h.rainMm, metric) },
+            { "Snow", snowSingle(h.snowCm, metric) },
+            { "Ice", precipitationSingle(h.iceMm, metric) },
+            { "CloudCover", s.cloudCover },
+            { "MobileLink", link(context, *sp, "hourly-weather-forecast", true) },
+            { "Link", link(context, *sp, "hourly-weather-forecast", false) },
+        });
+    }
+    return jsonAnswer(list, context.now + forecastLifetime);
+}
+
+namespace {
+
+struct ForecastDay {
+    UnixTime start { 0 };       // local midnight
+    int offset { 0 };
+    HalfDay day, night;
+    DayAstronomy sky;
+};
+
+std::vector<ForecastDay> forecastDays(const AnswerContext& context, const plat::GazetteerPlace& place, int count)
+{
+    std::vector<ForecastDay> days;
+    UnixTime midnight = localtime::startOfLocalDay(place.timeZone, context.now);
+    for (int i = 0; i < count; ++i) {
+        ForecastDay d;
+        d.start = midnight;
+        d.offset = localtime::offsetAt(place.timeZone, midnight + 12 * 3600);
+        UnixTime morning = midnight + 7 * 3600;
+        d.day = summarizeHalf(context.model, place.latitude, place.longitude, morning, true);
+        d.night = summarizeHalf(context.model, place.latitude, place.longitude, morning + 12 * 3600, false);
+        d.sky = astronomy::forDay(place.latitude, place.longitude, midnight);
+        days.push_back(std::move(d));
+        // The next local midnight, also across a change of clocks.
+        midnight = localtime::startOfLocalDay(place.timeZone, midnight + 26 * 3600);
+    }
+    return days;
+}
+
+json headline(const AnswerContext& context, const ServicePlace& sp, const std::vector<ForecastDay>& days)
+{
+    std::string text, category;
+    int severity = 7;
+    const ForecastDay* when = days.empty() ? nullptr : &days.front();
+    std::size_t horizon = std::min<std::size_t>(days.size(), 7);
+    for (std::size_t i = 0; i < horizon && text.empty(); ++i) {
+        const auto& d = days[i];
+        double liquid = d.day.liquidMm + d.night.liquidMm;
+        std::string dayName = i == 0 ? "today" : weekday(d.start, d.offset);
+        if (d.day.thunderHours + d.night.thunderHours > 0) {
+            text = "Thunderstorms " + dayName;
+            category = "thunderstorm";
+            severity = 3;
+        } else if (d.day.snowCm + d.night.snowCm > 5) {
+            text = "Snow " + dayName + (d.day.snowCm + d.night.snowCm > 15 ? ", heavy at times" : "");
+            category = "snow";
+            severity = 3;
+        } else if (liquid > 10) {
+            text = "Expect rainy weather " + dayName;
+            category = "rain";
+            severity = 4;
+        }
+        if (!text.empty())
+            when = &d;
+    }
+    if (text.empty() && days.size() > 2) {
+        double change = days[2].day.maxC - days[0].day.maxC;
+        if (change > 5) {
+            text = std::string("Noticeably warmer ") + weekday(days[2].start, days[2].offset);
+            category = "warmer";
+            when = &days[2];
+        } else if (change < -5) {
+            text = std::string("Turning colder ") + weekday(days[2].start, days[2].offset);
+            category = "cooler";
+            when = &days[2];
+        }
+    }
+    if (text.empty()) {
+        const ForecastDay& last = days[std::min<std::size_t>(days.size(), 4) - 1];
+        double cloud = 0;
+        for (std::size_t i = 0; i < std::min<std::size_t>(days.size(), 4); ++i)
+            cloud += days[i].day.cloud / std::min<std::size_t>(days.size(), 4);
+        text = std::string(cloud > 65 ? "Mostly cloudy" : "Pleasant weather") + " through " + weekday(last.start, last.offset);
+        category = cloud > 65 ? "cloudy" : "";
+    }
+    UnixTime effective = when->start + 7 * 3600;
+    UnixTime end = effective + 24 * 3600;
+    return json {
+        { "EffectiveDate", localtime::formatLocal(effective, when->offset) },
+        { "EffectiveEpochDate", effective },
+        { "Severity", severity },
+        { "Text", text },
+        { "Category", category },
+        { "EndDate", localtime::formatLocal(end, when->offset) },
+        { "EndEpochDate", end },
+        { "MobileLink", link(context, sp, "extended-weather-forecast", true) },
+        { "Link", link(context, sp, "extended-weather-forecast", false) },
+    };
+}
+
+}
+
+Answer dailyForecast(const AnswerContext& context, int count, std::string_view key, bool metric)
+{
+    std::string reference = "/forecasts/v1/daily/" + std::to_string(count) + "day/" + std::string(key);
+    if (count < 1 || count > 45)
+        return error(400, "400", "The forecast length must be between 1 and 45 days", reference);
+    Answer failure;
+    auto sp = placeForKey(context, key, failure, reference);
+    if (!sp)
+        return failure;
+    auto days = forecastDays(context, *sp->place, count);
+    json list = json::array();
+    for (const auto& d : days) {
+        UnixTime date = d.start + 7 * 3600;
+        double minC = std::min(d.day.minC, d.night.minC), maxC = std::max(d.day.maxC, d.night.maxC);
+        list.push_back(json {
+            { "Date", localtime::formatLocal(date, d.offset) },
+            { "EpochDate", date },
+            { "Sun", json {
+                { "Rise", optionalTime(d.sky.sunrise, d.offset) },
+                { "EpochRise", optionalEpoch(d.sky.sunrise) },
+                { "Set", optionalTime(d.sky.sunset, d.offset) },
+                { "EpochSet", optionalEpoch(d.sky.sunset) },
+            } },
+            { "Moon", json {
+                { "Rise", optionalTime(d.sky.moonrise, d.offset) },
+                { "EpochRise", optionalEpoch(d.sky.moonrise) },
+                { "Set", optionalTime(d.sky.moonset, d.offset) },
+                { "EpochSet", optionalEpoch(d.sky.moonset) },
+                { "Phase", d.sky.moonPhase },
+                { "Age", d.sky.moonAge },
+            } },
+            { "Temperature", range(minC, d.day.maxC, metric) },
+            { "ThermaraTemperature", range(std::min(d.day.minFeels, d.night.minFeels), d.day.maxFeels, metric) },
+            { "ThermaraTemperatureShade", range(std::min(d.day.minShade, d.night.minShade), d.day.maxShade, metric) },
+            { "HoursOfSun", std::round(d.day.sunHours * 10) / 10 },
+            { "AirAndPollen", airAndPollen(*sp, d.day, d.start) },
+            { "Day", halfDay(d.day, true, metric) },
+            { "Night", halfDay(d.night, false, metric) },
+            { "Sources", json::array({ "Veldrin Synthetic Weather" }) },
+            { "MobileLink", link(context, *sp, "daily-weather-forecast", true) },
+            { "Link", link(context, *sp, "daily-weather-forecast", false) },
+        });
+        (void)maxC;
+    }
+    json answer { { "Headline", headline(context, *sp, days) }, { "DailyForecasts", list } };
+    return jsonAnswer(answer, context.now + forecastLifetime);
+}
+
+}

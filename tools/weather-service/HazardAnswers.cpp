@@ -1,0 +1,203 @@
+#include "tools/weather-service/AnswerSupport.h"
+
+#include "Platform/Location/Gazetteer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+
+namespace weather::answers {
+
+using namespace detail;
+
+namespace {
+
+constexpr UnixTime hazardLifetime = 30 * 60;
+
+const char* sourceFor(const std::string& country)
+{
+    if (country == "US")
+        return "U.S. National Weather Service";
+    if (country == "CA")
+        return "Environment Canada";
+    if (country == "GB")
+        return "Met Office";
+    if (country == "IE")
+        return "Met Eireann";
+    if (country == "JP")
+        return "Japan Meteorological Agency";
+    if (country == "NO")
+        return "Norwegian Meteorological Institute";
+    if (country == "IN")
+        return "India Meteorological Department";
+    return "National Meteorological Service";
+}
+
+struct Hazard {
+    const char* type;
+    const char* title;
+    const char* level;
+    int priority;
+    std::string text;
+    UnixTime start { 0 };
+    UnixTime end { 0 };
+};
+
+std::string clock(UnixTime at, int offset)
+{
+    std::string local = localtime::formatLocal(at, offset);   // "2014-11-20T09:15:00-05:00"
+    return local.substr(11, 5);
+}
+
+}
+
+Answer alerts(const AnswerContext& context, std::string_view key)
+{
+    Answer failure;
+    auto sp = placeForKey(context, key, failure, "/alerts/v1/" + std::string(key));
+    if (!sp)
+        return failure;
+    const auto& place = *sp->place;
+
+    // The next two days, hour by hour.
+    UnixTime first = context.now / 3600 * 3600;
+    std::vector<WeatherSample> hours;
+    for (int i = 0; i < 48; ++i)
+        hours.push_back(context.model.sample(place.latitude, place.longitude, first + i * 3600 + 1800));
+
+    std::vector<Hazard> hazards;
+    auto scan = [&](Hazard hazard, const std::function<bool(std::size_t)>& holds) {
+        std::optional<std::size_t> from, to;
+        for (std::size_t i = 0; i < hours.size(); ++i)
+            if (holds(i)) {
+                if (!from)
+                    from = i;
+                to = i;
+            }
+        if (!from)
+            return;
+        hazard.start = first + static_cast<UnixTime>(*from) * 3600;
+        hazard.end = first + static_cast<UnixTime>(*to + 1) * 3600 + 3 * 3600;
+        hazards.push_back(std::move(hazard));
+    };
+    auto rolling = [&](std::size_t i, int span, const std::function<double(const WeatherSample&)>& amount) {
+        double total = 0;
+        for (std::size_t j = i; j < std::min(hours.size(), i + static_cast<std::size_t>(span)); ++j)
+            total += amount(hours[j]);
+        return total;
+    };
+
+    scan({ "Thunderstorm", "Severe Thunderstorm Watch", "Watch", 2,
+             "Conditions are favourable for thunderstorms with heavy downpours, frequent lightning and gusty winds." },
+        [&](std::size_t i) { return hours[i].thunder; });
+    scan({ "Flood", "Flood Watch", "Watch", 3, "Heavy rain may cause flooding of rivers, streams and low-lying areas." },
+        [&](std::size_t i) {
+            return rolling(i, 6, [](const WeatherSample& s) { return s.type == PrecipitationType::Rain ? s.rateMmPerHour : 0.0; }) > 25.0;
+        });
+    scan({ "WinterStorm", "Winter Storm Warning", "Warning", 2, "Heavy snow is expected. Travel could be very difficult." },
+        [&](std::size_t i) {
+            return rolling(i, 12, [](const WeatherSample& s) { return s.type == PrecipitationType::Snow ? s.rateMmPerHour : 0.0; }) > 10.0;
+        });
+    scan({ "IceStorm", "Ice Storm Warning", "Warning", 1, "Significant icing is expected. Power outages and tree damage are likely." },
+        [&](std::size_t i) { return hours[i].type == PrecipitationType::Ice; });
+    scan({ "Wind", "High Wind Warning", "Warning", 2, "Damaging winds are expected. Secure outdoor objects." },
+        [&](std::size_t i) { return hours[i].gustKmh > 80.0; });
+    scan({ "Heat", "Excessive Heat Warning", "Warning", 2, "Dangerously hot conditions. Drink plenty of fluids and stay out of the sun." },
+        [&](std::size_t i) { return hours[i].temperatureC > 38.0; });
+    scan({ "Cold", "Extreme Cold Warning", "Warning", 2, "Dangerously cold wind chills. Frostbite can occur within minutes on exposed skin." },
+        [&](std::size_t i) { return windChill(hours[i].temperatureC, hours[i].windKmh) < -30.0; });
+
+    std::sort(hazards.begin(), hazards.end(), [](const Hazard& a, const Hazard& b) {
+        return a.priority != b.priority ? a.priority < b.priority : a.start < b.start;
+    });
+    json list = json::array();
+    for (const auto& hazard : hazards) {
+        int offset = localtime::offsetAt(place.timeZone, hazard.start);
+        std::uint64_t id = std::hash<std::string> {}(sp->key + hazard.type + std::to_string(hazard.start));
+        json area {
+            { "Name", sp->adminName.empty() ? place.name : place.name + ", " + sp->adminName },
+            { "StartTime", localtime::formatLocal(hazard.start, offset) },
+            { "EpochStartTime", hazard.start },
+            { "EndTime", localtime::formatLocal(hazard.end, localtime::offsetAt(place.timeZone, hazard.end)) },
+            { "EpochEndTime", hazard.end },
+            { "LastAction", json { { "Localized", "New" }, { "English", "New" } } },
+            { "Text", std::string(hazard.title) + " for " + place.name + ". " + hazard.text },
+            { "Summary", std::string(hazard.title) + " in effect until " + clock(hazard.end, localtime::offsetAt(place.timeZone, hazard.end)) },
+        };
+        list.push_back(json {
+            { "CountryCode", place.countryCode },
+            { "AlertID", 10000000 + static_cast<long long>(id % 90000000) },
+            { "Description", json { { "Localized", hazard.title }, { "English", hazard.title } } },
+            { "Category", hazard.type },
+            { "Priority", hazard.priority },
+            { "Type", hazard.type },
+            { "Level", hazard.level },
+            { "Source", sourceFor(place.countryCode) },
+            { "SourceId", 1 },
+            { "Area", json::array({ area }) },
+            { "MobileLink", link(context, *sp, "weather-warnings", true) },
+            { "Link", link(context, *sp, "weather-warnings", false) },
+        });
+    }
+    return jsonAnswer(list, context.now + hazardLifetime);
+}
+
+Answer alarms(const AnswerContext& context, int days, std::string_view key)
+{
+    std::string reference = "/alarms/v1/" + std::to_string(days) + "day/" + std::string(key);
+    if (days < 1 || days > 45)
+        return error(400, "400", "The alarm period must be between 1 and 45 days", reference);
+    Answer failure;
+    auto sp = placeForKey(context, key, failure, reference);
+    if (!sp)
+        return failure;
+    const auto& place = *sp->place;
+
+    json list = json::array();
+    UnixTime midnight = localtime::startOfLocalDay(place.timeZone, context.now);
+    for (int i = 0; i < days; ++i) {
+        UnixTime morning = midnight + 7 * 3600;
+        HalfDay day = summarizeHalf(context.model, place.latitude, place.longitude, morning, true);
+        HalfDay night = summarizeHalf(context.model, place.latitude, place.longitude, morning + 12 * 3600, false);
+        json dayAlarms = json::array();
+        auto add = [&](const char* type, double dayValue, double nightValue, double total, const std::function<json(double)>& pair) {
+            dayAlarms.push_back(json { { "AlarmType", type }, { "Value", pair(total) }, { "Day", pair(dayValue) }, { "Night", pair(nightValue) } });
+        };
+        auto percent = [](double value) {
+            json m = measurement(value, Unit::Celsius, 0);
+            m["Unit"] = "%";
+            m["UnitType"] = 20;
+            return json { { "Metric", m }, { "Imperial", m } };
+        };
+        if (day.rainMm + night.rainMm > 20.0)
+            add("Rain", day.rainMm, night.rainMm, day.rainMm + night.rainMm, precipitationPair);
+        if (day.snowCm + night.snowCm > 5.0)
+            add("Snow", day.snowCm, night.snowCm, day.snowCm + night.snowCm, [](double cm) {
+                return json { { "Metric", measurement(cm, Unit::Centimeters, 1) }, { "Imperial", measurement(cm / 2.54, Unit::Inches, 1) } };
+            });
+        if (day.iceMm + night.iceMm > 0.5)
+            add("Ice", day.iceMm, night.iceMm, day.iceMm + night.iceMm, precipitationPair);
+        if (std::max(day.windKmh, night.windKmh) > 45.0)
+            add("Wind", day.windKmh, night.windKmh, std::max(day.windKmh, night.windKmh), speedPair);
+        if (std::max(day.gustKmh, night.gustKmh) > 75.0)
+            add("WindGusts", day.gustKmh, night.gustKmh, std::max(day.gustKmh, night.gustKmh), speedPair);
+        if (day.thunderHours + night.thunderHours > 0) {
+            auto chance = [](const HalfDay& h) { return h.thunderHours > 0 ? std::min(100, 40 + 10 * h.thunderHours) : 0; };
+            add("Thunderstorm", chance(day), chance(night), std::max(chance(day), chance(night)), percent);
+        }
+        if (!dayAlarms.empty()) {
+            int offset = localtime::offsetAt(place.timeZone, morning);
+            list.push_back(json {
+                { "Date", localtime::formatLocal(morning, offset) },
+                { "EpochDate", morning },
+                { "Alarms", dayAlarms },
+                { "MobileLink", link(context, *sp, "weather-alarms", true) },
+                { "Link", link(context, *sp, "weather-alarms", false) },
+            });
+        }
+        midnight = localtime::startOfLocalDay(place.timeZone, midnight + 26 * 3600);
+    }
+    return jsonAnswer(list, context.now + hazardLifetime);
+}
+
+}

@@ -1,0 +1,393 @@
+#include "tools/weather-service/WeatherModel.h"
+
+#include "tools/weather-service/Astronomy.h"
+#include "tools/weather-service/WeatherIcons.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace weather {
+
+namespace {
+
+constexpr double pi = std::numbers::pi;
+constexpr double radians = pi / 180.0;
+constexpr double kmPerDegree = 111.32;
+
+// Precipitation cells live on a grid of this many degrees, one possible cell per grid square and
+// epoch; each grid row drifts with the prevailing wind of its latitude.
+constexpr double cellDegrees = 4.0;
+constexpr int cellColumns = 90;         // 360 / cellDegrees
+constexpr UnixTime epochSeconds = 6 * 3600;
+
+std::uint64_t mix(std::uint64_t x)
+{
+    x += 0x9e3779b97f4a7c15ull;
+    x = (x ^ (x >> 30)) * 0xbf58476d1ce4e5b9ull;
+    x = (x ^ (x >> 27)) * 0x94d049bb133111ebull;
+    return x ^ (x >> 31);
+}
+
+std::uint64_t hash(std::uint64_t seed, std::int64_t a, std::int64_t b, std::int64_t c, std::uint64_t salt)
+{
+    std::uint64_t h = mix(seed ^ salt);
+    h = mix(h ^ static_cast<std::uint64_t>(a));
+    h = mix(h ^ static_cast<std::uint64_t>(b));
+    return mix(h ^ static_cast<std::uint64_t>(c));
+}
+
+double unit(std::uint64_t h) { return static_cast<double>(h >> 11) * (1.0 / 9007199254740992.0); }
+
+double smooth(double t) { return t * t * (3 - 2 * t); }
+
+double dayOfYear(UnixTime at)
+{
+    // Days since the northern winter solstice's neighbourhood, good enough for a climate cycle.
+    double days = static_cast<double>(at) / 86400.0;
+    return std::fmod(std::fmod(days, 365.2425) + 365.2425, 365.2425);
+}
+
+// Eastward drift of the weather systems of a latitude band, in km/h (negative: westward).
+double bandDriftKmh(double latitude)
+{
+    double a = std::fabs(latitude);
+    if (a < 25)
+        return -15;
+    if (a < 35)
+        return 12;
+    if (a < 65)
+        return 40;
+    return 15;
+}
+
+// Chance that a grid square spawns a precipitation cell in an epoch: the tropical rain belt that
+// follows the sun (monsoons), the dry subtropics and the stormy mid-latitudes.
+double cellChance(double latitude, double doy)
+{
+    double rainBelt = 12.0 * std::sin(2 * pi * (doy - 100) / 365.2425);
+    double tropical = 0.5 * std::exp(-std::pow((latitude - rainBelt) / 10.0, 2));
+    double stormTrack = 0.28 * std::exp(-std::pow((std::fabs(latitude) - 52) / 14.0, 2));
+    return 0.06 + tropical + stormTrack;
+}
+
+double wrapLongitude(double lon) { return std::fmod(std::fmod(lon + 180.0, 360.0) + 360.0, 360.0) - 180.0; }
+
+double climateMeanC(double latitude, double longitude, double doy)
+{
+    double s = std::sin(latitude * radians);
+    double mean = 27.0 - 30.0 * s * s;
+    double amplitude = 2.0 + 9.0 * std::fabs(s);
+    // The North Atlantic keeps western Europe mild; continents' interiors swing harder.
+    if (latitude > 35 && latitude < 72 && longitude > -12 && longitude < 30) {
+        mean += 3.0;
+        amplitude *= 0.7;
+    } else if ((latitude > 30 && latitude < 65 && longitude > -125 && longitude < -70)
+        || (latitude > 35 && latitude < 70 && longitude > 50 && longitude < 135)) {
+        amplitude *= 1.4;
+    }
+    // Warmest about 20 July in the north, 20 January in the south.
+    double season = std::cos(2 * pi * (doy - 201) / 365.2425);
+    return mean + amplitude * season * (latitude >= 0 ? 1.0 : -1.0);
+}
+
+double relativeHumidity(double t, double dewPoint)
+{
+    auto saturation = [](double c) { return std::exp(17.625 * c / (243.04 + c)); };
+    return std::clamp(100.0 * saturation(dewPoint) / saturation(t), 1.0, 100.0);
+}
+
+}
+
+double WeatherModel::rateFromReflectivity(double dbz)
+{
+    if (dbz < wetReflectivity)
+        return 0;
+    // Marshall-Palmer: Z = 200 R^1.6.
+    return std::pow(std::pow(10.0, dbz / 10.0) / 200.0, 1.0 / 1.6);
+}
+
+int WeatherModel::thresholdFromReflectivity(double dbz)
+{
+    if (dbz < wetReflectivity)
+        return 0;
+    if (dbz < 25)
+        return 1;
+    if (dbz < 32)
+        return 2;
+    if (dbz < 40)
+        return 3;
+    return 4;
+}
+
+double WeatherModel::noise(double x, double y, double z, std::uint64_t salt) const
+{
+    // Value noise on a unit lattice, -1..1, smooth in all three directions.
+    double fx = std::floor(x), fy = std::floor(y), fz = std::floor(z);
+    auto ix = static_cast<std::int64_t>(fx), iy = static_cast<std::int64_t>(fy), iz = static_cast<std::int64_t>(fz);
+    double tx = smooth(x - fx), ty = smooth(y - fy), tz = smooth(z - fz);
+    auto at = [&](int dx, int dy, int dz) { return unit(hash(m_seed, ix + dx, iy + dy, iz + dz, salt)) * 2 - 1; };
+    auto lerp = [](double a, double b, double t) { return a + (b - a) * t; };
+    double x00 = lerp(at(0, 0, 0), at(1, 0, 0), tx), x10 = lerp(at(0, 1, 0), at(1, 1, 0), tx);
+    double x01 = lerp(at(0, 0, 1), at(1, 0, 1), tx), x11 = lerp(at(0, 1, 1), at(1, 1, 1), tx);
+    return lerp(lerp(x00, x10, ty), lerp(x01, x11, ty), tz);
+}
+
+std::vector<PrecipitationCell> WeatherModel::cellsNear(double latMin, double latMax, double lonMin, double lonMax, UnixTime at) const
+{
+    std::vector<PrecipitationCell> cells;
+    constexpr double maxReachKm = 200.0 * cellReach;
+    double hours = static_cast<double>(at) / 3600.0;
+    std::int64_t epoch = at >= 0 ? at / epochSeconds : (at - epochSeconds + 1) / epochSeconds;
+    double reachLat = maxReachKm / kmPerDegree;
+    int firstRow = std::max(0, static_cast<int>(std::floor((latMin - reachLat + 90.0) / cellDegrees)));
+    int lastRow = std::min(static_cast<int>(180 / cellDegrees) - 1, static_cast<int>(std::floor((latMax + reachLat + 90.0) / cellDegrees)));
+    double widestCos = std::max(0.05, std::max(std::cos(std::min(89.0, std::max(std::fabs(latMin), std::fabs(latMax)) + reachLat) * radians),
+        (latMin <= 0 && latMax >= 0) ? 1.0 : 0.0));
+    double reachLon = std::min(180.0, maxReachKm / (kmPerDegree * widestCos));
+
+    for (int r = firstRow; r <= lastRow; ++r) {
+        double rowLatitude = -90.0 + (r + 0.5) * cellDegrees;
+        // The box's longitudes in the frame that drifts with this row.
+        double driftDegrees = bandDriftKmh(rowLatitude) * hours / (kmPerDegree * std::max(0.2, std::cos(rowLatitude * radians)));
+        double frameMin = lonMin - driftDegrees - reachLon;
+        double span = (lonMax - lonMin) + 2 * reachLon;
+        int firstColumn = static_cast<int>(std::floor((wrapLongitude(frameMin) + 180.0) / cellDegrees));
+        int columns = std::min(cellColumns, static_cast<int>(std::ceil(span / cellDegrees)) + 1);
+        for (int k = 0; k < columns; ++k) {
+            int column = (firstColumn + k) % cellColumns;
+            for (std::int64_t e = epoch - 2; e <= epoch; ++e) {
+                std::uint64_t h = hash(m_seed, r, column, e, 0xce11);
+                double birth = static_cast<double>(e * epochSeconds) + unit(mix(h + 1)) * epochSeconds;
+                double life = (6.0 + 6.0 * unit(mix(h + 2))) * 3600.0;
+                double age = static_cast<double>(at) - birth;
+                if (age <= 0 || age >= life)
+                    continue;
+                double doy = dayOfYear(static_cast<UnixTime>(birth));
+                if (unit(h) >= cellChance(rowLatitude, doy))
+                    continue;
+                PrecipitationCell cell;
+                cell.latitude = rowLatitude + (unit(mix(h + 3)) - 0.5) * cellDegrees;
+                double frameLongitude = -180.0 + (column + unit(mix(h + 4))) * cellDegrees;
+                cell.longitude = wrapLongitude(frameLongitude + driftDegrees);
+                cell.radiusKm = 40.0 + 160.0 * unit(mix(h + 5));
+                cell.envelope = std::sin(pi * age / life);
+                double warmth = std::clamp((climateMeanC(cell.latitude, cell.longitude, doy) - 5.0) / 20.0, 0.0, 1.0);
+                cell.peak = (24.0 + 20.0 * unit(mix(h + 6)) + 12.0 * warmth * unit(mix(h + 7))) * cell.envelope;
+                cells.push_back(cell);
+            }
+        }
+    }
+    return cells;
+}
+
+namespace {
+
+double cellDistance2(const PrecipitationCell& cell, double latitude, double longitude)
+{
+    double cosLat = std::max(0.05, std::cos(latitude * radians));
+    double dLon = wrapLongitude(longitude - cell.longitude) * cosLat * kmPerDegree;
+    double dLat = (latitude - cell.latitude) * kmPerDegree;
+    return (dLat * dLat + dLon * dLon) / (cell.radiusKm * cell.radiusKm);
+}
+
+}
+
+double WeatherModel::cellReflectivity(const PrecipitationCell& cell, double latitude, double longitude)
+{
+    double d2 = cellDistance2(cell, latitude, longitude);
+    return d2 >= cellReach * cellReach ? 0.0 : cell.peak * std::exp(-d2);
+}
+
+double WeatherModel::texture(double latitude, double longitude, UnixTime at) const
+{
+    double hours = static_cast<double>(at) / 3600.0;
+    double drift = bandDriftKmh(latitude) * hours / (kmPerDegree * std::max(0.2, std::cos(latitude * radians)));
+    return 1.0 + 0.18 * noise(latitude * 3.0, (longitude - drift) * 3.0, hours / 1.5, 0x7e47);
+}
+
+WeatherModel::Field WeatherModel::field(double latitude, double longitude, UnixTime at) const
+{
+    Field result;
+    constexpr double reach2 = cellReach * cellReach;
+    const double edge = std::exp(-reach2 / 5.0);
+    for (const auto& cell : cellsNear(latitude, latitude, longitude, longitude, at)) {
+        double d2 = cellDistance2(cell, latitude, longitude);
+        if (d2 >= reach2)
+            continue;
+        result.reflectivity = std::max(result.reflectivity, cell.peak * std::exp(-d2));
+        // The cloud deck fades to nothing at the cell's reach, so the field has no seams.
+        result.cloudShield = std::max(result.cloudShield, cell.envelope * (std::exp(-d2 / 5.0) - edge) / (1.0 - edge));
+        result.peak = std::max(result.peak, cell.peak * std::exp(-d2 / 2.0));
+    }
+    if (result.reflectivity > 0)
+        result.reflectivity *= texture(latitude, longitude, at);
+    if (result.reflectivity < wetReflectivity)
+        result.reflectivity = 0;
+    return result;
+}
+
+double WeatherModel::reflectivity(double latitude, double longitude, UnixTime at) const
+{
+    return field(latitude, longitude, at).reflectivity;
+}
+
+int WeatherModel::cloudCover(double latitude, double longitude, UnixTime at) const
+{
+    return cloudCoverFrom(field(latitude, longitude, at), latitude, longitude, at);
+}
+
+int WeatherModel::cloudCoverFrom(const Field& f, double latitude, double longitude, UnixTime at) const
+{
+    double hours = static_cast<double>(at) / 3600.0;
+    double background = 0.35 + 0.35 * noise(latitude / 6.0, longitude / 6.0, hours / 18.0, 0xc10d)
+        + 0.12 * noise(latitude / 1.5, longitude / 1.5, hours / 4.0, 0xc10e);
+    // Deserts stay clearer than the storm tracks.
+    double doy = dayOfYear(at);
+    background += (cellChance(latitude, doy) - 0.2) * 0.6;
+    double cover = std::max(background, f.cloudShield * 1.1);
+    if (f.reflectivity > 0)
+        cover = std::max(cover, 0.75);
+    return static_cast<int>(std::lround(std::clamp(cover, 0.0, 1.0) * 100.0));
+}
+
+WeatherSample WeatherModel::sample(double latitude, double longitude, UnixTime at) const
+{
+    WeatherSample s;
+    Field f = field(latitude, longitude, at);
+    double hours = static_cast<double>(at) / 3600.0;
+    double doy = dayOfYear(at);
+    s.cloudCover = cloudCoverFrom(f, latitude, longitude, at);
+    double cloud = s.cloudCover / 100.0;
+
+    // Temperature: climate, weather systems, the day's cycle (peak mid-afternoon solar time,
+    // damped by cloud) and the cooling of falling precipitation.
+    double solarHour = std::fmod(std::fmod(hours + longitude / 15.0, 24.0) + 24.0, 24.0);
+    double diurnal = (5.5 - 3.5 * cloud) * std::cos(2 * pi * (solarHour - 15.0) / 24.0);
+    double synoptic = 5.0 * noise(latitude / 12.0, longitude / 12.0, hours / 72.0, 0x7e3f);
+    s.temperatureC = climateMeanC(latitude, longitude, doy) + synoptic + diurnal
+        - 0.08 * std::max(0.0, f.reflectivity - 10.0);
+
+    double dryness = std::clamp(1.0 - cellChance(latitude, doy) * 2.5, 0.0, 1.0);
+    double depression = 2.0 + 9.0 * dryness + 2.5 * noise(latitude / 8.0, longitude / 8.0, hours / 30.0, 0xde3) - 3.0 * cloud;
+    if (f.reflectivity > 0)
+        depression = 0.5 + 0.03 * (45.0 - std::min(45.0, f.reflectivity));
+    // Nights near dew point make fog where the air is still.
+    depression = std::max(0.2, depression + 0.6 * diurnal * 0.3);
+    s.dewPointC = s.temperatureC - depression;
+    s.relativeHumidity = static_cast<int>(std::lround(relativeHumidity(s.temperatureC, s.dewPointC)));
+
+    double prevailing = bandDriftKmh(latitude) >= 0 ? 270.0 : 90.0;
+    s.windDegrees = static_cast<int>(std::lround(std::fmod(
+        prevailing + 100.0 * noise(latitude / 5.0, longitude / 5.0, hours / 20.0, 0x3d1) + 720.0, 360.0)));
+    s.windKmh = std::max(0.0, 12.0 + 10.0 * noise(latitude / 4.0, longitude / 4.0, hours / 10.0, 0x3d2)
+        + 6.0 * std::exp(-std::pow((std::fabs(latitude) - 50) / 15.0, 2)) + 18.0 * f.cloudShield * f.cloudShield);
+    s.gustKmh = s.windKmh * 1.35 + 4.0 + (f.peak > 40 ? 25.0 : 0.0);
+    s.pressureMb = 1013.0 + 12.0 * noise(latitude / 15.0, longitude / 15.0, hours / 96.0, 0x9e5) - 14.0 * f.cloudShield;
+
+    s.reflectivity = f.reflectivity;
+    s.rateMmPerHour = rateFromReflectivity(f.reflectivity);
+    s.threshold = thresholdFromReflectivity(f.reflectivity);
+    if (f.reflectivity > 0) {
+        if (s.temperatureC <= 0.0)
+            s.type = (s.temperatureC > -2.0 && noise(latitude, longitude, hours / 6.0, 0x1ce) > 0.55)
+                ? PrecipitationType::Ice
+                : PrecipitationType::Snow;
+        else if (s.temperatureC <= 1.5)
+            s.type = PrecipitationType::Mix;
+        else
+            s.type = PrecipitationType::Rain;
+        s.thunder = s.type == PrecipitationType::Rain && f.peak >= 44.0 && s.temperatureC >= 14.0;
+    }
+
+    s.visibilityKm = 16.1;
+    if (s.type == PrecipitationType::Snow)
+        s.visibilityKm = std::max(0.4, 10.0 - 0.25 * f.reflectivity);
+    else if (f.reflectivity > 0)
+        s.visibilityKm = std::max(1.5, 16.0 - 0.3 * f.reflectivity);
+    else if (s.relativeHumidity >= 97 && s.windKmh < 10)
+        s.visibilityKm = 0.4;
+    else if (s.relativeHumidity >= 90)
+        s.visibilityKm = 8.0;
+    s.ceilingM = s.cloudCover < 50 ? 12000.0 : std::max(150.0, 3000.0 * (1.05 - cloud) + 200.0 - 20.0 * f.reflectivity);
+
+    double altitude = astronomy::solarAltitude(latitude, longitude, at);
+    s.isDaylight = altitude > -0.8333;
+    if (altitude > 0) {
+        double strength = std::pow(std::sin(altitude * radians), 2.5) * 12.5 * (1.0 - 0.7 * cloud);
+        s.uvIndex = static_cast<int>(std::lround(std::max(0.0, strength)));
+    }
+
+    s.icon = iconFor({ .cloudCover = s.cloudCover,
+        .type = s.type,
+        .threshold = s.threshold,
+        .thunder = s.thunder,
+        .isDaylight = s.isDaylight,
+        .visibilityKm = s.visibilityKm,
+        .temperatureC = s.temperatureC,
+        .windKmh = s.windKmh });
+    return s;
+}
+
+HourSummary WeatherModel::hour(double latitude, double longitude, UnixTime hourStart) const
+{
+    HourSummary summary;
+    summary.sample = sample(latitude, longitude, hourStart + 1800);
+
+    // What falls during the hour, sampled every ten minutes.
+    int wetSamples = 0;
+    bool snowy = false, icy = false;
+    for (int i = 0; i < 6; ++i) {
+        UnixTime t = hourStart + 300 + 600 * i;
+        double dbz = reflectivity(latitude, longitude, t);
+        if (dbz <= 0)
+            continue;
+        ++wetSamples;
+        double mm = rateFromReflectivity(dbz) / 6.0;
+        summary.liquidMm += mm;
+        switch (summary.sample.type) {
+        case PrecipitationType::Snow:
+            summary.snowCm += mm;   // about ten times the water, in centimetres
+            snowy = true;
+            break;
+        case PrecipitationType::Ice:
+            summary.iceMm += mm;
+            icy = true;
+            break;
+        case PrecipitationType::Mix:
+            summary.rainMm += mm / 2;
+            summary.snowCm += mm / 2;
+            snowy = true;
+            break;
+        default:
+            summary.rainMm += mm;
+            break;
+        }
+    }
+
+    // The chance of precipitation: certain where the cells are, likely next to them, small under
+    // plain clouds.
+    double nearby = 0;
+    for (auto [dLat, dLon] : { std::pair { 0.3, 0.0 }, { -0.3, 0.0 }, { 0.0, 0.4 }, { 0.0, -0.4 } })
+        nearby = std::max(nearby, reflectivity(latitude + dLat, longitude + dLon, hourStart + 1800));
+    int probability;
+    if (wetSamples > 0)
+        probability = 55 + 7 * wetSamples + static_cast<int>(std::min(8.0, summary.liquidMm * 2));
+    else if (nearby > 0)
+        probability = 25 + static_cast<int>(std::min(20.0, nearby / 2));
+    else
+        probability = std::max(0, (summary.sample.cloudCover - 40) / 4);
+    summary.precipitationProbability = std::clamp(probability, 0, 100);
+    double t = summary.sample.temperatureC;
+    int snowShare = t <= 0 ? 100 : (t <= 2 ? 50 : 0);
+    if (snowy)
+        snowShare = std::max(snowShare, 50);
+    summary.snowProbability = summary.precipitationProbability * snowShare / 100;
+    summary.iceProbability = icy ? summary.precipitationProbability / 2 : 0;
+    summary.rainProbability = std::max(0, summary.precipitationProbability - summary.snowProbability - summary.iceProbability);
+    summary.thunderstormProbability = summary.sample.thunder ? std::min(100, summary.precipitationProbability)
+        : (t > 18 && nearby > 35 ? 20 : 0);
+    return summary;
+}
+
+}

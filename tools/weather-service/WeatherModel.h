@@ -1,0 +1,105 @@
+#pragma once
+
+#include "tools/weather-service/LocalTime.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace weather {
+
+/// Precipitation kinds, numbered as the minute forecast's types.
+enum class PrecipitationType { None = 0, Rain = 1, Snow = 2, Ice = 3, Mix = 4 };
+
+/// The weather at one point and instant.
+struct WeatherSample {
+    double temperatureC { 0 };
+    double dewPointC { 0 };
+    int relativeHumidity { 0 };
+    double windKmh { 0 };
+    double gustKmh { 0 };
+    int windDegrees { 0 };          // where the wind comes from
+    double pressureMb { 1013 };
+    int cloudCover { 0 };           // percent
+    double visibilityKm { 16 };
+    double ceilingM { 12000 };
+    double reflectivity { 0 };      // radar dBZ; 0 when nothing falls
+    double rateMmPerHour { 0 };     // liquid equivalent
+    PrecipitationType type { PrecipitationType::None };
+    int threshold { 0 };            // 0 none, 1 light, 2 light-moderate, 3 moderate, 4 heavy
+    bool thunder { false };
+    bool isDaylight { false };
+    int uvIndex { 0 };
+    int icon { 1 };                 // weather icon 1-44
+};
+
+/// One forecast hour: the weather at its middle plus what falls during it.
+struct HourSummary {
+    WeatherSample sample;
+    double liquidMm { 0 };
+    double rainMm { 0 };
+    double snowCm { 0 };
+    double iceMm { 0 };
+    int precipitationProbability { 0 };
+    int rainProbability { 0 };
+    int snowProbability { 0 };
+    int iceProbability { 0 };
+    int thunderstormProbability { 0 };
+};
+
+/// A precipitation cell at one instant: where it is, how big and how strong.
+struct PrecipitationCell {
+    double latitude { 0 };
+    double longitude { 0 };
+    double radiusKm { 0 };
+    double peak { 0 };          // core reflectivity now, dBZ
+    double envelope { 0 };      // 0..1 over its life: grows, matures, decays
+};
+
+/// Synthetic but plausible weather, a pure function of (latitude, longitude, time, seed): a
+/// seasonal and diurnal temperature cycle by latitude, slow weather systems, and precipitation
+/// cells that are born, drift with the prevailing wind of their latitude band and die. Every
+/// product (current conditions, hourly, daily, minute forecast, radar tiles) samples this one
+/// field, so they agree. Immutable and thread-safe.
+class WeatherModel {
+public:
+    explicit WeatherModel(std::uint64_t seed) : m_seed(seed) { }
+
+    std::uint64_t seed() const { return m_seed; }
+
+    /// Radar reflectivity in dBZ (0 where dry), the quantity the radar tiles draw.
+    double reflectivity(double latitude, double longitude, UnixTime at) const;
+    /// Cloud cover in percent, the quantity the satellite tiles draw.
+    int cloudCover(double latitude, double longitude, UnixTime at) const;
+
+    WeatherSample sample(double latitude, double longitude, UnixTime at) const;
+    HourSummary hour(double latitude, double longitude, UnixTime hourStart) const;
+
+    /// The cells alive at `at` that may reach into the box (degrees; the box must not cross the
+    /// antimeridian). The radar tiles draw from these.
+    std::vector<PrecipitationCell> cellsNear(double latMin, double latMax, double lonMin, double lonMax, UnixTime at) const;
+    /// How far a cell reaches, in multiples of its radius.
+    static constexpr double cellReach = 2.5;
+    /// The reflectivity one cell gives at a point, before texture.
+    static double cellReflectivity(const PrecipitationCell&, double latitude, double longitude);
+    /// Banding inside the cells, a factor near 1 that moves with the weather.
+    double texture(double latitude, double longitude, UnixTime at) const;
+
+    /// Minimum reflectivity that reaches the ground as precipitation.
+    static constexpr double wetReflectivity = 15.0;
+    static double rateFromReflectivity(double dbz);
+    static int thresholdFromReflectivity(double dbz);
+
+private:
+    struct Field {
+        double reflectivity { 0 };
+        double cloudShield { 0 };   // 0..1, the cloud deck around precipitation cells
+        double peak { 0 };          // strongest cell core nearby, for thunder
+    };
+    Field field(double latitude, double longitude, UnixTime at) const;
+    int cloudCoverFrom(const Field&, double latitude, double longitude, UnixTime at) const;
+    double noise(double x, double y, double z, std::uint64_t salt) const;
+
+    std::uint64_t m_seed;
+};
+
+}

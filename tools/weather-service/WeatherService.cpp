@@ -1,0 +1,512 @@
+#include "tools/weather-service/WeatherService.h"
+
+#include "tools/weather-service/Answers.h"
+#include "tools/weather-service/Astronomy.h"
+#include "tools/weather-service/Places.h"
+#include "tools/weather-service/Products.h"
+#include "tools/weather-service/TileRenderer.h"
+#include "tools/weather-service/WeatherModel.h"
+
+#include "Platform/Location/Gazetteer.h"
+
+#include <httplib.h>
+#include <nlohmann/json.hpp>
+
+#include <chrono>
+#include <list>
+#include <mutex>
+#include <regex>
+#include <thread>
+#include <unordered_map>
+
+namespace weather {
+
+namespace {
+
+using nlohmann::json;
+
+// Recently made answers by request and minute: the same question within a minute gets the
+// same bytes without recomputing the weather.
+class AnswerCache {
+public:
+    std::optional<ServiceResponse> find(const std::string& key)
+    {
+        std::lock_guard lock(m_mutex);
+        auto it = m_entries.find(key);
+        if (it == m_entries.end())
+            return std::nullopt;
+        m_order.splice(m_order.begin(), m_order, it->second.position);
+        return it->second.response;
+    }
+
+    void insert(const std::string& key, const ServiceResponse& response)
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_entries.count(key))
+            return;
+        m_order.push_front(key);
+        m_entries.emplace(key, Entry { response, m_order.begin() });
+        if (m_entries.size() > capacity) {
+            m_entries.erase(m_order.back());
+            m_order.pop_back();
+        }
+    }
+
+private:
+    static constexpr std::size_t capacity = 2048;
+    struct Entry {
+        ServiceResponse response;
+        std::list<std::string>::iterator position;
+    };
+    std::mutex m_mutex;
+    std::list<std::string> m_order;
+    std::unordered_map<std::string, Entry> m_entries;
+};
+
+std::string parameter(const ServiceRequest& request, const std::string& name)
+{
+    auto it = request.parameters.find(name);
+    return it == request.parameters.end() ? std::string() : it->second;
+}
+
+bool isTrue(const std::string& value) { return value == "true" || value == "1" || value == "yes"; }
+
+ServiceResponse fromAnswer(const Answer& answer)
+{
+    ServiceResponse response;
+    response.status = answer.status;
+    response.body = answer.body;
+    response.contentType = answer.contentType;
+    if (answer.expires)
+        response.headers["Expires"] = localtime::formatHTTPDate(*answer.expires);
+    return response;
+}
+
+ServiceResponse jsonResponse(int status, const json& body)
+{
+    ServiceResponse response;
+    response.status = status;
+    response.body = body.dump();
+    response.contentType = "application/json; charset=utf-8";
+    return response;
+}
+
+ServiceResponse errorResponse(int status, std::string_view code, std::string_view message, std::string_view path)
+{
+    return fromAnswer(answers::error(status, code, message, path));
+}
+
+ServiceResponse page(std::string_view title, std::string_view text)
+{
+    ServiceResponse response;
+    response.contentType = "text/html; charset=utf-8";
+    response.body = "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><meta name=\"viewport\" "
+                    "content=\"width=device-width\"><title>"
+        + std::string(title) + "</title></head><body><h1>" + std::string(title) + "</h1><p>" + std::string(text)
+        + "</p></body></html>";
+    return response;
+}
+
+std::map<std::string, std::string> decodeForm(const std::string& text)
+{
+    std::map<std::string, std::string> values;
+    httplib::Params params;
+    httplib::detail::parse_query_text(text, params);
+    for (auto& [key, value] : params)
+        values[key] = value;
+    return values;
+}
+
+bool isWeatherAPIPath(const std::string& path)
+{
+    for (const char* prefix : { "/locations/", "/currentconditions/", "/forecasts/", "/alerts/", "/alarms/" })
+        if (path.starts_with(prefix))
+            return true;
+    return false;
+}
+
+}
+
+struct WeatherService::State {
+    ServiceOptions options;
+    std::shared_ptr<const plat::Gazetteer> gazetteer;
+    PlaceDirectory places;
+    WeatherModel model;
+    httplib::Server server;
+    std::thread listener;
+    int port { 0 };
+
+    mutable std::mutex mutex;   // guards the fields below
+    std::optional<UnixTime> fixedNow;
+    std::vector<FailureRule> failures;
+    std::vector<AnalyticsHit> hits;
+
+    AnswerCache cache;
+
+    State(ServiceOptions o, std::shared_ptr<const plat::Gazetteer> g)
+        : options(std::move(o))
+        , gazetteer(std::move(g))
+        , places(gazetteer)
+        , model(options.seed)
+        , fixedNow(options.fixedNow)
+    {
+    }
+
+    std::optional<FailureRule> failureFor(const std::string& path)
+    {
+        std::lock_guard lock(mutex);
+        for (auto it = failures.begin(); it != failures.end(); ++it) {
+            if (!path.starts_with(it->pathPrefix))
+                continue;
+            FailureRule rule = *it;
+            if (it->times > 0 && --it->times == 0)
+                failures.erase(it);
+            return rule;
+        }
+        return std::nullopt;
+    }
+};
+
+std::unique_ptr<WeatherService> WeatherService::create(ServiceOptions options, std::shared_ptr<const plat::Gazetteer> gazetteer)
+{
+    if (!gazetteer)
+        return nullptr;
+    std::unique_ptr<WeatherService> service(new WeatherService);
+    service->m_state = std::make_unique<State>(std::move(options), std::move(gazetteer));
+    return service;
+}
+
+WeatherService::~WeatherService() { stop(); }
+
+bool WeatherService::start()
+{
+    State& s = *m_state;
+    if (s.listener.joinable())
+        return true;
+    // Sun and moon positions for the dates the forecasts speak of are shared by every place:
+    // compute them before the first request instead of during it.
+    UnixTime now = this->now();
+    for (int day = -2; day < 47; ++day)
+        astronomy::forDay(0.0, 0.0, now + day * 86400);
+
+    auto handler = [this](const httplib::Request& req, httplib::Response& res) {
+        ServiceRequest request;
+        request.method = req.method;
+        request.path = req.path;
+        for (auto& [key, value] : req.params)
+            request.parameters.emplace(key, value);
+        request.body = req.body;
+        ServiceResponse response = respond(request);
+        if (response.delayMilliseconds > 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(response.delayMilliseconds));
+        res.status = response.status;
+        for (auto& [name, value] : response.headers)
+            res.set_header(name, value);
+        if (response.dropConnection) {
+            // The head goes out, then the connection closes before the promised body.
+            res.set_content_provider(1024, response.contentType.empty() ? "application/json" : response.contentType,
+                [](std::size_t, std::size_t, httplib::DataSink&) { return false; });
+            return;
+        }
+        res.set_content(response.body, response.contentType.empty() ? "text/plain" : response.contentType);
+    };
+    s.server.Get(".*", handler);
+    s.server.Post(".*", handler);
+    s.server.Delete(".*", handler);
+    s.server.set_keep_alive_max_count(1000);
+
+    if (s.options.port == 0)
+        s.port = s.server.bind_to_any_port("127.0.0.1");
+    else
+        s.port = s.server.bind_to_port("127.0.0.1", s.options.port) ? s.options.port : -1;
+    if (s.port <= 0)
+        return false;
+    // Bound and listening already: connections wait in the backlog until the loop accepts them.
+    s.listener = std::thread([&s] { s.server.listen_after_bind(); });
+    return true;
+}
+
+void WeatherService::stop()
+{
+    if (!m_state || !m_state->listener.joinable())
+        return;
+    m_state->server.stop();
+    m_state->listener.join();
+}
+
+int WeatherService::port() const { return m_state->port; }
+std::string WeatherService::url() const { return "http://127.0.0.1:" + std::to_string(m_state->port); }
+
+void WeatherService::addFailure(FailureRule rule)
+{
+    std::lock_guard lock(m_state->mutex);
+    m_state->failures.push_back(std::move(rule));
+}
+
+void WeatherService::clearFailures()
+{
+    std::lock_guard lock(m_state->mutex);
+    m_state->failures.clear();
+}
+
+void WeatherService::setNow(std::optional<UnixTime> now)
+{
+    std::lock_guard lock(m_state->mutex);
+    m_state->fixedNow = now;
+}
+
+UnixTime WeatherService::now() const
+{
+    {
+        std::lock_guard lock(m_state->mutex);
+        if (m_state->fixedNow)
+            return *m_state->fixedNow;
+    }
+    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+}
+
+std::vector<AnalyticsHit> WeatherService::analyticsHits() const
+{
+    std::lock_guard lock(m_state->mutex);
+    return m_state->hits;
+}
+
+void WeatherService::clearAnalyticsHits()
+{
+    std::lock_guard lock(m_state->mutex);
+    m_state->hits.clear();
+}
+
+namespace {
+
+ServiceResponse control(WeatherService& service, const ServiceRequest& request)
+{
+    const std::string& path = request.path;
+    if (path == "/__control/failures") {
+        if (request.method == "DELETE") {
+            service.clearFailures();
+            return jsonResponse(200, json { { "failures", 0 } });
+        }
+        if (request.method != "POST")
+            return errorResponse(405, "405", "Use POST or DELETE", path);
+        json body = json::parse(request.body, nullptr, false);
+        if (!body.is_object() || !body.contains("path") || !body["path"].is_string())
+            return errorResponse(400, "400", "A failure needs a \"path\" prefix", path);
+        FailureRule rule;
+        rule.pathPrefix = body["path"].get<std::string>();
+        if (body.contains("status") && body["status"].is_number_integer())
+            rule.status = body["status"].get<int>();
+        if (body.contains("delayMs") && body["delayMs"].is_number())
+            rule.delayMilliseconds = std::clamp(body["delayMs"].get<int>(), 0, 120000);
+        if (body.contains("drop") && body["drop"].is_boolean())
+            rule.dropConnection = body["drop"].get<bool>();
+        if (body.contains("times") && body["times"].is_number_integer())
+            rule.times = std::max(0, body["times"].get<int>());
+        if (body.contains("body") && body["body"].is_string()) {
+            std::string kind = body["body"].get<std::string>();
+            if (kind == "malformed")
+                rule.body = FailureRule::Body::Malformed;
+            else if (kind == "wrong-kind")
+                rule.body = FailureRule::Body::WrongKind;
+            else if (kind == "empty")
+                rule.body = FailureRule::Body::Empty;
+            else if (kind != "normal")
+                return errorResponse(400, "400", "\"body\" is one of normal, malformed, wrong-kind, empty", path);
+        }
+        service.addFailure(rule);
+        return jsonResponse(200, json { { "added", rule.pathPrefix } });
+    }
+    if (path == "/__control/time") {
+        if (request.method == "DELETE") {
+            service.setNow(std::nullopt);
+            return jsonResponse(200, json { { "now", service.now() } });
+        }
+        json body = json::parse(request.body, nullptr, false);
+        if (request.method != "POST" || !body.is_object() || !body.contains("now") || !body["now"].is_number_integer())
+            return errorResponse(400, "400", "POST {\"now\": seconds since 1970}", path);
+        service.setNow(body["now"].get<UnixTime>());
+        return jsonResponse(200, json { { "now", service.now() } });
+    }
+    if (path == "/__control/analytics") {
+        if (request.method == "DELETE") {
+            service.clearAnalyticsHits();
+            return jsonResponse(200, json::array());
+        }
+        json list = json::array();
+        for (const auto& hit : service.analyticsHits())
+            list.push_back(json { { "method", hit.method }, { "path", hit.path }, { "parameters", hit.parameters }, { "receivedAt", hit.receivedAt } });
+        return jsonResponse(200, list);
+    }
+    return errorResponse(404, "404", "Unknown control path", path);
+}
+
+}
+
+ServiceResponse WeatherService::respond(const ServiceRequest& request)
+{
+    State& s = *m_state;
+    const std::string& path = request.path;
+    if (path.starts_with("/__control/"))
+        return control(*this, request);
+
+    std::optional<FailureRule> failure = s.failureFor(path);
+    ServiceResponse response;
+    if (failure && failure->status && failure->body == FailureRule::Body::Normal && !failure->dropConnection)
+        response = errorResponse(*failure->status, std::to_string(*failure->status), "Injected failure", path);
+    else {
+        UnixTime now = this->now();
+        // The cache key leaves out the service key: it was checked before anything is cached.
+        std::string cacheKey = request.method + " " + path + "?";
+        for (auto& [key, value] : request.parameters)
+            if (key != "apikey" && key != "cbt")
+                cacheKey += key + "=" + value + "&";
+        cacheKey += "@" + std::to_string(now / 60);
+        bool cacheable = request.method == "GET" && (isWeatherAPIPath(path) || path.starts_with("/tiles/"));
+        bool authorized = !isWeatherAPIPath(path) || parameter(request, "apikey") == s.options.apiKey;
+        std::optional<ServiceResponse> cached = cacheable && authorized ? s.cache.find(cacheKey) : std::nullopt;
+        if (cached)
+            response = *cached;
+        else {
+            response = route(request, now);
+            if (cacheable && authorized && response.status == 200)
+                s.cache.insert(cacheKey, response);
+        }
+        if (failure && failure->status)
+            response.status = *failure->status;
+    }
+    if (failure) {
+        response.delayMilliseconds = failure->delayMilliseconds;
+        response.dropConnection = failure->dropConnection;
+        switch (failure->body) {
+        case FailureRule::Body::Malformed:
+            response.body = response.body.substr(0, response.body.size() / 2) + "\x01<<not json";
+            break;
+        case FailureRule::Body::WrongKind:
+            response.body = !response.body.empty() && response.body[0] == '[' ? "{\"Message\":\"An object, not a list\"}" : "[]";
+            break;
+        case FailureRule::Body::Empty:
+            response.body.clear();
+            break;
+        case FailureRule::Body::Normal:
+            break;
+        }
+    }
+    return response;
+}
+
+ServiceResponse WeatherService::route(const ServiceRequest& request, UnixTime now)
+{
+    State& s = *m_state;
+    const std::string& path = request.path;
+    AnswerContext context { s.model, s.places, url(), now };
+
+    if (isWeatherAPIPath(path)) {
+        if (request.method != "GET")
+            return errorResponse(405, "405", "Only GET is served", path);
+        std::string key = parameter(request, "apikey");
+        if (key.empty() || key != s.options.apiKey)
+            return errorResponse(401, "Unauthorized", "Api Authorization failed", path);
+        bool details = isTrue(parameter(request, "details"));
+        bool metric = isTrue(parameter(request, "metric"));
+        std::smatch m;
+        static const std::regex hourly(R"(/forecasts/v1/hourly/(\d{1,4})hour/([^/]+))");
+        static const std::regex daily(R"(/forecasts/v1/daily/(\d{1,4})day/([^/]+))");
+        static const std::regex alarms(R"(/alarms/v1/(\d{1,4})day/([^/]+))");
+        static const std::regex current(R"(/currentconditions/v1/([^/]+)(/historical)?)");
+        static const std::regex alerts(R"(/alerts/v1/([^/]+))");
+        static const std::regex location(R"(/locations/v1/([^/]+))");
+        if (path == "/locations/v1/cities/autocomplete")
+            return fromAnswer(answers::locationSearch(context, parameter(request, "q"), true, details));
+        if (path == "/locations/v1/cities/search")
+            return fromAnswer(answers::locationSearch(context, parameter(request, "q"), false, details));
+        if (path == "/locations/v1/cities/geoposition/search")
+            return fromAnswer(answers::geopositionSearch(context, parameter(request, "q"), details));
+        if (path == "/forecasts/v1/minute/1minute")
+            return fromAnswer(answers::minuteForecast(context, parameter(request, "q")));
+        if (std::regex_match(path, m, hourly))
+            return fromAnswer(answers::hourlyForecast(context, std::stoi(m[1]), m[2].str(), metric));
+        if (std::regex_match(path, m, daily))
+            return fromAnswer(answers::dailyForecast(context, std::stoi(m[1]), m[2].str(), metric));
+        if (std::regex_match(path, m, alarms))
+            return fromAnswer(answers::alarms(context, std::stoi(m[1]), m[2].str()));
+        if (std::regex_match(path, m, current))
+            return fromAnswer(answers::currentConditions(context, m[1].str(), m[2].matched, details));
+        if (std::regex_match(path, m, alerts))
+            return fromAnswer(answers::alerts(context, m[1].str()));
+        if (std::regex_match(path, m, location))
+            return fromAnswer(answers::locationByKey(context, m[1].str(), details));
+        return errorResponse(404, "404", "Unknown resource", path);
+    }
+
+    if (path == "/tiles/client/nimbwxios7tiles/" || path == "/tiles/client/nimbwxios7tiles")
+        return fromAnswer(answers::overlayMetadata(context, parameter(request, "p"), parameter(request, "r")));
+    static const std::regex tile(R"(/tiles/([a-z0-9]+)/([^/]+)/(\d{1,2})/(\d{1,7})_(\d{1,7})\.png)");
+    std::smatch m;
+    if (std::regex_match(path, m, tile)) {
+        const OverlayProduct* product = overlayProduct(m[1].str());
+        auto frame = tiles::frameTime(m[2].str(), now);
+        int z = std::stoi(m[3]);
+        long long x = std::stoll(m[4]), y = std::stoll(m[5]);
+        if (!product || !frame || z > product->maxLevels || x >= (1ll << z) || y >= (1ll << z))
+            return errorResponse(404, "404", "No such tile", path);
+        ServiceResponse response;
+        response.body = tiles::render(s.model, *product, *frame, z, static_cast<int>(x), static_cast<int>(y));
+        response.contentType = "image/png";
+        response.headers["Expires"] = localtime::formatHTTPDate(now + 3600);
+        return response;
+    }
+
+    if (path == "/collect" || path == "/batch" || path.starts_with("/analytics/")) {
+        std::vector<AnalyticsHit> received;
+        auto record = [&](std::map<std::string, std::string> parameters) {
+            received.push_back(AnalyticsHit { request.method, path, std::move(parameters), now });
+        };
+        if (request.method == "POST") {
+            // One hit per line, each line a form-encoded set of fields.
+            std::size_t start = 0;
+            while (start <= request.body.size()) {
+                std::size_t end = request.body.find('\n', start);
+                std::string line = request.body.substr(start, end == std::string::npos ? std::string::npos : end - start);
+                if (!line.empty() && line != "\r")
+                    record(decodeForm(line));
+                if (end == std::string::npos)
+                    break;
+                start = end + 1;
+            }
+        } else {
+            std::map<std::string, std::string> parameters;
+            for (auto& [key, value] : request.parameters)
+                parameters[key] = value;
+            record(std::move(parameters));
+        }
+        {
+            std::lock_guard lock(s.mutex);
+            for (auto& hit : received)
+                s.hits.push_back(std::move(hit));
+            if (s.hits.size() > 100000)
+                s.hits.erase(s.hits.begin(), s.hits.begin() + 50000);
+        }
+        ServiceResponse response;
+        response.contentType = "text/plain";
+        response.body = "ok";
+        return response;
+    }
+
+    if (path == "/upsteed/wap/adrequest") {
+        ServiceResponse response;
+        response.status = 204;   // no ad to show, ever
+        return response;
+    }
+    if (path == "/en/terms/apple")
+        return page("Terms of Use", "Veldrin shows synthetic weather from a local stand-in service. It is provided as is, "
+                                    "without warranty of any kind.");
+    if (path == "/en/privacy/apple")
+        return page("Privacy Policy", "The local weather service keeps nothing about you: your locations and settings stay "
+                                      "on this machine.");
+    if (path.starts_with("/en/") || path.starts_with("/m/en/"))
+        return page("Weather details", "Detailed weather pages are not part of the local weather service.");
+
+    return errorResponse(404, "404", "Unknown resource", path);
+}
+
+}

@@ -1,0 +1,103 @@
+#pragma once
+
+#include "tools/weather-service/LocalTime.h"
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace plat {
+class Gazetteer;
+}
+
+namespace weather {
+
+/// How the service is started.
+struct ServiceOptions {
+    int port { 0 };                         // 0: any free port
+    std::uint64_t seed { 1 };
+    std::string apiKey { defaultApiKey };
+    std::optional<UnixTime> fixedNow;       // answers speak of this instant instead of the clock's
+
+    /// The client's built-in service key.
+    static constexpr const char* defaultApiKey = "4f1d9c2a7b3e46d08a5c1e9f2b7d3a60";
+};
+
+/// A failure to inject into the answers of every path that starts with `pathPrefix`.
+struct FailureRule {
+    enum class Body { Normal, Malformed, WrongKind, Empty };
+    std::string pathPrefix;
+    std::optional<int> status;      // answer with this status (and the normal body for it)
+    int delayMilliseconds { 0 };    // wait before answering
+    Body body { Body::Normal };
+    bool dropConnection { false };  // send the head, then close the connection mid-body
+    int times { 0 };                // how many requests it applies to; 0: until cleared
+};
+
+/// One hit the analytics endpoint received.
+struct AnalyticsHit {
+    std::string method;
+    std::string path;
+    std::map<std::string, std::string> parameters;
+    UnixTime receivedAt { 0 };
+};
+
+/// A request as the service sees it (the HTTP layer fills it; tests and benchmarks may call
+/// `respond` directly).
+struct ServiceRequest {
+    std::string method { "GET" };
+    std::string path;
+    std::multimap<std::string, std::string> parameters;
+    std::string body;
+};
+
+struct ServiceResponse {
+    int status { 200 };
+    std::string body;
+    std::string contentType;
+    std::map<std::string, std::string> headers;
+    int delayMilliseconds { 0 };
+    bool dropConnection { false };
+};
+
+/// The local stand-in of the weather REST service and the map-tile service, on 127.0.0.1 only.
+/// Answers are deterministic for (location, time, seed). `start` runs the HTTP listener on a
+/// thread of its own; every other method is safe from any thread.
+///
+/// Besides the weather API it serves the analytics endpoint ("/collect", "/batch" and paths under
+/// "/analytics/"), the ad request "/upsteed/wap/adrequest" (never an ad), the terms and privacy
+/// pages and a control API for tests under "/__control/": failures (POST a rule as JSON, DELETE
+/// to clear), time (POST {"now": seconds}, DELETE to follow the clock) and analytics (GET the
+/// hits, DELETE to forget them).
+class WeatherService {
+public:
+    static std::unique_ptr<WeatherService> create(ServiceOptions, std::shared_ptr<const plat::Gazetteer>);
+    ~WeatherService();
+
+    /// Binds 127.0.0.1 and starts answering; false when the port can't be had.
+    bool start();
+    void stop();
+    int port() const;
+    /// "http://127.0.0.1:<port>".
+    std::string url() const;
+
+    ServiceResponse respond(const ServiceRequest&);
+
+    void addFailure(FailureRule);
+    void clearFailures();
+    void setNow(std::optional<UnixTime>);
+    UnixTime now() const;
+    std::vector<AnalyticsHit> analyticsHits() const;
+    void clearAnalyticsHits();
+
+private:
+    WeatherService() = default;
+    ServiceResponse route(const ServiceRequest&, UnixTime now);
+    struct State;
+    std::unique_ptr<State> m_state;
+};
+
+}

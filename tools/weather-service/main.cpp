@@ -1,0 +1,113 @@
+// weather-service: the local stand-in of the weather REST service and the map-tile service.
+
+#include "tools/weather-service/WeatherService.h"
+
+#include "Platform/Location/Gazetteer.h"
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace {
+
+void usage(FILE* out)
+{
+    std::fprintf(out,
+        "usage: weather-service [--port N] [--seed N] [--apikey KEY] [--time SECONDS] [--gazetteer FILE]\n"
+        "  --port N        listen on 127.0.0.1:N (default: a free port)\n"
+        "  --seed N        which synthetic weather to serve (default 1)\n"
+        "  --apikey KEY    the service key requests must carry (default: the client's built-in key)\n"
+        "  --time SECONDS  answer as if it were this time (seconds since 1970) instead of now\n"
+        "  --gazetteer F   the places file (default %s)\n",
+        plat::Gazetteer::defaultPath().c_str());
+}
+
+bool parseNumber(const char* text, long long& value)
+{
+    char* end = nullptr;
+    errno = 0;
+    value = std::strtoll(text, &end, 10);
+    return errno == 0 && end != text && *end == '\0';
+}
+
+}
+
+int main(int argc, char** argv)
+{
+    weather::ServiceOptions options;
+    std::string gazetteerPath = plat::Gazetteer::defaultPath();
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i];
+        auto value = [&]() -> const char* {
+            if (i + 1 >= argc) {
+                std::fprintf(stderr, "weather-service: %s needs a value\n", arg.c_str());
+                std::exit(2);
+            }
+            return argv[++i];
+        };
+        long long number = 0;
+        if (arg == "--help" || arg == "-h") {
+            usage(stdout);
+            return 0;
+        } else if (arg == "--port") {
+            if (!parseNumber(value(), number) || number < 0 || number > 65535) {
+                std::fprintf(stderr, "weather-service: --port takes 0 to 65535\n");
+                return 2;
+            }
+            options.port = static_cast<int>(number);
+        } else if (arg == "--seed") {
+            if (!parseNumber(value(), number)) {
+                std::fprintf(stderr, "weather-service: --seed takes a whole number\n");
+                return 2;
+            }
+            options.seed = static_cast<std::uint64_t>(number);
+        } else if (arg == "--apikey") {
+            options.apiKey = value();
+            if (options.apiKey.empty()) {
+                std::fprintf(stderr, "weather-service: --apikey must not be empty\n");
+                return 2;
+            }
+        } else if (arg == "--time") {
+            if (!parseNumber(value(), number)) {
+                std::fprintf(stderr, "weather-service: --time takes seconds since 1970\n");
+                return 2;
+            }
+            options.fixedNow = number;
+        } else if (arg == "--gazetteer") {
+            gazetteerPath = value();
+        } else {
+            std::fprintf(stderr, "weather-service: unknown option %s\n", arg.c_str());
+            usage(stderr);
+            return 2;
+        }
+    }
+
+    auto gazetteer = plat::Gazetteer::load(gazetteerPath);
+    if (!gazetteer) {
+        std::fprintf(stderr, "weather-service: cannot read the gazetteer %s (Debian package libgweather-4-common)\n",
+            gazetteerPath.c_str());
+        return 1;
+    }
+
+    // Block the stop signals before any thread starts, so only the wait below receives them.
+    sigset_t signals;
+    sigemptyset(&signals);
+    sigaddset(&signals, SIGINT);
+    sigaddset(&signals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+
+    auto service = weather::WeatherService::create(options, gazetteer);
+    if (!service->start()) {
+        std::fprintf(stderr, "weather-service: cannot listen on 127.0.0.1:%d\n", options.port);
+        return 1;
+    }
+    std::printf("%s\n", service->url().c_str());
+    std::fflush(stdout);
+
+    int received = 0;
+    sigwait(&signals, &received);
+    service->stop();
+    return 0;
+}
