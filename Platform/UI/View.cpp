@@ -222,7 +222,10 @@ void View::setContentMode(ContentMode mode)
 
 Color View::tintColor() const
 {
-    for (auto view = shared_from_this(); view; view = view->superview()) {
+    // Works during construction too, before the view is owned by a shared_ptr.
+    if (m_tintColor)
+        return *m_tintColor;
+    for (auto view = superview(); view; view = view->superview()) {
         if (view->m_tintColor)
             return *view->m_tintColor;
     }

@@ -1,0 +1,349 @@
+#include "Platform/UI/TextField.h"
+
+#include "Platform/Foundation/NotificationCenter.h"
+#include "Platform/Graphics/GraphicsContext.h"
+#include "Platform/Graphics/TextLayout.h"
+#include "Platform/UI/Device.h"
+#include "Platform/UI/Touch.h"
+
+#include <algorithm>
+
+namespace plat {
+
+namespace {
+
+std::weak_ptr<TextField>& firstResponder()
+{
+    static std::weak_ptr<TextField> current;
+    return current;
+}
+
+constexpr double accessorySize = 19;
+
+}
+
+std::shared_ptr<TextField> TextField::create(const Rect& frame) { return std::make_shared<TextField>(frame); }
+
+TextField::TextField(const Rect& frame)
+    : Control(frame)
+    , m_font(Font::system(17))
+{
+    setContentMode(ContentMode::Redraw);
+}
+
+void TextField::setText(std::string text)
+{
+    if (m_text == text)
+        return;
+    m_text = std::move(text);
+    setNeedsDisplay();
+    setNeedsLayout();
+}
+
+void TextField::setPlaceholder(std::optional<std::string> placeholder)
+{
+    m_placeholder = std::move(placeholder);
+    setNeedsDisplay();
+}
+
+void TextField::setFont(Font font)
+{
+    m_font = std::move(font);
+    setNeedsDisplay();
+}
+
+void TextField::setTextColor(Color color)
+{
+    m_textColor = color;
+    setNeedsDisplay();
+}
+
+void TextField::setTextAlignment(TextAlignment alignment)
+{
+    m_alignment = alignment;
+    setNeedsDisplay();
+}
+
+void TextField::setLeftView(std::shared_ptr<View> view)
+{
+    if (m_leftView)
+        m_leftView->removeFromSuperview();
+    m_leftView = std::move(view);
+    setNeedsLayout();
+}
+
+void TextField::setRightView(std::shared_ptr<View> view)
+{
+    if (m_rightView)
+        m_rightView->removeFromSuperview();
+    m_rightView = std::move(view);
+    setNeedsLayout();
+}
+
+void TextField::setLeftViewMode(TextFieldViewMode mode)
+{
+    m_leftViewMode = mode;
+    setNeedsLayout();
+}
+
+void TextField::setRightViewMode(TextFieldViewMode mode)
+{
+    m_rightViewMode = mode;
+    setNeedsLayout();
+}
+
+void TextField::setClearButtonMode(TextFieldViewMode mode)
+{
+    m_clearButtonMode = mode;
+    setNeedsDisplay();
+}
+
+bool TextField::shows(TextFieldViewMode mode, const std::shared_ptr<View>& view) const
+{
+    if (!view)
+        return false;
+    switch (mode) {
+    case TextFieldViewMode::Never: return false;
+    case TextFieldViewMode::Always: return true;
+    case TextFieldViewMode::WhileEditing: return m_editing;
+    case TextFieldViewMode::UnlessEditing: return !m_editing;
+    }
+    return false;
+}
+
+bool TextField::isClearButtonVisible() const
+{
+    if (m_text.empty())
+        return false;
+    switch (m_clearButtonMode) {
+    case TextFieldViewMode::Never: return false;
+    case TextFieldViewMode::Always: return true;
+    case TextFieldViewMode::WhileEditing: return m_editing;
+    case TextFieldViewMode::UnlessEditing: return !m_editing;
+    }
+    return false;
+}
+
+double TextField::keyboardHeight()
+{
+    return Device::current().userInterfaceIdiom() == UserInterfaceIdiom::Pad ? 352 : 216;
+}
+
+void TextField::postKeyboard(bool show)
+{
+    Rect screen = Device::current().screenBounds();
+    double height = keyboardHeight();
+    Rect frame { 0, show ? screen.height() - height : screen.height(), screen.width(), height };
+    UserInfo info { { KeyboardFrameEndUserInfoKey, frame }, { KeyboardAnimationDurationUserInfoKey, 0.25 } };
+    NotificationCenter::defaultCenter().post(show ? KeyboardWillShowNotification : KeyboardWillHideNotification, nullptr, info);
+    NotificationCenter::defaultCenter().post(show ? KeyboardDidShowNotification : KeyboardDidHideNotification, nullptr, info);
+}
+
+std::shared_ptr<TextField> TextField::currentFirstResponder() { return firstResponder().lock(); }
+
+bool TextField::becomeFirstResponder()
+{
+    if (m_editing)
+        return true;
+    auto self = std::static_pointer_cast<TextField>(shared_from_this());
+    if (auto delegate = m_delegate.lock(); delegate && !delegate->textFieldShouldBeginEditing(*this))
+        return false;
+    bool keyboardWasUp = false;
+    if (auto previous = currentFirstResponder(); previous && previous != self) {
+        if (!previous->resignFirstResponder())
+            return false;
+        keyboardWasUp = true;
+    }
+    m_editing = true;
+    firstResponder() = self;
+    (void)keyboardWasUp;
+    postKeyboard(true);
+    setNeedsLayout();
+    setNeedsDisplay();
+    sendActionsForControlEvents(ControlEventEditingDidBegin);
+    if (auto delegate = m_delegate.lock())
+        delegate->textFieldDidBeginEditing(*this);
+    return true;
+}
+
+bool TextField::resignFirstResponder()
+{
+    if (!m_editing)
+        return true;
+    auto self = shared_from_this();
+    if (auto delegate = m_delegate.lock(); delegate && !delegate->textFieldShouldEndEditing(*this))
+        return false;
+    m_editing = false;
+    if (firstResponder().lock().get() == this)
+        firstResponder().reset();
+    postKeyboard(false);
+    setNeedsLayout();
+    setNeedsDisplay();
+    sendActionsForControlEvents(ControlEventEditingDidEnd);
+    if (auto delegate = m_delegate.lock())
+        delegate->textFieldDidEndEditing(*this);
+    return true;
+}
+
+void TextField::replace(std::size_t location, std::size_t length, const std::string& replacement)
+{
+    location = std::min(location, m_text.size());
+    length = std::min(length, m_text.size() - location);
+    if (auto delegate = m_delegate.lock(); delegate && !delegate->shouldChangeCharacters(*this, location, length, replacement))
+        return;
+    std::string text = m_text;
+    text.replace(location, length, replacement);
+    setText(std::move(text));
+    sendActionsForControlEvents(ControlEventEditingChanged);
+}
+
+void TextField::insertText(const std::string& text)
+{
+    if (!m_editing)
+        return;
+    replace(m_text.size(), 0, text);
+}
+
+void TextField::deleteBackward()
+{
+    if (!m_editing || m_text.empty())
+        return;
+    // One whole UTF-8 character.
+    std::size_t start = m_text.size() - 1;
+    while (start > 0 && (static_cast<unsigned char>(m_text[start]) & 0xC0) == 0x80)
+        --start;
+    replace(start, m_text.size() - start, "");
+}
+
+void TextField::pressReturn()
+{
+    if (!m_editing)
+        return;
+    auto keep = shared_from_this();
+    if (auto delegate = m_delegate.lock(); delegate && !delegate->textFieldShouldReturn(*this))
+        return;
+    sendActionsForControlEvents(ControlEventEditingDidEndOnExit);
+}
+
+void TextField::clear()
+{
+    if (auto delegate = m_delegate.lock(); delegate && !delegate->textFieldShouldClear(*this))
+        return;
+    if (m_text.empty())
+        return;
+    setText("");
+    sendActionsForControlEvents(ControlEventEditingChanged);
+}
+
+Rect TextField::leftViewRectForBounds(const Rect& bounds) const
+{
+    Size size = m_leftView ? m_leftView->bounds().size : Size {};
+    return { bounds.x(), bounds.y() + (bounds.height() - size.height) / 2, size.width, size.height };
+}
+
+Rect TextField::rightViewRectForBounds(const Rect& bounds) const
+{
+    Size size = m_rightView ? m_rightView->bounds().size : Size {};
+    return { bounds.maxX() - size.width, bounds.y() + (bounds.height() - size.height) / 2, size.width, size.height };
+}
+
+Rect TextField::clearButtonRectForBounds(const Rect& bounds) const
+{
+    double right = shows(m_rightViewMode, m_rightView) ? rightViewRectForBounds(bounds).minX() : bounds.maxX();
+    return { right - accessorySize - 5, bounds.y() + (bounds.height() - accessorySize) / 2, accessorySize, accessorySize };
+}
+
+Rect TextField::textRectForBounds(const Rect& bounds) const
+{
+    double left = shows(m_leftViewMode, m_leftView) ? leftViewRectForBounds(bounds).maxX() : bounds.x();
+    double right = bounds.maxX();
+    if (isClearButtonVisible())
+        right = clearButtonRectForBounds(bounds).minX();
+    else if (shows(m_rightViewMode, m_rightView))
+        right = rightViewRectForBounds(bounds).minX();
+    return { left, bounds.y(), std::max(0.0, right - left), bounds.height() };
+}
+
+void TextField::layoutSubviews()
+{
+    for (auto [view, mode, rect] : { std::tuple { m_leftView, m_leftViewMode, leftViewRectForBounds(bounds()) },
+             std::tuple { m_rightView, m_rightViewMode, rightViewRectForBounds(bounds()) } }) {
+        if (!view)
+            continue;
+        if (shows(mode, view)) {
+            if (view->superview().get() != this)
+                addSubview(view);
+            view->setFrame(rect);
+        } else {
+            view->removeFromSuperview();
+        }
+    }
+}
+
+void TextField::drawRect(const Rect&, GraphicsContext& context)
+{
+    if (m_text.empty() && m_placeholder)
+        drawPlaceholderInRect(placeholderRectForBounds(bounds()), context);
+    else
+        drawTextInRect(m_editing ? editingRectForBounds(bounds()) : textRectForBounds(bounds()), context);
+    if (isClearButtonVisible()) {
+        Rect button = clearButtonRectForBounds(bounds());
+        context.setFillColor(Color::fromWhite(0.7, 1));
+        context.fillEllipse(button);
+        context.setStrokeColor(Color::white());
+        context.setLineWidth(1.5);
+        BezierPath cross;
+        Rect inner = button.insetBy(6, 6);
+        cross.moveTo(inner.origin);
+        cross.lineTo({ inner.maxX(), inner.maxY() });
+        cross.moveTo({ inner.maxX(), inner.minY() });
+        cross.lineTo({ inner.minX(), inner.maxY() });
+        context.stroke(cross);
+    }
+}
+
+namespace {
+
+void drawLine(GraphicsContext& context, const std::string& text, const Font& font, Color color, TextAlignment alignment, const Rect& rect)
+{
+    if (text.empty() || rect.isEmpty())
+        return;
+    TextAttributes attributes;
+    attributes.font = font;
+    attributes.foregroundColor = color;
+    ParagraphStyle paragraph;
+    paragraph.alignment = alignment;
+    paragraph.lineBreakMode = LineBreakMode::Clip;
+    attributes.paragraphStyle = paragraph;
+    TextLayout layout(AttributedString(text, attributes), { .width = rect.width(), .maximumNumberOfLines = 1 });
+    GraphicsContext::StateSaver saver(context);
+    context.clipToRect(rect);
+    layout.draw(context, { rect.x(), rect.y() + (rect.height() - layout.size().height) / 2 });
+}
+
+}
+
+void TextField::drawPlaceholderInRect(const Rect& rect, GraphicsContext& context)
+{
+    drawLine(context, *m_placeholder, m_font, Color::fromWhite(0.7, 1), m_alignment, rect);
+}
+
+void TextField::drawTextInRect(const Rect& rect, GraphicsContext& context)
+{
+    drawLine(context, m_text, m_font, m_textColor, m_alignment, rect);
+}
+
+void TextField::touchesEnded(const std::vector<std::shared_ptr<Touch>>& touches)
+{
+    bool inside = isTracking() && !touches.empty() && bounds().contains(touches.front()->locationInView(this));
+    Control::touchesEnded(touches);
+    if (!inside)
+        return;
+    if (isClearButtonVisible() && clearButtonRectForBounds(bounds()).insetBy(-8, -8).contains(touches.front()->locationInView(this))) {
+        clear();
+        return;
+    }
+    becomeFirstResponder();
+}
+
+}

@@ -1,0 +1,128 @@
+#pragma once
+
+#include "Platform/Graphics/AttributedString.h"
+#include "Platform/Graphics/Font.h"
+#include "Platform/UI/Control.h"
+
+#include <optional>
+#include <string>
+
+namespace plat {
+
+class TextField;
+
+/// Optional say over a text field's editing; every method is optional.
+class TextFieldDelegate {
+public:
+    virtual ~TextFieldDelegate() = default;
+    virtual bool textFieldShouldBeginEditing(TextField&) { return true; }
+    virtual void textFieldDidBeginEditing(TextField&) { }
+    virtual bool textFieldShouldEndEditing(TextField&) { return true; }
+    virtual void textFieldDidEndEditing(TextField&) { }
+    /// `location` and `length` count bytes of the UTF-8 text.
+    virtual bool shouldChangeCharacters(TextField&, std::size_t location, std::size_t length, const std::string& replacement)
+    {
+        (void)location, (void)length, (void)replacement;
+        return true;
+    }
+    virtual bool textFieldShouldClear(TextField&) { return true; }
+    virtual bool textFieldShouldReturn(TextField&) { return true; }
+};
+
+/// When an accessory view of a text field shows.
+enum class TextFieldViewMode { Never, WhileEditing, UnlessEditing, Always };
+
+/// One line of editable text. Typing comes from the keyboard stand-in (`insertText`,
+/// `deleteBackward`, `pressReturn`); a tap starts editing. Becoming first responder shows the
+/// keyboard: the will-show notification carries the keyboard's frame (screen coordinates) and
+/// animation duration; resigning posts will-hide. One text field is first responder at a time.
+class TextField : public Control {
+public:
+    static constexpr const char* KeyboardWillShowNotification = "UIKeyboardWillShowNotification";
+    static constexpr const char* KeyboardDidShowNotification = "UIKeyboardDidShowNotification";
+    static constexpr const char* KeyboardWillHideNotification = "UIKeyboardWillHideNotification";
+    static constexpr const char* KeyboardDidHideNotification = "UIKeyboardDidHideNotification";
+    /// User info: the keyboard's final frame (plat::Rect) and the animation duration (double).
+    static constexpr const char* KeyboardFrameEndUserInfoKey = "UIKeyboardFrameEndUserInfoKey";
+    static constexpr const char* KeyboardAnimationDurationUserInfoKey = "UIKeyboardAnimationDurationUserInfoKey";
+
+    static std::shared_ptr<TextField> create(const Rect& frame = {});
+    explicit TextField(const Rect& frame = {});
+
+    const std::string& text() const { return m_text; }
+    void setText(std::string text);
+    const std::optional<std::string>& placeholder() const { return m_placeholder; }
+    void setPlaceholder(std::optional<std::string> placeholder);
+    const Font& font() const { return m_font; }
+    void setFont(Font font);
+    Color textColor() const { return m_textColor; }
+    void setTextColor(Color color);
+    TextAlignment textAlignment() const { return m_alignment; }
+    void setTextAlignment(TextAlignment alignment);
+
+    const std::shared_ptr<View>& leftView() const { return m_leftView; }
+    void setLeftView(std::shared_ptr<View> view);
+    TextFieldViewMode leftViewMode() const { return m_leftViewMode; }
+    void setLeftViewMode(TextFieldViewMode mode);
+    const std::shared_ptr<View>& rightView() const { return m_rightView; }
+    void setRightView(std::shared_ptr<View> view);
+    TextFieldViewMode rightViewMode() const { return m_rightViewMode; }
+    void setRightViewMode(TextFieldViewMode mode);
+    TextFieldViewMode clearButtonMode() const { return m_clearButtonMode; }
+    void setClearButtonMode(TextFieldViewMode mode);
+    /// Whether the clear button shows now.
+    bool isClearButtonVisible() const;
+
+    std::weak_ptr<TextFieldDelegate> delegate() const { return m_delegate; }
+    void setDelegate(std::weak_ptr<TextFieldDelegate> delegate) { m_delegate = std::move(delegate); }
+
+    bool becomeFirstResponder();
+    bool resignFirstResponder();
+    bool isFirstResponder() const { return m_editing; }
+    bool isEditing() const { return m_editing; }
+    /// The text field that has the keyboard, if any.
+    static std::shared_ptr<TextField> currentFirstResponder();
+
+    // The keyboard stand-in.
+    void insertText(const std::string& text);
+    void deleteBackward();
+    void pressReturn();
+    /// The clear button's tap.
+    void clear();
+
+    virtual Rect textRectForBounds(const Rect& bounds) const;
+    virtual Rect editingRectForBounds(const Rect& bounds) const { return textRectForBounds(bounds); }
+    virtual Rect placeholderRectForBounds(const Rect& bounds) const { return textRectForBounds(bounds); }
+    virtual Rect leftViewRectForBounds(const Rect& bounds) const;
+    virtual Rect rightViewRectForBounds(const Rect& bounds) const;
+    virtual Rect clearButtonRectForBounds(const Rect& bounds) const;
+    virtual void drawPlaceholderInRect(const Rect& rect, GraphicsContext& context);
+    virtual void drawTextInRect(const Rect& rect, GraphicsContext& context);
+
+    void drawRect(const Rect& rect, GraphicsContext& context) override;
+    void layoutSubviews() override;
+    void touchesEnded(const std::vector<std::shared_ptr<Touch>>&) override;
+
+    /// The keyboard's height on this device (216 points on the phone).
+    static double keyboardHeight();
+
+private:
+    bool shows(TextFieldViewMode mode, const std::shared_ptr<View>& view) const;
+    void replace(std::size_t location, std::size_t length, const std::string& replacement);
+    void postKeyboard(bool show);
+
+    std::string m_text;
+    std::optional<std::string> m_placeholder;
+    Font m_font;
+    Color m_textColor { Color::black() };
+    TextAlignment m_alignment { TextAlignment::Natural };
+    std::shared_ptr<View> m_leftView;
+    std::shared_ptr<View> m_rightView;
+    TextFieldViewMode m_leftViewMode { TextFieldViewMode::Never };
+    TextFieldViewMode m_rightViewMode { TextFieldViewMode::Never };
+    TextFieldViewMode m_clearButtonMode { TextFieldViewMode::Never };
+    std::weak_ptr<TextFieldDelegate> m_delegate;
+    bool m_editing { false };
+};
+
+}

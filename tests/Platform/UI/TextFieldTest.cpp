@@ -1,0 +1,109 @@
+#include "Platform/UI/TextField.h"
+
+#include "Platform/Foundation/NotificationCenter.h"
+#include "Platform/UI/TouchScript.h"
+#include "Platform/UI/Window.h"
+#include "tests/Support/ManualClockTest.h"
+
+#include <gtest/gtest.h>
+
+using namespace plat;
+
+namespace {
+
+struct OnlyDigits : TextFieldDelegate {
+    bool shouldChangeCharacters(TextField&, std::size_t, std::size_t, const std::string& replacement) override
+    {
+        return replacement.find_first_not_of("0123456789") == std::string::npos;
+    }
+    bool textFieldShouldReturn(TextField& field) override
+    {
+        field.resignFirstResponder();
+        return true;
+    }
+};
+
+class TextFieldTest : public veldrin::test::ManualClockTest {
+protected:
+    void SetUp() override
+    {
+        ManualClockTest::SetUp();
+        window = Window::create({ 0, 0, 320, 568 });
+        window->makeKeyAndVisible();
+        field = TextField::create({ 10, 10, 300, 30 });
+        window->addSubview(field);
+    }
+    std::shared_ptr<Window> window;
+    std::shared_ptr<TextField> field;
+};
+
+TEST_F(TextFieldTest, TapEditsAndTheKeyboardIsAnnounced)
+{
+    std::vector<std::pair<std::string, Rect>> keyboard;
+    auto show = NotificationCenter::defaultCenter().addObserver(TextField::KeyboardWillShowNotification, [&](const Notification& n) {
+        keyboard.emplace_back("show", *n.value<Rect>(TextField::KeyboardFrameEndUserInfoKey));
+    });
+    auto hide = NotificationCenter::defaultCenter().addObserver(TextField::KeyboardWillHideNotification, [&](const Notification& n) {
+        keyboard.emplace_back("hide", *n.value<Rect>(TextField::KeyboardFrameEndUserInfoKey));
+    });
+    std::vector<std::string> events;
+    field->addTarget([&](Control&) { events.push_back("begin"); }, ControlEventEditingDidBegin);
+    field->addTarget([&](Control& c) { events.push_back("changed " + static_cast<TextField&>(c).text()); }, ControlEventEditingChanged);
+    field->addTarget([&](Control&) { events.push_back("end"); }, ControlEventEditingDidEnd);
+
+    TouchScript::tap(window, { 100, 25 });
+    advance(0.1);
+    EXPECT_TRUE(field->isFirstResponder());
+    EXPECT_EQ(TextField::currentFirstResponder(), field);
+    field->insertText("Zür");
+    field->deleteBackward(); // a whole character, not a byte
+    field->resignFirstResponder();
+    EXPECT_EQ(events, (std::vector<std::string> { "begin", "changed Zür", "changed Zü", "end" }));
+    EXPECT_EQ(keyboard, (std::vector<std::pair<std::string, Rect>> { { "show", { 0, 568 - 216, 320, 216 } }, { "hide", { 0, 568, 320, 216 } } }));
+}
+
+TEST_F(TextFieldTest, DelegateFiltersAndReturnEnds)
+{
+    auto rules = std::make_shared<OnlyDigits>();
+    field->setDelegate(rules);
+    field->becomeFirstResponder();
+    field->insertText("12");
+    field->insertText("ab");
+    field->insertText("3");
+    EXPECT_EQ(field->text(), "123");
+    field->pressReturn();
+    EXPECT_FALSE(field->isEditing());
+    field->insertText("4"); // not editing: ignored
+    EXPECT_EQ(field->text(), "123");
+
+    // A second field takes the keyboard from the first.
+    auto other = TextField::create({ 10, 50, 300, 30 });
+    window->addSubview(other);
+    field->becomeFirstResponder();
+    other->becomeFirstResponder();
+    EXPECT_FALSE(field->isFirstResponder());
+    EXPECT_TRUE(other->isFirstResponder());
+}
+
+TEST_F(TextFieldTest, AccessoryViewsAndClearButtonShapeTheTextRect)
+{
+    auto glass = View::create({ 0, 0, 30, 30 });
+    field->setLeftView(glass);
+    field->setLeftViewMode(TextFieldViewMode::Always);
+    field->setClearButtonMode(TextFieldViewMode::WhileEditing);
+    field->setText("Oslo");
+    field->layoutIfNeeded();
+    EXPECT_EQ(glass->superview(), field);
+    EXPECT_EQ(field->textRectForBounds(field->bounds()).x(), 30);
+    EXPECT_FALSE(field->isClearButtonVisible());
+    field->becomeFirstResponder();
+    EXPECT_TRUE(field->isClearButtonVisible());
+    EXPECT_LT(field->textRectForBounds(field->bounds()).maxX(), 300);
+
+    Rect clear = field->clearButtonRectForBounds(field->bounds());
+    TouchScript::tap(window, field->convertPointTo({ clear.midX(), clear.midY() }, nullptr));
+    advance(0.1);
+    EXPECT_EQ(field->text(), "");
+}
+
+}
