@@ -30,104 +30,243 @@ std::array<int, 3> boxesForGaussian(double sigma)
     return sizes;
 }
 
-// One running-sum box pass, each byte channel on its own, from a contiguous line to `out` (every
-// `outStep` pixels).
-void boxLine(const std::uint32_t* in, std::uint32_t* out, int count, int outStep, int radius, BlurEdges edges)
+// Division by the window size as a multiply and shift (exact enough for bytes: sums stay below
+// 2^24 / 2^8 windows of 255).
+struct Divider {
+    std::uint64_t factor;
+    explicit Divider(int window)
+        : factor(((std::uint64_t(1) << 32) + window - 1) / window)
+    {
+    }
+    std::uint32_t operator()(std::uint32_t sum) const { return static_cast<std::uint32_t>((sum * factor + (std::uint64_t(1) << 31)) >> 32); }
+};
+
+std::uint32_t pack(const std::uint32_t sums[4], const Divider& divide)
 {
-    int window = 2 * radius + 1;
-    std::uint32_t sums[4] = { 0, 0, 0, 0 };
-    auto sample = [&](int i) -> std::uint32_t {
-        if (i < 0 || i >= count) {
-            if (edges == BlurEdges::Transparent)
-                return 0;
-            i = std::clamp(i, 0, count - 1);
+    return divide(sums[3]) << 24 | divide(sums[2]) << 16 | divide(sums[1]) << 8 | divide(sums[0]);
+}
+
+void add(std::uint32_t sums[4], std::uint32_t px)
+{
+    sums[0] += px & 0xff;
+    sums[1] += (px >> 8) & 0xff;
+    sums[2] += (px >> 16) & 0xff;
+    sums[3] += px >> 24;
+}
+
+void subtract(std::uint32_t sums[4], std::uint32_t px)
+{
+    sums[0] -= px & 0xff;
+    sums[1] -= (px >> 8) & 0xff;
+    sums[2] -= (px >> 16) & 0xff;
+    sums[3] -= px >> 24;
+}
+
+// One box pass along each row: the row is copied with `radius` edge pixels on both sides, so the
+// sliding window needs no bounds checks.
+void horizontalPass(std::uint32_t* pixels, int width, int height, int stride, int radius, BlurEdges edges,
+    std::vector<std::uint32_t>& line)
+{
+    Divider divide(2 * radius + 1);
+    line.resize(static_cast<std::size_t>(width + 2 * radius));
+    for (int y = 0; y < height; ++y) {
+        std::uint32_t* row = pixels + static_cast<std::ptrdiff_t>(y) * stride;
+        std::uint32_t before = edges == BlurEdges::Extend ? row[0] : 0;
+        std::uint32_t after = edges == BlurEdges::Extend ? row[width - 1] : 0;
+        std::fill(line.begin(), line.begin() + radius, before);
+        std::copy(row, row + width, line.begin() + radius);
+        std::fill(line.begin() + radius + width, line.end(), after);
+        std::uint32_t sums[4] = { 0, 0, 0, 0 };
+        for (int i = 0; i < 2 * radius + 1; ++i)
+            add(sums, line[i]);
+        for (int x = 0; x < width; ++x) {
+            row[x] = pack(sums, divide);
+            if (x + 1 < width) {
+                add(sums, line[x + 2 * radius + 1]);
+                subtract(sums, line[x]);
+            }
         }
-        return in[i];
-    };
-    auto add = [&](std::uint32_t px, int sign) {
-        for (int c = 0; c < 4; ++c)
-            sums[c] += sign * static_cast<int>((px >> (8 * c)) & 0xff);
-    };
-    for (int i = -radius; i <= radius; ++i)
-        add(sample(i), 1);
-    for (int i = 0; i < count; ++i) {
-        std::uint32_t px = 0;
-        for (int c = 0; c < 4; ++c)
-            px |= static_cast<std::uint32_t>((sums[c] + window / 2) / window) << (8 * c);
-        out[static_cast<std::ptrdiff_t>(i) * outStep] = px;
-        add(sample(i + radius + 1), 1);
-        add(sample(i - radius), -1);
     }
 }
 
+// One box pass down the columns, a whole row at a time (cache-friendly): running sums per column.
+void verticalPass(std::uint32_t* pixels, int width, int height, int stride, int radius, BlurEdges edges,
+    std::vector<std::uint32_t>& source, std::vector<std::uint32_t>& sums)
+{
+    Divider divide(2 * radius + 1);
+    source.resize(static_cast<std::size_t>(width) * height);
+    for (int y = 0; y < height; ++y)
+        std::copy(pixels + static_cast<std::ptrdiff_t>(y) * stride, pixels + static_cast<std::ptrdiff_t>(y) * stride + width,
+            source.begin() + static_cast<std::ptrdiff_t>(y) * width);
+    auto row = [&](int y) -> const std::uint32_t* {
+        if (y < 0 || y >= height) {
+            if (edges == BlurEdges::Transparent)
+                return nullptr;
+            y = std::clamp(y, 0, height - 1);
+        }
+        return source.data() + static_cast<std::ptrdiff_t>(y) * width;
+    };
+    sums.assign(static_cast<std::size_t>(width) * 4, 0);
+    for (int y = -radius; y <= radius; ++y)
+        if (const std::uint32_t* r = row(y))
+            for (int x = 0; x < width; ++x)
+                add(&sums[static_cast<std::size_t>(x) * 4], r[x]);
+    for (int y = 0; y < height; ++y) {
+        std::uint32_t* out = pixels + static_cast<std::ptrdiff_t>(y) * stride;
+        for (int x = 0; x < width; ++x)
+            out[x] = pack(&sums[static_cast<std::size_t>(x) * 4], divide);
+        const std::uint32_t* entering = row(y + radius + 1);
+        const std::uint32_t* leaving = row(y - radius);
+        for (int x = 0; x < width; ++x) {
+            std::uint32_t* s = &sums[static_cast<std::size_t>(x) * 4];
+            if (entering)
+                add(s, entering[x]);
+            if (leaving)
+                subtract(s, leaving[x]);
+        }
+    }
+}
+
+}
+
+void boxBlurAlpha(std::uint8_t* alpha, int width, int height, int stride, double sigma)
+{
+    if (!(sigma > 0) || width <= 0 || height <= 0)
+        return;
+    std::vector<std::uint8_t> line, source;
+    std::vector<std::uint32_t> sums;
+    for (int box : boxesForGaussian(sigma)) {
+        int radius = (box - 1) / 2;
+        if (radius <= 0)
+            continue;
+        Divider divide(2 * radius + 1);
+        // Along the rows, outside is clear.
+        line.assign(static_cast<std::size_t>(width + 2 * radius), 0);
+        for (int y = 0; y < height; ++y) {
+            std::uint8_t* row = alpha + static_cast<std::ptrdiff_t>(y) * stride;
+            std::copy(row, row + width, line.begin() + radius);
+            std::uint32_t sum = 0;
+            for (int i = 0; i < 2 * radius + 1; ++i)
+                sum += line[i];
+            for (int x = 0; x < width; ++x) {
+                row[x] = static_cast<std::uint8_t>(divide(sum));
+                if (x + 1 < width)
+                    sum += line[x + 2 * radius + 1] - line[x];
+            }
+        }
+        // Down the columns, a row at a time.
+        source.resize(static_cast<std::size_t>(width) * height);
+        for (int y = 0; y < height; ++y)
+            std::copy(alpha + static_cast<std::ptrdiff_t>(y) * stride, alpha + static_cast<std::ptrdiff_t>(y) * stride + width,
+                source.begin() + static_cast<std::ptrdiff_t>(y) * width);
+        auto row = [&](int y) -> const std::uint8_t* {
+            return y < 0 || y >= height ? nullptr : source.data() + static_cast<std::ptrdiff_t>(y) * width;
+        };
+        sums.assign(static_cast<std::size_t>(width), 0);
+        for (int y = 0; y <= radius; ++y)
+            if (const std::uint8_t* r = row(y))
+                for (int x = 0; x < width; ++x)
+                    sums[x] += r[x];
+        for (int y = 0; y < height; ++y) {
+            std::uint8_t* out = alpha + static_cast<std::ptrdiff_t>(y) * stride;
+            for (int x = 0; x < width; ++x)
+                out[x] = static_cast<std::uint8_t>(divide(sums[x]));
+            if (const std::uint8_t* entering = row(y + radius + 1))
+                for (int x = 0; x < width; ++x)
+                    sums[x] += entering[x];
+            if (const std::uint8_t* leaving = row(y - radius))
+                for (int x = 0; x < width; ++x)
+                    sums[x] -= leaving[x];
+        }
+    }
 }
 
 void boxBlurPixels(std::uint32_t* pixels, int width, int height, int stride, double sigma, BlurEdges edges)
 {
-    if (sigma <= 0 || width <= 0 || height <= 0)
+    if (!(sigma > 0) || width <= 0 || height <= 0)
         return;
     auto boxes = boxesForGaussian(sigma);
-    std::vector<std::uint32_t> line(static_cast<std::size_t>(std::max(width, height)));
+    std::vector<std::uint32_t> line, source, sums;
     for (int box : boxes) {
         int radius = (box - 1) / 2;
         if (radius <= 0)
             continue;
-        for (int y = 0; y < height; ++y) {
-            std::uint32_t* row = pixels + static_cast<std::ptrdiff_t>(y) * stride;
-            std::copy(row, row + width, line.begin());
-            boxLine(line.data(), row, width, 1, radius, edges);
-        }
+        horizontalPass(pixels, width, height, stride, radius, edges, line);
+        verticalPass(pixels, width, height, stride, radius, edges, source, sums);
+    }
+}
+
+namespace {
+
+// Saturation by a colour matrix around Rec. 709 luma; linear in the channels, so premultiplied
+// values work as they are.
+void saturate(std::uint32_t* pixels, int width, int height, int stride, double factor)
+{
+    const double lr = 0.2126, lg = 0.7152, lb = 0.0722;
+    for (int y = 0; y < height; ++y) {
+        std::uint32_t* row = pixels + static_cast<std::ptrdiff_t>(y) * stride;
         for (int x = 0; x < width; ++x) {
-            for (int y = 0; y < height; ++y)
-                line[y] = pixels[static_cast<std::ptrdiff_t>(y) * stride + x];
-            boxLine(line.data(), pixels + x, height, stride, radius, edges);
+            std::uint32_t px = row[x];
+            double a = px >> 24, r = (px >> 16) & 0xff, g = (px >> 8) & 0xff, b = px & 0xff;
+            double luma = lr * r + lg * g + lb * b;
+            auto channel = [&](double v) {
+                return static_cast<std::uint32_t>(std::lround(std::clamp(luma + (v - luma) * factor, 0.0, a)));
+            };
+            row[x] = static_cast<std::uint32_t>(a) << 24 | channel(r) << 16 | channel(g) << 8 | channel(b);
         }
     }
 }
 
-std::shared_ptr<const Image> blurredImage(const Image& image, const BlurOptions& options)
+// `source` drawn into a new w × h surface, scaled to fill it; edges repeat rather than fade.
+cairo_surface_t* resampled(cairo_surface_t* source, int sourceWidth, int sourceHeight, int width, int height, cairo_filter_t filter)
 {
-    int w = image.pixelWidth(), h = image.pixelHeight();
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
     cairo_t* cr = cairo_create(surface);
     cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-    cairo_set_source_surface(cr, cairo::surface(image), 0, 0);
+    cairo_scale(cr, double(width) / sourceWidth, double(height) / sourceHeight);
+    cairo_set_source_surface(cr, source, 0, 0);
+    cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
+    cairo_pattern_set_filter(cairo_get_source(cr), filter);
     cairo_paint(cr);
+    cairo_destroy(cr);
     cairo_surface_flush(surface);
+    return surface;
+}
 
-    auto* pixels = reinterpret_cast<std::uint32_t*>(cairo_image_surface_get_data(surface));
-    int stride = cairo_image_surface_get_stride(surface) / 4;
-    if (options.radius > 0)
-        boxBlurPixels(pixels, w, h, stride, options.radius * image.scale(), BlurEdges::Extend);
+}
 
-    double s = options.saturationDeltaFactor;
-    if (s != 1) {
-        // Rec. 709 luma weights; linear in the channels, so premultiplied values work as they are.
-        const double lr = 0.2126, lg = 0.7152, lb = 0.0722;
-        for (int y = 0; y < h; ++y) {
-            std::uint32_t* row = pixels + static_cast<std::ptrdiff_t>(y) * stride;
-            for (int x = 0; x < w; ++x) {
-                std::uint32_t px = row[x];
-                double a = px >> 24, r = (px >> 16) & 0xff, g = (px >> 8) & 0xff, b = px & 0xff;
-                double luma = lr * r + lg * g + lb * b;
-                auto channel = [&](double v) {
-                    return static_cast<std::uint32_t>(std::lround(std::clamp(luma + (v - luma) * s, 0.0, a)));
-                };
-                row[x] = static_cast<std::uint32_t>(a) << 24 | channel(r) << 16 | channel(g) << 8 | channel(b);
-            }
-        }
+std::shared_ptr<const Image> blurredImage(const Image& image, const BlurOptions& options)
+{
+    const int w = image.pixelWidth(), h = image.pixelHeight();
+    double sigma = std::isfinite(options.radius) ? std::max(0.0, options.radius) * image.scale() : 0;
+    // A wide blur loses nothing when done at half or quarter resolution and scaled back up, and
+    // costs a quarter or a sixteenth: the whole-scene blur runs every frame while it is on.
+    int factor = sigma >= 12 ? 4 : sigma >= 6 ? 2 : 1;
+    factor = std::min({ factor, std::max(1, w / 8), std::max(1, h / 8) });
+    int sw = (w + factor - 1) / factor, sh = (h + factor - 1) / factor;
+
+    cairo_surface_t* work = resampled(cairo::surface(image), w, h, sw, sh, factor > 1 ? CAIRO_FILTER_GOOD : CAIRO_FILTER_NEAREST);
+    auto* pixels = reinterpret_cast<std::uint32_t*>(cairo_image_surface_get_data(work));
+    int stride = cairo_image_surface_get_stride(work) / 4;
+    if (sigma > 0)
+        boxBlurPixels(pixels, sw, sh, stride, sigma / factor, BlurEdges::Extend);
+    if (options.saturationDeltaFactor != 1 && std::isfinite(options.saturationDeltaFactor))
+        saturate(pixels, sw, sh, stride, options.saturationDeltaFactor);
+    cairo_surface_mark_dirty(work);
+
+    cairo_surface_t* surface = work;
+    if (factor > 1) {
+        surface = resampled(work, sw, sh, w, h, CAIRO_FILTER_BILINEAR);
+        cairo_surface_destroy(work);
     }
-    cairo_surface_mark_dirty(surface);
-
     if (options.tintColor && options.tintColor->alpha > 0) {
         const Color& t = *options.tintColor;
-        cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+        cairo_t* cr = cairo_create(surface);
         cairo_set_source_rgba(cr, t.red, t.green, t.blue, t.alpha);
         cairo_paint(cr);
+        cairo_destroy(cr);
     }
-    cairo_destroy(cr);
-    auto result = cairo::adopt(surface, image.scale());
-    return result;
+    return cairo::adopt(surface, image.scale());
 }
 
 }

@@ -32,5 +32,7 @@ enum class BlurEdges {
 /// Blurs premultiplied ARGB32 pixels in place with three box passes per axis approximating a
 /// Gaussian of standard deviation `sigma` pixels. For the drawing code.
 void boxBlurPixels(std::uint32_t* pixels, int width, int height, int strideInPixels, double sigma, BlurEdges);
+/// The same for a plane of coverage bytes (a shadow's alpha), clear outside. A quarter of the work.
+void boxBlurAlpha(std::uint8_t* alpha, int width, int height, int strideInBytes, double sigma);
 
 }

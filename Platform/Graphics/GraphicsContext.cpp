@@ -410,20 +410,31 @@ void GraphicsContext::Private::drawShadow(cairo_pattern_t* content, const Shadow
     int outStride = cairo_image_surface_get_stride(blurred) / 4;
     const auto* in = reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(group));
     int inStride = cairo_image_surface_get_stride(group) / 4;
+    // The shadow colour at each coverage byte, premultiplied.
     double ca = std::clamp(shadow.color.alpha * alpha, 0.0, 1.0);
     double cr_ = std::clamp(shadow.color.red, 0.0, 1.0), cg = std::clamp(shadow.color.green, 0.0, 1.0),
            cb = std::clamp(shadow.color.blue, 0.0, 1.0);
-    for (int y = 0; y < gh; ++y) {
-        for (int x = 0; x < gw; ++x) {
-            double a = (in[static_cast<std::ptrdiff_t>(y) * inStride + x] >> 24) / 255.0 * ca;
-            if (a <= 0)
-                continue;
-            auto byte = [](double v) { return static_cast<std::uint32_t>(std::lround(v * 255)); };
-            out[static_cast<std::ptrdiff_t>(y + pad) * outStride + x + pad]
-                = byte(a) << 24 | byte(cr_ * a) << 16 | byte(cg * a) << 8 | byte(cb * a);
-        }
+    std::uint32_t shade[256];
+    for (int coverage = 0; coverage < 256; ++coverage) {
+        double a = coverage / 255.0 * ca;
+        auto byte = [](double v) { return static_cast<std::uint32_t>(std::lround(v * 255)); };
+        shade[coverage] = byte(a) << 24 | byte(cr_ * a) << 16 | byte(cg * a) << 8 | byte(cb * a);
     }
-    boxBlurPixels(out, sw, sh, outStride, sigma, BlurEdges::Transparent);
+    // Blur the coverage alone, then colour it.
+    std::vector<std::uint8_t> coverage(static_cast<std::size_t>(sw) * sh, 0);
+    for (int y = 0; y < gh; ++y) {
+        const std::uint32_t* source = in + static_cast<std::ptrdiff_t>(y) * inStride;
+        std::uint8_t* target = coverage.data() + static_cast<std::ptrdiff_t>(y + pad) * sw + pad;
+        for (int x = 0; x < gw; ++x)
+            target[x] = static_cast<std::uint8_t>(source[x] >> 24);
+    }
+    boxBlurAlpha(coverage.data(), sw, sh, sw, sigma);
+    for (int y = 0; y < sh; ++y) {
+        const std::uint8_t* source = coverage.data() + static_cast<std::ptrdiff_t>(y) * sw;
+        std::uint32_t* target = out + static_cast<std::ptrdiff_t>(y) * outStride;
+        for (int x = 0; x < sw; ++x)
+            target[x] = shade[source[x]];
+    }
     cairo_surface_mark_dirty(blurred);
     cairo_surface_set_device_scale(blurred, gsx, gsy);
     cairo_surface_set_device_offset(blurred, gdx + pad - shiftX, gdy + pad - shiftY);
