@@ -466,27 +466,47 @@ void GraphicsContext::paint(const std::optional<Rect>& bounds, bool drawAppliesA
     if (s.alpha <= 0)
         return;
 
-    cairo_save(cr);
-    if (bounds && isFinite(*bounds)) {
+    bool bounded = bounds && isFinite(*bounds);
+    AffineTransform toBase = p.ctm().concat(p.base.inverted());
+    cairo_matrix_t baseMatrix = toCairo(p.base);
+    cairo_matrix_t current = toCairo(toBase.concat(p.base));
+    Rect area, reach;
+    if (bounded) {
         // Group only the area the drawing (and its shadow) can reach: the whole clip is often the
         // whole screen.
-        AffineTransform toBase = p.ctm().concat(p.base.inverted());
-        Rect area = toBase.apply(bounds->standardized()).insetBy(-2, -2);
+        area = toBase.apply(bounds->standardized()).insetBy(-2, -2);
+        reach = area;
         if (shadow) {
-            double reach = std::max(0.0, s.shadow->blur) * 2 + 2;
-            area = area.unionWith(area.offsetBy(s.shadow->offset.width, s.shadow->offset.height).insetBy(-reach, -reach));
+            double spread = std::max(0.0, s.shadow->blur) * 2 + 2;
+            reach = area.unionWith(area.offsetBy(s.shadow->offset.width, s.shadow->offset.height).insetBy(-spread, -spread));
         }
-        cairo_matrix_t baseMatrix = toCairo(p.base);
+    }
+
+    // A shape casts its whole shadow even where the clip hides the shape itself (a shadow drawn
+    // around a clipped-out outline): the shape is drawn without the clip, and the clip applies to
+    // shape and shadow together. Drawing that fills the clip (no bounds) keeps the clip as its shape.
+    cairo_save(cr);
+    if (bounded) {
         cairo_set_matrix(cr, &baseMatrix);
+        if (shadow)
+            cairo_reset_clip(cr);
         cairo_rectangle(cr, area.x(), area.y(), area.width(), area.height());
         cairo_clip(cr);
-        cairo_matrix_t current = toCairo(toBase.concat(p.base));
         cairo_set_matrix(cr, &current);
     }
     cairo_push_group(cr);
     cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
     draw(cr, 1.0);
     cairo_pattern_t* content = cairo_pop_group(cr);
+    cairo_restore(cr);
+
+    cairo_save(cr);
+    if (bounded) {
+        cairo_set_matrix(cr, &baseMatrix);
+        cairo_rectangle(cr, reach.x(), reach.y(), reach.width(), reach.height());
+        cairo_clip(cr);
+        cairo_set_matrix(cr, &current);
+    }
     if (shadow)
         p.drawShadow(content, *s.shadow, s.alpha);
     cairo_set_source(cr, content);

@@ -194,6 +194,24 @@ TEST(GraphicsContextTest, ShadowsFallUnderTheShapeAtTheirOffsetWhateverTheTransf
     EXPECT_EQ(soft->colorAt({ 55, 30 }).alpha, 0.0);
 }
 
+TEST(GraphicsContextTest, AClippedOutShapeStillCastsItsShadowAndTheClipAppliesToBoth)
+{
+    // A shadow around an outline without the outline: clip the outline away, fill it with a shadow.
+    auto context = canvas({ 60, 60 });
+    BezierPath card = BezierPath::rect(Rect(10, 10, 20, 20));
+    BezierPath outside = BezierPath::rect(Rect(0, 0, 45, 60));
+    outside.append(card);
+    context->clip(outside, FillRule::EvenOdd); // also cuts everything right of x = 45
+    context->setShadow({ .offset = { 10, 0 }, .blur = 0, .color = blue });
+    context->setFillColor(red);
+    context->fill(card);
+    auto image = context->takeImage();
+    EXPECT_EQ(image->colorAt({ 20, 20 }), Color::clear()) << "the shape is clipped away";
+    EXPECT_EQ(image->colorAt({ 35, 20 }), blue) << "its shadow is not";
+    EXPECT_EQ(image->colorAt({ 25, 20 }), Color::clear()) << "the shadow under the shape is clipped too";
+    EXPECT_EQ(image->colorAt({ 50, 20 }), Color::clear());
+}
+
 TEST(GraphicsContextTest, ImagesDrawScaledWithAlphaAndResizableCapsKeepTheirSize)
 {
     auto tile = GraphicsContext::create({ 10, 10 }, 2);
