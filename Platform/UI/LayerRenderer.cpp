@@ -191,17 +191,22 @@ LayerRenderer::LayerRenderer(Size size, double scale)
 
 LayerRenderer::~LayerRenderer() = default;
 
-std::shared_ptr<const Image> LayerRenderer::render(const Layer& root)
+std::shared_ptr<const Image> LayerRenderer::render(const Layer& root) { return render(std::vector<const Layer*> { &root }); }
+
+std::shared_ptr<const Image> LayerRenderer::render(const std::vector<const Layer*>& roots)
 {
     m_stats = {};
-    if (m_lastFrame && m_lastGeneration == Layer::treeGeneration() && !root.hasRunningAnimationsInTree()) {
+    bool animating = std::any_of(roots.begin(), roots.end(), [](auto* root) { return root->hasRunningAnimationsInTree(); });
+    if (m_lastFrame && m_lastGeneration == Layer::treeGeneration() && roots == m_lastRoots && !animating) {
         m_stats.reusedFrame = true;
         return m_lastFrame;
     }
     m_lastGeneration = Layer::treeGeneration();
+    m_lastRoots = roots;
     auto context = GraphicsContext::create(m_size, m_scale);
     Painter painter { m_scale, &m_stats };
-    painter.drawPlaced(root, *context, 1);
+    for (auto* root : roots)
+        painter.drawPlaced(*root, *context, 1);
     m_lastFrame = context->takeImage();
     return m_lastFrame;
 }

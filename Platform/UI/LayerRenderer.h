@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 namespace plat {
 
@@ -30,6 +31,8 @@ public:
     /// A frame of the tree: the root is placed by its own position and transform, as a window
     /// is on the screen.
     std::shared_ptr<const Image> render(const Layer& root);
+    /// A frame of several trees drawn in order (the screen's windows, lowest first).
+    std::shared_ptr<const Image> render(const std::vector<const Layer*>& roots);
 
     /// What the last `render` did, for benchmarks and tests.
     struct Stats {
@@ -50,6 +53,7 @@ private:
     double m_scale;
     std::shared_ptr<const Image> m_lastFrame;
     std::uint64_t m_lastGeneration { 0 };
+    std::vector<const Layer*> m_lastRoots;
     Stats m_stats;
 };
 

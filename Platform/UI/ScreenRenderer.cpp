@@ -1,0 +1,39 @@
+#include "Platform/UI/ScreenRenderer.h"
+
+#include "Platform/Graphics/Image.h"
+#include "Platform/UI/Layer.h"
+#include "Platform/UI/LayerRenderer.h"
+#include "Platform/UI/Screen.h"
+#include "Platform/UI/Window.h"
+
+namespace plat {
+
+ScreenRenderer::ScreenRenderer() = default;
+ScreenRenderer::~ScreenRenderer() = default;
+
+std::shared_ptr<const Image> ScreenRenderer::render()
+{
+    Rect screen = Screen::mainBounds();
+    double scale = Screen::mainScale();
+    if (!m_renderer || m_renderer->size() != screen.size || m_renderer->scale() != scale)
+        m_renderer = std::make_unique<LayerRenderer>(screen.size, scale);
+    Window::layoutVisibleWindows();
+    auto windows = Window::windows();
+    std::vector<const Layer*> roots;
+    for (auto& window : windows)
+        roots.push_back(window->layer().get());
+    return m_renderer->render(roots);
+}
+
+bool ScreenRenderer::writePNG(const std::filesystem::path& file, Error* error)
+{
+    auto frame = render();
+    return frame && frame->writePNG(file, error);
+}
+
+std::shared_ptr<const Image> ScreenRenderer::snapshot(const View& view)
+{
+    return LayerRenderer::snapshot(*view.layer(), Screen::mainScale());
+}
+
+}

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "Platform/Foundation/Error.h"
+
+#include <filesystem>
+#include <memory>
+
+namespace plat {
+
+class Image;
+class LayerRenderer;
+class View;
+
+/// Draws the main screen: every visible window in window order, at the device's scale, after a
+/// layout pass. Keeps its renderer between frames, so an unchanged screen costs next to nothing.
+class ScreenRenderer {
+public:
+    ScreenRenderer();
+    ~ScreenRenderer();
+
+    std::shared_ptr<const Image> render();
+    /// Renders and writes a PNG (atomically); false with `error` filled on failure.
+    bool writePNG(const std::filesystem::path& file, Error* error = nullptr);
+
+    /// One view and its subviews as drawn now, an image of its bounds at the device's scale.
+    static std::shared_ptr<const Image> snapshot(const View& view);
+
+private:
+    std::unique_ptr<LayerRenderer> m_renderer;
+};
+
+}

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "Platform/Foundation/Error.h"
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace plat {
+
+/// Plays a script of user actions, one command a line, on the main run loop:
+///   wait S · tap X Y · drag X1 Y1 X2 Y2 S · longpress X Y S · screenshot FILE · background ·
+///   foreground · open-url URL · push JSON · location LAT LON · memory-warning · quit
+/// Points are screen points, times seconds. Blank lines and lines starting with "#" are skipped.
+/// Touches go to the key window through real hit testing. Commands that belong to the app
+/// ("push", "location") and "screenshot" and "quit" are handed to handlers the executable sets;
+/// a command without a handler is reported and skipped.
+class ScriptRunner {
+public:
+    static constexpr const char* ErrorDomain = "plat.script";
+
+    struct Command {
+        std::string name;
+        std::vector<std::string> arguments;
+        int line { 0 };
+    };
+    using Handler = std::function<void(const Command&)>;
+
+    /// Checks every line first: an unknown command or a bad argument fails the whole script, with
+    /// the line number in the error's message.
+    static std::optional<ScriptRunner> parse(std::string_view text, Error* error = nullptr);
+    static std::optional<ScriptRunner> load(const std::filesystem::path& file, Error* error = nullptr);
+
+    const std::vector<Command>& commands() const { return m_commands; }
+    void setHandler(const std::string& name, Handler handler) { m_handlers[name] = std::move(handler); }
+
+    /// Runs the commands in turn, each after the previous one's time is up; `finished` runs after
+    /// the last (a "quit" ends the script early).
+    void start(std::function<void()> finished);
+    bool isFinished() const { return m_state && m_state->finished; }
+
+private:
+    struct State {
+        std::vector<Command> commands;
+        std::map<std::string, Handler> handlers;
+        std::function<void()> onFinished;
+        std::size_t next { 0 };
+        bool finished { false };
+    };
+    static void step(const std::shared_ptr<State>& state);
+
+    std::vector<Command> m_commands;
+    std::map<std::string, Handler> m_handlers;
+    std::shared_ptr<State> m_state;
+};
+
+}

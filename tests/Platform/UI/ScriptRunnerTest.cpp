@@ -1,0 +1,84 @@
+#include "Platform/UI/ScriptRunner.h"
+
+#include "Platform/UI/Application.h"
+#include "Platform/UI/Control.h"
+#include "Platform/UI/LongPressGestureRecognizer.h"
+#include "Platform/UI/Window.h"
+#include "tests/Support/ManualClockTest.h"
+
+#include <gtest/gtest.h>
+
+using namespace plat;
+
+namespace {
+
+class ScriptRunnerTest : public veldrin::test::ManualClockTest {
+protected:
+    void TearDown() override
+    {
+        Application::shared().resetForTesting();
+        ManualClockTest::TearDown();
+    }
+};
+
+TEST_F(ScriptRunnerTest, RejectsBadLinesWithTheirNumber)
+{
+    struct Case {
+        const char* script;
+        const char* message;
+    };
+    for (auto [script, message] : { Case { "wait 1\nfly 2 3", "line 2: unknown command \"fly\"" },
+             Case { "tap 10", "line 1: tap needs 2 numbers" }, Case { "tap 10 ten", "line 1: \"ten\" is not a number" },
+             Case { "screenshot", "line 1: screenshot needs an argument" }, Case { "background now", "line 1: unexpected \"now\" after background" },
+             Case { "wait -1", "line 1: a negative time" } }) {
+        SCOPED_TRACE(script);
+        Error error;
+        EXPECT_FALSE(ScriptRunner::parse(script, &error));
+        EXPECT_EQ(error.localizedDescription(), message);
+    }
+    auto ok = ScriptRunner::parse("# a comment\n\n  wait 0.5\nopen-url NimbrixApp://precipio\r\npush {\"aps\": {\"alert\": \"Storm\"}}\n");
+    ASSERT_TRUE(ok);
+    ASSERT_EQ(ok->commands().size(), 3u);
+    EXPECT_EQ(ok->commands()[1].arguments, std::vector<std::string> { "NimbrixApp://precipio" });
+    EXPECT_EQ(ok->commands()[2].arguments, std::vector<std::string> { "{\"aps\": {\"alert\": \"Storm\"}}" });
+    EXPECT_EQ(ok->commands()[2].line, 5);
+}
+
+TEST_F(ScriptRunnerTest, PlaysCommandsInTimeThroughTheRealApp)
+{
+    auto window = Window::create({ 0, 0, 320, 568 });
+    window->makeKeyAndVisible();
+    auto button = std::make_shared<Control>(Rect(0, 0, 100, 100));
+    window->addSubview(button);
+    std::vector<std::string> events;
+    button->addTarget([&](Control&) { events.push_back("tapped"); }, ControlEventTouchUpInside);
+    auto press = LongPressGestureRecognizer::create([&](GestureRecognizer& r) {
+        if (r.state() == GestureRecognizer::State::Began)
+            events.push_back("long press");
+    });
+    press->setMinimumPressDuration(0.5);
+    auto pad = View::create({ 0, 200, 320, 300 });
+    pad->addGestureRecognizer(press);
+    window->addSubview(pad);
+    Application::shared().launch();
+
+    auto script = ScriptRunner::parse("tap 50 50\nwait 1\nlongpress 100 300 0.8\nbackground\npush {}\nlocation 59.9 10.7\nforeground\nquit\ntap 50 50\n");
+    ASSERT_TRUE(script);
+    script->setHandler("push", [&](const ScriptRunner::Command& c) { events.push_back("push " + c.arguments[0]); });
+    bool finished = false;
+    script->start([&] { finished = true; });
+    advance(0.5);
+    EXPECT_EQ(events, std::vector<std::string> { "tapped" });
+    advance(1.0); // 1.6 s: the press began at 1.1 s and is not due before 1.6 s
+    EXPECT_EQ(events.size(), 1u);
+    advance(0.2);
+    EXPECT_EQ(events.back(), "long press");
+    EXPECT_EQ(Application::shared().state(), Application::State::Active);
+    advance(1);
+    EXPECT_TRUE(finished);
+    EXPECT_TRUE(script->isFinished());
+    EXPECT_EQ(events, (std::vector<std::string> { "tapped", "long press", "push {}" }));
+    EXPECT_EQ(Application::shared().state(), Application::State::Active); // background, then foreground
+}
+
+}
