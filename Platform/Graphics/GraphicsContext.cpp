@@ -28,9 +28,17 @@ struct DrawState {
     bool degenerate { false };
 };
 
-enum class Frame {
+enum class FrameKind {
     Save,
     Layer,
+};
+
+// One entry of the state stack: a save, or an open transparency layer (with the clip that
+// bounds it, when it has bounds).
+struct Frame {
+    FrameKind kind;
+    DrawState state;
+    std::optional<Rect> bounds;
 };
 
 cairo_operator_t cairoOperator(BlendMode mode)
@@ -117,7 +125,7 @@ struct GraphicsContext::Private {
     bool finished { false };
     AffineTransform base; // user space of points → cairo device space at creation
     DrawState state;
-    std::vector<std::pair<Frame, DrawState>> frames;
+    std::vector<Frame> frames;
 
     bool usable() const { return cr && !finished && !state.degenerate && cairo_status(cr) == CAIRO_STATUS_SUCCESS; }
 
@@ -146,10 +154,13 @@ struct GraphicsContext::Private {
     void unwind()
     {
         while (!frames.empty()) {
-            if (frames.back().first == Frame::Layer)
+            if (frames.back().kind == FrameKind::Layer) {
                 cairo_pattern_destroy(cairo_pop_group(cr));
-            else
+                if (frames.back().bounds)
+                    cairo_restore(cr);
+            } else {
                 cairo_restore(cr);
+            }
             frames.pop_back();
         }
     }
@@ -257,17 +268,17 @@ void GraphicsContext::saveState()
     if (!p.cr)
         return;
     cairo_save(p.cr);
-    p.frames.emplace_back(Frame::Save, p.state);
+    p.frames.push_back({ FrameKind::Save, p.state, std::nullopt });
 }
 
 void GraphicsContext::restoreState()
 {
     auto& p = *m_private;
     // An unmatched restore is ignored: in cairo it would break the context for good.
-    if (!p.cr || p.frames.empty() || p.frames.back().first != Frame::Save)
+    if (!p.cr || p.frames.empty() || p.frames.back().kind != FrameKind::Save)
         return;
     cairo_restore(p.cr);
-    p.state = p.frames.back().second;
+    p.state = p.frames.back().state;
     p.frames.pop_back();
 }
 
@@ -399,6 +410,33 @@ void GraphicsContext::Private::drawShadow(cairo_pattern_t* content, const Shadow
     double shiftX = (base.a * shadow.offset.width + base.c * shadow.offset.height) * gsx;
     double shiftY = (base.b * shadow.offset.width + base.d * shadow.offset.height) * gsy;
 
+    // Only the inked part of the group casts a shadow: a layer's group may span the whole clip.
+    const auto* in = reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(group));
+    int inStride = cairo_image_surface_get_stride(group) / 4;
+    int x0 = gw, x1 = -1, y0 = gh, y1 = -1;
+    for (int y = 0; y < gh; ++y) {
+        const std::uint32_t* row = in + static_cast<std::ptrdiff_t>(y) * inStride;
+        int first = 0;
+        while (first < gw && !(row[first] >> 24))
+            ++first;
+        if (first == gw)
+            continue;
+        int last = gw - 1;
+        while (!(row[last] >> 24))
+            --last;
+        x0 = std::min(x0, first);
+        x1 = std::max(x1, last);
+        y0 = std::min(y0, y);
+        y1 = y;
+    }
+    if (x1 < 0)
+        return;
+    in += static_cast<std::ptrdiff_t>(y0) * inStride + x0;
+    gdx -= x0;
+    gdy -= y0;
+    gw = x1 - x0 + 1;
+    gh = y1 - y0 + 1;
+
     int sw = gw + 2 * pad, sh = gh + 2 * pad;
     cairo_surface_t* blurred = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, sw, sh);
     if (cairo_surface_status(blurred) != CAIRO_STATUS_SUCCESS) {
@@ -408,8 +446,6 @@ void GraphicsContext::Private::drawShadow(cairo_pattern_t* content, const Shadow
     cairo_surface_flush(blurred);
     auto* out = reinterpret_cast<std::uint32_t*>(cairo_image_surface_get_data(blurred));
     int outStride = cairo_image_surface_get_stride(blurred) / 4;
-    const auto* in = reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(group));
-    int inStride = cairo_image_surface_get_stride(group) / 4;
     // The shadow colour at each coverage byte, premultiplied.
     double ca = std::clamp(shadow.color.alpha * alpha, 0.0, 1.0);
     double cr_ = std::clamp(shadow.color.red, 0.0, 1.0), cg = std::clamp(shadow.color.green, 0.0, 1.0),
@@ -791,10 +827,28 @@ Size GraphicsContext::drawText(const AttributedString& text, const Rect& rect)
 
 void GraphicsContext::beginTransparencyLayer()
 {
+    beginLayer(std::nullopt);
+}
+
+void GraphicsContext::beginTransparencyLayer(const Rect& bounds)
+{
+    if (isFinite(bounds))
+        beginLayer(bounds.standardized());
+    else
+        beginLayer(std::nullopt);
+}
+
+void GraphicsContext::beginLayer(const std::optional<Rect>& bounds)
+{
     auto& p = *m_private;
     if (!p.cr || p.finished)
         return;
-    p.frames.emplace_back(Frame::Layer, p.state);
+    p.frames.push_back({ FrameKind::Layer, p.state, bounds });
+    if (bounds) {
+        cairo_save(p.cr);
+        cairo_rectangle(p.cr, bounds->x(), bounds->y(), bounds->width(), bounds->height());
+        cairo_clip(p.cr);
+    }
     cairo_push_group(p.cr);
     // Inside the layer drawing starts plain; the layer's alpha, blend and shadow apply at the end.
     p.state.alpha = 1;
@@ -804,19 +858,24 @@ void GraphicsContext::beginTransparencyLayer()
 
 namespace {
 
-// Pops saves back to the innermost layer; answers false when there is no layer open.
-bool unwindToLayer(cairo_t* cr, std::vector<std::pair<Frame, DrawState>>& frames, DrawState& state)
+// Pops saves back to the innermost layer and closes it; answers its content (to destroy) and
+// bounds, or none when there is no layer open.
+std::optional<std::pair<cairo_pattern_t*, std::optional<Rect>>> closeLayer(cairo_t* cr, std::vector<Frame>& frames, DrawState& state)
 {
-    auto it = std::find_if(frames.rbegin(), frames.rend(), [](const auto& f) { return f.first == Frame::Layer; });
+    auto it = std::find_if(frames.rbegin(), frames.rend(), [](const Frame& f) { return f.kind == FrameKind::Layer; });
     if (it == frames.rend())
-        return false;
-    while (frames.back().first == Frame::Save) {
+        return std::nullopt;
+    while (frames.back().kind == FrameKind::Save) {
         cairo_restore(cr);
         frames.pop_back();
     }
-    state = frames.back().second;
+    state = frames.back().state;
+    std::optional<Rect> bounds = frames.back().bounds;
     frames.pop_back();
-    return true;
+    cairo_pattern_t* content = cairo_pop_group(cr);
+    if (bounds)
+        cairo_restore(cr);
+    return std::make_pair(content, bounds);
 }
 
 }
@@ -824,13 +883,16 @@ bool unwindToLayer(cairo_t* cr, std::vector<std::pair<Frame, DrawState>>& frames
 void GraphicsContext::endTransparencyLayer(double alpha, BlendMode mode)
 {
     auto& p = *m_private;
-    if (!p.cr || p.finished || !unwindToLayer(p.cr, p.frames, p.state))
+    if (!p.cr || p.finished)
         return;
-    cairo_pattern_t* content = cairo_pop_group(p.cr);
+    auto layer = closeLayer(p.cr, p.frames, p.state);
+    if (!layer)
+        return;
+    auto [content, bounds] = *layer;
     BlendMode previous = p.state.blend;
     p.state.blend = mode;
     double layerAlpha = std::isfinite(alpha) ? std::clamp(alpha, 0.0, 1.0) : 1.0;
-    paint(std::nullopt, true, [&](void* context, double contextAlpha) {
+    paint(bounds, true, [&, content = content](void* context, double contextAlpha) {
         auto* cr = static_cast<cairo_t*>(context);
         cairo_set_source(cr, content);
         cairo_paint_with_alpha(cr, layerAlpha * contextAlpha);
@@ -842,13 +904,17 @@ void GraphicsContext::endTransparencyLayer(double alpha, BlendMode mode)
 void GraphicsContext::endTransparencyLayer(const Image& mask, const Rect& maskRect, double alpha)
 {
     auto& p = *m_private;
-    if (!p.cr || p.finished || !unwindToLayer(p.cr, p.frames, p.state))
+    if (!p.cr || p.finished)
         return;
-    cairo_pattern_t* content = cairo_pop_group(p.cr);
+    auto layer = closeLayer(p.cr, p.frames, p.state);
+    if (!layer)
+        return;
+    cairo_pattern_t* content = layer->first;
     double layerAlpha = std::isfinite(alpha) ? std::clamp(alpha, 0.0, 1.0) : 1.0;
     if (isFinite(maskRect) && !maskRect.standardized().isEmpty()) {
+        // Nothing shows outside the mask, so the mask's rect bounds the work.
         Rect r = maskRect.standardized();
-        paint(std::nullopt, false, [&](void* context, double) {
+        paint(r, false, [&](void* context, double) {
             auto* cr = static_cast<cairo_t*>(context);
             cairo_pattern_t* maskPattern = cairo_pattern_create_for_surface(cairo::surface(mask));
             double sx = mask.pixelWidth() / r.width(), sy = mask.pixelHeight() / r.height();

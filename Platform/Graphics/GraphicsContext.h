@@ -159,8 +159,12 @@ public:
     Size drawText(const AttributedString&, const Rect&);
 
     /// Groups the drawing until `endTransparencyLayer` and composites it as one: with an alpha, a
-    /// blend mode and optionally a mask image drawn into `maskRect` (a layer's mask).
+    /// blend mode and optionally a mask image drawn into `maskRect` (a layer's mask). The shadow
+    /// set when the layer begins falls from the layer's content as a whole.
     void beginTransparencyLayer();
+    /// The same, with the layer's content limited to `bounds` (user space): much less work under
+    /// a large clip, most of all with a shadow.
+    void beginTransparencyLayer(const Rect& bounds);
     void endTransparencyLayer(double alpha = 1, BlendMode = BlendMode::Normal);
     void endTransparencyLayer(const Image& mask, const Rect& maskRect, double alpha = 1);
 
@@ -178,6 +182,7 @@ private:
     /// apply itself (1 when the call runs inside a group that applies it).
     void paint(const std::optional<Rect>& bounds, bool drawAppliesAlpha, const std::function<void(void*, double)>& draw);
     void drawImagePart(const Image&, const Rect& sourcePixels, const Rect& destination, double alpha);
+    void beginLayer(const std::optional<Rect>& bounds);
 
     std::unique_ptr<Private> m_private;
     Size m_size;

@@ -262,6 +262,29 @@ TEST(GraphicsContextTest, TransparencyLayersCompositeAsOneWithAlphaAndMask)
     EXPECT_EQ(masked->takeImage()->colorAt({ 1, 1 }), green);
 }
 
+TEST(GraphicsContextTest, ATransparencyLayerCastsTheShadowOfItsContent)
+{
+    // With and without bounds the layer's shadow is the same; bounds only save work.
+    for (bool bounded : { false, true }) {
+        auto context = canvas({ 60, 60 });
+        context->setShadow({ .offset = { 5, 5 }, .blur = 2, .color = Color::black() });
+        if (bounded)
+            context->beginTransparencyLayer(Rect(10, 10, 20, 20));
+        else
+            context->beginTransparencyLayer();
+        context->setFillColor(red);
+        context->fillRect(Rect(10, 10, 20, 20));
+        context->setFillColor(blue);
+        context->fillRect(Rect(0, 40, 5, 5)); // outside the bounds: dropped when bounded
+        context->endTransparencyLayer(1);
+        auto image = context->takeImage();
+        EXPECT_EQ(image->colorAt({ 20, 20 }), red) << bounded;
+        EXPECT_TRUE(near(image->colorAt({ 32, 32 }), Color::black())) << bounded;
+        EXPECT_LT(image->colorAt({ 36.5, 36.5 }).alpha, 0.5) << bounded;
+        EXPECT_EQ(image->colorAt({ 2, 42 }) == blue, !bounded);
+    }
+}
+
 TEST(GraphicsContextTest, GlobalAlphaAppliesToEveryKindOfDrawing)
 {
     auto context = canvas({ 30, 10 });
