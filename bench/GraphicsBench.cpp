@@ -66,6 +66,28 @@ void ShadowedRoundedCard(benchmark::State& state)
 }
 BENCHMARK(ShadowedRoundedCard)->Unit(benchmark::kMillisecond);
 
+// A layer with a shadow composited as a group, as the layer renderer does, with and without
+// telling the group its bounds.
+void ShadowedLayerGroup(benchmark::State& state)
+{
+    bool bounded = state.range(0) != 0;
+    auto context = GraphicsContext::create(screen);
+    auto card = Image::solidColor(Color::white(), { 300, 120 });
+    Rect frame(10, 100, 300, 120);
+    for (auto _ : state) {
+        GraphicsContext::StateSaver saver(*context);
+        context->setShadow({ .offset = { 0, 3 }, .blur = 3, .color = Color::black().withAlpha(0.5) });
+        if (bounded)
+            context->beginTransparencyLayer(frame);
+        else
+            context->beginTransparencyLayer();
+        context->clearShadow();
+        context->drawImage(*card, frame);
+        context->endTransparencyLayer(1);
+    }
+}
+BENCHMARK(ShadowedLayerGroup)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
 void LabelLayoutAndDraw(benchmark::State& state)
 {
     auto context = GraphicsContext::create(screen);

@@ -479,8 +479,19 @@ void GraphicsContext::Private::drawShadow(cairo_pattern_t* content, const Shadow
     cairo_matrix_t m;
     cairo_pattern_get_matrix(content, &m);
     cairo_pattern_set_matrix(pattern, &m);
+    // Paint only where the shadow is: in the pattern's own coordinates its pixels span this rect.
+    cairo_save(cr);
+    cairo_matrix_t toUser = m;
+    if (cairo_matrix_invert(&toUser) == CAIRO_STATUS_SUCCESS) {
+        cairo_transform(cr, &toUser);
+        double ox = gdx + pad - shiftX, oy = gdy + pad - shiftY;
+        cairo_rectangle(cr, -ox / gsx, -oy / gsy, sw / gsx, sh / gsy);
+        cairo_clip(cr);
+        cairo_transform(cr, &m);
+    }
     cairo_set_source(cr, pattern);
     cairo_paint(cr);
+    cairo_restore(cr);
     cairo_pattern_destroy(pattern);
     cairo_surface_destroy(blurred);
 }
