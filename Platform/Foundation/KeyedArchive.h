@@ -88,14 +88,14 @@ public:
     {
         PropertyList::Array array;
         array.reserve(values.size());
-        for (auto& value : values) {
+        for (const auto& value : values) {
             if constexpr (archive_detail::IsSharedPtr<T>::value) {
                 if (value)
                     array.push_back(archive(*value));
             } else if constexpr (Archivable<T>) {
                 array.push_back(archive(value));
             } else {
-                array.push_back(PropertyList(value));
+                array.push_back(PropertyList(static_cast<const T&>(value))); // also std::vector<bool>
             }
         }
         m_fields[key] = PropertyList(std::move(array));

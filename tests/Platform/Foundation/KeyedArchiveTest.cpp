@@ -51,6 +51,7 @@ struct TestLocation {
     std::vector<TestArea> areas;
     std::vector<std::shared_ptr<const TestArea>> sharedAreas;
     std::vector<std::string> dataSets;
+    std::vector<bool> flags;
     std::int64_t rank { 0 };
     bool isFavourite { false };
     std::optional<Date> updated;
@@ -64,6 +65,7 @@ struct TestLocation {
         archiver.encodeArray("areas", areas);
         archiver.encodeArray("sharedAreas", sharedAreas);
         archiver.encodeArray("dataSets", dataSets);
+        archiver.encodeArray("flags", flags);
         archiver.encodeInteger("rank", rank);
         archiver.encodeBool("isFavourite", isFavourite);
         archiver.encodeDate("updated", updated);
@@ -78,6 +80,7 @@ struct TestLocation {
         location.areas = unarchiver.decodeArray<TestArea>("areas");
         location.sharedAreas = unarchiver.decodeArray<std::shared_ptr<const TestArea>>("sharedAreas");
         location.dataSets = unarchiver.decodeArray<std::string>("dataSets");
+        location.flags = unarchiver.decodeArray<bool>("flags");
         location.rank = unarchiver.decodeInteger("rank");
         location.isFavourite = unarchiver.decodeBool("isFavourite");
         location.updated = unarchiver.decodeDate("updated");
@@ -92,7 +95,7 @@ struct TestLocation {
             return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](auto& x, auto& y) { return *x == *y; });
         };
         return key == other.key && position == other.position && areas == other.areas
-            && sameShared(sharedAreas, other.sharedAreas) && dataSets == other.dataSets && rank == other.rank
+            && sameShared(sharedAreas, other.sharedAreas) && dataSets == other.dataSets && flags == other.flags && rank == other.rank
             && isFavourite == other.isFavourite && updated == other.updated && blob == other.blob && extra == other.extra;
     }
 };
@@ -105,6 +108,7 @@ TestLocation fullLocation()
     location.areas = { TestArea { "NY", "New York" }, TestArea { "US", std::nullopt } };
     location.sharedAreas = { std::make_shared<const TestArea>(TestArea { "501", std::nullopt }) };
     location.dataSets = { "Alerts", "MinuteCast" };
+    location.flags = { true, false };
     location.rank = -15;
     location.isFavourite = true;
     location.updated = Date::fromTimeIntervalSince1970(1416492900.125);
@@ -142,6 +146,7 @@ TEST(KeyedArchiveTest, StoredLayoutIsAClassTaggedDictionaryOfPropertyNames)
         { "areas", PropertyList::Array { PropertyList::Dictionary { { "$class", "TestArea" }, { "areaId", "A" } } } },
         { "sharedAreas", PropertyList::Array {} },
         { "dataSets", PropertyList::Array {} },
+        { "flags", PropertyList::Array {} },
         { "rank", 0 },
         { "isFavourite", false },
     };
