@@ -9,7 +9,6 @@
 #include <array>
 #include <cmath>
 #include <fstream>
-#include <unordered_map>
 
 namespace plat {
 
@@ -43,12 +42,12 @@ struct Box {
 
 // Median cut: split the box with the widest channel range at its weighted median until there
 // are enough boxes.
-std::vector<GifColorType> medianCut(const std::unordered_map<std::uint16_t, std::uint32_t>& histogram)
+std::vector<GifColorType> medianCut(const std::vector<std::uint32_t>& histogram)
 {
     std::vector<Box> boxes(1);
-    for (const auto& entry : histogram)
-        boxes[0].colors.push_back(entry);
-    std::sort(boxes[0].colors.begin(), boxes[0].colors.end());
+    for (std::size_t k = 0; k < histogram.size(); ++k)
+        if (histogram[k])
+            boxes[0].colors.emplace_back(static_cast<std::uint16_t>(k), histogram[k]);
     while (static_cast<int>(boxes.size()) < PaletteColors) {
         int best = -1, bestChannel = 0, bestRange = 0;
         for (std::size_t i = 0; i < boxes.size(); ++i) {
@@ -139,16 +138,18 @@ std::optional<std::vector<std::uint8_t>> writeAnimatedGif(const std::filesystem:
         return std::nullopt;
     }
 
-    std::unordered_map<std::uint16_t, std::uint32_t> histogram;
+    // Colours at 5 bits a channel: 32768 buckets.
+    std::vector<std::uint32_t> histogram(1 << 15, 0);
     for (const auto& frame : frames)
         for (int y = 0; y < std::min(height, frame->pixelHeight()); ++y)
             for (int x = 0; x < std::min(width, frame->pixelWidth()); ++x)
                 if (auto k = key(frame->pixel(x, y)))
                     ++histogram[*k];
     std::vector<GifColorType> palette = medianCut(histogram);
-    std::unordered_map<std::uint16_t, GifByteType> indexOf;
-    for (const auto& entry : histogram)
-        indexOf[entry.first] = static_cast<GifByteType>(nearest(palette, entry.first));
+    std::vector<GifByteType> indexOf(histogram.size(), 0);
+    for (std::size_t k = 0; k < histogram.size(); ++k)
+        if (histogram[k])
+            indexOf[k] = static_cast<GifByteType>(nearest(palette, static_cast<std::uint16_t>(k)));
     std::array<GifColorType, 256> colors {};
     std::copy(palette.begin(), palette.end(), colors.begin());
 

@@ -932,6 +932,9 @@ void GraphicsContext::endTransparencyLayer(const Image& mask, const Rect& maskRe
             cairo_matrix_t m;
             cairo_matrix_init(&m, sx, 0, 0, sy, -sx * r.x(), -sy * r.y());
             cairo_pattern_set_matrix(maskPattern, &m);
+            cairo_save(cr);
+            cairo_rectangle(cr, r.x(), r.y(), r.width(), r.height());
+            cairo_clip(cr);
             if (layerAlpha < 1)
                 cairo_push_group(cr);
             cairo_set_source(cr, content);
@@ -940,6 +943,7 @@ void GraphicsContext::endTransparencyLayer(const Image& mask, const Rect& maskRe
                 cairo_pop_group_to_source(cr);
                 cairo_paint_with_alpha(cr, layerAlpha);
             }
+            cairo_restore(cr);
             cairo_pattern_destroy(maskPattern);
         });
     }

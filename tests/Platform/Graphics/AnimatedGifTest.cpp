@@ -1,4 +1,6 @@
 #include "Platform/Graphics/AnimatedGif.h"
+#include "Platform/Graphics/Gradient.h"
+#include "Platform/Graphics/GraphicsContext.h"
 #include "Platform/Graphics/Image.h"
 #include "tests/Support/TemporaryDirectory.h"
 
@@ -103,4 +105,34 @@ TEST(AnimatedGifTest, FailureAnswersNothingAndLeavesNothingBehind)
     // A later success replaces the file.
     ASSERT_TRUE(writeAnimatedGif(path, { frame }, 0.1));
     EXPECT_EQ(fileBytes(path).at(0), 'G');
+}
+
+TEST(AnimatedGifTest, ManyColoursShareOnePaletteCloseToTheOriginals)
+{
+    // Two frames of smooth gradients: far more colours than a GIF palette holds.
+    std::vector<std::shared_ptr<const Image>> frames;
+    for (auto [from, to] : { std::pair { 0xFF0000u, 0x0000FFu }, std::pair { 0x00FF00u, 0xFFFF00u } }) {
+        auto context = GraphicsContext::create({ 200, 20 }, 1);
+        context->drawLinearGradient(Gradient({ Color::fromHex(from), Color::fromHex(to) }), { 0, 0 }, { 200, 0 });
+        frames.push_back(context->takeImage());
+    }
+    veldrin::test::TemporaryDirectory dir;
+    auto path = dir.path() / "g.gif";
+    ASSERT_TRUE(writeAnimatedGif(path, frames, 0.3));
+
+    int error = 0;
+    GifFileType* gif = DGifOpenFileName(path.c_str(), &error);
+    ASSERT_TRUE(gif);
+    ASSERT_EQ(DGifSlurp(gif), GIF_OK);
+    for (int i = 0; i < 2; ++i) {
+        for (int x = 0; x < 200; x += 13) {
+            Color original = frames[i]->pixelColor(x, 10);
+            const GifColorType& c = gif->SColorMap->Colors[gif->SavedImages[i].RasterBits[10 * 200 + x]];
+            EXPECT_NEAR(c.Red, original.red * 255, 12) << "frame " << i << " x " << x;
+            EXPECT_NEAR(c.Green, original.green * 255, 12) << "frame " << i << " x " << x;
+            EXPECT_NEAR(c.Blue, original.blue * 255, 12) << "frame " << i << " x " << x;
+        }
+    }
+    int closeError = 0;
+    DGifCloseFile(gif, &closeError);
 }
