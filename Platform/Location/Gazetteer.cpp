@@ -314,6 +314,17 @@ std::vector<const GazetteerPlace*> Gazetteer::search(std::string_view prefix, st
             }
         }
     }
+    // Among equal matches, the city a time zone is named after ("Europe/London") is the one
+    // people mean; otherwise file order.
+    auto namesItsZone = [this](const GazetteerPlace* place) {
+        auto slash = place->timeZone.rfind('/');
+        std::string exemplar = place->timeZone.substr(slash == std::string::npos ? 0 : slash + 1);
+        std::replace(exemplar.begin(), exemplar.end(), '_', ' ');
+        return foldForSearch(exemplar) == m_foldedNames[static_cast<std::size_t>(place - m_places.data())];
+    };
+    for (auto* group : { &exact, &whole, &word })
+        std::stable_partition(group->begin(), group->end(), namesItsZone);
+
     std::vector<const GazetteerPlace*> result;
     for (auto* group : { &exact, &whole, &word })
         for (auto* place : *group) {

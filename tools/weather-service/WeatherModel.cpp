@@ -4,6 +4,7 @@
 #include "tools/weather-service/WeatherIcons.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <numbers>
 
@@ -133,52 +134,130 @@ double WeatherModel::noise(double x, double y, double z, std::uint64_t salt) con
     return lerp(lerp(x00, x10, ty), lerp(x01, x11, ty), tz);
 }
 
-std::vector<PrecipitationCell> WeatherModel::cellsNear(double latMin, double latMax, double lonMin, double lonMax, UnixTime at) const
+namespace {
+
+// A cell as it is born: everything but its position and strength at a given instant.
+struct CellSeed {
+    double latitude;
+    double frameLongitude;      // in the frame that drifts with its row
+    double driftDegreesPerHour;
+    double birth;               // seconds since 1970
+    double life;                // seconds
+    double radiusKm;
+    double peak;                // core reflectivity at maturity
+};
+
+}
+
+struct WeatherModel::SeedSet {
+    std::vector<CellSeed> seeds;
+};
+
+void WeatherModel::gatherSeeds(SeedSet& set, double latMin, double latMax, double lonMin, double lonMax, UnixTime from, UnixTime to) const
 {
-    std::vector<PrecipitationCell> cells;
     constexpr double maxReachKm = 200.0 * cellReach;
-    double hours = static_cast<double>(at) / 3600.0;
-    std::int64_t epoch = at >= 0 ? at / epochSeconds : (at - epochSeconds + 1) / epochSeconds;
     double reachLat = maxReachKm / kmPerDegree;
     int firstRow = std::max(0, static_cast<int>(std::floor((latMin - reachLat + 90.0) / cellDegrees)));
     int lastRow = std::min(static_cast<int>(180 / cellDegrees) - 1, static_cast<int>(std::floor((latMax + reachLat + 90.0) / cellDegrees)));
     double widestCos = std::max(0.05, std::max(std::cos(std::min(89.0, std::max(std::fabs(latMin), std::fabs(latMax)) + reachLat) * radians),
         (latMin <= 0 && latMax >= 0) ? 1.0 : 0.0));
     double reachLon = std::min(180.0, maxReachKm / (kmPerDegree * widestCos));
+    // Cells live up to twelve hours: those born before the window may still be alive in it.
+    UnixTime earliest = from - 12 * 3600;
+    std::int64_t firstEpoch = earliest >= 0 ? earliest / epochSeconds : (earliest - epochSeconds + 1) / epochSeconds;
+    std::int64_t lastEpoch = to >= 0 ? to / epochSeconds : (to - epochSeconds + 1) / epochSeconds;
+    double hoursFrom = static_cast<double>(from) / 3600.0, hoursTo = static_cast<double>(to) / 3600.0;
 
     for (int r = firstRow; r <= lastRow; ++r) {
         double rowLatitude = -90.0 + (r + 0.5) * cellDegrees;
-        // The box's longitudes in the frame that drifts with this row.
-        double driftDegrees = bandDriftKmh(rowLatitude) * hours / (kmPerDegree * std::max(0.2, std::cos(rowLatitude * radians)));
-        double frameMin = lonMin - driftDegrees - reachLon;
-        double span = (lonMax - lonMin) + 2 * reachLon;
+        double drift = bandDriftKmh(rowLatitude) / (kmPerDegree * std::max(0.2, std::cos(rowLatitude * radians)));
+        // The box's longitudes in the frame that drifts with this row, over the whole window.
+        double shiftA = drift * hoursFrom, shiftB = drift * hoursTo;
+        double frameMin = lonMin - std::max(shiftA, shiftB) - reachLon;
+        double span = (lonMax - lonMin) + std::fabs(shiftB - shiftA) + 2 * reachLon;
         int firstColumn = static_cast<int>(std::floor((wrapLongitude(frameMin) + 180.0) / cellDegrees));
         int columns = std::min(cellColumns, static_cast<int>(std::ceil(span / cellDegrees)) + 1);
         for (int k = 0; k < columns; ++k) {
             int column = (firstColumn + k) % cellColumns;
-            for (std::int64_t e = epoch - 2; e <= epoch; ++e) {
+            for (std::int64_t e = firstEpoch; e <= lastEpoch; ++e) {
                 std::uint64_t h = hash(m_seed, r, column, e, 0xce11);
                 double birth = static_cast<double>(e * epochSeconds) + unit(mix(h + 1)) * epochSeconds;
                 double life = (6.0 + 6.0 * unit(mix(h + 2))) * 3600.0;
-                double age = static_cast<double>(at) - birth;
-                if (age <= 0 || age >= life)
+                if (birth > static_cast<double>(to) || birth + life < static_cast<double>(from))
                     continue;
                 double doy = dayOfYear(static_cast<UnixTime>(birth));
                 if (unit(h) >= cellChance(rowLatitude, doy))
                     continue;
-                PrecipitationCell cell;
-                cell.latitude = rowLatitude + (unit(mix(h + 3)) - 0.5) * cellDegrees;
-                double frameLongitude = -180.0 + (column + unit(mix(h + 4))) * cellDegrees;
-                cell.longitude = wrapLongitude(frameLongitude + driftDegrees);
-                cell.radiusKm = 40.0 + 160.0 * unit(mix(h + 5));
-                cell.envelope = std::sin(pi * age / life);
-                double warmth = std::clamp((climateMeanC(cell.latitude, cell.longitude, doy) - 5.0) / 20.0, 0.0, 1.0);
-                cell.peak = (24.0 + 20.0 * unit(mix(h + 6)) + 12.0 * warmth * unit(mix(h + 7))) * cell.envelope;
-                cells.push_back(cell);
+                CellSeed seed;
+                seed.latitude = rowLatitude + (unit(mix(h + 3)) - 0.5) * cellDegrees;
+                seed.frameLongitude = -180.0 + (column + unit(mix(h + 4))) * cellDegrees;
+                seed.driftDegreesPerHour = drift;
+                seed.birth = birth;
+                seed.life = life;
+                seed.radiusKm = 40.0 + 160.0 * unit(mix(h + 5));
+                double bornAt = wrapLongitude(seed.frameLongitude + drift * birth / 3600.0);
+                double warmth = std::clamp((climateMeanC(seed.latitude, bornAt, doy) - 5.0) / 20.0, 0.0, 1.0);
+                seed.peak = 24.0 + 20.0 * unit(mix(h + 6)) + 12.0 * warmth * unit(mix(h + 7));
+                set.seeds.push_back(seed);
             }
         }
     }
+}
+
+namespace {
+
+bool cellAt(const CellSeed& seed, UnixTime at, PrecipitationCell& cell)
+{
+    double age = static_cast<double>(at) - seed.birth;
+    if (age <= 0 || age >= seed.life)
+        return false;
+    cell.latitude = seed.latitude;
+    cell.longitude = wrapLongitude(seed.frameLongitude + seed.driftDegreesPerHour * static_cast<double>(at) / 3600.0);
+    cell.radiusKm = seed.radiusKm;
+    cell.envelope = std::sin(pi * age / seed.life);
+    cell.peak = seed.peak * cell.envelope;
+    return true;
+}
+
+}
+
+std::vector<PrecipitationCell> WeatherModel::cellsNear(double latMin, double latMax, double lonMin, double lonMax, UnixTime at) const
+{
+    SeedSet set;
+    gatherSeeds(set, latMin, latMax, lonMin, lonMax, at, at);
+    std::vector<PrecipitationCell> cells;
+    for (const auto& seed : set.seeds) {
+        PrecipitationCell cell;
+        if (cellAt(seed, at, cell))
+            cells.push_back(cell);
+    }
     return cells;
+}
+
+const WeatherModel::SeedSet& WeatherModel::seedsAround(double latitude, double longitude, UnixTime at) const
+{
+    // Answers ask about one place many times over a few days: each thread keeps the cells of the
+    // last few two-degree boxes and days it was asked about.
+    struct Region {
+        std::uint64_t modelSeed { 0 };
+        std::int64_t box { 0 };
+        std::int64_t day { 0 };
+        bool valid { false };
+        SeedSet set;
+    };
+    thread_local std::array<Region, 8> regions;
+    thread_local std::size_t nextSlot = 0;
+    auto boxLat = static_cast<std::int64_t>(std::floor(latitude / 2.0));
+    auto boxLon = static_cast<std::int64_t>(std::floor(longitude / 2.0));
+    std::int64_t box = boxLat * 1000 + boxLon;
+    std::int64_t day = at >= 0 ? at / 86400 : (at - 86399) / 86400;
+    for (auto& region : regions)
+        if (region.valid && region.modelSeed == m_seed && region.box == box && region.day == day)
+            return region.set;
+    Region& region = regions[nextSlot++ % regions.size()];
+    region = Region { m_seed, box, day, true, {} };
+    gatherSeeds(region.set, boxLat * 2.0, boxLat * 2.0 + 2.0, boxLon * 2.0, boxLon * 2.0 + 2.0, day * 86400, day * 86400 + 86400);
+    return region.set;
 }
 
 namespace {
@@ -211,7 +290,10 @@ WeatherModel::Field WeatherModel::field(double latitude, double longitude, UnixT
     Field result;
     constexpr double reach2 = cellReach * cellReach;
     const double edge = std::exp(-reach2 / 5.0);
-    for (const auto& cell : cellsNear(latitude, latitude, longitude, longitude, at)) {
+    for (const auto& seed : seedsAround(latitude, longitude, at).seeds) {
+        PrecipitationCell cell;
+        if (!cellAt(seed, at, cell))
+            continue;
         double d2 = cellDistance2(cell, latitude, longitude);
         if (d2 >= reach2)
             continue;

@@ -95,6 +95,9 @@ private:
         double cloudShield { 0 };   // 0..1, the cloud deck around precipitation cells
         double peak { 0 };          // strongest cell core nearby, for thunder
     };
+    struct SeedSet;
+    void gatherSeeds(SeedSet&, double latMin, double latMax, double lonMin, double lonMax, UnixTime from, UnixTime to) const;
+    const SeedSet& seedsAround(double latitude, double longitude, UnixTime at) const;
     Field field(double latitude, double longitude, UnixTime at) const;
     int cloudCoverFrom(const Field&, double latitude, double longitude, UnixTime at) const;
     double noise(double x, double y, double z, std::uint64_t salt) const;

@@ -168,7 +168,10 @@ TEST(GazetteerFileTest, RealGazetteerHasTheWellKnownPlaces)
     EXPECT_GT(gazetteer->places().size(), 3000u);
     for (auto [query, country, zone] : { std::tuple { "Boulder", "US", "America/Denver" },
                                          std::tuple { "Mumbai", "IN", "Asia/Kolkata" },
-                                         std::tuple { "Tromso", "NO", "Europe/Oslo" } }) {
+                                         std::tuple { "Tromso", "NO", "Europe/Oslo" },
+                                         // Several Londons and Parises: the one a zone is named after first.
+                                         std::tuple { "London", "GB", "Europe/London" },
+                                         std::tuple { "Paris", "FR", "Europe/Paris" } }) {
         auto found = gazetteer->search(query, 1);
         ASSERT_EQ(found.size(), 1u) << query;
         EXPECT_EQ(found[0]->countryCode, country) << query;

@@ -1,0 +1,131 @@
+#include "tests/tools/weather-service/ServiceTestSupport.h"
+
+#include <httplib.h>
+
+using nlohmann::json;
+
+namespace {
+
+// The service over real loopback HTTP, as the app and the end-to-end tests reach it.
+class WeatherServiceHttpTest : public veldrin::test::WeatherServiceTest {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(service->start());
+        client = std::make_unique<httplib::Client>("127.0.0.1", service->port());
+        client->set_read_timeout(10, 0);
+        boulder = keyOf("Boulder");
+    }
+
+    std::string currentPath() const { return "/currentconditions/v1/" + boulder + "?apikey=" + veldrin::test::serviceKey + "&details=true"; }
+
+    void addFailure(const json& rule)
+    {
+        auto result = client->Post("/__control/failures", rule.dump(), "application/json");
+        ASSERT_TRUE(result);
+        ASSERT_EQ(result->status, 200) << result->body;
+    }
+
+    std::unique_ptr<httplib::Client> client;
+    std::string boulder;
+};
+
+}
+
+TEST_F(WeatherServiceHttpTest, ServesJSONWithExpiresOnLoopback)
+{
+    EXPECT_TRUE(service->url().starts_with("http://127.0.0.1:"));
+    auto result = client->Get(currentPath());
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->status, 200);
+    EXPECT_TRUE(json::parse(result->body).is_array());
+    EXPECT_TRUE(result->get_header_value("Content-Type").starts_with("application/json"));
+    EXPECT_EQ(result->get_header_value("Expires"), "Sat, 13 Dec 2025 10:10:00 GMT");
+
+    auto refused = client->Get("/currentconditions/v1/" + boulder + "?details=true");
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(refused->status, 401);
+    EXPECT_TRUE(json::parse(refused->body).contains("Message"));
+}
+
+TEST_F(WeatherServiceHttpTest, InjectedFailuresPerPath)
+{
+    // A status, on this path only, for one request.
+    addFailure({ { "path", "/currentconditions/" }, { "status", 503 }, { "times", 1 } });
+    auto failed = client->Get(currentPath());
+    ASSERT_TRUE(failed);
+    EXPECT_EQ(failed->status, 503);
+    EXPECT_TRUE(json::parse(failed->body, nullptr, false).is_object());
+    EXPECT_EQ(client->Get(currentPath())->status, 200);
+
+    // Bodies that don't parse, or parse as the other kind of root.
+    addFailure({ { "path", "/currentconditions/" }, { "body", "malformed" }, { "times", 1 } });
+    auto malformed = client->Get(currentPath());
+    ASSERT_TRUE(malformed);
+    EXPECT_EQ(malformed->status, 200);
+    EXPECT_TRUE(json::parse(malformed->body, nullptr, false).is_discarded());
+    addFailure({ { "path", "/currentconditions/" }, { "body", "wrong-kind" }, { "times", 1 } });
+    EXPECT_TRUE(json::parse(client->Get(currentPath())->body).is_object());
+    addFailure({ { "path", "/currentconditions/" }, { "body", "empty" }, { "times", 1 } });
+    EXPECT_TRUE(client->Get(currentPath())->body.empty());
+
+    // A dropped connection is a transfer error for the client; other paths are untouched.
+    addFailure({ { "path", "/currentconditions/" }, { "drop", true } });
+    auto dropped = client->Get(currentPath());
+    EXPECT_TRUE(!dropped || dropped->body.size() < 1024);
+    EXPECT_EQ(client->Get("/alerts/v1/" + boulder + "?apikey=" + veldrin::test::serviceKey)->status, 200);
+    ASSERT_EQ(client->Delete("/__control/failures")->status, 200);
+    EXPECT_EQ(client->Get(currentPath())->status, 200);
+
+    // Bad rules are refused.
+    auto bad = client->Post("/__control/failures", R"({"status": 500})", "application/json");
+    ASSERT_TRUE(bad);
+    EXPECT_EQ(bad->status, 400);
+}
+
+TEST_F(WeatherServiceHttpTest, DelayIsAppliedByTheServerNotMeasuredHere)
+{
+    // The wait itself is the server's business; what a test can check is that the rule carries it.
+    weather::FailureRule rule;
+    rule.pathPrefix = "/forecasts/";
+    rule.delayMilliseconds = 30000;
+    rule.times = 1;
+    service->addFailure(rule);
+    auto delayed = get("/forecasts/v1/daily/5day/" + boulder, { { "metric", "true" } });
+    EXPECT_EQ(delayed.delayMilliseconds, 30000);
+    EXPECT_EQ(delayed.status, 200);
+    EXPECT_EQ(get("/forecasts/v1/daily/5day/" + boulder, { { "metric", "true" } }).delayMilliseconds, 0);
+}
+
+TEST_F(WeatherServiceHttpTest, RecordsAnalyticsHitsAndServesTheOtherEndpoints)
+{
+    auto posted = client->Post("/batch", "t=screenview&cd=Daily%20Details%20Overlay\nt=event&ec=Precipio&ea=tap\n", "text/plain");
+    ASSERT_TRUE(posted);
+    EXPECT_EQ(posted->status, 200);
+    ASSERT_TRUE(client->Get("/collect?t=screenview&cd=Map%20Details"));
+    auto hits = json::parse(client->Get("/__control/analytics")->body);
+    ASSERT_EQ(hits.size(), 3u);
+    EXPECT_EQ(hits[0]["parameters"]["cd"], "Daily Details Overlay");
+    EXPECT_EQ(hits[1]["parameters"]["ea"], "tap");
+    EXPECT_EQ(hits[2]["parameters"]["cd"], "Map Details");
+    EXPECT_EQ(service->analyticsHits().size(), 3u);
+    client->Delete("/__control/analytics");
+    EXPECT_TRUE(service->analyticsHits().empty());
+
+    EXPECT_EQ(client->Get("/upsteed/wap/adrequest?partner=x")->status, 204);
+    for (const char* page : { "/en/terms/apple", "/en/privacy/apple" }) {
+        auto result = client->Get(page);
+        ASSERT_TRUE(result) << page;
+        EXPECT_EQ(result->status, 200);
+        EXPECT_TRUE(result->get_header_value("Content-Type").starts_with("text/html"));
+    }
+}
+
+TEST_F(WeatherServiceHttpTest, ControlledClock)
+{
+    auto moved = client->Post("/__control/time", R"({"now": 1767225600})", "application/json");
+    ASSERT_TRUE(moved);
+    EXPECT_EQ(moved->status, 200);
+    auto list = json::parse(client->Get(currentPath())->body);
+    EXPECT_EQ(list[0]["LocalObservationDateTime"], "2025-12-31T17:00:00-07:00");
+}
