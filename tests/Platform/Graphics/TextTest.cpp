@@ -123,6 +123,50 @@ TEST(TextTest, MeasuringWrapsAtTheWidthAndLimitsLines)
     EXPECT_LT(TextLayout::measure("Hi", Font::system(10)).width, TextLayout::measure("Hi", Font::system(20)).width);
 }
 
+TEST(TextTest, KerningLineHeightAndBaselineOffsetChangeTheLayout)
+{
+    Font font = Font::system(20);
+    const std::string text = "Tonight\nClear";
+    Size plain = TextLayout(AttributedString(text, withFont(font))).size();
+
+    TextAttributes kerned = withFont(font);
+    kerned.kern = -0.5;
+    Size tight = TextLayout(AttributedString(text, kerned)).size();
+    EXPECT_NEAR(tight.width, plain.width - 0.5 * 7, 0.6) << "half a point less after each of 7 characters";
+    EXPECT_EQ(tight.height, plain.height);
+
+    TextAttributes condensed = withFont(font);
+    ParagraphStyle style;
+    style.lineHeightMultiple = 0.8;
+    style.lineSpacing = 0;
+    condensed.paragraphStyle = style;
+    Size shorter = TextLayout(AttributedString(text, condensed)).size();
+    EXPECT_NEAR(shorter.height, plain.height * 0.8, 1.5);
+
+    style.lineHeightMultiple = 0;
+    style.lineSpacing = 5;
+    condensed.paragraphStyle = style;
+    EXPECT_NEAR(TextLayout(AttributedString(text, condensed)).size().height, plain.height + 5, 0.01);
+
+    // A raised run ("°F" after a temperature) sits higher than the run before it.
+    TextAttributes raised = withFont(font);
+    raised.baselineOffset = 9;
+    AttributedString mixed("x", withFont(font));
+    mixed.append("x", raised);
+    auto context = GraphicsContext::create({ 100, 60 }, 2);
+    context->drawText(mixed, Rect(0, 10, 100, 50));
+    auto image = context->takeImage();
+    double split = TextLayout::measure("x", font).width * 2; // in pixels
+    auto inkBottom = [&](int fromX, int toX) {
+        for (int y = image->pixelHeight() - 1; y >= 0; --y)
+            for (int x = fromX; x < toX; ++x)
+                if (image->pixel(x, y) >> 24)
+                    return y / 2.0;
+        return -1.0;
+    };
+    EXPECT_NEAR(inkBottom(0, int(split)) - inkBottom(int(split), image->pixelWidth()), 9, 0.6);
+}
+
 TEST(TextTest, ParagraphSpacingSeparatesParagraphsOnly)
 {
     TextAttributes attributes = withFont(Font::system(15));
