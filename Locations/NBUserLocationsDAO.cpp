@@ -1,0 +1,84 @@
+#include "Locations/NBUserLocationsDAO.h"
+
+#include "Locations/NBUserLocation.h"
+#include "NBKit/Cache/NBCacheController.h"
+#include "NBKit/Cache/NBEntityReference.h"
+
+#include <algorithm>
+
+NBUserLocationsDAO::NBUserLocationsDAO()
+    : NBGenericArchiveDAO(withoutCachingPolicy())
+    , m_cacheController(std::make_shared<NBCacheController>())
+{
+    // Entries written by an earlier run must decode before this run has stored any.
+    NBEntity::registerClass<NBUserLocation>();
+}
+
+NBUserLocationsDAO::~NBUserLocationsDAO() = default;
+
+void NBUserLocationsDAO::create(NBUserLocation& userLocation, const std::string& id)
+{
+    if (userLocation.sortOrder() == -1)
+        userLocation.setSortOrder(static_cast<std::int32_t>(count()));
+    NBGenericArchiveDAO::create(NBEntity::make(userLocation), id);
+}
+
+void NBUserLocationsDAO::update(const NBUserLocation& userLocation, const std::string& id)
+{
+    NBGenericArchiveDAO::update(NBEntity::make(userLocation), id);
+}
+
+NBEntity NBUserLocationsDAO::findById(const std::string& id, bool bypassCachingPolicy)
+{
+    m_readEntryHasOtherLanguage = false;
+    auto entity = NBGenericArchiveDAO::findById(id, bypassCachingPolicy);
+    if (!m_readEntryHasOtherLanguage)
+        return entity;
+    m_readEntryHasOtherLanguage = false;
+    auto stored = entity.as<NBUserLocation>();
+    if (!stored)
+        return entity;
+    auto old = *stored;
+    old.setLastUpdated(plat::Date::fromTimeIntervalSince1970(0));
+    return NBEntity::make(std::move(old));
+}
+
+std::vector<NBEntity> NBUserLocationsDAO::findAll()
+{
+    std::vector<NBEntity> records;
+    for (auto& record : NBGenericArchiveDAO::findAll()) {
+        if (record.as<NBUserLocation>())
+            records.push_back(std::move(record));
+    }
+    std::ranges::stable_sort(records, [](const NBEntity& a, const NBEntity& b) {
+        return a.as<NBUserLocation>()->compare(*b.as<NBUserLocation>()) < 0;
+    });
+    return records;
+}
+
+std::vector<std::shared_ptr<NBUserLocation>> NBUserLocationsDAO::findAllUserLocations()
+{
+    std::vector<std::shared_ptr<NBUserLocation>> userLocations;
+    for (auto& record : findAll())
+        userLocations.push_back(std::make_shared<NBUserLocation>(*record.as<NBUserLocation>()));
+    return userLocations;
+}
+
+void NBUserLocationsDAO::deleteEntityById(const std::string& id)
+{
+    deleteEntityById(id, true);
+}
+
+void NBUserLocationsDAO::deleteEntityById(const std::string& id, bool removeAssociatedCache)
+{
+    if (removeAssociatedCache)
+        m_cacheController->deleteCacheByLocationKey(id);
+    NBGenericArchiveDAO::deleteEntityById(id);
+}
+
+bool NBUserLocationsDAO::failsLocaleTest(const NBEntityReference& reference) const
+{
+    if (NBGenericArchiveDAO::failsLocaleTest(reference))
+        m_readEntryHasOtherLanguage = true;
+    return false;
+}

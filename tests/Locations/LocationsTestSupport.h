@@ -1,0 +1,32 @@
+#pragma once
+
+#include "NBKit/Model/NBLocation.h"
+#include "tests/Support/ManualClockTest.h"
+#include "tests/Support/TemporaryDirectory.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace veldrin::test {
+
+/// A weather location as the service would describe it.
+NBLocation makeLocation(const std::string& key, double latitude = 47.37, double longitude = 8.54,
+    std::optional<std::string> country = "CH", std::optional<std::string> state = std::nullopt,
+    const std::string& name = "Place");
+
+/// A fresh container (user defaults, push record) and a fresh shared result cache for each test,
+/// under the manual clock; API language "en", metric units, the location simulator reset.
+class LocationsTest : public ManualClockTest {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    /// A new shared cache over the same folder and a fresh user-defaults store, as after a
+    /// relaunch.
+    void restart();
+
+    std::unique_ptr<TemporaryDirectory> home;
+};
+
+}
