@@ -66,6 +66,7 @@ struct HalfDay {
     double minFeels { 1e9 }, maxFeels { -1e9 }, minShade { 1e9 }, maxShade { -1e9 };
     int maxUv { 0 };
     double sunHours { 0 };
+    int daylightHours { 0 };
     double visibilityKm { 16 };
     int icon { 1 };
 };

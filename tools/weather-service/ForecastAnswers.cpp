@@ -63,8 +63,10 @@ HalfDay summarizeHalf(const WeatherModel& model, double lat, double lon, UnixTim
         half.maxShade = std::max(half.maxShade, shade);
         half.maxUv = std::max(half.maxUv, s.uvIndex);
         half.visibilityKm = std::min(half.visibilityKm, s.visibilityKm);
-        if (s.isDaylight)
+        if (s.isDaylight) {
             half.sunHours += 1.0 - s.cloudCover / 100.0;
+            ++half.daylightHours;
+        }
         if (s.type == PrecipitationType::None)
             continue;
         double mm = s.rateMmPerHour;
@@ -93,7 +95,8 @@ HalfDay summarizeHalf(const WeatherModel& model, double lat, double lon, UnixTim
         .type = dominant,
         .threshold = half.maxThreshold,
         .thunder = half.thunderHours > 0,
-        .isDaylight = day,
+        // In polar night even the day half is dark.
+        .isDaylight = day && half.daylightHours > 0,
         .visibilityKm = half.visibilityKm,
         .temperatureC = day ? half.maxC : half.minC,
         .windKmh = half.windKmh });

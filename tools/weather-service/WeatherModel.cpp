@@ -77,8 +77,8 @@ double wrapLongitude(double lon) { return std::fmod(std::fmod(lon + 180.0, 360.0
 double climateMeanC(double latitude, double longitude, double doy)
 {
     double s = std::sin(latitude * radians);
-    double mean = 27.0 - 30.0 * s * s;
-    double amplitude = 2.0 + 9.0 * std::fabs(s);
+    double mean = 28.5 - 32.0 * s * s;
+    double amplitude = 1.0 + 11.0 * s * s;
     // The North Atlantic keeps western Europe mild; continents' interiors swing harder.
     if (latitude > 35 && latitude < 72 && longitude > -12 && longitude < 30) {
         mean += 3.0;
@@ -345,7 +345,11 @@ WeatherSample WeatherModel::sample(double latitude, double longitude, UnixTime a
     // Temperature: climate, weather systems, the day's cycle (peak mid-afternoon solar time,
     // damped by cloud) and the cooling of falling precipitation.
     double solarHour = std::fmod(std::fmod(hours + longitude / 15.0, 24.0) + 24.0, 24.0);
-    double diurnal = (5.5 - 3.5 * cloud) * std::cos(2 * pi * (solarHour - 15.0) / 24.0);
+    // How high the sun climbs today decides how much the day warms: little in polar night.
+    double declination = 23.44 * std::sin(2 * pi * (doy - 80.0) / 365.2425);
+    double noonAltitude = 90.0 - std::fabs(latitude - declination);
+    double sunStrength = std::clamp((noonAltitude + 5.0) / 45.0, 0.1, 1.0);
+    double diurnal = (5.5 - 3.5 * cloud) * sunStrength * std::cos(2 * pi * (solarHour - 15.0) / 24.0);
     double synoptic = 5.0 * noise(latitude / 12.0, longitude / 12.0, hours / 72.0, 0x7e3f);
     s.temperatureC = climateMeanC(latitude, longitude, doy) + synoptic + diurnal
         - 0.08 * std::max(0.0, f.reflectivity - 10.0);
