@@ -166,6 +166,12 @@ struct GraphicsContext::Private {
     }
 
     void drawShadow(cairo_pattern_t* content, const Shadow& shadow, double alpha);
+
+    bool drawsThroughGroup(bool drawAppliesAlpha) const
+    {
+        bool shadow = state.shadow && state.shadow->color.alpha > 0 && state.alpha > 0;
+        return shadow || (state.alpha < 1 && !drawAppliesAlpha);
+    }
 };
 
 GraphicsContext::GraphicsContext()
@@ -504,7 +510,7 @@ void GraphicsContext::paint(const std::optional<Rect>& bounds, bool drawAppliesA
     cairo_t* cr = p.cr;
     const DrawState& s = p.state;
     bool shadow = s.shadow && s.shadow->color.alpha > 0 && s.alpha > 0;
-    bool group = shadow || (s.alpha < 1 && !drawAppliesAlpha);
+    bool group = p.drawsThroughGroup(drawAppliesAlpha);
     cairo_set_operator(cr, cairoOperator(s.blend));
     if (!group) {
         draw(cr, s.alpha);
@@ -571,7 +577,11 @@ void GraphicsContext::fill(const BezierPath& path, FillRule rule)
 {
     if (path.isEmpty())
         return;
-    paint(path.bounds(), true, [&](void* context, double alpha) {
+    // The bounds only matter when the drawing goes through a group; flattening costs.
+    std::optional<Rect> bounds;
+    if (m_private->drawsThroughGroup(true))
+        bounds = path.bounds();
+    paint(bounds, true, [&](void* context, double alpha) {
         auto* cr = static_cast<cairo_t*>(context);
         if (!addPath(cr, path))
             return;
@@ -585,8 +595,12 @@ void GraphicsContext::stroke(const BezierPath& path)
 {
     if (path.isEmpty() || !m_private->cr)
         return;
-    double reach = cairo_get_line_width(m_private->cr) * std::max(1.0, cairo_get_miter_limit(m_private->cr));
-    paint(path.bounds().insetBy(-reach, -reach), true, [&](void* context, double alpha) {
+    std::optional<Rect> bounds;
+    if (m_private->drawsThroughGroup(true)) {
+        double reach = cairo_get_line_width(m_private->cr) * std::max(1.0, cairo_get_miter_limit(m_private->cr));
+        bounds = path.bounds().insetBy(-reach, -reach);
+    }
+    paint(bounds, true, [&](void* context, double alpha) {
         auto* cr = static_cast<cairo_t*>(context);
         if (!addPath(cr, path))
             return;
@@ -900,15 +914,18 @@ void GraphicsContext::endTransparencyLayer(double alpha, BlendMode mode)
     if (!layer)
         return;
     auto [content, bounds] = *layer;
-    BlendMode previous = p.state.blend;
-    p.state.blend = mode;
-    double layerAlpha = std::isfinite(alpha) ? std::clamp(alpha, 0.0, 1.0) : 1.0;
-    paint(bounds, true, [&, content = content](void* context, double contextAlpha) {
-        auto* cr = static_cast<cairo_t*>(context);
-        cairo_set_source(cr, content);
-        cairo_paint_with_alpha(cr, layerAlpha * contextAlpha);
-    });
-    p.state.blend = previous;
+    // The layer's content is already one surface: its shadow is cast from it directly rather
+    // than through another group.
+    if (p.usable() && p.state.alpha > 0) {
+        double layerAlpha = std::isfinite(alpha) ? std::clamp(alpha, 0.0, 1.0) : 1.0;
+        cairo_save(p.cr);
+        cairo_set_operator(p.cr, cairoOperator(mode));
+        if (p.state.shadow && p.state.shadow->color.alpha > 0)
+            p.drawShadow(content, *p.state.shadow, p.state.alpha * layerAlpha);
+        cairo_set_source(p.cr, content);
+        cairo_paint_with_alpha(p.cr, layerAlpha * p.state.alpha);
+        cairo_restore(p.cr);
+    }
     cairo_pattern_destroy(content);
 }
 
