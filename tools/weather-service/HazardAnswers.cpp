@@ -107,6 +107,20 @@ Answer alerts(const AnswerContext& context, std::string_view key)
     scan({ "Cold", "Extreme Cold Warning", "Warning", 2, "Dangerously cold wind chills. Frostbite can occur within minutes on exposed skin." },
         [&](std::size_t i) { return windChill(hours[i].temperatureC, hours[i].windKmh) < -30.0; });
 
+    // Advisories for weather that is a nuisance rather than a danger, when nothing worse is out.
+    if (hazards.empty()) {
+        scan({ "Rain", "Rainfall Advisory", "Advisory", 4, "Periods of heavy rain may cause ponding on roads and poor visibility." },
+            [&](std::size_t i) {
+                return rolling(i, 6, [](const WeatherSample& s) { return s.type == PrecipitationType::Rain ? s.rateMmPerHour : 0.0; }) > 8.0;
+            });
+        scan({ "Snow", "Winter Weather Advisory", "Advisory", 4, "Snow will make roads slippery. Allow extra time for travel." },
+            [&](std::size_t i) {
+                return rolling(i, 12, [](const WeatherSample& s) { return s.type != PrecipitationType::Rain ? s.rateMmPerHour : 0.0; }) > 3.0;
+            });
+        scan({ "Wind", "Wind Advisory", "Advisory", 4, "Gusty winds may blow around unsecured objects." },
+            [&](std::size_t i) { return hours[i].gustKmh > 60.0; });
+    }
+
     std::sort(hazards.begin(), hazards.end(), [](const Hazard& a, const Hazard& b) {
         return a.priority != b.priority ? a.priority < b.priority : a.start < b.start;
     });
