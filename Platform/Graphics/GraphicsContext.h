@@ -44,7 +44,8 @@ enum class BlendMode {
 /// A shadow drawn under everything painted while it is set: the painted shape's alpha, blurred,
 /// filled with `color` and moved by `offset`. Offset and blur are in points and are not affected
 /// by the current transform, as on the phone; `blur` is about twice the Gaussian's standard
-/// deviation.
+/// deviation. The clip applies to shape and shadow together: a shape the clip hides still casts
+/// its shadow (a shadow drawn around a clipped-out outline).
 struct Shadow {
     Size offset;
     double blur { 0 };
@@ -160,7 +161,8 @@ public:
 
     /// Groups the drawing until `endTransparencyLayer` and composites it as one: with an alpha, a
     /// blend mode and optionally a mask image drawn into `maskRect` (a layer's mask). The shadow
-    /// set when the layer begins falls from the layer's content as a whole.
+    /// set when the layer begins falls from the layer's content as a whole, faded with it by the
+    /// layer's alpha.
     void beginTransparencyLayer();
     /// The same, with the layer's content limited to `bounds` (user space): much less work under
     /// a large clip, most of all with a shadow.
