@@ -283,6 +283,17 @@ TEST(GraphicsContextTest, ATransparencyLayerCastsTheShadowOfItsContent)
         EXPECT_LT(image->colorAt({ 36.5, 36.5 }).alpha, 0.5) << bounded;
         EXPECT_EQ(image->colorAt({ 2, 42 }) == blue, !bounded);
     }
+
+    // The layer's alpha fades its shadow with it.
+    auto context = canvas({ 60, 60 });
+    context->setShadow({ .offset = { 10, 10 }, .blur = 0, .color = Color::black() });
+    context->beginTransparencyLayer(Rect(10, 10, 20, 20));
+    context->setFillColor(red);
+    context->fillRect(Rect(10, 10, 20, 20));
+    context->endTransparencyLayer(0.5);
+    auto faded = context->takeImage();
+    EXPECT_TRUE(near(faded->colorAt({ 15, 15 }), red.withAlpha(0.5)));
+    EXPECT_TRUE(near(faded->colorAt({ 35, 35 }), Color::black().withAlpha(0.5)));
 }
 
 TEST(GraphicsContextTest, GlobalAlphaAppliesToEveryKindOfDrawing)
