@@ -368,3 +368,31 @@ TEST_F(LayerTest, TransactionCompletionWaitsForItsAnimations)
 }
 
 }
+
+#include "Platform/UI/DisplayLink.h"
+
+namespace {
+
+TEST_F(LayerTest, DisplayLinkTicksSixtyTimesASecondUntilPausedOrInvalidated)
+{
+    int ticks = 0;
+    double last = 0;
+    auto link = DisplayLink::create([&](DisplayLink& l) {
+        ++ticks;
+        last = l.timestamp();
+    });
+    advance(1.0 + 1e-9);
+    EXPECT_EQ(ticks, 60);
+    EXPECT_NEAR(last, Layer::currentMediaTime(), 1.0 / 60);
+    link->setPaused(true);
+    advance(1);
+    EXPECT_EQ(ticks, 60);
+    link->setPaused(false);
+    advance(0.5 + 1e-9);
+    EXPECT_EQ(ticks, 90);
+    link->invalidate();
+    advance(1);
+    EXPECT_EQ(ticks, 90);
+}
+
+}

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "Platform/Foundation/Date.h"
+
+#include <functional>
+#include <memory>
+
+namespace plat {
+
+class Timer;
+
+/// A callback once per frame (60 a second) on the run-loop clock, for code that animates by
+/// hand (value tweens, the scene). `timestamp` is the media time of the current frame and
+/// `duration` the frame interval. Runs until invalidated; the callback should hold its owner
+/// weakly. Main thread only.
+class DisplayLink : public std::enable_shared_from_this<DisplayLink> {
+public:
+    static std::shared_ptr<DisplayLink> create(std::function<void(DisplayLink&)> callback);
+    ~DisplayLink();
+
+    bool isPaused() const { return m_paused; }
+    void setPaused(bool paused);
+    void invalidate();
+    bool isValid() const { return m_valid; }
+
+    TimeInterval timestamp() const { return m_timestamp; }
+    static constexpr TimeInterval duration = 1.0 / 60;
+
+private:
+    explicit DisplayLink(std::function<void(DisplayLink&)> callback);
+    void schedule();
+
+    std::function<void(DisplayLink&)> m_callback;
+    std::shared_ptr<Timer> m_timer;
+    TimeInterval m_timestamp { 0 };
+    bool m_paused { false };
+    bool m_valid { true };
+};
+
+}
