@@ -263,7 +263,7 @@ void snowflake(GraphicsContext& context, const Pen& pen, Point center, double ra
         const double angle = -pi / 2 + arm * pi / 3;
         arms.moveTo(center);
         arms.lineTo(onCircle(center, radius, angle));
-        if (radius >= 6 * width) {
+        if (radius >= 4.5 * width) {
             // Side twigs only where they stay apart from each other.
             const Point fork = onCircle(center, radius * 0.6, angle);
             for (double side : { -1.0, 1.0 }) {

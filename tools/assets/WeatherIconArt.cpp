@@ -281,12 +281,15 @@ void drawIcon(GraphicsContext& context, const Recipe& recipe, Ink ink)
         cloudFrame = Rect(0, 2, 60, 40);
         break;
     }
+    if (recipe.sign == Sign::Fog) {
+        // A smaller cloud, so the fog lines lie clear below it.
+        glyph::cloud(context, pen, Rect(6, 0, 48, 33), tone);
+        glyph::mistLines(context, pen, Rect(0, 38, 60, 20), 3);
+        return;
+    }
     glyph::cloud(context, pen, cloudFrame, tone);
     const Rect band(cloudFrame.x() + 6, cloudFrame.maxY() + 1, cloudFrame.width() - 12, iconSide - cloudFrame.maxY() - 1);
-    if (recipe.sign == Sign::Fog)
-        glyph::mistLines(context, pen, Rect(0, cloudFrame.maxY() - 4, 60, iconSide - cloudFrame.maxY() + 4), 3);
-    else
-        drawFall(context, pen, recipe.fall, band);
+    drawFall(context, pen, recipe.fall, band);
 }
 
 std::string iconName(const char* prefix, int code)

@@ -207,6 +207,7 @@ TEST(AssetCatalogTest, WeatherIconsShowWhatTheirCodeMeans)
         { "color_30", wholeIcon, [](const Color& c) { return c.alpha > 0.5 && c.red > 0.85 && c.green < 0.45 && c.blue < 0.3; }, true, "hot: red mercury" },
         { "color_31", wholeIcon, [](const Color& c) { return c.alpha > 0.5 && c.blue > 0.8 && c.red < 0.25 && c.green < 0.6; }, true, "cold: blue mercury" },
         { "weatherIconNoPadding07", belowCloud, inked, false, "cloudy: nothing under the cloud" },
+        { "weatherIconNoPadding11", belowCloud, inked, true, "fog: lines under the cloud" },
         { "weatherIconNoPadding18", belowCloud, inked, true, "rain: strokes under the cloud" },
         { "weatherIconNoPadding44", belowCloud, inked, true, "snow at night: flakes under the cloud" },
         { "weatherIconNoPadding33", Rect(38, 18, 6, 6), inked, false, "clear night: the crescent's hollow" },
