@@ -137,7 +137,11 @@ TEST(AssetCatalogTest, WritesEveryImageWhereNamedImagesAreLookedUp)
     plat::Error error;
     ASSERT_TRUE(assets::writeAll(assets::catalog(), folder, &error)) << error.localizedDescription();
 
-    Image::setNamedImagesDirectory(folder);
+    // Named lookups read the folder just written; the default comes back however the test ends.
+    struct NamedImagesFolder {
+        explicit NamedImagesFolder(const std::filesystem::path& folder) { Image::setNamedImagesDirectory(folder); }
+        ~NamedImagesFolder() { Image::setNamedImagesDirectory({}); }
+    } lookups(folder);
     for (const auto& asset : assets::catalog()) {
         const auto file = folder / (asset.name + "@2x.png");
         ASSERT_TRUE(std::filesystem::exists(file)) << file;
@@ -147,7 +151,6 @@ TEST(AssetCatalogTest, WritesEveryImageWhereNamedImagesAreLookedUp)
         EXPECT_EQ(image->pixelHeight(), static_cast<int>(asset.size.height * 2)) << asset.name;
         EXPECT_GT(countAll(*image, inked), 20) << "blank: " << asset.name;
     }
-    Image::setNamedImagesDirectory({});
 }
 
 TEST(AssetCatalogTest, AFolderThatCannotBeMadeIsAnError)
