@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <optional>
 
 namespace plat {
 
@@ -16,6 +18,12 @@ struct LayerRenderCache {
     Rect extent;
     std::uint64_t version { 0 };
     double scale { 0 };
+    // A grouped layer (shadow, mask, opacity over sublayers) composited with its whole subtree,
+    // kept while nothing in the subtree changes.
+    std::shared_ptr<const Image> group;
+    Rect groupRect;
+    std::uint64_t groupSignature { 0 };
+    double groupScale { 0 };
 };
 
 namespace {
@@ -27,9 +35,82 @@ struct Painter {
     void drawPlaced(const Layer& model, GraphicsContext& context, double alpha);
     void drawOwnSpace(const Layer& model, const Layer& shown, GraphicsContext& context, double alpha);
     void drawTree(const Layer& model, const Layer& shown, GraphicsContext& context, double alpha);
+    void paintGroup(const Layer& model, const Layer& shown, GraphicsContext& context, double alpha, bool hasShadow, const Shadow& shadow);
     const LayerRenderCache* content(const Layer& model, const Layer& shown);
     std::shared_ptr<const Image> maskImage(const Layer& mask, const Rect& bounds);
 };
+
+/// What a layer and its sublayers may paint, in its own coordinates (model values; running
+/// animations of sublayers widen it to the whole plane).
+Rect subtreeExtent(const Layer& layer)
+{
+    Rect extent = layer.contentExtent().unionWith(layer.bounds());
+    if (layer.masksToBounds())
+        return layer.bounds();
+    for (auto& sublayer : layer.sublayers()) {
+        if (sublayer->isHidden())
+            continue;
+        if (sublayer->hasAnimations())
+            return Rect::null();
+        Rect inner = subtreeExtent(*sublayer);
+        if (inner.isNull())
+            return inner;
+        double spread = sublayer->shadowOpacity() > 0 ? sublayer->shadowRadius() * 3 + std::hypot(sublayer->shadowOffset().width, sublayer->shadowOffset().height) : 0;
+        extent = extent.unionWith(sublayer->transformToSuperlayer().apply(inner.insetBy(-spread - sublayer->borderWidth(), -spread - sublayer->borderWidth())));
+    }
+    return extent;
+}
+
+struct Hasher {
+    std::uint64_t value { 1469598103934665603ull };
+    void add(std::uint64_t bits) { value = (value ^ (bits + 0x9e3779b97f4a7c15ull + (value << 6) + (value >> 2))) * 1099511628211ull; }
+    void add(double number)
+    {
+        std::uint64_t bits;
+        std::memcpy(&bits, &number, sizeof bits);
+        add(bits);
+    }
+    void add(const Rect& r) { add(r.origin.x), add(r.origin.y), add(r.size.width), add(r.size.height); }
+    void add(const Color& c) { add(c.red), add(c.green), add(c.blue), add(c.alpha); }
+    void add(const AffineTransform& t) { add(t.a), add(t.b), add(t.c), add(t.d), add(t.tx), add(t.ty); }
+};
+
+/// Everything that decides how a subtree looks in its own coordinates (its own placement and
+/// opacity left out); none while anything in it animates.
+std::optional<std::uint64_t> subtreeSignature(const Layer& layer, bool top, Hasher& hash)
+{
+    if (layer.hasAnimations())
+        return std::nullopt;
+    hash.add(std::uint64_t(layer.contentVersion()));
+    hash.add(layer.bounds());
+    if (!top) {
+        hash.add(layer.transformToSuperlayer());
+        hash.add(layer.opacity());
+        hash.add(layer.zPosition());
+    }
+    hash.add(std::uint64_t(layer.isHidden()) | std::uint64_t(layer.masksToBounds()) << 1);
+    hash.add(layer.cornerRadius());
+    hash.add(layer.borderWidth());
+    hash.add(layer.borderColor());
+    hash.add(layer.shadowOpacity());
+    hash.add(layer.shadowRadius());
+    hash.add(layer.shadowOffset().width);
+    hash.add(layer.shadowOffset().height);
+    hash.add(layer.shadowColor());
+    if (layer.shadowPath())
+        hash.add(layer.shadowPath()->bounds()), hash.add(std::uint64_t(layer.shadowPath()->elements().size()));
+    if (layer.mask()) {
+        hash.add(std::uint64_t(0xA5));
+        if (!subtreeSignature(*layer.mask(), false, hash))
+            return std::nullopt;
+    }
+    hash.add(std::uint64_t(layer.sublayers().size()));
+    for (auto& sublayer : layer.sublayers()) {
+        if (!subtreeSignature(*sublayer, false, hash))
+            return std::nullopt;
+    }
+    return hash.value;
+}
 
 BezierPath outline(const Layer& layer)
 {
@@ -132,11 +213,58 @@ void Painter::drawOwnSpace(const Layer& model, const Layer& shown, GraphicsConte
         drawTree(model, shown, context, alpha);
         return;
     }
+    Hasher hash;
+    hash.add(double(hasShadow));
+    auto signature = fraction ? std::nullopt : subtreeSignature(model, true, hash);
+    Rect extent = subtreeExtent(model);
+    if (!signature || extent.isNull()) {
+        paintGroup(model, shown, context, alpha, hasShadow, shadow);
+        return;
+    }
+    // Composite the subtree once into a bitmap and keep it until something in it changes: a
+    // shadowed card costs one image draw per frame while it stays the same.
+    AffineTransform current = context.currentTransform();
+    double zoom = std::sqrt(std::fabs(current.a * current.d - current.b * current.c));
+    double groupScale = scale * std::clamp(zoom, 0.25, 4.0);
+    Rect rect = extent.unionWith(shown.bounds()).insetBy(-1, -1);
+    if (hasShadow) {
+        double spread = shadow.blur * 2 + 2;
+        rect = rect.unionWith(rect.offsetBy(shadow.offset.width, shadow.offset.height).insetBy(-spread, -spread));
+    }
+    rect = Rect { std::floor(rect.minX()), std::floor(rect.minY()), 0, 0 }.unionWith({ std::ceil(rect.maxX()), std::ceil(rect.maxY()), 0, 0 });
+    if (rect.width() * groupScale > 8192 || rect.height() * groupScale > 8192) {
+        paintGroup(model, shown, context, alpha, hasShadow, shadow);
+        return;
+    }
+    auto& cache = model.renderCache();
+    if (!cache)
+        cache = std::make_shared<LayerRenderCache>();
+    if (!cache->group || cache->groupSignature != *signature || cache->groupScale != groupScale || cache->groupRect != rect) {
+        auto offscreen = GraphicsContext::create(rect.size, groupScale);
+        offscreen->translate(-rect.origin.x, -rect.origin.y);
+        paintGroup(model, shown, *offscreen, 1, hasShadow, shadow);
+        cache->group = offscreen->takeImage();
+        cache->groupRect = rect;
+        cache->groupSignature = *signature;
+        cache->groupScale = groupScale;
+    }
+    GraphicsContext::StateSaver saver(context);
+    context.setAlpha(alpha);
+    context.drawImage(*cache->group, cache->groupRect);
+}
+
+void Painter::paintGroup(const Layer& model, const Layer& shown, GraphicsContext& context, double alpha, bool hasShadow, const Shadow& shadow)
+{
     GraphicsContext::StateSaver saver(context);
     if (hasShadow)
         context.setShadow(shadow);
     context.setAlpha(1);
-    context.beginTransparencyLayer();
+    // A group as small as what the subtree paints: groups are whole bitmaps.
+    Rect extent = subtreeExtent(model);
+    if (extent.isNull() || shown.hasAnimations())
+        context.beginTransparencyLayer();
+    else
+        context.beginTransparencyLayer(extent.unionWith(shown.bounds()).insetBy(-1, -1));
     context.clearShadow();
     drawTree(model, shown, context, 1);
     if (shown.mask()) {

@@ -202,3 +202,34 @@ TEST_F(LayerRendererTest, TextLayerAndViewDrawing)
 }
 
 }
+
+namespace {
+
+TEST_F(LayerRendererTest, ShadowedGroupsRedrawWhenSomethingInsideChanges)
+{
+    auto root = box({ 0, 0, 100, 100 }, Color::white());
+    auto card = box({ 10, 10, 60, 60 }, Color::fromRGB(0, 0, 1));
+    card->setShadowOpacity(1);
+    card->setShadowRadius(2);
+    auto inner = box({ 10, 10, 20, 20 }, Color::fromRGB(1, 0, 0));
+    card->addSublayer(inner);
+    root->addSublayer(card);
+
+    LayerRenderer renderer({ 100, 100 }, 2);
+    auto frame = renderer.render(*root);
+    expectColor(*frame, { 30, 30 }, Color::fromRGB(1, 0, 0));
+    inner->setBackgroundColor(Color::fromRGB(0, 1, 0));
+    frame = renderer.render(*root);
+    expectColor(*frame, { 30, 30 }, Color::fromRGB(0, 1, 0));
+    inner->setPosition({ 40, 40 });
+    frame = renderer.render(*root);
+    expectColor(*frame, { 30, 30 }, Color::fromRGB(0, 0, 1));
+    expectColor(*frame, { 50, 50 }, Color::fromRGB(0, 1, 0));
+    // Moving the card itself keeps its cached look.
+    card->setPosition({ 50, 50 });
+    frame = renderer.render(*root);
+    EXPECT_EQ(renderer.lastStats().contentsDrawn, 0);
+    expectColor(*frame, { 60, 60 }, Color::fromRGB(0, 1, 0));
+}
+
+}
