@@ -151,10 +151,7 @@ double wetBulb(double c, int rh)
 
 std::string link(const AnswerContext& context, const ServicePlace& place, std::string_view page, bool mobile)
 {
-    std::string slug;
-    for (char c : plat::Gazetteer::foldForSearch(place.place->name))
-        slug += std::isalnum(static_cast<unsigned char>(c)) ? c : '-';
-    return context.baseURL + (mobile ? "/m" : "") + "/en/" + place.place->countryCode + "/" + slug + "/" + place.key
+    return context.baseURL + (mobile ? "/m" : "") + "/en/" + place.place->countryCode + "/" + place.slug + "/" + place.key
         + "/" + std::string(page);
 }
 

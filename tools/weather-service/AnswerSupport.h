@@ -71,7 +71,8 @@ struct HalfDay {
     int icon { 1 };
 };
 
-HalfDay summarizeHalf(const WeatherModel&, double latitude, double longitude, UnixTime start, bool day);
+/// `stepHours` (1, 2, 3, 4 or 6): how often to sample; each sample stands for that many hours.
+HalfDay summarizeHalf(const WeatherModel&, double latitude, double longitude, UnixTime start, bool day, int stepHours);
 
 Answer jsonAnswer(const json&, UnixTime expires);
 

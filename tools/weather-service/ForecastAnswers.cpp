@@ -41,13 +41,13 @@ const char* weekday(UnixTime localMidnight, int offset)
 
 }
 
-HalfDay summarizeHalf(const WeatherModel& model, double lat, double lon, UnixTime start, bool day)
+HalfDay summarizeHalf(const WeatherModel& model, double lat, double lon, UnixTime start, bool day, int stepHours)
 {
     HalfDay half;
     int counted = 0;
     std::array<int, 5> typeHours {};
-    for (int h = 0; h < 12; ++h) {
-        WeatherSample s = model.sample(lat, lon, start + h * 3600 + 1800);
+    for (int h = 0; h < 12; h += stepHours) {
+        WeatherSample s = model.sample(lat, lon, start + h * 3600 + stepHours * 1800);
         ++counted;
         half.cloud += s.cloudCover;
         half.windKmh += s.windKmh;
@@ -63,24 +63,25 @@ HalfDay summarizeHalf(const WeatherModel& model, double lat, double lon, UnixTim
         half.maxShade = std::max(half.maxShade, shade);
         half.maxUv = std::max(half.maxUv, s.uvIndex);
         half.visibilityKm = std::min(half.visibilityKm, s.visibilityKm);
+        const int n = stepHours;
         if (s.isDaylight) {
-            half.sunHours += 1.0 - s.cloudCover / 100.0;
-            ++half.daylightHours;
+            half.sunHours += (1.0 - s.cloudCover / 100.0) * n;
+            half.daylightHours += n;
         }
         if (s.type == PrecipitationType::None)
             continue;
-        double mm = s.rateMmPerHour;
+        double mm = s.rateMmPerHour * n;
         half.liquidMm += mm;
-        ++half.wetHours;
-        ++typeHours[static_cast<std::size_t>(s.type)];
+        half.wetHours += n;
+        typeHours[static_cast<std::size_t>(s.type)] += n;
         half.maxThreshold = std::max(half.maxThreshold, s.threshold);
         if (s.thunder)
-            ++half.thunderHours;
+            half.thunderHours += n;
         switch (s.type) {
-        case PrecipitationType::Rain: half.rainMm += mm; ++half.rainHours; break;
-        case PrecipitationType::Snow: half.snowCm += mm; ++half.snowHours; break;
-        case PrecipitationType::Ice: half.iceMm += mm; ++half.iceHours; break;
-        case PrecipitationType::Mix: half.rainMm += mm / 2; half.snowCm += mm / 2; ++half.rainHours; ++half.snowHours; break;
+        case PrecipitationType::Rain: half.rainMm += mm; half.rainHours += n; break;
+        case PrecipitationType::Snow: half.snowCm += mm; half.snowHours += n; break;
+        case PrecipitationType::Ice: half.iceMm += mm; half.iceHours += n; break;
+        case PrecipitationType::Mix: half.rainMm += mm / 2; half.snowCm += mm / 2; half.rainHours += n; half.snowHours += n; break;
         case PrecipitationType::None: break;
         }
     }
@@ -368,8 +369,10 @@ std::vector<ForecastDay> forecastDays(const AnswerContext& context, const plat::
         d.start = midnight;
         d.offset = localtime::offsetAt(place.timeZone, midnight + 12 * 3600);
         UnixTime morning = midnight + 7 * 3600;
-        d.day = summarizeHalf(context.model, place.latitude, place.longitude, morning, true);
-        d.night = summarizeHalf(context.model, place.latitude, place.longitude, morning + 12 * 3600, false);
+        // The first days hour by hour; further out, where detail means little, every two hours.
+        int step = i < 3 ? 1 : 2;
+        d.day = summarizeHalf(context.model, place.latitude, place.longitude, morning, true, step);
+        d.night = summarizeHalf(context.model, place.latitude, place.longitude, morning + 12 * 3600, false, step);
         d.sky = astronomy::forDay(place.latitude, place.longitude, midnight);
         days.push_back(std::move(d));
         // The next local midnight, also across a change of clocks.

@@ -171,8 +171,9 @@ Answer alarms(const AnswerContext& context, int days, std::string_view key)
     UnixTime midnight = localtime::startOfLocalDay(place.timeZone, context.now);
     for (int i = 0; i < days; ++i) {
         UnixTime morning = midnight + 7 * 3600;
-        HalfDay day = summarizeHalf(context.model, place.latitude, place.longitude, morning, true);
-        HalfDay night = summarizeHalf(context.model, place.latitude, place.longitude, morning + 12 * 3600, false);
+        int step = i < 3 ? 1 : 2;
+        HalfDay day = summarizeHalf(context.model, place.latitude, place.longitude, morning, true, step);
+        HalfDay night = summarizeHalf(context.model, place.latitude, place.longitude, morning + 12 * 3600, false, step);
         json dayAlarms = json::array();
         auto add = [&](const char* type, double dayValue, double nightValue, double total, const std::function<json(double)>& pair) {
             dayAlarms.push_back(json { { "AlarmType", type }, { "Value", pair(total) }, { "Day", pair(dayValue) }, { "Night", pair(nightValue) } });

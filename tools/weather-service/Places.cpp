@@ -69,6 +69,8 @@ ServicePlace PlaceDirectory::describe(const plat::GazetteerPlace& place) const
     result.place = &place;
     result.key = std::to_string(place.key);
     result.regionId = regionIdFor(place.regionName);
+    for (char c : plat::Gazetteer::foldForSearch(place.name))
+        result.slug += std::isalnum(static_cast<unsigned char>(c)) ? c : '-';
     if (place.adminName.empty()) {
         // The gazetteer has no state for this place: the country stands in for it.
         result.adminId = place.countryCode;

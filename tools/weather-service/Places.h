@@ -23,6 +23,7 @@ struct ServicePlace {
     std::string adminId;        // "CO" for Colorado; the country code where the place has no state
     std::string adminName;
     std::string adminType;      // "State", "Province", "Country" ...
+    std::string slug;           // the name for web addresses: "tromso"
 };
 
 /// The service's view of the gazetteer. Immutable; safe from any thread.

@@ -123,13 +123,14 @@ std::string render(const WeatherModel& model, const OverlayProduct& product, Uni
         // Clouds are broad and soft: a coarse grid of cloud cover is enough.
         constexpr int samples = 16;
         std::vector<std::uint32_t> pixels(samples * samples, 0);
+        auto cells = model.cellsNear(std::max(-85.0, latSouth), std::min(85.0, latNorth), lonWest, lonEast, frame);
         for (int j = 0; j < samples; ++j) {
             double lat = tileLatitude(y + (j + 0.5) / samples, z);
             for (int i = 0; i < samples; ++i) {
                 double lon = tileLongitude(x + (i + 0.5) / samples, z);
                 if (!product.covers(lat, lon))
                     continue;
-                double cover = model.cloudCover(lat, lon, frame) / 100.0;
+                double cover = model.cloudCover(cells, lat, lon, frame) / 100.0;
                 double alpha = std::clamp((cover - 0.15) / 0.85, 0.0, 1.0) * 0.9;
                 std::uint32_t grey = cover > 0.85 ? 0xE8E8E8 : 0xFFFFFF;
                 pixels[static_cast<std::size_t>(j * samples + i)] = premultiplied(grey, alpha);

@@ -285,22 +285,38 @@ double WeatherModel::texture(double latitude, double longitude, UnixTime at) con
     return 1.0 + 0.18 * noise(latitude * 3.0, (longitude - drift) * 3.0, hours / 1.5, 0x7e47);
 }
 
+void WeatherModel::addCell(Field& result, const PrecipitationCell& cell, double latitude, double longitude)
+{
+    constexpr double reach2 = cellReach * cellReach;
+    static const double edge = std::exp(-reach2 / 5.0);
+    double d2 = cellDistance2(cell, latitude, longitude);
+    if (d2 >= reach2)
+        return;
+    result.reflectivity = std::max(result.reflectivity, cell.peak * std::exp(-d2));
+    // The cloud deck fades to nothing at the cell's reach, so the field has no seams.
+    result.cloudShield = std::max(result.cloudShield, cell.envelope * (std::exp(-d2 / 5.0) - edge) / (1.0 - edge));
+    result.peak = std::max(result.peak, cell.peak * std::exp(-d2 / 2.0));
+}
+
+int WeatherModel::cloudCover(const std::vector<PrecipitationCell>& cells, double latitude, double longitude, UnixTime at) const
+{
+    Field result;
+    for (const auto& cell : cells)
+        addCell(result, cell, latitude, longitude);
+    if (result.reflectivity > 0)
+        result.reflectivity *= texture(latitude, longitude, at);
+    if (result.reflectivity < wetReflectivity)
+        result.reflectivity = 0;
+    return cloudCoverFrom(result, latitude, longitude, at);
+}
+
 WeatherModel::Field WeatherModel::field(double latitude, double longitude, UnixTime at) const
 {
     Field result;
-    constexpr double reach2 = cellReach * cellReach;
-    const double edge = std::exp(-reach2 / 5.0);
     for (const auto& seed : seedsAround(latitude, longitude, at).seeds) {
         PrecipitationCell cell;
-        if (!cellAt(seed, at, cell))
-            continue;
-        double d2 = cellDistance2(cell, latitude, longitude);
-        if (d2 >= reach2)
-            continue;
-        result.reflectivity = std::max(result.reflectivity, cell.peak * std::exp(-d2));
-        // The cloud deck fades to nothing at the cell's reach, so the field has no seams.
-        result.cloudShield = std::max(result.cloudShield, cell.envelope * (std::exp(-d2 / 5.0) - edge) / (1.0 - edge));
-        result.peak = std::max(result.peak, cell.peak * std::exp(-d2 / 2.0));
+        if (cellAt(seed, at, cell))
+            addCell(result, cell, latitude, longitude);
     }
     if (result.reflectivity > 0)
         result.reflectivity *= texture(latitude, longitude, at);
@@ -420,16 +436,17 @@ HourSummary WeatherModel::hour(double latitude, double longitude, UnixTime hourS
     HourSummary summary;
     summary.sample = sample(latitude, longitude, hourStart + 1800);
 
-    // What falls during the hour, sampled every ten minutes.
+    // What falls during the hour, sampled every twenty minutes.
+    constexpr int perHour = 3;
     int wetSamples = 0;
     bool snowy = false, icy = false;
-    for (int i = 0; i < 6; ++i) {
-        UnixTime t = hourStart + 300 + 600 * i;
+    for (int i = 0; i < perHour; ++i) {
+        UnixTime t = hourStart + 600 + 1200 * i;
         double dbz = reflectivity(latitude, longitude, t);
         if (dbz <= 0)
             continue;
         ++wetSamples;
-        double mm = rateFromReflectivity(dbz) / 6.0;
+        double mm = rateFromReflectivity(dbz) / perHour;
         summary.liquidMm += mm;
         switch (summary.sample.type) {
         case PrecipitationType::Snow:
@@ -458,7 +475,7 @@ HourSummary WeatherModel::hour(double latitude, double longitude, UnixTime hourS
         nearby = std::max(nearby, reflectivity(latitude + dLat, longitude + dLon, hourStart + 1800));
     int probability;
     if (wetSamples > 0)
-        probability = 55 + 7 * wetSamples + static_cast<int>(std::min(8.0, summary.liquidMm * 2));
+        probability = 55 + 14 * wetSamples + static_cast<int>(std::min(8.0, summary.liquidMm * 2));
     else if (nearby > 0)
         probability = 25 + static_cast<int>(std::min(20.0, nearby / 2));
     else

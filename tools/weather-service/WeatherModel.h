@@ -84,6 +84,9 @@ public:
     /// Banding inside the cells, a factor near 1 that moves with the weather.
     double texture(double latitude, double longitude, UnixTime at) const;
 
+    /// Cloud cover from cells gathered beforehand with `cellsNear` (for drawing many points).
+    int cloudCover(const std::vector<PrecipitationCell>& cells, double latitude, double longitude, UnixTime at) const;
+
     /// Minimum reflectivity that reaches the ground as precipitation.
     static constexpr double wetReflectivity = 15.0;
     static double rateFromReflectivity(double dbz);
@@ -99,6 +102,7 @@ private:
     void gatherSeeds(SeedSet&, double latMin, double latMax, double lonMin, double lonMax, UnixTime from, UnixTime to) const;
     const SeedSet& seedsAround(double latitude, double longitude, UnixTime at) const;
     Field field(double latitude, double longitude, UnixTime at) const;
+    static void addCell(Field&, const PrecipitationCell&, double latitude, double longitude);
     int cloudCoverFrom(const Field&, double latitude, double longitude, UnixTime at) const;
     double noise(double x, double y, double z, std::uint64_t salt) const;
 

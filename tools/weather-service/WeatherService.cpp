@@ -214,6 +214,9 @@ bool WeatherService::start()
     s.server.Post(".*", handler);
     s.server.Delete(".*", handler);
     s.server.set_keep_alive_max_count(1000);
+    // Head and body go out in separate writes: without this a kept-alive connection waits for the
+    // peer's delayed acknowledgement (40 ms) before the body.
+    s.server.set_tcp_nodelay(true);
 
     if (s.options.port == 0)
         s.port = s.server.bind_to_any_port("127.0.0.1");
