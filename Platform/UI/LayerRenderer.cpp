@@ -33,7 +33,7 @@ struct Painter {
     LayerRenderer::Stats* stats { nullptr };
 
     void drawPlaced(const Layer& model, GraphicsContext& context, double alpha);
-    void drawOwnSpace(const Layer& model, const Layer& shown, GraphicsContext& context, double alpha);
+    void drawOwnSpace(const Layer& model, const Layer& shown, GraphicsContext& context, double alpha, bool inTransition = false);
     void drawTree(const Layer& model, const Layer& shown, GraphicsContext& context, double alpha);
     void paintGroup(const Layer& model, const Layer& shown, GraphicsContext& context, double alpha, bool hasShadow, const Shadow& shadow);
     const LayerRenderCache* content(const Layer& model, const Layer& shown);
@@ -180,8 +180,22 @@ void Painter::drawPlaced(const Layer& model, GraphicsContext& context, double al
     drawOwnSpace(model, *shown, context, alpha * std::clamp(shown->opacity(), 0.0, 1.0));
 }
 
-void Painter::drawOwnSpace(const Layer& model, const Layer& shown, GraphicsContext& context, double alpha)
+void Painter::drawOwnSpace(const Layer& model, const Layer& shown, GraphicsContext& context, double alpha, bool inTransition)
 {
+    auto fraction = inTransition ? std::nullopt : shown.transitionFraction();
+    if (fraction && shown.transitionSnapshot()) {
+        // old × (1 − f) + new × f: the new look is added onto the faded old one, so an opaque
+        // layer stays opaque throughout the dissolve.
+        GraphicsContext::StateSaver saver(context);
+        context.setAlpha(1);
+        context.beginTransparencyLayer(shown.bounds().insetBy(-1, -1).unionWith(subtreeExtent(model).isNull() ? shown.bounds() : subtreeExtent(model)));
+        context.drawImage(*shown.transitionSnapshot(), shown.bounds(), 1 - *fraction);
+        context.beginTransparencyLayer();
+        drawOwnSpace(model, shown, context, 1, true);
+        context.endTransparencyLayer(*fraction, BlendMode::PlusLighter);
+        context.endTransparencyLayer(alpha);
+        return;
+    }
     if (stats)
         ++stats->layersComposited;
     bool hasShadow = shown.shadowOpacity() > 0 && shown.shadowColor().alpha > 0;
@@ -201,13 +215,6 @@ void Painter::drawOwnSpace(const Layer& model, const Layer& shown, GraphicsConte
         hasShadow = false;
     }
 
-    auto fraction = shown.transitionFraction();
-    if (fraction && shown.transitionSnapshot()) {
-        context.setAlpha(alpha * (1 - *fraction));
-        context.drawImage(*shown.transitionSnapshot(), shown.bounds());
-        alpha *= *fraction;
-    }
-
     bool group = shown.mask() || hasShadow || (alpha < 1 && (!model.sublayers().empty() || shown.borderWidth() > 0));
     if (!group) {
         drawTree(model, shown, context, alpha);
@@ -215,7 +222,7 @@ void Painter::drawOwnSpace(const Layer& model, const Layer& shown, GraphicsConte
     }
     Hasher hash;
     hash.add(double(hasShadow));
-    auto signature = fraction ? std::nullopt : subtreeSignature(model, true, hash);
+    auto signature = subtreeSignature(model, true, hash);
     Rect extent = subtreeExtent(model);
     if (!signature || extent.isNull()) {
         paintGroup(model, shown, context, alpha, hasShadow, shadow);

@@ -233,3 +233,39 @@ TEST_F(LayerRendererTest, ShadowedGroupsRedrawWhenSomethingInsideChanges)
 }
 
 }
+
+namespace {
+
+TEST_F(LayerRendererTest, CrossDissolveFadesTheOldLookIntoTheNewAndSnapshotsCopyTheLook)
+{
+    auto root = View::create({ 0, 0, 100, 100 });
+    root->setBackgroundColor(Color::white());
+    auto panel = View::create({ 0, 0, 50, 50 });
+    panel->setBackgroundColor(Color::fromRGB(1, 0, 0));
+    root->addSubview(panel);
+
+    std::vector<bool> done;
+    View::transition(*panel, 1.0, { .curve = AnimationCurve::Linear, .transitionCrossDissolve = true },
+        [&] { panel->setBackgroundColor(Color::fromRGB(0, 0, 1)); }, [&](bool finished) { done.push_back(finished); });
+    EXPECT_EQ(panel->backgroundColor(), Color::fromRGB(0, 0, 1)); // the model changed at once
+
+    LayerRenderer renderer({ 100, 100 }, 2);
+    advance(0.5);
+    auto frame = renderer.render(*root->layer());
+    Color middle = frame->colorAt({ 25, 25 });
+    EXPECT_NEAR(middle.red, 0.5, 0.1);
+    EXPECT_NEAR(middle.blue, 0.5, 0.1);
+    advance(0.5);
+    EXPECT_EQ(done, std::vector<bool> { true });
+    expectColor(*renderer.render(*root->layer()), { 25, 25 }, Color::fromRGB(0, 0, 1));
+
+    auto copy = root->snapshotView();
+    EXPECT_EQ(copy->frame(), root->frame());
+    auto copied = renderer.render(*copy->layer());
+    expectColor(*copied, { 25, 25 }, Color::fromRGB(0, 0, 1));
+    expectColor(*copied, { 75, 75 }, Color::white());
+    panel->setBackgroundColor(Color::black()); // the snapshot does not follow
+    expectColor(*renderer.render(*copy->layer()), { 25, 25 }, Color::fromRGB(0, 0, 1));
+}
+
+}
