@@ -443,7 +443,13 @@ void GraphicsContext::Private::drawShadow(cairo_pattern_t* content, const Shadow
     gw = x1 - x0 + 1;
     gh = y1 - y0 + 1;
 
-    int sw = gw + 2 * pad, sh = gh + 2 * pad;
+    // A soft shadow is blurred at half or quarter resolution (a quarter or a sixteenth of the
+    // work) and smoothly scaled back up when painted; the eye can't tell.
+    int f = sigma >= 12 ? 4 : sigma >= 4 ? 2 : 1;
+    double fsigma = sigma / f;
+    pad = static_cast<int>(std::ceil(3 * fsigma)) + 1;
+    int cw = (gw + f - 1) / f, ch = (gh + f - 1) / f;
+    int sw = cw + 2 * pad, sh = ch + 2 * pad;
     cairo_surface_t* blurred = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, sw, sh);
     if (cairo_surface_status(blurred) != CAIRO_STATUS_SUCCESS) {
         cairo_surface_destroy(blurred);
@@ -462,15 +468,30 @@ void GraphicsContext::Private::drawShadow(cairo_pattern_t* content, const Shadow
         auto byte = [](double v) { return static_cast<std::uint32_t>(std::lround(v * 255)); };
         shade[coverage] = byte(a) << 24 | byte(cr_ * a) << 16 | byte(cg * a) << 8 | byte(cb * a);
     }
-    // Blur the coverage alone, then colour it.
+    // Blur the coverage alone (each cell the average of its f × f pixels), then colour it.
     std::vector<std::uint8_t> coverage(static_cast<std::size_t>(sw) * sh, 0);
-    for (int y = 0; y < gh; ++y) {
-        const std::uint32_t* source = in + static_cast<std::ptrdiff_t>(y) * inStride;
-        std::uint8_t* target = coverage.data() + static_cast<std::ptrdiff_t>(y + pad) * sw + pad;
-        for (int x = 0; x < gw; ++x)
-            target[x] = static_cast<std::uint8_t>(source[x] >> 24);
+    if (f == 1) {
+        for (int y = 0; y < gh; ++y) {
+            const std::uint32_t* source = in + static_cast<std::ptrdiff_t>(y) * inStride;
+            std::uint8_t* target = coverage.data() + static_cast<std::ptrdiff_t>(y + pad) * sw + pad;
+            for (int x = 0; x < gw; ++x)
+                target[x] = static_cast<std::uint8_t>(source[x] >> 24);
+        }
+    } else {
+        std::vector<std::uint32_t> sums(static_cast<std::size_t>(cw));
+        for (int cy = 0; cy < ch; ++cy) {
+            std::fill(sums.begin(), sums.end(), 0);
+            for (int y = cy * f; y < std::min(gh, cy * f + f); ++y) {
+                const std::uint32_t* source = in + static_cast<std::ptrdiff_t>(y) * inStride;
+                for (int x = 0; x < gw; ++x)
+                    sums[x / f] += source[x] >> 24;
+            }
+            std::uint8_t* target = coverage.data() + static_cast<std::ptrdiff_t>(cy + pad) * sw + pad;
+            for (int cx = 0; cx < cw; ++cx)
+                target[cx] = static_cast<std::uint8_t>((sums[cx] + f * f / 2) / (f * f));
+        }
     }
-    boxBlurAlpha(coverage.data(), sw, sh, sw, sigma);
+    boxBlurAlpha(coverage.data(), sw, sh, sw, fsigma);
     for (int y = 0; y < sh; ++y) {
         const std::uint8_t* source = coverage.data() + static_cast<std::ptrdiff_t>(y) * sw;
         std::uint32_t* target = out + static_cast<std::ptrdiff_t>(y) * outStride;
@@ -478,8 +499,11 @@ void GraphicsContext::Private::drawShadow(cairo_pattern_t* content, const Shadow
             target[x] = shade[source[x]];
     }
     cairo_surface_mark_dirty(blurred);
-    cairo_surface_set_device_scale(blurred, gsx, gsy);
-    cairo_surface_set_device_offset(blurred, gdx + pad - shiftX, gdy + pad - shiftY);
+    // Cell s of the blurred plane covers group pixels from (s − pad) · f: pixel = scale · c + offset.
+    double scaleX = gsx / f, scaleY = gsy / f;
+    double ox = (gdx - shiftX) / f + pad, oy = (gdy - shiftY) / f + pad;
+    cairo_surface_set_device_scale(blurred, scaleX, scaleY);
+    cairo_surface_set_device_offset(blurred, ox, oy);
 
     cairo_pattern_t* pattern = cairo_pattern_create_for_surface(blurred);
     cairo_matrix_t m;
@@ -490,8 +514,7 @@ void GraphicsContext::Private::drawShadow(cairo_pattern_t* content, const Shadow
     cairo_matrix_t toUser = m;
     if (cairo_matrix_invert(&toUser) == CAIRO_STATUS_SUCCESS) {
         cairo_transform(cr, &toUser);
-        double ox = gdx + pad - shiftX, oy = gdy + pad - shiftY;
-        cairo_rectangle(cr, -ox / gsx, -oy / gsy, sw / gsx, sh / gsy);
+        cairo_rectangle(cr, -ox / scaleX, -oy / scaleY, sw / scaleX, sh / scaleY);
         cairo_clip(cr);
         cairo_transform(cr, &m);
     }

@@ -192,6 +192,22 @@ TEST(GraphicsContextTest, ShadowsFallUnderTheShapeAtTheirOffsetWhateverTheTransf
     EXPECT_GT(justOutside, further);
     EXPECT_GT(further, 0.0);
     EXPECT_EQ(soft->colorAt({ 55, 30 }).alpha, 0.0);
+
+    // Soft shadows stay centred on their shape, for every blur size.
+    for (double blur : { 1.0, 3.0, 6.0, 14.0 }) {
+        auto context = canvas({ 80, 80 });
+        context->setShadow({ .offset = { 0, 0 }, .blur = blur, .color = Color::black() });
+        context->setFillColor(red);
+        context->fillRect(Rect(30, 30, 20, 20));
+        auto image = context->takeImage();
+        for (double d : { 0.75, 2.25, blur / 2 }) {
+            double left = image->colorAt({ 30 - d, 40 }).alpha, right = image->colorAt({ 50 + d - 0.01, 40 }).alpha;
+            double top = image->colorAt({ 40, 30 - d }).alpha, bottom = image->colorAt({ 40, 50 + d - 0.01 }).alpha;
+            EXPECT_NEAR(left, right, 0.04) << "blur " << blur << " at " << d;
+            EXPECT_NEAR(top, bottom, 0.04) << "blur " << blur << " at " << d;
+            EXPECT_NEAR(left, top, 0.04) << "blur " << blur << " at " << d;
+        }
+    }
 }
 
 TEST(GraphicsContextTest, AClippedOutShapeStillCastsItsShadowAndTheClipAppliesToBoth)
