@@ -1,0 +1,63 @@
+#pragma once
+
+#include "Platform/Foundation/DateFormatter.h"
+#include "Platform/Foundation/NumberFormatter.h"
+#include "Platform/Foundation/TimeZone.h"
+
+#include <optional>
+#include <string>
+
+/// The shared number and date formatters every card, overlay, widget and list row uses.
+///
+/// One formatter per kind, made on first use with the current locale and kept for the life of the
+/// process. The date accessors set the caller's zone on the one shared instance at every call (none
+/// means the device's zone), because each location shows its times in its own zone: use the answer
+/// before the next call with another zone.
+///
+/// Number formatters round half-even, the platform's default.
+///
+/// Main thread only.
+class NBFormatterFactory {
+public:
+    static plat::NumberFormatter& sharedTemperatureFormatter();
+    static plat::NumberFormatter& sharedNumberFormatterWithOneDecimalPlace();
+    static plat::NumberFormatter& sharedNumberFormatterWithTwoDecimalPlaces();
+    static plat::NumberFormatter& sharedWholeNumberFormatter();
+
+    using Zone = std::optional<plat::TimeZone>;
+    static plat::DateFormatter& sharedMonthDayFormatterForTimeZone(const Zone&);
+    static plat::DateFormatter& sharedDayOfWeekFormatterForTimeZone(const Zone&);
+    static plat::DateFormatter& sharedShortDayOfWeekFormatterForTimeZone(const Zone&);
+    static plat::DateFormatter& sharedHourOfDayFormatterForTimeZone(const Zone&);
+    static plat::DateFormatter& shared24HourTimeOfDayFormatterForTimeZone(const Zone&);
+    static plat::DateFormatter& sharedRelativeDateFormatterForTimeZone(const Zone&);
+    static plat::DateFormatter& sharedHourMinuteFormatterForTimeZone(const Zone&);
+    /// The short date-and-time kind; the first spelling is the designed (misspelt) name.
+    static plat::DateFormatter& sharedhortDateAndTimeFormatterForTimeZone(const Zone&);
+    static plat::DateFormatter& sharedShortDateAndTimeFormatterForTimeZone(const Zone& zone)
+    {
+        return sharedhortDateAndTimeFormatterForTimeZone(zone);
+    }
+    static plat::DateFormatter& sharedDayOfWeekWithHourOfDayFormatter(const Zone&);
+
+    // Each making method answers a new formatter.
+    static plat::NumberFormatter createTemperatureFormatter();
+    static plat::NumberFormatter createDecimalFormatterWithMinimumDigitsBeforeDecimal(int minimumIntegerDigits,
+        int afterDecimal, int maximumDigitsAfterDecimal);
+    static plat::DateFormatter createMonthDayFormatter();
+    static plat::DateFormatter createDayOfWeekFormatter();
+    static plat::DateFormatter createShortDayOfWeekFormatter();
+    static plat::DateFormatter createHourOfDayFormatter();
+    static plat::DateFormatter create24HourTimeOfDayFormatter();
+    static plat::DateFormatter createRelativeDateFormatter();
+    static plat::DateFormatter createHourMinuteFormatter();
+    static plat::DateFormatter createShortDateAndTimeFormatter();
+    static plat::DateFormatter createDayOfWeekWithHourOfDayFormatter();
+
+    /// The number with no fraction digits; a value that rounds to zero from below shows "0", not "-0".
+    static std::string temperatureStringWithNumber(double number);
+
+    /// Forgets the shared formatters so the next call makes them again with the current locale
+    /// (tests switch locales).
+    static void resetSharedFormatters();
+};

@@ -1,0 +1,313 @@
+#include "Platform/Graphics/BezierPath.h"
+#include "Platform/Graphics/Image.h"
+#include "Platform/UI/GradientLayer.h"
+#include "Platform/UI/ImageView.h"
+#include "Platform/UI/ShapeLayer.h"
+#include "UIToolkit/NBButtons.h"
+#include "UIToolkit/NBGradientView.h"
+#include "UIToolkit/NBImageAdditions.h"
+#include "UIToolkit/NBLabels.h"
+#include "UIToolkit/NBSeparatorView.h"
+#include "UIToolkit/NBSmallViews.h"
+#include "UIToolkit/NBTextFields.h"
+#include "tests/Support/ManualClockTest.h"
+
+#include <cmath>
+
+using veldrin::test::ManualClockTest;
+
+namespace {
+
+class NBSmallViewsTest : public ManualClockTest { };
+
+void expectLocations(const std::vector<double>& actual, const std::vector<double>& expected)
+{
+    ASSERT_EQ(actual.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i)
+        EXPECT_NEAR(actual[i], expected[i], 1e-12) << i;
+}
+
+}
+
+TEST_F(NBSmallViewsTest, GradientViewPlacesItsStopsInPoints)
+{
+    auto view = NBGradientView::create({ { 0, 0 }, { 320, 100 } });
+    ASSERT_EQ(view->layer()->mask(), view->gradientLayer());
+    EXPECT_EQ(view->gradientLayer()->anchorPoint().x, 0);
+    const auto& colors = view->gradientLayer()->colors();
+    ASSERT_EQ(colors.size(), 4u);
+    EXPECT_EQ(colors[0].alpha, 0);
+    EXPECT_EQ(colors[1].alpha, 1);
+    EXPECT_EQ(colors[2].alpha, 1);
+    EXPECT_EQ(colors[3].alpha, 0);
+    view->layoutIfNeeded();
+    expectLocations(view->gradientLayer()->locations(), { 0, 0.05, 0.95, 1 }); // the default 5-point fades
+
+    view->setFrame({ { 0, 0 }, { 320, 600 } });
+    view->setGradientStopsAtTop(std::vector<double> { 54, 60 }, std::vector<double> { 0, 0 });
+    view->layoutIfNeeded();
+    expectLocations(view->gradientLayer()->locations(), { 0.09, 0.1, 1, 1 });
+    EXPECT_EQ(view->gradientLayer()->frame().size.height, 600);
+
+    // With one side unset the locations stay as they were, even when the height changes.
+    view->setGradientStopsAtTop(std::nullopt, std::vector<double> { 10, 0 });
+    view->setFrame({ { 0, 0 }, { 320, 300 } });
+    view->layoutIfNeeded();
+    expectLocations(view->gradientLayer()->locations(), { 0.09, 0.1, 1, 1 });
+    EXPECT_EQ(view->gradientLayer()->frame().size.height, 300);
+}
+
+TEST_F(NBSmallViewsTest, SeparatorDefaultsToADottedLineInTheTintColour)
+{
+    auto separator = NBSeparatorView::create({ { 0, 0 }, { 100, 1 } });
+    auto shape = separator->shapeLayer();
+    EXPECT_EQ(separator->width(), 1);
+    EXPECT_EQ(separator->dotsSpacing(), 1.5);
+    EXPECT_EQ(shape->lineWidth(), 1);
+    EXPECT_EQ(shape->lineDashPattern(), (std::vector<double> { 1, 1.5 }));
+    EXPECT_FALSE(shape->strokeColor().has_value()); // no colour until the first tint change
+
+    auto parent = plat::View::create({ { 0, 0 }, { 200, 200 } });
+    parent->setTintColor(plat::Color::fromRGB(1, 0, 0));
+    parent->addSubview(separator);
+    EXPECT_EQ(shape->strokeColor(), plat::Color::fromRGB(1, 0, 0));
+    separator->setColor(plat::Color::fromRGB(0, 1, 0));
+    EXPECT_EQ(shape->strokeColor(), plat::Color::fromRGB(0, 1, 0));
+    separator->setColor(std::nullopt);
+    EXPECT_EQ(shape->strokeColor(), plat::Color::fromRGB(1, 0, 0));
+
+    separator->setDotsSpacing(0);
+    EXPECT_TRUE(shape->lineDashPattern().empty());
+    separator->layoutIfNeeded();
+    EXPECT_EQ(shape->path()->bounds(), (plat::Rect { { 0, 0.5 }, { 100, 0 } })); // horizontal, half the width down
+
+    separator->setFrame({ { 0, 0 }, { 1, 40 } });
+    separator->setWidth(2);
+    separator->layoutIfNeeded();
+    EXPECT_EQ(shape->path()->bounds(), (plat::Rect { { 1, 0 }, { 0, 40 } })); // vertical
+    EXPECT_EQ(shape->lineWidth(), 2);
+}
+
+TEST_F(NBSmallViewsTest, SeparatorsFromNibsKeepTheirAttributes)
+{
+    auto dotted = NBSeparatorView::createFromNib({ { 0, 0 }, { 100, 2 } });
+    dotted->setWidth(2);
+    dotted->setDotsSpacing(0);
+    dotted->awakeFromNib();
+    EXPECT_EQ(dotted->width(), 2);
+    EXPECT_EQ(dotted->dotsSpacing(), 0);
+    EXPECT_TRUE(dotted->shapeLayer()->lineDashPattern().empty());
+
+    auto shadowed = NBShadowSeparatorView::createFromNib({ { 0, 0 }, { 320, 12 } });
+    shadowed->awakeFromNib();
+    auto shape = shadowed->shapeLayer();
+    EXPECT_EQ(shadowed->width(), 12);
+    EXPECT_TRUE(shape->lineDashPattern().empty());
+    EXPECT_EQ(shape->strokeColor(), plat::Color::fromWhite(1, 0.08));
+    EXPECT_TRUE(shape->masksToBounds());
+    EXPECT_EQ(shape->shadowOpacity(), 0.3);
+    EXPECT_EQ(shape->shadowOffset().height, 0);
+    EXPECT_EQ(shape->shadowPath()->bounds(), (plat::Rect { { 0, 0 }, { 320, 2 } }));
+}
+
+TEST_F(NBSmallViewsTest, TintedLabelFollowsItsTintAndNibSettings)
+{
+    auto parent = plat::View::create();
+    parent->setTintColor(plat::Color::fromRGB(0, 0, 1));
+    auto label = NBTintedLabel::create();
+    EXPECT_EQ(label->useShadow(), true);
+    EXPECT_EQ(label->useTintColor(), true);
+    EXPECT_EQ(label->shadowColor(), plat::Color::fromRGB(0, 0, 0, 0.3));
+    EXPECT_EQ(label->shadowOffset().height, 0.5);
+    parent->addSubview(label);
+    EXPECT_EQ(label->textColor(), plat::Color::fromRGB(0, 0, 1));
+    label->setUseShadow(false);
+    EXPECT_FALSE(label->shadowColor().has_value());
+    label->setUseShadow(true);
+    EXPECT_EQ(label->shadowColor(), plat::Color::fromRGB(0, 0, 0, 0.3));
+
+    auto fromNib = NBTintedLabel::createFromNib();
+    EXPECT_FALSE(fromNib->useShadow().has_value());
+    fromNib->setUseShadow(false);
+    fromNib->awakeFromNib();
+    EXPECT_EQ(fromNib->useShadow(), false);
+    EXPECT_EQ(fromNib->useTintColor(), true);
+    fromNib->setUseTintColor(false);
+    fromNib->setTextColor(plat::Color::white());
+    parent->addSubview(fromNib);
+    EXPECT_EQ(fromNib->textColor(), plat::Color::white());
+}
+
+TEST_F(NBSmallViewsTest, ShadowedHighlightLabelSwapsShadowsWithItsState)
+{
+    auto label = NBShadowedHighlightLabel::create();
+    label->setShadowColor(plat::Color::black());
+    label->setShadowOffset({ 0, 1 });
+    label->setHighlightedShadowColor(plat::Color::white());
+    label->setHighlightedShadowOffset({ 0, -1 });
+    EXPECT_EQ(label->plat::Label::shadowColor(), plat::Color::black());
+    label->setHighlighted(true);
+    EXPECT_EQ(label->plat::Label::shadowColor(), plat::Color::white());
+    EXPECT_EQ(label->plat::Label::shadowOffset().height, -1);
+    label->setShadowColor(plat::Color::clear()); // the standard pair, not what shows now
+    EXPECT_EQ(label->plat::Label::shadowColor(), plat::Color::white());
+    label->setHighlighted(false);
+    EXPECT_EQ(label->plat::Label::shadowColor(), plat::Color::clear());
+    EXPECT_EQ(label->plat::Label::shadowOffset().height, 1);
+}
+
+TEST_F(NBSmallViewsTest, RoundedLabelIsAPillTenPointsWiderThanItsText)
+{
+    auto label = NBRoundedLabel::create({ { 0, 0 }, { 50, 20 } });
+    label->setText("Severe thunderstorm");
+    const plat::Size fitted = label->plat::Label::sizeThatFits({});
+    EXPECT_DOUBLE_EQ(label->frame().size.width, fitted.width + 10);
+    label->setFrame({ { 0, 0 }, { 120, 20 } });
+    label->layoutIfNeeded();
+    auto mask = std::dynamic_pointer_cast<plat::ShapeLayer>(label->layer()->mask());
+    ASSERT_NE(mask, nullptr);
+    EXPECT_EQ(*mask->path(), plat::BezierPath::roundedRect({ { 0, 0 }, { 120, 20 } }, 10));
+}
+
+TEST_F(NBSmallViewsTest, InsetLabelInsetsItsLabelNeverBelowZero)
+{
+    auto view = NBInsetLabel::create({ { 0, 0 }, { 100, 40 } });
+    view->setEdgeInsets({ .top = 5, .left = 10, .bottom = 5, .right = 10 });
+    view->layoutIfNeeded();
+    EXPECT_EQ(view->label()->frame(), (plat::Rect { { 10, 5 }, { 80, 30 } }));
+    view->setFrame({ { 0, 0 }, { 15, 8 } });
+    view->layoutIfNeeded();
+    EXPECT_EQ(view->label()->frame().size, (plat::Size { 0, 0 }));
+
+    view->label()->setText("Alerts");
+    const plat::Size labelSize = view->label()->sizeThatFits({ 180, 80 });
+    const plat::Size fitted = view->sizeThatFits({ 200, 90 });
+    EXPECT_EQ(fitted.width, labelSize.width + 20);
+    EXPECT_EQ(fitted.height, labelSize.height + 10);
+
+    auto fromNib = NBInsetLabel::createFromNib({ { 0, 0 }, { 10, 10 } });
+    EXPECT_EQ(fromNib->label(), nullptr);
+    fromNib->awakeFromNib();
+    ASSERT_NE(fromNib->label(), nullptr);
+    EXPECT_EQ(fromNib->label()->superview(), fromNib);
+}
+
+TEST_F(NBSmallViewsTest, CellSeparatorKeepsItsColour)
+{
+    auto separator = NBCellSeparatorView::create({ { 0, 0 }, { 10, 4 } });
+    separator->setSeparatorColor(plat::Color::fromRGB(1, 0, 0));
+    separator->setBackgroundColor(plat::Color::clear()); // what a highlighted cell does
+    EXPECT_EQ(separator->backgroundColor(), plat::Color::fromRGB(1, 0, 0));
+    separator->plat::View::setBackgroundColor(plat::Color::clear()); // even through the base class
+    auto picture = nb_screenshotFromView(*separator);
+    EXPECT_EQ(picture->colorAt({ 5, 2 }), plat::Color::fromRGB(1, 0, 0));
+}
+
+TEST_F(NBSmallViewsTest, TintedBackgroundAndTouchPassthrough)
+{
+    auto tinted = NBTintedBackgroundView::create();
+    tinted->setTintColor(plat::Color::fromRGB(0, 1, 0));
+    EXPECT_EQ(tinted->backgroundColor(), plat::Color::fromRGB(0, 1, 0));
+
+    auto container = NBTouchPassthroughView::create({ { 0, 0 }, { 100, 100 } });
+    auto table = plat::View::create({ { 0, 50 }, { 100, 50 } });
+    container->addSubview(table);
+    EXPECT_EQ(container->hitTest({ 10, 10 }), nullptr); // no target yet
+    auto target = plat::View::create();
+    container->setTargetSubview(target);
+    EXPECT_EQ(container->hitTest({ 10, 10 }), target);
+    EXPECT_EQ(container->hitTest({ 10, 60 }), table);
+    EXPECT_EQ(container->hitTest({ 10, 160 }), nullptr);
+
+    NBParallaxMotionEffect effect;
+    EXPECT_EQ(effect.parallaxIntensity(), 10);
+    auto values = effect.keyPathsAndRelativeValuesForViewerOffset({ 1, -0.5 });
+    EXPECT_EQ(values.at("center").x, 10);
+    EXPECT_EQ(values.at("center").y, -7.5);
+}
+
+TEST_F(NBSmallViewsTest, ImageDropShadowButtonLaysATintedCopyUnderItsImage)
+{
+    auto button = NBImageDropShadowButton::create({ { 0, 0 }, { 44, 44 } });
+    EXPECT_EQ(button->shadowOffset(), (plat::Size { 0, 0.5 }));
+    EXPECT_EQ(button->shadowColor(), plat::Color::fromRGB(0, 0, 0, 0.3));
+    button->setImage(plat::Image::solidColor(plat::Color::white(), { 20, 20 }));
+    button->layoutIfNeeded();
+    auto shadow = button->shadowImageView();
+    ASSERT_EQ(shadow->superview(), button);
+    ASSERT_NE(shadow->image(), nullptr);
+    EXPECT_EQ(shadow->image()->renderingMode(), plat::ImageRenderingMode::AlwaysTemplate);
+    plat::Rect expected = button->imageView()->frame();
+    expected.origin.y += 0.5;
+    EXPECT_EQ(shadow->frame(), expected);
+    const auto& subviews = button->subviews();
+    auto position = [&](const auto& view) { return std::find(subviews.begin(), subviews.end(), view) - subviews.begin(); };
+    EXPECT_EQ(position(shadow) + 1, position(button->imageView())); // directly below the image
+
+    button->setShadowColor(plat::Color::fromRGB(1, 0, 0));
+    EXPECT_EQ(shadow->tintColor(), plat::Color::fromRGB(1, 0, 0));
+    button->setUseShadow(false);
+    button->layoutIfNeeded();
+    EXPECT_EQ(shadow->superview(), nullptr);
+
+    auto fromNib = NBImageDropShadowButton::createFromNib();
+    fromNib->setShadowOffset({ 2, 3 });
+    fromNib->awakeFromNib();
+    EXPECT_EQ(fromNib->shadowOffset(), (plat::Size { 2, 3 }));
+    EXPECT_TRUE(fromNib->isExclusiveTouch());
+    auto plainNib = NBImageDropShadowButton::createFromNib();
+    plainNib->awakeFromNib();
+    EXPECT_EQ(plainNib->shadowOffset(), (plat::Size { 0, 0.5 }));
+}
+
+TEST_F(NBSmallViewsTest, BackgroundHighlightButtonLightsUpWhilePressed)
+{
+    auto parent = plat::View::create();
+    parent->setTintColor(plat::Color::fromRGB(0, 0, 1));
+    auto button = NBBackgroundHighlightButton::create({ { 0, 0 }, { 60, 30 } });
+    parent->addSubview(button);
+    EXPECT_TRUE(button->isExclusiveTouch());
+    EXPECT_EQ(button->titleColorForState(plat::ControlStateNormal), plat::Color::fromRGB(0, 0, 1));
+    EXPECT_EQ(button->titleColorForState(plat::ControlStateHighlighted), plat::Color::fromRGB(0, 0, 1));
+
+    button->setHighlighted(true);
+    EXPECT_TRUE(button->isHighlighted());
+    advance(0.3);
+    EXPECT_EQ(button->backgroundColor(), plat::Color::fromWhite(1, 0.5));
+    button->setHighlighted(false, false);
+    EXPECT_EQ(button->backgroundColor(), plat::Color::clear());
+
+    parent->setTintColor(plat::Color::fromRGB(1, 0, 0));
+    EXPECT_EQ(button->titleColorForState(plat::ControlStateNormal), plat::Color::fromRGB(1, 0, 0));
+}
+
+TEST_F(NBSmallViewsTest, UnpaddedLabelButtonIsAsBigAsItsLabel)
+{
+    auto button = NBUnpaddedLabelButton::create({ { 0, 0 }, { 200, 40 } });
+    EXPECT_EQ(button->label(), button->titleLabel());
+    button->setTitle("Daily");
+    button->layoutIfNeeded();
+    EXPECT_EQ(button->titleLabel()->frame(), button->bounds());
+    EXPECT_EQ(button->label()->preferredMaxLayoutWidth(), 200);
+    EXPECT_EQ(button->intrinsicContentSize(), button->label()->intrinsicContentSize());
+    EXPECT_TRUE(button->intrinsicSizeInvalidated());
+}
+
+TEST_F(NBSmallViewsTest, TextFieldsSetUpTheirSideViews)
+{
+    auto search = NBSearchField::create({ { 0, 0 }, { 200, 36 } });
+    auto glass = std::dynamic_pointer_cast<plat::Label>(search->leftView());
+    ASSERT_NE(glass, nullptr);
+    EXPECT_EQ(glass->text(), "🔍");
+    EXPECT_EQ(glass->frame().size, (plat::Size { 30, 36 }));
+    EXPECT_EQ(glass->font().pointSize(), 20);
+
+    auto field = NBTextField::create({ { 0, 0 }, { 200, 36 } });
+    auto side = plat::Button::create();
+    field->setRightView(side);
+    auto clear = plat::Button::create();
+    field->addSubview(clear);
+    field->layoutIfNeeded();
+    EXPECT_EQ(side->imageForState(plat::ControlStateNormal), nullptr); // the side view is left alone
+    EXPECT_EQ(clear->imageForState(plat::ControlStateHighlighted), nullptr);
+}
