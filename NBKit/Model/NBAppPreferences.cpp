@@ -1,5 +1,6 @@
 #include "NBKit/Model/NBAppPreferences.h"
 
+#include "NBKit/Model/NBUnitPreferences.h"
 #include "Platform/Foundation/Locale.h"
 
 std::shared_ptr<NBAppPreferences> NBAppPreferences::sharedPreferences()
@@ -30,4 +31,9 @@ std::string NBAppPreferences::apiLanguageForPreferredLanguage(std::string_view l
             return std::string(sent);
     }
     return std::string(language);
+}
+
+std::shared_ptr<NBUnitPreferences> NBAppPreferences::unitPreferences() const
+{
+    return NBUnitPreferences::sharedPreferences();
 }

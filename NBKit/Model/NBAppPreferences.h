@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+class NBUnitPreferences;
+
 /// The language code in which every request asks the weather service for its texts, and under
 /// which every cached answer is stored. Taken once per process from the user's first preferred
 /// language, so a change of device language reaches the service at the next launch.
@@ -18,6 +20,9 @@ public:
     /// "pt-PT" is sent as "pt", "pt" as "pt-br", "nb" as "no", "zh-Hans" as "zh-cn", "zh-Hant" as
     /// "zh-hk"; any other code unchanged.
     static std::string apiLanguageForPreferredLanguage(std::string_view language);
+
+    /// The process-wide unit preferences, which requests and cached answers are tagged with too.
+    std::shared_ptr<NBUnitPreferences> unitPreferences() const;
 
     const std::string& currentlanguageForAPI() const { return m_currentlanguageForAPI; }
     void setCurrentlanguageForAPI(std::string language) { m_currentlanguageForAPI = std::move(language); }

@@ -38,3 +38,27 @@ TEST(NBJsonParser, BaseBuildsNothingAndReadsApiDates)
 }
 
 }
+
+#include "NBKit/Model/NBJSONUtils.h"
+#include "Platform/Foundation/Resources.h"
+#include "tests/Support/TemporaryDirectory.h"
+
+#include <fstream>
+
+namespace {
+
+TEST(NBJSONUtils, ReadsJsonResourcesByName)
+{
+    veldrin::test::TemporaryDirectory folder;
+    std::ofstream(folder.path() / "Branding.json") << R"({"partners": [1, 2]})";
+    std::ofstream(folder.path() / "Broken.json") << R"({"partners": )";
+    plat::resources::setSearchFolders({ folder.path() });
+    auto branding = JSONObjectFromFile("Branding");
+    ASSERT_TRUE(branding);
+    EXPECT_EQ((*branding)["partners"].size(), 2u);
+    EXPECT_FALSE(JSONObjectFromFile("Broken"));
+    EXPECT_FALSE(JSONObjectFromFile("Missing"));
+    plat::resources::setSearchFolders({});
+}
+
+}
