@@ -118,9 +118,14 @@ TEST(GraphicsContextTest, EvenOddClipLeavesAHoleAndDestinationOutPunchesOne)
     context->setBlendMode(BlendMode::DestinationOut);
     context->setFillColor(Color::black());
     context->fillEllipse(Rect(10, 10, 20, 20));
+    context->setBlendMode(BlendMode::Normal);
+    // An image punches by its own alpha (a cloud cut out of the moon).
+    context->drawImage(*Image::solidColor(Color::white().withAlpha(0.5), { 5, 5 }), Rect(0, 30, 5, 5), 1, BlendMode::DestinationOut);
     auto punched = context->takeImage();
     EXPECT_EQ(punched->colorAt({ 20, 20 }), Color::clear());
     EXPECT_EQ(punched->colorAt({ 2, 2 }), green);
+    EXPECT_TRUE(near(punched->colorAt({ 2, 32 }), green.withAlpha(0.5)));
+    EXPECT_EQ(punched->colorAt({ 7, 32 }), green) << "only under the image";
 }
 
 TEST(GraphicsContextTest, StrokesFollowWidthAndDash)
