@@ -19,12 +19,13 @@ namespace {
 
 std::shared_ptr<NBUnitPreferences> sharedUnitPreferences()
 {
-    static TemporaryDirectory* home = [] {
-        auto* directory = new TemporaryDirectory;
-        plat::Container::setCurrent(directory->path(), "NBKitTests");
-        return directory;
+    // Removed at exit, after the store (made later) has gone.
+    static TemporaryDirectory home;
+    static const bool containerSet = [] {
+        plat::Container::setCurrent(home.path(), "NBKitTests");
+        return true;
     }();
-    (void)home;
+    (void)containerSet;
     return NBUnitPreferences::sharedPreferences();
 }
 
