@@ -4,24 +4,51 @@
 
 namespace plat {
 
+class ActivityIndicatorView;
+class AlertView;
+class AlertViewDelegate;
 class Animation;
-class PropertyAnimation;
-class BasicAnimation;
-class KeyframeAnimation;
-class SpringAnimation;
-class TransitionAnimation;
-class Layer;
-class ShapeLayer;
-class GradientLayer;
-class TextLayer;
-class Transaction;
-class DisplayLink;
-class View;
-class Window;
 class Application;
-class ViewController;
-class Touch;
-class GestureRecognizer;
+class ApplicationDelegate;
+class BasicAnimation;
+class Button;
+class CompletionGroup;
 class Control;
+class Device;
+class DisplayLink;
+class GestureRecognizer;
+class GestureRecognizerDelegate;
+class GradientLayer;
+class ImageView;
+class KeyframeAnimation;
+class Label;
+class Layer;
+class LayerDelegate;
+class LayerRenderer;
+class LongPressGestureRecognizer;
+class NavigationController;
+class PanGestureRecognizer;
+class Presenter;
+class PropertyAnimation;
+class Screen;
+class ScreenRenderer;
+class ScriptRunner;
+class ScrollView;
+class ScrollViewDelegate;
+class ShapeLayer;
+class SpringAnimation;
+class SwipeGestureRecognizer;
+class TapGestureRecognizer;
+class TextField;
+class TextFieldDelegate;
+class TextLayer;
+class TimingFunction;
+class Touch;
+class TouchScript;
+class Transaction;
+class TransitionAnimation;
+class View;
+class ViewController;
+class Window;
 
 }
