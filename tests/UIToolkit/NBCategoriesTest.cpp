@@ -1,6 +1,9 @@
 #include "Platform/Graphics/Image.h"
 #include "Platform/UI/Layer.h"
 #include "Platform/UI/Label.h"
+#include "Platform/UI/PanGestureRecognizer.h"
+#include "Platform/UI/Screen.h"
+#include "UIToolkit/NBImageAdditions.h"
 #include "Platform/UI/ScrollView.h"
 #include "Platform/UI/ViewController.h"
 #include "Platform/UI/Window.h"
@@ -234,4 +237,61 @@ TEST_F(NBCategoriesTest, AbsolutePositionsAndContainment)
     auto blurred = blurredSnapshot(*box);
     ASSERT_NE(blurred, nullptr);
     EXPECT_EQ(blurred->size(), (plat::Size { 100, 50 }));
+}
+
+TEST_F(NBCategoriesTest, AScrollViewConsumesAPanItCanFollow)
+{
+    auto window = plat::Window::create({ { 0, 0 }, { 320, 568 } });
+    auto root = plat::ViewController::create();
+    window->setRootViewController(root);
+    window->makeKeyAndVisible();
+    auto scroll = plat::ScrollView::create({ { 0, 0 }, { 320, 400 } });
+    scroll->setContentSize({ 320, 1000 });
+    scroll->setScrollEnabled(false); // the test's own pan moves nothing
+    root->view()->addSubview(scroll);
+    auto pan = plat::PanGestureRecognizer::create();
+    root->view()->addGestureRecognizer(pan);
+
+    struct Case {
+        double offset;
+        plat::Point from, to;
+        bool consumed;
+    } cases[] = {
+        { 200, { 100, 100 }, { 100, 160 }, true },   // room above to scroll back
+        { 0, { 100, 100 }, { 100, 160 }, false },    // a pull down at the top
+        { 600, { 100, 300 }, { 100, 240 }, false },  // a push up at the bottom
+        { 500, { 100, 300 }, { 100, 240 }, true },
+        { 200, { 100, 450 }, { 100, 510 }, false },  // the finger is below the scroll view
+    };
+    for (const auto& c : cases) {
+        scroll->setContentOffset({ 0, c.offset });
+        window->touchDown(c.from);
+        window->touchMove({ c.from.x, (c.from.y + c.to.y) / 2 });
+        window->touchMove(c.to);
+        EXPECT_EQ(nb_consumedPanGestureRecognizer(*scroll, *pan), c.consumed) << c.offset << " " << c.from.y << "→" << c.to.y;
+        window->touchUp(c.to);
+        plat::RunLoop::main().runUntilIdle();
+    }
+}
+
+TEST_F(NBCategoriesTest, ScreenshotDrawsEveryVisibleWindow)
+{
+    auto window = plat::Window::create();
+    auto root = plat::ViewController::create();
+    window->setRootViewController(root);
+    root->view()->setBackgroundColor(plat::Color::fromRGB(0, 0, 1));
+    window->makeKeyAndVisible();
+    auto overlay = plat::Window::create({ { 0, 0 }, { 50, 50 } });
+    overlay->setBackgroundColor(plat::Color::fromRGB(1, 0, 0));
+    overlay->setWindowLevel(1);
+    overlay->makeKeyAndVisible();
+    plat::Window::layoutVisibleWindows();
+
+    auto picture = nb_screenshot();
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(picture->size(), plat::Screen::mainBounds().size);
+    EXPECT_EQ(picture->colorAt({ 25, 25 }), plat::Color::fromRGB(1, 0, 0));
+    EXPECT_EQ(picture->colorAt({ 200, 300 }), plat::Color::fromRGB(0, 0, 1));
+    overlay->setHidden(true);
+    window->setHidden(true);
 }

@@ -11,6 +11,7 @@
 #include "UIToolkit/NBSmallViews.h"
 #include "UIToolkit/NBTextFields.h"
 #include "tests/Support/ManualClockTest.h"
+#include "tests/Support/TemporaryDirectory.h"
 
 #include <cmath>
 
@@ -302,12 +303,19 @@ TEST_F(NBSmallViewsTest, TextFieldsSetUpTheirSideViews)
     EXPECT_EQ(glass->frame().size, (plat::Size { 30, 36 }));
     EXPECT_EQ(glass->font().pointSize(), 20);
 
+    veldrin::test::TemporaryDirectory images;
+    ASSERT_TRUE(plat::Image::solidColor(plat::Color::white(), { 4, 4 })->writePNG(images.path() / "Search_TextCancelCircle@2x.png"));
+    plat::Image::setNamedImagesDirectory(images.path());
     auto field = NBTextField::create({ { 0, 0 }, { 200, 36 } });
     auto side = plat::Button::create();
     field->setRightView(side);
     auto clear = plat::Button::create();
+    clear->setImage(plat::Image::solidColor(plat::Color::black(), { 2, 2 }), plat::ControlStateHighlighted);
     field->addSubview(clear);
     field->layoutIfNeeded();
+    EXPECT_EQ(clear->imageForState(plat::ControlStateNormal), plat::Image::named("Search_TextCancelCircle"));
     EXPECT_EQ(side->imageForState(plat::ControlStateNormal), nullptr); // the side view is left alone
-    EXPECT_EQ(clear->imageForState(plat::ControlStateHighlighted), nullptr);
+    // Its own highlighted image is gone: pressed, it shows the normal one.
+    EXPECT_EQ(clear->imageForState(plat::ControlStateHighlighted), plat::Image::named("Search_TextCancelCircle"));
+    plat::Image::setNamedImagesDirectory({});
 }
