@@ -1,0 +1,43 @@
+#include "NBKit/Services/NBHourlyForecastService.h"
+
+#include "NBKit/Cache/NBHourlyForecastDAO.h"
+#include "NBKit/Model/NBHourlyForecastParser.h"
+#include "NBKit/Services/NBServiceSettings.h"
+
+#include "Platform/Foundation/URL.h"
+
+std::shared_ptr<NBHourlyForecastService> NBHourlyForecastService::serviceWithLocationKey(std::string locationKey, int hourlyForecastDuration)
+{
+    return std::shared_ptr<NBHourlyForecastService>(new NBHourlyForecastService(std::move(locationKey), hourlyForecastDuration));
+}
+
+NBHourlyForecastService::NBHourlyForecastService(std::string locationKey, int hourlyForecastDuration)
+    : m_locationKey(std::move(locationKey))
+    , m_hourlyForecastDuration(hourlyForecastDuration)
+{
+    setExpectedJSONResponseClass(NBJSONRootKind::Array);
+    setParser(std::make_shared<NBHourlyForecastParser>());
+    setDao(std::make_shared<NBHourlyForecastDAO>());
+}
+
+std::shared_ptr<const std::vector<NBHourlyForecast>> NBHourlyForecastService::hourlyForecasts() const
+{
+    return result().as<std::vector<NBHourlyForecast>>();
+}
+
+void NBHourlyForecastService::retrieveHourlyForecastWithCompletionHandler(CompletionHandler handler)
+{
+    setCompletionHandler(std::move(handler));
+    startService();
+}
+
+std::string NBHourlyForecastService::cacheId() const
+{
+    return m_locationKey + "." + std::to_string(m_hourlyForecastDuration);
+}
+
+std::string NBHourlyForecastService::requestURLString() const
+{
+    auto path = "/forecasts/v1/hourly/" + std::to_string(m_hourlyForecastDuration) + "hour/" + plat::URL::percentEncodePathSegment(m_locationKey);
+    return URLStringWithBaseURLString(NBServiceSettings::baseURL() + path, NBPreferenceQueryParamAPIKey | NBPreferenceQueryParamLanguage | NBPreferenceQueryParamMetric, { { "details", "true" } });
+}

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "NBKit/Services/NBNetworkService.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class NBHourlyForecast;
+
+/// The hourly forecast of a location for a number of hours ("/forecasts/v1/hourly/<n>hour/<key>", in
+/// the chosen unit system). Result: std::vector<NBHourlyForecast>.
+class NBHourlyForecastService final : public NBNetworkService {
+public:
+    static std::shared_ptr<NBHourlyForecastService> serviceWithLocationKey(std::string locationKey, int hourlyForecastDuration);
+
+    const std::string& locationKey() const { return m_locationKey; }
+    int hourlyForecastDuration() const { return m_hourlyForecastDuration; }
+    std::shared_ptr<const std::vector<NBHourlyForecast>> hourlyForecasts() const;
+
+    void retrieveHourlyForecastWithCompletionHandler(CompletionHandler handler);
+
+    std::string cacheId() const override;
+    std::string requestURLString() const override;
+
+private:
+    NBHourlyForecastService(std::string locationKey, int hourlyForecastDuration);
+    std::string m_locationKey;
+    int m_hourlyForecastDuration;
+};

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+class NBNetworkService;
+struct NBServiceOutcome;
+namespace plat {
+class DispatchQueue;
+}
+
+/// The one gate between the services and the network: at most 5 transfers at once, the rest in
+/// a waiting list in arrival order, and one transfer per request URL shared by every service that
+/// asks for it meanwhile (the leader that runs it and its followers).
+///
+/// Every field is touched only on the serial queue "com.nimbrix.networkmanagerqueue";
+/// `scheduleService` and `serviceDidFinish` queue and return at once, `isLeaderService` waits for
+/// its answer and must not be called on that queue.
+///
+/// The running count drops once per transfer: only the end of a transfer the manager started
+/// itself counts, and only its first report, so a cancel racing the end of its transfer cannot free
+/// two slots.
+class NBNetworkManager : public std::enable_shared_from_this<NBNetworkManager> {
+public:
+    static std::shared_ptr<NBNetworkManager> sharedInstance();
+
+    static constexpr int MaxNumberOfConcurrentRequests = 5;
+
+    void scheduleService(const std::shared_ptr<NBNetworkService>& service);
+    /// The transfer of `service`'s start `generation`, registered under `connectionID`, ended with
+    /// `outcome` (or was cancelled).
+    void serviceDidFinish(const std::shared_ptr<NBNetworkService>& service, std::uint64_t generation,
+        const std::string& connectionID, const NBServiceOutcome& outcome);
+    /// Whether another live (not cancelled) service waits for the same request URL.
+    bool isLeaderService(const std::shared_ptr<NBNetworkService>& service);
+
+    // For tests and diagnostics (each waits for the serial queue).
+    int numberOfExecutingRequests();
+    std::size_t numberOfQueuedServices();
+    std::size_t numberOfConnectionIDs();
+
+private:
+    NBNetworkManager();
+
+    struct Member {
+        std::shared_ptr<NBNetworkService> service;
+        std::uint64_t generation;
+        bool operator<(const Member& other) const
+        {
+            return std::pair(service.get(), generation) < std::pair(other.service.get(), other.generation);
+        }
+    };
+
+    bool duplicateServiceExists(const NBNetworkService& service, const std::string& connectionID) const;
+    void startTransfer(const Member& member);
+
+    std::map<std::string, std::vector<Member>> m_connectionIDToFollowers;
+    std::shared_ptr<plat::DispatchQueue> m_serialDispatchQueue;
+    int m_numberOfExecutingRequests { 0 };
+    std::deque<std::pair<Member, std::string>> m_queuedServices;
+    /// The transfers the manager started and whose end it has not counted yet.
+    std::set<std::pair<const NBNetworkService*, std::uint64_t>> m_started;
+};

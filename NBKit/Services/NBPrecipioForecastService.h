@@ -1,0 +1,31 @@
+#pragma once
+
+#include "NBKit/Services/NBNetworkService.h"
+#include "NBKit/Model/NBLocation.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class NBPrecipioForecast;
+
+/// The minute-by-minute precipitation forecast at a position ("/forecasts/v1/minute/1minute",
+/// q = "%1.4f,%1.4f", also its cache id). Result: NBPrecipioForecast.
+class NBPrecipioForecastService final : public NBNetworkService {
+public:
+    static std::shared_ptr<NBPrecipioForecastService> serviceWithLocationCoordinate(NBCoordinate coordinate);
+    static std::string stringFromCoordinate(NBCoordinate coordinate);
+
+    const NBCoordinate& locationCoordinate() const { return m_locationCoordinate; }
+    std::shared_ptr<const NBPrecipioForecast> precipioForecast() const;
+
+    /// Resets the object first, so it can be asked again.
+    void retrieveLocationWithCompletionHandler(CompletionHandler handler);
+
+    std::string cacheId() const override { return stringFromCoordinate(m_locationCoordinate); }
+    std::string requestURLString() const override;
+
+private:
+    explicit NBPrecipioForecastService(NBCoordinate coordinate);
+    NBCoordinate m_locationCoordinate;
+};

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "NBKit/Cache/NBEntity.h"
+
+#include "Platform/Foundation/Error.h"
+
+#include <atomic>
+#include <optional>
+
+/// The minimal base of a service: its result, its error and whether it was cancelled.
+///
+/// `result` and `error` are written where the service finishes and read after its completion (on
+/// the main queue) or by its delegate: the hand-over between those threads goes through a queue.
+class NBService {
+public:
+    virtual ~NBService() = default;
+
+    /// The parsed answer; null until finished, and on failure.
+    const NBEntity& result() const { return m_result; }
+    void setResult(NBEntity result) { m_result = std::move(result); }
+    /// The failure; none on success.
+    const std::optional<plat::Error>& error() const { return m_error; }
+    void setError(std::optional<plat::Error> error) { m_error = std::move(error); }
+
+    /// Declared for its callers; no service ever sets it.
+    bool isExecuting() const { return false; }
+    bool isCancelled() const { return m_cancelled.load(); }
+
+    /// The base does nothing; subclasses override.
+    virtual void cancel() { }
+
+protected:
+    void setCancelled(bool cancelled) { m_cancelled.store(cancelled); }
+    bool markCancelled() { return !m_cancelled.exchange(true); }
+
+private:
+    NBEntity m_result;
+    std::optional<plat::Error> m_error;
+    std::atomic<bool> m_cancelled { false };
+};

@@ -1,0 +1,202 @@
+#include "Platform/Net/FakeTransport.h"
+#include "tests/NBKit/Services/ServiceTestSupport.h"
+
+#include <thread>
+
+using namespace veldrin::test;
+
+class NBNetworkManagerTest : public ServiceTest {
+protected:
+    std::shared_ptr<TestService> start(const std::string& path, Completion& completion)
+    {
+        auto service = TestService::create(path);
+        service->retrieve(completion.handler());
+        return service;
+    }
+};
+
+TEST_F(NBNetworkManagerTest, FiveTransfersRunAndTheSixthWaitsItsTurn)
+{
+    server.setHoldsRequests(true);
+    std::vector<Completion> completions(6);
+    std::vector<std::shared_ptr<TestService>> services;
+    for (int i = 0; i < 6; ++i)
+        services.push_back(start("/p" + std::to_string(i), completions[i]));
+    ASSERT_TRUE(server.waitForHeld(5));
+    EXPECT_EQ(manager()->numberOfExecutingRequests(), 5);
+    EXPECT_EQ(manager()->numberOfQueuedServices(), 1u);
+    EXPECT_EQ(server.requestCount("/p5"), 0);
+    EXPECT_EQ(services[5]->status(), NBNetworkService::NotStarted);
+
+    ASSERT_TRUE(server.releaseOne("/p0"));
+    ASSERT_TRUE(runUntil([&] { return completions[0].calls > 0; }));
+    ASSERT_TRUE(server.waitForHeld(5));
+    EXPECT_EQ(server.requestCount("/p5"), 1);
+    EXPECT_EQ(manager()->numberOfQueuedServices(), 0u);
+
+    server.setHoldsRequests(false);
+    server.releaseAll();
+    ASSERT_TRUE(runUntil([&] { return std::ranges::all_of(completions, [](auto& c) { return c.calls == 1; }); }));
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(text(completions[i].result), "/p" + std::to_string(i));
+}
+
+TEST_F(NBNetworkManagerTest, EqualURLsShareOneTransferAndOneResult)
+{
+    server.setHoldsRequests(true);
+    Completion first, second;
+    auto leader = start("/same", first);
+    ASSERT_TRUE(server.waitForHeld(1));
+    auto follower = start("/same", second);
+    server.setHoldsRequests(false);
+    server.releaseAll();
+    ASSERT_TRUE(runUntil([&] { return first.calls > 0 && second.calls > 0; }));
+    EXPECT_EQ(server.requestCount("/same"), 1);
+    EXPECT_TRUE(first.result.isSameObject(second.result));
+    EXPECT_TRUE(first.onMain && second.onMain);
+    EXPECT_EQ(follower->status(), NBNetworkService::Finished);
+
+    // After the transfer ended, the same URL starts a new one.
+    auto later = TestService::create("/same");
+    later->setShouldBypassCache(true);
+    Completion third;
+    later->retrieve(third.handler());
+    ASSERT_TRUE(runUntil([&] { return third.calls > 0; }));
+    EXPECT_EQ(server.requestCount("/same"), 2);
+}
+
+TEST_F(NBNetworkManagerTest, SameURLAsAWaitingServiceJoinsItInsteadOfTheList)
+{
+    server.setHoldsRequests(true);
+    std::vector<Completion> completions(7);
+    std::vector<std::shared_ptr<TestService>> services;
+    for (int i = 0; i < 5; ++i)
+        services.push_back(start("/busy" + std::to_string(i), completions[i]));
+    services.push_back(start("/later", completions[5]));
+    services.push_back(start("/later", completions[6]));
+    ASSERT_TRUE(server.waitForHeld(5));
+    EXPECT_EQ(manager()->numberOfQueuedServices(), 1u);
+    server.setHoldsRequests(false);
+    server.releaseAll();
+    ASSERT_TRUE(runUntil([&] { return std::ranges::all_of(completions, [](auto& c) { return c.calls == 1; }); }));
+    EXPECT_EQ(server.requestCount("/later"), 1);
+    EXPECT_TRUE(completions[5].result.isSameObject(completions[6].result));
+}
+
+TEST_F(NBNetworkManagerTest, CancelledLeaderLeavesTheTransferToItsFollower)
+{
+    server.setHoldsRequests(true);
+    Completion leaderCompletion, followerCompletion;
+    auto leader = start("/shared", leaderCompletion);
+    ASSERT_TRUE(server.waitForHeld(1));
+    auto follower = start("/shared", followerCompletion);
+    ASSERT_TRUE(runUntil([&] { return manager()->isLeaderService(leader); }));
+    leader->cancel();
+    EXPECT_EQ(manager()->numberOfExecutingRequests(), 1);
+    server.releaseAll();
+    ASSERT_TRUE(runUntil([&] { return followerCompletion.calls > 0; }));
+    EXPECT_EQ(text(followerCompletion.result), "/shared");
+    plat::RunLoop::main().runUntilIdle();
+    EXPECT_EQ(leaderCompletion.calls, 0);
+    EXPECT_EQ(leader->status(), NBNetworkService::Finished);
+}
+
+TEST_F(NBNetworkManagerTest, CancellingTheOnlyServiceFreesItsSlotForTheFirstWaiting)
+{
+    server.setHoldsRequests(true);
+    std::vector<Completion> completions(7);
+    std::vector<std::shared_ptr<TestService>> services;
+    for (int i = 0; i < 7; ++i)
+        services.push_back(start("/c" + std::to_string(i), completions[i]));
+    ASSERT_TRUE(server.waitForHeld(5));
+    ASSERT_EQ(manager()->numberOfQueuedServices(), 2u);
+
+    // A waiting service's cancel leaves the running count alone.
+    services[6]->cancel();
+    EXPECT_EQ(manager()->numberOfExecutingRequests(), 5);
+    EXPECT_EQ(manager()->numberOfQueuedServices(), 2u);
+
+    // The only service of a running transfer: its slot goes to the first waiting service.
+    services[0]->cancel();
+    ASSERT_TRUE(runUntil([&] { return server.requestCount("/c5") == 1; }));
+    EXPECT_EQ(manager()->numberOfExecutingRequests(), 5);
+
+    server.setHoldsRequests(false);
+    server.releaseAll();
+    // The cancelled waiting service still runs in its turn; its answer reaches the store.
+    ASSERT_TRUE(runUntil([&] { return server.requestCount("/c6") == 1 && TestDAO().findById("/c6"); }));
+    ASSERT_TRUE(runUntil([&] { return completions[5].calls > 0; }));
+    plat::RunLoop::main().runUntilIdle();
+    EXPECT_EQ(completions[0].calls, 0);
+    EXPECT_EQ(completions[6].calls, 0);
+    EXPECT_FALSE(TestDAO().findById("/c0"));
+}
+
+TEST_F(NBNetworkManagerTest, CancelRacingTheEndOfATransferFreesOneSlot)
+{
+    auto fake = plat::FakeTransport::create();
+    plat::HTTPTransport::setShared(fake);
+    fake->setHoldsTransfers(true);
+    std::atomic<int> maxInFlight { 0 };
+    for (int round = 0; round < 40; ++round) {
+        std::vector<std::shared_ptr<TestService>> services;
+        for (int i = 0; i < 7; ++i) {
+            auto service = TestService::create("/race" + std::to_string(round) + "-" + std::to_string(i));
+            service->setShouldBypassCache(true);
+            service->startService();
+            services.push_back(service);
+        }
+        ASSERT_TRUE(runUntil([&] { return fake->inFlightCount() == 5; }));
+        std::thread canceller([&] {
+            for (auto& service : services)
+                service->cancel();
+        });
+        for (int i = 0; i < 7; ++i) {
+            fake->release();
+            maxInFlight = std::max<int>(maxInFlight, static_cast<int>(fake->inFlightCount()));
+        }
+        canceller.join();
+        fake->setHoldsTransfers(false);
+        fake->releaseAll();
+        ASSERT_TRUE(runUntil([&] { return manager()->numberOfExecutingRequests() == 0 && fake->inFlightCount() == 0
+                                      && manager()->numberOfQueuedServices() == 0; }))
+            << "round " << round << " executing " << manager()->numberOfExecutingRequests();
+        fake->setHoldsTransfers(true);
+    }
+    EXPECT_LE(maxInFlight, 5);
+    // A freed slot counted twice would let the next batch run six at once.
+    std::vector<std::shared_ptr<TestService>> services;
+    for (int i = 0; i < 6; ++i) {
+        services.push_back(TestService::create("/after" + std::to_string(i)));
+        services.back()->startService();
+    }
+    ASSERT_TRUE(runUntil([&] { return fake->inFlightCount() == 5; }));
+    EXPECT_EQ(manager()->numberOfExecutingRequests(), 5);
+    EXPECT_EQ(manager()->numberOfQueuedServices(), 1u);
+    fake->setHoldsTransfers(false);
+    fake->releaseAll();
+    ASSERT_TRUE(runUntil([&] { return fake->inFlightCount() == 0 && manager()->numberOfExecutingRequests() == 0; }));
+    fake->releaseAll();
+}
+
+TEST_F(NBNetworkManagerTest, RestartingAServiceMidTransferGivesItsSlotBack)
+{
+    auto fake = plat::FakeTransport::create();
+    plat::HTTPTransport::setShared(fake);
+    fake->setHoldsTransfers(true);
+    // One search object asked again and again, as while typing: each ask replaces the previous.
+    std::vector<std::pair<std::string, std::string>> items;
+    auto service = TestService::create("/typing");
+    Completion completion;
+    for (int keystroke = 0; keystroke < 8; ++keystroke) {
+        service->cleanUp();
+        service->setShouldBypassCache(true);
+        service->retrieve(completion.handler());
+    }
+    ASSERT_TRUE(runUntil([&] { return manager()->numberOfExecutingRequests() <= 1 && fake->inFlightCount() >= 1; }));
+    fake->setHoldsTransfers(false);
+    fake->releaseAll();
+    ASSERT_TRUE(runUntil([&] { return completion.calls > 0 && manager()->numberOfExecutingRequests() == 0; }));
+    plat::RunLoop::main().runUntilIdle();
+    EXPECT_EQ(completion.calls, 1);
+}
