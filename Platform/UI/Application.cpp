@@ -1,6 +1,10 @@
 #include "Platform/UI/Application.h"
 
 #include "Platform/Foundation/NotificationCenter.h"
+#include "Platform/UI/ViewController.h"
+#include "Platform/UI/Window.h"
+
+#include <functional>
 
 namespace plat {
 
@@ -142,6 +146,32 @@ void Application::setPreferredContentSizeCategory(ContentSizeCategory category)
         return;
     m_contentSize = category;
     post(ContentSizeCategoryDidChangeNotification, { { ContentSizeCategoryNewValueKey, contentSizeCategoryName(category) } });
+}
+
+void Application::rotateToInterfaceOrientation(int orientation)
+{
+    if (orientation < 1 || orientation > 4 || orientation == m_orientation)
+        return;
+    int from = m_orientation;
+    constexpr double duration = 0.4;
+    std::vector<std::shared_ptr<ViewController>> controllers;
+    std::function<void(const std::shared_ptr<ViewController>&)> collect = [&](const std::shared_ptr<ViewController>& controller) {
+        if (!controller)
+            return;
+        controllers.push_back(controller);
+        for (auto& child : controller->childViewControllers())
+            collect(child);
+        collect(controller->presentedViewController());
+    };
+    for (auto& window : Window::windows())
+        collect(window->rootViewController());
+    for (auto& controller : controllers)
+        controller->willRotateToInterfaceOrientation(orientation, duration);
+    m_orientation = orientation;
+    for (auto& controller : controllers)
+        controller->willAnimateRotationToInterfaceOrientation(orientation, duration);
+    for (auto& controller : controllers)
+        controller->didRotateFromInterfaceOrientation(from);
 }
 
 void Application::resetForTesting()

@@ -113,6 +113,10 @@ public:
     int statusBarOrientation() const { return m_orientation; }
     void setStatusBarOrientation(int orientation) { m_orientation = orientation; }
     static constexpr double statusBarHeight = 20;
+    /// Turns the interface (a tablet turned by the user): the root controllers of the visible
+    /// windows, their children and what they present hear will-rotate, will-animate-rotation
+    /// (0.4 s) and did-rotate, in that order. Nothing happens when the orientation is the same.
+    void rotateToInterfaceOrientation(int orientation);
 
     /// The audio session category the app asked for ("ambient"); recorded only.
     const std::string& audioSessionCategory() const { return m_audioCategory; }

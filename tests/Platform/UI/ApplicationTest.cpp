@@ -3,6 +3,9 @@
 #include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/UI/Device.h"
 #include "Platform/UI/Screen.h"
+#include "Platform/UI/View.h"
+#include "Platform/UI/ViewController.h"
+#include "Platform/UI/Window.h"
 #include "tests/Support/ManualClockTest.h"
 
 #include <gtest/gtest.h>
@@ -97,6 +100,42 @@ TEST_F(ApplicationTest, DeviceFactsDefaultToThePhoneAndConfigureToTheTablet)
     Device::configure(Device::Configuration::tablet());
     EXPECT_EQ(Device::current().userInterfaceIdiom(), UserInterfaceIdiom::Pad);
     EXPECT_EQ(Screen::mainBounds(), Rect(0, 0, 1024, 768));
+}
+
+}
+
+namespace {
+
+class TurningController : public ViewController {
+public:
+    TurningController(std::string name, std::vector<std::string>& log)
+        : m_name(std::move(name))
+        , m_log(log)
+    {
+    }
+    void willRotateToInterfaceOrientation(int to, TimeInterval) override { m_log.push_back(m_name + " will " + std::to_string(to)); }
+    void willAnimateRotationToInterfaceOrientation(int to, TimeInterval) override { m_log.push_back(m_name + " animate " + std::to_string(to)); }
+    void didRotateFromInterfaceOrientation(int from) override { m_log.push_back(m_name + " did from " + std::to_string(from)); }
+
+private:
+    std::string m_name;
+    std::vector<std::string>& m_log;
+};
+
+TEST_F(ApplicationTest, RotationReachesRootsAndChildren)
+{
+    std::vector<std::string> log;
+    auto window = Window::create({ 0, 0, 1024, 768 });
+    auto root = std::make_shared<TurningController>("root", log);
+    auto child = std::make_shared<TurningController>("child", log);
+    root->addChildViewController(child);
+    window->setRootViewController(root);
+    window->makeKeyAndVisible();
+    app.rotateToInterfaceOrientation(3);
+    app.rotateToInterfaceOrientation(3);
+    EXPECT_EQ(log, (std::vector<std::string> { "root will 3", "child will 3", "root animate 3", "child animate 3", "root did from 1",
+                       "child did from 1" }));
+    EXPECT_EQ(app.statusBarOrientation(), 3);
 }
 
 }
