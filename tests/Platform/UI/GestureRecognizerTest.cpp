@@ -235,3 +235,53 @@ TEST_F(GestureRecognizerTest, SwipeInItsDirectionOnly)
 }
 
 }
+
+#include "Platform/UI/Control.h"
+
+namespace {
+
+struct EveryoneTogether : GestureRecognizerDelegate {
+    std::shared_ptr<View> touched;
+    bool shouldRecognizeSimultaneously(GestureRecognizer&, GestureRecognizer&) override { return true; }
+    bool shouldReceiveTouch(GestureRecognizer&, const Touch& touch) override
+    {
+        touched = touch.view();
+        return true;
+    }
+};
+
+TEST_F(GestureRecognizerTest, AWindowWideTapWatcherLeavesTouchesToEveryoneElse)
+{
+    // A window that watches every tap without disturbing it: it keeps the touches in the views
+    // and recognizes alongside everything.
+    auto watcher = std::make_shared<EveryoneTogether>();
+    int watched = 0;
+    auto watch = TapGestureRecognizer::create([&](GestureRecognizer&) { ++watched; });
+    watch->setCancelsTouchesInView(false);
+    watch->setDelaysTouchesEnded(false);
+    watch->setDelegate(watcher);
+    window->addGestureRecognizer(watch);
+
+    auto button = std::make_shared<Control>(Rect(10, 10, 100, 44));
+    target->addSubview(button);
+    int pressed = 0;
+    button->addTarget([&](Control&) { ++pressed; }, ControlEventTouchUpInside);
+    int innerTaps = 0;
+    target->addGestureRecognizer(TapGestureRecognizer::create([&](GestureRecognizer&) { ++innerTaps; }));
+
+    TouchScript::tap(window, { 50, 130 });
+    advance(0.1);
+    EXPECT_EQ(watched, 1);
+    EXPECT_EQ(innerTaps, 1);
+    EXPECT_EQ(watcher->touched, button);
+    // The inner tap recognizer took the touch from the button (it cancels touches in views).
+    EXPECT_EQ(pressed, 0);
+
+    target->gestureRecognizers().front()->setEnabled(false);
+    TouchScript::tap(window, { 50, 130 });
+    advance(0.1);
+    EXPECT_EQ(watched, 2);
+    EXPECT_EQ(pressed, 1);
+}
+
+}
