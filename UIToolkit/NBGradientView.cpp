@@ -31,15 +31,10 @@ void NBGradientView::setGradientStopsAtTop(Stops top, Stops bottom)
 
 void NBGradientView::layoutSubviews()
 {
-    // The mask follows a running bounds animation of the view; otherwise it jumps into place.
-    plat::Transaction::begin();
-    if (const plat::Animation* resize = layer()->animation("bounds")) {
-        plat::Transaction::setAnimationDuration(resize->duration);
-        plat::Transaction::setAnimationTimingFunction(resize->timingFunction);
-    } else {
-        plat::Transaction::setDisableActions(true);
-    }
+    const plat::Rect oldBounds = m_gradientLayer->bounds();
     const plat::Rect bounds = this->bounds();
+    plat::Transaction::begin();
+    plat::Transaction::setDisableActions(true);
     m_gradientLayer->setFrame(bounds);
     if (m_topStops && m_bottomStops && bounds.size.height > 0) {
         const double h = bounds.size.height;
@@ -51,4 +46,17 @@ void NBGradientView::layoutSubviews()
         m_gradientLayer->setLocations(std::move(locations));
     }
     plat::Transaction::commit();
+
+    // While the view itself is being resized by an animation, the mask (which has no superlayer,
+    // so no implicit animation) follows it with the same timing; otherwise it jumps into place.
+    const plat::Animation* resize = layer()->animation("bounds");
+    if (!resize || oldBounds == m_gradientLayer->bounds())
+        return;
+    auto follow = plat::BasicAnimation::create("bounds");
+    follow->fromValue = oldBounds;
+    follow->toValue = m_gradientLayer->bounds();
+    follow->duration = resize->duration;
+    follow->beginTime = resize->beginTime;
+    follow->timingFunction = resize->timingFunction;
+    m_gradientLayer->addAnimation(*follow, "bounds");
 }

@@ -319,3 +319,23 @@ TEST_F(NBSmallViewsTest, TextFieldsSetUpTheirSideViews)
     EXPECT_EQ(clear->imageForState(plat::ControlStateHighlighted), plat::Image::named("Search_TextCancelCircle"));
     plat::Image::setNamedImagesDirectory({});
 }
+
+TEST_F(NBSmallViewsTest, GradientMaskFollowsAnAnimatedResize)
+{
+    auto view = NBGradientView::create({ { 0, 0 }, { 100, 100 } });
+    view->layoutIfNeeded();
+    plat::View::animate(1.0, [&] { view->setFrame({ { 0, 0 }, { 100, 300 } }); });
+    view->layoutIfNeeded();
+    EXPECT_EQ(view->gradientLayer()->frame().size.height, 300);
+    advance(0.5);
+    auto drawn = std::get<plat::Rect>(*view->gradientLayer()->presentationValueForKeyPath("bounds"));
+    EXPECT_GT(drawn.size.height, 100);
+    EXPECT_LT(drawn.size.height, 300);
+    advance(0.6);
+
+    // Without a running resize the mask jumps into place.
+    view->setFrame({ { 0, 0 }, { 100, 50 } });
+    view->layoutIfNeeded();
+    drawn = std::get<plat::Rect>(*view->gradientLayer()->presentationValueForKeyPath("bounds"));
+    EXPECT_EQ(drawn.size.height, 50);
+}
