@@ -139,7 +139,8 @@ const LayerRenderCache* Painter::content(const Layer& model, const Layer& shown)
     shown.drawContent(*drawing);
     if (!cache)
         cache = std::make_shared<LayerRenderCache>();
-    cache->image = drawing->takeImage();
+    // A view that turned out not to draw anything (its drawRect is the plain one) keeps no bitmap.
+    cache->image = shown.hasContent() ? drawing->takeImage() : nullptr;
     cache->extent = covered;
     cache->version = shown.contentVersion();
     cache->scale = scale;

@@ -196,6 +196,12 @@ TEST_F(LayerRendererTest, TextLayerAndViewDrawing)
     EXPECT_EQ(cross->draws, 1);
     renderer.render(*root->layer());
     EXPECT_EQ(cross->draws, 1);
+    // A plain container is found to draw nothing, and is skipped from then on.
+    auto container = View::create({ 0, 0, 200, 100 });
+    root->addSubview(container);
+    EXPECT_TRUE(container->layer()->hasContent());
+    renderer.render(*root->layer());
+    EXPECT_FALSE(container->layer()->hasContent());
     cross->setNeedsDisplay();
     renderer.render(*root->layer());
     EXPECT_EQ(cross->draws, 2);
