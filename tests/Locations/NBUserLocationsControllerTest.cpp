@@ -6,6 +6,7 @@
 #include "Locations/NBUserLocationsDAO.h"
 #include "Locations/Preferences/NBUserPreferences.h"
 #include "NBKit/Cache/NBCurrentConditionsDAO.h"
+#include "NBKit/Model/NBAppPreferences.h"
 #include "NBKit/Model/NBUnitPreferences.h"
 #include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/Foundation/UserDefaults.h"
@@ -542,6 +543,28 @@ TEST_F(NBUserLocationsControllerTest, OldLocationsAreFetchedAgainAtStartUp)
     // A failed fetch keeps the old record, which stays old.
     EXPECT_EQ(controller->savedLocationWithKey("2002")->lastUpdated(), now.addingTimeInterval(-30 * 86400));
     EXPECT_EQ(keysOf(controller->savedLocations()), (std::vector<std::string> { "3003", "4004", "2002" }));
+}
+
+TEST_F(NBUserLocationsControllerTest, LocationsSavedInAnotherLanguageAreFetchedAgain)
+{
+    makeController();
+    save("3003");
+    save("4004");
+    controller.reset();
+
+    NBAppPreferences::sharedPreferences()->setCurrentlanguageForAPI("de");
+    makeController();
+    ASSERT_TRUE(controller->serviceQueue());
+    ASSERT_TRUE(runUntil([&] { return controller->serviceQueue() == nullptr; }));
+    EXPECT_EQ(service->keyLookups("3003"), 1);
+    EXPECT_EQ(service->keyLookups("4004"), 1);
+    EXPECT_EQ(controller->savedLocationWithKey("3003")->location()->localizedName(), "Basel");
+    EXPECT_EQ(controller->savedLocationWithKey("3003")->lastUpdated(), plat::Date::now());
+    // Written again in the new language: the next start finds nothing old.
+    controller.reset();
+    makeController();
+    EXPECT_FALSE(controller->serviceQueue());
+    NBAppPreferences::sharedPreferences()->setCurrentlanguageForAPI("en");
 }
 
 TEST_F(NBUserLocationsControllerTest, EnteringTheBackgroundRemembersTheActiveLocation)
