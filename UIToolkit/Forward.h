@@ -1,0 +1,31 @@
+#pragma once
+
+// Forward declarations of the UI toolkit's classes, for headers that use them by pointer or
+// reference.
+
+class NBBackgroundHighlightButton;
+class NBCellSeparatorView;
+class NBColor;
+class NBDateUtilities;
+class NBFont;
+class NBFormatterFactory;
+class NBGradientView;
+class NBImageDropShadowButton;
+class NBImageUtilities;
+class NBInsetLabel;
+class NBLocalizationUtilities;
+class NBParallaxMotionEffect;
+class NBRoundedLabel;
+class NBSearchField;
+class NBSeparatorView;
+class NBShadowSeparatorView;
+class NBShadowedHighlightLabel;
+class NBSystemUtilities;
+class NBTextField;
+class NBTintedBackgroundView;
+class NBTintedLabel;
+class NBTouchPassthroughView;
+class NBUnitFormatters;
+class NBUnpaddedLabelButton;
+class NBValueStringUtilities;
+class NBWeatherIconUtilities;
