@@ -125,6 +125,7 @@ std::string shortPhrase(const HalfDay& half)
 std::string longPhrase(const HalfDay& half, bool day)
 {
     std::string text = shortPhrase(half);
+    day = day && half.daylightHours > 0;   // polar night has no sunshine to speak of
     if (half.wetHours == 0) {
         if (half.cloud < 25)
             text = day ? "Plenty of sunshine" : "Clear";
@@ -424,8 +425,12 @@ json headline(const AnswerContext& context, const ServicePlace& sp, const std::v
         double cloud = 0;
         for (std::size_t i = 0; i < std::min<std::size_t>(days.size(), 4); ++i)
             cloud += days[i].day.cloud / std::min<std::size_t>(days.size(), 4);
-        text = std::string(cloud > 65 ? "Mostly cloudy" : "Pleasant weather") + " through " + weekday(last.start, last.offset);
-        category = cloud > 65 ? "cloudy" : "";
+        double warmest = -100;
+        for (std::size_t i = 0; i < std::min<std::size_t>(days.size(), 4); ++i)
+            warmest = std::max(warmest, days[i].day.maxC);
+        const char* kind = cloud > 65 ? "Mostly cloudy" : warmest < 0 ? "Cold" : warmest > 32 ? "Hot" : warmest < 10 ? "Dry and chilly" : "Pleasant weather";
+        text = std::string(kind) + " through " + weekday(last.start, last.offset);
+        category = cloud > 65 ? "cloudy" : warmest < 0 ? "cold" : warmest > 32 ? "heat" : "";
     }
     UnixTime effective = when->start + 7 * 3600;
     UnixTime end = effective + 24 * 3600;

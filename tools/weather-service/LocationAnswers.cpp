@@ -10,11 +10,9 @@ namespace {
 
 constexpr UnixTime locationLifetime = 24 * 3600;
 
-// An elevation that varies smoothly from place to place; the gazetteer has none.
 double elevationMeters(const plat::GazetteerPlace& place)
 {
-    double hills = std::sin(place.latitude * 0.7) * std::cos(place.longitude * 0.45) + 0.5 * std::sin(place.longitude * 1.3);
-    return std::max(2.0, 180.0 + 160.0 * hills);
+    return WeatherModel::terrainElevationMeters(place.latitude, place.longitude);
 }
 
 json area(const std::string& id, const std::string& name)

@@ -85,12 +85,28 @@ double climateMeanC(double latitude, double longitude, double doy)
         amplitude *= 0.7;
     } else if ((latitude > 30 && latitude < 65 && longitude > -125 && longitude < -70)
         || (latitude > 35 && latitude < 70 && longitude > 50 && longitude < 135)) {
-        amplitude *= 1.4;
+        amplitude *= 1.8;
     }
+    // Colder aloft: about four and a half degrees a kilometre, as climate means go.
+    mean -= 0.0045 * (WeatherModel::terrainElevationMeters(latitude, longitude) - 150.0);
     // Warmest about 20 July in the north, 20 January in the south.
     double season = std::cos(2 * pi * (doy - 201) / 365.2425);
     return mean + amplitude * season * (latitude >= 0 ? 1.0 : -1.0);
 }
+
+struct Highland {
+    double latMin, latMax, lonMin, lonMax, meters;
+};
+
+constexpr Highland highlands[] = {
+    { 33.0, 50.0, -115.0, -104.0, 1600.0 },   // Rocky Mountains
+    { 18.0, 25.0, -104.0, -97.0, 1900.0 },    // Mexican plateau
+    { -35.0, 5.0, -78.0, -66.0, 2500.0 },     // Andes
+    { 45.0, 48.0, 6.0, 14.0, 900.0 },         // Alps
+    { 6.0, 14.0, 36.0, 41.0, 2000.0 },        // Ethiopian highlands
+    { 28.0, 37.0, 50.0, 60.0, 1200.0 },       // Iranian plateau
+    { 28.0, 38.0, 78.0, 100.0, 4000.0 },      // Tibetan plateau
+};
 
 double relativeHumidity(double t, double dewPoint)
 {
@@ -98,6 +114,14 @@ double relativeHumidity(double t, double dewPoint)
     return std::clamp(100.0 * saturation(dewPoint) / saturation(t), 1.0, 100.0);
 }
 
+}
+
+double WeatherModel::terrainElevationMeters(double latitude, double longitude)
+{
+    for (const auto& h : highlands)
+        if (latitude >= h.latMin && latitude <= h.latMax && longitude >= h.lonMin && longitude <= h.lonMax)
+            return h.meters;
+    return 150.0;
 }
 
 double WeatherModel::rateFromReflectivity(double dbz)
@@ -365,7 +389,8 @@ WeatherSample WeatherModel::sample(double latitude, double longitude, UnixTime a
     double declination = 23.44 * std::sin(2 * pi * (doy - 80.0) / 365.2425);
     double noonAltitude = 90.0 - std::fabs(latitude - declination);
     double sunStrength = std::clamp((noonAltitude + 5.0) / 45.0, 0.1, 1.0);
-    double diurnal = (5.5 - 3.5 * cloud) * sunStrength * std::cos(2 * pi * (solarHour - 15.0) / 24.0);
+    double dryAir = std::clamp(1.0 - cellChance(latitude, doy) * 2.5, 0.0, 1.0);
+    double diurnal = (5.0 + 3.0 * dryAir - 3.5 * cloud) * sunStrength * std::cos(2 * pi * (solarHour - 15.0) / 24.0);
     double synoptic = 5.0 * noise(latitude / 12.0, longitude / 12.0, hours / 72.0, 0x7e3f);
     s.temperatureC = climateMeanC(latitude, longitude, doy) + synoptic + diurnal
         - 0.08 * std::max(0.0, f.reflectivity - 10.0);

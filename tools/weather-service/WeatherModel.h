@@ -87,6 +87,11 @@ public:
     /// Cloud cover from cells gathered beforehand with `cellsNear` (for drawing many points).
     int cloudCover(const std::vector<PrecipitationCell>& cells, double latitude, double longitude, UnixTime at) const;
 
+    /// A coarse height of the land in metres: the great highlands (Rockies, Mexican plateau,
+    /// Andes, Alps, Ethiopian highlands, Iranian and Tibetan plateaus), lowland elsewhere. The
+    /// air there is colder, and locations report it as their elevation.
+    static double terrainElevationMeters(double latitude, double longitude);
+
     /// Minimum reflectivity that reaches the ground as precipitation.
     static constexpr double wetReflectivity = 15.0;
     static double rateFromReflectivity(double dbz);
