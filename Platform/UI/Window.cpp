@@ -88,7 +88,11 @@ void Window::makeKeyAndVisible()
     if (!isHidden())
         return;
     setHidden(false);
-    registry().visible.push_back(std::static_pointer_cast<Window>(shared_from_this()));
+    prune();
+    auto& visible = registry().visible;
+    bool listed = std::any_of(visible.begin(), visible.end(), [&](auto& w) { return w.lock().get() == this; });
+    if (!listed)
+        visible.push_back(std::static_pointer_cast<Window>(shared_from_this()));
     if (m_rootViewController) {
         m_rootViewController->beginAppearanceTransition(true, false);
         std::weak_ptr<ViewController> weak = m_rootViewController;

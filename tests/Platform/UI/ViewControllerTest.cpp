@@ -69,6 +69,9 @@ TEST_F(ViewControllerTest, WindowRootAppearsAndChildrenFollowAutomatically)
     window->makeKeyAndVisible();
     EXPECT_EQ(root->view()->frame(), window->bounds());
     EXPECT_EQ(Window::keyWindow(), window);
+    window->setHidden(true);
+    window->makeKeyAndVisible(); // shown again: still listed once
+    EXPECT_EQ(Window::windows(), std::vector<std::shared_ptr<Window>> { window });
     advance(0);
     EXPECT_EQ(take(), (Log { "root.viewDidLoad", "root.willAppear", "root.didAppear" }));
 
