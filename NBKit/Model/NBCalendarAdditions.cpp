@@ -6,10 +6,15 @@ plat::Date nb_previousDateBeforeDate(const plat::Calendar& calendar, plat::Date 
     int h = parts.hour.value_or(0);
     int m = parts.minute.value_or(0);
     if (h < hour || (h == hour && m < minute)) {
-        date = calendar.dateByAdding({ .day = -1 }, date);
+        plat::DateComponents oneDayBack;
+        oneDayBack.day = -1;
+        date = calendar.dateByAdding(oneDayBack, date);
         parts = calendar.components(date);
         h = parts.hour.value_or(0);
         m = parts.minute.value_or(0);
     }
-    return calendar.dateByAdding({ .hour = hour - h, .minute = minute - m }, date);
+    plat::DateComponents difference;
+    difference.hour = hour - h;
+    difference.minute = minute - m;
+    return calendar.dateByAdding(difference, date);
 }

@@ -33,8 +33,9 @@ TEST(NBDateFormatterAdditions, ApiDatesTakeTheInstantFromTheirOffset)
         SCOPED_TRACE(c.text);
         auto date = nb_dateFromApi(c.text);
         ASSERT_EQ(date.has_value(), c.seconds.has_value());
-        if (date)
+        if (date) {
             EXPECT_EQ(date->timeIntervalSince1970(), *c.seconds);
+        }
     }
 }
 
@@ -65,8 +66,9 @@ TEST(NBDateFormatterAdditions, TimeZoneComesFromAStrictOffsetSuffixWithItsOwnSig
         SCOPED_TRACE(c.text);
         auto zone = nb_timeZoneFromApi(c.text);
         ASSERT_EQ(zone.has_value(), c.seconds.has_value());
-        if (zone)
+        if (zone) {
             EXPECT_EQ(zone->secondsFromGMT(plat::Date()), *c.seconds);
+        }
     }
 }
 
