@@ -4,10 +4,7 @@
 #include "UIToolkit/NBViewOrigin.h"
 
 #include <memory>
-
-namespace plat {
-class Label;
-}
+#include <string>
 
 /// A search field with a magnifying-glass glyph on its left and a light placeholder (white at
 /// 0.8, centred vertically).
@@ -22,16 +19,6 @@ public:
 
 private:
     void setUp();
-};
-
-/// A text field with the app's clear button and a placeholder in its text colour at half alpha.
-class NBTextField : public plat::TextField {
-public:
-    static std::shared_ptr<NBTextField> create(const plat::Rect& frame = {});
-    using plat::TextField::TextField;
-
-    void layoutSubviews() override;
-    void drawPlaceholderInRect(const plat::Rect& rect, plat::GraphicsContext& context) override;
 };
 
 /// Draws a placeholder in `font` and `color` across the rectangle, centred vertically on whole

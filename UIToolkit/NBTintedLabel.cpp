@@ -1,0 +1,47 @@
+#include "UIToolkit/NBTintedLabel.h"
+
+std::shared_ptr<NBTintedLabel> NBTintedLabel::create(const plat::Rect& frame)
+{
+    return std::make_shared<NBTintedLabel>(frame, NBViewOrigin::Code);
+}
+
+std::shared_ptr<NBTintedLabel> NBTintedLabel::createFromNib(const plat::Rect& frame)
+{
+    return std::make_shared<NBTintedLabel>(frame, NBViewOrigin::Nib);
+}
+
+NBTintedLabel::NBTintedLabel(const plat::Rect& frame, NBViewOrigin origin)
+    : Label(frame)
+{
+    if (origin == NBViewOrigin::Code) {
+        setUseShadow(true);
+        setUseTintColor(true);
+    }
+}
+
+void NBTintedLabel::awakeFromNib()
+{
+    if (!m_useShadow)
+        setUseShadow(true);
+    if (!m_useTintColor)
+        setUseTintColor(true);
+}
+
+void NBTintedLabel::setUseShadow(bool use)
+{
+    m_useShadow = use;
+    Label::setShadowOffset({ 0, 0.5 });
+    Label::setShadowColor(use ? std::optional(plat::Color::fromRGB(0, 0, 0, 0.3)) : std::nullopt);
+}
+
+void NBTintedLabel::setUseTintColor(bool use)
+{
+    m_useTintColor = use;
+    tintColorDidChange();
+}
+
+void NBTintedLabel::tintColorDidChange()
+{
+    if (m_useTintColor.value_or(false))
+        setTextColor(tintColor());
+}
