@@ -118,3 +118,13 @@ TEST(PlacemarkAdditionsTest, PreferredName)
         EXPECT_EQ(preferredName(c.placemark), c.expected);
     }
 }
+
+TEST_F(NBGeocodingQueueTest, AQueueThatGoesAwayAnswersNothing)
+{
+    auto queue = NBGeocodingQueue::create();
+    queue->queueReverseGeocodeForCoordinate({ 47.37, 8.54 }, record("running"));
+    queue->queueReverseGeocodeForCoordinate({ 51.51, -0.13 }, record("waiting"));
+    queue.reset();
+    plat::RunLoop::main().runUntilIdle();
+    EXPECT_TRUE(answers.empty());
+}
