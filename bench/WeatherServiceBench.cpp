@@ -68,17 +68,25 @@ std::vector<std::string> mixOfPaths(const Fixture& fixture)
     return paths;
 }
 
-void reportLatencies(benchmark::State& state, std::vector<double>& latencies)
+// The median round trip of the empty answer, measured first in the same run.
+double referenceMedianMs = 0;
+
+void reportLatencies(benchmark::State& state, std::vector<double>& latencies, bool isReference = false)
 {
     if (latencies.empty())
         return;
     std::sort(latencies.begin(), latencies.end());
-    state.counters["median_ms"] = latencies[latencies.size() / 2];
+    double median = latencies[latencies.size() / 2];
+    state.counters["median_ms"] = median;
     state.counters["p99_ms"] = latencies[std::min(latencies.size() - 1, latencies.size() * 99 / 100)];
+    if (isReference)
+        referenceMedianMs = median;
+    else if (referenceMedianMs > 0)
+        state.counters["median_x_reference"] = median / referenceMedianMs;
 }
 
 // Each benchmark thread is one client with its own keep-alive connection.
-void runClients(benchmark::State& state, const std::vector<std::string>& paths)
+void runClients(benchmark::State& state, const std::vector<std::string>& paths, bool isReference = false)
 {
     auto& fixture = Fixture::shared();
     httplib::Client client("127.0.0.1", fixture.service->port());
@@ -106,12 +114,12 @@ void runClients(benchmark::State& state, const std::vector<std::string>& paths)
         // Thread 0 reports once every client has run its share (the framework joins them first
         // only at the end, so it reports what it has: its own and the finished ones).
         std::lock_guard lock(mutex);
-        reportLatencies(state, all);
+        reportLatencies(state, all, isReference);
         all.clear();
     }
 }
 
-void BM_ReferenceEmptyAnswer(benchmark::State& state) { runClients(state, { "/upsteed/wap/adrequest" }); }
+void BM_ReferenceEmptyAnswer(benchmark::State& state) { runClients(state, { "/upsteed/wap/adrequest" }, true); }
 BENCHMARK(BM_ReferenceEmptyAnswer)->Threads(4)->UseRealTime();
 
 void BM_MixOfPaths(benchmark::State& state)

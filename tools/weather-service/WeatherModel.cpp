@@ -288,10 +288,14 @@ namespace {
 
 double cellDistance2(const PrecipitationCell& cell, double latitude, double longitude)
 {
+    double dLat = (latitude - cell.latitude) * kmPerDegree;
+    double radius2 = cell.radiusKm * cell.radiusKm;
+    double north2 = dLat * dLat / radius2;
+    if (north2 >= WeatherModel::cellReach * WeatherModel::cellReach)
+        return north2;   // out of reach already: spare the trigonometry
     double cosLat = std::max(0.05, std::cos(latitude * radians));
     double dLon = wrapLongitude(longitude - cell.longitude) * cosLat * kmPerDegree;
-    double dLat = (latitude - cell.latitude) * kmPerDegree;
-    return (dLat * dLat + dLon * dLon) / (cell.radiusKm * cell.radiusKm);
+    return north2 + dLon * dLon / radius2;
 }
 
 }
