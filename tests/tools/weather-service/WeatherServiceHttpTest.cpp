@@ -2,6 +2,8 @@
 
 #include <httplib.h>
 
+#include <thread>
+
 using nlohmann::json;
 
 namespace {
@@ -128,4 +130,34 @@ TEST_F(WeatherServiceHttpTest, ControlledClock)
     EXPECT_EQ(moved->status, 200);
     auto list = json::parse(client->Get(currentPath())->body);
     EXPECT_EQ(list[0]["LocalObservationDateTime"], "2025-12-31T17:00:00-07:00");
+}
+
+TEST_F(WeatherServiceHttpTest, ConcurrentClientsGetTheSameAnswers)
+{
+    const std::string auth = "?apikey=" + veldrin::test::serviceKey + "&metric=true&details=true";
+    const std::vector<std::string> paths {
+        currentPath(),
+        "/forecasts/v1/hourly/24hour/" + boulder + auth,
+        "/forecasts/v1/daily/5day/" + keyOf("Mumbai") + auth,
+        "/forecasts/v1/minute/1minute" + auth + "&q=51.5074,-0.1278",
+        "/alerts/v1/" + keyOf("Tromso") + auth,
+        "/tiles/l2radar/0950/5/6_12.png",
+    };
+    std::vector<std::vector<std::string>> bodies(4);
+    std::vector<std::thread> clients;
+    for (std::size_t c = 0; c < bodies.size(); ++c)
+        clients.emplace_back([&, c] {
+            httplib::Client own("127.0.0.1", service->port());
+            for (std::size_t i = 0; i < paths.size(); ++i) {
+                // Each client goes through the paths in its own order.
+                auto result = own.Get(paths[(i + c) % paths.size()]);
+                bodies[c].push_back(result && result->status == 200 ? result->body : "failed");
+            }
+        });
+    for (auto& client : clients)
+        client.join();
+    for (std::size_t c = 0; c < bodies.size(); ++c)
+        for (std::size_t i = 0; i < paths.size(); ++i)
+            EXPECT_EQ(bodies[c][i], bodies[0][(i + c) % paths.size()]) << paths[(i + c) % paths.size()];
+    EXPECT_NE(bodies[0][0], "failed");
 }
