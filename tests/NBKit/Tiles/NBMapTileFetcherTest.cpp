@@ -60,6 +60,8 @@ protected:
                 response.body = "PNG:" + request.path;
             }
             response.contentType = "image/png";
+            // Without this the server's shutdown waits out the client's kept-alive connection.
+            response.headers.emplace_back("Connection", "close");
             return response;
         });
         fetcher = NBMapTileFetcher::create();
