@@ -5,22 +5,39 @@
 #include "Platform/Foundation/Error.h"
 
 #include <atomic>
+#include <mutex>
 #include <optional>
 
 /// The minimal base of a service: its result, its error and whether it was cancelled.
 ///
-/// `result` and `error` are written where the service finishes and read after its completion (on
-/// the main queue) or by its delegate: the hand-over between those threads goes through a queue.
+/// `result` and `error` are written where the service finishes (the global queue, the request
+/// manager's queue) and read anywhere, typically by the completion on the main queue.
 class NBService {
 public:
     virtual ~NBService() = default;
 
     /// The parsed answer; null until finished, and on failure.
-    const NBEntity& result() const { return m_result; }
-    void setResult(NBEntity result) { m_result = std::move(result); }
+    NBEntity result() const
+    {
+        std::lock_guard lock(m_outcomeMutex);
+        return m_result;
+    }
+    void setResult(NBEntity result)
+    {
+        std::lock_guard lock(m_outcomeMutex);
+        m_result = std::move(result);
+    }
     /// The failure; none on success.
-    const std::optional<plat::Error>& error() const { return m_error; }
-    void setError(std::optional<plat::Error> error) { m_error = std::move(error); }
+    std::optional<plat::Error> error() const
+    {
+        std::lock_guard lock(m_outcomeMutex);
+        return m_error;
+    }
+    void setError(std::optional<plat::Error> error)
+    {
+        std::lock_guard lock(m_outcomeMutex);
+        m_error = std::move(error);
+    }
 
     /// Declared for its callers; no service ever sets it.
     bool isExecuting() const { return false; }
@@ -34,6 +51,7 @@ protected:
     bool markCancelled() { return !m_cancelled.exchange(true); }
 
 private:
+    mutable std::mutex m_outcomeMutex;
     NBEntity m_result;
     std::optional<plat::Error> m_error;
     std::atomic<bool> m_cancelled { false };

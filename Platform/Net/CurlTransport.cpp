@@ -181,8 +181,14 @@ void CurlTransport::Impl::run()
         int active = 0;
         curl_multi_perform(multi, &active);
         collectFinished();
+        // libcurl's own timers (connect phases, time-outs) decide how long the wait may be.
+        long waitMs = -1;
+        curl_multi_timeout(multi, &waitMs);
+        if (waitMs < 0 || waitMs > 1000)
+            waitMs = 1000;
         int events = 0;
-        curl_multi_poll(multi, nullptr, 0, 1000, &events);
+        if (waitMs > 0)
+            curl_multi_poll(multi, nullptr, 0, static_cast<int>(waitMs), &events);
     }
 }
 

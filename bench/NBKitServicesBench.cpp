@@ -1,0 +1,269 @@
+// The service layer's costs, each against a reference measured in the same run:
+// - a fresh result-cache hit from memory, and from disk after a restart, against a plain read of
+//   the same bytes from a file;
+// - 200 services over 40 distinct URLs through the request manager against the same 40 transfers
+//   made directly with libcurl, at most 5 at a time, both against a loopback server.
+
+#include "NBKit/Cache/NBEntityReference.h"
+#include "NBKit/Cache/NBGenericArchiveDAO.h"
+#include "NBKit/Cache/NBSharedCache.h"
+#include "NBKit/Model/NBAppPreferences.h"
+#include "NBKit/Model/NBJsonParser.h"
+#include "NBKit/Model/NBUnitPreferences.h"
+#include "NBKit/Services/NBNetworkManager.h"
+#include "NBKit/Services/NBNetworkService.h"
+#include "NBKit/Services/NBServiceSettings.h"
+#include "Platform/Foundation/Container.h"
+#include "Platform/Foundation/RunLoop.h"
+#include "Platform/Storage/ObjectCache.h"
+#include "tests/Support/LoopbackServer.h"
+
+#include <benchmark/benchmark.h>
+#include <curl/curl.h>
+#include <nlohmann/json.hpp>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <unistd.h>
+
+namespace {
+
+// An hour of a forecast: about the size of what the stores keep.
+struct BenchHour {
+    static constexpr const char* ClassName = "BenchHour";
+    std::string text;
+    double temperature { 0 };
+    std::int64_t icon { 0 };
+    void encode(plat::KeyedArchiver& archiver) const
+    {
+        archiver.encodeString("text", text);
+        archiver.encodeDouble("temperature", temperature);
+        archiver.encodeInteger("icon", icon);
+    }
+    static BenchHour decode(const plat::KeyedUnarchiver& unarchiver)
+    {
+        return { unarchiver.decodeString("text").value_or(""), unarchiver.decodeDouble("temperature"), unarchiver.decodeInteger("icon") };
+    }
+    bool operator==(const BenchHour&) const = default;
+};
+
+class BenchHourParser : public NBJsonParser<BenchHour> {
+public:
+    std::optional<BenchHour> parseFromDictionary(const nlohmann::json* dictionary) override
+    {
+        if (!dictionary || !dictionary->is_object())
+            return std::nullopt;
+        return BenchHour { dictionary->value("text", ""), dictionary->value("temperature", 0.0), dictionary->value("icon", 0) };
+    }
+};
+
+class BenchDAO : public NBGenericArchiveDAO {
+public:
+    std::string generateKeyForId(const std::string& id) const override { return "com.veldrin.Bench." + id; }
+};
+
+class BenchService : public NBNetworkService {
+public:
+    static std::shared_ptr<BenchService> create(std::string path)
+    {
+        auto service = std::shared_ptr<BenchService>(new BenchService(std::move(path)));
+        return service;
+    }
+    std::string cacheId() const override { return m_path; }
+    std::string requestURLString() const override
+    {
+        return URLStringWithBaseURLString(NBServiceSettings::baseURL() + m_path, NBPreferenceQueryParamAPIKey | NBPreferenceQueryParamLanguage, { { "details", "true" } });
+    }
+
+private:
+    explicit BenchService(std::string path)
+        : m_path(std::move(path))
+    {
+        setExpectedJSONResponseClass(NBJSONRootKind::Array);
+        setParser(std::make_shared<BenchHourParser>());
+        setDao(std::make_shared<BenchDAO>());
+    }
+    std::string m_path;
+};
+
+std::filesystem::path benchFolder()
+{
+    static std::filesystem::path folder = [] {
+        auto path = std::filesystem::temp_directory_path() / ("veldrin-services-bench-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(path);
+        plat::Container::setCurrent(path / "home", "bench");
+        return path;
+    }();
+    return folder;
+}
+
+std::shared_ptr<plat::ObjectCache> openCache()
+{
+    return plat::ObjectCache::create("NBSharedCacheName", benchFolder() / "cache");
+}
+
+NBEntity seventyTwoHours()
+{
+    std::vector<BenchHour> hours;
+    for (int i = 0; i < 72; ++i)
+        hours.push_back({ "Partly sunny with a shower " + std::to_string(i), 10.5 + i * 0.1, i % 44 });
+    return NBEntity::make(std::move(hours));
+}
+
+void prepareStore()
+{
+    benchFolder();
+    NBAppPreferences::sharedPreferences()->setCurrentlanguageForAPI("en");
+    NBUnitPreferences::sharedPreferences()->setUnitSystem(1);
+    nb_setSharedCache(openCache());
+    BenchDAO().create(seventyTwoHours(), "12345.72", std::nullopt);
+}
+
+void BM_PlainFileRead(benchmark::State& state)
+{
+    prepareStore();
+    auto file = benchFolder() / "plain";
+    auto bytes = NBEntityReference("en", 1, seventyTwoHours()).archivedData();
+    std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    for (auto _ : state) {
+        std::ifstream stream(file, std::ios::binary);
+        std::vector<std::uint8_t> contents((std::istreambuf_iterator<char>(stream)), std::istreambuf_iterator<char>());
+        benchmark::DoNotOptimize(contents.data());
+    }
+}
+BENCHMARK(BM_PlainFileRead);
+
+void BM_MemoryHit(benchmark::State& state)
+{
+    prepareStore();
+    BenchDAO dao;
+    for (auto _ : state) {
+        auto found = dao.findById("12345.72");
+        if (!found)
+            state.SkipWithError("no hit");
+        benchmark::DoNotOptimize(found);
+    }
+}
+BENCHMARK(BM_MemoryHit);
+
+void BM_DiskHitAfterRestart(benchmark::State& state)
+{
+    prepareStore();
+    NBEntity::registerClass<BenchHour>();
+    for (auto _ : state) {
+        state.PauseTiming();
+        nb_setSharedCache(openCache());
+        BenchDAO dao;
+        state.ResumeTiming();
+        auto found = dao.findById("12345.72");
+        if (!found)
+            state.SkipWithError("no hit");
+        benchmark::DoNotOptimize(found);
+    }
+}
+BENCHMARK(BM_DiskHitAfterRestart);
+
+constexpr int Services = 200;
+constexpr int URLs = 40;
+
+veldrin::test::LoopbackServer& server()
+{
+    static veldrin::test::LoopbackServer* loopback = [] {
+        auto* s = new veldrin::test::LoopbackServer();
+        std::string body = "[";
+        for (int i = 0; i < 72; ++i)
+            body += std::string(i ? "," : "") + R"({"text":"Partly sunny","temperature":12.5,"icon":3})";
+        body += "]";
+        s->setDefaultHandler([body](const veldrin::test::LoopbackServer::Request&) { return veldrin::test::LoopbackServer::Response { .body = body }; });
+        return s;
+    }();
+    return *loopback;
+}
+
+void BM_ServicesThroughTheManager(benchmark::State& state)
+{
+    prepareStore();
+    NBServiceSettings::setBaseURL(server().baseURL());
+    for (auto _ : state) {
+        int done = 0;
+        std::vector<std::shared_ptr<BenchService>> services;
+        services.reserve(Services);
+        for (int i = 0; i < Services; ++i) {
+            auto service = BenchService::create("/hourly/" + std::to_string(i % URLs));
+            service->setShouldBypassCache(true);
+            service->setCompletionHandler([&done](const NBEntity&, const std::optional<plat::Error>&) { ++done; });
+            services.push_back(service);
+        }
+        for (auto& service : services)
+            service->startService();
+        if (!plat::RunLoop::main().runUntil([&] { return done == Services; }, 60))
+            state.SkipWithError("services did not finish");
+    }
+    state.counters["transfers"] = URLs;
+}
+BENCHMARK(BM_ServicesThroughTheManager)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+size_t discard(char*, size_t size, size_t count, void* sink)
+{
+    static_cast<std::string*>(sink)->append(size * count, ' ');
+    return size * count;
+}
+
+void BM_DirectCurlFiveAtATime(benchmark::State& state)
+{
+    std::string base = server().baseURL();
+    std::string key = NBServiceSettings::apiKey();
+    CURLM* multi = curl_multi_init();
+    for (auto _ : state) {
+        std::vector<std::string> bodies(URLs);
+        int next = 0, running = 0, finished = 0;
+        auto add = [&] {
+            CURL* easy = curl_easy_init();
+            auto url = base + "/hourly/" + std::to_string(next) + "?apikey=" + key + "&language=en&details=true";
+            curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
+            curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, discard);
+            curl_easy_setopt(easy, CURLOPT_WRITEDATA, &bodies[next]);
+            curl_multi_add_handle(multi, easy);
+            ++next;
+            ++running;
+        };
+        while (next < URLs && running < 5)
+            add();
+        while (finished < URLs) {
+            int active = 0;
+            curl_multi_perform(multi, &active);
+            int left = 0;
+            while (CURLMsg* message = curl_multi_info_read(multi, &left)) {
+                if (message->msg != CURLMSG_DONE)
+                    continue;
+                CURL* easy = message->easy_handle;
+                curl_multi_remove_handle(multi, easy);
+                curl_easy_cleanup(easy);
+                --running;
+                ++finished;
+                if (next < URLs)
+                    add();
+            }
+            if (finished < URLs)
+                curl_multi_poll(multi, nullptr, 0, 100, nullptr);
+        }
+        benchmark::DoNotOptimize(bodies.data());
+    }
+    curl_multi_cleanup(multi);
+    state.counters["transfers"] = URLs;
+}
+BENCHMARK(BM_DirectCurlFiveAtATime)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}
+
+int main(int argc, char** argv)
+{
+    plat::RunLoop::main();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    std::error_code error;
+    std::filesystem::remove_all(benchFolder(), error);
+    return 0;
+}
