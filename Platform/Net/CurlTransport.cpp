@@ -99,6 +99,12 @@ struct CurlTransport::Impl {
     // Network thread only.
     std::map<TransferId, std::unique_ptr<Transfer>> running;
 
+    ~Impl()
+    {
+        if (multi)
+            curl_multi_cleanup(multi);
+    }
+
     void run();
     void begin(std::unique_ptr<Transfer> transfer);
     void finish(TransferId id, std::optional<Error> error);
@@ -111,12 +117,12 @@ std::shared_ptr<CurlTransport> CurlTransport::create()
 }
 
 CurlTransport::CurlTransport()
-    : m_impl(std::make_unique<Impl>())
+    : m_impl(std::make_shared<Impl>())
 {
     static std::once_flag once;
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
     m_impl->multi = curl_multi_init();
-    m_impl->thread = std::thread([impl = m_impl.get()] { impl->run(); });
+    m_impl->thread = std::thread([impl = m_impl] { impl->run(); });
 }
 
 CurlTransport::~CurlTransport()
@@ -126,8 +132,14 @@ CurlTransport::~CurlTransport()
         m_impl->stopping = true;
     }
     curl_multi_wakeup(m_impl->multi);
-    m_impl->thread.join();
-    curl_multi_cleanup(m_impl->multi);
+    // A completion running on the network thread may drop the last reference to the transport
+    // (an operation that owned it finishing there). That thread can't join itself: it lets go of
+    // the thread, finishes the callback it is in, sees `stopping` and frees the state on its way
+    // out.
+    if (std::this_thread::get_id() == m_impl->thread.get_id())
+        m_impl->thread.detach();
+    else
+        m_impl->thread.join();
 }
 
 HTTPTransport::TransferId CurlTransport::start(HTTPRequest request, Completion completion)

@@ -19,7 +19,8 @@ public:
 private:
     CurlTransport();
     struct Impl;
-    std::unique_ptr<Impl> m_impl;
+    // Shared with the network thread, which may outlive this object (see the destructor).
+    std::shared_ptr<Impl> m_impl;
 };
 
 }

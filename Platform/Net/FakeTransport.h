@@ -18,10 +18,10 @@ class FakeTransport final : public HTTPTransport {
 public:
     struct Answer {
         int status { 200 };
-        std::string body;
-        std::vector<std::pair<std::string, std::string>> headers;
+        std::string body {};
+        std::vector<std::pair<std::string, std::string>> headers {};
         /// A URL error code (-1009, -1001, ...) ends the transfer with that error instead.
-        std::optional<int> errorCode;
+        std::optional<int> errorCode {};
     };
 
     static std::shared_ptr<FakeTransport> create();
