@@ -79,24 +79,17 @@ void splitAt(std::vector<AttributedString::Run>& runs, std::size_t index)
 
 void AttributedString::addAttributes(const TextAttributes& attributes, Range range)
 {
-    std::size_t start = std::min(range.location, m_text.size());
-    std::size_t end = range.length > m_text.size() - start ? m_text.size() : start + range.length;
-    while (start > 0 && start < m_text.size() && isContinuationByte(m_text[start]))
-        --start;
-    while (end < m_text.size() && isContinuationByte(m_text[end]))
-        ++end;
-    if (start >= end)
-        return;
-    splitAt(m_runs, start);
-    splitAt(m_runs, end);
-    for (Run& run : m_runs)
-        if (run.range.location >= start && run.range.location + run.range.length <= end)
-            run.attributes = merged(run.attributes, attributes);
-    normalize();
+    forEachRunIn(range, [&](TextAttributes& run) { run = merged(run, attributes); });
 }
 
 void AttributedString::setAttributes(const TextAttributes& attributes, Range range)
 {
+    forEachRunIn(range, [&](TextAttributes& run) { run = attributes; });
+}
+
+void AttributedString::forEachRunIn(Range range, const std::function<void(TextAttributes&)>& change)
+{
+    // Widen the range to whole UTF-8 characters, so no run starts inside one.
     std::size_t start = std::min(range.location, m_text.size());
     std::size_t end = range.length > m_text.size() - start ? m_text.size() : start + range.length;
     while (start > 0 && start < m_text.size() && isContinuationByte(m_text[start]))
@@ -109,7 +102,7 @@ void AttributedString::setAttributes(const TextAttributes& attributes, Range ran
     splitAt(m_runs, end);
     for (Run& run : m_runs)
         if (run.range.location >= start && run.range.location + run.range.length <= end)
-            run.attributes = attributes;
+            change(run.attributes);
     normalize();
 }
 

@@ -5,6 +5,7 @@
 #include "Platform/Graphics/Geometry.h"
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -107,6 +108,7 @@ public:
     bool operator==(const AttributedString&) const = default;
 
 private:
+    void forEachRunIn(Range, const std::function<void(TextAttributes&)>& change);
     void normalize();
 
     std::string m_text;
