@@ -45,7 +45,10 @@ function(veldrin_tests name)
   endif()
   add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} VeldrinTestSupport GTest::gmock)
-  target_precompile_headers(${name} REUSE_FROM VeldrinTestSupport)
+  # A header of its own per binary: flags differ between them (pkg-config's -pthread defines
+  # _REENTRANT for some), and a shared one would be refused there.
+  target_precompile_headers(${name} PRIVATE <gtest/gtest.h> <gmock/gmock.h> <functional> <memory>
+                            <string> <vector>)
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES LABELS ${ARG_LABEL}
                        DISCOVERY_TIMEOUT 60)
 endfunction()
