@@ -46,6 +46,8 @@ FakeWeatherLocations::FakeWeatherLocations()
 
 FakeWeatherLocations::~FakeWeatherLocations()
 {
+    // Stop the server first: its handlers read the tables below from its own threads.
+    m_server.reset();
     NBServiceSettings::setBaseURL(std::nullopt);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "NBKit/Model/NBLocation.h"
+#include "Platform/Foundation/KeyedArchive.h"
 #include "tests/Support/ManualClockTest.h"
 #include "tests/Support/TemporaryDirectory.h"
 
@@ -9,6 +10,15 @@
 #include <string>
 
 namespace veldrin::test {
+
+/// A minimal archivable record, for filling the result cache in tests.
+struct TestWeather {
+    static constexpr const char* ClassName = "TestWeather";
+    std::string text;
+    void encode(plat::KeyedArchiver& archiver) const { archiver.encodeString("text", text); }
+    static TestWeather decode(const plat::KeyedUnarchiver& unarchiver) { return { unarchiver.decodeString("text").value_or("") }; }
+    bool operator==(const TestWeather&) const = default;
+};
 
 /// A weather location as the service would describe it.
 NBLocation makeLocation(const std::string& key, double latitude = 47.37, double longitude = 8.54,

@@ -61,14 +61,6 @@ std::vector<std::string> keysOf(const std::vector<UserLocationPtr>& list)
     return keys;
 }
 
-struct Weather {
-    static constexpr const char* ClassName = "TestWeather";
-    std::string text;
-    void encode(plat::KeyedArchiver& archiver) const { archiver.encodeString("text", text); }
-    static Weather decode(const plat::KeyedUnarchiver& unarchiver) { return { unarchiver.decodeString("text").value_or("") }; }
-    bool operator==(const Weather&) const = default;
-};
-
 }
 
 class NBUserLocationsControllerTest : public LocationsTest {
@@ -114,7 +106,7 @@ protected:
         controller->didUpdateLocations(*manager, { plat::Location({ latitude, longitude }, plat::Date::now().addingTimeInterval(-age)) });
     }
 
-    void storeWeather(const std::string& key) { NBCurrentConditionsDAO().create(NBEntity::make(Weather { key }), key); }
+    void storeWeather(const std::string& key) { NBCurrentConditionsDAO().create(NBEntity::make(TestWeather { key }), key); }
     bool hasWeather(const std::string& key) { return bool(NBCurrentConditionsDAO().findById(key, true)); }
 
     std::unique_ptr<FakeWeatherLocations> service;

@@ -26,14 +26,6 @@ std::vector<std::string> keysOf(const std::vector<std::shared_ptr<NBUserLocation
     return keys;
 }
 
-struct Weather {
-    static constexpr const char* ClassName = "TestWeather";
-    std::string text;
-    void encode(plat::KeyedArchiver& archiver) const { archiver.encodeString("text", text); }
-    static Weather decode(const plat::KeyedUnarchiver& unarchiver) { return { unarchiver.decodeString("text").value_or("") }; }
-    bool operator==(const Weather&) const = default;
-};
-
 }
 
 class NBUserLocationsDAOTest : public LocationsTest { };
@@ -122,8 +114,8 @@ TEST_F(NBUserLocationsDAOTest, DeletingRemovesTheCachedWeatherUnlessAskedNotTo)
     NBCurrentConditionsDAO conditions;
     NBHourlyForecastDAO hourly;
     for (auto key : { "12345", "777" }) {
-        conditions.create(NBEntity::make(Weather { key }), key);
-        hourly.create(NBEntity::make(Weather { key }), std::string(key) + ".72");
+        conditions.create(NBEntity::make(TestWeather { key }), key);
+        hourly.create(NBEntity::make(TestWeather { key }), std::string(key) + ".72");
     }
 
     dao.deleteEntityById("12345");
@@ -145,7 +137,7 @@ TEST_F(NBUserLocationsDAOTest, UnreadableEntriesAreLeftOut)
     auto u = userLocation("1");
     dao.create(u, "1");
     // An entry of a foreign kind under the store's prefix.
-    dao.NBGenericArchiveDAO::create(NBEntity::make(Weather { "x" }), "2");
+    dao.NBGenericArchiveDAO::create(NBEntity::make(TestWeather { "x" }), "2");
     auto all = dao.findAllUserLocations();
     EXPECT_EQ(keysOf(all), (std::vector<std::string> { "1" }));
 }
