@@ -1,8 +1,11 @@
 #include "Platform/UI/TextField.h"
 
 #include "Platform/Foundation/NotificationCenter.h"
+#include "Platform/Graphics/BezierPath.h"
 #include "Platform/Graphics/GraphicsContext.h"
+#include "Platform/Graphics/Image.h"
 #include "Platform/Graphics/TextLayout.h"
+#include "Platform/UI/Button.h"
 #include "Platform/UI/Device.h"
 #include "Platform/UI/Touch.h"
 
@@ -19,6 +22,30 @@ std::weak_ptr<TextField>& firstResponder()
 }
 
 constexpr double accessorySize = 19;
+// A finger that lands just beside the small clear button still means it.
+constexpr double clearButtonSlop = 8;
+
+// The platform's own clear button: a grey disc with a white cross, drawn once.
+std::shared_ptr<const Image> standardClearImage()
+{
+    static const std::shared_ptr<const Image> image = [] {
+        Rect disc { 0, 0, accessorySize, accessorySize };
+        auto context = GraphicsContext::create(disc.size);
+        context->setFillColor(Color::fromWhite(0.7, 1));
+        context->fillEllipse(disc);
+        context->setStrokeColor(Color::white());
+        context->setLineWidth(1.5);
+        BezierPath cross;
+        Rect inner = disc.insetBy(6, 6);
+        cross.moveTo(inner.origin);
+        cross.lineTo({ inner.maxX(), inner.maxY() });
+        cross.moveTo({ inner.maxX(), inner.minY() });
+        cross.lineTo({ inner.minX(), inner.maxY() });
+        context->stroke(cross);
+        return context->takeImage();
+    }();
+    return image;
+}
 
 }
 
@@ -27,8 +54,16 @@ std::shared_ptr<TextField> TextField::create(const Rect& frame) { return std::ma
 TextField::TextField(const Rect& frame)
     : Control(frame)
     , m_font(Font::system(17))
+    , m_clearButton(Button::create(Button::Type::Custom))
 {
     setContentMode(ContentMode::Redraw);
+    m_clearButton->setImage(standardClearImage(), ControlStateNormal);
+    // The button finds its field through the tree, so it holds no reference back to it.
+    m_clearButton->addTarget([](Control& button) {
+        if (auto field = std::dynamic_pointer_cast<TextField>(button.superview()))
+            field->clear();
+    },
+        ControlEventTouchUpInside);
 }
 
 void TextField::setText(std::string text)
@@ -95,6 +130,7 @@ void TextField::setRightViewMode(TextFieldViewMode mode)
 void TextField::setClearButtonMode(TextFieldViewMode mode)
 {
     m_clearButtonMode = mode;
+    setNeedsLayout();
     setNeedsDisplay();
 }
 
@@ -278,6 +314,13 @@ void TextField::layoutSubviews()
             view->removeFromSuperview();
         }
     }
+    if (isClearButtonVisible()) {
+        if (m_clearButton->superview().get() != this)
+            addSubview(m_clearButton);
+        m_clearButton->setFrame(clearButtonRectForBounds(bounds()));
+    } else {
+        m_clearButton->removeFromSuperview();
+    }
 }
 
 void TextField::drawRect(const Rect&, GraphicsContext& context)
@@ -286,20 +329,6 @@ void TextField::drawRect(const Rect&, GraphicsContext& context)
         drawPlaceholderInRect(placeholderRectForBounds(bounds()), context);
     else
         drawTextInRect(m_editing ? editingRectForBounds(bounds()) : textRectForBounds(bounds()), context);
-    if (isClearButtonVisible()) {
-        Rect button = clearButtonRectForBounds(bounds());
-        context.setFillColor(Color::fromWhite(0.7, 1));
-        context.fillEllipse(button);
-        context.setStrokeColor(Color::white());
-        context.setLineWidth(1.5);
-        BezierPath cross;
-        Rect inner = button.insetBy(6, 6);
-        cross.moveTo(inner.origin);
-        cross.lineTo({ inner.maxX(), inner.maxY() });
-        cross.moveTo({ inner.maxX(), inner.minY() });
-        cross.lineTo({ inner.minX(), inner.maxY() });
-        context.stroke(cross);
-    }
 }
 
 namespace {
@@ -339,7 +368,7 @@ void TextField::touchesEnded(const std::vector<std::shared_ptr<Touch>>& touches)
     Control::touchesEnded(touches);
     if (!inside)
         return;
-    if (isClearButtonVisible() && clearButtonRectForBounds(bounds()).insetBy(-8, -8).contains(touches.front()->locationInView(this))) {
+    if (isClearButtonVisible() && clearButtonRectForBounds(bounds()).insetBy(-clearButtonSlop, -clearButtonSlop).contains(touches.front()->locationInView(this))) {
         clear();
         return;
     }

@@ -9,6 +9,7 @@
 
 namespace plat {
 
+class Button;
 class TextField;
 
 /// Optional say over a text field's editing; every method is optional.
@@ -36,6 +37,10 @@ enum class TextFieldViewMode { Never, WhileEditing, UnlessEditing, Always };
 /// `deleteBackward`, `pressReturn`); a tap starts editing. Becoming first responder shows the
 /// keyboard: the will-show notification carries the keyboard's frame (screen coordinates) and
 /// animation duration; resigning posts will-hide. One text field is first responder at a time.
+///
+/// The clear button is a real button: a subview while it shows (per `clearButtonMode`, and only
+/// with text), placed at `clearButtonRectForBounds`. Its tap, or a tap within 8 points of it,
+/// calls `clear`. Subclasses give it their own look through `clearButton()`.
 class TextField : public Control {
 public:
     static constexpr const char* KeyboardWillShowNotification = "UIKeyboardWillShowNotification";
@@ -72,6 +77,8 @@ public:
     void setClearButtonMode(TextFieldViewMode mode);
     /// Whether the clear button shows now.
     bool isClearButtonVisible() const;
+    /// The clear button; it draws a grey disc with a white cross until given other images.
+    const std::shared_ptr<Button>& clearButton() const { return m_clearButton; }
 
     std::weak_ptr<TextFieldDelegate> delegate() const { return m_delegate; }
     void setDelegate(std::weak_ptr<TextFieldDelegate> delegate) { m_delegate = std::move(delegate); }
@@ -87,7 +94,7 @@ public:
     void insertText(const std::string& text);
     void deleteBackward();
     void pressReturn();
-    /// The clear button's tap.
+    /// The clear button's tap: asks the delegate, empties the text and sends editing-changed.
     void clear();
 
     virtual Rect textRectForBounds(const Rect& bounds) const;
@@ -121,6 +128,7 @@ private:
     TextFieldViewMode m_leftViewMode { TextFieldViewMode::Never };
     TextFieldViewMode m_rightViewMode { TextFieldViewMode::Never };
     TextFieldViewMode m_clearButtonMode { TextFieldViewMode::Never };
+    std::shared_ptr<Button> m_clearButton;
     std::weak_ptr<TextFieldDelegate> m_delegate;
     bool m_editing { false };
 };

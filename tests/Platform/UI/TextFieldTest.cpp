@@ -1,6 +1,7 @@
 #include "Platform/UI/TextField.h"
 
 #include "Platform/Foundation/NotificationCenter.h"
+#include "Platform/UI/Button.h"
 #include "Platform/UI/TouchScript.h"
 #include "Platform/UI/Window.h"
 #include "tests/Support/ManualClockTest.h"
@@ -21,6 +22,10 @@ struct OnlyDigits : TextFieldDelegate {
         field.resignFirstResponder();
         return true;
     }
+};
+
+struct KeepsText : TextFieldDelegate {
+    bool textFieldShouldClear(TextField&) override { return false; }
 };
 
 class TextFieldTest : public veldrin::test::ManualClockTest {
@@ -104,6 +109,57 @@ TEST_F(TextFieldTest, AccessoryViewsAndClearButtonShapeTheTextRect)
     TouchScript::tap(window, field->convertPointTo({ clear.midX(), clear.midY() }, nullptr));
     advance(0.1);
     EXPECT_EQ(field->text(), "");
+}
+
+TEST_F(TextFieldTest, ClearButtonIsAButtonWhoseTapClearsTheText)
+{
+    field->setClearButtonMode(TextFieldViewMode::WhileEditing);
+    auto button = field->clearButton();
+    ASSERT_TRUE(button);
+    EXPECT_TRUE(button->imageForState(ControlStateNormal)); // the standard disc and cross
+    std::vector<std::string> changes;
+    field->addTarget([&](Control& c) { changes.push_back(static_cast<TextField&>(c).text()); }, ControlEventEditingChanged);
+
+    // Shown only while editing, and only with text.
+    field->becomeFirstResponder();
+    field->layoutIfNeeded();
+    EXPECT_EQ(button->superview(), nullptr);
+    field->setText("Bergen");
+    field->layoutIfNeeded();
+    ASSERT_EQ(button->superview(), field);
+    EXPECT_EQ(button->frame(), field->clearButtonRectForBounds(field->bounds()));
+
+    // The script's finger goes through hit testing to the button itself.
+    Point middle = button->convertPointTo({ button->bounds().midX(), button->bounds().midY() }, nullptr);
+    EXPECT_EQ(window->hitTest(middle), button);
+    TouchScript::tap(window, middle);
+    advance(0.1);
+    EXPECT_EQ(field->text(), "");
+    EXPECT_EQ(changes, std::vector<std::string> { "" });
+    EXPECT_TRUE(field->isEditing());
+    field->layoutIfNeeded();
+    EXPECT_EQ(button->superview(), nullptr); // nothing left to clear
+
+    // A delegate may keep the text; a finger just beside the button counts as a tap on it.
+    auto keeps = std::make_shared<KeepsText>();
+    field->setDelegate(keeps);
+    field->insertText("Tromsø");
+    field->layoutIfNeeded();
+    Point beside = button->convertPointTo({ button->bounds().midX(), button->bounds().maxY() + 4 }, nullptr);
+    TouchScript::tap(window, beside);
+    advance(0.1);
+    EXPECT_EQ(field->text(), "Tromsø");
+    field->setDelegate({});
+    TouchScript::tap(window, beside);
+    advance(0.1);
+    EXPECT_EQ(field->text(), "");
+    EXPECT_EQ(changes, (std::vector<std::string> { "", "Tromsø", "" }));
+
+    // Not editing: the while-editing button goes away.
+    field->setText("Oslo");
+    field->resignFirstResponder();
+    field->layoutIfNeeded();
+    EXPECT_EQ(button->superview(), nullptr);
 }
 
 }
