@@ -24,6 +24,7 @@ class NBSystemUtilities;
 class NBTextField;
 class NBTintedBackgroundView;
 class NBTintedLabel;
+class NBTintedPageControl;
 class NBTouchPassthroughView;
 class NBUnitFormatters;
 class NBUnpaddedLabelButton;

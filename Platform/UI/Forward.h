@@ -27,6 +27,7 @@ class LayerDelegate;
 class LayerRenderer;
 class LongPressGestureRecognizer;
 class NavigationController;
+class PageControl;
 class PanGestureRecognizer;
 class Presenter;
 class PropertyAnimation;
