@@ -80,6 +80,70 @@ json precipitationSingle(double mm, bool metric)
 }
 json snowSingle(double cm, bool metric) { return metric ? measurement(cm, Unit::Centimeters, 1) : measurement(cm / 2.54, Unit::Inches, 1); }
 
+namespace {
+
+void pairOf(JsonWriter& out, double metricValue, Unit metricUnit, int metricDecimals, double imperialValue, Unit imperialUnit, int imperialDecimals)
+{
+    out.beginObject();
+    out.key("Imperial");
+    measurement(out, imperialValue, imperialUnit, imperialDecimals);
+    out.key("Metric");
+    measurement(out, metricValue, metricUnit, metricDecimals);
+    out.endObject();
+}
+
+}
+
+void measurement(JsonWriter& out, double value, Unit unit, int decimals)
+{
+    out.beginObject();
+    out.field("Unit", unitText(unit));
+    out.field("UnitType", static_cast<int>(unit));
+    out.key("Value");
+    if (decimals == 0)
+        out.value(static_cast<long long>(std::llround(value)));
+    else
+        out.value(rounded(value, decimals));
+    out.endObject();
+}
+
+void temperaturePair(JsonWriter& out, double c) { pairOf(out, c, Unit::Celsius, 1, fahrenheit(c), Unit::Fahrenheit, 0); }
+void temperatureSingle(JsonWriter& out, double c, bool metric)
+{
+    metric ? measurement(out, c, Unit::Celsius, 1) : measurement(out, fahrenheit(c), Unit::Fahrenheit, 0);
+}
+void speedPair(JsonWriter& out, double kmh) { pairOf(out, kmh, Unit::KilometersPerHour, 1, kmh / 1.609344, Unit::MilesPerHour, 1); }
+void speedSingle(JsonWriter& out, double kmh, bool metric)
+{
+    metric ? measurement(out, kmh, Unit::KilometersPerHour, 1) : measurement(out, kmh / 1.609344, Unit::MilesPerHour, 1);
+}
+void distancePair(JsonWriter& out, double km) { pairOf(out, km, Unit::Kilometers, 1, km / 1.609344, Unit::Miles, 0); }
+void distanceSingle(JsonWriter& out, double km, bool metric)
+{
+    metric ? measurement(out, km, Unit::Kilometers, 1) : measurement(out, km / 1.609344, Unit::Miles, 0);
+}
+void heightPair(JsonWriter& out, double m) { pairOf(out, m, Unit::Meters, 0, m / 0.3048, Unit::Feet, 0); }
+void heightSingle(JsonWriter& out, double m, bool metric)
+{
+    metric ? measurement(out, m, Unit::Meters, 0) : measurement(out, m / 0.3048, Unit::Feet, 0);
+}
+void pressurePair(JsonWriter& out, double mb) { pairOf(out, mb, Unit::Millibars, 1, mb * 0.0295299830714, Unit::InchesOfMercury, 2); }
+void precipitationPair(JsonWriter& out, double mm) { pairOf(out, mm, Unit::Millimeters, 1, mm / 25.4, Unit::Inches, 2); }
+void precipitationSingle(JsonWriter& out, double mm, bool metric)
+{
+    metric ? measurement(out, mm, Unit::Millimeters, 1) : measurement(out, mm / 25.4, Unit::Inches, 2);
+}
+void snowSingle(JsonWriter& out, double cm, bool metric)
+{
+    metric ? measurement(out, cm, Unit::Centimeters, 1) : measurement(out, cm / 2.54, Unit::Inches, 1);
+}
+
+void direction(JsonWriter& out, int degrees)
+{
+    std::string point = compassPoint(degrees);
+    out.beginObject().field("Degrees", ((degrees % 360) + 360) % 360).field("English", point).field("Localized", point).endObject();
+}
+
 std::string compassPoint(int degrees)
 {
     static const char* const points[] = { "N", "NNE", "NE", "ENE", "E", "ESE", "SE", "SSE", "S", "SSW", "SW", "WSW", "W",
@@ -169,6 +233,14 @@ std::optional<ServicePlace> placeForKey(const AnswerContext& context, std::strin
 }
 
 std::string dump(const json& value) { return value.dump(-1, ' ', false, json::error_handler_t::replace); }
+
+Answer jsonAnswer(JsonWriter& out, UnixTime expires)
+{
+    Answer answer;
+    answer.body = out.take();
+    answer.expires = expires;
+    return answer;
+}
 
 Answer jsonAnswer(const json& value, UnixTime expires)
 {

@@ -3,6 +3,7 @@
 // Private to the answer builders: JSON pieces that several answers share.
 
 #include "tools/weather-service/Answers.h"
+#include "tools/weather-service/JsonWriter.h"
 #include "tools/weather-service/Places.h"
 #include "tools/weather-service/WeatherModel.h"
 
@@ -36,6 +37,23 @@ json precipitationSingle(double mm, bool metric);
 json snowSingle(double cm, bool metric);
 
 json direction(int degrees);
+
+// The same pieces written straight into an answer's text (the large answers are written, not
+// built as documents).
+void measurement(JsonWriter&, double value, Unit unit, int decimals);
+void temperaturePair(JsonWriter&, double celsius);
+void temperatureSingle(JsonWriter&, double celsius, bool metric);
+void speedPair(JsonWriter&, double kmh);
+void speedSingle(JsonWriter&, double kmh, bool metric);
+void distancePair(JsonWriter&, double km);
+void distanceSingle(JsonWriter&, double km, bool metric);
+void heightPair(JsonWriter&, double meters);
+void heightSingle(JsonWriter&, double meters, bool metric);
+void pressurePair(JsonWriter&, double millibars);
+void precipitationPair(JsonWriter&, double mm);
+void precipitationSingle(JsonWriter&, double mm, bool metric);
+void snowSingle(JsonWriter&, double cm, bool metric);
+void direction(JsonWriter&, int degrees);
 std::string compassPoint(int degrees);
 std::string uvIndexText(int uvIndex);
 
@@ -51,7 +69,7 @@ std::string link(const AnswerContext&, const ServicePlace&, std::string_view pag
 std::optional<ServicePlace> placeForKey(const AnswerContext&, std::string_view key, Answer& errorAnswer, std::string_view reference);
 
 /// A location object; `full` adds everything beyond names and codes (autocomplete leaves it out).
-json locationJson(const AnswerContext&, const ServicePlace&, bool full, bool withDetails);
+void locationJson(JsonWriter&, const AnswerContext&, const ServicePlace&, bool full, bool withDetails);
 
 /// Twelve hours of a forecast day (07:00-19:00 or 19:00-07:00) summed up from hourly samples.
 struct HalfDay {
@@ -75,6 +93,7 @@ struct HalfDay {
 HalfDay summarizeHalf(const WeatherModel&, double latitude, double longitude, UnixTime start, bool day, int stepHours);
 
 Answer jsonAnswer(const json&, UnixTime expires);
+Answer jsonAnswer(JsonWriter&, UnixTime expires);
 
 std::string dump(const json&);
 

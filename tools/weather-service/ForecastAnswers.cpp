@@ -25,12 +25,25 @@ const char* precipitationName(PrecipitationType type)
     return nullptr;
 }
 
-json optionalTime(const std::optional<UnixTime>& at, int offset)
+void optionalTime(JsonWriter& out, const std::optional<UnixTime>& at, int offset)
 {
-    return at ? json(localtime::formatLocal(*at, offset)) : json(nullptr);
+    at ? out.value(localtime::formatLocal(*at, offset)) : out.value(nullptr);
 }
 
-json optionalEpoch(const std::optional<UnixTime>& at) { return at ? json(*at) : json(nullptr); }
+void optionalEpoch(JsonWriter& out, const std::optional<UnixTime>& at) { at ? out.value(*at) : out.value(nullptr); }
+
+// Rise and set of the sun or the moon.
+void riseAndSet(JsonWriter& out, const std::optional<UnixTime>& rise, const std::optional<UnixTime>& set, int offset)
+{
+    out.key("EpochRise");
+    optionalEpoch(out, rise);
+    out.key("EpochSet");
+    optionalEpoch(out, set);
+    out.key("Rise");
+    optionalTime(out, rise, offset);
+    out.key("Set");
+    optionalTime(out, set, offset);
+}
 
 const char* weekday(UnixTime localMidnight, int offset)
 {
@@ -150,35 +163,50 @@ int probability(const HalfDay& half, int hours)
     return half.wetHours > 0 ? 20 : std::max(0, static_cast<int>(half.cloud - 40) / 4);
 }
 
-json halfDay(const HalfDay& half, bool day, bool metric)
+void halfDay(JsonWriter& out, const HalfDay& half, bool day, bool metric)
 {
-    json value {
-        { "Icon", half.icon },
-        { "IconPhrase", iconPhrase(half.icon) },
-        { "HasPrecipitation", half.wetHours > 0 },
-        { "ShortPhrase", shortPhrase(half) },
-        { "LongPhrase", longPhrase(half, day) },
-        { "PrecipitationProbability", probability(half, half.wetHours) },
-        { "ThunderstormProbability", half.thunderHours > 0 ? std::min(100, 40 + 10 * half.thunderHours) : 0 },
-        { "RainProbability", probability(half, half.rainHours) },
-        { "SnowProbability", half.snowHours > 0 ? probability(half, half.snowHours) : 0 },
-        { "IceProbability", half.iceHours > 0 ? probability(half, half.iceHours) : 0 },
-        { "Wind", json { { "Speed", speedSingle(half.windKmh, metric) }, { "Direction", direction(half.windDegrees) } } },
-        { "WindGust", json { { "Speed", speedSingle(half.gustKmh, metric) }, { "Direction", direction(half.windDegrees) } } },
-        { "TotalLiquid", precipitationSingle(half.liquidMm, metric) },
-        { "Rain", precipitationSingle(half.rainMm, metric) },
-        { "Snow", snowSingle(half.snowCm, metric) },
-        { "Ice", precipitationSingle(half.iceMm, metric) },
-        { "HoursOfPrecipitation", static_cast<double>(half.wetHours) },
-        { "HoursOfRain", static_cast<double>(half.rainHours) },
-        { "CloudCover", static_cast<int>(std::lround(half.cloud)) },
-    };
-    return value;
+    out.beginObject();
+    out.key("CloudCover").value(static_cast<int>(std::lround(half.cloud)));
+    out.key("HasPrecipitation").value(half.wetHours > 0);
+    out.key("HoursOfPrecipitation").value(static_cast<double>(half.wetHours));
+    out.key("HoursOfRain").value(static_cast<double>(half.rainHours));
+    out.key("Ice");
+    precipitationSingle(out, half.iceMm, metric);
+    out.key("IceProbability").value(half.iceHours > 0 ? probability(half, half.iceHours) : 0);
+    out.key("Icon").value(half.icon);
+    out.key("IconPhrase").value(iconPhrase(half.icon));
+    out.key("LongPhrase").value(longPhrase(half, day));
+    out.key("PrecipitationProbability").value(probability(half, half.wetHours));
+    out.key("Rain");
+    precipitationSingle(out, half.rainMm, metric);
+    out.key("RainProbability").value(probability(half, half.rainHours));
+    out.key("ShortPhrase").value(shortPhrase(half));
+    out.key("Snow");
+    snowSingle(out, half.snowCm, metric);
+    out.key("SnowProbability").value(half.snowHours > 0 ? probability(half, half.snowHours) : 0);
+    out.key("ThunderstormProbability").value(half.thunderHours > 0 ? std::min(100, 40 + 10 * half.thunderHours) : 0);
+    out.key("TotalLiquid");
+    precipitationSingle(out, half.liquidMm, metric);
+    out.key("Wind").beginObject().key("Direction");
+    direction(out, half.windDegrees);
+    out.key("Speed");
+    speedSingle(out, half.windKmh, metric);
+    out.endObject();
+    out.key("WindGust").beginObject().key("Direction");
+    direction(out, half.windDegrees);
+    out.key("Speed");
+    speedSingle(out, half.gustKmh, metric);
+    out.endObject();
+    out.endObject();
 }
 
-json range(double low, double high, bool metric)
+void range(JsonWriter& out, double low, double high, bool metric)
 {
-    return json { { "Minimum", temperatureSingle(low, metric) }, { "Maximum", temperatureSingle(high, metric) } };
+    out.beginObject().key("Maximum");
+    temperatureSingle(out, high, metric);
+    out.key("Minimum");
+    temperatureSingle(out, low, metric);
+    out.endObject();
 }
 
 std::pair<const char*, int> airCategory(int value)
@@ -199,24 +227,24 @@ std::pair<const char*, int> uvCategory(int uv)
     return { names[index], index + 1 };
 }
 
-json airAndPollen(const ServicePlace& sp, const HalfDay& day, UnixTime dayStart)
+void airAndPollen(JsonWriter& out, const ServicePlace& sp, const HalfDay& day, UnixTime dayStart)
 {
-    json list = json::array();
+    out.beginArray();
     std::uint32_t h = sp.place->key ^ static_cast<std::uint32_t>(dayStart / 86400) * 2654435761u;
     int air = static_cast<int>(20 + (h % 70) - std::min(15.0, day.liquidMm));
     auto [airName, airValue] = airCategory(air);
-    list.push_back(json { { "Name", "AirQuality" }, { "Value", air }, { "Category", airName }, { "CategoryValue", airValue }, { "Type", "Ozone" } });
+    out.beginObject().field("Category", airName).field("CategoryValue", airValue).field("Name", "AirQuality").field("Type", "Ozone").field("Value", air).endObject();
     int pollenBase = day.maxC > 8 ? static_cast<int>(day.maxC * 3) : 0;
     int index = 0;
     for (const char* name : { "Grass", "Mold", "Ragweed", "Tree" }) {
         int value = std::max(0, pollenBase - static_cast<int>((h >> (index * 4)) % 40) - day.wetHours * 4);
         ++index;
         auto [category, categoryValue] = value < 15 ? std::pair { "Low", 1 } : value < 60 ? std::pair { "Moderate", 2 } : std::pair { "High", 3 };
-        list.push_back(json { { "Name", name }, { "Value", value }, { "Category", category }, { "CategoryValue", categoryValue } });
+        out.beginObject().field("Category", category).field("CategoryValue", categoryValue).field("Name", name).field("Value", value).endObject();
     }
     auto [uvName, uvValue] = uvCategory(day.maxUv);
-    list.push_back(json { { "Name", "UVIndex" }, { "Value", day.maxUv }, { "Category", uvName }, { "CategoryValue", uvValue } });
-    return list;
+    out.beginObject().field("Category", uvName).field("CategoryValue", uvValue).field("Name", "UVIndex").field("Value", day.maxUv).endObject();
+    out.endArray();
 }
 
 }
@@ -232,7 +260,7 @@ namespace {
 constexpr UnixTime forecastLifetime = 30 * 60;
 constexpr UnixTime currentLifetime = 10 * 60;
 
-json observation(const AnswerContext& context, const ServicePlace& sp, UnixTime at)
+void observation(JsonWriter& out, const AnswerContext& context, const ServicePlace& sp, UnixTime at)
 {
     const auto& place = *sp.place;
     const WeatherModel& model = context.model;
@@ -248,37 +276,54 @@ json observation(const AnswerContext& context, const ServicePlace& sp, UnixTime 
     const char* tendencyText = tendency > 1.0 ? "Rising" : (tendency < -1.0 ? "Falling" : "Steady");
     const char* obstruction = s.visibilityKm < 1.0 ? "F" : (s.visibilityKm < 5.0 && s.type == PrecipitationType::None ? "H" : "");
 
-    json value {
-        { "LocalObservationDateTime", localtime::formatLocal(place.timeZone, at) },
-        { "EpochTime", at },
-        { "WeatherText", iconPhrase(s.icon) },
-        { "WeatherIcon", s.icon },
-        { "HasPrecipitation", s.type != PrecipitationType::None },
-        { "PrecipitationType", precipitationName(s.type) ? json(precipitationName(s.type)) : json(nullptr) },
-        { "IsDayTime", s.isDaylight },
-        { "Temperature", temperaturePair(s.temperatureC) },
-        { "ThermaraTemperature", temperaturePair(feelsLike(s, false)) },
-        { "ThermaraTemperatureShade", temperaturePair(feelsLike(s, true)) },
-        { "RelativeHumidity", s.relativeHumidity },
-        { "DewPoint", temperaturePair(s.dewPointC) },
-        { "Wind", json { { "Direction", direction(s.windDegrees) }, { "Speed", speedPair(s.windKmh) } } },
-        { "WindGust", json { { "Speed", speedPair(s.gustKmh) } } },
-        { "UVIndex", s.uvIndex },
-        { "UVIndexText", uvIndexText(s.uvIndex) },
-        { "Visibility", distancePair(s.visibilityKm) },
-        { "ObstructionsToVisibility", obstruction },
-        { "CloudCover", s.cloudCover },
-        { "Ceiling", heightPair(s.ceilingM) },
-        { "Pressure", pressurePair(s.pressureMb) },
-        { "PressureTendency", json { { "LocalizedText", tendencyText }, { "Code", tendencyCode } } },
-        { "Past24HourTemperatureDeparture", temperaturePair(s.temperatureC - dayBefore.temperatureC) },
-        { "ApparentTemperature", temperaturePair(apparentTemperature(s)) },
-        { "WindChillTemperature", temperaturePair(windChill(s.temperatureC, s.windKmh)) },
-        { "Precip1hr", precipitationPair(pastHourMm) },
-        { "MobileLink", link(context, sp, "current-weather", true) },
-        { "Link", link(context, sp, "current-weather", false) },
-    };
-    return value;
+    out.beginObject();
+    out.key("ApparentTemperature");
+    temperaturePair(out, apparentTemperature(s));
+    out.key("Ceiling");
+    heightPair(out, s.ceilingM);
+    out.field("CloudCover", s.cloudCover);
+    out.key("DewPoint");
+    temperaturePair(out, s.dewPointC);
+    out.field("EpochTime", at);
+    out.field("HasPrecipitation", s.type != PrecipitationType::None);
+    out.field("IsDayTime", s.isDaylight);
+    out.field("Link", link(context, sp, "current-weather", false));
+    out.field("LocalObservationDateTime", localtime::formatLocal(place.timeZone, at));
+    out.field("MobileLink", link(context, sp, "current-weather", true));
+    out.field("ObstructionsToVisibility", obstruction);
+    out.key("Past24HourTemperatureDeparture");
+    temperaturePair(out, s.temperatureC - dayBefore.temperatureC);
+    out.key("Precip1hr");
+    precipitationPair(out, pastHourMm);
+    out.key("PrecipitationType");
+    precipitationName(s.type) ? out.value(precipitationName(s.type)) : out.value(nullptr);
+    out.key("Pressure");
+    pressurePair(out, s.pressureMb);
+    out.key("PressureTendency").beginObject().field("Code", tendencyCode).field("LocalizedText", tendencyText).endObject();
+    out.field("RelativeHumidity", s.relativeHumidity);
+    out.key("Temperature");
+    temperaturePair(out, s.temperatureC);
+    out.key("ThermaraTemperature");
+    temperaturePair(out, feelsLike(s, false));
+    out.key("ThermaraTemperatureShade");
+    temperaturePair(out, feelsLike(s, true));
+    out.field("UVIndex", s.uvIndex);
+    out.field("UVIndexText", uvIndexText(s.uvIndex));
+    out.key("Visibility");
+    distancePair(out, s.visibilityKm);
+    out.field("WeatherIcon", s.icon);
+    out.field("WeatherText", iconPhrase(s.icon));
+    out.key("Wind").beginObject().key("Direction");
+    direction(out, s.windDegrees);
+    out.key("Speed");
+    speedPair(out, s.windKmh);
+    out.endObject();
+    out.key("WindChillTemperature");
+    temperaturePair(out, windChill(s.temperatureC, s.windKmh));
+    out.key("WindGust").beginObject().key("Speed");
+    speedPair(out, s.gustKmh);
+    out.endObject();
+    out.endObject();
 }
 
 }
@@ -292,13 +337,15 @@ Answer currentConditions(const AnswerContext& context, std::string_view key, boo
         return failure;
     // Stations report every ten minutes; the history is the last 24 hourly reports, newest first.
     UnixTime latest = context.now / 600 * 600;
-    json list = json::array();
+    JsonWriter out;
+    out.beginArray();
     if (!historical)
-        list.push_back(observation(context, *place, latest));
+        observation(out, context, *place, latest);
     else
         for (int i = 0; i < 24; ++i)
-            list.push_back(observation(context, *place, (latest / 3600 - i) * 3600));
-    return jsonAnswer(list, context.now + currentLifetime);
+            observation(out, context, *place, (latest / 3600 - i) * 3600);
+    out.endArray();
+    return jsonAnswer(out, context.now + currentLifetime);
 }
 
 Answer hourlyForecast(const AnswerContext& context, int hours, std::string_view key, bool metric)
@@ -311,45 +358,65 @@ Answer hourlyForecast(const AnswerContext& context, int hours, std::string_view 
     if (!sp)
         return failure;
     const auto& place = *sp->place;
-    json list = json::array();
+    JsonWriter out;
+    out.beginArray();
     UnixTime first = (context.now / 3600 + 1) * 3600;
+    const std::string mobileLink = link(context, *sp, "hourly-weather-forecast", true);
+    const std::string webLink = link(context, *sp, "hourly-weather-forecast", false);
     for (int i = 0; i < hours; ++i) {
         UnixTime start = first + i * 3600;
         HourSummary h = context.model.hour(place.latitude, place.longitude, start);
         const WeatherSample& s = h.sample;
-        list.push_back(json {
-            { "DateTime", localtime::formatLocal(place.timeZone, start) },
-            { "EpochDateTime", start },
-            { "WeatherIcon", s.icon },
-            { "IconPhrase", iconPhrase(s.icon) },
-            { "HasPrecipitation", s.type != PrecipitationType::None },
-            { "IsDaylight", s.isDaylight },
-            { "Temperature", temperatureSingle(s.temperatureC, metric) },
-            { "ThermaraTemperature", temperatureSingle(feelsLike(s, false), metric) },
-            { "WetBulbTemperature", temperatureSingle(wetBulb(s.temperatureC, s.relativeHumidity), metric) },
-            { "DewPoint", temperatureSingle(s.dewPointC, metric) },
-            { "Wind", json { { "Speed", speedSingle(s.windKmh, metric) }, { "Direction", direction(s.windDegrees) } } },
-            { "WindGust", json { { "Speed", speedSingle(s.gustKmh, metric) } } },
-            { "RelativeHumidity", s.relativeHumidity },
-            { "Visibility", distanceSingle(s.visibilityKm, metric) },
-            { "Ceiling", heightSingle(s.ceilingM, metric) },
-            { "UVIndex", s.uvIndex },
-            { "UVIndexText", uvIndexText(s.uvIndex) },
-            { "PrecipitationProbability", h.precipitationProbability },
-            { "ThunderstormProbability", h.thunderstormProbability },
-            { "RainProbability", h.rainProbability },
-            { "SnowProbability", h.snowProbability },
-            { "IceProbability", h.iceProbability },
-            { "TotalLiquid", precipitationSingle(h.liquidMm, metric) },
-            { "Rain", precipitationSingle(h.rainMm, metric) },
-            { "Snow", snowSingle(h.snowCm, metric) },
-            { "Ice", precipitationSingle(h.iceMm, metric) },
-            { "CloudCover", s.cloudCover },
-            { "MobileLink", link(context, *sp, "hourly-weather-forecast", true) },
-            { "Link", link(context, *sp, "hourly-weather-forecast", false) },
-        });
+        out.beginObject();
+        out.key("Ceiling");
+        heightSingle(out, s.ceilingM, metric);
+        out.field("CloudCover", s.cloudCover);
+        out.field("DateTime", localtime::formatLocal(place.timeZone, start));
+        out.key("DewPoint");
+        temperatureSingle(out, s.dewPointC, metric);
+        out.field("EpochDateTime", start);
+        out.field("HasPrecipitation", s.type != PrecipitationType::None);
+        out.key("Ice");
+        precipitationSingle(out, h.iceMm, metric);
+        out.field("IceProbability", h.iceProbability);
+        out.field("IconPhrase", iconPhrase(s.icon));
+        out.field("IsDaylight", s.isDaylight);
+        out.field("Link", webLink);
+        out.field("MobileLink", mobileLink);
+        out.field("PrecipitationProbability", h.precipitationProbability);
+        out.key("Rain");
+        precipitationSingle(out, h.rainMm, metric);
+        out.field("RainProbability", h.rainProbability);
+        out.field("RelativeHumidity", s.relativeHumidity);
+        out.key("Snow");
+        snowSingle(out, h.snowCm, metric);
+        out.field("SnowProbability", h.snowProbability);
+        out.key("Temperature");
+        temperatureSingle(out, s.temperatureC, metric);
+        out.key("ThermaraTemperature");
+        temperatureSingle(out, feelsLike(s, false), metric);
+        out.field("ThunderstormProbability", h.thunderstormProbability);
+        out.key("TotalLiquid");
+        precipitationSingle(out, h.liquidMm, metric);
+        out.field("UVIndex", s.uvIndex);
+        out.field("UVIndexText", uvIndexText(s.uvIndex));
+        out.key("Visibility");
+        distanceSingle(out, s.visibilityKm, metric);
+        out.key("WeatherIcon").value(s.icon);
+        out.key("WetBulbTemperature");
+        temperatureSingle(out, wetBulb(s.temperatureC, s.relativeHumidity), metric);
+        out.key("Wind").beginObject().key("Direction");
+        direction(out, s.windDegrees);
+        out.key("Speed");
+        speedSingle(out, s.windKmh, metric);
+        out.endObject();
+        out.key("WindGust").beginObject().key("Speed");
+        speedSingle(out, s.gustKmh, metric);
+        out.endObject();
+        out.endObject();
     }
-    return jsonAnswer(list, context.now + forecastLifetime);
+    out.endArray();
+    return jsonAnswer(out, context.now + forecastLifetime);
 }
 
 namespace {
@@ -382,7 +449,7 @@ std::vector<ForecastDay> forecastDays(const AnswerContext& context, const plat::
     return days;
 }
 
-json headline(const AnswerContext& context, const ServicePlace& sp, const std::vector<ForecastDay>& days)
+void headline(JsonWriter& out, const AnswerContext& context, const ServicePlace& sp, const std::vector<ForecastDay>& days)
 {
     std::string text, category;
     int severity = 7;
@@ -434,17 +501,17 @@ json headline(const AnswerContext& context, const ServicePlace& sp, const std::v
     }
     UnixTime effective = when->start + 7 * 3600;
     UnixTime end = effective + 24 * 3600;
-    return json {
-        { "EffectiveDate", localtime::formatLocal(effective, when->offset) },
-        { "EffectiveEpochDate", effective },
-        { "Severity", severity },
-        { "Text", text },
-        { "Category", category },
-        { "EndDate", localtime::formatLocal(end, when->offset) },
-        { "EndEpochDate", end },
-        { "MobileLink", link(context, sp, "extended-weather-forecast", true) },
-        { "Link", link(context, sp, "extended-weather-forecast", false) },
-    };
+    out.beginObject()
+        .field("Category", category)
+        .field("EffectiveDate", localtime::formatLocal(effective, when->offset))
+        .field("EffectiveEpochDate", effective)
+        .field("EndDate", localtime::formatLocal(end, when->offset))
+        .field("EndEpochDate", end)
+        .field("Link", link(context, sp, "extended-weather-forecast", false))
+        .field("MobileLink", link(context, sp, "extended-weather-forecast", true))
+        .field("Severity", severity)
+        .field("Text", text)
+        .endObject();
 }
 
 }
@@ -459,42 +526,44 @@ Answer dailyForecast(const AnswerContext& context, int count, std::string_view k
     if (!sp)
         return failure;
     auto days = forecastDays(context, *sp->place, count);
-    json list = json::array();
+    JsonWriter out;
+    out.beginObject().key("DailyForecasts").beginArray();
     for (const auto& d : days) {
         UnixTime date = d.start + 7 * 3600;
-        double minC = std::min(d.day.minC, d.night.minC), maxC = std::max(d.day.maxC, d.night.maxC);
-        list.push_back(json {
-            { "Date", localtime::formatLocal(date, d.offset) },
-            { "EpochDate", date },
-            { "Sun", json {
-                { "Rise", optionalTime(d.sky.sunrise, d.offset) },
-                { "EpochRise", optionalEpoch(d.sky.sunrise) },
-                { "Set", optionalTime(d.sky.sunset, d.offset) },
-                { "EpochSet", optionalEpoch(d.sky.sunset) },
-            } },
-            { "Moon", json {
-                { "Rise", optionalTime(d.sky.moonrise, d.offset) },
-                { "EpochRise", optionalEpoch(d.sky.moonrise) },
-                { "Set", optionalTime(d.sky.moonset, d.offset) },
-                { "EpochSet", optionalEpoch(d.sky.moonset) },
-                { "Phase", d.sky.moonPhase },
-                { "Age", d.sky.moonAge },
-            } },
-            { "Temperature", range(minC, d.day.maxC, metric) },
-            { "ThermaraTemperature", range(std::min(d.day.minFeels, d.night.minFeels), d.day.maxFeels, metric) },
-            { "ThermaraTemperatureShade", range(std::min(d.day.minShade, d.night.minShade), d.day.maxShade, metric) },
-            { "HoursOfSun", std::round(d.day.sunHours * 10) / 10 },
-            { "AirAndPollen", airAndPollen(*sp, d.day, d.start) },
-            { "Day", halfDay(d.day, true, metric) },
-            { "Night", halfDay(d.night, false, metric) },
-            { "Sources", json::array({ "Veldrin Synthetic Weather" }) },
-            { "MobileLink", link(context, *sp, "daily-weather-forecast", true) },
-            { "Link", link(context, *sp, "daily-weather-forecast", false) },
-        });
-        (void)maxC;
+        double minC = std::min(d.day.minC, d.night.minC);
+        out.beginObject();
+        out.key("AirAndPollen");
+        airAndPollen(out, *sp, d.day, d.start);
+        out.field("Date", localtime::formatLocal(date, d.offset));
+        out.key("Day");
+        halfDay(out, d.day, true, metric);
+        out.field("EpochDate", date);
+        out.field("HoursOfSun", std::round(d.day.sunHours * 10) / 10);
+        out.field("Link", link(context, *sp, "daily-weather-forecast", false));
+        out.field("MobileLink", link(context, *sp, "daily-weather-forecast", true));
+        out.key("Moon").beginObject();
+        out.field("Age", d.sky.moonAge);
+        riseAndSet(out, d.sky.moonrise, d.sky.moonset, d.offset);
+        out.field("Phase", d.sky.moonPhase);
+        out.endObject();
+        out.key("Night");
+        halfDay(out, d.night, false, metric);
+        out.key("Sources").beginArray().value("Veldrin Synthetic Weather").endArray();
+        out.key("Sun").beginObject();
+        riseAndSet(out, d.sky.sunrise, d.sky.sunset, d.offset);
+        out.endObject();
+        out.key("Temperature");
+        range(out, minC, d.day.maxC, metric);
+        out.key("ThermaraTemperature");
+        range(out, std::min(d.day.minFeels, d.night.minFeels), d.day.maxFeels, metric);
+        out.key("ThermaraTemperatureShade");
+        range(out, std::min(d.day.minShade, d.night.minShade), d.day.maxShade, metric);
+        out.endObject();
     }
-    json answer { { "Headline", headline(context, *sp, days) }, { "DailyForecasts", list } };
-    return jsonAnswer(answer, context.now + forecastLifetime);
+    out.endArray().key("Headline");
+    headline(out, context, *sp, days);
+    out.endObject();
+    return jsonAnswer(out, context.now + forecastLifetime);
 }
 
 }

@@ -185,17 +185,17 @@ Answer alarms(const AnswerContext& context, int days, std::string_view key)
             return json { { "Metric", m }, { "Imperial", m } };
         };
         if (day.rainMm + night.rainMm > 20.0)
-            add("Rain", day.rainMm, night.rainMm, day.rainMm + night.rainMm, precipitationPair);
+            add("Rain", day.rainMm, night.rainMm, day.rainMm + night.rainMm, [](double mm) { return precipitationPair(mm); });
         if (day.snowCm + night.snowCm > 5.0)
             add("Snow", day.snowCm, night.snowCm, day.snowCm + night.snowCm, [](double cm) {
                 return json { { "Metric", measurement(cm, Unit::Centimeters, 1) }, { "Imperial", measurement(cm / 2.54, Unit::Inches, 1) } };
             });
         if (day.iceMm + night.iceMm > 0.5)
-            add("Ice", day.iceMm, night.iceMm, day.iceMm + night.iceMm, precipitationPair);
+            add("Ice", day.iceMm, night.iceMm, day.iceMm + night.iceMm, [](double mm) { return precipitationPair(mm); });
         if (std::max(day.windKmh, night.windKmh) > 45.0)
-            add("Wind", day.windKmh, night.windKmh, std::max(day.windKmh, night.windKmh), speedPair);
+            add("Wind", day.windKmh, night.windKmh, std::max(day.windKmh, night.windKmh), [](double kmh) { return speedPair(kmh); });
         if (std::max(day.gustKmh, night.gustKmh) > 75.0)
-            add("WindGusts", day.gustKmh, night.gustKmh, std::max(day.gustKmh, night.gustKmh), speedPair);
+            add("WindGusts", day.gustKmh, night.gustKmh, std::max(day.gustKmh, night.gustKmh), [](double kmh) { return speedPair(kmh); });
         if (day.thunderHours + night.thunderHours > 0) {
             auto chance = [](const HalfDay& h) { return h.thunderHours > 0 ? std::min(100, 40 + 10 * h.thunderHours) : 0; };
             add("Thunderstorm", chance(day), chance(night), std::max(chance(day), chance(night)), percent);

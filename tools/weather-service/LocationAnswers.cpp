@@ -15,100 +15,102 @@ double elevationMeters(const plat::GazetteerPlace& place)
     return WeatherModel::terrainElevationMeters(place.latitude, place.longitude);
 }
 
-json area(const std::string& id, const std::string& name)
+void area(JsonWriter& out, const std::string& id, const std::string& name)
 {
-    return json { { "ID", id }, { "LocalizedName", name }, { "EnglishName", name } };
+    out.beginObject().field("EnglishName", name).field("ID", id).field("LocalizedName", name);
 }
 
-json timeZone(const plat::GazetteerPlace& place, UnixTime now)
+void timeZone(JsonWriter& out, const plat::GazetteerPlace& place, UnixTime now)
 {
     ZoneMoment zone = localtime::zoneAt(place.timeZone, now, place.countryCode);
-    json value {
-        { "Code", zone.abbreviation },
-        { "Name", place.timeZone },
-        { "GmtOffset", zone.offsetSeconds / 3600.0 },
-        { "IsDaylightSaving", zone.isDaylightSaving },
-    };
-    value["NextOffsetChange"] = zone.nextOffsetChange ? json(localtime::formatUTC(*zone.nextOffsetChange)) : json(nullptr);
-    return value;
+    out.beginObject()
+        .field("Code", zone.abbreviation)
+        .field("GmtOffset", zone.offsetSeconds / 3600.0)
+        .field("IsDaylightSaving", zone.isDaylightSaving)
+        .field("Name", place.timeZone)
+        .key("NextOffsetChange");
+    zone.nextOffsetChange ? out.value(localtime::formatUTC(*zone.nextOffsetChange)) : out.value(nullptr);
+    out.endObject();
 }
 
-json details(const ServicePlace& sp)
+void details(JsonWriter& out, const ServicePlace& sp)
 {
     const auto& place = *sp.place;
     std::string country = place.countryCode;
     char station[8];
     std::snprintf(station, sizeof station, "%c%03u", country.empty() ? 'X' : country[0], place.key % 1000);
-    json sources = json::array();
+    out.beginObject()
+        .field("BandMap", country + "1")
+        .field("CanonicalLocationKey", sp.key)
+        .field("CanonicalPostalCode", "")
+        .field("Climo", std::string_view(station));
+    out.key("DMA");
+    area(out, std::to_string(500 + place.key % 400), sp.adminName);
+    out.endObject();
+    out.field("Key", sp.key)
+        .field("LocalRadar", "")
+        .field("MarineStation", "")
+        .field("MarineStationGMTOffset", nullptr)
+        .field("MediaRegion", nullptr)
+        .field("Metar", std::string_view(station))
+        .field("NXMetro", "")
+        .field("NXState", "")
+        .field("Population", 10000 + (place.key % 90000))
+        .field("PrimaryWarningCountyCode", sp.adminId + "C" + std::to_string(place.key % 1000))
+        .field("PrimaryWarningZoneCode", sp.adminId + "Z" + std::to_string(place.key % 1000))
+        .field("Satellite", country == "US" ? "CONUS" : "WORLD");
+    out.key("Sources").beginArray();
     for (auto [type, id] : { std::pair { "AirQuality", 1 }, { "Alerts", 2 }, { "CurrentConditions", 3 },
              { "DailyForecast", 4 }, { "HourlyForecast", 5 }, { "MinuteCast", 6 } })
-        sources.push_back(json { { "DataType", type }, { "Source", "Veldrin Synthetic Weather" }, { "SourceId", id } });
-    return json {
-        { "Key", sp.key },
-        { "StationCode", station },
-        { "StationGmtOffset", 0.0 },
-        { "BandMap", country + "1" },
-        { "Climo", station },
-        { "LocalRadar", "" },
-        { "MediaRegion", nullptr },
-        { "Metar", station },
-        { "NXMetro", "" },
-        { "NXState", "" },
-        { "Population", 10000 + (place.key % 90000) },
-        { "PrimaryWarningCountyCode", sp.adminId + "C" + std::to_string(place.key % 1000) },
-        { "PrimaryWarningZoneCode", sp.adminId + "Z" + std::to_string(place.key % 1000) },
-        { "Satellite", country == "US" ? "CONUS" : "WORLD" },
-        { "Synoptic", std::to_string(place.key % 100000) },
-        { "MarineStation", "" },
-        { "MarineStationGMTOffset", nullptr },
-        { "VideoCode", "" },
-        { "DMA", area(std::to_string(500 + place.key % 400), sp.adminName) },
-        { "Sources", sources },
-        { "CanonicalPostalCode", "" },
-        { "CanonicalLocationKey", sp.key },
-    };
+        out.beginObject().field("DataType", type).field("Source", "Veldrin Synthetic Weather").field("SourceId", id).endObject();
+    out.endArray();
+    out.field("StationCode", std::string_view(station))
+        .field("StationGmtOffset", 0.0)
+        .field("Synoptic", std::to_string(place.key % 100000))
+        .field("VideoCode", "")
+        .endObject();
 }
 
 }
 
-json locationJson(const AnswerContext& context, const ServicePlace& sp, bool full, bool withDetails)
+void locationJson(JsonWriter& out, const AnswerContext& context, const ServicePlace& sp, bool full, bool withDetails)
 {
     const auto& place = *sp.place;
-    json value {
-        { "Version", 1 },
-        { "Key", sp.key },
-        { "Type", "City" },
-        { "Rank", 35 + static_cast<int>(place.key % 50) },
-        { "LocalizedName", place.name },
-    };
+    out.beginObject();
+    out.key("AdministrativeArea");
+    area(out, sp.adminId, sp.adminName);
     if (full)
-        value["EnglishName"] = place.name;
-    if (full)
-        value["PrimaryPostalCode"] = "";
-    if (full)
-        value["Region"] = area(sp.regionId, place.regionName);
-    value["Country"] = area(place.countryCode, place.countryName);
-    json admin = area(sp.adminId, sp.adminName);
-    if (full) {
-        admin["Level"] = 1;
-        admin["LocalizedType"] = sp.adminType;
-        admin["EnglishType"] = sp.adminType;
-        admin["CountryID"] = place.countryCode;
+        out.field("CountryID", place.countryCode).field("EnglishType", sp.adminType).field("Level", 1).field("LocalizedType", sp.adminType);
+    out.endObject();
+    out.key("Country");
+    area(out, place.countryCode, place.countryName);
+    out.endObject();
+    if (withDetails && full) {
+        out.key("Details");
+        details(out, sp);
     }
-    value["AdministrativeArea"] = admin;
-    if (!full)
-        return value;
-    value["TimeZone"] = timeZone(place, context.now);
-    value["GeoPosition"] = json {
-        { "Latitude", place.latitude },
-        { "Longitude", place.longitude },
-        { "Elevation", heightPair(elevationMeters(place)) },
-    };
-    value["IsAlias"] = false;
-    value["SupplementalAdminAreas"] = json::array();
-    if (withDetails)
-        value["Details"] = details(sp);
-    return value;
+    if (full) {
+        out.field("EnglishName", place.name);
+        out.key("GeoPosition").beginObject().key("Elevation");
+        heightPair(out, elevationMeters(place));
+        out.field("Latitude", place.latitude).field("Longitude", place.longitude).endObject();
+        out.field("IsAlias", false);
+    }
+    out.field("Key", sp.key).field("LocalizedName", place.name);
+    if (full) {
+        out.field("PrimaryPostalCode", "");
+        out.key("Region");
+        area(out, sp.regionId, place.regionName);
+        out.endObject();
+    }
+    out.field("Rank", 35 + static_cast<int>(place.key % 50));
+    if (full) {
+        out.key("SupplementalAdminAreas").beginArray().endArray();
+        out.key("TimeZone");
+        timeZone(out, place, context.now);
+    }
+    out.field("Type", "City").field("Version", 1);
+    out.endObject();
 }
 
 }
@@ -122,11 +124,13 @@ Answer locationSearch(const AnswerContext& context, std::string_view query, bool
     std::string reference = autocomplete ? "/locations/v1/cities/autocomplete" : "/locations/v1/cities/search";
     if (query.empty())
         return error(400, "400", "The parameter q is required", reference);
-    json list = json::array();
+    JsonWriter out;
+    out.beginArray();
     // Autocomplete answers are short: names and codes only, no details.
     for (const auto& place : context.places.search(query, autocomplete ? 10 : 25))
-        list.push_back(locationJson(context, place, !autocomplete, withDetails && !autocomplete));
-    return jsonAnswer(list, context.now + locationLifetime);
+        locationJson(out, context, place, !autocomplete, withDetails && !autocomplete);
+    out.endArray();
+    return jsonAnswer(out, context.now + locationLifetime);
 }
 
 Answer locationByKey(const AnswerContext& context, std::string_view key, bool withDetails)
@@ -135,7 +139,9 @@ Answer locationByKey(const AnswerContext& context, std::string_view key, bool wi
     auto place = placeForKey(context, key, failure, "/locations/v1/" + std::string(key));
     if (!place)
         return failure;
-    return jsonAnswer(locationJson(context, *place, true, withDetails), context.now + locationLifetime);
+    JsonWriter out;
+    locationJson(out, context, *place, true, withDetails);
+    return jsonAnswer(out, context.now + locationLifetime);
 }
 
 Answer geopositionSearch(const AnswerContext& context, std::string_view query, bool withDetails)
@@ -146,7 +152,9 @@ Answer geopositionSearch(const AnswerContext& context, std::string_view query, b
     auto place = context.places.nearest(coordinate->first, coordinate->second);
     if (!place)
         return error(404, "404", "No location found near " + std::string(query), "/locations/v1/cities/geoposition/search");
-    return jsonAnswer(locationJson(context, *place, true, withDetails), context.now + locationLifetime);
+    JsonWriter out;
+    locationJson(out, context, *place, true, withDetails);
+    return jsonAnswer(out, context.now + locationLifetime);
 }
 
 }

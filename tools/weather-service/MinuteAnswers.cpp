@@ -49,11 +49,16 @@ std::string capitalized(std::string text)
     return text;
 }
 
-json color(std::uint32_t rgb)
+void color(JsonWriter& out, std::uint32_t rgb)
 {
     char hex[8];
     std::snprintf(hex, sizeof hex, "#%06X", rgb & 0xffffffu);
-    return json { { "Red", (rgb >> 16) & 0xff }, { "Green", (rgb >> 8) & 0xff }, { "Blue", rgb & 0xff }, { "Hex", hex } };
+    out.beginObject()
+        .field("Blue", rgb & 0xff)
+        .field("Green", (rgb >> 8) & 0xff)
+        .field("Hex", std::string_view(hex))
+        .field("Red", (rgb >> 16) & 0xff)
+        .endObject();
 }
 
 std::uint32_t minuteColor(PrecipitationType type, int threshold)
@@ -122,7 +127,8 @@ Answer minuteForecast(const AnswerContext& context, std::string_view query)
         context.model.sample(lat, lon, start + 7200),
     };
 
-    json intervals = json::array();
+    JsonWriter out;
+    out.beginObject().key("Intervals").beginArray();
     std::vector<Run> runs;
     for (int m = 0; m < minuteCount; ++m) {
         UnixTime at = start + m * 60;
@@ -140,54 +146,54 @@ Answer minuteForecast(const AnswerContext& context, std::string_view query)
         std::string phrase = type == PrecipitationType::None
             ? "No precipitation"
             : std::string(threshold >= 4 ? "Heavy " : threshold == 3 ? "Moderate " : "Light ") + typeNoun(type);
-        json interval {
-            { "StartDateTime", localtime::formatLocal(zone, at) },
-            { "StartEpochDateTime", at },
-            { "Minute", m },
-            { "Dbz", std::round(dbz * 10) / 10 },
-            { "ShortPhrase", phrase },
-            { "Threshold", thresholdWord(threshold) },
-            { "Color", color(minuteColor(type, threshold)) },
-            { "SimplifiedColor", color(minuteColor(type, 2)) },
-            { "PrecipitationType", type == PrecipitationType::None ? json(nullptr) : json(typeWord(type)) },
-            { "CloudCover", nearest.cloudCover },
-        };
-        intervals.push_back(std::move(interval));
+        out.beginObject();
+        out.field("CloudCover", nearest.cloudCover);
+        out.key("Color");
+        color(out, minuteColor(type, threshold));
+        out.field("Dbz", std::round(dbz * 10) / 10);
+        out.field("Minute", m);
+        out.key("PrecipitationType");
+        type == PrecipitationType::None ? out.value(nullptr) : out.value(typeWord(type));
+        out.field("ShortPhrase", phrase);
+        out.key("SimplifiedColor");
+        color(out, minuteColor(type, 2));
+        out.field("StartDateTime", localtime::formatLocal(zone, at));
+        out.field("StartEpochDateTime", at);
+        out.field("Threshold", thresholdWord(threshold));
+        out.endObject();
         if (runs.empty() || runs.back().type != type)
             runs.push_back({ type, m, m });
         else
             runs.back().end = m;
     }
+    out.endArray();
+    out.field("Link", link(context, *place, "minute-weather-forecast", false));
+    out.field("MobileLink", link(context, *place, "minute-weather-forecast", true));
 
-    json summaries = json::array();
-    for (std::size_t i = 0; i < runs.size(); ++i) {
-        std::string text = runText(runs, i);
-        summaries.push_back(json {
-            { "StartMinute", runs[i].start },
-            { "EndMinute", runs[i].end },
-            { "CountMinute", runs[i].end - runs[i].start + 1 },
-            { "MinuteText", text },
-            { "MinutesText", text },
-            { "Type", runs[i].type == PrecipitationType::None ? json(nullptr) : json(typeWord(runs[i].type)) },
-            { "TypeId", static_cast<int>(runs[i].type) },
-        });
-    }
     const Run& firstRun = runs.front();
     PrecipitationType headlineType = firstRun.type != PrecipitationType::None ? firstRun.type
         : runs.size() > 1                                                     ? runs[1].type
                                                                               : PrecipitationType::None;
-    json answer {
-        { "Summary", json {
-            { "Phrase", runText(runs, 0) },
-            { "Type", headlineType == PrecipitationType::None ? json(nullptr) : json(typeWord(headlineType)) },
-            { "TypeId", static_cast<int>(headlineType) },
-        } },
-        { "Summaries", summaries },
-        { "Intervals", intervals },
-        { "MobileLink", link(context, *place, "minute-weather-forecast", true) },
-        { "Link", link(context, *place, "minute-weather-forecast", false) },
-    };
-    return jsonAnswer(answer, context.now + 5 * 60);
+    out.key("Summaries").beginArray();
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+        std::string text = runText(runs, i);
+        out.beginObject()
+            .field("CountMinute", runs[i].end - runs[i].start + 1)
+            .field("EndMinute", runs[i].end)
+            .field("MinuteText", text)
+            .field("MinutesText", text)
+            .field("StartMinute", runs[i].start);
+        out.key("Type");
+        runs[i].type == PrecipitationType::None ? out.value(nullptr) : out.value(typeWord(runs[i].type));
+        out.field("TypeId", static_cast<int>(runs[i].type));
+        out.endObject();
+    }
+    out.endArray();
+    out.key("Summary").beginObject().field("Phrase", runText(runs, 0)).key("Type");
+    headlineType == PrecipitationType::None ? out.value(nullptr) : out.value(typeWord(headlineType));
+    out.field("TypeId", static_cast<int>(headlineType)).endObject();
+    out.endObject();
+    return jsonAnswer(out, context.now + 5 * 60);
 }
 
 Answer overlayMetadata(const AnswerContext& context, std::string_view code, std::string_view format)

@@ -1,9 +1,9 @@
 #include "tools/weather-service/TileRenderer.h"
 
+#include "tools/weather-service/PngEncoder.h"
 #include "tools/weather-service/Products.h"
 #include "tools/weather-service/WeatherModel.h"
 
-#include <cairo.h>
 
 #include <algorithm>
 #include <array>
@@ -30,7 +30,7 @@ double mercatorY(double latitude, int z)
     return (1.0 - std::log(std::tan(lat) + 1.0 / std::cos(lat)) / pi) / 2.0 * std::ldexp(1.0, z);
 }
 
-// Premultiplied ARGB, as cairo stores pixels.
+// Premultiplied ARGB: colour channels already scaled by the alpha, ready to blend.
 std::uint32_t premultiplied(std::uint32_t rgb, double alpha)
 {
     auto channel = [&](int shift) { return static_cast<std::uint32_t>(std::lround(((rgb >> shift) & 0xff) * alpha)); };
@@ -38,37 +38,108 @@ std::uint32_t premultiplied(std::uint32_t rgb, double alpha)
     return (a << 24) | (channel(16) << 16) | (channel(8) << 8) | channel(0);
 }
 
-cairo_status_t appendBytes(void* closure, const unsigned char* data, unsigned int length)
+// Where a tile pixel takes its colour from in the row (or column) of samples: the two nearest
+// sample centres and the weight of the second, in 256ths. Outside the outer centres the edge
+// sample holds.
+struct Tap {
+    int first { 0 };
+    int second { 0 };
+    int weight { 0 };
+};
+
+std::array<Tap, tileSize> tapsFor(int samples)
 {
-    static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
-    return CAIRO_STATUS_SUCCESS;
+    std::array<Tap, tileSize> taps;
+    for (int x = 0; x < tileSize; ++x) {
+        double at = std::clamp((x + 0.5) * samples / tileSize - 0.5, 0.0, samples - 1.0);
+        Tap& tap = taps[static_cast<std::size_t>(x)];
+        tap.first = static_cast<int>(at);
+        tap.second = std::min(tap.first + 1, samples - 1);
+        tap.weight = static_cast<int>(std::lround((at - tap.first) * 256));
+    }
+    return taps;
 }
 
-// The samples are drawn into a small surface and scaled up smoothly to the tile size.
-std::string encode(const std::vector<std::uint32_t>& pixels, int samples)
+// 255 / alpha in 16.16 fixed point, to take the alpha back out of premultiplied channels.
+const std::array<std::uint32_t, 256>& unpremultiplyFactors()
 {
-    cairo_surface_t* small = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, samples, samples);
-    cairo_surface_flush(small);
-    unsigned char* data = cairo_image_surface_get_data(small);
-    int stride = cairo_image_surface_get_stride(small);
-    for (int j = 0; j < samples; ++j)
-        std::copy_n(pixels.begin() + j * samples, samples, reinterpret_cast<std::uint32_t*>(data + j * stride));
-    cairo_surface_mark_dirty(small);
+    static const auto factors = [] {
+        std::array<std::uint32_t, 256> f {};
+        for (std::uint32_t a = 1; a < 256; ++a)
+            f[a] = (255u * 65536u + a / 2) / a;
+        return f;
+    }();
+    return factors;
+}
 
-    cairo_surface_t* tile = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, tileSize, tileSize);
-    cairo_t* cr = cairo_create(tile);
-    cairo_scale(cr, static_cast<double>(tileSize) / samples, static_cast<double>(tileSize) / samples);
-    cairo_set_source_surface(cr, small, 0, 0);
-    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_BILINEAR);
-    cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
-    cairo_paint(cr);
-    cairo_destroy(cr);
+// The samples (premultiplied ARGB, `samples` × `samples`) scaled up smoothly to the tile size and
+// written as a PNG: grey and alpha for the clouds, colour for the radar. The blending happens on
+// premultiplied values, so colours don't darken towards transparent neighbours.
+std::string encode(const std::vector<std::uint32_t>& pixels, int samples, png::Channels channels)
+{
+    static const auto tapsBySamples = [] {
+        std::array<std::array<Tap, tileSize>, 2> t { tapsFor(16), tapsFor(64) };
+        return t;
+    }();
+    const std::array<Tap, tileSize> taps = samples == 16 ? tapsBySamples[0] : samples == 64 ? tapsBySamples[1] : tapsFor(samples);
+    const auto& factors = unpremultiplyFactors();
+    const bool colour = channels == png::Channels::RGBA;
+    const int perPixel = colour ? 4 : 2;    // premultiplied channels kept: A, R, G, B or A, grey
 
-    std::string png;
-    cairo_surface_write_to_png_stream(tile, appendBytes, &png);
-    cairo_surface_destroy(tile);
-    cairo_surface_destroy(small);
-    return png;
+    // Across first: each row of samples widened to the tile's width, in 256ths.
+    thread_local std::vector<std::uint32_t> wide;
+    thread_local std::vector<std::uint8_t> image;
+    wide.assign(static_cast<std::size_t>(samples * tileSize * perPixel), 0);
+    std::vector<bool> rowIsClear(static_cast<std::size_t>(samples), true);
+    for (int j = 0; j < samples; ++j) {
+        const std::uint32_t* source = pixels.data() + static_cast<std::size_t>(j * samples);
+        if (std::all_of(source, source + samples, [](std::uint32_t p) { return p == 0; }))
+            continue;
+        rowIsClear[static_cast<std::size_t>(j)] = false;
+        std::uint32_t* out = wide.data() + static_cast<std::size_t>(j * tileSize * perPixel);
+        for (int x = 0; x < tileSize; ++x) {
+            const Tap& tap = taps[static_cast<std::size_t>(x)];
+            std::uint32_t a = source[tap.first], b = source[tap.second];
+            auto w1 = static_cast<std::uint32_t>(tap.weight), w0 = 256 - w1;
+            for (int c = 0; c < perPixel; ++c) {
+                int shift = 24 - 8 * c;
+                out[x * perPixel + c] = ((a >> shift) & 0xff) * w0 + ((b >> shift) & 0xff) * w1;
+            }
+        }
+    }
+
+    // Then down, and out of premultiplied form.
+    const std::size_t rowBytes = static_cast<std::size_t>(tileSize * perPixel);
+    image.assign(rowBytes * tileSize, 0);
+    for (int y = 0; y < tileSize; ++y) {
+        const Tap& tap = taps[static_cast<std::size_t>(y)];
+        if (rowIsClear[static_cast<std::size_t>(tap.first)] && rowIsClear[static_cast<std::size_t>(tap.second)])
+            continue;
+        const std::uint32_t* upper = wide.data() + static_cast<std::size_t>(tap.first * tileSize * perPixel);
+        const std::uint32_t* lower = wide.data() + static_cast<std::size_t>(tap.second * tileSize * perPixel);
+        auto w1 = static_cast<std::uint32_t>(tap.weight), w0 = 256 - w1;
+        std::uint8_t* out = image.data() + static_cast<std::size_t>(y) * rowBytes;
+        for (int x = 0; x < tileSize; ++x) {
+            auto value = [&](int c) { return (upper[x * perPixel + c] * w0 + lower[x * perPixel + c] * w1 + 32768) >> 16; };
+            std::uint32_t alpha = value(0);
+            if (alpha == 0)
+                continue;
+            auto straight = [&](std::uint32_t premultipliedValue) {
+                return static_cast<std::uint8_t>(std::min<std::uint32_t>(255, (premultipliedValue * factors[alpha] + 32768) >> 16));
+            };
+            std::uint8_t* pixel = out + x * perPixel;
+            if (colour) {
+                pixel[0] = straight(value(1));
+                pixel[1] = straight(value(2));
+                pixel[2] = straight(value(3));
+                pixel[3] = static_cast<std::uint8_t>(alpha);
+            } else {
+                pixel[0] = straight(value(1));
+                pixel[1] = static_cast<std::uint8_t>(alpha);
+            }
+        }
+    }
+    return png::encode(image.data(), tileSize, tileSize, channels);
 }
 
 }
@@ -122,21 +193,26 @@ std::string render(const WeatherModel& model, const OverlayProduct& product, Uni
     if (!product.isRadar) {
         // Clouds are broad and soft: a coarse grid of cloud cover is enough.
         constexpr int samples = 16;
+        std::vector<double> latitudes(samples), longitudes(samples);
+        for (int k = 0; k < samples; ++k) {
+            latitudes[static_cast<std::size_t>(k)] = tileLatitude(y + (k + 0.5) / samples, z);
+            longitudes[static_cast<std::size_t>(k)] = tileLongitude(x + (k + 0.5) / samples, z);
+        }
+        auto cover = model.cloudCoverGrid(latitudes, longitudes, frame);
         std::vector<std::uint32_t> pixels(samples * samples, 0);
-        auto cells = model.cellsNear(std::max(-85.0, latSouth), std::min(85.0, latNorth), lonWest, lonEast, frame);
         for (int j = 0; j < samples; ++j) {
-            double lat = tileLatitude(y + (j + 0.5) / samples, z);
+            double lat = latitudes[static_cast<std::size_t>(j)];
             for (int i = 0; i < samples; ++i) {
-                double lon = tileLongitude(x + (i + 0.5) / samples, z);
-                if (!product.covers(lat, lon))
+                if (!product.covers(lat, longitudes[static_cast<std::size_t>(i)]))
                     continue;
-                double cover = model.cloudCover(cells, lat, lon, frame) / 100.0;
-                double alpha = std::clamp((cover - 0.15) / 0.85, 0.0, 1.0) * 0.9;
-                std::uint32_t grey = cover > 0.85 ? 0xE8E8E8 : 0xFFFFFF;
-                pixels[static_cast<std::size_t>(j * samples + i)] = premultiplied(grey, alpha);
+                auto index = static_cast<std::size_t>(j * samples + i);
+                double fraction = cover[index] / 100.0;
+                double alpha = std::clamp((fraction - 0.15) / 0.85, 0.0, 1.0) * 0.9;
+                std::uint32_t grey = fraction > 0.85 ? 0xE8E8E8 : 0xFFFFFF;
+                pixels[index] = premultiplied(grey, alpha);
             }
         }
-        return encode(pixels, samples);
+        return encode(pixels, samples, png::Channels::GreyAlpha);
     }
 
     constexpr int samples = 64;
@@ -170,21 +246,22 @@ std::string render(const WeatherModel& model, const OverlayProduct& product, Uni
         }
     }
 
-    // Rain or snow by the temperature on a coarse grid.
+    // Rain or snow by the temperature on a coarse grid, asked only where something falls.
     constexpr int coarse = 8;
-    std::array<bool, coarse * coarse> snowy {};
-    bool anyEcho = std::any_of(dbz.begin(), dbz.end(), [](double v) { return v > WeatherModel::wetReflectivity * 0.8; });
-    if (anyEcho) {
-        for (int j = 0; j < coarse; ++j)
-            for (int i = 0; i < coarse; ++i) {
-                double lat = tileLatitude(y + (j + 0.5) / coarse, z), lon = tileLongitude(x + (i + 0.5) / coarse, z);
-                auto s = model.sample(lat, lon, frame);
-                snowy[static_cast<std::size_t>(j * coarse + i)] = s.temperatureC <= 0.0;
-            }
-    }
+    enum class Kind : std::uint8_t { Unknown, Rain, Snow };
+    std::array<Kind, coarse * coarse> kinds {};
+    auto isSnow = [&](int j, int i) {
+        int cj = j * coarse / samples, ci = i * coarse / samples;
+        Kind& kind = kinds[static_cast<std::size_t>(cj * coarse + ci)];
+        if (kind == Kind::Unknown) {
+            double lat = tileLatitude(y + (cj + 0.5) / coarse, z), lon = tileLongitude(x + (ci + 0.5) / coarse, z);
+            kind = model.sample(lat, lon, frame).temperatureC <= 0.0 ? Kind::Snow : Kind::Rain;
+        }
+        return kind == Kind::Snow;
+    };
 
     std::vector<std::uint32_t> pixels(samples * samples, 0);
-    for (int j = 0; j < samples && anyEcho; ++j) {
+    for (int j = 0; j < samples; ++j) {
         double lat = tileLatitude(y + (j + 0.5) / samples, z);
         for (int i = 0; i < samples; ++i) {
             double value = dbz[static_cast<std::size_t>(j * samples + i)];
@@ -196,11 +273,10 @@ std::string render(const WeatherModel& model, const OverlayProduct& product, Uni
             value *= model.texture(lat, lon, frame);
             if (value < WeatherModel::wetReflectivity)
                 continue;
-            bool snow = snowy[static_cast<std::size_t>((j * coarse / samples) * coarse + i * coarse / samples)];
-            pixels[static_cast<std::size_t>(j * samples + i)] = premultiplied(radarColor(value, snow), 0.8);
+            pixels[static_cast<std::size_t>(j * samples + i)] = premultiplied(radarColor(value, isSnow(j, i)), 0.8);
         }
     }
-    return encode(pixels, samples);
+    return encode(pixels, samples, png::Channels::RGBA);
 }
 
 }

@@ -6,6 +6,9 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <map>
+#include <memory>
+#include <mutex>
 #include <numbers>
 
 namespace weather {
@@ -177,12 +180,83 @@ struct WeatherModel::SeedSet {
     std::vector<CellSeed> seeds;
 };
 
+namespace {
+
+constexpr int cellRows = 45;            // 180 / cellDegrees
+
+double rowLatitudeOf(int row) { return -90.0 + (row + 0.5) * cellDegrees; }
+
+double rowDriftDegreesPerHour(double rowLatitude)
+{
+    return bandDriftKmh(rowLatitude) / (kmPerDegree * std::max(0.2, std::cos(rowLatitude * radians)));
+}
+
+// The cells born in one epoch anywhere on Earth. Every answer and tile of that time asks about
+// them, so they are drawn once for the whole grid and shared.
+struct EpochSeeds {
+    std::vector<CellSeed> seeds;
+    std::array<std::int16_t, cellRows * cellColumns> slot;   // index into `seeds` by grid square; -1: none
+};
+
+std::shared_ptr<const EpochSeeds> drawEpoch(std::uint64_t modelSeed, std::int64_t e)
+{
+    auto epoch = std::make_shared<EpochSeeds>();
+    epoch->slot.fill(-1);
+    for (int r = 0; r < cellRows; ++r) {
+        double rowLatitude = rowLatitudeOf(r);
+        double drift = rowDriftDegreesPerHour(rowLatitude);
+        for (int column = 0; column < cellColumns; ++column) {
+            std::uint64_t h = hash(modelSeed, r, column, e, 0xce11);
+            double birth = static_cast<double>(e * epochSeconds) + unit(mix(h + 1)) * epochSeconds;
+            double doy = dayOfYear(static_cast<UnixTime>(birth));
+            if (unit(h) >= cellChance(rowLatitude, doy))
+                continue;
+            CellSeed seed;
+            seed.latitude = rowLatitude + (unit(mix(h + 3)) - 0.5) * cellDegrees;
+            seed.frameLongitude = -180.0 + (column + unit(mix(h + 4))) * cellDegrees;
+            seed.driftDegreesPerHour = drift;
+            seed.birth = birth;
+            seed.life = (6.0 + 6.0 * unit(mix(h + 2))) * 3600.0;
+            seed.radiusKm = 40.0 + 160.0 * unit(mix(h + 5));
+            double bornAt = wrapLongitude(seed.frameLongitude + drift * birth / 3600.0);
+            double warmth = std::clamp((climateMeanC(seed.latitude, bornAt, doy) - 5.0) / 20.0, 0.0, 1.0);
+            seed.peak = 24.0 + 20.0 * unit(mix(h + 6)) + 12.0 * warmth * unit(mix(h + 7));
+            epoch->slot[static_cast<std::size_t>(r * cellColumns + column)] = static_cast<std::int16_t>(epoch->seeds.size());
+            epoch->seeds.push_back(seed);
+        }
+    }
+    return epoch;
+}
+
+std::shared_ptr<const EpochSeeds> epochSeeds(std::uint64_t modelSeed, std::int64_t e)
+{
+    struct Memo {
+        std::mutex mutex;
+        std::map<std::pair<std::uint64_t, std::int64_t>, std::shared_ptr<const EpochSeeds>> epochs;
+    };
+    static Memo memo;
+    std::pair key { modelSeed, e };
+    {
+        std::lock_guard lock(memo.mutex);
+        if (auto it = memo.epochs.find(key); it != memo.epochs.end())
+            return it->second;
+    }
+    auto epoch = drawEpoch(modelSeed, e);
+    std::lock_guard lock(memo.mutex);
+    // About 40 kB an epoch; a long-running service that was asked about many times starts over.
+    if (memo.epochs.size() >= 1024)
+        memo.epochs.clear();
+    return memo.epochs.emplace(key, std::move(epoch)).first->second;
+}
+
+}
+
 void WeatherModel::gatherSeeds(SeedSet& set, double latMin, double latMax, double lonMin, double lonMax, UnixTime from, UnixTime to) const
 {
     constexpr double maxReachKm = 200.0 * cellReach;
     double reachLat = maxReachKm / kmPerDegree;
     int firstRow = std::max(0, static_cast<int>(std::floor((latMin - reachLat + 90.0) / cellDegrees)));
-    int lastRow = std::min(static_cast<int>(180 / cellDegrees) - 1, static_cast<int>(std::floor((latMax + reachLat + 90.0) / cellDegrees)));
+    int lastRow = std::min(cellRows - 1, static_cast<int>(std::floor((latMax + reachLat + 90.0) / cellDegrees)));
     double widestCos = std::max(0.05, std::max(std::cos(std::min(89.0, std::max(std::fabs(latMin), std::fabs(latMax)) + reachLat) * radians),
         (latMin <= 0 && latMax >= 0) ? 1.0 : 0.0));
     double reachLon = std::min(180.0, maxReachKm / (kmPerDegree * widestCos));
@@ -191,10 +265,12 @@ void WeatherModel::gatherSeeds(SeedSet& set, double latMin, double latMax, doubl
     std::int64_t firstEpoch = earliest >= 0 ? earliest / epochSeconds : (earliest - epochSeconds + 1) / epochSeconds;
     std::int64_t lastEpoch = to >= 0 ? to / epochSeconds : (to - epochSeconds + 1) / epochSeconds;
     double hoursFrom = static_cast<double>(from) / 3600.0, hoursTo = static_cast<double>(to) / 3600.0;
+    std::vector<std::shared_ptr<const EpochSeeds>> epochs;
+    for (std::int64_t e = firstEpoch; e <= lastEpoch; ++e)
+        epochs.push_back(epochSeeds(m_seed, e));
 
     for (int r = firstRow; r <= lastRow; ++r) {
-        double rowLatitude = -90.0 + (r + 0.5) * cellDegrees;
-        double drift = bandDriftKmh(rowLatitude) / (kmPerDegree * std::max(0.2, std::cos(rowLatitude * radians)));
+        double drift = rowDriftDegreesPerHour(rowLatitudeOf(r));
         // The box's longitudes in the frame that drifts with this row, over the whole window.
         double shiftA = drift * hoursFrom, shiftB = drift * hoursTo;
         double frameMin = lonMin - std::max(shiftA, shiftB) - reachLon;
@@ -203,25 +279,13 @@ void WeatherModel::gatherSeeds(SeedSet& set, double latMin, double latMax, doubl
         int columns = std::min(cellColumns, static_cast<int>(std::ceil(span / cellDegrees)) + 1);
         for (int k = 0; k < columns; ++k) {
             int column = (firstColumn + k) % cellColumns;
-            for (std::int64_t e = firstEpoch; e <= lastEpoch; ++e) {
-                std::uint64_t h = hash(m_seed, r, column, e, 0xce11);
-                double birth = static_cast<double>(e * epochSeconds) + unit(mix(h + 1)) * epochSeconds;
-                double life = (6.0 + 6.0 * unit(mix(h + 2))) * 3600.0;
-                if (birth > static_cast<double>(to) || birth + life < static_cast<double>(from))
+            for (const auto& epoch : epochs) {
+                int slot = epoch->slot[static_cast<std::size_t>(r * cellColumns + column)];
+                if (slot < 0)
                     continue;
-                double doy = dayOfYear(static_cast<UnixTime>(birth));
-                if (unit(h) >= cellChance(rowLatitude, doy))
+                const CellSeed& seed = epoch->seeds[static_cast<std::size_t>(slot)];
+                if (seed.birth > static_cast<double>(to) || seed.birth + seed.life < static_cast<double>(from))
                     continue;
-                CellSeed seed;
-                seed.latitude = rowLatitude + (unit(mix(h + 3)) - 0.5) * cellDegrees;
-                seed.frameLongitude = -180.0 + (column + unit(mix(h + 4))) * cellDegrees;
-                seed.driftDegreesPerHour = drift;
-                seed.birth = birth;
-                seed.life = life;
-                seed.radiusKm = 40.0 + 160.0 * unit(mix(h + 5));
-                double bornAt = wrapLongitude(seed.frameLongitude + drift * birth / 3600.0);
-                double warmth = std::clamp((climateMeanC(seed.latitude, bornAt, doy) - 5.0) / 20.0, 0.0, 1.0);
-                seed.peak = 24.0 + 20.0 * unit(mix(h + 6)) + 12.0 * warmth * unit(mix(h + 7));
                 set.seeds.push_back(seed);
             }
         }
@@ -247,7 +311,8 @@ bool cellAt(const CellSeed& seed, UnixTime at, PrecipitationCell& cell)
 
 std::vector<PrecipitationCell> WeatherModel::cellsNear(double latMin, double latMax, double lonMin, double lonMax, UnixTime at) const
 {
-    SeedSet set;
+    thread_local SeedSet set;   // kept: a whole-world tile gathers thousands
+    set.seeds.clear();
     gatherSeeds(set, latMin, latMax, lonMin, lonMax, at, at);
     std::vector<PrecipitationCell> cells;
     for (const auto& seed : set.seeds) {
@@ -336,6 +401,55 @@ int WeatherModel::cloudCover(const std::vector<PrecipitationCell>& cells, double
     if (result.reflectivity < wetReflectivity)
         result.reflectivity = 0;
     return cloudCoverFrom(result, latitude, longitude, at);
+}
+
+std::vector<int> WeatherModel::cloudCoverGrid(const std::vector<double>& latitudes, const std::vector<double>& longitudes, UnixTime at) const
+{
+    const std::size_t columns = longitudes.size();
+    std::vector<int> cover(latitudes.size() * columns, 0);
+    if (cover.empty())
+        return cover;
+    auto [latLow, latHigh] = std::minmax_element(latitudes.begin(), latitudes.end());
+    auto cells = cellsNear(*latLow, *latHigh, longitudes.front(), longitudes.back(), at);
+
+    std::vector<Field> fields(cover.size());
+    for (const auto& cell : cells) {
+        // The box of the cell's reach, a little wider than exact: addCell decides at the edge.
+        double reachKm = cell.radiusKm * cellReach * 1.0001;
+        double reachLat = reachKm / kmPerDegree;
+        double farthest = std::min(90.0, std::fabs(cell.latitude) + reachLat);
+        double reachLon = reachKm / (kmPerDegree * std::max(0.05, std::cos(farthest * radians)));
+        for (std::size_t j = 0; j < latitudes.size(); ++j) {
+            if (std::fabs(latitudes[j] - cell.latitude) > reachLat)
+                continue;
+            Field* row = fields.data() + j * columns;
+            if (reachLon >= 180.0) {
+                for (std::size_t i = 0; i < columns; ++i)
+                    addCell(row[i], cell, latitudes[j], longitudes[i]);
+                continue;
+            }
+            // A cell near the antimeridian reaches the other edge of the map too.
+            for (double shift : { -360.0, 0.0, 360.0 }) {
+                double west = cell.longitude + shift - reachLon, east = cell.longitude + shift + reachLon;
+                auto first = std::lower_bound(longitudes.begin(), longitudes.end(), west);
+                auto last = std::upper_bound(first, longitudes.end(), east);
+                for (auto it = first; it != last; ++it) {
+                    auto i = static_cast<std::size_t>(it - longitudes.begin());
+                    addCell(row[i], cell, latitudes[j], longitudes[i]);
+                }
+            }
+        }
+    }
+    for (std::size_t j = 0; j < latitudes.size(); ++j)
+        for (std::size_t i = 0; i < columns; ++i) {
+            Field& f = fields[j * columns + i];
+            if (f.reflectivity > 0)
+                f.reflectivity *= texture(latitudes[j], longitudes[i], at);
+            if (f.reflectivity < wetReflectivity)
+                f.reflectivity = 0;
+            cover[j * columns + i] = cloudCoverFrom(f, latitudes[j], longitudes[i], at);
+        }
+    return cover;
 }
 
 WeatherModel::Field WeatherModel::field(double latitude, double longitude, UnixTime at) const

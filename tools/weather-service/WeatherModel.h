@@ -86,6 +86,10 @@ public:
 
     /// Cloud cover from cells gathered beforehand with `cellsNear` (for drawing many points).
     int cloudCover(const std::vector<PrecipitationCell>& cells, double latitude, double longitude, UnixTime at) const;
+    /// Cloud cover at every crossing of `latitudes` (rows) and `longitudes` (columns, ascending and
+    /// within -180..180), row after row: the values `cloudCover` gives at each point, but each cell
+    /// only visits the points within its reach.
+    std::vector<int> cloudCoverGrid(const std::vector<double>& latitudes, const std::vector<double>& longitudes, UnixTime at) const;
 
     /// A coarse height of the land in metres: the great highlands (Rockies, Mexican plateau,
     /// Andes, Alps, Ethiopian highlands, Iranian and Tibetan plateaus), lowland elsewhere. The
