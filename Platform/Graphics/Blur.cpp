@@ -269,4 +269,52 @@ std::shared_ptr<const Image> blurredImage(const Image& image, const BlurOptions&
     return cairo::adopt(surface, image.scale());
 }
 
+void sampleCoverageBilinear(const std::uint8_t* plane, int planeWidth, int planeHeight, int planeStride, std::uint8_t* target,
+    int targetWidth, int targetHeight, int targetStride, const CoverageSampling& sampling)
+{
+    if (planeWidth <= 0 || planeHeight <= 0 || targetWidth <= 0 || targetHeight <= 0)
+        return;
+    // Each target position between two plane pixel centres: the left (upper) one, and the weight
+    // out of 256 of the right (lower) one. Positions are clamped a pixel beyond the plane, where
+    // it is clear anyway.
+    struct Tap {
+        int index;
+        std::uint32_t weight;
+    };
+    auto taps = [](int count, double start, double step, int size) {
+        std::vector<Tap> all(static_cast<std::size_t>(count));
+        for (int i = 0; i < count; ++i) {
+            double at = std::clamp(start + (i + 0.5) * step - 0.5, -1.0, double(size));
+            double below = std::floor(at);
+            all[static_cast<std::size_t>(i)] = { static_cast<int>(below), static_cast<std::uint32_t>(std::lround((at - below) * 256)) };
+        }
+        return all;
+    };
+    auto columns = taps(targetWidth, sampling.startX, sampling.stepX, planeWidth);
+    auto rows = taps(targetHeight, sampling.startY, sampling.stepY, planeHeight);
+
+    // Across, for every plane row and a clear row above and below: values times 256.
+    const std::size_t width = static_cast<std::size_t>(targetWidth);
+    std::vector<std::uint16_t> across(width * static_cast<std::size_t>(planeHeight + 2), 0);
+    for (int j = 0; j < planeHeight; ++j) {
+        const std::uint8_t* in = plane + static_cast<std::ptrdiff_t>(j) * planeStride;
+        std::uint16_t* out = across.data() + static_cast<std::size_t>(j + 1) * width;
+        for (std::size_t x = 0; x < width; ++x) {
+            int i = columns[x].index;
+            std::uint32_t left = i >= 0 && i < planeWidth ? in[i] : 0, right = i + 1 >= 0 && i + 1 < planeWidth ? in[i + 1] : 0;
+            out[x] = static_cast<std::uint16_t>(left * (256 - columns[x].weight) + right * columns[x].weight);
+        }
+    }
+    // Down: two rows blend into each target row.
+    for (int y = 0; y < targetHeight; ++y) {
+        const Tap& tap = rows[static_cast<std::size_t>(y)];
+        const std::uint16_t* upper = across.data() + static_cast<std::size_t>(tap.index + 1) * width;
+        const std::uint16_t* lower = tap.index + 1 < planeHeight ? upper + width : across.data();
+        std::uint32_t down = tap.weight, up = 256 - tap.weight;
+        std::uint8_t* out = target + static_cast<std::ptrdiff_t>(y) * targetStride;
+        for (std::size_t x = 0; x < width; ++x)
+            out[x] = static_cast<std::uint8_t>((upper[x] * up + lower[x] * down + (1u << 15)) >> 16);
+    }
+}
+
 }

@@ -35,4 +35,19 @@ void boxBlurPixels(std::uint32_t* pixels, int width, int height, int strideInPix
 /// The same for a plane of coverage bytes (a shadow's alpha), clear outside. A quarter of the work.
 void boxBlurAlpha(std::uint8_t* alpha, int width, int height, int strideInBytes, double sigma);
 
+/// Where a grid of target pixels lies on a plane of coverage bytes: the centre of target pixel
+/// (x, y) is plane position (startX + (x + ½)·stepX, startY + (y + ½)·stepY), plane pixel (i, j)
+/// spanning [i, i + 1) × [j, j + 1).
+struct CoverageSampling {
+    double startX { 0 };
+    double startY { 0 };
+    double stepX { 1 };
+    double stepY { 1 };
+};
+/// Samples a plane of coverage bytes (clear outside it) onto a target grid with bilinear filtering,
+/// as a smooth scaling of the plane would: how a shadow blurred at a lower resolution comes back
+/// to full size, and onto the target's pixel grid, so it is then composed without any filtering.
+void sampleCoverageBilinear(const std::uint8_t* plane, int planeWidth, int planeHeight, int planeStride, std::uint8_t* target,
+    int targetWidth, int targetHeight, int targetStride, const CoverageSampling&);
+
 }

@@ -439,74 +439,57 @@ void GraphicsContext::Private::drawShadow(cairo_pattern_t* content, const Shadow
     if (x1 < 0)
         return;
     in += static_cast<std::ptrdiff_t>(y0) * inStride + x0;
-    gdx -= x0;
-    gdy -= y0;
     gw = x1 - x0 + 1;
     gh = y1 - y0 + 1;
 
     // A soft shadow is blurred at half or quarter resolution (a quarter or a sixteenth of the
-    // work) and smoothly scaled back up when painted; the eye can't tell.
+    // work) and smoothly scaled back up; the eye can't tell.
     int f = sigma >= 12 ? 4 : sigma >= 4 ? 2 : 1;
     double fsigma = sigma / f;
     pad = static_cast<int>(std::ceil(3 * fsigma)) + 1;
     int cw = (gw + f - 1) / f, ch = (gh + f - 1) / f;
     int sw = cw + 2 * pad, sh = ch + 2 * pad;
-    cairo_surface_t* blurred = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, sw, sh);
-    if (cairo_surface_status(blurred) != CAIRO_STATUS_SUCCESS) {
-        cairo_surface_destroy(blurred);
-        return;
-    }
-    cairo_surface_flush(blurred);
-    auto* out = reinterpret_cast<std::uint32_t*>(cairo_image_surface_get_data(blurred));
-    int outStride = cairo_image_surface_get_stride(blurred) / 4;
-    // The shadow colour at each coverage byte, premultiplied.
-    double ca = std::clamp(shadow.color.alpha * alpha, 0.0, 1.0);
-    double cr_ = std::clamp(shadow.color.red, 0.0, 1.0), cg = std::clamp(shadow.color.green, 0.0, 1.0),
-           cb = std::clamp(shadow.color.blue, 0.0, 1.0);
-    std::uint32_t shade[256];
-    for (int coverage = 0; coverage < 256; ++coverage) {
-        double a = coverage / 255.0 * ca;
-        auto byte = [](double v) { return static_cast<std::uint32_t>(std::lround(v * 255)); };
-        shade[coverage] = byte(a) << 24 | byte(cr_ * a) << 16 | byte(cg * a) << 8 | byte(cb * a);
-    }
-    // Blur the coverage alone (each cell the average of its f × f pixels), then colour it.
+    // Blur the coverage alone, each cell the average of its f × f pixels.
     std::vector<std::uint8_t> coverage(static_cast<std::size_t>(sw) * sh, 0);
-    if (f == 1) {
-        for (int y = 0; y < gh; ++y) {
+    std::vector<std::uint32_t> sums(static_cast<std::size_t>(cw));
+    for (int cy = 0; cy < ch; ++cy) {
+        std::fill(sums.begin(), sums.end(), 0);
+        for (int y = cy * f; y < std::min(gh, cy * f + f); ++y) {
             const std::uint32_t* source = in + static_cast<std::ptrdiff_t>(y) * inStride;
-            std::uint8_t* target = coverage.data() + static_cast<std::ptrdiff_t>(y + pad) * sw + pad;
-            for (int x = 0; x < gw; ++x)
-                target[x] = static_cast<std::uint8_t>(source[x] >> 24);
-        }
-    } else {
-        std::vector<std::uint32_t> sums(static_cast<std::size_t>(cw));
-        for (int cy = 0; cy < ch; ++cy) {
-            std::fill(sums.begin(), sums.end(), 0);
-            for (int y = cy * f; y < std::min(gh, cy * f + f); ++y) {
-                const std::uint32_t* source = in + static_cast<std::ptrdiff_t>(y) * inStride;
-                for (int x = 0; x < gw; ++x)
-                    sums[x / f] += source[x] >> 24;
+            for (int cx = 0; cx < cw; ++cx) {
+                std::uint32_t sum = 0;
+                for (int x = cx * f; x < std::min(gw, cx * f + f); ++x)
+                    sum += source[x] >> 24;
+                sums[static_cast<std::size_t>(cx)] += sum;
             }
-            std::uint8_t* target = coverage.data() + static_cast<std::ptrdiff_t>(cy + pad) * sw + pad;
-            for (int cx = 0; cx < cw; ++cx)
-                target[cx] = static_cast<std::uint8_t>((sums[cx] + f * f / 2) / (f * f));
         }
+        std::uint8_t* target = coverage.data() + static_cast<std::ptrdiff_t>(cy + pad) * sw + pad;
+        for (int cx = 0; cx < cw; ++cx)
+            target[cx] = static_cast<std::uint8_t>((sums[static_cast<std::size_t>(cx)] + f * f / 2) / (f * f));
     }
     boxBlurAlpha(coverage.data(), sw, sh, sw, fsigma);
-    for (int y = 0; y < sh; ++y) {
-        const std::uint8_t* source = coverage.data() + static_cast<std::ptrdiff_t>(y) * sw;
-        std::uint32_t* target = out + static_cast<std::ptrdiff_t>(y) * outStride;
-        for (int x = 0; x < sw; ++x)
-            target[x] = shade[source[x]];
-    }
-    cairo_surface_mark_dirty(blurred);
-    // Cell s of the blurred plane covers group pixels from (s − pad) · f: pixel = scale · c + offset.
-    double scaleX = gsx / f, scaleY = gsy / f;
-    double ox = (gdx - shiftX) / f + pad, oy = (gdy - shiftY) / f + pad;
-    cairo_surface_set_device_scale(blurred, scaleX, scaleY);
-    cairo_surface_set_device_offset(blurred, ox, oy);
 
-    cairo_pattern_t* pattern = cairo_pattern_create_for_surface(blurred);
+    // Back at the group's resolution and on its pixel grid, moved by the offset: plane cell c
+    // covers group pixels from x0 + shift + (c − pad) · f on. The result masks the shadow colour.
+    double left = x0 + shiftX - pad * f, top = y0 + shiftY - pad * f;
+    int qx = static_cast<int>(std::floor(left)), qy = static_cast<int>(std::floor(top));
+    int qw = static_cast<int>(std::ceil(left + sw * f)) - qx, qh = static_cast<int>(std::ceil(top + sh * f)) - qy;
+    cairo_surface_t* shade = cairo_image_surface_create(CAIRO_FORMAT_A8, qw, qh);
+    if (cairo_surface_status(shade) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(shade);
+        return;
+    }
+    cairo_surface_flush(shade);
+    sampleCoverageBilinear(coverage.data(), sw, sh, sw, cairo_image_surface_get_data(shade), qw, qh, cairo_image_surface_get_stride(shade),
+        { .startX = (qx - left) / f, .startY = (qy - top) / f, .stepX = 1.0 / f, .stepY = 1.0 / f });
+    cairo_surface_mark_dirty(shade);
+    // Group pixel = scale · d + offset for a point d of the pattern's space; the shade starts at
+    // group pixel (qx, qy).
+    double ox = gdx - qx, oy = gdy - qy;
+    cairo_surface_set_device_scale(shade, gsx, gsy);
+    cairo_surface_set_device_offset(shade, ox, oy);
+
+    cairo_pattern_t* pattern = cairo_pattern_create_for_surface(shade);
     cairo_matrix_t m;
     cairo_pattern_get_matrix(content, &m);
     cairo_pattern_set_matrix(pattern, &m);
@@ -515,15 +498,16 @@ void GraphicsContext::Private::drawShadow(cairo_pattern_t* content, const Shadow
     cairo_matrix_t toUser = m;
     if (cairo_matrix_invert(&toUser) == CAIRO_STATUS_SUCCESS) {
         cairo_transform(cr, &toUser);
-        cairo_rectangle(cr, -ox / scaleX, -oy / scaleY, sw / scaleX, sh / scaleY);
+        cairo_rectangle(cr, -ox / gsx, -oy / gsy, qw / gsx, qh / gsy);
         cairo_clip(cr);
         cairo_transform(cr, &m);
     }
-    cairo_set_source(cr, pattern);
-    cairo_paint(cr);
+    cairo_set_source_rgba(cr, std::clamp(shadow.color.red, 0.0, 1.0), std::clamp(shadow.color.green, 0.0, 1.0),
+        std::clamp(shadow.color.blue, 0.0, 1.0), std::clamp(shadow.color.alpha * alpha, 0.0, 1.0));
+    cairo_mask(cr, pattern);
     cairo_restore(cr);
     cairo_pattern_destroy(pattern);
-    cairo_surface_destroy(blurred);
+    cairo_surface_destroy(shade);
 }
 
 void GraphicsContext::paint(const std::optional<Rect>& bounds, bool drawAppliesAlpha, const std::function<void(void*, double)>& draw)
@@ -1036,6 +1020,28 @@ void GraphicsContext::endTransparencyLayer(double alpha, BlendMode mode)
         cairo_restore(p.cr);
     }
     cairo_pattern_destroy(content);
+}
+
+void GraphicsContext::drawShadowBeneath(const Shadow& shadow)
+{
+    auto& p = *m_private;
+    if (!p.usable() || p.state.alpha <= 0 || shadow.color.alpha <= 0)
+        return;
+    cairo_surface_t* target = cairo_get_group_target(p.cr);
+    if (cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_IMAGE)
+        return;
+    // The drawing so far as a pattern, placed as a popped group would be; the shadow is read from
+    // it in full before anything is painted, then goes under what is there.
+    cairo_pattern_t* drawn = cairo_pattern_create_for_surface(target);
+    cairo_matrix_t m;
+    cairo_get_matrix(p.cr, &m);
+    cairo_pattern_set_matrix(drawn, &m);
+    cairo_save(p.cr);
+    cairo_reset_clip(p.cr);
+    cairo_set_operator(p.cr, CAIRO_OPERATOR_DEST_OVER);
+    p.drawShadow(drawn, shadow, p.state.alpha);
+    cairo_restore(p.cr);
+    cairo_pattern_destroy(drawn);
 }
 
 void GraphicsContext::endTransparencyLayer(const Image& mask, const Rect& maskRect, double alpha)

@@ -170,6 +170,11 @@ public:
     void endTransparencyLayer(double alpha = 1, BlendMode = BlendMode::Normal);
     void endTransparencyLayer(const Image& mask, const Rect& maskRect, double alpha = 1);
 
+    /// Puts the shadow of everything drawn so far beneath it, as though it had all been drawn as
+    /// one transparency layer with `shadow` set (and the context's alpha): the same look for one
+    /// bitmap less, when the drawing is a fresh context of its own.
+    void drawShadowBeneath(const Shadow&);
+
     /// The cairo context (cairo_t*), for the low-level renderer only; see CairoBridge.h.
     void* nativeContext() const;
     /// Runs `draw` on the cairo context (cairo_t*) with the context's alpha, blend mode and shadow

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstring>
 #include <optional>
+#include <typeinfo>
 
 namespace plat {
 
@@ -250,7 +251,14 @@ void Painter::drawOwnSpace(const Layer& model, const Layer& shown, GraphicsConte
     if (!cache->group || cache->groupSignature != *signature || cache->groupScale != groupScale || cache->groupRect != rect) {
         auto offscreen = GraphicsContext::create(rect.size, groupScale);
         offscreen->translate(-rect.origin.x, -rect.origin.y);
-        paintGroup(model, shown, *offscreen, 1, hasShadow, shadow);
+        if (shown.mask()) {
+            paintGroup(model, shown, *offscreen, 1, hasShadow, shadow);
+        } else {
+            // The bitmap is the group: the subtree goes straight in, its shadow beneath it.
+            drawTree(model, shown, *offscreen, 1);
+            if (hasShadow)
+                offscreen->drawShadowBeneath(shadow);
+        }
         cache->group = offscreen->takeImage();
         cache->groupRect = rect;
         cache->groupSignature = *signature;
@@ -284,11 +292,32 @@ void Painter::paintGroup(const Layer& model, const Layer& shown, GraphicsContext
     context.endTransparencyLayer(alpha);
 }
 
+// A plain layer whose only content is its background colour: filling it costs less than keeping
+// a bitmap of it and composing that.
+bool fillsOnlyBackground(const Layer& layer)
+{
+    if (typeid(layer) != typeid(Layer) || layer.contents() || !layer.backgroundColor() || layer.backgroundColor()->alpha <= 0)
+        return false;
+    auto delegate = layer.delegate().lock();
+    return !delegate || !delegate->drawsLayerContent();
+}
+
 void Painter::drawTree(const Layer& model, const Layer& shown, GraphicsContext& context, double alpha)
 {
     context.setAlpha(alpha);
-    if (auto* cached = content(model, shown); cached && cached->image)
+    if (fillsOnlyBackground(shown)) {
+        if (auto& cache = model.renderCache(); cache && cache->image)
+            cache->image.reset();
+        context.setFillColor(*shown.backgroundColor());
+        if (shown.cornerRadius() > 0)
+            context.fill(BezierPath::roundedRect(shown.bounds(), shown.cornerRadius()));
+        else
+            context.fillRect(shown.bounds());
+        if (stats)
+            ++stats->backgroundsFilled;
+    } else if (auto* cached = content(model, shown); cached && cached->image) {
         context.drawImage(*cached->image, cached->extent);
+    }
 
     if (!model.sublayers().empty()) {
         GraphicsContext::StateSaver saver(context);

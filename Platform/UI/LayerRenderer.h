@@ -17,6 +17,7 @@ class Layer;
 /// Each layer's own content (background, contents image, shape, gradient, text, a view's drawing)
 /// is drawn once into a bitmap kept with the layer, and redrawn only when it changes; a frame
 /// composites those bitmaps with each layer's transform, opacity, clipping, mask and shadow. A
+/// layer whose only content is a background colour keeps no bitmap: it is filled in place. A
 /// renderer also keeps its last frame and answers it again when nothing in any tree changed and
 /// nothing animates. Main thread only.
 class LayerRenderer {
@@ -37,7 +38,11 @@ public:
     /// What the last `render` did, for benchmarks and tests.
     struct Stats {
         int layersComposited { 0 };
+        /// Content bitmaps drawn (and kept for the frames after).
         int contentsDrawn { 0 };
+        /// Layers whose only content is a background colour, filled straight into the frame:
+        /// they keep no bitmap, as the fill costs less than composing one.
+        int backgroundsFilled { 0 };
         bool reusedFrame { false };
     };
     const Stats& lastStats() const { return m_stats; }

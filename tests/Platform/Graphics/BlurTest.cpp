@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 using namespace plat;
 
 TEST(BlurTest, BlurSpreadsEdgesWithoutDarkeningTheBorder)
@@ -43,4 +46,26 @@ TEST(BlurTest, SaturationAndTintFollowTheBlur)
     Color t = tinted->colorAt({ 5, 5 });
     EXPECT_NEAR(t.red, 0.5, 0.01);
     EXPECT_NEAR(t.blue, 0.5, 0.01);
+}
+
+TEST(BlurTest, CoverageSampledOntoAFinerGridBlendsNeighboursAndIsClearOutside)
+{
+    // One row of two pixels, clear then full, sampled at twice the resolution: target centres fall
+    // a quarter of a pixel either side of the plane's centres.
+    const std::uint8_t plane[2] = { 0, 255 };
+    std::uint8_t target[4] = { 9, 9, 9, 9 };
+    sampleCoverageBilinear(plane, 2, 1, 2, target, 4, 1, 4, { .startX = 0, .startY = 0, .stepX = 0.5, .stepY = 1 });
+    EXPECT_EQ(target[0], 0);
+    EXPECT_EQ(target[1], 64);
+    EXPECT_EQ(target[2], 191);
+    EXPECT_EQ(target[3], 191) << "beyond the plane is clear";
+
+    // A flat plane stays flat inside and is clear beyond its edge; a grid moved off it sees nothing.
+    std::vector<std::uint8_t> flat(10 * 10, 200), out(12 * 12, 9);
+    sampleCoverageBilinear(flat.data(), 10, 10, 10, out.data(), 12, 12, 12, { .startX = -1, .startY = -1, .stepX = 1, .stepY = 1 });
+    EXPECT_EQ(out[6 * 12 + 6], 200);
+    EXPECT_EQ(out[0], 0);
+    EXPECT_EQ(out[6 * 12 + 11], 0);
+    sampleCoverageBilinear(flat.data(), 10, 10, 10, out.data(), 12, 12, 12, { .startX = 30, .startY = 0, .stepX = 1, .stepY = 1 });
+    EXPECT_EQ(*std::max_element(out.begin(), out.end()), 0);
 }

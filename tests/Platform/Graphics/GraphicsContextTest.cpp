@@ -317,6 +317,43 @@ TEST(GraphicsContextTest, ATransparencyLayerCastsTheShadowOfItsContent)
     EXPECT_TRUE(near(faded->colorAt({ 35, 35 }), Color::black().withAlpha(0.5)));
 }
 
+TEST(GraphicsContextTest, AShadowPutBeneathTheDrawingLooksAsTheShadowOfALayer)
+{
+    // Blurs small and large enough to be worked at full, half and quarter resolution, offsets off
+    // the pixel grid, a moved and scaled user space, and a translucent shape the shadow shows
+    // through.
+    for (double blur : { 0.0, 1.5, 5.0, 14.0 }) {
+        Shadow shadow { .offset = { 2.25, -3.5 }, .blur = blur, .color = Color::fromRGB(0.2, 0, 0.4).withAlpha(0.7) };
+        auto draw = [](GraphicsContext& context) {
+            context.translate(3.5, 4);
+            context.scaleBy(1.5, 1.5);
+            context.setFillColor(red);
+            context.fill(BezierPath::roundedRect(Rect(10, 10, 20, 16), 5));
+            context.setFillColor(blue.withAlpha(0.4));
+            context.fillRect(Rect(24, 20, 14, 14));
+        };
+        auto layered = canvas({ 90, 90 });
+        layered->setShadow(shadow);
+        layered->beginTransparencyLayer();
+        draw(*layered);
+        layered->endTransparencyLayer();
+        auto expected = layered->takeImage();
+
+        auto beneath = canvas({ 90, 90 });
+        draw(*beneath);
+        beneath->drawShadowBeneath(shadow);
+        auto drawn = beneath->takeImage();
+
+        int worst = 0;
+        for (int y = 0; y < drawn->pixelHeight(); ++y)
+            for (int x = 0; x < drawn->pixelWidth(); ++x)
+                for (int shift : { 0, 8, 16, 24 })
+                    worst = std::max(worst, std::abs(int(drawn->pixel(x, y) >> shift & 0xFF) - int(expected->pixel(x, y) >> shift & 0xFF)));
+        EXPECT_LE(worst, 1) << "blur " << blur;
+        EXPECT_GT(drawn->colorAt({ 49.5, 25 }).alpha, 0.1) << "the shadow is there, blur " << blur;
+    }
+}
+
 TEST(GraphicsContextTest, GlobalAlphaAppliesToEveryKindOfDrawing)
 {
     auto context = canvas({ 30, 10 });

@@ -128,23 +128,28 @@ TEST_F(LayerRendererTest, DrawsPresentationValuesAndReusesUnchangedWork)
     auto root = box({ 0, 0, 100, 100 }, Color::white());
     auto mover = box({ 0, 0, 10, 10 }, Color::black());
     root->addSublayer(mover);
+    // Layers with drawn content (an image) keep it as a bitmap; plain colours are filled.
     std::vector<std::shared_ptr<Layer>> others;
     for (int i = 0; i < 5; ++i) {
-        others.push_back(box({ double(i) * 10, 80, 10, 10 }, Color::fromRGB(0, 0, 1)));
+        others.push_back(Layer::create());
+        others.back()->setFrame({ double(i) * 10, 80, 10, 10 });
+        others.back()->setContents(Image::solidColor(Color::fromRGB(0, 0, 1), { 10, 10 }));
         root->addSublayer(others.back());
     }
 
     LayerRenderer renderer({ 100, 100 }, 2);
     renderer.render(*root);
-    EXPECT_EQ(renderer.lastStats().contentsDrawn, 7);
+    EXPECT_EQ(renderer.lastStats().contentsDrawn, 5);
+    EXPECT_EQ(renderer.lastStats().backgroundsFilled, 2);
     renderer.render(*root);
     EXPECT_TRUE(renderer.lastStats().reusedFrame);
 
-    others[2]->setBackgroundColor(Color::fromRGB(1, 0, 0));
+    others[2]->setContents(Image::solidColor(Color::fromRGB(1, 0, 0), { 10, 10 }));
     auto frame = renderer.render(*root);
     EXPECT_FALSE(renderer.lastStats().reusedFrame);
     EXPECT_EQ(renderer.lastStats().contentsDrawn, 1);
     expectColor(*frame, { 25, 85 }, Color::fromRGB(1, 0, 0));
+    expectColor(*frame, { 35, 85 }, Color::fromRGB(0, 0, 1));
 
     auto slide = BasicAnimation::create("position.x");
     slide->fromValue = 5.0;
@@ -235,6 +240,7 @@ TEST_F(LayerRendererTest, ShadowedGroupsRedrawWhenSomethingInsideChanges)
     card->setPosition({ 50, 50 });
     frame = renderer.render(*root);
     EXPECT_EQ(renderer.lastStats().contentsDrawn, 0);
+    EXPECT_EQ(renderer.lastStats().backgroundsFilled, 1) << "only the root: the card's subtree is not drawn again";
     expectColor(*frame, { 60, 60 }, Color::fromRGB(0, 1, 0));
 }
 
