@@ -16,15 +16,16 @@
 #include "Platform/Foundation/Container.h"
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/Storage/ObjectCache.h"
-#include "tests/Support/LoopbackServer.h"
 
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
+#include <httplib.h>
 #include <nlohmann/json.hpp>
 
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -167,24 +168,58 @@ BENCHMARK(BM_DiskHitAfterRestart);
 constexpr int Services = 200;
 constexpr int URLs = 40;
 
-veldrin::test::LoopbackServer& server()
-{
-    static veldrin::test::LoopbackServer* loopback = [] {
-        auto* s = new veldrin::test::LoopbackServer();
+// The loopback server both sides fetch from, in two manners:
+// - stock: cpp-httplib as it comes. It sends the header block and the body of an answer in two
+//   writes, so on a kept-alive connection the body waits for the client's delayed ACK (about
+//   40 ms): every transfer then costs about a network round trip, as it would on a real network.
+// - prompt: the same with TCP_NODELAY, so an answer costs well under a millisecond and whatever
+//   the service layer adds (parsing, the store write, the hand-offs between threads) shows in
+//   full.
+enum ServerManner : int {
+    Stock = 0,
+    Prompt = 1,
+};
+
+class BenchServer {
+public:
+    explicit BenchServer(ServerManner manner)
+    {
         std::string body = "[";
         for (int i = 0; i < 72; ++i)
             body += std::string(i ? "," : "") + R"({"text":"Partly sunny","temperature":12.5,"icon":3})";
         body += "]";
-        s->setDefaultHandler([body](const veldrin::test::LoopbackServer::Request&) { return veldrin::test::LoopbackServer::Response { .body = body }; });
-        return s;
-    }();
-    return *loopback;
+        m_server.set_tcp_nodelay(manner == Prompt);
+        m_server.new_task_queue = [] { return new httplib::ThreadPool(16); };
+        m_server.Get(".*", [body](const httplib::Request&, httplib::Response& response) { response.set_content(body, "application/json"); });
+        m_port = m_server.bind_to_any_port("127.0.0.1");
+        m_thread = std::thread([this] { m_server.listen_after_bind(); });
+        while (!m_server.is_running())
+            std::this_thread::yield();
+    }
+    ~BenchServer()
+    {
+        m_server.stop();
+        m_thread.join();
+    }
+    std::string baseURL() const { return "http://127.0.0.1:" + std::to_string(m_port); }
+
+private:
+    httplib::Server m_server;
+    std::thread m_thread;
+    int m_port { 0 };
+};
+
+BenchServer& server(std::int64_t manner)
+{
+    static BenchServer stock(Stock);
+    static BenchServer prompt(Prompt);
+    return manner == Prompt ? prompt : stock;
 }
 
 void BM_ServicesThroughTheManager(benchmark::State& state)
 {
     prepareStore();
-    NBServiceSettings::setBaseURL(server().baseURL());
+    NBServiceSettings::setBaseURL(server(state.range(0)).baseURL());
     for (auto _ : state) {
         int done = 0;
         std::vector<std::shared_ptr<BenchService>> services;
@@ -202,7 +237,7 @@ void BM_ServicesThroughTheManager(benchmark::State& state)
     }
     state.counters["transfers"] = URLs;
 }
-BENCHMARK(BM_ServicesThroughTheManager)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ServicesThroughTheManager)->ArgName("prompt")->Arg(Stock)->Arg(Prompt)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 size_t discard(char*, size_t size, size_t count, void* sink)
 {
@@ -212,7 +247,7 @@ size_t discard(char*, size_t size, size_t count, void* sink)
 
 void BM_DirectCurlFiveAtATime(benchmark::State& state)
 {
-    std::string base = server().baseURL();
+    std::string base = server(state.range(0)).baseURL();
     std::string key = NBServiceSettings::apiKey();
     CURLM* multi = curl_multi_init();
     for (auto _ : state) {
@@ -221,7 +256,14 @@ void BM_DirectCurlFiveAtATime(benchmark::State& state)
         auto add = [&] {
             CURL* easy = curl_easy_init();
             auto url = base + "/hourly/" + std::to_string(next) + "?apikey=" + key + "&language=en&details=true";
+            // The same request the HTTP transport makes, compression offer included: the server
+            // answers both sides alike.
             curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
+            curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
+            curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
+            curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+            curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "");
+            curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, 30000L);
             curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, discard);
             curl_easy_setopt(easy, CURLOPT_WRITEDATA, &bodies[next]);
             curl_multi_add_handle(multi, easy);
@@ -253,7 +295,7 @@ void BM_DirectCurlFiveAtATime(benchmark::State& state)
     curl_multi_cleanup(multi);
     state.counters["transfers"] = URLs;
 }
-BENCHMARK(BM_DirectCurlFiveAtATime)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_DirectCurlFiveAtATime)->ArgName("prompt")->Arg(Stock)->Arg(Prompt)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }
 

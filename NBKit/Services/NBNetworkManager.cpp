@@ -51,12 +51,40 @@ void NBNetworkManager::scheduleService(const std::shared_ptr<NBNetworkService>& 
     });
 }
 
+bool NBNetworkManager::endTransfer(const NBNetworkService* service, std::uint64_t generation)
+{
+    if (!m_started.erase({ service, generation }))
+        return false;
+    --m_numberOfExecutingRequests;
+    return true;
+}
+
+void NBNetworkManager::startNextWaitingService()
+{
+    while (m_numberOfExecutingRequests < MaxNumberOfConcurrentRequests && !m_queuedServices.empty()) {
+        auto [member, queuedID] = std::move(m_queuedServices.front());
+        m_queuedServices.pop_front();
+        // One restarted meanwhile has registered (and been scheduled) again under its new start.
+        if (member.service->generation() != member.generation)
+            continue;
+        startTransfer(member);
+        break;
+    }
+}
+
+void NBNetworkManager::transferDidEnd(const std::shared_ptr<NBNetworkService>& service, std::uint64_t generation)
+{
+    m_serialDispatchQueue->async([self = shared_from_this(), service, generation] {
+        if (self->endTransfer(service.get(), generation))
+            self->startNextWaitingService();
+    });
+}
+
 void NBNetworkManager::serviceDidFinish(const std::shared_ptr<NBNetworkService>& service, std::uint64_t generation,
     const std::string& connectionID, const NBServiceOutcome& outcome)
 {
     m_serialDispatchQueue->async([self = shared_from_this(), service, generation, outcome, connectionID] {
-        if (self->m_started.erase({ service.get(), generation }))
-            --self->m_numberOfExecutingRequests;
+        self->endTransfer(service.get(), generation);
 
         if (auto node = self->m_connectionIDToFollowers.extract(connectionID)) {
             for (auto& member : node.mapped()) {
@@ -65,15 +93,7 @@ void NBNetworkManager::serviceDidFinish(const std::shared_ptr<NBNetworkService>&
             }
         }
 
-        while (self->m_numberOfExecutingRequests < MaxNumberOfConcurrentRequests && !self->m_queuedServices.empty()) {
-            auto [member, queuedID] = std::move(self->m_queuedServices.front());
-            self->m_queuedServices.pop_front();
-            // One restarted meanwhile has registered (and been scheduled) again under its new start.
-            if (member.service->generation() != member.generation)
-                continue;
-            self->startTransfer(member);
-            break;
-        }
+        self->startNextWaitingService();
     });
 }
 

@@ -23,9 +23,12 @@ class DispatchQueue;
 /// `scheduleService` and `serviceDidFinish` queue and return at once, `isLeaderService` waits for
 /// its answer and must not be called on that queue.
 ///
-/// The running count drops once per transfer: only the end of a transfer the manager started
-/// itself counts, and only its first report, so a cancel racing the end of its transfer cannot free
-/// two slots.
+/// A slot is freed as soon as its transfer has ended (`transferDidEnd`, when the answer is in),
+/// so the next waiting transfer runs while the answer is still being parsed and stored; the
+/// services of that URL stay registered until the outcome is ready (`serviceDidFinish`), and one
+/// that asks for the URL meanwhile still gets that outcome. The running count drops once per
+/// transfer: only the end of a transfer the manager started itself counts, and only its first
+/// report, so a cancel racing the end of its transfer cannot free two slots.
 class NBNetworkManager : public std::enable_shared_from_this<NBNetworkManager> {
 public:
     static std::shared_ptr<NBNetworkManager> sharedInstance();
@@ -33,6 +36,9 @@ public:
     static constexpr int MaxNumberOfConcurrentRequests = 5;
 
     void scheduleService(const std::shared_ptr<NBNetworkService>& service);
+    /// The transfer of `service`'s start `generation` has ended (answered, failed or cancelled):
+    /// its slot goes to the first waiting service. Returns at once; callable from any thread.
+    void transferDidEnd(const std::shared_ptr<NBNetworkService>& service, std::uint64_t generation);
     /// The transfer of `service`'s start `generation`, registered under `connectionID`, ended with
     /// `outcome` (or was cancelled).
     void serviceDidFinish(const std::shared_ptr<NBNetworkService>& service, std::uint64_t generation,
@@ -59,6 +65,9 @@ private:
 
     bool duplicateServiceExists(const NBNetworkService& service, const std::string& connectionID) const;
     void startTransfer(const Member& member);
+    /// Lowers the running count if the transfer of `service`'s start `generation` is still counted.
+    bool endTransfer(const NBNetworkService* service, std::uint64_t generation);
+    void startNextWaitingService();
 
     std::map<std::string, std::vector<Member>> m_connectionIDToFollowers;
     std::shared_ptr<plat::DispatchQueue> m_serialDispatchQueue;

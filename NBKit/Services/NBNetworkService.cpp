@@ -189,6 +189,14 @@ void NBNetworkService::startServiceForNetworkManager(NBNetworkManager&)
             self->operationDidFinishExecution(op, generation, cacheId, connectionID);
     };
     operation->setCompletionBlocks(finished, finished);
+    // The slot is handed on the moment the answer is in; parsing and the store write of this
+    // answer then overlap the next transfer.
+    operation->setTransferEndedBlock([weakSelf = weak_from_this(), weakManager = m_networkManager, generation] {
+        auto self = weakSelf.lock();
+        auto manager = weakManager.lock();
+        if (self && manager)
+            manager->transferDidEnd(self, generation);
+    });
     {
         std::lock_guard lock(m_mutex);
         m_operation = operation;

@@ -6,6 +6,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <utility>
+
 namespace plat {
 
 std::shared_ptr<JSONRequestOperation> JSONRequestOperation::create(HTTPRequest request, std::shared_ptr<HTTPTransport> transport)
@@ -33,6 +35,11 @@ void JSONRequestOperation::setCompletionBlocks(Block success, Block failure)
 {
     m_success = std::move(success);
     m_failure = std::move(failure);
+}
+
+void JSONRequestOperation::setTransferEndedBlock(std::function<void()> block)
+{
+    m_transferEnded = std::move(block);
 }
 
 void JSONRequestOperation::start()
@@ -70,6 +77,15 @@ void JSONRequestOperation::cancel()
 void JSONRequestOperation::transferDidFinish(HTTPResponse response)
 {
     NetworkActivityIndicator::transferDidEnd();
+    if (auto ended = std::exchange(m_transferEnded, nullptr))
+        ended();
+    DispatchQueue::global()->async([self = shared_from_this(), response = std::move(response)]() mutable {
+        self->decodeAndComplete(std::move(response));
+    });
+}
+
+void JSONRequestOperation::decodeAndComplete(HTTPResponse response)
+{
     m_response = std::move(response);
     if (m_response.error) {
         m_error = m_response.error;
@@ -92,6 +108,12 @@ void JSONRequestOperation::transferDidFinish(HTTPResponse response)
     auto block = m_error ? std::move(m_failure) : std::move(m_success);
     m_success = nullptr;
     m_failure = nullptr;
+    if (m_completionQueue == DispatchQueue::global()) {
+        // Already there: no second hop.
+        if (block)
+            block(shared_from_this());
+        return;
+    }
     m_completionQueue->async([self = shared_from_this(), block = std::move(block)] {
         if (block)
             block(self);

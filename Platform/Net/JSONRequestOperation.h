@@ -15,8 +15,9 @@ namespace plat {
 class DispatchQueue;
 class HTTPTransport;
 
-/// One JSON GET: runs the request on a transport, decodes the body as JSON, and calls its success
-/// or its failure block exactly once on the completion queue (the main queue unless set).
+/// One JSON GET: runs the request on a transport, decodes the body as JSON on the global queue (never
+/// on the transport's thread, which moves every other transfer meanwhile), and calls its success or
+/// its failure block exactly once on the completion queue (the main queue unless set).
 ///
 /// A status outside 200-299 fails with -1011 and a body that is not JSON fails with the JSON
 /// error; in both cases the status, the header fields and the body stay readable, and a JSON body
@@ -36,6 +37,10 @@ public:
     /// Set before `start`.
     void setCompletionQueue(std::shared_ptr<DispatchQueue> queue);
     void setCompletionBlocks(Block success, Block failure);
+    /// Called once, on the thread the transfer ends on (the transport's), the moment it has ended
+    /// (answer in, failed or cancelled) and before the body is decoded: for a scheduler that
+    /// hands the connection on at once. Keep it short; set before `start`.
+    void setTransferEndedBlock(std::function<void()> block);
 
     void start();
     void cancel();
@@ -53,12 +58,14 @@ public:
 private:
     JSONRequestOperation(HTTPRequest request, std::shared_ptr<HTTPTransport> transport);
     void transferDidFinish(HTTPResponse response);
+    void decodeAndComplete(HTTPResponse response);
 
     HTTPRequest m_request;
     std::shared_ptr<HTTPTransport> m_transport;
     std::shared_ptr<DispatchQueue> m_completionQueue;
     Block m_success;
     Block m_failure;
+    std::function<void()> m_transferEnded;
 
     std::mutex m_mutex; // guards the transfer id against a cancel racing the start
     std::optional<std::uint64_t> m_transferId;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -40,6 +41,10 @@ private:
 /// its key, so a hash collision reads as a miss rather than as another key's value. Files are
 /// written atomically (temporary file, then rename), so a crash leaves the old value or the new
 /// one. The memory tier has no limit; the disk tier survives a restart.
+///
+/// Disk work runs outside the memory tier's lock, so writers of different keys overlap and a
+/// memory hit never waits for a disk. Writers of one key still leave the disk holding the value
+/// the memory tier holds: a write that a newer write or a removal has overtaken is dropped.
 class ObjectCache {
 public:
     static std::shared_ptr<ObjectCache> create(std::string name, std::filesystem::path rootFolder);
@@ -66,10 +71,18 @@ public:
 private:
     ObjectCache(std::string name, std::filesystem::path root);
 
+    std::mutex& lockForKey(const std::string& key) const;
+
     std::string m_name;
     std::filesystem::path m_root;
-    mutable std::mutex m_mutex;
+    // Lock order: a key's lock first, then m_mutex. A key's lock covers its file: every rename,
+    // removal and read of that file happens under it.
+    mutable std::array<std::mutex, 16> m_keyLocks;
+    mutable std::mutex m_mutex; // guards the members below
     mutable std::unordered_map<std::string, std::shared_ptr<const CacheableObject>> m_memory;
+    /// The newest write of each key whose file is not in place yet (the ticket of that write).
+    std::unordered_map<std::string, std::uint64_t> m_pendingWrites;
+    std::uint64_t m_nextTicket { 1 };
 };
 
 }

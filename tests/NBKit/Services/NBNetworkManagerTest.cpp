@@ -1,9 +1,74 @@
 #include "Platform/Net/FakeTransport.h"
 #include "tests/NBKit/Services/ServiceTestSupport.h"
 
+#include <chrono>
+#include <condition_variable>
 #include <thread>
 
 using namespace veldrin::test;
+
+namespace {
+
+/// Holds whoever waits on it until opened (bounded, so a broken test fails instead of hanging).
+class Gate {
+public:
+    void wait()
+    {
+        std::unique_lock lock(m_mutex);
+        ++m_waiting;
+        m_changed.notify_all();
+        m_changed.wait_for(lock, std::chrono::seconds(10), [&] { return m_open; });
+    }
+    void open()
+    {
+        std::lock_guard lock(m_mutex);
+        m_open = true;
+        m_changed.notify_all();
+    }
+    int waiting() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_waiting;
+    }
+
+private:
+    mutable std::mutex m_mutex;
+    std::condition_variable m_changed;
+    bool m_open { false };
+    int m_waiting { 0 };
+};
+
+/// A test service whose parsing waits at a gate: its answer is in, its outcome is not ready yet.
+class GatedService : public NBNetworkService {
+public:
+    static std::shared_ptr<GatedService> create(std::string path, std::shared_ptr<Gate> gate)
+    {
+        return std::shared_ptr<GatedService>(new GatedService(std::move(path), std::move(gate)));
+    }
+    std::string cacheId() const override { return m_path; }
+    std::string requestURLString() const override
+    {
+        return URLStringWithBaseURLString(NBServiceSettings::baseURL() + m_path, NBPreferenceQueryParamAPIKey | NBPreferenceQueryParamLanguage, { { "details", "true" } });
+    }
+    NBEntity parseJSONResponse(const nlohmann::json& root, std::optional<plat::Error>* error) override
+    {
+        m_gate->wait();
+        return NBNetworkService::parseJSONResponse(root, error);
+    }
+
+private:
+    GatedService(std::string path, std::shared_ptr<Gate> gate)
+        : m_path(std::move(path))
+        , m_gate(std::move(gate))
+    {
+        setParser(std::make_shared<TestRecordParser>());
+        setDao(std::make_shared<TestDAO>());
+    }
+    std::string m_path;
+    std::shared_ptr<Gate> m_gate;
+};
+
+}
 
 class NBNetworkManagerTest : public ServiceTest {
 protected:
@@ -199,4 +264,48 @@ TEST_F(NBNetworkManagerTest, RestartingAServiceMidTransferGivesItsSlotBack)
     ASSERT_TRUE(runUntil([&] { return completion.calls > 0 && manager()->numberOfExecutingRequests() == 0; }));
     plat::RunLoop::main().runUntilIdle();
     EXPECT_EQ(completion.calls, 1);
+}
+
+TEST_F(NBNetworkManagerTest, SlotIsHandedOnWhenTheAnswerIsInWhileItIsStillParsed)
+{
+    auto fake = plat::FakeTransport::create();
+    plat::HTTPTransport::setShared(fake);
+    fake->setHoldsTransfers(true);
+    fake->setDefaultAnswer({ .body = R"({"text":"answer","number":7})" });
+    auto gate = std::make_shared<Gate>();
+    auto gated = GatedService::create("/slow", gate);
+    Completion gatedCompletion;
+    gated->setCompletionHandler(gatedCompletion.handler());
+    gated->startService();
+    std::vector<Completion> completions(5);
+    std::vector<std::shared_ptr<TestService>> services;
+    for (int i = 0; i < 5; ++i)
+        services.push_back(start("/q" + std::to_string(i), completions[i]));
+    ASSERT_TRUE(runUntil([&] { return fake->inFlightCount() == 5 && manager()->numberOfQueuedServices() == 1; }));
+
+    // The answer of /slow is in; its parsing waits. The waiting /q4 starts meanwhile.
+    ASSERT_TRUE(fake->release(gated->requestURL()));
+    ASSERT_TRUE(runUntil([&] { return fake->startCount(services[4]->requestURL()) == 1; }));
+    EXPECT_EQ(gate->waiting(), 1);
+    EXPECT_EQ(manager()->numberOfExecutingRequests(), 5);
+    EXPECT_EQ(manager()->numberOfQueuedServices(), 0u);
+
+    // Until the outcome is ready, a service asking for the same URL joins the ended transfer.
+    Completion lateCompletion;
+    auto late = start("/slow", lateCompletion);
+    EXPECT_EQ(manager()->numberOfQueuedServices(), 0u); // also waits until it has registered
+
+    gate->open();
+    fake->setHoldsTransfers(false);
+    fake->releaseAll();
+    ASSERT_TRUE(runUntil([&] {
+        return gatedCompletion.calls == 1 && lateCompletion.calls == 1
+            && std::ranges::all_of(completions, [](auto& c) { return c.calls == 1; });
+    }));
+    EXPECT_EQ(fake->startCount(gated->requestURL()), 1u);
+    EXPECT_EQ(text(gatedCompletion.result), "answer");
+    EXPECT_TRUE(lateCompletion.result.isSameObject(gatedCompletion.result));
+    ASSERT_TRUE(runUntil([&] { return manager()->numberOfExecutingRequests() == 0; }));
+    plat::RunLoop::main().runUntilIdle();
+    EXPECT_EQ(gatedCompletion.calls, 1);
 }

@@ -209,3 +209,41 @@ TEST_F(JSONRequestOperationTest, FakeTransportHoldsCountsAndAnswersErrors)
     EXPECT_TRUE(outcomes[0].succeeded);
     EXPECT_EQ(fake->startedURLs(), std::vector<std::string>(std::begin(urls), std::end(urls)));
 }
+
+TEST_F(JSONRequestOperationTest, TransferEndedBlockRunsOnceOffTheCompletionQueueBeforeTheCompletion)
+{
+    struct Case {
+        const char* name;
+        bool cancel;
+    };
+    for (auto c : { Case { "answered", false }, Case { "cancelled", true } }) {
+        SCOPED_TRACE(c.name);
+        auto fake = FakeTransport::create();
+        fake->setHoldsTransfers(true);
+        Outcome outcome;
+        auto operation = makeOperation("http://fake/ended", fake, outcome);
+        std::atomic<int> ended { 0 };
+        std::atomic<bool> endedBeforeCompletion { false };
+        std::atomic<bool> endedOnMain { true };
+        operation->setTransferEndedBlock([&] {
+            endedBeforeCompletion = outcome.calls == 0;
+            endedOnMain = RunLoop::isMainThread();
+            ended++;
+        });
+        operation->start();
+        EXPECT_EQ(ended, 0);
+        if (c.cancel)
+            operation->cancel();
+        else
+            fake->release();
+        ASSERT_TRUE(finish(outcome));
+        EXPECT_EQ(ended, 1);
+        EXPECT_TRUE(endedBeforeCompletion);
+        EXPECT_FALSE(endedOnMain);
+        EXPECT_TRUE(outcome.onMain);
+        EXPECT_EQ(outcome.succeeded, !c.cancel);
+        fake->releaseAll();
+        RunLoop::main().runUntilIdle();
+        EXPECT_EQ(ended, 1);
+    }
+}

@@ -133,3 +133,38 @@ TEST_F(ObjectCacheTest, ConcurrentWritersAndReadersLeaveEveryKeyWhole)
         EXPECT_EQ(bytesOf(reopened->objectForKey(key)), bytesOf(cache->objectForKey(key)));
     }
 }
+
+TEST_F(ObjectCacheTest, WritesRacingRemovalsLeaveBothTiersAgreeingAndNoTemporaryFiles)
+{
+    auto cache = open();
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 6; ++t) {
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < 80; ++i) {
+                auto key = "key" + std::to_string((i + t) % 4);
+                if (t == 5 && i % 40 == 39)
+                    cache->removeAllObjects();
+                else if (t % 3 == 2 && i % 3 == 0)
+                    cache->removeObjectForKey(key);
+                else
+                    cache->setObject(text(key + "-" + std::to_string(t) + "-" + std::to_string(i)), key);
+            }
+        });
+    }
+    for (auto& thread : threads)
+        thread.join();
+
+    // Whatever won, the disk holds what the memory tier holds: a write that a newer write or a
+    // removal overtook left nothing behind.
+    auto reopened = open();
+    for (int i = 0; i < 4; ++i) {
+        auto key = "key" + std::to_string(i);
+        auto inMemory = cache->objectForKey(key);
+        auto onDisk = reopened->objectForKey(key);
+        ASSERT_EQ(inMemory == nullptr, onDisk == nullptr) << key;
+        if (inMemory)
+            EXPECT_EQ(bytesOf(onDisk), bytesOf(inMemory)) << key;
+    }
+    for (auto& entry : std::filesystem::directory_iterator(cache->rootFolder()))
+        EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos) << entry.path();
+}
