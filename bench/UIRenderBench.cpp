@@ -18,6 +18,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
+
 using namespace plat;
 
 namespace {
@@ -51,11 +53,6 @@ ScreenOf300 makeScreen()
         cardView->layer()->setShadowOpacity(0.4);
         cardView->layer()->setShadowRadius(4);
         cardView->layer()->setShadowOffset({ 0, 2 });
-        auto gradient = GradientLayer::create();
-        gradient->setFrame(cardView->bounds());
-        gradient->setCornerRadius(8);
-        gradient->setColors({ Color::fromHex(0x6FA8DC), Color::fromHex(0x3D85C6) });
-        cardView->layer()->addSublayer(gradient);
         for (int item = 0; item < 14; ++item) {
             double x = 4 + (item % 7) * 43.0;
             double y = item < 7 ? 2 : 27;
@@ -81,6 +78,12 @@ ScreenOf300 makeScreen()
             dot->setCornerRadius(1.5);
             cardView->layer()->addSublayer(dot);
         }
+        // The gradient goes beneath the labels and icons, whatever order the subviews' layers took.
+        auto gradient = GradientLayer::create();
+        gradient->setFrame(cardView->bounds());
+        gradient->setCornerRadius(8);
+        gradient->setColors({ Color::fromHex(0x6FA8DC), Color::fromHex(0x3D85C6) });
+        cardView->layer()->insertSublayer(gradient, 0);
         screen.root->addSubview(cardView);
     }
     return screen;
@@ -114,6 +117,10 @@ void FullFrame(benchmark::State& state)
     }
     state.counters["layers"] = renderer.lastStats().layersComposited;
     state.counters["contents"] = renderer.lastStats().contentsDrawn;
+    state.counters["fills"] = renderer.lastStats().backgroundsFilled;
+    // VELDRIN_BENCH_PNG=<file> keeps the screen as drawn, to look at.
+    if (const char* file = std::getenv("VELDRIN_BENCH_PNG"))
+        renderer.render(roots)->writePNG(file);
 }
 BENCHMARK(FullFrame)->Unit(benchmark::kMillisecond);
 
