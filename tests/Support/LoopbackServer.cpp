@@ -35,6 +35,8 @@ LoopbackServer::LoopbackServer()
             }
             auto it = m_handlers.find(request.path);
             handler = it != m_handlers.end() ? it->second : m_defaultHandler;
+            if (!m_keepsAlive)
+                httpResponse.set_header("Connection", "close");
         }
         Response response;
         if (handler)
@@ -80,6 +82,12 @@ void LoopbackServer::setDefaultHandler(Handler handler)
 {
     std::lock_guard lock(m_mutex);
     m_defaultHandler = std::move(handler);
+}
+
+void LoopbackServer::setKeepsConnectionsAlive(bool keepsAlive)
+{
+    std::lock_guard lock(m_mutex);
+    m_keepsAlive = keepsAlive;
 }
 
 void LoopbackServer::setHoldsRequests(bool holds)

@@ -48,6 +48,11 @@ public:
     /// Answers every path without a handler of its own.
     void setDefaultHandler(Handler handler);
 
+    /// Off by default: every answer closes its connection, so the server stops at once instead of
+    /// waiting out the keep-alive timeout of each connection a client left open. Benchmarks that
+    /// measure a client's connection reuse turn it on.
+    void setKeepsConnectionsAlive(bool keepsAlive);
+
     /// While holding, each request waits inside the server until released.
     void setHoldsRequests(bool holds);
     /// Releases every held request (they then answer through their handlers).
@@ -79,6 +84,7 @@ private:
     std::map<std::string, Handler> m_handlers;
     Handler m_defaultHandler;
     bool m_holds { false };
+    bool m_keepsAlive { false };
     bool m_stopping { false };
     std::uint64_t m_nextId { 1 };
     std::vector<std::shared_ptr<Held>> m_held;
