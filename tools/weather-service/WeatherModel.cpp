@@ -257,9 +257,11 @@ void WeatherModel::gatherSeeds(SeedSet& set, double latMin, double latMax, doubl
     double reachLat = maxReachKm / kmPerDegree;
     int firstRow = std::max(0, static_cast<int>(std::floor((latMin - reachLat + 90.0) / cellDegrees)));
     int lastRow = std::min(cellRows - 1, static_cast<int>(std::floor((latMax + reachLat + 90.0) / cellDegrees)));
-    double widestCos = std::max(0.05, std::max(std::cos(std::min(89.0, std::max(std::fabs(latMin), std::fabs(latMax)) + reachLat) * radians),
-        (latMin <= 0 && latMax >= 0) ? 1.0 : 0.0));
-    double reachLon = std::min(180.0, maxReachKm / (kmPerDegree * widestCos));
+    // A degree of longitude is shortest, so a cell reaches across the most of them, at the
+    // poleward edge of the reach: that decides how far east and west to look, also for a box
+    // that spans the equator.
+    double poleward = std::min(89.0, std::max(std::fabs(latMin), std::fabs(latMax)) + reachLat);
+    double reachLon = std::min(180.0, maxReachKm / (kmPerDegree * std::max(0.05, std::cos(poleward * radians))));
     // Cells live up to twelve hours: those born before the window may still be alive in it.
     UnixTime earliest = from - 12 * 3600;
     std::int64_t firstEpoch = earliest >= 0 ? earliest / epochSeconds : (earliest - epochSeconds + 1) / epochSeconds;

@@ -7,6 +7,8 @@
 
 #include <cairo.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <numbers>
@@ -27,14 +29,13 @@ double meanTemperature(const WeatherModel& model, double lat, double lon, UnixTi
     return sum / (days * 8);
 }
 
-// The alpha of the tile pixel over a coordinate, read back from the PNG.
-int tileAlphaAt(const std::string& png, double lat, double lon, int z, int x, int y)
+cairo_surface_t* decodePNG(const std::string& png)
 {
     struct Reader {
         const std::string& bytes;
         std::size_t offset = 0;
     } reader { png };
-    cairo_surface_t* surface = cairo_image_surface_create_from_png_stream(
+    return cairo_image_surface_create_from_png_stream(
         [](void* closure, unsigned char* data, unsigned int length) {
             auto* r = static_cast<Reader*>(closure);
             if (r->offset + length > r->bytes.size())
@@ -44,6 +45,12 @@ int tileAlphaAt(const std::string& png, double lat, double lon, int z, int x, in
             return CAIRO_STATUS_SUCCESS;
         },
         &reader);
+}
+
+// The alpha of the tile pixel over a coordinate, read back from the PNG.
+int tileAlphaAt(const std::string& png, double lat, double lon, int z, int x, int y)
+{
+    cairo_surface_t* surface = decodePNG(png);
     EXPECT_EQ(cairo_surface_status(surface), CAIRO_STATUS_SUCCESS);
     double n = std::ldexp(1.0, z);
     double px = ((lon + 180.0) / 360.0 * n - x) * 256.0;
@@ -169,6 +176,86 @@ TEST_F(ProductsAgreeTest, HourlyMinuteAndRadarAgreeOnWhereItRains)
     // Outside the product's area the tile stays clear.
     const auto* japan = weather::overlayProduct("japanrad");
     EXPECT_EQ(tileAlphaAt(weather::tiles::render(model, *japan, hourStart + 600, z, x, y), boulderLat, boulderLon, z, x, y), 0);
+}
+
+TEST(WeatherModelTest, CloudCoverOverAGridIsThatOfEachPoint)
+{
+    // The grid visits each cell's reach only; every point must still get what it gets alone,
+    // also across the antimeridian, near the poles and on a small high-zoom box.
+    struct Grid {
+        const char* name;
+        double latFrom, latTo, lonFrom, lonTo;
+    };
+    const Grid grids[] = {
+        { "whole world", 84.0, -84.0, -179.5, 179.5 },
+        { "centres of a whole-world tile", 83.979259, -83.979259, -168.75, 168.75 },
+        { "eastern edge of the map", 30.0, 10.0, 170.0, 179.99 },
+        { "western edge of the map", -10.0, -30.0, -179.99, -170.0 },
+        { "polar", 85.0, 70.0, -40.0, 40.0 },
+        { "city block", 40.1, 39.9, -105.4, -105.2 },
+    };
+    WeatherModel model(1);
+    for (const auto& grid : grids)
+        for (UnixTime at : { veldrin::test::serviceNow - 600, veldrin::test::serviceNow + 7 * 86400 + 1234 }) {
+            constexpr int n = 16;
+            std::vector<double> latitudes, longitudes;
+            for (int k = 0; k < n; ++k) {
+                latitudes.push_back(grid.latFrom + (grid.latTo - grid.latFrom) * k / (n - 1));
+                longitudes.push_back(grid.lonFrom + (grid.lonTo - grid.lonFrom) * k / (n - 1));
+            }
+            auto cover = model.cloudCoverGrid(latitudes, longitudes, at);
+            ASSERT_EQ(cover.size(), static_cast<std::size_t>(n * n));
+            int cloudy = 0;
+            for (int j = 0; j < n; ++j)
+                for (int i = 0; i < n; ++i) {
+                    int alone = model.cloudCover(latitudes[static_cast<std::size_t>(j)], longitudes[static_cast<std::size_t>(i)], at);
+                    EXPECT_EQ(cover[static_cast<std::size_t>(j * n + i)], alone) << grid.name << " at " << j << "," << i;
+                    cloudy += alone >= 75;
+                }
+            if (std::string(grid.name) == "whole world")
+                EXPECT_GT(cloudy, 0) << "no precipitation clouds anywhere on Earth";
+        }
+}
+
+TEST(WeatherModelTest, SatelliteTileShowsTheCloudCoverOfItsPlaces)
+{
+    WeatherModel model(1);
+    const auto* satellite = weather::overlayProduct("worldsat");
+    const UnixTime frame = veldrin::test::serviceNow - 600;
+    for (auto [z, x, y] : { std::array { 0, 0, 0 }, std::array { 2, 1, 1 }, std::array { 6, 13, 24 } }) {
+        std::string png = weather::tiles::render(model, *satellite, frame, z, x, y);
+        ASSERT_EQ(png.substr(1, 3), "PNG");
+        cairo_surface_t* surface = decodePNG(png);
+        ASSERT_EQ(cairo_surface_status(surface), CAIRO_STATUS_SUCCESS);
+        ASSERT_EQ(cairo_image_surface_get_width(surface), 256);
+        ASSERT_EQ(cairo_image_surface_get_height(surface), 256);
+        cairo_surface_flush(surface);
+        int clear = 0, cloudy = 0;
+        // Next to the centre of each 16-pixel square the tile shows the cloud cover of the place
+        // at that centre.
+        for (int j = 0; j < 16; ++j)
+            for (int i = 0; i < 16; ++i) {
+                int px = i * 16 + 8, py = j * 16 + 8;
+                double n = std::ldexp(1.0, z);
+                double lon = (x + (i + 0.5) / 16.0) / n * 360.0 - 180.0;
+                double lat = std::atan(std::sinh(std::numbers::pi * (1.0 - 2.0 * (y + (j + 0.5) / 16.0) / n))) * 180.0 / std::numbers::pi;
+                double cover = model.cloudCover(lat, lon, frame) / 100.0;
+                int expected = static_cast<int>(std::lround(std::clamp((cover - 0.15) / 0.85, 0.0, 1.0) * 0.9 * 255));
+                auto* row = cairo_image_surface_get_data(surface) + py * cairo_image_surface_get_stride(surface);
+                std::uint32_t pixel = reinterpret_cast<std::uint32_t*>(row)[px];
+                int alpha = static_cast<int>(pixel >> 24);
+                // The pixel blends a thirty-second of each neighbouring square in.
+                EXPECT_NEAR(alpha, expected, 16) << "z" << z << " " << i << "," << j;
+                // White or light grey clouds: red, green and blue alike.
+                EXPECT_EQ((pixel >> 16) & 0xff, pixel & 0xff);
+                EXPECT_EQ((pixel >> 8) & 0xff, pixel & 0xff);
+                clear += alpha == 0;
+                cloudy += alpha > 150;
+            }
+        if (z == 0)
+            EXPECT_TRUE(clear > 0 && cloudy > 0) << "the world has clear skies and thick clouds";
+        cairo_surface_destroy(surface);
+    }
 }
 
 TEST(WeatherModelTest, FrameNamesResolveToTheLatestMatchingTime)
