@@ -166,7 +166,9 @@ struct GraphicsContext::Private {
         }
     }
 
-    void drawShadow(cairo_pattern_t* content, const Shadow& shadow, double alpha);
+    /// Paints the shadow of `content` (a group's pattern). `beneathInPlace`: the content is this
+    /// context's own target, and its shadow goes beneath it, written straight into its pixels.
+    void drawShadow(cairo_pattern_t* content, const Shadow& shadow, double alpha, bool beneathInPlace = false);
 
     bool drawsThroughGroup(bool drawAppliesAlpha) const
     {
@@ -397,13 +399,14 @@ void GraphicsContext::setAntialias(bool on)
         cairo_set_antialias(m_private->cr, on ? CAIRO_ANTIALIAS_DEFAULT : CAIRO_ANTIALIAS_NONE);
 }
 
-void GraphicsContext::Private::drawShadow(cairo_pattern_t* content, const Shadow& shadow, double alpha)
+void GraphicsContext::Private::drawShadow(cairo_pattern_t* content, const Shadow& shadow, double alpha, bool beneathInPlace)
 {
     cairo_surface_t* group = nullptr;
     if (cairo_pattern_get_surface(content, &group) != CAIRO_STATUS_SUCCESS || cairo_surface_get_type(group) != CAIRO_SURFACE_TYPE_IMAGE)
         return;
     cairo_surface_flush(group);
-    int gw = cairo_image_surface_get_width(group), gh = cairo_image_surface_get_height(group);
+    const int groupWidth = cairo_image_surface_get_width(group), groupHeight = cairo_image_surface_get_height(group);
+    int gw = groupWidth, gh = groupHeight;
     if (gw <= 0 || gh <= 0)
         return;
     double gdx, gdy, gsx, gsy;
@@ -474,15 +477,52 @@ void GraphicsContext::Private::drawShadow(cairo_pattern_t* content, const Shadow
     double left = x0 + shiftX - pad * f, top = y0 + shiftY - pad * f;
     int qx = static_cast<int>(std::floor(left)), qy = static_cast<int>(std::floor(top));
     int qw = static_cast<int>(std::ceil(left + sw * f)) - qx, qh = static_cast<int>(std::ceil(top + sh * f)) - qy;
-    cairo_surface_t* shade = cairo_image_surface_create(CAIRO_FORMAT_A8, qw, qh);
+    int shadeStride = cairo_format_stride_for_width(CAIRO_FORMAT_A8, qw);
+    if (shadeStride <= 0 || qh <= 0)
+        return;
+    std::vector<std::uint8_t> shadePlane(static_cast<std::size_t>(shadeStride) * qh);
+    sampleCoverageBilinear(coverage.data(), sw, sh, sw, shadePlane.data(), qw, qh, shadeStride,
+        { .startX = (qx - left) / f, .startY = (qy - top) / f, .stepX = 1.0 / f, .stepY = 1.0 / f });
+    double ca = std::clamp(shadow.color.alpha * alpha, 0.0, 1.0);
+    double cr_ = std::clamp(shadow.color.red, 0.0, 1.0), cg = std::clamp(shadow.color.green, 0.0, 1.0),
+           cb = std::clamp(shadow.color.blue, 0.0, 1.0);
+    if (beneathInPlace) {
+        // The shade at each coverage, premultiplied, goes under each pixel as much as the pixel
+        // lets through: what lies beneath an opaque pixel costs nothing.
+        std::uint32_t shade[256];
+        for (int c = 0; c < 256; ++c) {
+            double a = c / 255.0 * ca;
+            auto byte = [](double v) { return static_cast<std::uint32_t>(std::lround(v * 255)); };
+            shade[c] = byte(a) << 24 | byte(cr_ * a) << 16 | byte(cg * a) << 8 | byte(cb * a);
+        }
+        auto* pixels = reinterpret_cast<std::uint32_t*>(cairo_image_surface_get_data(group));
+        int stride = cairo_image_surface_get_stride(group) / 4;
+        int xFrom = std::max(0, qx), xTo = std::min(groupWidth, qx + qw);
+        int yFrom = std::max(0, qy), yTo = std::min(groupHeight, qy + qh);
+        for (int y = yFrom; y < yTo; ++y) {
+            std::uint32_t* row = pixels + static_cast<std::ptrdiff_t>(y) * stride;
+            const std::uint8_t* cover = shadePlane.data() + static_cast<std::ptrdiff_t>(y - qy) * shadeStride - qx;
+            for (int x = xFrom; x < xTo; ++x) {
+                std::uint32_t d = row[x], through = 255 - (d >> 24);
+                if (!through || !cover[x])
+                    continue;
+                // d + s · (255 − αd) / 255 per channel, rounded as cairo does.
+                std::uint32_t s = shade[cover[x]];
+                std::uint32_t rb = (s & 0xFF00FF) * through + 0x800080;
+                rb = ((rb + ((rb >> 8) & 0xFF00FF)) >> 8) & 0xFF00FF;
+                std::uint32_t ag = ((s >> 8) & 0xFF00FF) * through + 0x800080;
+                ag = ((ag + ((ag >> 8) & 0xFF00FF)) >> 8) & 0xFF00FF;
+                row[x] = d + (rb | ag << 8);
+            }
+        }
+        cairo_surface_mark_dirty(group);
+        return;
+    }
+    cairo_surface_t* shade = cairo_image_surface_create_for_data(shadePlane.data(), CAIRO_FORMAT_A8, qw, qh, shadeStride);
     if (cairo_surface_status(shade) != CAIRO_STATUS_SUCCESS) {
         cairo_surface_destroy(shade);
         return;
     }
-    cairo_surface_flush(shade);
-    sampleCoverageBilinear(coverage.data(), sw, sh, sw, cairo_image_surface_get_data(shade), qw, qh, cairo_image_surface_get_stride(shade),
-        { .startX = (qx - left) / f, .startY = (qy - top) / f, .stepX = 1.0 / f, .stepY = 1.0 / f });
-    cairo_surface_mark_dirty(shade);
     // Group pixel = scale · d + offset for a point d of the pattern's space; the shade starts at
     // group pixel (qx, qy).
     double ox = gdx - qx, oy = gdy - qy;
@@ -502,11 +542,12 @@ void GraphicsContext::Private::drawShadow(cairo_pattern_t* content, const Shadow
         cairo_clip(cr);
         cairo_transform(cr, &m);
     }
-    cairo_set_source_rgba(cr, std::clamp(shadow.color.red, 0.0, 1.0), std::clamp(shadow.color.green, 0.0, 1.0),
-        std::clamp(shadow.color.blue, 0.0, 1.0), std::clamp(shadow.color.alpha * alpha, 0.0, 1.0));
+    cairo_set_source_rgba(cr, cr_, cg, cb, ca);
     cairo_mask(cr, pattern);
     cairo_restore(cr);
     cairo_pattern_destroy(pattern);
+    // The pattern may outlive this call inside cairo; the surface must not point at freed pixels.
+    cairo_surface_finish(shade);
     cairo_surface_destroy(shade);
 }
 
@@ -1036,11 +1077,8 @@ void GraphicsContext::drawShadowBeneath(const Shadow& shadow)
     cairo_matrix_t m;
     cairo_get_matrix(p.cr, &m);
     cairo_pattern_set_matrix(drawn, &m);
-    cairo_save(p.cr);
-    cairo_reset_clip(p.cr);
-    cairo_set_operator(p.cr, CAIRO_OPERATOR_DEST_OVER);
-    p.drawShadow(drawn, shadow, p.state.alpha);
-    cairo_restore(p.cr);
+    cairo_surface_flush(target);
+    p.drawShadow(drawn, shadow, p.state.alpha, true);
     cairo_pattern_destroy(drawn);
 }
 
