@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <memory>
 #include <vector>
 
 namespace plat {
@@ -295,10 +296,12 @@ void sampleCoverageBilinear(const std::uint8_t* plane, int planeWidth, int plane
 
     // Across, for every plane row and a clear row above and below: values times 256.
     const std::size_t width = static_cast<std::size_t>(targetWidth);
-    std::vector<std::uint16_t> across(width * static_cast<std::size_t>(planeHeight + 2), 0);
+    std::unique_ptr<std::uint16_t[]> across(new std::uint16_t[width * static_cast<std::size_t>(planeHeight + 2)]);
+    std::fill_n(across.get(), width, 0);
+    std::fill_n(across.get() + width * static_cast<std::size_t>(planeHeight + 1), width, 0);
     for (int j = 0; j < planeHeight; ++j) {
         const std::uint8_t* in = plane + static_cast<std::ptrdiff_t>(j) * planeStride;
-        std::uint16_t* out = across.data() + static_cast<std::size_t>(j + 1) * width;
+        std::uint16_t* out = across.get() + static_cast<std::size_t>(j + 1) * width;
         for (std::size_t x = 0; x < width; ++x) {
             int i = columns[x].index;
             std::uint32_t left = i >= 0 && i < planeWidth ? in[i] : 0, right = i + 1 >= 0 && i + 1 < planeWidth ? in[i + 1] : 0;
@@ -308,8 +311,8 @@ void sampleCoverageBilinear(const std::uint8_t* plane, int planeWidth, int plane
     // Down: two rows blend into each target row.
     for (int y = 0; y < targetHeight; ++y) {
         const Tap& tap = rows[static_cast<std::size_t>(y)];
-        const std::uint16_t* upper = across.data() + static_cast<std::size_t>(tap.index + 1) * width;
-        const std::uint16_t* lower = tap.index + 1 < planeHeight ? upper + width : across.data();
+        const std::uint16_t* upper = across.get() + static_cast<std::size_t>(tap.index + 1) * width;
+        const std::uint16_t* lower = tap.index + 1 < planeHeight ? upper + width : across.get();
         std::uint32_t down = tap.weight, up = 256 - tap.weight;
         std::uint8_t* out = target + static_cast<std::ptrdiff_t>(y) * targetStride;
         for (std::size_t x = 0; x < width; ++x)

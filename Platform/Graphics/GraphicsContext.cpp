@@ -455,16 +455,21 @@ void GraphicsContext::Private::drawShadow(cairo_pattern_t* content, const Shadow
     // Blur the coverage alone, each cell the average of its f × f pixels.
     std::vector<std::uint8_t> coverage(static_cast<std::size_t>(sw) * sh, 0);
     std::vector<std::uint32_t> sums(static_cast<std::size_t>(cw));
+    int whole = gw / f; // cells with all f pixels inside
     for (int cy = 0; cy < ch; ++cy) {
         std::fill(sums.begin(), sums.end(), 0);
         for (int y = cy * f; y < std::min(gh, cy * f + f); ++y) {
             const std::uint32_t* source = in + static_cast<std::ptrdiff_t>(y) * inStride;
-            for (int cx = 0; cx < cw; ++cx) {
-                std::uint32_t sum = 0;
-                for (int x = cx * f; x < std::min(gw, cx * f + f); ++x)
-                    sum += source[x] >> 24;
-                sums[static_cast<std::size_t>(cx)] += sum;
+            if (f == 2) {
+                for (int cx = 0; cx < whole; ++cx)
+                    sums[static_cast<std::size_t>(cx)] += (source[2 * cx] >> 24) + (source[2 * cx + 1] >> 24);
+            } else {
+                for (int cx = 0; cx < whole; ++cx)
+                    for (int k = 0; k < f; ++k)
+                        sums[static_cast<std::size_t>(cx)] += source[cx * f + k] >> 24;
             }
+            for (int x = whole * f; x < gw; ++x)
+                sums[static_cast<std::size_t>(whole)] += source[x] >> 24;
         }
         std::uint8_t* target = coverage.data() + static_cast<std::ptrdiff_t>(cy + pad) * sw + pad;
         for (int cx = 0; cx < cw; ++cx)

@@ -4,6 +4,7 @@
 #include <bit>
 #include <cmath>
 #include <cstddef>
+#include <memory>
 #include <vector>
 
 namespace plat {
@@ -76,7 +77,8 @@ void resampleByArea(const std::uint32_t* source, int sourceWidth, int sourceHeig
     std::vector<std::uint32_t> sums(std::max(sourceValues, static_cast<std::size_t>(targetHeight) * 4));
 
     // Down: source rows combine into target rows; the channels keep 8 extra bits.
-    std::vector<std::uint16_t> shrunkRows(sourceValues * static_cast<std::size_t>(targetHeight));
+    // Scratch space every value of which is written before it is read.
+    std::unique_ptr<std::uint16_t[]> shrunkRows(new std::uint16_t[sourceValues * static_cast<std::size_t>(targetHeight)]);
     const auto* sourceBytes = reinterpret_cast<const std::uint8_t*>(source);
     for (int y = 0; y < targetHeight; ++y) {
         auto o = static_cast<std::size_t>(y);
@@ -87,7 +89,7 @@ void resampleByArea(const std::uint32_t* source, int sourceWidth, int sourceHeig
             for (std::size_t i = 0; i < sourceValues; ++i)
                 sums[i] += in[i] * weight;
         }
-        std::uint16_t* out = shrunkRows.data() + static_cast<std::size_t>(y) * sourceValues;
+        std::uint16_t* out = shrunkRows.get() + static_cast<std::size_t>(y) * sourceValues;
         for (std::size_t i = 0; i < sourceValues; ++i)
             out[i] = static_cast<std::uint16_t>((sums[i] + 32) >> 6);
         if (opaqueSource)
@@ -97,11 +99,11 @@ void resampleByArea(const std::uint32_t* source, int sourceWidth, int sourceHeig
 
     // On its side: column x of the shrunk rows becomes line x.
     const std::size_t lineValues = static_cast<std::size_t>(targetHeight) * 4;
-    std::vector<std::uint16_t> lines(lineValues * static_cast<std::size_t>(sourceWidth));
+    std::unique_ptr<std::uint16_t[]> lines(new std::uint16_t[lineValues * static_cast<std::size_t>(sourceWidth)]);
     for (int y = 0; y < targetHeight; ++y)
         for (int x = 0; x < sourceWidth; ++x)
-            std::copy_n(shrunkRows.data() + static_cast<std::size_t>(y) * sourceValues + static_cast<std::size_t>(x) * 4, 4,
-                lines.data() + static_cast<std::size_t>(x) * lineValues + static_cast<std::size_t>(y) * 4);
+            std::copy_n(shrunkRows.get() + static_cast<std::size_t>(y) * sourceValues + static_cast<std::size_t>(x) * 4, 4,
+                lines.get() + static_cast<std::size_t>(x) * lineValues + static_cast<std::size_t>(y) * 4);
 
     // Across: the lines combine into target columns, written back upright.
     auto* targetBytes = reinterpret_cast<std::uint8_t*>(target);
@@ -111,7 +113,7 @@ void resampleByArea(const std::uint32_t* source, int sourceWidth, int sourceHeig
         std::fill_n(sums.begin(), lineValues, 0u);
         for (int k = 0; k < columns.count[o]; ++k) {
             std::uint32_t weight = columns.weights[static_cast<std::size_t>(columns.offset[o] + k)];
-            const std::uint16_t* in = lines.data() + static_cast<std::size_t>(columns.first[o] + k) * lineValues;
+            const std::uint16_t* in = lines.get() + static_cast<std::size_t>(columns.first[o] + k) * lineValues;
             for (std::size_t i = 0; i < lineValues; ++i)
                 sums[i] += in[i] * weight;
         }
