@@ -1,8 +1,9 @@
 // The service layer's costs, each against a reference measured in the same run:
-// - a fresh result-cache hit from memory, and from disk after a restart, against a plain read of
-//   the same bytes from a file;
+// - a fresh result-cache hit from memory (also while other answers are being stored), and from
+//   disk after a restart, against a plain read of the same bytes from a file;
 // - 200 services over 40 distinct URLs through the request manager against the same 40 transfers
-//   made directly with libcurl, at most 5 at a time, both against a loopback server.
+//   made directly with libcurl (the same requests), at most 5 at a time, both against a loopback
+//   server of each manner below.
 
 #include "NBKit/Cache/NBEntityReference.h"
 #include "NBKit/Cache/NBGenericArchiveDAO.h"
@@ -22,6 +23,7 @@
 #include <httplib.h>
 #include <nlohmann/json.hpp>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -147,6 +149,30 @@ void BM_MemoryHit(benchmark::State& state)
     }
 }
 BENCHMARK(BM_MemoryHit);
+
+// A memory hit on the main thread while answers of other kinds are being stored on other threads,
+// as during a refresh: the hit must not wait for their disk writes.
+void BM_MemoryHitWhileStoring(benchmark::State& state)
+{
+    prepareStore();
+    std::atomic<bool> stop { false };
+    std::thread writer([&stop] {
+        BenchDAO dao;
+        auto entity = seventyTwoHours();
+        for (int i = 0; !stop; ++i)
+            dao.create(entity, "other." + std::to_string(i % 8), std::nullopt);
+    });
+    BenchDAO dao;
+    for (auto _ : state) {
+        auto found = dao.findById("12345.72");
+        if (!found)
+            state.SkipWithError("no hit");
+        benchmark::DoNotOptimize(found);
+    }
+    stop = true;
+    writer.join();
+}
+BENCHMARK(BM_MemoryHitWhileStoring)->UseRealTime();
 
 void BM_DiskHitAfterRestart(benchmark::State& state)
 {
