@@ -134,25 +134,51 @@ void boxBlurAlpha(std::uint8_t* alpha, int width, int height, int stride, double
 {
     if (!(sigma > 0) || width <= 0 || height <= 0)
         return;
-    std::vector<std::uint8_t> line, source;
+    // A window's sum of bytes is at most 255 · window, so dividing by the window as a 16-bit
+    // fixed-point multiply stays within 32 bits, which vector code handles well.
+    struct ByteDivider {
+        std::uint32_t factor;
+        explicit ByteDivider(int window)
+            : factor(((1u << 16) + static_cast<std::uint32_t>(window) - 1) / static_cast<std::uint32_t>(window))
+        {
+        }
+        std::uint8_t operator()(std::uint32_t sum) const { return static_cast<std::uint8_t>(std::min(255u, (sum * factor + (1u << 15)) >> 16)); }
+    };
+    constexpr int rowsAtOnce = 4;
+    std::vector<std::uint8_t> lines, source, discarded(static_cast<std::size_t>(width));
     std::vector<std::uint32_t> sums;
     for (int box : boxesForGaussian(sigma)) {
         int radius = (box - 1) / 2;
-        if (radius <= 0)
+        if (radius <= 0 || box >= (1 << 16))
             continue;
-        Divider divide(2 * radius + 1);
-        // Along the rows, outside is clear.
-        line.assign(static_cast<std::size_t>(width + 2 * radius), 0);
-        for (int y = 0; y < height; ++y) {
-            std::uint8_t* row = alpha + static_cast<std::ptrdiff_t>(y) * stride;
-            std::copy(row, row + width, line.begin() + radius);
-            std::uint32_t sum = 0;
-            for (int i = 0; i < 2 * radius + 1; ++i)
-                sum += line[i];
+        ByteDivider divide(box);
+        // Along the rows, outside is clear. A running sum is one long chain of additions, so a
+        // few rows run side by side.
+        const std::size_t lineLength = static_cast<std::size_t>(width + 2 * radius + 1);
+        lines.assign(lineLength * rowsAtOnce, 0);
+        for (int y = 0; y < height; y += rowsAtOnce) {
+            int count = std::min(rowsAtOnce, height - y);
+            std::uint32_t sum[rowsAtOnce] = {};
+            std::uint8_t* rows[rowsAtOnce] = {};
+            const std::uint8_t* line[rowsAtOnce] = {};
+            for (int k = 0; k < rowsAtOnce; ++k) {
+                // Rows past the end repeat the last one, into a spare line, and are not written.
+                int r = std::min(k, count - 1);
+                rows[k] = alpha + static_cast<std::ptrdiff_t>(y + r) * stride;
+                std::uint8_t* copy = lines.data() + lineLength * static_cast<std::size_t>(k);
+                std::copy(rows[k], rows[k] + width, copy + radius);
+                line[k] = copy;
+                for (int i = 0; i < 2 * radius + 1; ++i)
+                    sum[k] += copy[i];
+            }
+            std::uint8_t* out[rowsAtOnce];
+            for (int k = 0; k < rowsAtOnce; ++k)
+                out[k] = k < count ? rows[k] : discarded.data();
             for (int x = 0; x < width; ++x) {
-                row[x] = static_cast<std::uint8_t>(divide(sum));
-                if (x + 1 < width)
-                    sum += line[x + 2 * radius + 1] - line[x];
+                for (int k = 0; k < rowsAtOnce; ++k) {
+                    out[k][x] = divide(sum[k]);
+                    sum[k] += line[k][x + 2 * radius + 1] - line[k][x];
+                }
             }
         }
         // Down the columns, a row at a time.
@@ -171,7 +197,7 @@ void boxBlurAlpha(std::uint8_t* alpha, int width, int height, int stride, double
         for (int y = 0; y < height; ++y) {
             std::uint8_t* out = alpha + static_cast<std::ptrdiff_t>(y) * stride;
             for (int x = 0; x < width; ++x)
-                out[x] = static_cast<std::uint8_t>(divide(sums[x]));
+                out[x] = divide(sums[x]);
             if (const std::uint8_t* entering = row(y + radius + 1))
                 for (int x = 0; x < width; ++x)
                     sums[x] += entering[x];
@@ -270,53 +296,65 @@ std::shared_ptr<const Image> blurredImage(const Image& image, const BlurOptions&
     return cairo::adopt(surface, image.scale());
 }
 
+CoverageSampler::CoverageSampler(const std::uint8_t* plane, int planeWidth, int planeHeight, int planeStride, int targetWidth,
+    int targetHeight, const CoverageSampling& sampling)
+    : m_planeHeight(std::max(0, planeHeight))
+    , m_width(static_cast<std::size_t>(std::max(0, targetWidth)))
+{
+    // Each target position between two plane pixel centres: the left (upper) one, and the weight
+    // out of 256 of the right (lower) one. Positions are clamped a pixel beyond the plane, where
+    // it is clear anyway.
+    auto taps = [](int count, double start, double step, int size, std::vector<int>& index, std::vector<std::uint32_t>& weight) {
+        for (int i = 0; i < count; ++i) {
+            double at = std::clamp(start + (i + 0.5) * step - 0.5, -1.0, double(size));
+            double below = std::floor(at);
+            index.push_back(static_cast<int>(below));
+            weight.push_back(static_cast<std::uint32_t>(std::lround((at - below) * 256)));
+        }
+    };
+    std::vector<int> columnIndex;
+    std::vector<std::uint32_t> columnWeight;
+    taps(targetWidth, sampling.startX, sampling.stepX, planeWidth, columnIndex, columnWeight);
+    taps(targetHeight, sampling.startY, sampling.stepY, planeHeight, m_rowIndex, m_rowWeight);
+
+    // Across, for every plane row and a clear row above and below: values times 256.
+    m_across.reset(new std::uint16_t[m_width * static_cast<std::size_t>(m_planeHeight + 2)]);
+    std::fill_n(m_across.get(), m_width, 0);
+    std::fill_n(m_across.get() + m_width * static_cast<std::size_t>(m_planeHeight + 1), m_width, 0);
+    for (int j = 0; j < m_planeHeight; ++j) {
+        const std::uint8_t* in = plane + static_cast<std::ptrdiff_t>(j) * planeStride;
+        std::uint16_t* out = m_across.get() + static_cast<std::size_t>(j + 1) * m_width;
+        for (std::size_t x = 0; x < m_width; ++x) {
+            int i = columnIndex[x];
+            std::uint32_t left = i >= 0 && i < planeWidth ? in[i] : 0, right = i + 1 >= 0 && i + 1 < planeWidth ? in[i + 1] : 0;
+            out[x] = static_cast<std::uint16_t>(left * (256 - columnWeight[x]) + right * columnWeight[x]);
+        }
+    }
+}
+
+CoverageSampler::~CoverageSampler() = default;
+
+CoverageSampler::Row CoverageSampler::row(int y) const
+{
+    // Down: two rows of the plane blend into each target row.
+    int index = m_rowIndex[static_cast<std::size_t>(y)];
+    std::uint32_t weight = m_rowWeight[static_cast<std::size_t>(y)];
+    const std::uint16_t* upper = m_across.get() + static_cast<std::size_t>(index + 1) * m_width;
+    const std::uint16_t* lower = index + 1 < m_planeHeight ? upper + m_width : m_across.get();
+    return { upper, lower, 256 - weight, weight };
+}
+
 void sampleCoverageBilinear(const std::uint8_t* plane, int planeWidth, int planeHeight, int planeStride, std::uint8_t* target,
     int targetWidth, int targetHeight, int targetStride, const CoverageSampling& sampling)
 {
     if (planeWidth <= 0 || planeHeight <= 0 || targetWidth <= 0 || targetHeight <= 0)
         return;
-    // Each target position between two plane pixel centres: the left (upper) one, and the weight
-    // out of 256 of the right (lower) one. Positions are clamped a pixel beyond the plane, where
-    // it is clear anyway.
-    struct Tap {
-        int index;
-        std::uint32_t weight;
-    };
-    auto taps = [](int count, double start, double step, int size) {
-        std::vector<Tap> all(static_cast<std::size_t>(count));
-        for (int i = 0; i < count; ++i) {
-            double at = std::clamp(start + (i + 0.5) * step - 0.5, -1.0, double(size));
-            double below = std::floor(at);
-            all[static_cast<std::size_t>(i)] = { static_cast<int>(below), static_cast<std::uint32_t>(std::lround((at - below) * 256)) };
-        }
-        return all;
-    };
-    auto columns = taps(targetWidth, sampling.startX, sampling.stepX, planeWidth);
-    auto rows = taps(targetHeight, sampling.startY, sampling.stepY, planeHeight);
-
-    // Across, for every plane row and a clear row above and below: values times 256.
-    const std::size_t width = static_cast<std::size_t>(targetWidth);
-    std::unique_ptr<std::uint16_t[]> across(new std::uint16_t[width * static_cast<std::size_t>(planeHeight + 2)]);
-    std::fill_n(across.get(), width, 0);
-    std::fill_n(across.get() + width * static_cast<std::size_t>(planeHeight + 1), width, 0);
-    for (int j = 0; j < planeHeight; ++j) {
-        const std::uint8_t* in = plane + static_cast<std::ptrdiff_t>(j) * planeStride;
-        std::uint16_t* out = across.get() + static_cast<std::size_t>(j + 1) * width;
-        for (std::size_t x = 0; x < width; ++x) {
-            int i = columns[x].index;
-            std::uint32_t left = i >= 0 && i < planeWidth ? in[i] : 0, right = i + 1 >= 0 && i + 1 < planeWidth ? in[i + 1] : 0;
-            out[x] = static_cast<std::uint16_t>(left * (256 - columns[x].weight) + right * columns[x].weight);
-        }
-    }
-    // Down: two rows blend into each target row.
+    CoverageSampler sampler(plane, planeWidth, planeHeight, planeStride, targetWidth, targetHeight, sampling);
     for (int y = 0; y < targetHeight; ++y) {
-        const Tap& tap = rows[static_cast<std::size_t>(y)];
-        const std::uint16_t* upper = across.get() + static_cast<std::size_t>(tap.index + 1) * width;
-        const std::uint16_t* lower = tap.index + 1 < planeHeight ? upper + width : across.get();
-        std::uint32_t down = tap.weight, up = 256 - tap.weight;
+        auto row = sampler.row(y);
         std::uint8_t* out = target + static_cast<std::ptrdiff_t>(y) * targetStride;
-        for (std::size_t x = 0; x < width; ++x)
-            out[x] = static_cast<std::uint8_t>((upper[x] * up + lower[x] * down + (1u << 15)) >> 16);
+        for (int x = 0; x < targetWidth; ++x)
+            out[x] = row.at(x);
     }
 }
 

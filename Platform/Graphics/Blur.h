@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace plat {
 
@@ -47,6 +48,40 @@ struct CoverageSampling {
 /// Samples a plane of coverage bytes (clear outside it) onto a target grid with bilinear filtering,
 /// as a smooth scaling of the plane would: how a shadow blurred at a lower resolution comes back
 /// to full size, and onto the target's pixel grid, so it is then composed without any filtering.
+/// The plane is read when the sampler is made (the caller keeps it); pixels are then sampled a
+/// row at a time, only those that are wanted.
+class CoverageSampler {
+public:
+    CoverageSampler(const std::uint8_t* plane, int planeWidth, int planeHeight, int planeStride, int targetWidth, int targetHeight,
+        const CoverageSampling&);
+    ~CoverageSampler();
+    CoverageSampler(const CoverageSampler&) = delete;
+    CoverageSampler& operator=(const CoverageSampler&) = delete;
+
+    /// What the pixels of one target row share.
+    struct Row {
+        const std::uint16_t* upper;
+        const std::uint16_t* lower;
+        std::uint32_t upperWeight;
+        std::uint32_t lowerWeight;
+        /// The coverage of pixel `x` of the row.
+        std::uint8_t at(int x) const
+        {
+            return static_cast<std::uint8_t>((upper[x] * upperWeight + lower[x] * lowerWeight + (1u << 15)) >> 16);
+        }
+    };
+    /// Row `y` of the target grid (0 ≤ y < target height).
+    Row row(int y) const;
+
+private:
+    int m_planeHeight { 0 };
+    std::size_t m_width { 0 };
+    std::vector<int> m_rowIndex;
+    std::vector<std::uint32_t> m_rowWeight;
+    std::unique_ptr<std::uint16_t[]> m_across;
+};
+
+/// The whole target grid at once, into bytes.
 void sampleCoverageBilinear(const std::uint8_t* plane, int planeWidth, int planeHeight, int planeStride, std::uint8_t* target,
     int targetWidth, int targetHeight, int targetStride, const CoverageSampling&);
 

@@ -482,18 +482,16 @@ void GraphicsContext::Private::drawShadow(cairo_pattern_t* content, const Shadow
     double left = x0 + shiftX - pad * f, top = y0 + shiftY - pad * f;
     int qx = static_cast<int>(std::floor(left)), qy = static_cast<int>(std::floor(top));
     int qw = static_cast<int>(std::ceil(left + sw * f)) - qx, qh = static_cast<int>(std::ceil(top + sh * f)) - qy;
-    int shadeStride = cairo_format_stride_for_width(CAIRO_FORMAT_A8, qw);
-    if (shadeStride <= 0 || qh <= 0)
+    if (qw <= 0 || qh <= 0)
         return;
-    std::vector<std::uint8_t> shadePlane(static_cast<std::size_t>(shadeStride) * qh);
-    sampleCoverageBilinear(coverage.data(), sw, sh, sw, shadePlane.data(), qw, qh, shadeStride,
+    CoverageSampler sampler(coverage.data(), sw, sh, sw, qw, qh,
         { .startX = (qx - left) / f, .startY = (qy - top) / f, .stepX = 1.0 / f, .stepY = 1.0 / f });
     double ca = std::clamp(shadow.color.alpha * alpha, 0.0, 1.0);
     double cr_ = std::clamp(shadow.color.red, 0.0, 1.0), cg = std::clamp(shadow.color.green, 0.0, 1.0),
            cb = std::clamp(shadow.color.blue, 0.0, 1.0);
     if (beneathInPlace) {
         // The shade at each coverage, premultiplied, goes under each pixel as much as the pixel
-        // lets through: what lies beneath an opaque pixel costs nothing.
+        // lets through: what lies beneath an opaque pixel is not even sampled.
         std::uint32_t shade[256];
         for (int c = 0; c < 256; ++c) {
             double a = c / 255.0 * ca;
@@ -506,13 +504,16 @@ void GraphicsContext::Private::drawShadow(cairo_pattern_t* content, const Shadow
         int yFrom = std::max(0, qy), yTo = std::min(groupHeight, qy + qh);
         for (int y = yFrom; y < yTo; ++y) {
             std::uint32_t* row = pixels + static_cast<std::ptrdiff_t>(y) * stride;
-            const std::uint8_t* cover = shadePlane.data() + static_cast<std::ptrdiff_t>(y - qy) * shadeStride - qx;
+            auto sampled = sampler.row(y - qy);
             for (int x = xFrom; x < xTo; ++x) {
                 std::uint32_t d = row[x], through = 255 - (d >> 24);
-                if (!through || !cover[x])
+                if (!through)
+                    continue;
+                std::uint8_t cover = sampled.at(x - qx);
+                if (!cover)
                     continue;
                 // d + s · (255 − αd) / 255 per channel, rounded as cairo does.
-                std::uint32_t s = shade[cover[x]];
+                std::uint32_t s = shade[cover];
                 std::uint32_t rb = (s & 0xFF00FF) * through + 0x800080;
                 rb = ((rb + ((rb >> 8) & 0xFF00FF)) >> 8) & 0xFF00FF;
                 std::uint32_t ag = ((s >> 8) & 0xFF00FF) * through + 0x800080;
@@ -522,6 +523,16 @@ void GraphicsContext::Private::drawShadow(cairo_pattern_t* content, const Shadow
         }
         cairo_surface_mark_dirty(group);
         return;
+    }
+    int shadeStride = cairo_format_stride_for_width(CAIRO_FORMAT_A8, qw);
+    if (shadeStride <= 0)
+        return;
+    std::vector<std::uint8_t> shadePlane(static_cast<std::size_t>(shadeStride) * qh);
+    for (int y = 0; y < qh; ++y) {
+        auto sampled = sampler.row(y);
+        std::uint8_t* out = shadePlane.data() + static_cast<std::ptrdiff_t>(y) * shadeStride;
+        for (int x = 0; x < qw; ++x)
+            out[x] = sampled.at(x);
     }
     cairo_surface_t* shade = cairo_image_surface_create_for_data(shadePlane.data(), CAIRO_FORMAT_A8, qw, qh, shadeStride);
     if (cairo_surface_status(shade) != CAIRO_STATUS_SUCCESS) {

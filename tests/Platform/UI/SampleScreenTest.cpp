@@ -122,7 +122,7 @@ TEST_F(SampleScreenTest, RendersEveryKindOfContent)
     for (int line = 0; line < 8; ++line) {
         bool ink = false;
         for (double x = 16; x < 200 && !ink; x += 0.5)
-            ink = frame->colorAt({ x, 24 + line * 26 + 12 }).red > 0.6;
+            ink = frame->colorAt({ x, 24.0 + line * 26 + 12 }).red > 0.6;
         EXPECT_TRUE(ink) << "line " << line;
     }
 }
