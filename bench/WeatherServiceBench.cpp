@@ -1,7 +1,17 @@
-// How fast the weather-service stand-in answers: a mix of the app's requests from several
-// concurrent clients over loopback HTTP (answers per second, median and 99th-percentile latency),
-// and the time to make each kind of answer from scratch, without the answer cache. The reference
-// is the round trip of an empty answer (the ad request) in the same run.
+// How fast the weather-service stand-in answers. Every answer is to be made in under 5 ms.
+//
+// - The app's mix of requests from several concurrent clients over loopback HTTP: answers per
+//   second, median and 99th-percentile latency. Once with the answer cache at work, and once
+//   with every request made anew (a parameter the service ignores makes each request new to
+//   its cache).
+// - Each expensive kind of answer alone, made from scratch: a new place and a new minute every
+//   iteration, so neither the answer cache nor the per-place caches of the weather model help.
+//   Latency median and 99th percentile in wall time, and the median in CPU time of the answering
+//   thread, which a loaded machine disturbs less.
+//
+// The reference is the round trip of an empty answer (the ad request) in the same run.
+// Run pinned to a core and repeated, e.g.
+//   taskset -c 2 WeatherServiceBench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 
 #include "tools/weather-service/WeatherService.h"
 
@@ -10,9 +20,15 @@
 #include <benchmark/benchmark.h>
 #include <httplib.h>
 
+#include <time.h>
+
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <cmath>
+#include <cstdio>
 #include <mutex>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -23,7 +39,9 @@ const std::string key = weather::ServiceOptions::defaultApiKey;
 
 struct Fixture {
     std::unique_ptr<weather::WeatherService> service;
-    std::vector<std::string> locationKeys;
+    std::vector<std::string> locationKeys;      // eight well-known cities, for the mix
+    std::vector<std::string> freshKeys;         // places spread over the whole gazetteer
+    std::vector<std::string> minuteQueries;     // coordinates where the minute forecast is offered
 
     static Fixture& shared()
     {
@@ -36,7 +54,8 @@ private:
     {
         weather::ServiceOptions options;
         options.fixedNow = benchNow;
-        service = weather::WeatherService::create(options, plat::Gazetteer::shared());
+        auto gazetteer = plat::Gazetteer::shared();
+        service = weather::WeatherService::create(options, gazetteer);
         service->start();
         for (const char* name : { "Boulder", "Mumbai", "Tromso", "Toronto", "London", "Tokyo", "Sydney", "Madrid" }) {
             weather::ServiceRequest request;
@@ -46,6 +65,17 @@ private:
             auto at = response.body.find("\"Key\":\"");
             if (at != std::string::npos)
                 locationKeys.push_back(response.body.substr(at + 7, response.body.find('"', at + 7) - at - 7));
+        }
+        const auto& places = gazetteer->places();
+        for (std::size_t i = 0; i < places.size(); i += 11) {
+            freshKeys.push_back(std::to_string(places[i].key));
+            // Places where the minute forecast is offered.
+            weather::ServiceRequest request;
+            request.path = "/forecasts/v1/minute/1minute";
+            std::string query = std::to_string(places[i].latitude) + "," + std::to_string(places[i].longitude);
+            request.parameters = { { "apikey", key }, { "q", query } };
+            if (service->respond(request).status == 200)
+                minuteQueries.push_back(query);
         }
     }
 };
@@ -68,6 +98,19 @@ std::vector<std::string> mixOfPaths(const Fixture& fixture)
     return paths;
 }
 
+double threadCpuMs()
+{
+    timespec now {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
+double percentile(std::vector<double>& values, int percent)
+{
+    std::sort(values.begin(), values.end());
+    return values[std::min(values.size() - 1, values.size() * static_cast<std::size_t>(percent) / 100)];
+}
+
 // The median round trip of the empty answer, measured first in the same run.
 double referenceMedianMs = 0;
 
@@ -75,26 +118,30 @@ void reportLatencies(benchmark::State& state, std::vector<double>& latencies, bo
 {
     if (latencies.empty())
         return;
-    std::sort(latencies.begin(), latencies.end());
-    double median = latencies[latencies.size() / 2];
+    double median = percentile(latencies, 50);
     state.counters["median_ms"] = median;
-    state.counters["p99_ms"] = latencies[std::min(latencies.size() - 1, latencies.size() * 99 / 100)];
+    state.counters["p99_ms"] = percentile(latencies, 99);
+    state.counters["max_ms"] = latencies.back();
     if (isReference)
         referenceMedianMs = median;
     else if (referenceMedianMs > 0)
         state.counters["median_x_reference"] = median / referenceMedianMs;
 }
 
-// Each benchmark thread is one client with its own keep-alive connection.
-void runClients(benchmark::State& state, const std::vector<std::string>& paths, bool isReference = false)
+// Each benchmark thread is one client with its own keep-alive connection. `fresh` adds a
+// parameter the service ignores but its answer cache keys on, so every answer is made anew.
+void runClients(benchmark::State& state, const std::vector<std::string>& paths, bool isReference = false, bool fresh = false)
 {
+    static std::atomic<long long> requestNumber { 0 };
     auto& fixture = Fixture::shared();
     httplib::Client client("127.0.0.1", fixture.service->port());
     client.set_keep_alive(true);
     std::vector<double> latencies;
     std::size_t next = static_cast<std::size_t>(state.thread_index()) * 7;
     for (auto _ : state) {
-        const std::string& path = paths[next++ % paths.size()];
+        std::string path = paths[next++ % paths.size()];
+        if (fresh)
+            path += (path.find('?') == std::string::npos ? "?" : "&") + std::string("request=") + std::to_string(++requestNumber);
         auto start = std::chrono::steady_clock::now();
         auto result = client.Get(path);
         latencies.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
@@ -129,55 +176,162 @@ void BM_MixOfPaths(benchmark::State& state)
 }
 BENCHMARK(BM_MixOfPaths)->Threads(4)->UseRealTime();
 
-// Each answer made from scratch: the clock moves a minute per iteration, so the answer cache
-// never hits.
-void answerFromScratch(benchmark::State& state, const std::string& pathTemplate, const std::multimap<std::string, std::string>& extra)
+void BM_MixOfPathsEachMadeAnew(benchmark::State& state)
+{
+    static const auto paths = mixOfPaths(Fixture::shared());
+    runClients(state, paths, false, true);
+}
+BENCHMARK(BM_MixOfPathsEachMadeAnew)->Threads(4)->UseRealTime();
+
+// One request of a kind: the path and parameters for the iteration's place, minute and number.
+struct Request {
+    std::string path;
+    std::multimap<std::string, std::string> parameters;
+};
+using MakeRequest = Request (*)(const Fixture&, std::size_t iteration, weather::UnixTime now);
+
+// Each answer made from scratch: the place changes every iteration and the clock moves on by
+// seven minutes, and a parameter the service ignores numbers the requests, so the answer cache
+// never hits. The clock stays within two weeks of the start: forecasts reach 45 days ahead, and
+// the run is to measure answers, not the first computation of sun and moon for new dates.
+void answerFromScratch(benchmark::State& state, MakeRequest make)
 {
     auto& fixture = Fixture::shared();
-    std::vector<double> latencies;
-    // Never the same minute twice in a process, also across the framework's repeated runs.
-    static weather::UnixTime now = benchNow;
-    std::size_t next = 0;
+    std::vector<double> latencies, cpu;
+    static std::size_t iteration = 0;
     for (auto _ : state) {
-        const std::string& locationKey = fixture.locationKeys[next++ % fixture.locationKeys.size()];
+        ++iteration;
+        weather::UnixTime now = benchNow + static_cast<weather::UnixTime>(iteration * 7 * 60 % (14 * 86400));
+        Request made = make(fixture, iteration, now);
         weather::ServiceRequest request;
-        request.path = pathTemplate;
-        if (auto at = request.path.find("{key}"); at != std::string::npos)
-            request.path.replace(at, 5, locationKey);
-        request.parameters = extra;
+        request.path = std::move(made.path);
+        request.parameters = std::move(made.parameters);
         request.parameters.emplace("apikey", key);
-        fixture.service->setNow(now += 60);
+        request.parameters.emplace("request", std::to_string(iteration));
+        fixture.service->setNow(now);
+        double cpuStart = threadCpuMs();
         auto start = std::chrono::steady_clock::now();
         auto response = fixture.service->respond(request);
         latencies.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        cpu.push_back(threadCpuMs() - cpuStart);
         benchmark::DoNotOptimize(response.body.data());
         if (response.status != 200) {
-            state.SkipWithError("answer failed");
+            state.SkipWithError(("answer failed: " + request.path + " " + response.body.substr(0, 200)).c_str());
             break;
         }
     }
     fixture.service->setNow(benchNow);
     reportLatencies(state, latencies);
+    if (!cpu.empty())
+        state.counters["cpu_median_ms"] = percentile(cpu, 50);
 }
 
-void BM_CurrentConditions(benchmark::State& state) { answerFromScratch(state, "/currentconditions/v1/{key}", { { "details", "true" } }); }
-void BM_HistoricalConditions(benchmark::State& state) { answerFromScratch(state, "/currentconditions/v1/{key}/historical", { { "details", "true" } }); }
-void BM_Hourly72(benchmark::State& state) { answerFromScratch(state, "/forecasts/v1/hourly/72hour/{key}", { { "metric", "true" } }); }
-void BM_Daily25(benchmark::State& state) { answerFromScratch(state, "/forecasts/v1/daily/25day/{key}", { { "metric", "true" } }); }
-void BM_Alerts(benchmark::State& state) { answerFromScratch(state, "/alerts/v1/{key}", {}); }
-void BM_MinuteForecast(benchmark::State& state) { answerFromScratch(state, "/forecasts/v1/minute/1minute", { { "q", "40.0194,-105.2928" } }); }
-void BM_Search(benchmark::State& state) { answerFromScratch(state, "/locations/v1/cities/search", { { "q", "San" }, { "details", "true" } }); }
-void BM_RadarTile(benchmark::State& state) { answerFromScratch(state, "/tiles/l2radar/0950/5/6_12.png", {}); }
-void BM_SatelliteTile(benchmark::State& state) { answerFromScratch(state, "/tiles/worldsat/0950/3/1_3.png", {}); }
+const std::string& freshKey(const Fixture& fixture, std::size_t i) { return fixture.freshKeys[(i * 37) % fixture.freshKeys.size()]; }
+
+// A tile of zoom z near a point, moving around it from one iteration to the next, of the frame
+// ten to twenty minutes before now.
+Request tile(const char* product, int z, double lat, double lon, std::size_t i, weather::UnixTime now)
+{
+    double n = std::ldexp(1.0, z);
+    double latRad = lat * std::numbers::pi / 180.0;
+    int x = static_cast<int>((lon + 180.0) / 360.0 * n);
+    int y = static_cast<int>((1.0 - std::log(std::tan(latRad) + 1.0 / std::cos(latRad)) / std::numbers::pi) / 2.0 * n);
+    int max = static_cast<int>(n) - 1;
+    x = std::clamp(x + static_cast<int>(i % 3) - 1, 0, max);
+    y = std::clamp(y + static_cast<int>(i / 3 % 3) - 1, 0, max);
+    weather::UnixTime frame = (now - 600) / 600 * 600;
+    char name[8];
+    std::snprintf(name, sizeof name, "%02d%02d", static_cast<int>(frame / 3600 % 24), static_cast<int>(frame / 60 % 60));
+    return { "/tiles/" + std::string(product) + "/" + name + "/" + std::to_string(z) + "/" + std::to_string(x) + "_"
+            + std::to_string(y) + ".png",
+        {} };
+}
+
+void BM_CurrentConditions(benchmark::State& state)
+{
+    answerFromScratch(state, [](const Fixture& f, std::size_t i, weather::UnixTime) {
+        return Request { "/currentconditions/v1/" + freshKey(f, i), { { "details", "true" } } };
+    });
+}
+void BM_HistoricalConditions(benchmark::State& state)
+{
+    answerFromScratch(state, [](const Fixture& f, std::size_t i, weather::UnixTime) {
+        return Request { "/currentconditions/v1/" + freshKey(f, i) + "/historical", { { "details", "true" } } };
+    });
+}
+void BM_Hourly72(benchmark::State& state)
+{
+    answerFromScratch(state, [](const Fixture& f, std::size_t i, weather::UnixTime) {
+        return Request { "/forecasts/v1/hourly/72hour/" + freshKey(f, i), { { "metric", "true" } } };
+    });
+}
+void BM_Daily25(benchmark::State& state)
+{
+    answerFromScratch(state, [](const Fixture& f, std::size_t i, weather::UnixTime) {
+        return Request { "/forecasts/v1/daily/25day/" + freshKey(f, i), { { "metric", "true" }, { "details", "true" } } };
+    });
+}
+void BM_Alerts(benchmark::State& state)
+{
+    answerFromScratch(state, [](const Fixture& f, std::size_t i, weather::UnixTime) { return Request { "/alerts/v1/" + freshKey(f, i), {} }; });
+}
+void BM_Alarms5(benchmark::State& state)
+{
+    answerFromScratch(state, [](const Fixture& f, std::size_t i, weather::UnixTime) { return Request { "/alarms/v1/5day/" + freshKey(f, i), {} }; });
+}
+void BM_LocationByKey(benchmark::State& state)
+{
+    answerFromScratch(state, [](const Fixture& f, std::size_t i, weather::UnixTime) {
+        return Request { "/locations/v1/" + freshKey(f, i), { { "details", "true" } } };
+    });
+}
+void BM_MinuteForecast(benchmark::State& state)
+{
+    answerFromScratch(state, [](const Fixture& f, std::size_t i, weather::UnixTime) {
+        return Request { "/forecasts/v1/minute/1minute", { { "q", f.minuteQueries[(i * 13) % f.minuteQueries.size()] } } };
+    });
+}
+// Searches over the whole gazetteer: a common prefix, a single letter (the most matches), a
+// name narrowed by country (many candidates filtered), and the short autocomplete.
+void BM_Search(benchmark::State& state)
+{
+    answerFromScratch(state, [](const Fixture&, std::size_t i, weather::UnixTime) {
+        static const char* const queries[] = { "San", "b", "Paris, France", "New", "Springfield, IL", "tromso" };
+        return Request { "/locations/v1/cities/search", { { "q", queries[i % 6] }, { "details", "true" } } };
+    });
+}
+void BM_Autocomplete(benchmark::State& state)
+{
+    answerFromScratch(state, [](const Fixture&, std::size_t i, weather::UnixTime) {
+        static const char* const queries[] = { "Bou", "s", "Mu", "To", "a", "Lon" };
+        return Request { "/locations/v1/cities/autocomplete", { { "q", queries[i % 6] } } };
+    });
+}
+void BM_RadarTile(benchmark::State& state)
+{
+    static int z;
+    z = static_cast<int>(state.range(0));
+    // Over the middle of the United States, where the radar product is.
+    answerFromScratch(state, [](const Fixture&, std::size_t i, weather::UnixTime now) { return tile("l2radar", z, 38.5, -97.0, i, now); });
+}
+void BM_SatelliteTile(benchmark::State& state)
+{
+    static int z;
+    z = static_cast<int>(state.range(0));
+    answerFromScratch(state, [](const Fixture&, std::size_t i, weather::UnixTime now) { return tile("worldsat", z, 30.0, 10.0, i, now); });
+}
 BENCHMARK(BM_CurrentConditions)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HistoricalConditions)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Hourly72)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Daily25)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Alerts)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Alarms5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LocationByKey)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MinuteForecast)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Search)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RadarTile)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SatelliteTile)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Autocomplete)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RadarTile)->Arg(2)->Arg(4)->Arg(6)->Arg(9)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SatelliteTile)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Arg(6)->Arg(8)->Unit(benchmark::kMillisecond);
 
 }
 

@@ -177,6 +177,20 @@ Phase moonPhaseAt(UnixTime at)
 
 }
 
+void prepare(UnixTime from, UnixTime to, const std::atomic<bool>& cancelled)
+{
+    // Every grid point between the two instants; rise and set look a day to either side.
+    auto first = static_cast<long long>(std::floor((toJD(from) - 2.0) / gridDays));
+    auto last = static_cast<long long>(std::ceil((toJD(to) + 2.0) / gridDays));
+    for (long long step = first; step <= last && !cancelled; ++step) {
+        double jd = static_cast<double>(step) * gridDays;
+        sunMemo().get(jd, ln_get_solar_equ_coords);
+        moonMemo().get(jd, ln_get_lunar_equ_coords);
+    }
+    for (UnixTime day = from / 86400 - 1; day <= to / 86400 + 1 && !cancelled; ++day)
+        moonPhaseAt(day * 86400 + 43200);
+}
+
 DayAstronomy forDay(double latitude, double longitude, UnixTime dayStart)
 {
     DayAstronomy day;

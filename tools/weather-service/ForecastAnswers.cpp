@@ -338,6 +338,7 @@ Answer currentConditions(const AnswerContext& context, std::string_view key, boo
     // Stations report every ten minutes; the history is the last 24 hourly reports, newest first.
     UnixTime latest = context.now / 600 * 600;
     JsonWriter out;
+    out.reserve(historical ? 24 * 2200 : 2200);
     out.beginArray();
     if (!historical)
         observation(out, context, *place, latest);
@@ -359,6 +360,7 @@ Answer hourlyForecast(const AnswerContext& context, int hours, std::string_view 
         return failure;
     const auto& place = *sp->place;
     JsonWriter out;
+    out.reserve(static_cast<std::size_t>(hours) * 1300);
     out.beginArray();
     UnixTime first = (context.now / 3600 + 1) * 3600;
     const std::string mobileLink = link(context, *sp, "hourly-weather-forecast", true);
@@ -527,6 +529,7 @@ Answer dailyForecast(const AnswerContext& context, int count, std::string_view k
         return failure;
     auto days = forecastDays(context, *sp->place, count);
     JsonWriter out;
+    out.reserve(static_cast<std::size_t>(count) * 3000 + 1024);
     out.beginObject().key("DailyForecasts").beginArray();
     for (const auto& d : days) {
         UnixTime date = d.start + 7 * 3600;

@@ -48,6 +48,9 @@ public:
         return value(v);
     }
 
+    /// Room for this many bytes of text, so a large answer grows its buffer once.
+    void reserve(std::size_t bytes) { m_text.reserve(bytes); }
+
     /// Text already written as JSON by another writer (or `take`), as the next value.
     JsonWriter& raw(std::string_view json);
 

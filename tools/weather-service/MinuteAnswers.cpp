@@ -128,6 +128,7 @@ Answer minuteForecast(const AnswerContext& context, std::string_view query)
     };
 
     JsonWriter out;
+    out.reserve(minuteCount * 360);
     out.beginObject().key("Intervals").beginArray();
     std::vector<Run> runs;
     for (int m = 0; m < minuteCount; ++m) {

@@ -12,6 +12,7 @@
 #include <httplib.h>
 #include <nlohmann/json.hpp>
 
+#include <atomic>
 #include <chrono>
 #include <list>
 #include <mutex>
@@ -71,11 +72,11 @@ std::string parameter(const ServiceRequest& request, const std::string& name)
 
 bool isTrue(const std::string& value) { return value == "true" || value == "1" || value == "yes"; }
 
-ServiceResponse fromAnswer(const Answer& answer)
+ServiceResponse fromAnswer(Answer&& answer)
 {
     ServiceResponse response;
     response.status = answer.status;
-    response.body = answer.body;
+    response.body = std::move(answer.body);
     response.contentType = answer.contentType;
     if (answer.expires)
         response.headers["Expires"] = localtime::formatHTTPDate(*answer.expires);
@@ -134,6 +135,8 @@ struct WeatherService::State {
     WeatherModel model;
     httplib::Server server;
     std::thread listener;
+    std::thread preparer;                   // computes sun and moon ahead after start
+    std::atomic<bool> stopPreparing { false };
     int port { 0 };
 
     mutable std::mutex mutex;   // guards the fields below
@@ -183,11 +186,14 @@ bool WeatherService::start()
     State& s = *m_state;
     if (s.listener.joinable())
         return true;
-    // Sun and moon positions for the dates the forecasts speak of are shared by every place:
-    // compute them before the first request instead of during it.
-    UnixTime now = this->now();
-    for (int day = -2; day < 47; ++day)
-        astronomy::forDay(0.0, 0.0, now + day * 86400);
+    // Sun and moon positions for the dates the forecasts speak of are shared by every place, and
+    // the moon's take milliseconds each: compute them all on a thread of their own while the
+    // service starts answering, rather than a few at a time inside the first requests.
+    if (!s.preparer.joinable()) {
+        UnixTime now = this->now();
+        s.stopPreparing = false;
+        s.preparer = std::thread([&s, now] { astronomy::prepare(now - 2 * 86400, now + 47 * 86400, s.stopPreparing); });
+    }
 
     auto handler = [this](const httplib::Request& req, httplib::Response& res) {
         ServiceRequest request;
@@ -231,7 +237,13 @@ bool WeatherService::start()
 
 void WeatherService::stop()
 {
-    if (!m_state || !m_state->listener.joinable())
+    if (!m_state)
+        return;
+    if (m_state->preparer.joinable()) {
+        m_state->stopPreparing = true;
+        m_state->preparer.join();
+    }
+    if (!m_state->listener.joinable())
         return;
     m_state->server.stop();
     m_state->listener.join();
@@ -368,7 +380,7 @@ ServiceResponse WeatherService::respond(const ServiceRequest& request)
         bool authorized = !isWeatherAPIPath(path) || parameter(request, "apikey") == s.options.apiKey;
         std::optional<ServiceResponse> cached = cacheable && authorized ? s.cache.find(cacheKey) : std::nullopt;
         if (cached)
-            response = *cached;
+            response = std::move(*cached);
         else {
             response = route(request, now);
             if (cacheable && authorized && response.status == 200)
