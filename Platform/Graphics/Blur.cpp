@@ -144,7 +144,7 @@ void boxBlurAlpha(std::uint8_t* alpha, int width, int height, int stride, double
         }
         std::uint8_t operator()(std::uint32_t sum) const { return static_cast<std::uint8_t>(std::min(255u, (sum * factor + (1u << 15)) >> 16)); }
     };
-    constexpr int rowsAtOnce = 4;
+    constexpr int rowsAtOnce = 4; // as written out below
     std::vector<std::uint8_t> lines, source, discarded(static_cast<std::size_t>(width));
     std::vector<std::uint32_t> sums;
     for (int box : boxesForGaussian(sigma)) {
@@ -158,27 +158,32 @@ void boxBlurAlpha(std::uint8_t* alpha, int width, int height, int stride, double
         lines.assign(lineLength * rowsAtOnce, 0);
         for (int y = 0; y < height; y += rowsAtOnce) {
             int count = std::min(rowsAtOnce, height - y);
-            std::uint32_t sum[rowsAtOnce] = {};
-            std::uint8_t* rows[rowsAtOnce] = {};
-            const std::uint8_t* line[rowsAtOnce] = {};
-            for (int k = 0; k < rowsAtOnce; ++k) {
-                // Rows past the end repeat the last one, into a spare line, and are not written.
-                int r = std::min(k, count - 1);
-                rows[k] = alpha + static_cast<std::ptrdiff_t>(y + r) * stride;
-                std::uint8_t* copy = lines.data() + lineLength * static_cast<std::size_t>(k);
-                std::copy(rows[k], rows[k] + width, copy + radius);
-                line[k] = copy;
-                for (int i = 0; i < 2 * radius + 1; ++i)
-                    sum[k] += copy[i];
-            }
+            // Rows past the end repeat the last one, into a spare line, and are not written.
             std::uint8_t* out[rowsAtOnce];
-            for (int k = 0; k < rowsAtOnce; ++k)
-                out[k] = k < count ? rows[k] : discarded.data();
+            const std::uint8_t* line[rowsAtOnce];
+            std::uint32_t start[rowsAtOnce] = {};
+            for (int k = 0; k < rowsAtOnce; ++k) {
+                std::uint8_t* row = alpha + static_cast<std::ptrdiff_t>(y + std::min(k, count - 1)) * stride;
+                std::uint8_t* copy = lines.data() + lineLength * static_cast<std::size_t>(k);
+                std::copy(row, row + width, copy + radius);
+                line[k] = copy;
+                out[k] = k < count ? row : discarded.data();
+                for (int i = 0; i < 2 * radius + 1; ++i)
+                    start[k] += copy[i];
+            }
+            const std::uint8_t *l0 = line[0], *l1 = line[1], *l2 = line[2], *l3 = line[3];
+            std::uint8_t *o0 = out[0], *o1 = out[1], *o2 = out[2], *o3 = out[3];
+            std::uint32_t s0 = start[0], s1 = start[1], s2 = start[2], s3 = start[3];
+            const int ahead = 2 * radius + 1;
             for (int x = 0; x < width; ++x) {
-                for (int k = 0; k < rowsAtOnce; ++k) {
-                    out[k][x] = divide(sum[k]);
-                    sum[k] += line[k][x + 2 * radius + 1] - line[k][x];
-                }
+                o0[x] = divide(s0);
+                o1[x] = divide(s1);
+                o2[x] = divide(s2);
+                o3[x] = divide(s3);
+                s0 += l0[x + ahead] - l0[x];
+                s1 += l1[x + ahead] - l1[x];
+                s2 += l2[x + ahead] - l2[x];
+                s3 += l3[x + ahead] - l3[x];
             }
         }
         // Down the columns, a row at a time.

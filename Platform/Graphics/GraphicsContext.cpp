@@ -472,8 +472,11 @@ void GraphicsContext::Private::drawShadow(cairo_pattern_t* content, const Shadow
                 sums[static_cast<std::size_t>(whole)] += source[x] >> 24;
         }
         std::uint8_t* target = coverage.data() + static_cast<std::ptrdiff_t>(cy + pad) * sw + pad;
+        // f · f is 1, 4 or 16: the mean is a shift.
+        const int cellBits = f == 4 ? 4 : f == 2 ? 2 : 0;
+        const std::uint32_t half = (1u << cellBits) >> 1;
         for (int cx = 0; cx < cw; ++cx)
-            target[cx] = static_cast<std::uint8_t>((sums[static_cast<std::size_t>(cx)] + f * f / 2) / (f * f));
+            target[cx] = static_cast<std::uint8_t>((sums[static_cast<std::size_t>(cx)] + half) >> cellBits);
     }
     boxBlurAlpha(coverage.data(), sw, sh, sw, fsigma);
 
