@@ -323,8 +323,12 @@ void Painter::drawTree(const Layer& model, const Layer& shown, GraphicsContext& 
         GraphicsContext::StateSaver saver(context);
         if (shown.masksToBounds())
             context.clip(outline(shown));
+        // A copy, as drawing code may change the tree; sorted only when the z positions ask for it
+        // (a stable sort takes a buffer of its own).
         auto sublayers = model.sublayers();
-        std::stable_sort(sublayers.begin(), sublayers.end(), [](auto& a, auto& b) { return a->zPosition() < b->zPosition(); });
+        auto byZ = [](auto& a, auto& b) { return a->zPosition() < b->zPosition(); };
+        if (!std::is_sorted(sublayers.begin(), sublayers.end(), byZ))
+            std::stable_sort(sublayers.begin(), sublayers.end(), byZ);
         for (auto& sublayer : sublayers)
             drawPlaced(*sublayer, context, alpha);
     }

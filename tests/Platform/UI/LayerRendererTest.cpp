@@ -123,6 +123,31 @@ TEST_F(LayerRendererTest, ClipsMasksShapesGradientsBordersAndShadows)
     expectColor(*frame, { 145, 225 }, Color::white());
 }
 
+TEST_F(LayerRendererTest, SublayersDrawInOrderUnlessTheirZPositionsSayOtherwise)
+{
+    auto root = box({ 0, 0, 40, 20 }, Color::white());
+    auto red = box({ 0, 0, 30, 20 }, Color::fromRGB(1, 0, 0));
+    auto green = box({ 10, 0, 30, 20 }, Color::fromRGB(0, 1, 0));
+    auto blue = box({ 20, 0, 20, 20 }, Color::fromRGB(0, 0, 1));
+    for (auto& layer : { red, green, blue })
+        root->addSublayer(layer);
+    LayerRenderer renderer({ 40, 20 }, 2);
+    auto frame = renderer.render(*root);
+    expectColor(*frame, { 15, 10 }, Color::fromRGB(0, 1, 0));
+    expectColor(*frame, { 25, 10 }, Color::fromRGB(0, 0, 1));
+
+    // Raised above its later siblings; those of equal z keep their order among themselves.
+    red->setZPosition(1);
+    frame = renderer.render(*root);
+    expectColor(*frame, { 15, 10 }, Color::fromRGB(1, 0, 0));
+    expectColor(*frame, { 25, 10 }, Color::fromRGB(1, 0, 0));
+    expectColor(*frame, { 35, 10 }, Color::fromRGB(0, 0, 1));
+    green->setZPosition(1);
+    frame = renderer.render(*root);
+    expectColor(*frame, { 15, 10 }, Color::fromRGB(0, 1, 0));
+    expectColor(*frame, { 35, 10 }, Color::fromRGB(0, 1, 0));
+}
+
 TEST_F(LayerRendererTest, DrawsPresentationValuesAndReusesUnchangedWork)
 {
     auto root = box({ 0, 0, 100, 100 }, Color::white());
