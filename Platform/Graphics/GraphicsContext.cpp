@@ -864,22 +864,40 @@ std::optional<Shrunk> shrunkForDrawing(cairo_t* cr, cairo_surface_t* image, cons
     if (!std::isfinite(x0) || !std::isfinite(y0) || std::fabs(x0) > 1e6 || std::fabs(y0) > 1e6 || dw > 32767 || dh > 32767)
         return std::nullopt;
 
-    // A shrinking axis gets one pixel per target pixel the destination touches; the other keeps
-    // the image's pixels and its placement as cairo would do it.
+    // Only what the clip lets through is worth shrinking: a large image may show a small part.
+    double clipX0, clipY0, clipX1, clipY1;
+    cairo_clip_extents(cr, &clipX0, &clipY0, &clipX1, &clipY1);
+    cairo_user_to_device(cr, &clipX0, &clipY0);
+    cairo_user_to_device(cr, &clipX1, &clipY1);
+    clipX0 = clipX0 * pixelsX + offsetX;
+    clipX1 = clipX1 * pixelsX + offsetX;
+    clipY0 = clipY0 * pixelsY + offsetY;
+    clipY1 = clipY1 * pixelsY + offsetY;
+    if (!std::isfinite(clipX0) || !std::isfinite(clipX1) || !std::isfinite(clipY0) || !std::isfinite(clipY1))
+        return std::nullopt;
+
+    // A shrinking axis gets one pixel per target pixel the destination touches (inside the clip);
+    // the other keeps the image's pixels and its placement as cairo would do it.
     Shrunk result;
     ResampleAxis across { sw, 0, 1 }, down { sh, 0, 1 };
     double patternXX = sw / destination.width(), patternX0 = -patternXX * destination.x();
     double patternYY = sh / destination.height(), patternY0 = -patternYY * destination.y();
     if (acrossShrinks) {
-        double first = std::floor(x0);
-        across = { std::max(1, static_cast<int>(std::ceil(x0 + dw) - first)), (first - x0) * sw / dw, sw / dw };
+        double first = std::floor(std::max(x0, std::min(clipX0, clipX1)));
+        double end = std::ceil(std::min(x0 + dw, std::max(clipX0, clipX1)));
+        if (end <= first)
+            return std::nullopt;
+        across = { static_cast<int>(end - first), (first - x0) * sw / dw, sw / dw };
         // pattern x = target pixel − first, with target pixel = x0 + (user x − destination x) · ax.
         patternXX = ax;
         patternX0 = x0 - first - ax * destination.x();
     }
     if (downShrinks) {
-        double first = std::floor(y0);
-        down = { std::max(1, static_cast<int>(std::ceil(y0 + dh) - first)), (first - y0) * sh / dh, sh / dh };
+        double first = std::floor(std::max(y0, std::min(clipY0, clipY1)));
+        double end = std::ceil(std::min(y0 + dh, std::max(clipY0, clipY1)));
+        if (end <= first)
+            return std::nullopt;
+        down = { static_cast<int>(end - first), (first - y0) * sh / dh, sh / dh };
         patternYY = by;
         patternY0 = y0 - first - by * destination.y();
     }

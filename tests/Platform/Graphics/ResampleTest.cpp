@@ -9,6 +9,7 @@
 #include <cairo.h>
 
 #include <cstdlib>
+#include <optional>
 #include <vector>
 
 using namespace plat;
@@ -79,14 +80,24 @@ TEST(ResampleTest, ShrinkingAnImageLooksAsCairosGoodFilterDoes)
         pictureContext->fillRect({ i * 4.0, 0, 1.5, 12 });
     auto picture = pictureContext->takeImage();
 
-    // Shrunk by different amounts on each axis, and at a position off the pixel grid.
-    for (Rect destination : { Rect(0, 0, 22, 22), Rect(3.25, 1.5, 13, 19), Rect(1, 1, 35, 9) }) {
+    // Shrunk by different amounts on each axis, at a position off the pixel grid, and with only
+    // a part showing through a clip.
+    struct Case {
+        Rect destination;
+        std::optional<Rect> clip;
+    };
+    for (auto [destination, clip] : { Case { Rect(0, 0, 22, 22), {} }, Case { Rect(3.25, 1.5, 13, 19), {} }, Case { Rect(1, 1, 35, 9), {} },
+             Case { Rect(2, 3, 25, 18), Rect(10.5, 7, 6, 30) } }) {
         auto ours = GraphicsContext::create({ 40, 30 }, 2);
+        if (clip)
+            ours->clipToRect(*clip);
         ours->drawImage(*picture, destination);
         auto drawn = ours->takeImage();
 
         // The same drawing straight through cairo, which filters it itself.
         auto reference = GraphicsContext::create({ 40, 30 }, 2);
+        if (clip)
+            reference->clipToRect(*clip);
         cairo_t* cr = cairo::context(*reference);
         cairo_pattern_t* pattern = cairo_pattern_create_for_surface(cairo::surface(*picture));
         double sx = picture->pixelWidth() / destination.width(), sy = picture->pixelHeight() / destination.height();
