@@ -197,7 +197,7 @@ constexpr int URLs = 40;
 // The loopback server both sides fetch from, in two manners:
 // - stock: cpp-httplib as it comes. It sends the header block and the body of an answer in two
 //   writes, so on a kept-alive connection the body waits for the client's delayed ACK (about
-//   40 ms): every transfer then costs about a network round trip, as it would on a real network.
+//   40 ms): most transfers then cost about a network round trip, as they would on a real network.
 // - prompt: the same with TCP_NODELAY, so an answer costs well under a millisecond and whatever
 //   the service layer adds (parsing, the store write, the hand-offs between threads) shows in
 //   full.
