@@ -23,6 +23,14 @@ constexpr double radians = std::numbers::pi / 180.0;
 double toJD(UnixTime t) { return unixEpochJD + static_cast<double>(t) / 86400.0; }
 UnixTime toUnix(double jd) { return static_cast<UnixTime>(std::llround((jd - unixEpochJD) * 86400.0)); }
 
+// libnova keeps the last nutation it computed in statics that every thread shares, unguarded:
+// calls into libnova that use nutation (positions, sidereal time inside rise and set) take turns.
+std::recursive_mutex& libnovaMutex()
+{
+    static std::recursive_mutex mutex;
+    return mutex;
+}
+
 // The body positions libnova needs for rise and set are asked at whole dates, the same for every
 // place on Earth, and the lunar series is expensive (milliseconds a call): keep what was computed.
 class PositionMemo {
@@ -37,7 +45,10 @@ public:
                 return it->second;
         }
         ln_equ_posn position {};
-        compute(jd, &position);
+        {
+            std::lock_guard nova(libnovaMutex());
+            compute(jd, &position);
+        }
         std::lock_guard lock(m_mutex);
         if (m_positions.size() > 200000)
             m_positions.clear();   // a long-running service asked about many dates; start over
@@ -104,7 +115,11 @@ Events eventsInDay(double latitude, double longitude, UnixTime dayStart,
     int circumpolarAtNoon = 0;
     for (double shift : { 0.0, -1.0, 1.0 }) {
         ln_rst_time rst {};
-        int result = ln_get_body_rst_horizon(noon + shift, &observer, position, horizon, &rst);
+        int result;
+        {
+            std::lock_guard nova(libnovaMutex());
+            result = ln_get_body_rst_horizon(noon + shift, &observer, position, horizon, &rst);
+        }
         if (shift == 0.0)
             circumpolarAtNoon = result;
         if (result != 0)
@@ -143,8 +158,11 @@ Phase moonPhaseAt(UnixTime at)
     }
     double jd = toJD(day * 86400 + 43200);
     ln_lnlat_posn moon {}, sun {};
-    ln_get_lunar_ecl_coords(jd, &moon, 0);
-    ln_get_solar_ecl_coords(jd, &sun);
+    {
+        std::lock_guard nova(libnovaMutex());
+        ln_get_lunar_ecl_coords(jd, &moon, 0);
+        ln_get_solar_ecl_coords(jd, &sun);
+    }
     double elongation = std::fmod(moon.lng - sun.lng + 720.0, 360.0);
     double age = elongation / 360.0 * synodicMonth;
 

@@ -458,6 +458,12 @@ WeatherModel::Field WeatherModel::field(double latitude, double longitude, UnixT
 {
     Field result;
     for (const auto& seed : seedsAround(latitude, longitude, at).seeds) {
+        // A cell keeps its latitude all its life: one out of reach to the north or south is
+        // passed over before its position and strength are worked out (addCell would pass it
+        // over by the same test).
+        double dLat = (latitude - seed.latitude) * kmPerDegree;
+        if (dLat * dLat / (seed.radiusKm * seed.radiusKm) >= cellReach * cellReach)
+            continue;
         PrecipitationCell cell;
         if (cellAt(seed, at, cell))
             addCell(result, cell, latitude, longitude);
@@ -481,12 +487,16 @@ int WeatherModel::cloudCover(double latitude, double longitude, UnixTime at) con
 
 int WeatherModel::cloudCoverFrom(const Field& f, double latitude, double longitude, UnixTime at) const
 {
+    return cloudCoverFrom(f, latitude, longitude, at, cellChance(latitude, dayOfYear(at)));
+}
+
+int WeatherModel::cloudCoverFrom(const Field& f, double latitude, double longitude, UnixTime at, double chance) const
+{
     double hours = static_cast<double>(at) / 3600.0;
     double background = 0.35 + 0.35 * noise(latitude / 6.0, longitude / 6.0, hours / 18.0, 0xc10d)
         + 0.12 * noise(latitude / 1.5, longitude / 1.5, hours / 4.0, 0xc10e);
     // Deserts stay clearer than the storm tracks.
-    double doy = dayOfYear(at);
-    background += (cellChance(latitude, doy) - 0.2) * 0.6;
+    background += (chance - 0.2) * 0.6;
     double cover = std::max(background, f.cloudShield * 1.1);
     if (f.reflectivity > 0)
         cover = std::max(cover, 0.75);
@@ -499,7 +509,8 @@ WeatherSample WeatherModel::sample(double latitude, double longitude, UnixTime a
     Field f = field(latitude, longitude, at);
     double hours = static_cast<double>(at) / 3600.0;
     double doy = dayOfYear(at);
-    s.cloudCover = cloudCoverFrom(f, latitude, longitude, at);
+    double chance = cellChance(latitude, doy);   // how stormy the climate is here
+    s.cloudCover = cloudCoverFrom(f, latitude, longitude, at, chance);
     double cloud = s.cloudCover / 100.0;
 
     // Temperature: climate, weather systems, the day's cycle (peak mid-afternoon solar time,
@@ -509,14 +520,13 @@ WeatherSample WeatherModel::sample(double latitude, double longitude, UnixTime a
     double declination = 23.44 * std::sin(2 * pi * (doy - 80.0) / 365.2425);
     double noonAltitude = 90.0 - std::fabs(latitude - declination);
     double sunStrength = std::clamp((noonAltitude + 5.0) / 45.0, 0.1, 1.0);
-    double dryAir = std::clamp(1.0 - cellChance(latitude, doy) * 2.5, 0.0, 1.0);
+    double dryAir = std::clamp(1.0 - chance * 2.5, 0.0, 1.0);
     double diurnal = (5.0 + 3.0 * dryAir - 3.5 * cloud) * sunStrength * std::cos(2 * pi * (solarHour - 15.0) / 24.0);
     double synoptic = 5.0 * noise(latitude / 12.0, longitude / 12.0, hours / 72.0, 0x7e3f);
     s.temperatureC = climateMeanC(latitude, longitude, doy) + synoptic + diurnal
         - 0.08 * std::max(0.0, f.reflectivity - 10.0);
 
-    double dryness = std::clamp(1.0 - cellChance(latitude, doy) * 2.5, 0.0, 1.0);
-    double depression = 2.0 + 9.0 * dryness + 2.5 * noise(latitude / 8.0, longitude / 8.0, hours / 30.0, 0xde3) - 3.0 * cloud;
+    double depression = 2.0 + 9.0 * dryAir + 2.5 * noise(latitude / 8.0, longitude / 8.0, hours / 30.0, 0xde3) - 3.0 * cloud;
     if (f.reflectivity > 0)
         depression = 0.5 + 0.03 * (45.0 - std::min(45.0, f.reflectivity));
     // Nights near dew point make fog where the air is still.

@@ -113,6 +113,8 @@ private:
     Field field(double latitude, double longitude, UnixTime at) const;
     static void addCell(Field&, const PrecipitationCell&, double latitude, double longitude);
     int cloudCoverFrom(const Field&, double latitude, double longitude, UnixTime at) const;
+    /// With the place's chance of precipitation cells already known.
+    int cloudCoverFrom(const Field&, double latitude, double longitude, UnixTime at, double chance) const;
     double noise(double x, double y, double z, std::uint64_t salt) const;
 
     std::uint64_t m_seed;
