@@ -12,6 +12,8 @@ LoopbackServer::LoopbackServer()
 {
     // Enough workers for held requests plus the keep-alive connections a client keeps open.
     m_server->new_task_queue = [] { return new httplib::ThreadPool(32); };
+    // Headers and body go out in two writes; without this the body waits for a delayed ACK.
+    m_server->set_tcp_nodelay(true);
     m_server->Get(".*", [this](const httplib::Request& httpRequest, httplib::Response& httpResponse) {
         Request request {
             .method = httpRequest.method,
