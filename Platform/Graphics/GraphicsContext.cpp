@@ -453,7 +453,11 @@ void GraphicsContext::Private::drawShadow(cairo_pattern_t* content, const Shadow
     int cw = (gw + f - 1) / f, ch = (gh + f - 1) / f;
     int sw = cw + 2 * pad, sh = ch + 2 * pad;
     // Blur the coverage alone, each cell the average of its f × f pixels.
-    std::vector<std::uint8_t> coverage(static_cast<std::size_t>(sw) * sh, 0);
+    // Rows as long as an A8 surface wants them, so the plane can serve as one as it is.
+    const int planeStride = cairo_format_stride_for_width(CAIRO_FORMAT_A8, sw);
+    if (planeStride <= 0)
+        return;
+    std::vector<std::uint8_t> coverage(static_cast<std::size_t>(planeStride) * sh, 0);
     std::vector<std::uint32_t> sums(static_cast<std::size_t>(cw));
     int whole = gw / f; // cells with all f pixels inside
     for (int cy = 0; cy < ch; ++cy) {
@@ -471,14 +475,14 @@ void GraphicsContext::Private::drawShadow(cairo_pattern_t* content, const Shadow
             for (int x = whole * f; x < gw; ++x)
                 sums[static_cast<std::size_t>(whole)] += source[x] >> 24;
         }
-        std::uint8_t* target = coverage.data() + static_cast<std::ptrdiff_t>(cy + pad) * sw + pad;
+        std::uint8_t* target = coverage.data() + static_cast<std::ptrdiff_t>(cy + pad) * planeStride + pad;
         // f · f is 1, 4 or 16: the mean is a shift.
         const int cellBits = f == 4 ? 4 : f == 2 ? 2 : 0;
         const std::uint32_t half = (1u << cellBits) >> 1;
         for (int cx = 0; cx < cw; ++cx)
             target[cx] = static_cast<std::uint8_t>((sums[static_cast<std::size_t>(cx)] + half) >> cellBits);
     }
-    boxBlurAlpha(coverage.data(), sw, sh, sw, fsigma);
+    boxBlurAlpha(coverage.data(), sw, sh, planeStride, fsigma);
 
     // Back at the group's resolution and on its pixel grid, moved by the offset: plane cell c
     // covers group pixels from x0 + shift + (c − pad) · f on. The result masks the shadow colour.
@@ -487,8 +491,13 @@ void GraphicsContext::Private::drawShadow(cairo_pattern_t* content, const Shadow
     int qw = static_cast<int>(std::ceil(left + sw * f)) - qx, qh = static_cast<int>(std::ceil(top + sh * f)) - qy;
     if (qw <= 0 || qh <= 0)
         return;
-    CoverageSampler sampler(coverage.data(), sw, sh, sw, qw, qh,
-        { .startX = (qx - left) / f, .startY = (qy - top) / f, .stepX = 1.0 / f, .stepY = 1.0 / f });
+    // Worked at full resolution and moved by whole pixels, the plane already is the shade;
+    // otherwise it is sampled onto the pixel grid.
+    const bool planeIsShade = f == 1 && left == qx && top == qy;
+    std::optional<CoverageSampler> sampler;
+    if (!planeIsShade)
+        sampler.emplace(coverage.data(), sw, sh, planeStride, qw, qh,
+            CoverageSampling { .startX = (qx - left) / f, .startY = (qy - top) / f, .stepX = 1.0 / f, .stepY = 1.0 / f });
     double ca = std::clamp(shadow.color.alpha * alpha, 0.0, 1.0);
     double cr_ = std::clamp(shadow.color.red, 0.0, 1.0), cg = std::clamp(shadow.color.green, 0.0, 1.0),
            cb = std::clamp(shadow.color.blue, 0.0, 1.0);
@@ -505,14 +514,13 @@ void GraphicsContext::Private::drawShadow(cairo_pattern_t* content, const Shadow
         int stride = cairo_image_surface_get_stride(group) / 4;
         int xFrom = std::max(0, qx), xTo = std::min(groupWidth, qx + qw);
         int yFrom = std::max(0, qy), yTo = std::min(groupHeight, qy + qh);
-        for (int y = yFrom; y < yTo; ++y) {
-            std::uint32_t* row = pixels + static_cast<std::ptrdiff_t>(y) * stride;
-            auto sampled = sampler.row(y - qy);
+        // `coverAt(x)`: the shade's coverage at pixel x of the row.
+        auto blendRow = [&](std::uint32_t* row, auto coverAt) {
             for (int x = xFrom; x < xTo; ++x) {
                 std::uint32_t d = row[x], through = 255 - (d >> 24);
                 if (!through)
                     continue;
-                std::uint8_t cover = sampled.at(x - qx);
+                std::uint8_t cover = coverAt(x);
                 if (!cover)
                     continue;
                 // d + s · (255 − αd) / 255 per channel, rounded as cairo does.
@@ -523,21 +531,37 @@ void GraphicsContext::Private::drawShadow(cairo_pattern_t* content, const Shadow
                 ag = ((ag + ((ag >> 8) & 0xFF00FF)) >> 8) & 0xFF00FF;
                 row[x] = d + (rb | ag << 8);
             }
+        };
+        for (int y = yFrom; y < yTo; ++y) {
+            std::uint32_t* row = pixels + static_cast<std::ptrdiff_t>(y) * stride;
+            if (planeIsShade) {
+                const std::uint8_t* plane = coverage.data() + static_cast<std::ptrdiff_t>(y - qy) * planeStride - qx;
+                blendRow(row, [plane](int x) { return plane[x]; });
+            } else {
+                auto sampled = sampler->row(y - qy);
+                blendRow(row, [&sampled, qx](int x) { return sampled.at(x - qx); });
+            }
         }
         cairo_surface_mark_dirty(group);
         return;
     }
-    int shadeStride = cairo_format_stride_for_width(CAIRO_FORMAT_A8, qw);
-    if (shadeStride <= 0)
-        return;
-    std::vector<std::uint8_t> shadePlane(static_cast<std::size_t>(shadeStride) * qh);
-    for (int y = 0; y < qh; ++y) {
-        auto sampled = sampler.row(y);
-        std::uint8_t* out = shadePlane.data() + static_cast<std::ptrdiff_t>(y) * shadeStride;
-        for (int x = 0; x < qw; ++x)
-            out[x] = sampled.at(x);
+    std::vector<std::uint8_t> sampledPlane;
+    std::uint8_t* shadePixels = coverage.data();
+    int shadeStride = planeStride;
+    if (!planeIsShade) {
+        shadeStride = cairo_format_stride_for_width(CAIRO_FORMAT_A8, qw);
+        if (shadeStride <= 0)
+            return;
+        sampledPlane.resize(static_cast<std::size_t>(shadeStride) * qh);
+        for (int y = 0; y < qh; ++y) {
+            auto sampled = sampler->row(y);
+            std::uint8_t* out = sampledPlane.data() + static_cast<std::ptrdiff_t>(y) * shadeStride;
+            for (int x = 0; x < qw; ++x)
+                out[x] = sampled.at(x);
+        }
+        shadePixels = sampledPlane.data();
     }
-    cairo_surface_t* shade = cairo_image_surface_create_for_data(shadePlane.data(), CAIRO_FORMAT_A8, qw, qh, shadeStride);
+    cairo_surface_t* shade = cairo_image_surface_create_for_data(shadePixels, CAIRO_FORMAT_A8, qw, qh, shadeStride);
     if (cairo_surface_status(shade) != CAIRO_STATUS_SUCCESS) {
         cairo_surface_destroy(shade);
         return;
