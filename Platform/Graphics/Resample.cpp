@@ -21,7 +21,9 @@ struct Taps {
     std::vector<std::uint16_t> weights;
 };
 
-// The weights are rounded once and sum to exactly one, so a flat colour stays exactly that colour.
+// Each weight is the step between the rounded running totals of the shares, so the weights sum
+// to exactly one (a flat colour stays exactly that colour) and none goes below zero, however many
+// source pixels a target pixel takes in.
 Taps tapsFor(int source, const ResampleAxis& axis)
 {
     Taps taps;
@@ -37,21 +39,21 @@ Taps tapsFor(int source, const ResampleAxis& axis)
         int first = std::min(static_cast<int>(inFrom), source - 1);
         int last = std::max(first, std::min(static_cast<int>(std::ceil(inTo)), source) - 1);
         double before = std::max(0.0, std::min(to, 0.0) - from), after = std::max(0.0, to - std::max(from, double(source)));
-        std::size_t offset = taps.weights.size(), largest = offset;
-        std::uint32_t sum = 0;
+        std::size_t offset = taps.weights.size();
+        double total = 0;
+        std::uint32_t given = 0;
         for (int i = first; i <= last; ++i) {
             double share = std::max(0.0, std::min(inTo, i + 1.0) - std::max(inFrom, double(i)));
             if (i == first)
                 share += before;
             if (i == last)
                 share += after;
-            auto weight = static_cast<std::uint16_t>(share / axis.step * WeightOne + 0.5);
-            taps.weights.push_back(weight);
-            sum += weight;
-            if (weight > taps.weights[largest])
-                largest = taps.weights.size() - 1;
+            total += share;
+            auto upTo = i == last ? WeightOne : std::min(WeightOne, static_cast<std::uint32_t>(total / axis.step * WeightOne + 0.5));
+            upTo = std::max(upTo, given);
+            taps.weights.push_back(static_cast<std::uint16_t>(upTo - given));
+            given = upTo;
         }
-        taps.weights[largest] = static_cast<std::uint16_t>(taps.weights[largest] + WeightOne - sum);
         taps.first.push_back(first);
         taps.count.push_back(last - first + 1);
         taps.offset.push_back(static_cast<int>(offset));

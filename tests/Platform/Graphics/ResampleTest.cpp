@@ -50,7 +50,7 @@ TEST(ResampleTest, FlatColourStaysExactAtAwkwardRatiosAndOneAxisMayKeepItsSize)
     struct Case {
         int sw, sh, tw, th;
     };
-    for (Case c : { Case { 64, 64, 44, 44 }, Case { 97, 13, 31, 13 }, Case { 7, 50, 7, 3 }, Case { 1000, 3, 1, 1 } }) {
+    for (Case c : { Case { 64, 64, 44, 44 }, Case { 97, 13, 31, 13 }, Case { 7, 50, 7, 3 }, Case { 1000, 3, 1, 1 }, Case { 5000, 2, 3, 1 } }) {
         std::vector<std::uint32_t> source(std::size_t(c.sw * c.sh), colour);
         // A wider target stride than width: the rows beyond the width are left alone.
         std::vector<std::uint32_t> target(std::size_t((c.tw + 2) * c.th), 0xDEADBEEF);
