@@ -172,7 +172,9 @@ public:
 
     /// Puts the shadow of everything drawn so far beneath it, as though it had all been drawn as
     /// one transparency layer with `shadow` set (and the context's alpha): the same look for one
-    /// bitmap less, when the drawing is a fresh context of its own.
+    /// bitmap less, when the drawing is a fresh context of its own. Works on the bitmap itself,
+    /// whatever the clip and blend mode; a context that wraps another kind of cairo target is
+    /// left as it is.
     void drawShadowBeneath(const Shadow&);
 
     /// The cairo context (cairo_t*), for the low-level renderer only; see CairoBridge.h.
