@@ -4,7 +4,6 @@
 #include "tools/weather-service/Products.h"
 #include "tools/weather-service/WeatherModel.h"
 
-
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -72,16 +71,13 @@ const std::array<std::uint32_t, 256>& unpremultiplyFactors()
     return factors;
 }
 
-// The samples (premultiplied ARGB, `samples` × `samples`) scaled up smoothly to the tile size and
-// written as a PNG: grey and alpha for the clouds, colour for the radar. The blending happens on
-// premultiplied values, so colours don't darken towards transparent neighbours.
+// The samples (premultiplied ARGB, `samples` × `samples`, 16 or 64) scaled up smoothly to the tile
+// size and written as a PNG: grey and alpha for the clouds, colour for the radar. The blending
+// happens on premultiplied values, so colours don't darken towards transparent neighbours.
 std::string encode(const std::vector<std::uint32_t>& pixels, int samples, png::Channels channels)
 {
-    static const auto tapsBySamples = [] {
-        std::array<std::array<Tap, tileSize>, 2> t { tapsFor(16), tapsFor(64) };
-        return t;
-    }();
-    const std::array<Tap, tileSize> taps = samples == 16 ? tapsBySamples[0] : samples == 64 ? tapsBySamples[1] : tapsFor(samples);
+    static const auto cloudTaps = tapsFor(16), radarTaps = tapsFor(64);
+    const auto& taps = samples == 16 ? cloudTaps : radarTaps;
     const auto& factors = unpremultiplyFactors();
     const bool colour = channels == png::Channels::RGBA;
     const int perPixel = colour ? 4 : 2;    // premultiplied channels kept: A, R, G, B or A, grey

@@ -243,7 +243,7 @@ std::shared_ptr<const EpochSeeds> epochSeeds(std::uint64_t modelSeed, std::int64
     }
     auto epoch = drawEpoch(modelSeed, e);
     std::lock_guard lock(memo.mutex);
-    // About 40 kB an epoch; a long-running service that was asked about many times starts over.
+    // About 40 kB an epoch; a long-running service that was asked about many epochs starts over.
     if (memo.epochs.size() >= 1024)
         memo.epochs.clear();
     return memo.epochs.emplace(key, std::move(epoch)).first->second;
