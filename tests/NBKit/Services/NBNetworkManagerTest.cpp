@@ -285,8 +285,8 @@ TEST_F(NBNetworkManagerTest, SlotIsHandedOnWhenTheAnswerIsInWhileItIsStillParsed
 
     // The answer of /slow is in; its parsing waits. The waiting /q4 starts meanwhile.
     ASSERT_TRUE(fake->release(gated->requestURL()));
-    ASSERT_TRUE(runUntil([&] { return fake->startCount(services[4]->requestURL()) == 1; }));
-    EXPECT_EQ(gate->waiting(), 1);
+    // The slot is handed on before parsing begins, so the parse may reach its gate a moment later.
+    ASSERT_TRUE(runUntil([&] { return fake->startCount(services[4]->requestURL()) == 1 && gate->waiting() == 1; }));
     EXPECT_EQ(manager()->numberOfExecutingRequests(), 5);
     EXPECT_EQ(manager()->numberOfQueuedServices(), 0u);
 
