@@ -7,6 +7,7 @@
 #include <libnova/solar.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <mutex>
 #include <numbers>
@@ -39,10 +40,30 @@ public:
     ln_equ_posn get(double jd, Compute compute)
     {
         auto key = static_cast<long long>(std::llround(jd * 100000.0));
+        // Each thread remembers the last few it looked up: an answer asks for the same two grid
+        // points hundreds of times, and the threads answering at once would queue for the lock.
+        struct Recent {
+            const PositionMemo* memo { nullptr };
+            long long key { 0 };
+            ln_equ_posn position {};
+        };
+        thread_local std::array<Recent, 8> recent;
+        thread_local std::size_t nextRecent = 0;
+        for (const auto& r : recent)
+            if (r.memo == this && r.key == key)
+                return r.position;
+        ln_equ_posn found {};
+        bool known = false;
         {
             std::lock_guard lock(m_mutex);
-            if (auto it = m_positions.find(key); it != m_positions.end())
-                return it->second;
+            if (auto it = m_positions.find(key); it != m_positions.end()) {
+                found = it->second;
+                known = true;
+            }
+        }
+        if (known) {
+            recent[nextRecent++ % recent.size()] = Recent { this, key, found };
+            return found;
         }
         ln_equ_posn position {};
         {

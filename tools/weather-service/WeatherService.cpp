@@ -214,7 +214,9 @@ bool WeatherService::start()
                 [](std::size_t, std::size_t, httplib::DataSink&) { return false; });
             return;
         }
-        res.set_content(response.body, response.contentType.empty() ? "text/plain" : response.contentType);
+        // The body moves into the response rather than being copied (a forecast is 50-90 kB).
+        res.body = std::move(response.body);
+        res.set_header("Content-Type", response.contentType.empty() ? "text/plain" : response.contentType);
     };
     s.server.Get(".*", handler);
     s.server.Post(".*", handler);
