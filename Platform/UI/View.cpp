@@ -327,12 +327,13 @@ void View::attachSubview(std::shared_ptr<View> view, std::size_t index)
         siblings.erase(std::remove(siblings.begin(), siblings.end(), view), siblings.end());
     }
     index = std::min(index, m_subviews.size());
-    // The layer goes right above the layer of the subview below it, so extra sublayers of this
-    // view's layer keep their places.
-    if (index == 0)
-        m_layer->insertSublayer(view->m_layer, 0);
+    // A view added on top goes above every sublayer, also the extra ones a view adds to its own
+    // layer (a gradient put in before the subviews stays beneath them); one inserted lower goes
+    // right beneath the subview that ends up above it, so the extra sublayers keep their places.
+    if (index == m_subviews.size())
+        m_layer->addSublayer(view->m_layer);
     else
-        m_layer->insertSublayerAbove(view->m_layer, *m_subviews[index - 1]->m_layer);
+        m_layer->insertSublayerBelow(view->m_layer, *m_subviews[index]->m_layer);
     m_subviews.insert(m_subviews.begin() + std::ptrdiff_t(index), view);
     view->m_superview = self;
     if (oldParent.get() != this) {

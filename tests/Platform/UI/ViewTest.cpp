@@ -72,6 +72,15 @@ TEST_F(ViewTest, SubviewOrderTagsAndMoveHooks)
     // The layers follow the views' order.
     EXPECT_EQ(container->layer()->sublayers(), (std::vector<std::shared_ptr<Layer>> { c->layer(), a->layer(), b->layer() }));
 
+    // A sublayer a view put in its own layer stays beneath the subviews added later.
+    auto backdrop = View::create();
+    auto gradient = Layer::create();
+    backdrop->layer()->addSublayer(gradient);
+    auto top = View::create(), under = View::create();
+    backdrop->addSubview(top);
+    backdrop->insertSubview(under, 0);
+    EXPECT_EQ(backdrop->layer()->sublayers(), (std::vector<std::shared_ptr<Layer>> { gradient, under->layer(), top->layer() }));
+
     container->insertSubviewAbove(moved, *c);
     EXPECT_EQ(container->subviews()[1], moved);
     EXPECT_EQ(log, (std::vector<std::string> { "willMoveToSuperview", "willMoveToWindow", "didMoveToSuperview", "didMoveToWindow" }));
