@@ -211,7 +211,7 @@ Answer overlayMetadata(const AnswerContext& context, std::string_view code, std:
     for (int i = frameCount - 1; i >= 0; --i) {
         UnixTime frame = valid - static_cast<UnixTime>(i) * frameSpacingSeconds;
         std::string stamp = localtime::formatUTC(frame);   // "2015-03-08T09:00:00Z"
-        frames.push_back(stamp.substr(11, 2) + stamp.substr(14, 2));
+        frames.push_back(std::string { stamp[11], stamp[12], stamp[14], stamp[15] });   // "0900"
     }
     json answer {
         { "validTime", localtime::formatOverlayValidTime(valid) },
