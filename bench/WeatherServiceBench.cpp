@@ -5,7 +5,8 @@
 //   with every request made anew (a parameter the service ignores makes each request new to
 //   its cache).
 // - Each expensive kind of answer alone, made from scratch: a new place and a new minute every
-//   iteration, so neither the answer cache nor the per-place caches of the weather model help.
+//   iteration, so neither the answer cache nor the per-place caches (the weather model's cells
+//   near a place, a place's sunrise and sunset) help.
 //   Latency median and 99th percentile in wall time, and the median in CPU time of the answering
 //   thread, which a loaded machine disturbs less.
 //
@@ -13,6 +14,7 @@
 // Run pinned to a core and repeated, e.g.
 //   taskset -c 2 WeatherServiceBench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 
+#include "tools/weather-service/LocalTime.h"
 #include "tools/weather-service/WeatherService.h"
 
 #include "Platform/Location/Gazetteer.h"
@@ -29,6 +31,7 @@
 #include <cstdio>
 #include <mutex>
 #include <numbers>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -40,7 +43,7 @@ const std::string key = weather::ServiceOptions::defaultApiKey;
 struct Fixture {
     std::unique_ptr<weather::WeatherService> service;
     std::vector<std::string> locationKeys;      // eight well-known cities, for the mix
-    std::vector<std::string> freshKeys;         // places spread over the whole gazetteer
+    std::vector<std::string> freshKeys;         // every place of the gazetteer
     std::vector<std::string> minuteQueries;     // coordinates where the minute forecast is offered
 
     static Fixture& shared()
@@ -67,8 +70,10 @@ private:
                 locationKeys.push_back(response.body.substr(at + 7, response.body.find('"', at + 7) - at - 7));
         }
         const auto& places = gazetteer->places();
-        for (std::size_t i = 0; i < places.size(); i += 11) {
+        for (std::size_t i = 0; i < places.size(); ++i) {
             freshKeys.push_back(std::to_string(places[i].key));
+            if (i % 11 != 0)
+                continue;
             // Places where the minute forecast is offered.
             weather::ServiceRequest request;
             request.path = "/forecasts/v1/minute/1minute";
@@ -197,6 +202,17 @@ using MakeRequest = Request (*)(const Fixture&, std::size_t iteration, weather::
 void answerFromScratch(benchmark::State& state, MakeRequest make)
 {
     auto& fixture = Fixture::shared();
+    // Each thread sets up its time zones once, on first use (ICU builds them): done here, before
+    // the clock runs, so the answers are measured and not that.
+    thread_local bool zonesReady = false;
+    if (!zonesReady) {
+        std::set<std::string> zones;
+        for (const auto& place : plat::Gazetteer::shared()->places())
+            zones.insert(place.timeZone);
+        for (const auto& zone : zones)
+            benchmark::DoNotOptimize(weather::localtime::offsetAt(zone, benchNow));
+        zonesReady = true;
+    }
     std::vector<double> latencies, cpu;
     static std::size_t iteration = 0;
     for (auto _ : state) {

@@ -230,7 +230,9 @@ void prepare(UnixTime from, UnixTime to, const std::atomic<bool>& cancelled)
         moonPhaseAt(day * 86400 + 43200);
 }
 
-DayAstronomy forDay(double latitude, double longitude, UnixTime dayStart)
+namespace {
+
+DayAstronomy computeDay(double latitude, double longitude, UnixTime dayStart)
 {
     DayAstronomy day;
     Events sun = eventsInDay(latitude, longitude, dayStart, sunPosition, LN_SOLAR_STANDART_HORIZON);
@@ -243,6 +245,45 @@ DayAstronomy forDay(double latitude, double longitude, UnixTime dayStart)
     Phase phase = moonPhaseAt(dayStart + 43200);
     day.moonPhase = phase.code;
     day.moonAge = phase.age;
+    return day;
+}
+
+}
+
+DayAstronomy forDay(double latitude, double longitude, UnixTime dayStart)
+{
+    // A place's forecast asks for the same days again at every refresh: the days asked lately
+    // are kept, by place and day.
+    struct Key {
+        double latitude;
+        double longitude;
+        UnixTime dayStart;
+        bool operator==(const Key&) const = default;
+    };
+    struct KeyHash {
+        std::size_t operator()(const Key& k) const
+        {
+            std::size_t h = std::hash<double> {}(k.latitude);
+            h = h * 1000003u ^ std::hash<double> {}(k.longitude);
+            return h * 1000003u ^ std::hash<UnixTime> {}(k.dayStart);
+        }
+    };
+    struct Memo {
+        std::mutex mutex;
+        std::unordered_map<Key, DayAstronomy, KeyHash> days;
+    };
+    static Memo memo;
+    Key key { latitude, longitude, dayStart };
+    {
+        std::lock_guard lock(memo.mutex);
+        if (auto it = memo.days.find(key); it != memo.days.end())
+            return it->second;
+    }
+    DayAstronomy day = computeDay(latitude, longitude, dayStart);
+    std::lock_guard lock(memo.mutex);
+    if (memo.days.size() >= 100000)
+        memo.days.clear();   // some 10 MB: a service asked about very many places starts over
+    memo.days.emplace(key, day);
     return day;
 }
 
