@@ -332,8 +332,14 @@ TEST_F(ObjectCacheWriteBehindTest, FlushAndTheTerminateNotificationPutTheNewestV
         std::ifstream file(path, std::ios::binary);
         return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     };
-    // Observed before the caches' own observers (observers are called in the order they were
-    // added): the post has begun.
+    auto cache = open();
+    for (int i = 0; i < 20; ++i)
+        cache->setObject(text("first"), "key" + std::to_string(i));
+    cache->flush();
+    for (int i = 0; i < 20; ++i)
+        EXPECT_TRUE(contentsOf(cache->fileForKey("key" + std::to_string(i))).ends_with("first")) << i;
+
+    // Observed before the cache's own observer: the post has begun.
     std::mutex mutex;
     std::condition_variable changed;
     bool posting = false;
@@ -342,13 +348,6 @@ TEST_F(ObjectCacheWriteBehindTest, FlushAndTheTerminateNotificationPutTheNewestV
         posting = true;
         changed.notify_all();
     });
-    auto cache = open();
-    for (int i = 0; i < 20; ++i)
-        cache->setObject(text("first"), "key" + std::to_string(i));
-    cache->flush();
-    for (int i = 0; i < 20; ++i)
-        EXPECT_TRUE(contentsOf(cache->fileForKey("key" + std::to_string(i))).ends_with("first")) << i;
-
     auto terminating = open();
     holdTheWriter(*terminating);
     // Large values, so that writing them all takes the writer a while.
