@@ -240,17 +240,20 @@ private:
 
 }
 
+// The process-wide queues are never destroyed, like the pool and the run loop beneath them: work
+// still running on a pool thread while the process exits may reach for them after the static
+// destructors have run.
 std::shared_ptr<DispatchQueue> DispatchQueue::main()
 {
-    static auto queue = std::make_shared<MainQueue>();
-    return queue;
+    static auto* queue = new std::shared_ptr<DispatchQueue>(std::make_shared<MainQueue>());
+    return *queue;
 }
 
 std::shared_ptr<DispatchQueue> DispatchQueue::global(Priority priority)
 {
-    static auto normal = std::make_shared<GlobalQueue>(Priority::Default);
-    static auto background = std::make_shared<GlobalQueue>(Priority::Background);
-    return priority == Priority::Background ? background : normal;
+    static auto* normal = new std::shared_ptr<DispatchQueue>(std::make_shared<GlobalQueue>(Priority::Default));
+    static auto* background = new std::shared_ptr<DispatchQueue>(std::make_shared<GlobalQueue>(Priority::Background));
+    return priority == Priority::Background ? *background : *normal;
 }
 
 std::shared_ptr<DispatchQueue> DispatchQueue::createSerial(std::string label)

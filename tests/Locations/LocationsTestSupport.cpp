@@ -4,6 +4,7 @@
 #include "NBKit/Cache/NBSharedCache.h"
 #include "NBKit/Model/NBAppPreferences.h"
 #include "NBKit/Model/NBUnitPreferences.h"
+#include "NBKit/Services/NBNetworkManager.h"
 #include "Platform/Foundation/Container.h"
 #include "Platform/Foundation/UserDefaults.h"
 #include "Platform/Location/Geocoder.h"
@@ -59,6 +60,13 @@ void LocationsTest::SetUp()
 
 void LocationsTest::TearDown()
 {
+    // Fetches a test started (a refresh after an import, say) may still be under way: they end
+    // before the stores and the process go, or a pool thread would outlive what it uses.
+    auto manager = NBNetworkManager::sharedInstance();
+    EXPECT_TRUE(runUntil([&] {
+        return manager->numberOfExecutingRequests() == 0 && manager->numberOfQueuedServices() == 0
+            && manager->numberOfConnectionIDs() == 0;
+    }));
     ManualClockTest::TearDown();
     plat::LocationSimulator::shared().reset();
     NBUserPreferences::resetShared();
