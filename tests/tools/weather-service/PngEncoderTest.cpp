@@ -1,9 +1,10 @@
 #include "tools/weather-service/PngEncoder.h"
 
+#include "tests/tools/weather-service/PngDecoding.h"
+
 #include <cairo.h>
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -12,20 +13,7 @@ namespace {
 // Reads the PNG back with cairo, as the app's image loading does: premultiplied ARGB.
 std::vector<std::uint32_t> decode(const std::string& png, int& width, int& height)
 {
-    struct Reader {
-        const std::string& bytes;
-        std::size_t offset = 0;
-    } reader { png };
-    cairo_surface_t* surface = cairo_image_surface_create_from_png_stream(
-        [](void* closure, unsigned char* data, unsigned int length) {
-            auto* r = static_cast<Reader*>(closure);
-            if (r->offset + length > r->bytes.size())
-                return CAIRO_STATUS_READ_ERROR;
-            std::memcpy(data, r->bytes.data() + r->offset, length);
-            r->offset += length;
-            return CAIRO_STATUS_SUCCESS;
-        },
-        &reader);
+    cairo_surface_t* surface = veldrin::test::decodePNG(png);
     std::vector<std::uint32_t> pixels;
     width = height = 0;
     if (cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS) {

@@ -1,3 +1,4 @@
+#include "tests/tools/weather-service/PngDecoding.h"
 #include "tests/tools/weather-service/ServiceTestSupport.h"
 
 #include "tools/weather-service/Products.h"
@@ -16,6 +17,7 @@
 using weather::PrecipitationType;
 using weather::UnixTime;
 using weather::WeatherModel;
+using veldrin::test::decodePNG;
 
 namespace {
 
@@ -27,24 +29,6 @@ double meanTemperature(const WeatherModel& model, double lat, double lon, UnixTi
     for (int h = 0; h < days * 24; h += 3)
         sum += model.sample(lat, lon, from + h * 3600).temperatureC;
     return sum / (days * 8);
-}
-
-cairo_surface_t* decodePNG(const std::string& png)
-{
-    struct Reader {
-        const std::string& bytes;
-        std::size_t offset = 0;
-    } reader { png };
-    return cairo_image_surface_create_from_png_stream(
-        [](void* closure, unsigned char* data, unsigned int length) {
-            auto* r = static_cast<Reader*>(closure);
-            if (r->offset + length > r->bytes.size())
-                return CAIRO_STATUS_READ_ERROR;
-            std::memcpy(data, r->bytes.data() + r->offset, length);
-            r->offset += length;
-            return CAIRO_STATUS_SUCCESS;
-        },
-        &reader);
 }
 
 // The alpha of the tile pixel over a coordinate, read back from the PNG.
