@@ -146,9 +146,14 @@ bool ObjectCache::setObject(std::shared_ptr<const CacheableObject> object, const
         m_pendingWrites[key] = ticket;
     }
     auto path = fileForKey(key);
-    std::error_code error;
-    std::filesystem::create_directories(m_root, error);
     auto temporary = writeTemporary(path, contents);
+    if (!temporary) {
+        // The folder went away (someone cleared the caches): make it again, once, on this path
+        // only rather than on every write.
+        std::error_code error;
+        if (std::filesystem::create_directories(m_root, error))
+            temporary = writeTemporary(path, contents);
+    }
 
     // The key's lock keeps the check and the rename together: a newer write or a removal of this
     // key waits for it, and a write of another key does not.
