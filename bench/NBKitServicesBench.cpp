@@ -3,7 +3,8 @@
 //   disk after a restart, against a plain read of the same bytes from a file;
 // - 200 services over 40 distinct URLs through the request manager against the same 40 transfers
 //   made directly with libcurl (the same requests), at most 5 at a time, both against a loopback
-//   server of each manner below.
+//   server of each manner below. The result cache writes its disk tier behind the completions;
+//   the time those writes go on afterwards is reported as drain_ms, outside the timing.
 
 #include "NBKit/Cache/NBEntityReference.h"
 #include "NBKit/Cache/NBGenericArchiveDAO.h"
@@ -24,6 +25,7 @@
 #include <nlohmann/json.hpp>
 
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -246,6 +248,7 @@ void BM_ServicesThroughTheManager(benchmark::State& state)
 {
     prepareStore();
     NBServiceSettings::setBaseURL(server(state.range(0)).baseURL());
+    double drained = 0;
     for (auto _ : state) {
         int done = 0;
         std::vector<std::shared_ptr<BenchService>> services;
@@ -260,8 +263,17 @@ void BM_ServicesThroughTheManager(benchmark::State& state)
             service->startService();
         if (!plat::RunLoop::main().runUntil([&] { return done == Services; }, 60))
             state.SkipWithError("services did not finish");
+        // The stores are written to disk behind the completions. Drain them outside the timing, so
+        // that each round (and the direct transfers after this benchmark) starts with an idle
+        // disk writer, and report how long the writes went on after the last completion.
+        state.PauseTiming();
+        auto drainStart = std::chrono::steady_clock::now();
+        nb_sharedCache()->flush();
+        drained += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - drainStart).count();
+        state.ResumeTiming();
     }
     state.counters["transfers"] = URLs;
+    state.counters["drain_ms"] = benchmark::Counter(drained / static_cast<double>(state.iterations()));
 }
 BENCHMARK(BM_ServicesThroughTheManager)->ArgName("prompt")->Arg(Stock)->Arg(Prompt)->Unit(benchmark::kMillisecond)->UseRealTime();
 

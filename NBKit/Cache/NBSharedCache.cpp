@@ -3,6 +3,7 @@
 #include "Platform/Foundation/Container.h"
 
 #include <mutex>
+#include <utility>
 
 namespace {
 std::mutex s_mutex;
@@ -19,8 +20,15 @@ std::shared_ptr<plat::ObjectCache> nb_sharedCache()
 
 void nb_setSharedCache(std::shared_ptr<plat::ObjectCache> cache)
 {
-    std::lock_guard lock(s_mutex);
-    s_cache = std::move(cache);
+    std::shared_ptr<plat::ObjectCache> previous;
+    {
+        std::lock_guard lock(s_mutex);
+        previous = std::exchange(s_cache, std::move(cache));
+    }
+    // Whoever replaces the cache (a relaunch in a test, a new container) finds its stores on disk,
+    // even while some object still holds the previous cache.
+    if (previous)
+        previous->flush();
 }
 
 std::optional<plat::PropertyList> nb_cachedPropertyList(plat::ObjectCache& cache, const std::string& key)

@@ -9,7 +9,8 @@
 /// "NBSharedCacheDirectory" inside the container's documents folder, made on first use.
 std::shared_ptr<plat::ObjectCache> nb_sharedCache();
 /// Replaces the shared cache (tests: a temporary folder, or a fresh instance as after a restart).
-/// Stores made afterwards use the new one.
+/// Stores made afterwards use the new one; the stores queued on the previous one are on disk when
+/// this returns. At exit the shared cache's destructor writes what is still queued.
 void nb_setSharedCache(std::shared_ptr<plat::ObjectCache> cache);
 
 /// A plain property-list value kept in the object cache (id lists, policy dates).

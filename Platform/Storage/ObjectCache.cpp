@@ -1,14 +1,22 @@
 #include "Platform/Storage/ObjectCache.h"
 
+#include "Platform/Foundation/Log.h"
+#include "Platform/Foundation/NotificationCenter.h"
+
 #include <cstdio>
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
+#include <condition_variable>
+#include <deque>
 #include <cstring>
 #include <fstream>
 #include <iterator>
 #include <optional>
+#include <thread>
+#include <utility>
 
 namespace plat {
 
@@ -40,6 +48,13 @@ std::optional<std::filesystem::path> writeTemporary(const std::filesystem::path&
     auto temporary = path;
     temporary += ".tmp" + std::to_string(::getpid()) + "." + std::to_string(counter.fetch_add(1));
     int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0 && errno == ENOENT) {
+        // The folder went away (someone cleared the caches): make it again, but not its parents,
+        // which belong to the container.
+        std::error_code error;
+        std::filesystem::create_directory(path.parent_path(), error);
+        fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    }
     if (fd < 0)
         return std::nullopt;
     std::size_t written = 0;
@@ -79,7 +94,218 @@ std::shared_ptr<const CacheableObject> readFile(const std::filesystem::path& pat
     return std::make_shared<const ArchivedBytes>(std::vector<std::uint8_t>(contents.begin() + 8 + keyLength, contents.end()));
 }
 
+std::vector<std::uint8_t> fileContents(const std::string& key, const CacheableObject& object)
+{
+    auto value = object.archivedData();
+    std::vector<std::uint8_t> contents;
+    contents.reserve(8 + key.size() + value.size());
+    contents.insert(contents.end(), Magic, Magic + 4);
+    auto keyLength = static_cast<std::uint32_t>(key.size());
+    for (int shift = 0; shift < 32; shift += 8)
+        contents.push_back(static_cast<std::uint8_t>(keyLength >> shift));
+    contents.insert(contents.end(), key.begin(), key.end());
+    contents.insert(contents.end(), value.begin(), value.end());
+    return contents;
 }
+
+}
+
+/// The disk tier of every cache on one folder: a queue of the newest write or removal of each key,
+/// and the one thread that carries them out. Only this thread changes the folder, so its files
+/// always follow the order in which the changes were queued.
+class ObjectCache::DiskWriter {
+public:
+    /// The writer of `root`, shared with any cache already open on it.
+    static std::shared_ptr<DiskWriter> forFolder(const std::filesystem::path& root)
+    {
+        // Never destroyed: caches may still go away during the static destructors at exit.
+        static auto* mutex = new std::mutex;
+        static auto* writers = new std::unordered_map<std::string, std::weak_ptr<DiskWriter>>;
+        std::error_code error;
+        auto absolute = std::filesystem::absolute(root, error).lexically_normal();
+        std::lock_guard lock(*mutex);
+        std::erase_if(*writers, [](auto& entry) { return entry.second.expired(); });
+        auto& slot = (*writers)[absolute.string()];
+        auto writer = slot.lock();
+        if (!writer) {
+            writer = std::make_shared<DiskWriter>(root);
+            slot = writer;
+        }
+        return writer;
+    }
+
+    explicit DiskWriter(std::filesystem::path root)
+        : m_root(std::move(root))
+    {
+    }
+
+    ~DiskWriter()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_stopping = true;
+        }
+        m_wake.notify_all();
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+
+    /// Queues the write of `object` (a removal when null), replacing any queued change of `key`.
+    /// Returns the object of the replaced change, for the caller to let go outside its locks.
+    std::shared_ptr<const CacheableObject> enqueue(const std::string& key, std::shared_ptr<const CacheableObject> object)
+    {
+        std::shared_ptr<const CacheableObject> replaced;
+        {
+            std::lock_guard lock(m_mutex);
+            auto [it, inserted] = m_changes.try_emplace(key);
+            auto& change = it->second;
+            replaced = std::exchange(change.object, std::move(object));
+            change.ticket = m_nextTicket++;
+            // A key being written now is queued again when that write ends.
+            if (inserted)
+                m_order.push_back(key);
+            startIfNeeded();
+        }
+        m_wake.notify_one();
+        return replaced;
+    }
+
+    /// Forgets every queued change and empties the folder before any later change.
+    void enqueueRemoveAll()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            for (auto it = m_changes.begin(); it != m_changes.end();) {
+                if (!it->second.isBeingWritten) {
+                    it = m_changes.erase(it);
+                    continue;
+                }
+                // Turned into a removal, queued again when its write ends.
+                it->second.object = nullptr;
+                it->second.ticket = m_nextTicket++;
+                ++it;
+            }
+            m_order.clear();
+            ++m_removeAllRequested;
+            startIfNeeded();
+        }
+        m_wake.notify_one();
+    }
+
+    enum class Pending { None, Queued };
+    /// What the folder will hold under `key` once the queue is done, when a queued change decides
+    /// it: `Queued` with the object (null for a removal), else `None` and the file is current.
+    Pending pendingObject(const std::string& key, std::shared_ptr<const CacheableObject>& object) const
+    {
+        std::lock_guard lock(m_mutex);
+        if (auto it = m_changes.find(key); it != m_changes.end()) {
+            object = it->second.object;
+            return Pending::Queued;
+        }
+        if (m_removeAllDone != m_removeAllRequested) {
+            object = nullptr;
+            return Pending::Queued;
+        }
+        return Pending::None;
+    }
+
+    void flush()
+    {
+        std::unique_lock lock(m_mutex);
+        m_idle.wait(lock, [this] { return m_changes.empty() && m_removeAllDone == m_removeAllRequested; });
+    }
+
+private:
+    struct Change {
+        std::shared_ptr<const CacheableObject> object; // null: remove the file
+        std::uint64_t ticket { 0 };
+        bool isBeingWritten { false };
+    };
+
+    void startIfNeeded()
+    {
+        if (!m_thread.joinable())
+            m_thread = std::thread([this] { run(); });
+    }
+
+    void run()
+    {
+        std::unique_lock lock(m_mutex);
+        for (;;) {
+            m_wake.wait(lock, [this] { return m_stopping || !m_order.empty() || m_removeAllDone != m_removeAllRequested; });
+            if (m_removeAllDone != m_removeAllRequested) {
+                auto requested = m_removeAllRequested;
+                lock.unlock();
+                removeAllFiles();
+                lock.lock();
+                m_removeAllDone = requested;
+            } else if (!m_order.empty()) {
+                auto key = std::move(m_order.front());
+                m_order.pop_front();
+                auto& change = m_changes.at(key);
+                change.isBeingWritten = true;
+                auto object = change.object;
+                auto ticket = change.ticket;
+                lock.unlock();
+                carryOut(key, object);
+                object = nullptr; // the last reference may go here, outside the lock
+                lock.lock();
+                auto it = m_changes.find(key);
+                if (it->second.ticket == ticket) {
+                    m_changes.erase(it);
+                } else {
+                    // Changed again while it was written: write the newer change too.
+                    it->second.isBeingWritten = false;
+                    m_order.push_back(key);
+                }
+            } else if (m_stopping) {
+                return;
+            }
+            if (m_changes.empty() && m_removeAllDone == m_removeAllRequested)
+                m_idle.notify_all();
+        }
+    }
+
+    void carryOut(const std::string& key, const std::shared_ptr<const CacheableObject>& object)
+    {
+        auto path = m_root / hashName(key);
+        if (!object) {
+            std::error_code error;
+            std::filesystem::remove(path, error);
+            if (error)
+                log::warning("Object cache: could not remove " + path.string() + ": " + error.message());
+            return;
+        }
+        auto temporary = writeTemporary(path, fileContents(key, *object));
+        if (!temporary) {
+            log::warning("Object cache: could not write " + path.string() + ": " + std::strerror(errno));
+            return;
+        }
+        if (::rename(temporary->c_str(), path.c_str()) != 0) {
+            log::warning("Object cache: could not replace " + path.string() + ": " + std::strerror(errno));
+            ::unlink(temporary->c_str());
+        }
+    }
+
+    void removeAllFiles()
+    {
+        std::error_code error;
+        for (auto& entry : std::filesystem::directory_iterator(m_root, error))
+            std::filesystem::remove(entry.path(), error);
+    }
+
+    const std::filesystem::path m_root;
+    mutable std::mutex m_mutex; // guards the members below
+    std::condition_variable m_wake;
+    std::condition_variable m_idle;
+    std::unordered_map<std::string, Change> m_changes;
+    std::deque<std::string> m_order; // keys of the changes not yet begun, oldest first
+    std::uint64_t m_nextTicket { 1 };
+    std::uint64_t m_removeAllRequested { 0 };
+    std::uint64_t m_removeAllDone { 0 };
+    bool m_stopping { false };
+    std::thread m_thread;
+};
 
 std::shared_ptr<ObjectCache> ObjectCache::create(std::string name, std::filesystem::path rootFolder)
 {
@@ -89,9 +315,21 @@ std::shared_ptr<ObjectCache> ObjectCache::create(std::string name, std::filesyst
 ObjectCache::ObjectCache(std::string name, std::filesystem::path root)
     : m_name(std::move(name))
     , m_root(std::move(root))
+    , m_writer(DiskWriter::forFolder(m_root))
 {
     std::error_code error;
     std::filesystem::create_directories(m_root, error);
+    std::weak_ptr<DiskWriter> weakWriter = m_writer;
+    m_terminateToken = NotificationCenter::defaultCenter().addObserver(ApplicationWillTerminateNotification,
+        [weakWriter](const Notification&) {
+            if (auto writer = weakWriter.lock())
+                writer->flush();
+        });
+}
+
+ObjectCache::~ObjectCache()
+{
+    flush();
 }
 
 std::filesystem::path ObjectCache::fileForKey(const std::string& key) const
@@ -99,110 +337,80 @@ std::filesystem::path ObjectCache::fileForKey(const std::string& key) const
     return m_root / hashName(key);
 }
 
-std::mutex& ObjectCache::lockForKey(const std::string& key) const
+std::size_t ObjectCache::stripeForKey(const std::string& key) const
 {
-    return m_keyLocks[std::hash<std::string> {}(key) % m_keyLocks.size()];
+    return std::hash<std::string> {}(key) % m_stripeVersions.size();
 }
 
 std::shared_ptr<const CacheableObject> ObjectCache::objectForKey(const std::string& key) const
 {
-    {
+    auto stripe = stripeForKey(key);
+    for (;;) {
+        std::uint64_t version;
+        {
+            std::lock_guard lock(m_mutex);
+            if (auto it = m_memory.find(key); it != m_memory.end())
+                return it->second;
+            version = m_stripeVersions[stripe];
+        }
+        std::shared_ptr<const CacheableObject> object;
+        if (m_writer->pendingObject(key, object) == DiskWriter::Pending::None)
+            object = readFile(fileForKey(key), key);
+        if (!object)
+            return nullptr;
         std::lock_guard lock(m_mutex);
-        if (auto it = m_memory.find(key); it != m_memory.end())
-            return it->second;
+        // A set or removal of a key of this stripe while the file was read may have made it stale:
+        // look again.
+        if (m_stripeVersions[stripe] == version)
+            return m_memory.emplace(key, std::move(object)).first->second;
     }
-    std::lock_guard keyLock(lockForKey(key));
-    {
-        // Another reader may have brought it in, or a writer set it, while this one waited.
-        std::lock_guard lock(m_mutex);
-        if (auto it = m_memory.find(key); it != m_memory.end())
-            return it->second;
-    }
-    auto object = readFile(fileForKey(key), key);
-    if (!object)
-        return nullptr;
-    std::lock_guard lock(m_mutex);
-    // A value set while the file was read is newer than the file.
-    return m_memory.emplace(key, std::move(object)).first->second;
 }
 
-bool ObjectCache::setObject(std::shared_ptr<const CacheableObject> object, const std::string& key)
+void ObjectCache::setObject(std::shared_ptr<const CacheableObject> object, const std::string& key)
 {
     if (!object)
-        return true;
-    auto value = object->archivedData();
-    std::vector<std::uint8_t> contents(Magic, Magic + 4);
-    auto keyLength = static_cast<std::uint32_t>(key.size());
-    for (int shift = 0; shift < 32; shift += 8)
-        contents.push_back(static_cast<std::uint8_t>(keyLength >> shift));
-    contents.insert(contents.end(), key.begin(), key.end());
-    contents.insert(contents.end(), value.begin(), value.end());
-
-    std::uint64_t ticket;
+        return;
+    std::shared_ptr<const CacheableObject> previous, replaced;
     {
+        // Both tiers change under the one lock, so concurrent sets of a key queue their writes in
+        // the order in which they reached the memory tier, and the disk ends with the same value.
         std::lock_guard lock(m_mutex);
-        m_memory[key] = std::move(object);
-        ticket = m_nextTicket++;
-        m_pendingWrites[key] = ticket;
+        auto& slot = m_memory[key];
+        previous = std::exchange(slot, object);
+        ++m_stripeVersions[stripeForKey(key)];
+        replaced = m_writer->enqueue(key, std::move(object));
     }
-    auto path = fileForKey(key);
-    auto temporary = writeTemporary(path, contents);
-    if (!temporary) {
-        // The folder went away (someone cleared the caches): make it again, once, on this path
-        // only rather than on every write.
-        std::error_code error;
-        if (std::filesystem::create_directories(m_root, error))
-            temporary = writeTemporary(path, contents);
-    }
-
-    // The key's lock keeps the check and the rename together: a newer write or a removal of this
-    // key waits for it, and a write of another key does not.
-    std::lock_guard keyLock(lockForKey(key));
-    {
-        std::lock_guard lock(m_mutex);
-        auto pending = m_pendingWrites.find(key);
-        if (pending == m_pendingWrites.end() || pending->second != ticket) {
-            // Overtaken by a newer write (which puts its own file in place) or by a removal.
-            if (temporary)
-                ::unlink(temporary->c_str());
-            return true;
-        }
-        m_pendingWrites.erase(pending);
-    }
-    if (!temporary)
-        return false;
-    if (::rename(temporary->c_str(), path.c_str()) != 0) {
-        ::unlink(temporary->c_str());
-        return false;
-    }
-    return true;
+    // `previous` and `replaced` may be the last references to large objects: they go here,
+    // outside the locks.
 }
 
 void ObjectCache::removeObjectForKey(const std::string& key)
 {
-    std::lock_guard keyLock(lockForKey(key));
+    std::shared_ptr<const CacheableObject> previous, replaced;
     {
         std::lock_guard lock(m_mutex);
-        m_memory.erase(key);
-        m_pendingWrites.erase(key);
+        if (auto it = m_memory.find(key); it != m_memory.end()) {
+            previous = std::move(it->second);
+            m_memory.erase(it);
+        }
+        ++m_stripeVersions[stripeForKey(key)];
+        replaced = m_writer->enqueue(key, nullptr);
     }
-    std::error_code error;
-    std::filesystem::remove(fileForKey(key), error);
 }
 
 void ObjectCache::removeAllObjects()
 {
-    std::vector<std::unique_lock<std::mutex>> keyLocks;
-    for (auto& keyLock : m_keyLocks)
-        keyLocks.emplace_back(keyLock);
-    {
-        std::lock_guard lock(m_mutex);
-        m_memory.clear();
-        m_pendingWrites.clear();
-    }
-    std::error_code error;
-    for (auto& entry : std::filesystem::directory_iterator(m_root, error))
-        std::filesystem::remove(entry.path(), error);
+    std::unordered_map<std::string, std::shared_ptr<const CacheableObject>> previous;
+    std::lock_guard lock(m_mutex);
+    previous.swap(m_memory);
+    for (auto& version : m_stripeVersions)
+        ++version;
+    m_writer->enqueueRemoveAll();
+}
+
+void ObjectCache::flush()
+{
+    m_writer->flush();
 }
 
 void ObjectCache::promote(const std::string& key, const std::shared_ptr<const CacheableObject>& expected,

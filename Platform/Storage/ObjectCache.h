@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Platform/Foundation/ObserverToken.h"
+
 #include <array>
 #include <cstdint>
 #include <filesystem>
@@ -33,8 +35,12 @@ private:
     std::vector<std::uint8_t> m_bytes;
 };
 
-/// A named memory-and-disk key-value cache. Every operation is synchronous, atomic on its own and
-/// safe from any thread.
+/// Posted by the application just before the process ends. The same name as the UI application's
+/// constant, kept here so that layers without the UI can observe it.
+inline constexpr const char* ApplicationWillTerminateNotification = "UIApplicationWillTerminateNotification";
+
+/// A named memory-and-disk key-value cache. Every operation is atomic on its own and safe from any
+/// thread.
 ///
 /// The disk tier keeps one file per key inside the root folder, named by a hash of the key (keys
 /// carry outside input such as search texts, so they never become paths). Each file also holds
@@ -42,12 +48,21 @@ private:
 /// written atomically (temporary file, then rename), so a crash leaves the old value or the new
 /// one. The memory tier has no limit; the disk tier survives a restart.
 ///
-/// Disk work runs outside the memory tier's lock, so writers of different keys overlap and a
-/// memory hit never waits for a disk. Writers of one key still leave the disk holding the value
-/// the memory tier holds: a write that a newer write or a removal has overtaken is dropped.
+/// The disk tier is written behind: `setObject` and the removals change the memory tier at once
+/// and queue the disk work for one writer thread per root folder, so no caller waits for a disk.
+/// The writer archives the object itself, and of several sets of one key queued before it gets to
+/// the key only the last is written. A removal overtakes the queued writes of its keys, so the
+/// disk ends up holding what the memory tier holds. Reads see every set and removal at once, also
+/// through another cache opened on the same folder in this process (it finds what is still
+/// queued). `flush` waits for the queue; the destructor and the application's terminate
+/// notification flush, so what was set survives a restart.
 class ObjectCache {
 public:
     static std::shared_ptr<ObjectCache> create(std::string name, std::filesystem::path rootFolder);
+    ~ObjectCache();
+
+    ObjectCache(const ObjectCache&) = delete;
+    ObjectCache& operator=(const ObjectCache&) = delete;
 
     const std::string& name() const { return m_name; }
     const std::filesystem::path& rootFolder() const { return m_root; }
@@ -55,11 +70,15 @@ public:
     /// The object under `key`: the object last set when this process set it, else the stored
     /// bytes as `ArchivedBytes`, else null.
     std::shared_ptr<const CacheableObject> objectForKey(const std::string& key) const;
-    /// Stores the object in both tiers. A null object leaves the key as it is. Returns false when
-    /// the disk write failed (the memory tier holds the object all the same).
-    bool setObject(std::shared_ptr<const CacheableObject> object, const std::string& key);
+    /// Stores the object in the memory tier and queues its disk write. A null object leaves the
+    /// key as it is. The object must not change afterwards: the writer archives it on its own
+    /// thread. A failed disk write is logged as a warning; the memory tier keeps the object.
+    void setObject(std::shared_ptr<const CacheableObject> object, const std::string& key);
     void removeObjectForKey(const std::string& key);
     void removeAllObjects();
+
+    /// Returns once every disk write and removal queued so far for this folder is done.
+    void flush();
 
     /// Replaces the memory tier's `ArchivedBytes` under `key` with the object decoded from them,
     /// unless the key changed in between. The disk tier is not touched.
@@ -69,20 +88,20 @@ public:
     std::filesystem::path fileForKey(const std::string& key) const;
 
 private:
+    class DiskWriter;
+
     ObjectCache(std::string name, std::filesystem::path root);
 
-    std::mutex& lockForKey(const std::string& key) const;
+    std::size_t stripeForKey(const std::string& key) const;
 
     std::string m_name;
     std::filesystem::path m_root;
-    // Lock order: a key's lock first, then m_mutex. A key's lock covers its file: every rename,
-    // removal and read of that file happens under it.
-    mutable std::array<std::mutex, 16> m_keyLocks;
+    std::shared_ptr<DiskWriter> m_writer; // shared by every cache on the same folder
     mutable std::mutex m_mutex; // guards the members below
     mutable std::unordered_map<std::string, std::shared_ptr<const CacheableObject>> m_memory;
-    /// The newest write of each key whose file is not in place yet (the ticket of that write).
-    std::unordered_map<std::string, std::uint64_t> m_pendingWrites;
-    std::uint64_t m_nextTicket { 1 };
+    /// Bumped by every change of a key in the stripe: a disk read that a change overtook is not
+    /// put in the memory tier.
+    std::array<std::uint64_t, 64> m_stripeVersions {};
+    ObserverToken m_terminateToken;
 };
-
 }

@@ -1,10 +1,16 @@
 #include "Platform/Storage/ObjectCache.h"
+#include "Platform/Foundation/Log.h"
+#include "Platform/Foundation/NotificationCenter.h"
 #include "tests/Support/TemporaryDirectory.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <atomic>
+#include <condition_variable>
 #include <fstream>
+#include <iterator>
+#include <mutex>
 #include <thread>
 
 using namespace plat;
@@ -22,6 +28,54 @@ public:
 };
 
 std::shared_ptr<const Text> text(std::string value) { return std::make_shared<const Text>(std::move(value)); }
+
+// Counts how often the disk writer archived it.
+class CountedText final : public CacheableObject {
+public:
+    explicit CountedText(std::string text)
+        : value(std::move(text))
+    {
+    }
+    std::vector<std::uint8_t> archivedData() const override
+    {
+        ++archived;
+        return { value.begin(), value.end() };
+    }
+    std::string value;
+    mutable std::atomic<int> archived { 0 };
+};
+
+// Holds the disk writer inside its archiving until released, so that what a test queues behind
+// it is still queued while the test looks.
+class WriterGate final : public CacheableObject {
+public:
+    std::vector<std::uint8_t> archivedData() const override
+    {
+        std::unique_lock lock(m_mutex);
+        m_entered = true;
+        m_changed.notify_all();
+        // Bounded, so a broken test fails instead of hanging.
+        m_changed.wait_for(lock, std::chrono::seconds(20), [this] { return m_open; });
+        return { 'g' };
+    }
+    void waitUntilEntered() const
+    {
+        std::unique_lock lock(m_mutex);
+        m_changed.wait_for(lock, std::chrono::seconds(20), [this] { return m_entered; });
+    }
+    void open()
+    {
+        std::lock_guard lock(m_mutex);
+        m_open = true;
+        m_changed.notify_all();
+    }
+
+private:
+    mutable std::mutex m_mutex;
+    mutable std::condition_variable m_changed;
+    mutable bool m_entered { false };
+    bool m_open { false };
+};
 
 std::string bytesOf(const std::shared_ptr<const CacheableObject>& object)
 {
@@ -41,7 +95,7 @@ TEST_F(ObjectCacheTest, MemoryHitReturnsTheSameObjectAndNullLeavesTheKey)
 {
     auto cache = open();
     auto first = text("first");
-    EXPECT_TRUE(cache->setObject(first, "com.nimbrix.Alert.1234"));
+    cache->setObject(first, "com.nimbrix.Alert.1234");
     EXPECT_EQ(cache->objectForKey("com.nimbrix.Alert.1234"), first);
     cache->setObject(nullptr, "com.nimbrix.Alert.1234");
     EXPECT_EQ(cache->objectForKey("com.nimbrix.Alert.1234"), first);
@@ -98,6 +152,7 @@ TEST_F(ObjectCacheTest, DamagedOrForeignFilesReadAsMisses)
 {
     auto cache = open();
     cache->setObject(text("value"), "key");
+    cache->flush();
     auto file = cache->fileForKey("key");
     auto other = open();
     {
@@ -106,6 +161,7 @@ TEST_F(ObjectCacheTest, DamagedOrForeignFilesReadAsMisses)
     EXPECT_EQ(other->objectForKey("key"), nullptr);
     // A file holding another key (as after a hash collision) is not that key's value.
     cache->setObject(text("value"), "other");
+    cache->flush();
     std::filesystem::copy_file(cache->fileForKey("other"), file, std::filesystem::copy_options::overwrite_existing);
     EXPECT_EQ(open()->objectForKey("key"), nullptr);
 }
@@ -127,6 +183,7 @@ TEST_F(ObjectCacheTest, ConcurrentWritersAndReadersLeaveEveryKeyWhole)
     }
     for (auto& thread : threads)
         thread.join();
+    cache->flush();
     auto reopened = open();
     for (int i = 0; i < 10; ++i) {
         auto key = "key" + std::to_string(i);
@@ -156,6 +213,7 @@ TEST_F(ObjectCacheTest, WritesRacingRemovalsLeaveBothTiersAgreeingAndNoTemporary
 
     // Whatever won, the disk holds what the memory tier holds: a write that a newer write or a
     // removal overtook left nothing behind.
+    cache->flush();
     auto reopened = open();
     for (int i = 0; i < 4; ++i) {
         auto key = "key" + std::to_string(i);
@@ -167,4 +225,176 @@ TEST_F(ObjectCacheTest, WritesRacingRemovalsLeaveBothTiersAgreeingAndNoTemporary
     }
     for (auto& entry : std::filesystem::directory_iterator(cache->rootFolder()))
         EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos) << entry.path();
+}
+
+class ObjectCacheWriteBehindTest : public ObjectCacheTest {
+protected:
+    // Every test closes the gate before it queues, so what it queues waits behind the gate.
+    void holdTheWriter(ObjectCache& cache)
+    {
+        cache.setObject(gate, "gate");
+        gate->waitUntilEntered();
+    }
+    void TearDown() override { gate->open(); }
+
+    std::shared_ptr<WriterGate> gate = std::make_shared<WriterGate>();
+};
+
+TEST_F(ObjectCacheWriteBehindTest, ReadsSeeSetsAndRemovalsBeforeTheDiskDoesAlsoThroughAnotherCacheOnTheFolder)
+{
+    auto root = folder.path() / "NBSharedCacheDirectory";
+    std::filesystem::create_directories(root);
+    {
+        auto before = open();
+        before->setObject(text("stored"), "kept");
+        before->setObject(text("stored"), "removed");
+        before->setObject(text("stored"), "cleared");
+    }
+    auto cache = open();
+    auto relaunched = open();
+    holdTheWriter(*cache);
+
+    auto newer = text("newer");
+    cache->setObject(newer, "kept");
+    cache->removeObjectForKey("removed");
+    cache->setObject(text("new"), "added");
+    EXPECT_EQ(cache->objectForKey("kept"), newer);
+    EXPECT_EQ(relaunched->objectForKey("kept"), newer);
+    EXPECT_EQ(relaunched->objectForKey("removed"), nullptr);
+    EXPECT_EQ(bytesOf(relaunched->objectForKey("added")), "new");
+    // Nothing of it reached the disk yet.
+    EXPECT_FALSE(std::filesystem::exists(cache->fileForKey("added")));
+    EXPECT_TRUE(std::filesystem::exists(cache->fileForKey("removed")));
+
+    auto third = open();
+    cache->removeAllObjects();
+    cache->setObject(text("after"), "after");
+    EXPECT_EQ(cache->objectForKey("kept"), nullptr);
+    EXPECT_EQ(third->objectForKey("cleared"), nullptr);
+    EXPECT_EQ(bytesOf(third->objectForKey("after")), "after");
+
+    gate->open();
+    cache->flush();
+    std::vector<std::string> files;
+    for (auto& entry : std::filesystem::directory_iterator(root))
+        files.push_back(entry.path().filename().string());
+    EXPECT_EQ(files, std::vector<std::string> { cache->fileForKey("after").filename().string() });
+}
+
+TEST_F(ObjectCacheWriteBehindTest, SetThenRemoveBeforeTheWriterGetsThereWritesNothing)
+{
+    auto cache = open();
+    holdTheWriter(*cache);
+    auto removed = std::make_shared<const CountedText>("removed");
+    cache->setObject(removed, "key");
+    cache->removeObjectForKey("key");
+    auto cleared = std::make_shared<const CountedText>("cleared");
+    cache->setObject(cleared, "other");
+    cache->removeAllObjects();
+    gate->open();
+    cache->flush();
+
+    EXPECT_EQ(removed->archived, 0);
+    EXPECT_EQ(cleared->archived, 0);
+    EXPECT_FALSE(std::filesystem::exists(cache->fileForKey("key")));
+    EXPECT_FALSE(std::filesystem::exists(cache->fileForKey("other")));
+    EXPECT_EQ(open()->objectForKey("key"), nullptr);
+}
+
+TEST_F(ObjectCacheWriteBehindTest, ManyWritesOfOneKeyCoalesceToTheLastValue)
+{
+    auto cache = open();
+    holdTheWriter(*cache);
+    std::vector<std::shared_ptr<const CountedText>> values;
+    for (int i = 0; i < 50; ++i) {
+        values.push_back(std::make_shared<const CountedText>("value " + std::to_string(i)));
+        cache->setObject(values.back(), "key");
+    }
+    gate->open();
+    cache->flush();
+
+    int archived = 0;
+    for (auto& value : values)
+        archived += value->archived;
+    EXPECT_EQ(archived, 1);
+    EXPECT_EQ(values.back()->archived, 1);
+    cache.reset();
+    auto reopened = open();
+    auto object = reopened->objectForKey("key");
+    ASSERT_NE(object, nullptr);
+    EXPECT_NE(dynamic_cast<const ArchivedBytes*>(object.get()), nullptr);
+    EXPECT_EQ(bytesOf(object), "value 49");
+}
+
+TEST_F(ObjectCacheWriteBehindTest, FlushAndTheTerminateNotificationPutTheNewestValuesOnDisk)
+{
+    auto contentsOf = [](const std::filesystem::path& path) {
+        std::ifstream file(path, std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    };
+    // Observed before the caches' own observers (observers are called in the order they were
+    // added): the post has begun.
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool posting = false;
+    auto token = NotificationCenter::defaultCenter().addObserver(ApplicationWillTerminateNotification, [&](const Notification&) {
+        std::lock_guard lock(mutex);
+        posting = true;
+        changed.notify_all();
+    });
+    auto cache = open();
+    for (int i = 0; i < 20; ++i)
+        cache->setObject(text("first"), "key" + std::to_string(i));
+    cache->flush();
+    for (int i = 0; i < 20; ++i)
+        EXPECT_TRUE(contentsOf(cache->fileForKey("key" + std::to_string(i))).ends_with("first")) << i;
+
+    auto terminating = open();
+    holdTheWriter(*terminating);
+    // Large values, so that writing them all takes the writer a while.
+    for (int i = 0; i < 20; ++i)
+        terminating->setObject(text(std::string(256 * 1024, 'x') + "last"), "key" + std::to_string(i));
+
+    // What the files hold the moment the post returns, which is as the process would end; the
+    // key written last is read first.
+    std::vector<int> lastAtExit;
+    std::thread application([&] {
+        NotificationCenter::defaultCenter().post(ApplicationWillTerminateNotification);
+        for (int i = 19; i >= 0; --i)
+            lastAtExit.push_back(contentsOf(cache->fileForKey("key" + std::to_string(i))).ends_with("last") ? i : -1);
+    });
+    {
+        std::unique_lock lock(mutex);
+        changed.wait_for(lock, std::chrono::seconds(20), [&] { return posting; });
+    }
+    gate->open();
+    application.join();
+    std::vector<int> all;
+    for (int i = 19; i >= 0; --i)
+        all.push_back(i);
+    EXPECT_EQ(lastAtExit, all) << "-1: a key that did not hold its last value";
+}
+
+TEST_F(ObjectCacheTest, AFailedDiskWriteIsLoggedAndTheMemoryTierKeepsTheValue)
+{
+    // The root folder cannot be made: a file stands in its place.
+    std::ofstream(folder.path() / "NBSharedCacheDirectory") << "not a folder";
+    std::mutex mutex;
+    std::vector<std::string> warnings;
+    log::setListener([&](log::Level level, const std::string& message) {
+        std::lock_guard lock(mutex);
+        if (level == log::Level::Warning)
+            warnings.push_back(message);
+    });
+    auto cache = open();
+    auto value = text("value");
+    cache->setObject(value, "key");
+    cache->flush();
+    log::flush();
+    log::setListener({});
+
+    EXPECT_EQ(cache->objectForKey("key"), value);
+    std::lock_guard lock(mutex);
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_NE(warnings[0].find("could not write"), std::string::npos) << warnings[0];
 }
