@@ -557,7 +557,9 @@ void NBUserLocationsController::refreshLocationsWithKeys(const std::vector<std::
         queue->addService(service);
     }
     std::weak_ptr<NBUserLocationsController> weakSelf = weak_from_this();
-    queue->setCompletionHandler([weakSelf](const std::vector<std::shared_ptr<NBNetworkService>>& services, const std::optional<plat::Error>&) {
+    // Compared, never locked: a queue must not own a reference to itself.
+    const NBServiceQueue* thisQueue = queue.get();
+    queue->setCompletionHandler([weakSelf, thisQueue](const std::vector<std::shared_ptr<NBNetworkService>>& services, const std::optional<plat::Error>&) {
         auto self = weakSelf.lock();
         if (!self)
             return;
@@ -585,7 +587,10 @@ void NBUserLocationsController::refreshLocationsWithKeys(const std::vector<std::
             if (auto delegate = self->delegate())
                 delegate->userLocationsControllerDidMakeSignificantChangesToUserLocations(*self);
         }
-        self->m_serviceQueue = nullptr;
+        // A queue cancelled after its completion was already on its way still completes: the
+        // refresh that replaced it is not forgotten with it.
+        if (self->m_serviceQueue.get() == thisQueue)
+            self->m_serviceQueue = nullptr;
     });
     queue->start();
 }

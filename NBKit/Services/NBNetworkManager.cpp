@@ -97,6 +97,32 @@ void NBNetworkManager::serviceDidFinish(const std::shared_ptr<NBNetworkService>&
     });
 }
 
+void NBNetworkManager::serviceWasCancelled(const std::shared_ptr<NBNetworkService>& service, std::uint64_t generation,
+    const std::string& connectionID)
+{
+    m_serialDispatchQueue->async([self = shared_from_this(), service, generation, connectionID] {
+        self->endTransfer(service.get(), generation);
+
+        if (auto it = self->m_connectionIDToFollowers.find(connectionID); it != self->m_connectionIDToFollowers.end()) {
+            std::vector<Member> cancelled;
+            std::erase_if(it->second, [&](const Member& member) {
+                // A member restarted since it registered waits for another answer now: it leaves too.
+                bool leaves = member.service->isCancelled() || member.service->generation() != member.generation
+                    || (member.service == service && member.generation == generation);
+                if (leaves)
+                    cancelled.push_back(member);
+                return leaves;
+            });
+            if (it->second.empty())
+                self->m_connectionIDToFollowers.erase(it);
+            for (auto& member : cancelled)
+                member.service->leaderServiceDidFinish(NBServiceOutcome {}, member.generation);
+        }
+
+        self->startNextWaitingService();
+    });
+}
+
 bool NBNetworkManager::isLeaderService(const std::shared_ptr<NBNetworkService>& service)
 {
     auto connectionID = service->networkConnectionID();

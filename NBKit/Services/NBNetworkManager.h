@@ -20,8 +20,8 @@ class DispatchQueue;
 /// asks for it meanwhile (the leader that runs it and its followers).
 ///
 /// Every field is touched only on the serial queue "com.nimbrix.networkmanagerqueue";
-/// `scheduleService` and `serviceDidFinish` queue and return at once, `isLeaderService` waits for
-/// its answer and must not be called on that queue.
+/// `scheduleService`, `serviceDidFinish` and `serviceWasCancelled` queue and return at once;
+/// `isLeaderService` waits for its answer and must not be called on that queue.
 ///
 /// A slot is freed as soon as its transfer has ended (`transferDidEnd`, when the answer is in),
 /// so the next waiting transfer runs while the answer is still being parsed and stored; the
@@ -40,9 +40,15 @@ public:
     /// its slot goes to the first waiting service. Returns at once; callable from any thread.
     void transferDidEnd(const std::shared_ptr<NBNetworkService>& service, std::uint64_t generation);
     /// The transfer of `service`'s start `generation`, registered under `connectionID`, ended with
-    /// `outcome` (or was cancelled).
+    /// `outcome`: every service registered under that id gets it, and the id is forgotten.
     void serviceDidFinish(const std::shared_ptr<NBNetworkService>& service, std::uint64_t generation,
         const std::string& connectionID, const NBServiceOutcome& outcome);
+    /// `service`'s start `generation` was cancelled while no other live service waited for its
+    /// URL: its transfer's slot is freed, and it and the other cancelled services of that id are
+    /// told the empty outcome and leave. A live service that asked for the URL after the cancel
+    /// stays: it is waiting for a transfer of its own, and an empty outcome is no answer for it.
+    void serviceWasCancelled(const std::shared_ptr<NBNetworkService>& service, std::uint64_t generation,
+        const std::string& connectionID);
     /// Whether another live (not cancelled) service waits for the same request URL.
     bool isLeaderService(const std::shared_ptr<NBNetworkService>& service);
 

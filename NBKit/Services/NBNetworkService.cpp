@@ -183,18 +183,19 @@ void NBNetworkService::startServiceForNetworkManager(NBNetworkManager&)
     auto operation = plat::JSONRequestOperation::create({ .url = url, .timeout = 30.0 });
     operation->setCompletionQueue(plat::DispatchQueue::global());
     auto generation = m_generation.load();
-    auto finished = [weakSelf = weak_from_this(), generation, cacheId = cacheId(), connectionID = networkConnectionID()](
+    // The blocks hold the service until its transfer has reported, as every transfer does (also a
+    // cancelled one), and then let go of it: a service its owner drops mid-transfer still frees
+    // its slot and still answers the services that share its URL.
+    auto self = shared_from_this();
+    auto finished = [self, generation, cacheId = cacheId(), connectionID = networkConnectionID()](
                         const std::shared_ptr<plat::JSONRequestOperation>& op) {
-        if (auto self = weakSelf.lock())
-            self->operationDidFinishExecution(op, generation, cacheId, connectionID);
+        self->operationDidFinishExecution(op, generation, cacheId, connectionID);
     };
     operation->setCompletionBlocks(finished, finished);
     // The slot is handed on the moment the answer is in; parsing and the store write of this
     // answer then overlap the next transfer.
-    operation->setTransferEndedBlock([weakSelf = weak_from_this(), weakManager = m_networkManager, generation] {
-        auto self = weakSelf.lock();
-        auto manager = weakManager.lock();
-        if (self && manager)
+    operation->setTransferEndedBlock([self, weakManager = m_networkManager, generation] {
+        if (auto manager = weakManager.lock())
             manager->transferDidEnd(self, generation);
     });
     {
@@ -286,7 +287,7 @@ void NBNetworkService::cancel()
     if (operation)
         operation->cancel();
     if (manager)
-        manager->serviceDidFinish(self, m_generation.load(), networkConnectionID(), NBServiceOutcome {});
+        manager->serviceWasCancelled(self, m_generation.load(), networkConnectionID());
     if (auto listener = delegate())
         listener->networkServiceDidFinish(self);
 }

@@ -309,3 +309,57 @@ TEST_F(NBNetworkManagerTest, SlotIsHandedOnWhenTheAnswerIsInWhileItIsStillParsed
     plat::RunLoop::main().runUntilIdle();
     EXPECT_EQ(gatedCompletion.calls, 1);
 }
+
+namespace {
+
+/// Reports of finished services wait here, on the request manager's queue, which they hold
+/// meanwhile: a test can line up work behind it in an order of its choosing.
+class BlockingDelegate : public NBNetworkServiceDelegate {
+public:
+    explicit BlockingDelegate(std::shared_ptr<Gate> gate)
+        : m_gate(std::move(gate))
+    {
+    }
+    void networkServiceDidFinish(const std::shared_ptr<NBNetworkService>&) override { m_gate->wait(); }
+
+private:
+    std::shared_ptr<Gate> m_gate;
+};
+
+}
+
+TEST_F(NBNetworkManagerTest, ALiveServiceAskingRightAfterACancelGetsAnAnswerNotTheCancel)
+{
+    auto fake = plat::FakeTransport::create();
+    plat::HTTPTransport::setShared(fake);
+    fake->setHoldsTransfers(true);
+    fake->setDefaultAnswer({ .body = R"({"text":"answer","number":7})" });
+    Completion cancelledCompletion, askerCompletion;
+    auto cancelled = start("/u", cancelledCompletion);
+    ASSERT_TRUE(runUntil([&] { return fake->inFlightCount() == 1; }));
+
+    // Another service's report holds the manager's queue, so the cancel's question whether
+    // anyone else waits is answered before the new service registers, and the cancel's end
+    // arrives after it has.
+    auto gate = std::make_shared<Gate>();
+    auto blocker = TestService::create("/blocker");
+    auto delegate = std::make_shared<BlockingDelegate>(gate);
+    blocker->setDelegate(delegate);
+    blocker->startService();
+    ASSERT_TRUE(runUntil([&] { return fake->inFlightCount() == 2; }));
+    ASSERT_TRUE(fake->release(blocker->requestURL()));
+    ASSERT_TRUE(runUntil([&] { return gate->waiting() == 1; }));
+    std::thread canceller([&] { cancelled->cancel(); });
+    ASSERT_TRUE(runUntil([&] { return cancelled->isCancelled(); }));
+    auto asker = start("/u", askerCompletion);
+    gate->open();
+    canceller.join();
+
+    fake->setHoldsTransfers(false);
+    fake->releaseAll();
+    ASSERT_TRUE(runUntil([&] { return askerCompletion.calls == 1; }));
+    EXPECT_EQ(text(askerCompletion.result), "answer");
+    EXPECT_FALSE(askerCompletion.error);
+    plat::RunLoop::main().runUntilIdle();
+    EXPECT_EQ(cancelledCompletion.calls, 0);
+}
