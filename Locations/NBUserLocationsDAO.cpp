@@ -16,16 +16,27 @@ NBUserLocationsDAO::NBUserLocationsDAO()
 
 NBUserLocationsDAO::~NBUserLocationsDAO() = default;
 
+namespace {
+// The stored copy is shared: readers copy it while the cache's writer thread archives it. Its
+// exact coordinate is filled on first read, so it is read once here, before anyone shares it.
+NBEntity sharedRecord(const NBUserLocation& userLocation)
+{
+    NBUserLocation stored = userLocation;
+    stored.precisionCoordinate();
+    return NBEntity::make(std::move(stored));
+}
+}
+
 void NBUserLocationsDAO::create(NBUserLocation& userLocation, const std::string& id)
 {
     if (userLocation.sortOrder() == -1)
         userLocation.setSortOrder(static_cast<std::int32_t>(count()));
-    NBGenericArchiveDAO::create(NBEntity::make(userLocation), id);
+    NBGenericArchiveDAO::create(sharedRecord(userLocation), id);
 }
 
 void NBUserLocationsDAO::update(const NBUserLocation& userLocation, const std::string& id)
 {
-    NBGenericArchiveDAO::update(NBEntity::make(userLocation), id);
+    NBGenericArchiveDAO::update(sharedRecord(userLocation), id);
 }
 
 NBEntity NBUserLocationsDAO::findById(const std::string& id, bool bypassCachingPolicy)

@@ -49,6 +49,10 @@ function(veldrin_tests name)
   # _REENTRANT for some), and a shared one would be refused there.
   target_precompile_headers(${name} PRIVATE <gtest/gtest.h> <gmock/gmock.h> <functional> <memory>
                             <string> <vector>)
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES LABELS ${ARG_LABEL}
+  set(environment "")
+  if(VELDRIN_TSAN)
+    set(environment ENVIRONMENT "TSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/tsan-suppressions.txt")
+  endif()
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES LABELS ${ARG_LABEL} ${environment}
                        DISCOVERY_TIMEOUT 60)
 endfunction()
