@@ -139,9 +139,9 @@ void BM_PlainFileRead(benchmark::State& state)
 }
 BENCHMARK(BM_PlainFileRead);
 
-void BM_MemoryHit(benchmark::State& state)
+// Looks the stored record up once per iteration.
+void timeHits(benchmark::State& state)
 {
-    prepareStore();
     BenchDAO dao;
     for (auto _ : state) {
         auto found = dao.findById("12345.72");
@@ -149,6 +149,12 @@ void BM_MemoryHit(benchmark::State& state)
             state.SkipWithError("no hit");
         benchmark::DoNotOptimize(found);
     }
+}
+
+void BM_MemoryHit(benchmark::State& state)
+{
+    prepareStore();
+    timeHits(state);
 }
 BENCHMARK(BM_MemoryHit);
 
@@ -164,13 +170,7 @@ void BM_MemoryHitWhileStoring(benchmark::State& state)
         for (int i = 0; !stop; ++i)
             dao.create(entity, "other." + std::to_string(i % 8), std::nullopt);
     });
-    BenchDAO dao;
-    for (auto _ : state) {
-        auto found = dao.findById("12345.72");
-        if (!found)
-            state.SkipWithError("no hit");
-        benchmark::DoNotOptimize(found);
-    }
+    timeHits(state);
     stop = true;
     writer.join();
 }

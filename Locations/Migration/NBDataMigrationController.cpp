@@ -13,9 +13,11 @@
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <system_error>
+#include <utility>
 
 namespace {
 
@@ -86,6 +88,20 @@ std::optional<std::int64_t> legacyCode(const std::optional<plat::PropertyList>& 
         if (!std::isfinite(*real) || std::abs(*real) > 1e15)
             return std::nullopt;
         return std::int64_t(*real);
+    }
+    return std::nullopt;
+}
+
+// The unit setting a legacy unit code stands for, by the table of that unit (legacy code, setting);
+// none for a code the previous app did not have, which leaves the setting alone.
+std::optional<int> mappedCode(const std::optional<plat::PropertyList>& value, std::initializer_list<std::pair<int, int>> table)
+{
+    auto code = legacyCode(value);
+    if (!code)
+        return std::nullopt;
+    for (auto [legacy, setting] : table) {
+        if (legacy == *code)
+            return setting;
     }
     return std::nullopt;
 }
@@ -226,31 +242,14 @@ void NBDataMigrationController::createUnitSettingFromLegacySettings(const NBLega
     auto preferences = NBUnitPreferences::sharedPreferences();
 
     // Choosing the system resets every unit to its defaults, so it goes first.
-    switch (legacyCode(legacySettings.metric()).value_or(-1)) {
-    case 1: preferences->setUnitSystem(1); break;
-    case 0: preferences->setUnitSystem(0); break;
-    default: break;
-    }
-    switch (legacyCode(legacySettings.wind()).value_or(-1)) {
-    case 2: preferences->setWindSpeedUnit(8); break;
-    case 1: preferences->setWindSpeedUnit(7); break;
-    case 0: preferences->setWindSpeedUnit(9); break;
-    default: break;
-    }
-    switch (legacyCode(legacySettings.pressure()).value_or(-1)) {
-    case 2: preferences->setPressureUnit(14); break;
-    case 1: preferences->setPressureUnit(13); break;
-    case 0: preferences->setPressureUnit(12); break;
-    default: break;
-    }
-    switch (legacyCode(legacySettings.precipitation()).value_or(-1)) {
-    case 1: preferences->setPrecipitationUnitSystem(100); break;
-    case 0: preferences->setPrecipitationUnitSystem(99); break;
-    default: break;
-    }
-    switch (legacyCode(legacySettings.windDirection()).value_or(-1)) {
-    case 1: preferences->setWindDirectionUnit(98); break;
-    case 0: preferences->setWindDirectionUnit(97); break;
-    default: break;
-    }
+    if (auto system = mappedCode(legacySettings.metric(), { { 1, 1 }, { 0, 0 } }))
+        preferences->setUnitSystem(*system);
+    if (auto wind = mappedCode(legacySettings.wind(), { { 2, 8 }, { 1, 7 }, { 0, 9 } }))
+        preferences->setWindSpeedUnit(*wind);
+    if (auto pressure = mappedCode(legacySettings.pressure(), { { 2, 14 }, { 1, 13 }, { 0, 12 } }))
+        preferences->setPressureUnit(*pressure);
+    if (auto precipitation = mappedCode(legacySettings.precipitation(), { { 1, 100 }, { 0, 99 } }))
+        preferences->setPrecipitationUnitSystem(*precipitation);
+    if (auto direction = mappedCode(legacySettings.windDirection(), { { 1, 98 }, { 0, 97 } }))
+        preferences->setWindDirectionUnit(*direction);
 }

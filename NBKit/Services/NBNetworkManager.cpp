@@ -106,9 +106,9 @@ void NBNetworkManager::serviceWasCancelled(const std::shared_ptr<NBNetworkServic
         if (auto it = self->m_connectionIDToFollowers.find(connectionID); it != self->m_connectionIDToFollowers.end()) {
             std::vector<Member> cancelled;
             std::erase_if(it->second, [&](const Member& member) {
-                // A member restarted since it registered waits for another answer now: it leaves too.
-                bool leaves = member.service->isCancelled() || member.service->generation() != member.generation
-                    || (member.service == service && member.generation == generation);
+                // The cancelled service is among them. A member restarted since it registered waits
+                // for another answer now: it leaves too.
+                bool leaves = member.service->isCancelled() || member.service->generation() != member.generation;
                 if (leaves)
                     cancelled.push_back(member);
                 return leaves;

@@ -8,10 +8,25 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <optional>
+#include <string_view>
 
 namespace weather::detail {
 
 namespace {
+
+// A "Wind" or "WindGust" member of one unit system: its direction when there is one, its speed.
+void windSingle(JsonWriter& out, std::string_view name, std::optional<int> degrees, double kmh, bool metric)
+{
+    out.key(name).beginObject();
+    if (degrees) {
+        out.key("Direction");
+        direction(out, *degrees);
+    }
+    out.key("Speed");
+    speedSingle(out, kmh, metric);
+    out.endObject();
+}
 
 const char* precipitationName(PrecipitationType type)
 {
@@ -187,16 +202,8 @@ void halfDay(JsonWriter& out, const HalfDay& half, bool day, bool metric)
     out.key("ThunderstormProbability").value(half.thunderHours > 0 ? std::min(100, 40 + 10 * half.thunderHours) : 0);
     out.key("TotalLiquid");
     precipitationSingle(out, half.liquidMm, metric);
-    out.key("Wind").beginObject().key("Direction");
-    direction(out, half.windDegrees);
-    out.key("Speed");
-    speedSingle(out, half.windKmh, metric);
-    out.endObject();
-    out.key("WindGust").beginObject().key("Direction");
-    direction(out, half.windDegrees);
-    out.key("Speed");
-    speedSingle(out, half.gustKmh, metric);
-    out.endObject();
+    windSingle(out, "Wind", half.windDegrees, half.windKmh, metric);
+    windSingle(out, "WindGust", half.windDegrees, half.gustKmh, metric);
     out.endObject();
 }
 
@@ -407,14 +414,8 @@ Answer hourlyForecast(const AnswerContext& context, int hours, std::string_view 
         out.key("WeatherIcon").value(s.icon);
         out.key("WetBulbTemperature");
         temperatureSingle(out, wetBulb(s.temperatureC, s.relativeHumidity), metric);
-        out.key("Wind").beginObject().key("Direction");
-        direction(out, s.windDegrees);
-        out.key("Speed");
-        speedSingle(out, s.windKmh, metric);
-        out.endObject();
-        out.key("WindGust").beginObject().key("Speed");
-        speedSingle(out, s.gustKmh, metric);
-        out.endObject();
+        windSingle(out, "Wind", s.windDegrees, s.windKmh, metric);
+        windSingle(out, "WindGust", std::nullopt, s.gustKmh, metric);
         out.endObject();
     }
     out.endArray();

@@ -134,7 +134,8 @@ JsonWriter& JsonWriter::value(bool flag)
     return *this;
 }
 
-JsonWriter& JsonWriter::value(long long number)
+template<typename Integer>
+JsonWriter& JsonWriter::integer(Integer number)
 {
     beforeValue();
     char digits[24];
@@ -144,14 +145,14 @@ JsonWriter& JsonWriter::value(long long number)
     return *this;
 }
 
+JsonWriter& JsonWriter::value(long long number)
+{
+    return integer(number);
+}
+
 JsonWriter& JsonWriter::value(unsigned long long number)
 {
-    beforeValue();
-    char digits[24];
-    auto end = std::to_chars(digits, digits + sizeof digits, number).ptr;
-    m_text.append(digits, end);
-    afterValue();
-    return *this;
+    return integer(number);
 }
 
 JsonWriter& JsonWriter::value(double number)

@@ -72,6 +72,8 @@ private:
     void beforeValue();
     void afterValue();
     void sortMembers(const Level&);
+    template<typename Integer>
+    JsonWriter& integer(Integer number);
 
     std::string m_text;
     std::vector<Level> m_levels;
