@@ -28,7 +28,10 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <iomanip>
 #include <iterator>
+#include <map>
+#include <optional>
 #include <thread>
 #include <unistd.h>
 
@@ -335,13 +338,72 @@ void BM_DirectCurlFiveAtATime(benchmark::State& state)
 }
 BENCHMARK(BM_DirectCurlFiveAtATime)->ArgName("prompt")->Arg(Stock)->Arg(Prompt)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// Prints the runs as the console does, then the figures the goals are judged on: the service
+// layer against the direct transfers on each server (the goal, under 1.2, holds against the stock
+// server; the prompt one shows the layer's own cost with no network wait to hide it) and the
+// memory hit (goal: under 10 µs). Medians are used when the runs are repeated.
+class GoalReporter : public benchmark::ConsoleReporter {
+public:
+    GoalReporter()
+        : ConsoleReporter(::isatty(STDOUT_FILENO) ? OO_Defaults : OO_Tabular)
+    {
+    }
+
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (auto& run : runs) {
+            if (run.error_occurred)
+                continue;
+            bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+            if (run.run_type == Run::RT_Aggregate && !median)
+                continue;
+            auto seconds = run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
+            auto& slot = m_seconds[run.run_name.function_name + (run.run_name.args.empty() ? "" : "/" + run.run_name.args)];
+            if (median || !slot.fromMedian)
+                slot = { seconds, median };
+        }
+    }
+
+    void Finalize() override
+    {
+        ConsoleReporter::Finalize();
+        auto& out = GetOutputStream();
+        out << std::fixed << std::setprecision(2);
+        for (auto [manner, name] : { std::pair { "0", "stock" }, std::pair { "1", "prompt" } }) {
+            auto services = find(std::string("BM_ServicesThroughTheManager/prompt:") + manner);
+            auto direct = find(std::string("BM_DirectCurlFiveAtATime/prompt:") + manner);
+            if (services && direct)
+                out << "services / direct transfers, " << name << " server: " << *services / *direct
+                    << (std::string(manner) == "0" ? " (goal: under 1.2)" : " (the layer's own cost)") << "\n";
+        }
+        if (auto hit = find("BM_MemoryHit"))
+            out << "memory hit: " << *hit * 1e6 << " us (goal: under 10 us)\n";
+    }
+
+private:
+    struct Figure {
+        double seconds { 0 };
+        bool fromMedian { false };
+    };
+
+    std::optional<double> find(const std::string& name) const
+    {
+        auto it = m_seconds.find(name);
+        return it == m_seconds.end() ? std::nullopt : std::optional(it->second.seconds);
+    }
+
+    std::map<std::string, Figure> m_seconds;
+};
+
 }
 
 int main(int argc, char** argv)
 {
     plat::RunLoop::main();
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    GoalReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     std::error_code error;
     std::filesystem::remove_all(benchFolder(), error);

@@ -16,6 +16,7 @@
 #include <iterator>
 #include <optional>
 #include <thread>
+#include <unordered_set>
 #include <utility>
 
 namespace plat {
@@ -161,6 +162,7 @@ public:
             auto& change = it->second;
             replaced = std::exchange(change.object, std::move(object));
             change.ticket = m_nextTicket++;
+            m_absent.erase(key);
             // A key being written now is queued again when that write ends.
             if (inserted)
                 m_order.push_back(key);
@@ -192,21 +194,33 @@ public:
         m_wake.notify_one();
     }
 
-    enum class Pending { None, Queued };
-    /// What the folder will hold under `key` once the queue is done, when a queued change decides
-    /// it: `Queued` with the object (null for a removal), else `None` and the file is current.
-    Pending pendingObject(const std::string& key, std::shared_ptr<const CacheableObject>& object) const
+    /// What the folder holds under `key` once the queue is done, when that is known without
+    /// reading the file: a queued change (null for a removal), an emptying of the folder not done
+    /// yet, or a key a read found absent with nothing queued for it since. Else none: the file
+    /// decides, and `stamp` lets `noteAbsent` tell whether a change was queued meanwhile.
+    std::optional<std::shared_ptr<const CacheableObject>> knownObject(const std::string& key, std::uint64_t& stamp) const
     {
         std::lock_guard lock(m_mutex);
-        if (auto it = m_changes.find(key); it != m_changes.end()) {
-            object = it->second.object;
-            return Pending::Queued;
-        }
-        if (m_removeAllDone != m_removeAllRequested) {
-            object = nullptr;
-            return Pending::Queued;
-        }
-        return Pending::None;
+        if (auto it = m_changes.find(key); it != m_changes.end())
+            return it->second.object;
+        if (m_removeAllDone != m_removeAllRequested || m_absent.contains(key))
+            return nullptr;
+        stamp = m_nextTicket;
+        return std::nullopt;
+    }
+
+    /// A read that began at `stamp` found no file (or no valid one) for `key`. Only this writer
+    /// changes the folder, so the key stays absent until a change of it is queued, and later reads
+    /// need not look at the disk: most keys of expiry dates never exist, and a hit would otherwise
+    /// pay a failed open for them every time.
+    void noteAbsent(const std::string& key, std::uint64_t stamp)
+    {
+        std::lock_guard lock(m_mutex);
+        if (stamp != m_nextTicket)
+            return; // a change queued since may have written the file
+        if (m_absent.size() >= MaximumAbsentKeys)
+            m_absent.clear();
+        m_absent.insert(key);
     }
 
     void flush()
@@ -301,6 +315,9 @@ private:
     std::unordered_map<std::string, Change> m_changes;
     std::deque<std::string> m_order; // keys of the changes not yet begun, oldest first
     std::uint64_t m_nextTicket { 1 };
+    /// Keys known to have no file; bounded, since keys carry outside input such as search texts.
+    static constexpr std::size_t MaximumAbsentKeys = 4096;
+    std::unordered_set<std::string> m_absent;
     std::uint64_t m_removeAllRequested { 0 };
     std::uint64_t m_removeAllDone { 0 };
     bool m_stopping { false };
@@ -354,8 +371,11 @@ std::shared_ptr<const CacheableObject> ObjectCache::objectForKey(const std::stri
             version = m_stripeVersions[stripe];
         }
         std::shared_ptr<const CacheableObject> object;
-        if (m_writer->pendingObject(key, object) == DiskWriter::Pending::None)
-            object = readFile(fileForKey(key), key);
+        std::uint64_t stamp = 0;
+        if (auto known = m_writer->knownObject(key, stamp))
+            object = std::move(*known);
+        else if (!(object = readFile(fileForKey(key), key)))
+            m_writer->noteAbsent(key, stamp);
         if (!object)
             return nullptr;
         std::lock_guard lock(m_mutex);

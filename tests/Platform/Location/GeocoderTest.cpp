@@ -121,8 +121,9 @@ TEST_F(GeocoderTest, ForwardGeocodingPrefersTheStateOrCountryNamed)
         ASSERT_FALSE(answer.placemarks.empty()) << c.address;
         auto& first = answer.placemarks.front();
         EXPECT_EQ(first.locality, std::string(c.locality)) << c.address;
-        if (c.state)
+        if (c.state) {
             EXPECT_EQ(first.administrativeArea, c.state) << c.address;
+        }
         EXPECT_EQ(first.ISOcountryCode, c.country) << c.address;
         EXPECT_LE(answer.placemarks.size(), 10u);
     }

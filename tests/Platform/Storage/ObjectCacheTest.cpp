@@ -79,6 +79,8 @@ private:
 
 std::string bytesOf(const std::shared_ptr<const CacheableObject>& object)
 {
+    if (!object)
+        return "(none)";
     auto bytes = object->archivedData();
     return { bytes.begin(), bytes.end() };
 }
@@ -176,8 +178,9 @@ TEST_F(ObjectCacheTest, ConcurrentWritersAndReadersLeaveEveryKeyWhole)
                 auto key = "key" + std::to_string(i % 10);
                 if (t % 2)
                     cache->setObject(text(key + "-" + std::to_string(t)), key);
-                else if (auto object = cache->objectForKey(key))
+                else if (auto object = cache->objectForKey(key)) {
                     EXPECT_EQ(bytesOf(object).rfind(key + "-", 0), 0u);
+                }
             }
         });
     }
@@ -220,8 +223,9 @@ TEST_F(ObjectCacheTest, WritesRacingRemovalsLeaveBothTiersAgreeingAndNoTemporary
         auto inMemory = cache->objectForKey(key);
         auto onDisk = reopened->objectForKey(key);
         ASSERT_EQ(inMemory == nullptr, onDisk == nullptr) << key;
-        if (inMemory)
+        if (inMemory) {
             EXPECT_EQ(bytesOf(onDisk), bytesOf(inMemory)) << key;
+        }
     }
     for (auto& entry : std::filesystem::directory_iterator(cache->rootFolder()))
         EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos) << entry.path();
@@ -279,6 +283,30 @@ TEST_F(ObjectCacheWriteBehindTest, ReadsSeeSetsAndRemovalsBeforeTheDiskDoesAlsoT
     for (auto& entry : std::filesystem::directory_iterator(root))
         files.push_back(entry.path().filename().string());
     EXPECT_EQ(files, std::vector<std::string> { cache->fileForKey("after").filename().string() });
+}
+
+// A miss is remembered so that later reads skip the disk; the memory must never hide a value
+// set afterwards, through this cache or another one on the folder, queued or already written.
+TEST_F(ObjectCacheWriteBehindTest, ARememberedMissNeverHidesALaterSet)
+{
+    auto cache = open();
+    auto other = open();
+    EXPECT_EQ(cache->objectForKey("queued"), nullptr);
+    EXPECT_EQ(cache->objectForKey("written"), nullptr);
+    cache->setObject(text("gone"), "removed");
+    cache->removeObjectForKey("removed");
+    cache->flush();
+    EXPECT_EQ(cache->objectForKey("removed"), nullptr);
+
+    holdTheWriter(*cache);
+    other->setObject(text("queued"), "queued");
+    EXPECT_EQ(bytesOf(cache->objectForKey("queued")), "queued");
+    gate->open();
+    other->setObject(text("written"), "written");
+    other->setObject(text("back"), "removed");
+    other->flush();
+    EXPECT_EQ(bytesOf(cache->objectForKey("written")), "written");
+    EXPECT_EQ(bytesOf(cache->objectForKey("removed")), "back");
 }
 
 TEST_F(ObjectCacheWriteBehindTest, SetThenRemoveBeforeTheWriterGetsThereWritesNothing)
