@@ -55,7 +55,9 @@ inline constexpr const char* ApplicationWillTerminateNotification = "UIApplicati
 /// disk ends up holding what the memory tier holds. Reads see every set and removal at once, also
 /// through another cache opened on the same folder in this process (it finds what is still
 /// queued). `flush` waits for the queue; the destructor and the application's terminate
-/// notification flush, so what was set survives a restart.
+/// notification flush, so what was set survives a restart. The folder belongs to this process and
+/// its writer alone: a key found without a file is not looked for on disk again until a change of
+/// it is queued.
 class ObjectCache {
 public:
     static std::shared_ptr<ObjectCache> create(std::string name, std::filesystem::path rootFolder);
