@@ -370,12 +370,16 @@ public:
         ConsoleReporter::Finalize();
         auto& out = GetOutputStream();
         out << std::fixed << std::setprecision(2);
-        for (auto [manner, name] : { std::pair { "0", "stock" }, std::pair { "1", "prompt" } }) {
-            auto services = find(std::string("BM_ServicesThroughTheManager/prompt:") + manner);
-            auto direct = find(std::string("BM_DirectCurlFiveAtATime/prompt:") + manner);
+        struct Comparison {
+            const char* arg;
+            const char* server;
+            const char* meaning;
+        };
+        for (auto [arg, server, meaning] : { Comparison { "0", "stock", "goal: under 1.2" }, Comparison { "1", "prompt", "the layer's own cost" } }) {
+            auto services = find(std::string("BM_ServicesThroughTheManager/prompt:") + arg);
+            auto direct = find(std::string("BM_DirectCurlFiveAtATime/prompt:") + arg);
             if (services && direct)
-                out << "services / direct transfers, " << name << " server: " << *services / *direct
-                    << (std::string(manner) == "0" ? " (goal: under 1.2)" : " (the layer's own cost)") << "\n";
+                out << "services / direct transfers, " << server << " server: " << *services / *direct << " (" << meaning << ")\n";
         }
         if (auto hit = find("BM_MemoryHit"))
             out << "memory hit: " << *hit * 1e6 << " us (goal: under 10 us)\n";
