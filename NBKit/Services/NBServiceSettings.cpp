@@ -34,6 +34,11 @@ std::string lookUp(const std::optional<std::string>& set, const char* environmen
 }
 }
 
+std::string value(const char* environment, const char* configKey, const char* fallback)
+{
+    return lookUp(std::nullopt, environment, configKey, fallback);
+}
+
 std::optional<std::string> readConfigValue(const std::filesystem::path& file, const std::string& key)
 {
     std::ifstream stream(file);

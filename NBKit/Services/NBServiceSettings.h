@@ -21,6 +21,10 @@ std::string baseURL();
 void setAPIKey(std::optional<std::string> key);
 void setBaseURL(std::optional<std::string> url);
 
+/// A setting of the same kind: the environment variable, else `configKey` in "veldrin.conf" of
+/// the container, else `fallback`.
+std::string value(const char* environment, const char* configKey, const char* fallback);
+
 /// The value of `key` in a "name = value" file ("#" starts a comment line); none when missing.
 std::optional<std::string> readConfigValue(const std::filesystem::path& file, const std::string& key);
 

@@ -285,4 +285,14 @@ std::string LocationSimulator::description() const
     return "simulated location (" + m_sourceLabel + ")";
 }
 
+bool LocationSimulator::hasUpdatingManager() const
+{
+    for (auto& weakManager : m_managers) {
+        auto manager = weakManager.lock();
+        if (manager && manager->isUpdatingLocation())
+            return true;
+    }
+    return false;
+}
+
 }

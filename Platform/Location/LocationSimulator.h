@@ -71,6 +71,9 @@ public:
     bool servicesEnabled() const { return m_servicesEnabled; }
     void setServicesEnabled(bool enabled);
 
+    /// Whether some manager is receiving location updates now.
+    bool hasUpdatingManager() const;
+
     /// A one-line label for logs and debug screens, always starting "simulated".
     std::string description() const;
 

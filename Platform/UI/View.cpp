@@ -500,8 +500,11 @@ void View::layoutIfNeeded()
     for (int round = 0; round < 4 && m_needsLayout; ++round) {
         m_needsLayout = false;
         auto controller = viewController();
-        if (controller)
+        if (controller) {
+            // Constraints are plain values here: a layout pass first lets the controller set them.
+            controller->updateViewConstraints();
             controller->viewWillLayoutSubviews();
+        }
         layoutSubviews();
         if (controller)
             controller->viewDidLayoutSubviews();

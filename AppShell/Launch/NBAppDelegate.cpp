@@ -1,0 +1,85 @@
+#include "AppShell/Launch/NBAppDelegate.h"
+
+#include "AppShell/Launch/NBComponentFactory.h"
+#include "AppShell/Launch/NBControllerAssembly.h"
+#include "AppShell/Launch/NBStartupController.h"
+#include "AppShell/Navigation/NBTapDetectingWindow.h"
+#include "Locations/NBUserLocationsController.h"
+#include "Locations/Preferences/NBUserPreferences.h"
+#include "Platform/Foundation/Log.h"
+#include "Platform/Foundation/URL.h"
+#include "Platform/Foundation/UserDefaults.h"
+#include "Platform/Services/PushClient.h"
+
+std::shared_ptr<NBAppDelegate> NBAppDelegate::create(std::shared_ptr<NBStartupController> startupController)
+{
+    return std::shared_ptr<NBAppDelegate>(new NBAppDelegate(std::move(startupController)));
+}
+
+NBAppDelegate::NBAppDelegate(std::shared_ptr<NBStartupController> startupController)
+    : m_startupController(std::move(startupController))
+{
+}
+
+bool NBAppDelegate::didFinishLaunching(plat::Application&)
+{
+    plat::log::setup(/* systemLog */ true, /* terminal */ true);
+    if (!m_startupController)
+        m_startupController = NBStartupController::create();
+    m_window = m_startupController->startupWindow();
+    m_startupController->performStartupTasks();
+    m_factory = NBComponentFactory::defaultFactory();
+    m_window->makeKeyAndVisible();
+    return true;
+}
+
+void NBAppDelegate::didEnterBackground(plat::Application&)
+{
+    plat::UserDefaults::standard()->synchronize();
+}
+
+void NBAppDelegate::didBecomeActive(plat::Application&)
+{
+    plat::PushClient::shared()->resetBadge();
+}
+
+bool NBAppDelegate::openURL(plat::Application&, const std::string& text, const std::string&)
+{
+    // A link that arrives before the first-launch flow is done is not remembered.
+    if (!NBUserPreferences::sharedUserPreferences()->hasSeenFirstLaunch() || !m_factory)
+        return false;
+    auto url = plat::URL::parse(text);
+    // Only the two links of our own scheme: a marker anywhere else in a URL is not a link to us.
+    if (!url || url->scheme() != URLScheme)
+        return false;
+    void (NBAppDelegate::*handler)(const std::shared_ptr<NBUserLocation>&) = nullptr;
+    if (url->host() == CurrentLocationHost)
+        handler = &NBAppDelegate::showCurrentLocation;
+    else if (url->host() == PrecipioHost)
+        handler = &NBAppDelegate::showPrecipio;
+    else
+        return false;
+    auto userLocations = m_factory->assembly<NBControllerAssembly>().userLocationsController();
+    userLocations->startTrackingGeoLocationWithCompletionHandler(
+        [weakSelf = weak_from_this(), handler](const std::shared_ptr<NBUserLocation>& location, const std::optional<plat::Error>&) {
+            if (auto self = weakSelf.lock())
+                (self.get()->*handler)(location);
+        });
+    return true;
+}
+
+void NBAppDelegate::showCurrentLocation(const std::shared_ptr<NBUserLocation>& location)
+{
+    if (!location)
+        return;
+    // The location list selects the location's page once it is part of the app.
+}
+
+void NBAppDelegate::showPrecipio(const std::shared_ptr<NBUserLocation>& location)
+{
+    // Without a position there is nothing to show the minute forecast for.
+    if (!location)
+        return;
+    // The location list and the minute-precipitation overlay take the location once they are part
+    // of the app.
+}

@@ -1,0 +1,27 @@
+#include "AppShell/Launch/NBClientSettings.h"
+
+#include "NBKit/Services/NBServiceSettings.h"
+
+namespace NBClientSettings {
+
+std::string usageAnalyticsKey()
+{
+    return NBServiceSettings::value("VELDRIN_USAGE_ANALYTICS_KEY", "usage_analytics_key", "K7QX2M9TB4RD8ZP3WN6C");
+}
+
+std::string audienceMeasurementKey()
+{
+    return NBServiceSettings::value("VELDRIN_AUDIENCE_MEASUREMENT_KEY", "audience_measurement_key", "q4w8e2r6t1y5u9i3-o7p2a6s0d4f8g1h5");
+}
+
+std::string pushAppKey()
+{
+    return NBServiceSettings::value("VELDRIN_PUSH_APP_KEY", "push_app_key", "bX3k9_QpL2vN8-ZrT5wYcA");
+}
+
+std::string pushAppSecret()
+{
+    return NBServiceSettings::value("VELDRIN_PUSH_APP_SECRET", "push_app_secret", "Hn7-Vd2sKq9_Jm4xPw6BtE");
+}
+
+}

@@ -1,0 +1,21 @@
+#include "AppShell/Launch/NBInjectedProperties.h"
+
+#include "AppShell/Navigation/NBRootViewController.h"
+#include "Locations/Migration/NBDataMigrationController.h"
+
+// The app's classes whose properties the component factory fills by type. A class joins with its
+// first definition or storyboard scene, and a property once a component of its type can be built:
+// the factory refuses to load with a property that has no candidate or two.
+const NBInjectedProperties& NBInjectedProperties::app()
+{
+    static const NBInjectedProperties table = [] {
+        NBInjectedProperties table;
+        table.declare<NBDataMigrationController>("NBDataMigrationController",
+            { property<NBDataMigrationController>("userLocationsController", &NBDataMigrationController::setUserLocationsController) });
+        table.declare<NBRootViewController>("NBRootViewController",
+            { property<NBRootViewController>("pushNotificationsController", &NBRootViewController::setPushNotificationsController),
+                property<NBRootViewController>("userLocationsController", &NBRootViewController::setUserLocationsController) });
+        return table;
+    }();
+    return table;
+}

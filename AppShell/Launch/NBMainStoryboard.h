@@ -1,0 +1,14 @@
+#pragma once
+
+/// The storyboard "Main" of the phone interface, as code: the deck as its initial screen,
+/// "CenterViewController" (the root screen, with the cloud-sync controller of its scene and the
+/// bar's height constraint) and "DeckLeftNavigationController" (the side menu's navigation
+/// controller). The root screen's embed segues join with the screens they embed.
+namespace NBMainStoryboard {
+
+inline constexpr const char* Name = "Main";
+
+/// Registers "Main" with the platform's storyboards (again: replaces it).
+void registerStoryboard();
+
+}

@@ -1,0 +1,160 @@
+#include "AppShell/Launch/NBStartupController.h"
+
+#include "AppShell/Launch/NBAlertsPagingViewControllerAssembly.h"
+#include "AppShell/Launch/NBClientSettings.h"
+#include "AppShell/Launch/NBComponentFactory.h"
+#include "AppShell/Launch/NBControllerAssembly.h"
+#include "AppShell/Launch/NBDailyDetailsPagingViewControllerAssembly.h"
+#include "AppShell/Launch/NBLFSPagingViewControllerAssembly.h"
+#include "AppShell/Launch/NBNavigationAssembly.h"
+#include "AppShell/Launch/NBNecessaryEvilsAssembly.h"
+#include "AppShell/Launch/NBMainStoryboard.h"
+#include "AppShell/Launch/NBPropertyInjectingStoryboard.h"
+#include "AppShell/Launch/NBStripViewCellViewControllerAssembly.h"
+#include "AppShell/Launch/NBViewControllerAssembly.h"
+#include "AppShell/Launch/NBWeatherStripViewControllerAssembly.h"
+#include "AppShell/Navigation/NBDeckViewController.h"
+#include "AppShell/Navigation/NBTapDetectingWindow.h"
+#include "AppShell/Services/NBPushNotificationsController.h"
+#include "Locations/Migration/NBDataMigrationController.h"
+#include "Locations/NBUserLocationsController.h"
+#include "Locations/Preferences/NBUserPreferences.h"
+#include "Platform/Foundation/Assert.h"
+#include "Platform/Foundation/DispatchQueue.h"
+#include "Platform/Net/NetworkActivityIndicator.h"
+#include "Platform/Services/AppEventsClient.h"
+#include "Platform/Services/AudienceContextClient.h"
+#include "Platform/Services/AudienceMeasurementClient.h"
+#include "Platform/Services/PushClient.h"
+#include "Platform/Services/UsageAnalyticsClient.h"
+#include "Platform/UI/Application.h"
+#include "Platform/UI/Screen.h"
+#include "Platform/UI/Storyboard.h"
+#include "UIToolkit/NBColor.h"
+
+std::shared_ptr<NBStartupController> NBStartupController::create(FirstLaunchExperienceMaker firstLaunchExperience)
+{
+    return std::shared_ptr<NBStartupController>(new NBStartupController(std::move(firstLaunchExperience)));
+}
+
+NBStartupController::NBStartupController(FirstLaunchExperienceMaker firstLaunchExperience)
+    : m_firstLaunchExperience(std::move(firstLaunchExperience))
+{
+}
+
+std::vector<std::unique_ptr<NBAssembly>> NBStartupController::appAssemblies()
+{
+    std::vector<std::unique_ptr<NBAssembly>> assemblies;
+    assemblies.push_back(std::make_unique<NBNavigationAssembly>());
+    assemblies.push_back(std::make_unique<NBControllerAssembly>());
+    assemblies.push_back(std::make_unique<NBViewControllerAssembly>());
+    assemblies.push_back(std::make_unique<NBNecessaryEvilsAssembly>());
+    assemblies.push_back(std::make_unique<NBWeatherStripViewControllerAssembly>());
+    assemblies.push_back(std::make_unique<NBStripViewCellViewControllerAssembly>());
+    assemblies.push_back(std::make_unique<NBDailyDetailsPagingViewControllerAssembly>());
+    assemblies.push_back(std::make_unique<NBLFSPagingViewControllerAssembly>());
+    assemblies.push_back(std::make_unique<NBAlertsPagingViewControllerAssembly>());
+    return assemblies;
+}
+
+std::shared_ptr<NBTapDetectingWindow> NBStartupController::startupWindow()
+{
+    if (!m_window) {
+        m_window = NBTapDetectingWindow::create(plat::Screen::mainBounds());
+        m_window->setTintColor(NBColor::appTintColor());
+    }
+    return m_window;
+}
+
+void NBStartupController::performStartupTasks()
+{
+    auto& application = plat::Application::shared();
+    application.setAudioSessionCategory("ambient");
+    plat::NetworkActivityIndicator::setObserver([](bool visible) {
+        plat::Application::shared().setNetworkActivityIndicatorVisible(visible);
+    });
+
+    auto factory = NBComponentFactory::create(appAssemblies());
+    factory->makeDefault();
+    auto& controllers = factory->assembly<NBControllerAssembly>();
+    // The first request loads the factory: every singleton is made, and the wiring is checked.
+    auto migration = controllers.dataMigrationController();
+    if (!factory->configurationErrors().empty())
+        plat::programmingError("the component factory is misconfigured: " + factory->configurationErrors().front());
+    migration->migrateLegacyData();
+
+    initializeAnalyticsAndTrackingSDKs();
+    m_pushNotificationController = controllers.pushNotificationController();
+    m_userLocationsController = controllers.userLocationsController();
+    NBUserPreferences::sharedUserPreferences()->setFirstLaunchDate();
+    prepareInitialViewControllers();
+    initializePushService();
+}
+
+void NBStartupController::initializeAnalyticsAndTrackingSDKs()
+{
+    plat::AppEventsClient::shared()->activateApp();
+    plat::UsageAnalyticsClient::shared()->startSession(NBClientSettings::usageAnalyticsKey());
+    plat::AudienceMeasurementClient::shared()->setup(NBClientSettings::audienceMeasurementKey(), std::nullopt, {});
+    plat::AudienceContextClient::shared()->setApplicationContext("Veldrin");
+}
+
+bool NBStartupController::shouldShowFirstLaunchExperience() const
+{
+    return m_firstLaunchExperience && !NBUserPreferences::sharedUserPreferences()->hasSeenFirstLaunch();
+}
+
+void NBStartupController::markFirstLaunchExperienceAsSeen()
+{
+    NBUserPreferences::sharedUserPreferences()->setHasSeenFirstLaunch(true);
+}
+
+void NBStartupController::prepareInitialViewControllers()
+{
+    auto storyboard = NBPropertyInjectingStoryboard::storyboardWithName(NBMainStoryboard::Name);
+    m_deckViewController = std::dynamic_pointer_cast<NBDeckViewController>(storyboard->instantiateInitialViewController());
+    if (shouldShowFirstLaunchExperience()) {
+        startupWindow()->setRootViewController(m_firstLaunchExperience(*this));
+        return;
+    }
+    startTrackingLocationAndEnablePushNotifications();
+    startupWindow()->setRootViewController(m_deckViewController);
+}
+
+void NBStartupController::startTrackingLocationAndEnablePushNotifications()
+{
+    m_userLocationsController->startTrackingGeoLocation();
+    plat::PushClient::shared()->setUserPushNotificationsEnabled(true);
+}
+
+void NBStartupController::initializePushService()
+{
+    auto config = plat::PushConfig::defaultConfig();
+    config.inProduction = true;
+    config.productionAppKey = NBClientSettings::pushAppKey();
+    config.productionAppSecret = NBClientSettings::pushAppSecret();
+    auto client = plat::PushClient::shared();
+    client->setUserNotificationTypes(plat::notificationType::Badge | plat::notificationType::Sound | plat::notificationType::Alert);
+    client->setPushNotificationDelegate(m_pushNotificationController);
+    client->setRegistrationDelegate(m_pushNotificationController);
+    client->takeOff(config);
+    // Push is off until the user has reached the main screen; a later launch has switched it on
+    // already, and the client keeps that through take-off.
+    client->setUserPushNotificationsEnabledByDefault(false);
+}
+
+void NBStartupController::firstLaunchExperienceControllerDidFinish()
+{
+    markFirstLaunchExperienceAsSeen();
+    plat::dispatchAfter(DelayBeforeTrackingAfterFirstLaunch, [self = shared_from_this()] {
+        self->startTrackingLocationAndEnablePushNotifications();
+    });
+    auto window = startupWindow();
+    auto snapshot = window->snapshotView();
+    window->setRootViewController(m_deckViewController);
+    if (!snapshot)
+        return;
+    window->addSubview(snapshot);
+    plat::View::animate(FirstLaunchFadeDuration, [snapshot] { snapshot->setAlpha(0); },
+        [snapshot](bool) { snapshot->removeFromSuperview(); });
+}

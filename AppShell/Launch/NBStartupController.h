@@ -1,0 +1,67 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class NBAssembly;
+class NBComponentFactory;
+class NBDeckViewController;
+class NBPushNotificationsController;
+class NBTapDetectingWindow;
+class NBUserLocationsController;
+namespace plat {
+class ViewController;
+}
+
+/// The launch of the app once the application delegate has taken over: it owns the one window,
+/// builds the component factory from the nine assemblies, runs the one-time services of a launch
+/// in a fixed order, and chooses the first screen — the first-launch flow while the user has not
+/// finished it, else the side-menu deck. When the flow ends it swaps the deck in under a snapshot
+/// that fades out in 0.5 s, and starts GPS tracking and push 3.0 s later.
+///
+/// Lives as long as the application delegate (the whole process). Main thread only.
+class NBStartupController : public std::enable_shared_from_this<NBStartupController> {
+public:
+    /// Makes the first-launch flow's screen, wired to report its end to the start-up controller
+    /// (`firstLaunchExperienceControllerDidFinish`). None: the app has no first-launch flow, and a
+    /// fresh home goes straight to the deck without marking the flow seen.
+    using FirstLaunchExperienceMaker = std::function<std::shared_ptr<plat::ViewController>(NBStartupController&)>;
+
+    static constexpr double FirstLaunchFadeDuration = 0.5;
+    static constexpr double DelayBeforeTrackingAfterFirstLaunch = 3.0;
+
+    static std::shared_ptr<NBStartupController> create(FirstLaunchExperienceMaker firstLaunchExperience = {});
+
+    /// The nine assemblies of the app, in the order the factory is built from them.
+    static std::vector<std::unique_ptr<NBAssembly>> appAssemblies();
+
+    /// The process's one window, made on the first call: the main screen's bounds, the app's
+    /// tint colour.
+    std::shared_ptr<NBTapDetectingWindow> startupWindow();
+    /// Runs the launch sequence; called once, right after the window has been taken.
+    void performStartupTasks();
+    /// The first-launch flow is done: marks it seen, shows the deck under a fading snapshot and
+    /// starts GPS tracking and push 3.0 s later.
+    void firstLaunchExperienceControllerDidFinish();
+
+    const std::shared_ptr<NBDeckViewController>& deckViewController() const { return m_deckViewController; }
+    const std::shared_ptr<NBPushNotificationsController>& pushNotificationController() const { return m_pushNotificationController; }
+    const std::shared_ptr<NBUserLocationsController>& userLocationsController() const { return m_userLocationsController; }
+
+private:
+    explicit NBStartupController(FirstLaunchExperienceMaker firstLaunchExperience);
+
+    void initializeAnalyticsAndTrackingSDKs();
+    bool shouldShowFirstLaunchExperience() const;
+    void markFirstLaunchExperienceAsSeen();
+    void prepareInitialViewControllers();
+    void startTrackingLocationAndEnablePushNotifications();
+    void initializePushService();
+
+    FirstLaunchExperienceMaker m_firstLaunchExperience;
+    std::shared_ptr<NBTapDetectingWindow> m_window;
+    std::shared_ptr<NBDeckViewController> m_deckViewController;
+    std::shared_ptr<NBPushNotificationsController> m_pushNotificationController;
+    std::shared_ptr<NBUserLocationsController> m_userLocationsController;
+};

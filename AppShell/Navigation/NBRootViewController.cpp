@@ -1,0 +1,113 @@
+#include "AppShell/Navigation/NBRootViewController.h"
+
+#include "AppShell/Navigation/NBDeckViewController.h"
+#include "AppShell/Services/NBiCloudController.h"
+#include "Platform/UI/LayoutConstraint.h"
+#include "Platform/UI/Screen.h"
+
+std::shared_ptr<NBRootViewController> NBRootViewController::create()
+{
+    return std::make_shared<NBRootViewController>();
+}
+
+void NBRootViewController::setICloudController(std::shared_ptr<NBiCloudController> controller)
+{
+    m_iCloudController = std::move(controller);
+    if (m_iCloudController)
+        m_iCloudController->startListeningForiCloudChanges();
+}
+
+void NBRootViewController::toggleMenuAnimated(bool)
+{
+    // The deck always animates its menu.
+    if (auto deck = deckViewController())
+        deck->toggleLeftView(true);
+}
+
+void NBRootViewController::loadView()
+{
+    auto view = NBRootView::create(plat::Screen::mainBounds());
+    view->setBackgroundColor(plat::Color::black());
+    m_navigationContainerView = plat::View::create();
+    m_adAndBrandingContainerView = plat::View::create();
+    view->addSubview(m_navigationContainerView);
+    view->addSubview(m_adAndBrandingContainerView);
+    m_adAndBrandingHeightConstraint = plat::LayoutConstraint::create({
+        .firstItem = m_adAndBrandingContainerView,
+        .firstAttribute = plat::LayoutAttribute::Height,
+        .identifier = "adAndBrandingHeight",
+    });
+    setView(view);
+}
+
+void NBRootViewController::viewDidLoad()
+{
+    ViewController::viewDidLoad();
+    auto rootView = std::static_pointer_cast<NBRootView>(view());
+    rootView->setDelegate(std::static_pointer_cast<NBRootViewController>(shared_from_this()));
+    if (auto bar = adAndBrandingViewController())
+        rootView->setAdAndBrandingView(bar->view());
+    // The bar's partner-branding button joins once the bar is part of the app.
+}
+
+void NBRootViewController::updateViewConstraints()
+{
+    m_adAndBrandingHeightConstraint->setConstant(AdAndBrandingBarHeight);
+    ViewController::updateViewConstraints();
+}
+
+void NBRootViewController::viewDidLayoutSubviews()
+{
+    ViewController::viewDidLayoutSubviews();
+    // The main screen above, the bar at the bottom at the height its constraint gives.
+    plat::Rect bounds = view()->bounds();
+    double barHeight = m_adAndBrandingHeightConstraint->constant();
+    m_navigationContainerView->setFrame({ bounds.origin.x, bounds.origin.y, bounds.size.width, bounds.size.height - barHeight });
+    m_adAndBrandingContainerView->setFrame({ bounds.origin.x, bounds.origin.y + bounds.size.height - barHeight, bounds.size.width, barHeight });
+}
+
+void NBRootViewController::prepareForSegue(const std::string& identifier, const std::shared_ptr<plat::ViewController>& destination)
+{
+    if (identifier == ToAdAndBrandingSegue)
+        m_adAndBrandingViewController = destination;
+    // "ToAppNavigationViewController" hands the main screen this screen as its root once the
+    // main screen is part of the app; any other segue is not ours.
+}
+
+void NBRootViewController::viewWillAppear(bool animated)
+{
+    ViewController::viewWillAppear(animated);
+    for (auto& child : childViewControllers())
+        child->beginAppearanceTransition(true, animated);
+}
+
+void NBRootViewController::viewDidAppear(bool animated)
+{
+    ViewController::viewDidAppear(animated);
+    for (auto& child : childViewControllers())
+        child->endAppearanceTransition();
+}
+
+void NBRootViewController::viewWillDisappear(bool animated)
+{
+    ViewController::viewWillDisappear(animated);
+    for (auto& child : childViewControllers())
+        child->beginAppearanceTransition(false, animated);
+}
+
+void NBRootViewController::viewDidDisappear(bool animated)
+{
+    ViewController::viewDidDisappear(animated);
+    for (auto& child : childViewControllers())
+        child->endAppearanceTransition();
+}
+
+unsigned NBRootViewController::supportedInterfaceOrientations() const
+{
+    return plat::interfaceOrientationMask::Portrait;
+}
+
+std::shared_ptr<plat::View> NBRootViewController::touchRedirectTargetForRootView(NBRootView&)
+{
+    return nullptr;
+}

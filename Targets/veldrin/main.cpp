@@ -1,0 +1,109 @@
+// The app: parses the command line into settings and the platform's presenter options, then runs
+// the application with NBAppDelegate, headless or in a window.
+
+#include "AppShell/Launch/NBAppDelegate.h"
+#include "NBKit/Services/NBServiceSettings.h"
+#include "NBKit/Tiles/NBTileServiceSettings.h"
+#include "Platform/Foundation/Container.h"
+#include "Platform/Location/LocationSimulator.h"
+#include "Platform/Services/PushClient.h"
+#include "Platform/UI/Application.h"
+#include "Platform/UI/Presenter.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int UsageError = 2;
+
+int usage(const std::string& message)
+{
+    std::fprintf(stderr, "veldrin: %s\n", message.c_str());
+    return UsageError;
+}
+
+bool hasDisplay()
+{
+    const char* x11 = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    return (x11 && *x11) || (wayland && *wayland);
+}
+
+// The script commands that belong to the app: a GPS position, and a push notification.
+void addAppCommands(plat::Presenter::Options& options)
+{
+    options.handlers["location"] = [](const plat::ScriptRunner::Command& command) {
+        auto coordinate = plat::LocationSimulator::parseCoordinate(command.arguments.at(0) + "," + command.arguments.at(1));
+        if (!coordinate) {
+            std::fprintf(stderr, "veldrin: script line %d: not a position\n", command.line);
+            return;
+        }
+        plat::LocationSimulator::shared().setPosition(*coordinate);
+    };
+    options.handlers["push"] = [](const plat::ScriptRunner::Command& command) {
+        std::string error;
+        if (!plat::PushClient::shared()->receiveNotificationJSON(command.arguments.at(0), &error))
+            std::fprintf(stderr, "veldrin: script line %d: %s\n", command.line, error.c_str());
+    };
+}
+
+}
+
+int main(int argc, char** argv)
+{
+    std::vector<std::string> arguments(argv + 1, argv + argc);
+    std::string error;
+    auto options = plat::Presenter::parseArguments(arguments, &error);
+    if (!options)
+        return usage(error);
+
+    std::optional<std::string> home, service, tiles, location, locationScript;
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        const std::string& argument = arguments[i];
+        std::optional<std::string>* target = argument == "--home" ? &home
+            : argument == "--service"                           ? &service
+            : argument == "--tiles"                             ? &tiles
+            : argument == "--location"                          ? &location
+            : argument == "--location-script"                   ? &locationScript
+                                                                : nullptr;
+        if (!target)
+            return usage("unknown option " + argument);
+        if (i + 1 >= arguments.size())
+            return usage(argument + " needs a value");
+        *target = arguments[++i];
+    }
+    if (location && locationScript)
+        return usage("--location and --location-script exclude each other");
+
+    if (!options->script && !options->screenshot)
+        options->windowed = true;
+    if (options->windowed && !hasDisplay())
+        return usage("no display to open a window on; run headless with --screenshot FILE");
+
+    plat::Container::setCurrent(home ? *home : plat::Container::defaultHome("veldrin"), "veldrin");
+    if (service)
+        NBServiceSettings::setBaseURL(*service);
+    if (tiles)
+        NBTileServiceSettings::setBaseURL(*tiles);
+    auto& simulator = plat::LocationSimulator::shared();
+    if (location) {
+        auto coordinate = plat::LocationSimulator::parseCoordinate(*location);
+        if (!coordinate)
+            return usage("--location wants LAT,LON, not " + *location);
+        simulator.setFixedPosition(*coordinate);
+    }
+    addAppCommands(*options);
+
+    return plat::Presenter::run(*options, [&] {
+        // A location script runs on the app's clock, so it is installed once the run loop has it.
+        if (locationScript && !simulator.loadScript(*locationScript, &error)) {
+            std::fprintf(stderr, "veldrin: %s: %s\n", locationScript->c_str(), error.c_str());
+            std::exit(UsageError);
+        }
+        plat::Application::shared().setDelegate(NBAppDelegate::create());
+    });
+}

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "AppShell/Launch/NBComponentFactory.h"
+#include "Platform/Services/AppEventsClient.h"
+#include "Platform/Services/AudienceContextClient.h"
+#include "Platform/Services/AudienceMeasurementClient.h"
+#include "Platform/Services/UsageAnalyticsClient.h"
+#include "Platform/UI/Application.h"
+#include "tests/Locations/LocationsTestSupport.h"
+
+namespace veldrin::test {
+
+/// A fresh container and application for each test, no default component factory, and the
+/// outside clients' stand-ins emptied.
+class AppShellTest : public LocationsTest {
+protected:
+    void SetUp() override
+    {
+        LocationsTest::SetUp();
+        reset();
+    }
+    void TearDown() override
+    {
+        reset();
+        LocationsTest::TearDown();
+    }
+
+private:
+    static void reset()
+    {
+        plat::Application::shared().resetForTesting();
+        NBComponentFactory::clearDefault();
+        plat::AppEventsClient::resetShared();
+        plat::UsageAnalyticsClient::resetShared();
+        plat::AudienceMeasurementClient::resetShared();
+        plat::AudienceContextClient::resetShared();
+    }
+};
+
+}

@@ -1,0 +1,83 @@
+#include "AppShell/Launch/NBComponentFactory.h"
+#include "AppShell/Launch/NBControllerAssembly.h"
+#include "AppShell/Launch/NBMainStoryboard.h"
+#include "AppShell/Launch/NBPropertyInjectingStoryboard.h"
+#include "AppShell/Launch/NBStartupController.h"
+#include "AppShell/Launch/NBStripViewCellViewControllerAssembly.h"
+#include "AppShell/Navigation/NBDeckViewController.h"
+#include "AppShell/Navigation/NBRootViewController.h"
+#include "AppShell/Services/NBPushNotificationsController.h"
+#include "AppShell/Services/NBiCloudController.h"
+#include "Locations/Migration/NBDataMigrationController.h"
+#include "Locations/NBUserLocationsController.h"
+#include "Platform/UI/Storyboard.h"
+#include "tests/AppShell/AppShellTest.h"
+
+using namespace veldrin::test;
+
+// The app's own object graph, built whole from the nine assemblies: if a declared property had no
+// component to fill it, or two, this is where it shows before it ships.
+class NBCompositionRootTest : public AppShellTest {
+protected:
+    void SetUp() override
+    {
+        AppShellTest::SetUp();
+        factory = NBComponentFactory::create(NBStartupController::appAssemblies());
+        factory->makeDefault();
+    }
+
+    std::shared_ptr<NBComponentFactory> factory;
+};
+
+TEST_F(NBCompositionRootTest, TheWholeGraphLoadsWithExactlyOneCandidatePerInjectedProperty)
+{
+    factory->load();
+    EXPECT_TRUE(factory->configurationErrors().empty()) << factory->configurationErrors().front();
+    for (const auto& injected : NBInjectedProperties::app().classes()) {
+        for (const auto& property : injected.properties)
+            EXPECT_NE(factory->componentOfType(property.type, injected.name + "." + property.name), nullptr) << injected.name << "." << property.name;
+    }
+}
+
+TEST_F(NBCompositionRootTest, SharedControllersAreSingletonsAndWiredToEachOther)
+{
+    auto& controllers = factory->assembly<NBControllerAssembly>();
+    auto userLocations = controllers.userLocationsController();
+    auto push = controllers.pushNotificationController();
+
+    EXPECT_EQ(controllers.userLocationsController(), userLocations);
+    EXPECT_EQ(controllers.pushNotificationController(), push);
+    EXPECT_EQ(controllers.dataMigrationController(), controllers.dataMigrationController());
+    EXPECT_EQ(userLocations->pushNotificationsController(), push);
+    EXPECT_EQ(push->userLocationsController(), userLocations);
+    EXPECT_EQ(controllers.dataMigrationController()->userLocationsController(), userLocations) << "filled by type";
+
+    EXPECT_NE(controllers.geocodingQueue(), controllers.geocodingQueue());
+    EXPECT_NE(controllers.cacheController(), controllers.cacheController());
+}
+
+TEST_F(NBCompositionRootTest, CardFactoryAnswersNoneUntilTheCardsArePartOfTheApp)
+{
+    auto cards = factory->assemblyAs<NBStripViewCellViewControllerAssembly, NBStripViewCellViewControllerFactory>().lock();
+    ASSERT_TRUE(cards);
+    EXPECT_EQ(cards->landingScreenViewControllerWithUserLocation(nullptr, {}), nullptr);
+}
+
+TEST_F(NBCompositionRootTest, TheInjectingStoryboardFillsTheRootScreenBeforeHandingItOut)
+{
+    auto storyboard = NBPropertyInjectingStoryboard::storyboardWithName(NBMainStoryboard::Name);
+    ASSERT_TRUE(storyboard);
+    auto root = std::dynamic_pointer_cast<NBRootViewController>(storyboard->instantiateViewController(NBDeckViewController::CenterViewControllerIdentifier));
+    ASSERT_TRUE(root);
+
+    auto& controllers = factory->assembly<NBControllerAssembly>();
+    EXPECT_EQ(root->userLocationsController(), controllers.userLocationsController());
+    EXPECT_EQ(root->pushNotificationsController(), controllers.pushNotificationController());
+    ASSERT_TRUE(root->iCloudController()) << "the scene's cloud-sync controller";
+    EXPECT_EQ(root->iCloudController()->userLocationsController(), controllers.userLocationsController());
+    EXPECT_FALSE(root->isViewLoaded());
+
+    auto deck = std::dynamic_pointer_cast<NBDeckViewController>(storyboard->instantiateInitialViewController());
+    EXPECT_TRUE(deck) << "the deck is the initial screen";
+    EXPECT_NE(storyboard->instantiateViewController(NBDeckViewController::CenterViewControllerIdentifier), root) << "new at each request";
+}

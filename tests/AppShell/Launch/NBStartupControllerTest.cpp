@@ -1,0 +1,140 @@
+#include "AppShell/Launch/NBStartupController.h"
+
+#include "AppShell/Navigation/NBDeckViewController.h"
+#include "AppShell/Navigation/NBTapDetectingWindow.h"
+#include "Locations/Preferences/NBUserPreferences.h"
+#include "Platform/Foundation/Container.h"
+#include "Platform/Location/LocationSimulator.h"
+#include "Platform/Services/PushClient.h"
+#include "Platform/UI/Screen.h"
+#include "Platform/UI/ViewController.h"
+#include "UIToolkit/NBColor.h"
+#include "tests/AppShell/AppShellTest.h"
+
+#include <filesystem>
+
+using namespace veldrin::test;
+
+namespace {
+
+/// What the app's first-launch flow is to the start-up sequence: a screen that says when it is
+/// done. It notes what had happened by the time it was made.
+class TestFirstLaunchFlow final : public plat::ViewController {
+public:
+    bool importDoneWhenMade { false };
+    bool analyticsStartedWhenMade { false };
+};
+
+}
+
+class NBStartupControllerTest : public AppShellTest {
+protected:
+    std::shared_ptr<NBStartupController> startWithFirstLaunchFlow()
+    {
+        auto startup = NBStartupController::create([this](NBStartupController&) {
+            flow = std::make_shared<TestFirstLaunchFlow>();
+            flow->importDoneWhenMade = !std::filesystem::exists(legacyArchive());
+            flow->analyticsStartedWhenMade = !plat::AppEventsClient::shared()->recordedCalls().empty();
+            return flow;
+        });
+        startup->startupWindow();
+        startup->performStartupTasks();
+        return startup;
+    }
+
+    static std::filesystem::path legacyArchive() { return plat::Container::current().documents() / "unitsdata.archive"; }
+    static bool isTrackingGPS() { return plat::LocationSimulator::shared().hasUpdatingManager(); }
+    static bool isPushEnabled() { return plat::PushClient::shared()->userPushNotificationsEnabled(); }
+
+    std::shared_ptr<TestFirstLaunchFlow> flow;
+};
+
+TEST_F(NBStartupControllerTest, TheWindowIsMadeOnceWithTheScreensBoundsAndTheAppTint)
+{
+    auto startup = NBStartupController::create();
+    auto window = startup->startupWindow();
+    EXPECT_EQ(startup->startupWindow(), window);
+    EXPECT_EQ(window->frame(), plat::Screen::mainBounds());
+    EXPECT_EQ(window->tintColor(), NBColor::appTintColor());
+}
+
+TEST_F(NBStartupControllerTest, AFirstLaunchShowsTheFlowAfterTheImportAndAnalyticsWithGPSAndPushOff)
+{
+    // A unit choice left by the previous app generation: the import deletes the file.
+    plat::files::writeAtomically(legacyArchive(), "not an archive");
+    auto startup = startWithFirstLaunchFlow();
+
+    ASSERT_TRUE(flow);
+    EXPECT_EQ(startup->startupWindow()->rootViewController(), flow);
+    EXPECT_TRUE(flow->importDoneWhenMade);
+    EXPECT_TRUE(flow->analyticsStartedWhenMade);
+    ASSERT_TRUE(startup->deckViewController()) << "the deck is made, not shown";
+    EXPECT_FALSE(startup->deckViewController()->isViewLoaded());
+    EXPECT_FALSE(isTrackingGPS());
+    EXPECT_FALSE(isPushEnabled());
+    EXPECT_TRUE(plat::PushClient::shared()->hasTakenOff());
+    EXPECT_EQ(plat::Application::shared().audioSessionCategory(), "ambient");
+}
+
+TEST_F(NBStartupControllerTest, TheFlowsEndShowsTheDeckUnderAFadingSnapshotAndStartsGPSAndPushThreeSecondsLater)
+{
+    auto startup = startWithFirstLaunchFlow();
+    auto window = startup->startupWindow();
+    window->makeKeyAndVisible();
+    auto subviewsBefore = window->subviews().size();
+
+    startup->firstLaunchExperienceControllerDidFinish();
+
+    EXPECT_TRUE(NBUserPreferences::sharedUserPreferences()->hasSeenFirstLaunch());
+    EXPECT_EQ(window->rootViewController(), startup->deckViewController()) << "the deck is the root during the fade";
+    ASSERT_EQ(window->subviews().size(), subviewsBefore + 1);
+    auto snapshot = window->subviews().back();
+    advance(0.25);
+    EXPECT_GT(snapshot->layer()->presentationLayer()->opacity(), 0.0);
+    EXPECT_LT(snapshot->layer()->presentationLayer()->opacity(), 1.0);
+    advance(0.3);
+    EXPECT_EQ(snapshot->superview(), nullptr) << "gone once faded";
+
+    EXPECT_FALSE(isTrackingGPS());
+    EXPECT_FALSE(isPushEnabled());
+    advance(2.5);
+    EXPECT_TRUE(isTrackingGPS());
+    EXPECT_TRUE(isPushEnabled());
+}
+
+TEST_F(NBStartupControllerTest, ALaterLaunchShowsTheDeckWithGPSAndPushOnBeforeTakeOff)
+{
+    NBUserPreferences::sharedUserPreferences()->setHasSeenFirstLaunch(true);
+    auto startup = startWithFirstLaunchFlow();
+
+    EXPECT_EQ(flow, nullptr);
+    EXPECT_EQ(startup->startupWindow()->rootViewController(), startup->deckViewController());
+    EXPECT_TRUE(isTrackingGPS());
+    EXPECT_TRUE(isPushEnabled()) << "enabled before take-off and kept through it";
+    EXPECT_TRUE(plat::PushClient::shared()->hasTakenOff());
+}
+
+TEST_F(NBStartupControllerTest, WithoutAFirstLaunchFlowAFreshHomeGoesToTheDeckWithoutMarkingTheFlowSeen)
+{
+    auto startup = NBStartupController::create();
+    startup->performStartupTasks();
+    EXPECT_EQ(startup->startupWindow()->rootViewController(), startup->deckViewController());
+    EXPECT_TRUE(isTrackingGPS());
+    EXPECT_FALSE(NBUserPreferences::sharedUserPreferences()->hasSeenFirstLaunch());
+}
+
+TEST_F(NBStartupControllerTest, TheFirstLaunchDateIsWrittenOnceAndAnalyticsKeysAreNotRecorded)
+{
+    NBStartupController::create()->performStartupTasks();
+    auto first = NBUserPreferences::sharedUserPreferences()->firstLaunchDate();
+    ASSERT_TRUE(first);
+    advance(3600);
+    NBComponentFactory::clearDefault();
+    NBStartupController::create()->performStartupTasks();
+    EXPECT_EQ(NBUserPreferences::sharedUserPreferences()->firstLaunchDate(), first);
+
+    auto calls = plat::UsageAnalyticsClient::shared()->recordedCalls();
+    ASSERT_FALSE(calls.empty());
+    for (auto& [name, value] : calls.front().arguments)
+        EXPECT_EQ(value.find("K7QX2M9TB4RD8ZP3WN6C"), std::string::npos) << name;
+}
