@@ -1,8 +1,11 @@
 #include "Locations/NBUserLocationsController.h"
 
 #include "Locations/NBFavoriteLocationRegistering.h"
+#include "Locations/NBGPSLocationTracker.h"
 #include "Locations/NBGeocodingQueue.h"
+#include "Locations/NBLocationsCloudMerge.h"
 #include "Locations/NBLocationsCloudSyncing.h"
+#include "Locations/NBStaleLocationsRefresher.h"
 #include "Locations/NBUserLocation.h"
 #include "Locations/NBUserLocationsControllerDelegate.h"
 #include "Locations/NBUserLocationsDAO.h"
@@ -10,37 +13,14 @@
 #include "NBKit/Model/NBLocation.h"
 #include "NBKit/Model/NBUnitPreferences.h"
 #include "NBKit/Services/NBLocationService.h"
-#include "NBKit/Services/NBServiceQueue.h"
-#include "Platform/Foundation/Calendar.h"
-#include "Platform/Foundation/DispatchQueue.h"
-#include "Platform/Foundation/Log.h"
 #include "Platform/Foundation/NotificationCenter.h"
-#include "Platform/Location/LocationErrors.h"
 
 #include <algorithm>
-#include <cmath>
-#include <map>
-#include <set>
 
 namespace {
 
 // The application's notification, by name: the locations library does not link the UI.
 constexpr const char* DidEnterBackgroundNotification = "UIApplicationDidEnterBackgroundNotification";
-
-std::shared_ptr<NBLocationService> lookupByPosition(plat::LocationCoordinate2D coordinate)
-{
-    return NBLocationService::serviceWithLocationCoordinate(NBCoordinate { coordinate.latitude, coordinate.longitude });
-}
-
-std::shared_ptr<NBLocationService> lookupByKey(const std::string& key)
-{
-    return NBLocationService::serviceWithLocationKey(key);
-}
-
-std::shared_ptr<const NBLocation> locationOf(const NBEntity& result)
-{
-    return result.as<NBLocation>();
-}
 
 plat::LocationCoordinate2D coordinateOf(const plat::Placemark& placemark)
 {
@@ -52,6 +32,7 @@ plat::LocationCoordinate2D coordinateOf(const plat::Placemark& placemark)
 std::shared_ptr<NBUserLocationsController> NBUserLocationsController::create()
 {
     auto controller = std::shared_ptr<NBUserLocationsController>(new NBUserLocationsController());
+    controller->m_gpsTracker = NBGPSLocationTracker::create(controller, controller->m_geocodingQueue);
     controller->refreshOldLocations();
     std::weak_ptr<NBUserLocationsController> weakController = controller;
     controller->m_backgroundObservation = plat::NotificationCenter::defaultCenter().addObserver(DidEnterBackgroundNotification,
@@ -68,17 +49,11 @@ NBUserLocationsController::NBUserLocationsController()
     m_savedLocations = m_userLocationDao->findAllUserLocations();
     m_activeUserLocation.set(m_savedLocations.empty() ? nullptr : m_savedLocations.front());
     m_geocodingQueue = NBGeocodingQueue::create();
+    m_staleLocationsRefresher = NBStaleLocationsRefresher::create();
 }
 
-NBUserLocationsController::~NBUserLocationsController()
-{
-    if (m_serviceQueue)
-        m_serviceQueue->cancelAllServices();
-    if (m_locationService)
-        m_locationService->cancel();
-    if (m_locationManager)
-        m_locationManager->stopUpdatingLocation();
-}
+// The helpers' destructors cancel the refresh, the lookup in flight and the location updates.
+NBUserLocationsController::~NBUserLocationsController() = default;
 
 // MARK: Locations
 
@@ -193,118 +168,50 @@ void NBUserLocationsController::registerFavoriteIfChanged(const std::optional<st
 
 // MARK: GPS
 
+const std::shared_ptr<plat::LocationManager>& NBUserLocationsController::locationManager() const
+{
+    return m_gpsTracker->locationManager();
+}
+
+const std::shared_ptr<NBLocationService>& NBUserLocationsController::locationService() const
+{
+    return m_gpsTracker->locationService();
+}
+
 void NBUserLocationsController::startTrackingGeoLocationWithCompletionHandler(CompletionHandler completionHandler)
 {
-    m_geoLocationFetchCompletionHandler = std::move(completionHandler);
+    m_gpsTracker->setCompletionHandler(std::move(completionHandler));
     startTrackingGeoLocation();
 }
 
 void NBUserLocationsController::startTrackingGeoLocation()
 {
-    if (m_locationManager) {
-        m_locationManager->stopUpdatingLocation();
-    } else {
-        m_locationManager = plat::LocationManager::create();
-        m_locationManager->setDistanceFilter(DistanceFilter);
-        m_locationManager->setDelegate(weak_from_this());
-    }
-    m_locationManager->startUpdatingLocation();
+    m_gpsTracker->startTracking();
 }
 
 void NBUserLocationsController::stopTrackingGeoLocation()
 {
-    if (m_locationManager)
-        m_locationManager->stopUpdatingLocation();
-    setCurrentGeoLocation(nullptr);
+    m_gpsTracker->stopTracking();
 }
 
 void NBUserLocationsController::notifyGeoCompletionHandlerWithLocation(UserLocationPtr userLocation, std::optional<plat::Error> error)
 {
-    std::weak_ptr<NBUserLocationsController> weakSelf = weak_from_this();
-    plat::dispatchAsyncMain([weakSelf, userLocation = std::move(userLocation), error = std::move(error)] {
-        auto self = weakSelf.lock();
-        if (!self || !self->m_geoLocationFetchCompletionHandler)
-            return;
-        auto handler = std::exchange(self->m_geoLocationFetchCompletionHandler, nullptr);
-        handler(userLocation, error);
-    });
+    m_gpsTracker->notifyCompletionHandler(std::move(userLocation), std::move(error));
 }
 
-void NBUserLocationsController::cancelLocationService()
+void NBUserLocationsController::didUpdateLocations(plat::LocationManager& manager, const std::vector<plat::Location>& locations)
 {
-    if (m_locationService)
-        m_locationService->cancel();
+    m_gpsTracker->didUpdateLocations(manager, locations);
 }
 
-void NBUserLocationsController::didUpdateLocations(plat::LocationManager&, const std::vector<plat::Location>& locations)
+void NBUserLocationsController::didFailWithError(plat::LocationManager& manager, const plat::Error& error)
 {
-    if (locations.empty())
-        return;
-    auto fix = locations.back();
-    // Whole seconds, the fraction dropped, in either direction.
-    auto age = std::fabs(std::trunc(plat::Date::now().timeIntervalSince(fix.timestamp())));
-    if (age >= MaximumFixAge)
-        return;
-
-    cancelLocationService();
-    auto service = lookupByPosition(fix.coordinate());
-    m_locationService = service;
-    std::weak_ptr<NBUserLocationsController> weakSelf = weak_from_this();
-    service->retrieveLocationWithCompletionHandler([weakSelf, fix](const NBEntity& result, const std::optional<plat::Error>& error) {
-        auto self = weakSelf.lock();
-        if (!self)
-            return;
-        auto location = locationOf(result);
-        if (self->m_locationService && self->m_locationService->isCancelled()) {
-            self->notifyGeoCompletionHandlerWithLocation(nullptr, error);
-        } else if (location) {
-            auto userLocation = std::make_shared<NBUserLocation>();
-            NBLocation found = *location;
-            self->m_geocodingQueue->queueReverseGeocodeForLocation(fix,
-                [weakSelf, userLocation, found, fix](const std::optional<plat::Placemark>& placemark, const std::optional<plat::Error>& geocodingError) {
-                    auto self = weakSelf.lock();
-                    if (!self)
-                        return;
-                    if (!geocodingError)
-                        userLocation->setPinpointLocation(placemark);
-                    userLocation->setLocation(found);
-                    userLocation->setPrecisionCoordinate(fix.coordinate());
-                    self->setCurrentGeoLocation(userLocation);
-                    self->notifyGeoCompletionHandlerWithLocation(self->currentGeoLocation(), std::nullopt);
-                });
-        } else {
-            self->notifyGeoCompletionHandlerWithLocation(nullptr, error);
-        }
-        self->m_locationService = nullptr;
-    });
-}
-
-void NBUserLocationsController::didFailWithError(plat::LocationManager&, const plat::Error& error)
-{
-    if (error.domain == plat::locationError::Domain && error.code == plat::locationError::Denied)
-        stopTrackingGeoLocation();
-    notifyGeoCompletionHandlerWithLocation(nullptr, error);
+    m_gpsTracker->didFailWithError(manager, error);
 }
 
 void NBUserLocationsController::didChangeAuthorizationStatus(plat::LocationManager& manager, plat::AuthorizationStatus status)
 {
-    switch (status) {
-    case plat::AuthorizationStatus::Restricted:
-    case plat::AuthorizationStatus::Denied: {
-        stopTrackingGeoLocation();
-        auto preferences = NBUserPreferences::sharedUserPreferences();
-        if (preferences->launchToLocationMode() == NBUserPreferences::LaunchToFirstLocation)
-            preferences->setLaunchToLocationMode(NBUserPreferences::LaunchToFavoriteLocation);
-        break;
-    }
-    case plat::AuthorizationStatus::AuthorizedAlways:
-    case plat::AuthorizationStatus::AuthorizedWhenInUse:
-        startTrackingGeoLocation();
-        break;
-    case plat::AuthorizationStatus::NotDetermined:
-        manager.requestWhenInUseAuthorization();
-        break;
-    }
+    m_gpsTracker->didChangeAuthorizationStatus(manager, status);
 }
 
 // MARK: Saving and editing
@@ -393,9 +300,7 @@ void NBUserLocationsController::userLocationWithLocation(const NBLocation& locat
 
 void NBUserLocationsController::userLocationWithPlacemark(const plat::Placemark& placemark, CompletionHandler completionHandler)
 {
-    cancelLocationService();
-    auto service = lookupByPosition(coordinateOf(placemark));
-    m_locationService = service;
+    auto service = m_gpsTracker->replaceLocationService(coordinateOf(placemark));
     std::weak_ptr<NBUserLocationsController> weakSelf = weak_from_this();
     service->retrieveLocationWithCompletionHandler([weakSelf, placemark, completionHandler](const NBEntity& result, const std::optional<plat::Error>& error) {
         auto self = weakSelf.lock();
@@ -406,9 +311,9 @@ void NBUserLocationsController::userLocationWithPlacemark(const plat::Placemark&
                 completionHandler(nullptr, error);
             return;
         }
-        if (self->m_locationService && self->m_locationService->isCancelled())
+        if (self->locationService() && self->locationService()->isCancelled())
             return;
-        if (auto location = locationOf(result)) {
+        if (auto location = result.as<NBLocation>()) {
             auto saved = self->saveLocationWithLocation(*location, placemark);
             if (completionHandler)
                 completionHandler(saved, std::nullopt);
@@ -461,63 +366,16 @@ bool NBUserLocationsController::isWellFormedLocationKey(const std::string& key)
 
 void NBUserLocationsController::mergeLocationsFromiCloud(const plat::PropertyList::Array& locationDictionaries)
 {
-    // Outside input: only dictionaries with a well-formed key, each key once.
-    std::vector<NBLocation> cloudLocations;
-    std::set<std::string> cloudKeys;
-    for (auto& element : locationDictionaries) {
-        auto* dictionary = element.asDictionary();
-        if (!dictionary)
-            continue;
-        auto location = NBLocation::nb_locationFromiCloudLocationDictionary(*dictionary);
-        if (!location.key() || !isWellFormedLocationKey(*location.key()) || !cloudKeys.insert(*location.key()).second) {
-            plat::log::warning("Skipping a malformed location of the cloud list");
-            continue;
-        }
-        cloudLocations.push_back(std::move(location));
-    }
-    if (cloudLocations.empty())
+    NBLocationsCloudMerge merge(locationDictionaries);
+    if (merge.isEmpty())
         return;
 
     auto previousFavorite = favoriteKey();
     auto existing = m_userLocationDao->findAllUserLocations();
     if (auto delegate = this->delegate())
         delegate->userLocationsControllerWillMakeSignificantChangesToUserLocations(*this);
-
-    std::map<std::string, UserLocationPtr> existingByKey;
-    for (auto& userLocation : existing) {
-        if (auto key = userLocation->key())
-            existingByKey.emplace(*key, userLocation);
-    }
-    // The cloud list decides which locations are saved. Only the dropped ones lose their cached
-    // weather (unless the GPS page shows that key); the others are rewritten below.
     auto gps = currentGeoLocation();
-    for (auto& [key, userLocation] : existingByKey) {
-        bool dropped = !cloudKeys.contains(key);
-        bool shownByGpsPage = gps && gps->key() == key;
-        m_userLocationDao->deleteEntityById(key, dropped && !shownByGpsPage);
-    }
-    for (auto& id : m_userLocationDao->entityIds())
-        m_userLocationDao->deleteEntityById(id, false);
-
-    bool addedNew = false;
-    std::int32_t sortOrder = 0;
-    for (auto& location : cloudLocations) {
-        auto key = *location.key();
-        UserLocationPtr userLocation;
-        if (auto found = existingByKey.find(key); found != existingByKey.end()) {
-            userLocation = found->second;
-        } else {
-            userLocation = std::make_shared<NBUserLocation>();
-            auto coordinate = location.coordinate();
-            userLocation->setLocation(location);
-            userLocation->setPrecisionCoordinate({ coordinate.latitude, coordinate.longitude });
-            userLocation->setLastUpdated(plat::Date::fromTimeIntervalSince1970(1));
-            addedNew = true;
-        }
-        // The merged list takes the cloud's order, numbered without gaps or repeats.
-        userLocation->setSortOrder(sortOrder++);
-        m_userLocationDao->create(*userLocation, key);
-    }
+    bool addedNew = merge.writeToStore(*m_userLocationDao, existing, gps ? gps->key() : std::nullopt);
     adoptStoredLocations(m_userLocationDao->findAllUserLocations());
 
     if (auto delegate = this->delegate())
@@ -529,70 +387,44 @@ void NBUserLocationsController::mergeLocationsFromiCloud(const plat::PropertyLis
 
 // MARK: Refresh
 
+const std::shared_ptr<NBServiceQueue>& NBUserLocationsController::serviceQueue() const
+{
+    return m_staleLocationsRefresher->serviceQueue();
+}
+
 void NBUserLocationsController::refreshOldLocations()
 {
-    auto calendar = plat::Calendar::gregorian();
-    auto now = plat::Date::now();
-    std::vector<std::string> keys;
-    for (auto& saved : m_savedLocations) {
-        if (!saved->key())
-            continue;
-        bool old = !saved->lastUpdated() || std::abs(calendar.daysBetween(*saved->lastUpdated(), now)) >= OldLocationDays;
-        if (old)
-            keys.push_back(*saved->key());
-    }
+    auto keys = NBStaleLocationsRefresher::staleKeys(m_savedLocations, plat::Date::now());
     if (!keys.empty())
         refreshLocationsWithKeys(keys);
 }
 
 void NBUserLocationsController::refreshLocationsWithKeys(const std::vector<std::string>& keys)
 {
-    if (m_serviceQueue)
-        m_serviceQueue->cancelAllServices();
-    auto queue = NBServiceQueue::create();
-    m_serviceQueue = queue;
-    for (auto& key : keys) {
-        auto service = lookupByKey(key);
-        service->setShouldBypassCache(true);
-        queue->addService(service);
-    }
     std::weak_ptr<NBUserLocationsController> weakSelf = weak_from_this();
-    // Compared, never locked: a queue must not own a reference to itself.
-    const NBServiceQueue* thisQueue = queue.get();
-    queue->setCompletionHandler([weakSelf, thisQueue](const std::vector<std::shared_ptr<NBNetworkService>>& services, const std::optional<plat::Error>&) {
-        auto self = weakSelf.lock();
-        if (!self)
-            return;
-        std::vector<NBLocation> fetched;
-        for (auto& service : services) {
-            if (service->error())
-                continue;
-            if (auto location = locationOf(service->result()))
-                fetched.push_back(*location);
-        }
-        if (!fetched.empty()) {
-            if (auto delegate = self->delegate())
-                delegate->userLocationsControllerWillMakeSignificantChangesToUserLocations(*self);
-            for (auto& location : fetched) {
-                if (!location.key())
-                    continue;
-                auto saved = self->savedLocationWithKey(*location.key());
-                if (!saved)
-                    continue;
-                saved->setLocation(location);
-                saved->setLastUpdated(plat::Date::now());
-                self->m_userLocationDao->update(*saved, *location.key());
-            }
-            self->adoptStoredLocations(self->m_userLocationDao->findAllUserLocations());
-            if (auto delegate = self->delegate())
-                delegate->userLocationsControllerDidMakeSignificantChangesToUserLocations(*self);
-        }
-        // A queue cancelled after its completion was already on its way still completes: the
-        // refresh that replaced it is not forgotten with it.
-        if (self->m_serviceQueue.get() == thisQueue)
-            self->m_serviceQueue = nullptr;
+    m_staleLocationsRefresher->refreshLocationsWithKeys(keys, [weakSelf](const std::vector<NBLocation>& fetched) {
+        if (auto self = weakSelf.lock())
+            self->applyRefreshedLocations(fetched);
     });
-    queue->start();
+}
+
+void NBUserLocationsController::applyRefreshedLocations(const std::vector<NBLocation>& fetched)
+{
+    if (auto delegate = this->delegate())
+        delegate->userLocationsControllerWillMakeSignificantChangesToUserLocations(*this);
+    for (auto& location : fetched) {
+        if (!location.key())
+            continue;
+        auto saved = savedLocationWithKey(*location.key());
+        if (!saved)
+            continue;
+        saved->setLocation(location);
+        saved->setLastUpdated(plat::Date::now());
+        m_userLocationDao->update(*saved, *location.key());
+    }
+    adoptStoredLocations(m_userLocationDao->findAllUserLocations());
+    if (auto delegate = this->delegate())
+        delegate->userLocationsControllerDidMakeSignificantChangesToUserLocations(*this);
 }
 
 void NBUserLocationsController::applicationDidEnterBackground()

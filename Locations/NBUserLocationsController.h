@@ -1,9 +1,11 @@
 #pragma once
 
+#include "Locations/Forward.h"
 #include "Platform/Foundation/Error.h"
 #include "Platform/Foundation/Observable.h"
 #include "Platform/Foundation/ObserverToken.h"
 #include "Platform/Foundation/PropertyList.h"
+#include "Platform/Location/Forward.h"
 #include "Platform/Location/LocationManager.h"
 
 #include <cstddef>
@@ -13,25 +15,19 @@
 #include <string>
 #include <vector>
 
-class NBFavoriteLocationRegistering;
-class NBGeocodingQueue;
 class NBLocation;
 class NBLocationService;
-class NBLocationsCloudSyncing;
 class NBServiceQueue;
-class NBUserLocation;
-class NBUserLocationsControllerDelegate;
-class NBUserLocationsDAO;
-namespace plat {
-struct Placemark;
-}
 
 /// Owns the user's locations: the saved list with its order and favourite (the first saved
 /// location), the device's GPS location and the active location (the one on screen). It is the
-/// only writer of the saved-locations store; it runs location updates and turns each fresh fix
-/// into a weather location and a placemark; it saves what the search screens pick, applies
-/// reorders and deletions, merges the list from the cloud store and re-fetches saved locations
-/// whose weather location has grown old.
+/// only writer of the saved-locations store; it saves what the search screens pick, applies
+/// reorders and deletions, and keeps the push controller told of the favourite.
+///
+/// Three jobs run in helpers beside it, behind this interface: `NBGPSLocationTracker` runs
+/// location updates and turns each fresh fix into a GPS user location; `NBStaleLocationsRefresher`
+/// re-fetches saved locations whose weather location has grown old; `NBLocationsCloudMerge`
+/// merges the list from the cloud store.
 ///
 /// Every other part reads locations only through it: `userLocations()` (the GPS location first,
 /// then the saved ones), the observable `activeUserLocationProperty()` and
@@ -64,8 +60,19 @@ public:
 
     /// The GPS location; after a relaunch the last known one until a fresh fix replaces it.
     UserLocationPtr currentGeoLocation();
-    /// Makes `userLocation` (or none) the GPS location unless it is the same place as the held
-    /// one; see the implementation for the whole rule.
+    /// The replacement rule of the GPS location, applied to every result of tracking:
+    /// - When a GPS location is held and it is the same place as `userLocation` (its
+    ///   `isEqualToUserLocation`), nothing happens: the held object stays, so the screens keep
+    ///   theirs, and nothing is announced. Only a location already held counts: the last known
+    ///   one of a previous run counts once `currentGeoLocation()` has read it.
+    /// - Otherwise, when no location is saved yet and `userLocation` has a weather location, that
+    ///   weather location is first saved with its placemark as a separate, ordinary location
+    ///   (`saveLocationWithLocation`, with all a first save does): the first fix of a new
+    ///   installation becomes the first saved location and the active one.
+    /// - Then `userLocation` (or none) becomes the GPS location, marked as such, is stored as the
+    ///   last known GPS location for the next launch (none clears it), is announced through
+    ///   `currentGeoLocationProperty()` and is told to the delegate. Clearing always announces,
+    ///   even when nothing was held.
     void setCurrentGeoLocation(UserLocationPtr userLocation);
     /// Announces every set of the GPS location (not the lazy load of the last known one).
     plat::Observable<UserLocationPtr>& currentGeoLocationProperty() { return m_currentGeoLocation; }
@@ -96,16 +103,19 @@ public:
 
     const std::shared_ptr<NBUserLocationsDAO>& userLocationDao() const { return m_userLocationDao; }
     const std::shared_ptr<NBGeocodingQueue>& geocodingQueue() const { return m_geocodingQueue; }
-    const std::shared_ptr<plat::LocationManager>& locationManager() const { return m_locationManager; }
-    /// The weather-location lookup of a fix or a picked address; none when idle.
-    const std::shared_ptr<NBLocationService>& locationService() const { return m_locationService; }
+    /// None until tracking first started.
+    const std::shared_ptr<plat::LocationManager>& locationManager() const;
+    /// The weather-location lookup of a fix or a picked address; none when idle. The two share
+    /// it: whichever starts later cancels the other.
+    const std::shared_ptr<NBLocationService>& locationService() const;
     /// The running refresh of old locations; none when idle.
-    const std::shared_ptr<NBServiceQueue>& serviceQueue() const { return m_serviceQueue; }
+    const std::shared_ptr<NBServiceQueue>& serviceQueue() const;
 
     // GPS.
 
     /// Keeps `completionHandler` for the next GPS result (replacing a waiting one, which is then
-    /// never called) and starts tracking.
+    /// never called) and starts tracking. The result is the GPS location held after the
+    /// replacement rule, or the error of the lookup or of the location manager.
     void startTrackingGeoLocationWithCompletionHandler(CompletionHandler completionHandler);
     void startTrackingGeoLocation();
     /// Stops updates and clears the GPS location.
@@ -133,16 +143,21 @@ public:
     void batchUpdateLocations(const std::vector<UserLocationPtr>& userLocations);
     /// Deletes a saved location (and its cached weather, unless the GPS page shows that key).
     void deleteLocationByKey(const std::string& key);
-    /// Replaces the saved list by the cloud's list of location dictionaries. Elements that are
-    /// not dictionaries, or whose key is missing or malformed, are skipped; an empty result
-    /// changes nothing.
+    /// Replaces the saved list by the cloud's list of location dictionaries: the cloud list
+    /// decides which locations are saved and their order (`NBLocationsCloudMerge` states the
+    /// merge). Elements that are not dictionaries, or whose key is missing, malformed or
+    /// repeated, are skipped; an empty result changes nothing. The delegate hears the change
+    /// coming and done, the push controller a changed favourite; nothing is uploaded. Locations
+    /// new to this device are then fetched in full.
     void mergeLocationsFromiCloud(const plat::PropertyList::Array& locationDictionaries);
 
     // Refresh.
 
-    /// Re-fetches saved locations not fetched for 6 whole days or more.
+    /// Re-fetches saved locations not fetched for `OldLocationDays` whole days or more.
     void refreshOldLocations();
-    /// Re-fetches those saved locations, bypassing the result cache.
+    /// Re-fetches those saved locations, bypassing the result cache (cancelling a refresh
+    /// running). What comes back replaces their weather locations, between the delegate's
+    /// "will" and "did"; failures keep the old record.
     void refreshLocationsWithKeys(const std::vector<std::string>& keys);
 
     /// Stores the active location's identifier as the last viewed one.
@@ -152,7 +167,8 @@ public:
     /// letters, digits or '-'.
     static bool isWellFormedLocationKey(const std::string& key);
 
-    // plat::LocationManagerDelegate
+    // plat::LocationManagerDelegate: the GPS tracker is the location manager's delegate; these
+    // hand a call to it.
     void didUpdateLocations(plat::LocationManager&, const std::vector<plat::Location>& locations) override;
     void didFailWithError(plat::LocationManager&, const plat::Error& error) override;
     void didChangeAuthorizationStatus(plat::LocationManager&, plat::AuthorizationStatus status) override;
@@ -161,12 +177,13 @@ private:
     NBUserLocationsController();
     void setSavedLocations(std::vector<UserLocationPtr> locations);
     void adoptStoredLocations(std::vector<UserLocationPtr> stored);
+    /// Writes refreshed weather locations into the saved ones of their keys and the store.
+    void applyRefreshedLocations(const std::vector<NBLocation>& fetched);
     void sortSavedLocations();
     void syncToCloud();
     /// Asks the push controller to register the favourite when its key is no longer `previousKey`.
     void registerFavoriteIfChanged(const std::optional<std::string>& previousKey);
     std::optional<std::string> favoriteKey() const;
-    void cancelLocationService();
 
     UserLocationPtr m_geoLocation;                         // the held GPS location
     plat::Observable<UserLocationPtr> m_currentGeoLocation; // announces the setter's changes
@@ -176,10 +193,8 @@ private:
     std::weak_ptr<NBLocationsCloudSyncing> m_iCloudController;
     std::weak_ptr<NBFavoriteLocationRegistering> m_pushNotificationsController;
     std::shared_ptr<NBUserLocationsDAO> m_userLocationDao;
-    std::shared_ptr<NBLocationService> m_locationService;
-    std::shared_ptr<plat::LocationManager> m_locationManager;
-    CompletionHandler m_geoLocationFetchCompletionHandler;
-    std::shared_ptr<NBServiceQueue> m_serviceQueue;
     std::shared_ptr<NBGeocodingQueue> m_geocodingQueue;
+    std::shared_ptr<NBGPSLocationTracker> m_gpsTracker;
+    std::shared_ptr<NBStaleLocationsRefresher> m_staleLocationsRefresher;
     plat::ObserverToken m_backgroundObservation;
 };

@@ -1,9 +1,8 @@
 #pragma once
 
-#include <memory>
+#include "Locations/Forward.h"
 
-class NBUserLocation;
-class NBUserLocationsController;
+#include <memory>
 
 /// What the locations controller tells the location list screen. Every method is optional (the
 /// empty default stands for "not implemented"). All calls arrive on the main thread.

@@ -3,6 +3,7 @@
 #include "Locations/NBUserLocation.h"
 #include "NBKit/Cache/NBCacheController.h"
 #include "NBKit/Cache/NBEntityReference.h"
+#include "Platform/Foundation/Log.h"
 
 #include <algorithm>
 
@@ -41,17 +42,48 @@ void NBUserLocationsDAO::update(const NBUserLocation& userLocation, const std::s
 
 NBEntity NBUserLocationsDAO::findById(const std::string& id, bool bypassCachingPolicy)
 {
-    m_readEntryHasOtherLanguage = false;
-    auto entity = NBGenericArchiveDAO::findById(id, bypassCachingPolicy);
-    if (!m_readEntryHasOtherLanguage)
-        return entity;
-    m_readEntryHasOtherLanguage = false;
-    auto stored = entity.as<NBUserLocation>();
-    if (!stored)
-        return entity;
+    auto entry = readEntry(id, bypassCachingPolicy);
+    if (!entry)
+        return {};
+    auto stored = entry->record.as<NBUserLocation>();
+    if (!entry->hasOtherLanguage || !stored)
+        return entry->record;
     auto old = *stored;
     old.setLastUpdated(plat::Date::fromTimeIntervalSince1970(0));
     return NBEntity::make(std::move(old));
+}
+
+std::optional<NBUserLocationsDAO::StoredEntry> NBUserLocationsDAO::readEntry(const std::string& id, bool bypassCachingPolicy)
+{
+    auto key = generateKeyForId(id);
+    if (!bypassCachingPolicy && cachingPolicy().isExpired(key))
+        return std::nullopt;
+    auto reference = readReference(key);
+    if (!reference)
+        return std::nullopt;
+    // The base's language test decides; here it marks the entry instead of refusing it.
+    return StoredEntry { .record = reference->entity(), .hasOtherLanguage = NBGenericArchiveDAO::failsLocaleTest(*reference) };
+}
+
+std::optional<NBEntityReference> NBUserLocationsDAO::readReference(const std::string& key)
+{
+    // As the base reads its entries: an entry read back from disk arrives as bytes, is decoded
+    // once and handed back to the cache decoded.
+    auto object = cache().objectForKey(key);
+    if (!object)
+        return std::nullopt;
+    if (auto* reference = dynamic_cast<const NBEntityReference*>(object.get()))
+        return *reference;
+    if (auto* bytes = dynamic_cast<const plat::ArchivedBytes*>(object.get())) {
+        auto value = plat::PropertyList::fromBytes(std::span<const std::uint8_t>(bytes->bytes()));
+        auto reference = value ? NBEntityReference::unarchive(*value) : std::nullopt;
+        if (reference) {
+            cache().promote(key, object, std::make_shared<const NBEntityReference>(*reference));
+            return reference;
+        }
+    }
+    plat::log::warning("Unexpected data type in the saved-locations store");
+    return std::nullopt;
 }
 
 std::vector<NBEntity> NBUserLocationsDAO::findAll()
@@ -85,11 +117,4 @@ void NBUserLocationsDAO::deleteEntityById(const std::string& id, bool removeAsso
     if (removeAssociatedCache)
         m_cacheController->deleteCacheByLocationKey(id);
     NBGenericArchiveDAO::deleteEntityById(id);
-}
-
-bool NBUserLocationsDAO::failsLocaleTest(const NBEntityReference& reference) const
-{
-    if (NBGenericArchiveDAO::failsLocaleTest(reference))
-        m_readEntryHasOtherLanguage = true;
-    return false;
 }

@@ -1,13 +1,14 @@
 #pragma once
 
+#include "Locations/Forward.h"
 #include "NBKit/Cache/NBGenericArchiveDAO.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 class NBCacheController;
-class NBUserLocation;
 
 /// The store of the saved locations: a result store whose entries never expire, keyed by
 /// location key ("com.nimbrix.UserLocations.<key>"), read back sorted by the user's order.
@@ -51,11 +52,22 @@ public:
     const std::shared_ptr<NBCacheController>& cacheController() const { return m_cacheController; }
 
 protected:
-    bool failsLocaleTest(const NBEntityReference& reference) const override;
+    // The store reads its entries itself (`readEntry`); should a read of the base's reach these
+    // tests, a saved location is still never refused.
+    bool failsLocaleTest(const NBEntityReference&) const override { return false; }
     bool failsUnitSystemTest(const NBEntityReference&) const override { return false; }
 
 private:
+    /// One stored entry as read, with what the record itself cannot say.
+    struct StoredEntry {
+        NBEntity record;
+        /// Written under another API language than the current one.
+        bool hasOtherLanguage { false };
+    };
+    /// The entry under `id` as stored, whatever its language or unit system; none when missing,
+    /// expired (unless bypassed) or unreadable.
+    std::optional<StoredEntry> readEntry(const std::string& id, bool bypassCachingPolicy);
+    std::optional<NBEntityReference> readReference(const std::string& key);
+
     std::shared_ptr<NBCacheController> m_cacheController;
-    // Set by `failsLocaleTest` for the entry being read; the base's test cannot change the record.
-    mutable bool m_readEntryHasOtherLanguage { false };
 };

@@ -8,7 +8,7 @@ bool counts(const std::optional<std::string>& text) { return text && !text->empt
 
 }
 
-std::optional<std::string> preferredName(const plat::Placemark& placemark)
+std::optional<std::string> nb_preferredName(const plat::Placemark& placemark)
 {
     if (counts(placemark.name))
         return placemark.name;

@@ -1,12 +1,10 @@
 #pragma once
 
+#include "Locations/Forward.h"
 #include "Platform/Foundation/PropertyList.h"
 
 #include <cstddef>
 #include <memory>
-
-class NBLegacyUnitsModel;
-class NBUserLocationsController;
 
 /// The one-time import of what the previous generation of the app left in the documents
 /// directory: the saved cities ("settingsdata.archive") become saved user locations through the

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Locations/Forward.h"
 #include "Platform/Foundation/Date.h"
 
 #include <cstdint>
@@ -9,7 +10,6 @@
 #include <string>
 #include <vector>
 
-class NBUserLocation;
 namespace plat {
 class UserDefaults;
 }

@@ -109,7 +109,7 @@ void AlertView::build()
     }
     if (m_cancelIndex)
         order.insert(numberOfButtons() == 2 ? order.begin() : order.end(), *m_cancelIndex);
-    std::weak_ptr<View> weak = weak_from_this();
+    std::weak_ptr<AlertView> self = std::static_pointer_cast<AlertView>(weak_from_this().lock());
     bool sideBySide = numberOfButtons() == 2;
     for (std::size_t slot = 0; slot < order.size(); ++slot) {
         long index = order[slot];
@@ -122,10 +122,7 @@ void AlertView::build()
         Rect frame = sideBySide ? Rect(slot * boxWidth / 2, y, boxWidth / 2, buttonHeight) : Rect(0, y + slot * buttonHeight, boxWidth, buttonHeight);
         button->setFrame(frame);
         button->setAccessibilityLabel(m_buttonTitles[std::size_t(index)]);
-        button->addTarget([weak, index](Control&) {
-            if (auto self = std::static_pointer_cast<AlertView>(weak.lock()))
-                self->pressButtonAtIndex(index);
-        }, ControlEventTouchUpInside);
+        button->addTarget(self, [index](AlertView& alert) { alert.pressButtonAtIndex(index); }, ControlEventTouchUpInside);
         m_box->addSubview(button);
     }
     y += sideBySide ? buttonHeight : buttonHeight * double(order.size());

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Platform/UI/TargetAction.h"
 #include "Platform/UI/View.h"
 
 #include <cstddef>
@@ -44,8 +45,24 @@ public:
     using Action = std::function<void(Control&)>;
     using View::View;
 
-    /// Adds an action for the events; answers an id for `removeTarget`. The action should hold its
-    /// owner weakly.
+    /// Adds an action for the events on behalf of `owner`; answers an id for `removeTarget`. The
+    /// control keeps the owner weakly and runs the action only while the owner lives, so a screen
+    /// that owns this control may name itself here without keeping itself alive. `action` is a
+    /// member function of the owner, or a callable taking `(Owner&, Control&)` or `(Owner&)` that
+    /// holds no strong reference of its own. Screens add their actions this way and no other.
+    template<typename Owner, detail::OwnerAction<Owner, Control> Function>
+    std::size_t addTarget(std::weak_ptr<Owner> owner, Function action, unsigned events)
+    {
+        return addTarget(detail::whileOwnerLives<Control>(std::move(owner), std::move(action)), events);
+    }
+    template<typename Owner, detail::OwnerAction<Owner, Control> Function>
+    std::size_t addTarget(const std::shared_ptr<Owner>& owner, Function action, unsigned events)
+    {
+        return addTarget(std::weak_ptr<Owner>(owner), std::move(action), events);
+    }
+    /// Adds an action that belongs to no one (the control's own plumbing, tests); answers an id
+    /// for `removeTarget`. Whatever the action captures lives as long as this control: an action
+    /// that captures its control's owner keeps that owner alive.
     std::size_t addTarget(Action action, unsigned events);
     void removeTarget(std::size_t id);
     void removeAllTargets() { m_targets.clear(); }

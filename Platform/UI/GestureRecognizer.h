@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Platform/Graphics/Geometry.h"
+#include "Platform/UI/TargetAction.h"
 
 #include <functional>
 #include <optional>
@@ -45,7 +46,25 @@ public:
 
     virtual ~GestureRecognizer();
 
-    /// The action should hold its owner weakly.
+    /// Adds an action on behalf of `owner`: the recognizer keeps the owner weakly and runs the
+    /// action only while the owner lives, so a screen that owns the recognizer's view may name
+    /// itself here without keeping itself alive. `action` is a member function of the owner, or a
+    /// callable taking `(Owner&, GestureRecognizer&)` or `(Owner&)` that holds no strong
+    /// reference of its own. Screens add their actions this way and no other (so they create
+    /// recognizers without an action and add it here).
+    template<typename Owner, detail::OwnerAction<Owner, GestureRecognizer> Function>
+    void addTarget(std::weak_ptr<Owner> owner, Function action)
+    {
+        addTarget(detail::whileOwnerLives<GestureRecognizer>(std::move(owner), std::move(action)));
+    }
+    template<typename Owner, detail::OwnerAction<Owner, GestureRecognizer> Function>
+    void addTarget(const std::shared_ptr<Owner>& owner, Function action)
+    {
+        addTarget(std::weak_ptr<Owner>(owner), std::move(action));
+    }
+    /// Adds an action that belongs to no one (a view's own recognizer, tests). Whatever the action
+    /// captures lives as long as this recognizer: an action that captures the owner of the
+    /// recognizer's view keeps that owner alive.
     void addTarget(Action action) { m_actions.push_back(std::move(action)); }
     void removeAllTargets() { m_actions.clear(); }
 

@@ -23,15 +23,18 @@ void Label::changed() { setNeedsDisplay(); }
 
 void Label::setText(std::string text)
 {
-    m_attributedText.reset();
-    if (m_text == text)
+    // Plain text over attributed text with the same characters still changes what is drawn.
+    if (!m_attributedText && m_text == text)
         return;
+    m_attributedText.reset();
     m_text = std::move(text);
     changed();
 }
 
 void Label::setAttributedText(std::optional<AttributedString> text)
 {
+    if (m_attributedText == text)
+        return;
     m_attributedText = std::move(text);
     m_text = m_attributedText ? m_attributedText->string() : std::string();
     changed();
@@ -39,20 +42,22 @@ void Label::setAttributedText(std::optional<AttributedString> text)
 
 void Label::setFont(Font font)
 {
+    if (m_font == font)
+        return;
     m_font = std::move(font);
     changed();
 }
 
 void Label::setTextColor(Color color)
 {
-    m_textColor = color;
-    changed();
+    if (std::exchange(m_textColor, color) != color)
+        changed();
 }
 
 void Label::setHighlightedTextColor(std::optional<Color> color)
 {
-    m_highlightedTextColor = color;
-    changed();
+    if (std::exchange(m_highlightedTextColor, color) != color)
+        changed();
 }
 
 void Label::setHighlighted(bool highlighted)
@@ -63,44 +68,46 @@ void Label::setHighlighted(bool highlighted)
 
 void Label::setTextAlignment(TextAlignment alignment)
 {
-    m_alignment = alignment;
-    changed();
+    if (std::exchange(m_alignment, alignment) != alignment)
+        changed();
 }
 
 void Label::setNumberOfLines(int lines)
 {
-    m_numberOfLines = std::max(0, lines);
-    changed();
+    lines = std::max(0, lines);
+    if (std::exchange(m_numberOfLines, lines) != lines)
+        changed();
 }
 
 void Label::setLineBreakMode(LineBreakMode mode)
 {
-    m_lineBreakMode = mode;
-    changed();
+    if (std::exchange(m_lineBreakMode, mode) != mode)
+        changed();
 }
 
 void Label::setAdjustsFontSizeToFitWidth(bool adjusts)
 {
-    m_adjustsFontSize = adjusts;
-    changed();
+    if (std::exchange(m_adjustsFontSize, adjusts) != adjusts)
+        changed();
 }
 
 void Label::setMinimumScaleFactor(double factor)
 {
-    m_minimumScaleFactor = std::clamp(factor, 0.0, 1.0);
-    changed();
+    factor = std::clamp(factor, 0.0, 1.0);
+    if (std::exchange(m_minimumScaleFactor, factor) != factor)
+        changed();
 }
 
 void Label::setShadowColor(std::optional<Color> color)
 {
-    m_shadowColor = color;
-    changed();
+    if (std::exchange(m_shadowColor, color) != color)
+        changed();
 }
 
 void Label::setShadowOffset(Size offset)
 {
-    m_shadowOffset = offset;
-    changed();
+    if (std::exchange(m_shadowOffset, offset) != offset)
+        changed();
 }
 
 AttributedString Label::styledText(double fontScale) const

@@ -12,7 +12,8 @@ namespace plat {
 /// Read-only text: plain text in one font and colour, or an attributed text, laid out in the
 /// bounds and centred vertically. One line by default (`numberOfLines` 0 means any number);
 /// the last line is truncated at the tail. With `adjustsFontSizeToFitWidth`, a single line too
-/// wide for the bounds shrinks, down to `minimumScaleFactor` of its size.
+/// wide for the bounds shrinks, down to `minimumScaleFactor` of its size. A setter asks for a
+/// redraw only when what is drawn changes, and setting every value on every refresh costs no redraw.
 class Label : public View {
 public:
     static std::shared_ptr<Label> create(const Rect& frame = {});

@@ -10,6 +10,7 @@
 #include "Platform/UI/Touch.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace plat {
 
@@ -77,26 +78,30 @@ void TextField::setText(std::string text)
 
 void TextField::setPlaceholder(std::optional<std::string> placeholder)
 {
+    if (m_placeholder == placeholder)
+        return;
     m_placeholder = std::move(placeholder);
     setNeedsDisplay();
 }
 
 void TextField::setFont(Font font)
 {
+    if (m_font == font)
+        return;
     m_font = std::move(font);
     setNeedsDisplay();
 }
 
 void TextField::setTextColor(Color color)
 {
-    m_textColor = color;
-    setNeedsDisplay();
+    if (std::exchange(m_textColor, color) != color)
+        setNeedsDisplay();
 }
 
 void TextField::setTextAlignment(TextAlignment alignment)
 {
-    m_alignment = alignment;
-    setNeedsDisplay();
+    if (std::exchange(m_alignment, alignment) != alignment)
+        setNeedsDisplay();
 }
 
 void TextField::setLeftView(std::shared_ptr<View> view)
@@ -117,19 +122,20 @@ void TextField::setRightView(std::shared_ptr<View> view)
 
 void TextField::setLeftViewMode(TextFieldViewMode mode)
 {
-    m_leftViewMode = mode;
-    setNeedsLayout();
+    if (std::exchange(m_leftViewMode, mode) != mode)
+        setNeedsLayout();
 }
 
 void TextField::setRightViewMode(TextFieldViewMode mode)
 {
-    m_rightViewMode = mode;
-    setNeedsLayout();
+    if (std::exchange(m_rightViewMode, mode) != mode)
+        setNeedsLayout();
 }
 
 void TextField::setClearButtonMode(TextFieldViewMode mode)
 {
-    m_clearButtonMode = mode;
+    if (std::exchange(m_clearButtonMode, mode) == mode)
+        return;
     setNeedsLayout();
     setNeedsDisplay();
 }

@@ -115,7 +115,7 @@ TEST(PlacemarkAdditionsTest, PreferredName)
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(preferredName(c.placemark), c.expected);
+        EXPECT_EQ(nb_preferredName(c.placemark), c.expected);
     }
 }
 

@@ -284,4 +284,39 @@ TEST_F(GestureRecognizerTest, AWindowWideTapWatcherLeavesTouchesToEveryoneElse)
     EXPECT_EQ(pressed, 1);
 }
 
+
+TEST_F(GestureRecognizerTest, AnOwnersActionRunsOnlyWhileTheOwnerLivesAndDoesNotKeepItAlive)
+{
+    // A screen owns the view its recognizer sits on and names itself in the recognizer's actions.
+    struct Screen {
+        std::shared_ptr<View> view;
+        int* taps;
+        void tapped(GestureRecognizer& recognizer)
+        {
+            ++*taps;
+            EXPECT_EQ(recognizer.state(), State::Ended);
+        }
+    };
+    int taps = 0;
+    int recognized = 0;
+    auto screen = std::make_shared<Screen>(Screen { .view = target, .taps = &taps });
+    auto tap = TapGestureRecognizer::create();
+    tap->addTarget(screen, &Screen::tapped);
+    tap->addTarget(std::weak_ptr(screen), [](Screen& self) { ++*self.taps; });
+    tap->addTarget([&](GestureRecognizer&) { ++recognized; });
+    screen->view->addGestureRecognizer(tap);
+
+    TouchScript::tap(window, { 50, 150 });
+    advance(0.1);
+    EXPECT_EQ(taps, 2);
+
+    std::weak_ptr<Screen> watch = screen;
+    screen.reset();
+    EXPECT_TRUE(watch.expired());
+    TouchScript::tap(window, { 50, 150 });
+    advance(0.1);
+    EXPECT_EQ(recognized, 2);
+    EXPECT_EQ(taps, 2);
+}
+
 }

@@ -2,11 +2,14 @@
 
 #include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/UI/Button.h"
+#include "Platform/UI/Layer.h"
 #include "Platform/UI/TouchScript.h"
 #include "Platform/UI/Window.h"
 #include "tests/Support/ManualClockTest.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using namespace plat;
 
@@ -160,6 +163,43 @@ TEST_F(TextFieldTest, ClearButtonIsAButtonWhoseTapClearsTheText)
     field->resignFirstResponder();
     field->layoutIfNeeded();
     EXPECT_EQ(button->superview(), nullptr);
+}
+
+
+// A card sets every value on every refresh: a value set again asks for neither layout nor drawing.
+TEST_F(TextFieldTest, ASetterInvalidatesOnlyOnAChange)
+{
+    using Step = std::function<void(TextField&)>;
+    struct Case {
+        const char* name;
+        Step from;
+        Step to;
+        bool invalidates;
+    };
+    const Case cases[] = {
+        { "same left view mode", [](TextField& f) { f.setLeftViewMode(TextFieldViewMode::Always); },
+            [](TextField& f) { f.setLeftViewMode(TextFieldViewMode::Always); }, false },
+        { "new left view mode", [](TextField& f) { f.setLeftViewMode(TextFieldViewMode::Always); },
+            [](TextField& f) { f.setLeftViewMode(TextFieldViewMode::Never); }, true },
+        { "same right view mode", [](TextField& f) { f.setRightViewMode(TextFieldViewMode::WhileEditing); },
+            [](TextField& f) { f.setRightViewMode(TextFieldViewMode::WhileEditing); }, false },
+        { "same clear-button mode", [](TextField& f) { f.setClearButtonMode(TextFieldViewMode::UnlessEditing); },
+            [](TextField& f) { f.setClearButtonMode(TextFieldViewMode::UnlessEditing); }, false },
+        { "new clear-button mode", [](TextField& f) { f.setClearButtonMode(TextFieldViewMode::UnlessEditing); },
+            [](TextField& f) { f.setClearButtonMode(TextFieldViewMode::Always); }, true },
+        { "same font", [](TextField& f) { f.setFont(Font::system(13)); }, [](TextField& f) { f.setFont(Font::system(13)); }, false },
+        { "same placeholder", [](TextField& f) { f.setPlaceholder("City"); }, [](TextField& f) { f.setPlaceholder("City"); }, false },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto subject = TextField::create({ 10, 10, 300, 30 });
+        subject->setText("Oslo");
+        c.from(*subject);
+        subject->layoutIfNeeded();
+        auto version = subject->layer()->contentVersion();
+        c.to(*subject);
+        EXPECT_EQ(subject->needsLayout() || subject->layer()->contentVersion() != version, c.invalidates);
+    }
 }
 
 }
