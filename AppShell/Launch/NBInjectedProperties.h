@@ -37,7 +37,7 @@ public:
 
     /// A property of `C` set through `setter`, which takes a `std::shared_ptr<P>` or a
     /// `std::weak_ptr<P>`: the property is filled with the one component bound to `P`. The
-    /// setter may be inherited.
+    /// setter may be inherited. `P` must be a complete type here (its header included).
     template<class C, class B, class Arg>
     static Property property(std::string name, void (B::*setter)(Arg))
     {

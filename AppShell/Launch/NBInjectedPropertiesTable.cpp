@@ -1,7 +1,9 @@
 #include "AppShell/Launch/NBInjectedProperties.h"
 
 #include "AppShell/Navigation/NBRootViewController.h"
+#include "AppShell/Services/NBPushNotificationsController.h"
 #include "Locations/Migration/NBDataMigrationController.h"
+#include "Locations/NBUserLocationsController.h"
 
 // The app's classes whose properties the component factory fills by type. A class joins with its
 // first definition or storyboard scene, and a property once a component of its type can be built:

@@ -4,6 +4,7 @@
 #include "AppShell/Launch/NBMainStoryboard.h"
 #include "Platform/Foundation/Log.h"
 #include "Platform/UI/Storyboard.h"
+#include "Platform/UI/ViewController.h"
 
 namespace NBPropertyInjectingStoryboard {
 

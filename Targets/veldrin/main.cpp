@@ -11,6 +11,7 @@
 #include "Platform/UI/Presenter.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <cstdlib>
 #include <optional>
 #include <string>
@@ -84,7 +85,7 @@ int main(int argc, char** argv)
     if (options->windowed && !hasDisplay())
         return usage("no display to open a window on; run headless with --screenshot FILE");
 
-    plat::Container::setCurrent(home ? *home : plat::Container::defaultHome("veldrin"), "veldrin");
+    plat::Container::setCurrent(home ? std::filesystem::path(*home) : plat::Container::defaultHome("veldrin"), "veldrin");
     if (service)
         NBServiceSettings::setBaseURL(*service);
     if (tiles)

@@ -5,6 +5,7 @@
 #include "Locations/Preferences/NBUserPreferences.h"
 #include "Platform/Foundation/Container.h"
 #include "Platform/Location/LocationSimulator.h"
+#include "Platform/UI/Layer.h"
 #include "Platform/Services/PushClient.h"
 #include "Platform/UI/Screen.h"
 #include "Platform/UI/ViewController.h"

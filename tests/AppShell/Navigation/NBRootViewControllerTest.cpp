@@ -64,6 +64,7 @@ TEST_F(NBRootViewControllerTest, EmbedsItsScenesThroughItsSeguesAndKeepsTheBarTw
     window->setRootViewController(root);
     window->makeKeyAndVisible();
     plat::Window::layoutVisibleWindows();
+    advance(0.1);
 
     ASSERT_TRUE(root->adAndBrandingViewController());
     EXPECT_EQ(root->adAndBrandingViewController()->view()->superview(), root->adAndBrandingContainerView());
@@ -75,6 +76,7 @@ TEST_F(NBRootViewControllerTest, EmbedsItsScenesThroughItsSeguesAndKeepsTheBarTw
     EXPECT_EQ(log, (std::vector<std::string> { "main will appear", "bar will appear", "main did appear", "bar did appear" }));
     log.clear();
     window->setRootViewController(nullptr);
+    advance(0.1);
     EXPECT_EQ(log, (std::vector<std::string> { "main will disappear", "bar will disappear", "main did disappear", "bar did disappear" }));
 }
 
