@@ -27,6 +27,12 @@ void NBDeckViewController::viewDidLoad()
     setLeftController(storyboard->instantiateViewController(LeftNavigationControllerIdentifier));
 }
 
+unsigned NBDeckViewController::supportedInterfaceOrientations() const
+{
+    auto center = centerController();
+    return center ? center->supportedInterfaceOrientations() : DrawerController::supportedInterfaceOrientations();
+}
+
 void NBDeckViewController::drawerDidOpen(plat::DrawerController&, bool)
 {
     setPanningMode(plat::DrawerPanningMode::FullView);

@@ -21,6 +21,8 @@ public:
     static std::shared_ptr<NBDeckViewController> create();
 
     void viewDidLoad() override;
+    /// The root screen's: the app stays in portrait.
+    unsigned supportedInterfaceOrientations() const override;
 
     // plat::DrawerControllerDelegate
     void drawerDidOpen(plat::DrawerController&, bool animated) override;

@@ -152,6 +152,10 @@ void Application::rotateToInterfaceOrientation(int orientation)
 {
     if (orientation < 1 || orientation > 4 || orientation == m_orientation)
         return;
+    // The key window's root screen decides which ways the interface may turn.
+    if (auto key = Window::keyWindow(); key && key->rootViewController()
+        && !(key->rootViewController()->supportedInterfaceOrientations() & (1u << orientation)))
+        return;
     int from = m_orientation;
     constexpr double duration = 0.4;
     std::vector<std::shared_ptr<ViewController>> controllers;

@@ -115,7 +115,8 @@ public:
     static constexpr double statusBarHeight = 20;
     /// Turns the interface (a tablet turned by the user): the root controllers of the visible
     /// windows, their children and what they present hear will-rotate, will-animate-rotation
-    /// (0.4 s) and did-rotate, in that order. Nothing happens when the orientation is the same.
+    /// (0.4 s) and did-rotate, in that order. Nothing happens when the orientation is the same,
+    /// or when the key window's root controller does not support it.
     void rotateToInterfaceOrientation(int orientation);
 
     /// The audio session category the app asked for ("ambient"); recorded only.

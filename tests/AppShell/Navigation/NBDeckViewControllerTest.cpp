@@ -74,3 +74,9 @@ TEST_F(NBDeckViewControllerTest, TheMenuOpensByItsButtonAloneAndIsDraggedOrTappe
         EXPECT_EQ(deck->panningMode(), step.panningAfter);
     }
 }
+
+TEST_F(NBDeckViewControllerTest, TurningTheDeviceLeavesTheAppInPortrait)
+{
+    plat::Application::shared().rotateToInterfaceOrientation(3);
+    EXPECT_EQ(plat::Application::shared().statusBarOrientation(), 1);
+}
