@@ -1,8 +1,10 @@
 #include "Platform/UI/ViewController.h"
 
 #include "Platform/Foundation/RunLoop.h"
+#include "Platform/UI/Device.h"
 #include "Platform/UI/NavigationController.h"
 #include "Platform/UI/Screen.h"
+#include "Platform/UI/Storyboard.h"
 #include "Platform/UI/View.h"
 #include "Platform/UI/Window.h"
 
@@ -29,6 +31,8 @@ std::shared_ptr<View> ViewController::view()
         if (!m_view)
             setView(View::create(Screen::mainBounds()));
         m_loading = false;
+        if (m_storyboard)
+            m_storyboard->performSegues(*this);
         viewDidLoad();
     }
     return m_view;
@@ -120,6 +124,13 @@ void ViewController::removeFromParentViewController()
     siblings.erase(std::remove(siblings.begin(), siblings.end(), self), siblings.end());
     m_parent.reset();
     didMoveToParentViewController(nullptr);
+}
+
+unsigned ViewController::supportedInterfaceOrientations() const
+{
+    if (Device::current().userInterfaceIdiom() == UserInterfaceIdiom::Pad)
+        return interfaceOrientationMask::All;
+    return interfaceOrientationMask::AllButUpsideDown;
 }
 
 std::shared_ptr<NavigationController> ViewController::navigationController() const

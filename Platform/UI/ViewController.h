@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Platform/Foundation/Date.h"
+#include "Platform/UI/NibAwakable.h"
 
 #include <functional>
 #include <memory>
@@ -10,9 +11,20 @@
 namespace plat {
 
 class NavigationController;
+class Storyboard;
 class View;
 
 enum class ModalTransitionStyle { CoverVertical, CrossDissolve };
+
+/// Interface orientations as a bit set: orientation n (1–4, as the application counts them) is
+/// bit n.
+namespace interfaceOrientationMask {
+    inline constexpr unsigned Portrait = 1u << 1;
+    inline constexpr unsigned PortraitUpsideDown = 1u << 2;
+    inline constexpr unsigned Landscape = (1u << 3) | (1u << 4);
+    inline constexpr unsigned All = Portrait | PortraitUpsideDown | Landscape;
+    inline constexpr unsigned AllButUpsideDown = Portrait | Landscape;
+}
 
 /// Manages one screen's view: loads it lazily, hears its appearance and layout, contains child
 /// controllers, and presents other controllers modally.
@@ -23,8 +35,12 @@ enum class ModalTransitionStyle { CoverVertical, CrossDissolve };
 /// views are in its view; a parent that does not (`shouldAutomaticallyForwardAppearanceMethods`
 /// false) calls `beginAppearanceTransition`/`endAppearanceTransition` on them itself.
 ///
+/// Storyboards: a controller made by a storyboard knows it (`storyboard()`), hears `awakeFromNib`
+/// once its scene is built, and when its view loads it performs its scene's segues, each a
+/// `prepareForSegue` call, after `loadView` and before `viewDidLoad`.
+///
 /// Main thread only. Subclasses are made with `std::make_shared`.
-class ViewController : public std::enable_shared_from_this<ViewController> {
+class ViewController : public std::enable_shared_from_this<ViewController>, public NibAwakable {
 public:
     enum class Appearance { Disappeared, Appearing, Appeared, Disappearing };
 
@@ -92,12 +108,30 @@ public:
     virtual void willRotateToInterfaceOrientation(int orientation, TimeInterval duration) { (void)orientation, (void)duration; }
     virtual void willAnimateRotationToInterfaceOrientation(int orientation, TimeInterval duration) { (void)orientation, (void)duration; }
     virtual void didRotateFromInterfaceOrientation(int orientation) { (void)orientation; }
+    /// The orientations this screen can be shown in (`interfaceOrientationMask`): all but upside
+    /// down on a phone, all on a tablet.
+    virtual unsigned supportedInterfaceOrientations() const;
+
+    // Storyboards.
+    /// The storyboard that made this controller, if any.
+    std::shared_ptr<Storyboard> storyboard() const { return m_storyboard; }
+    /// A segue of this controller's scene is about to show `destination` (already made, its view
+    /// not yet loaded).
+    virtual void prepareForSegue(const std::string& identifier, const std::shared_ptr<ViewController>& destination)
+    {
+        (void)identifier, (void)destination;
+    }
 
 private:
+    friend class Storyboard;
+
     void forwardToChildren(const std::function<void(ViewController&)>& call);
 
     std::shared_ptr<View> m_view;
     std::string m_title;
+    // Set by the storyboard that made this controller; its scene's segues run when the view loads.
+    std::shared_ptr<Storyboard> m_storyboard;
+    std::string m_storyboardScene;
     std::weak_ptr<ViewController> m_parent;
     std::vector<std::shared_ptr<ViewController>> m_children;
     std::shared_ptr<ViewController> m_presented;
