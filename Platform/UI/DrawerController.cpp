@@ -171,11 +171,10 @@ void DrawerController::loadView()
     std::weak_ptr<DrawerController> weak = protector();
     m_shield = View::create();
     m_shield->setAccessibilityIdentifier("DrawerCenterShield");
-    m_shieldTap = TapGestureRecognizer::create([weak](GestureRecognizer& tap) {
+    m_shield->addGestureRecognizer(TapGestureRecognizer::create([weak](GestureRecognizer& tap) {
         if (auto self = weak.lock(); self && tap.state() == GestureRecognizer::Recognized)
             self->closeLeftView(true);
-    });
-    m_shield->addGestureRecognizer(m_shieldTap);
+    }));
     auto onPan = [weak](GestureRecognizer& pan) {
         if (auto self = weak.lock())
             self->handlePan(static_cast<PanGestureRecognizer&>(pan));

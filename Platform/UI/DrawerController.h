@@ -7,7 +7,6 @@ namespace plat {
 class DrawerController;
 class GestureRecognizer;
 class PanGestureRecognizer;
-class TapGestureRecognizer;
 
 /// Whether a drag moves the centre: not at all, or a horizontal drag anywhere on the centre view.
 enum class DrawerPanningMode { None, FullView };
@@ -102,7 +101,6 @@ private:
     std::weak_ptr<DrawerControllerDelegate> m_delegate;
     std::weak_ptr<View> m_container;
     std::shared_ptr<View> m_shield;
-    std::shared_ptr<TapGestureRecognizer> m_shieldTap;
     std::shared_ptr<PanGestureRecognizer> m_shieldPan;
     std::shared_ptr<PanGestureRecognizer> m_centerPan;
     std::weak_ptr<View> m_centerPanView;

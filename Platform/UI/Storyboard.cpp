@@ -88,13 +88,15 @@ std::shared_ptr<ViewController> Storyboard::instantiateViewController(std::strin
     auto controller = build(identifier, request, error);
     if (!controller)
         return nullptr;
-    inject(controller, request);
-    if (auto navigation = std::dynamic_pointer_cast<NavigationController>(controller)) {
-        for (auto& held : std::vector(navigation->viewControllers()))
-            inject(held, request);
+    auto made = request.built;
+    made.insert(made.begin(), controller);
+    for (auto& each : made) {
+        inject(each, request);
+        if (auto navigation = std::dynamic_pointer_cast<NavigationController>(each)) {
+            for (auto& held : std::vector(navigation->viewControllers()))
+                inject(held, request);
+        }
     }
-    for (auto& other : std::vector(request.built))
-        inject(other, request);
     return controller;
 }
 

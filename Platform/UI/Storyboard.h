@@ -55,7 +55,8 @@ struct EmbedSegue {
 };
 
 /// One scene: code that makes the controller — with its outlets and any extra objects of the
-/// scene — and the segues it performs when its view loads.
+/// scene — and the segues it performs when its view loads. `make` must not load the view: the
+/// segues run only for a controller that knows its storyboard, which it learns after `make`.
 struct StoryboardScene {
     std::function<std::shared_ptr<ViewController>(StoryboardSceneContext&)> make;
     std::vector<EmbedSegue> segues;
@@ -72,8 +73,8 @@ struct StoryboardDefinition {
 ///
 ///   1. the scene's `make` builds the controller, connecting outlets and extra objects;
 ///   2. the controller learns its storyboard and hears `awakeFromNib`;
-///   3. the injection hook, when set, runs on the controller, on each controller a navigation
-///      controller it answers holds, and on the other scenes built for it — once each;
+///   3. the injection hook, when set, runs on the controller, on the other scenes built for it,
+///      and on each controller that a navigation controller among them holds — once each;
 ///   4. the controller is returned. Its segues run later, when its view loads; their
 ///      destinations are requests of their own to the same storyboard object, so they are
 ///      injected too.

@@ -63,7 +63,7 @@ protected:
         window->setRootViewController(drawer);
         window->makeKeyAndVisible();
         advance(0);
-        log->clear();
+        launchLog = take();
     }
 
     double centerX() const { return center->view()->frame().x(); }
@@ -73,6 +73,7 @@ protected:
 
     std::shared_ptr<Window> window = Window::create({ 0, 0, 320, 568 });
     std::shared_ptr<Log> log = std::make_shared<Log>();
+    Log launchLog;
     std::shared_ptr<Side> center;
     std::shared_ptr<Side> left;
     std::shared_ptr<DrawerController> drawer;
@@ -191,6 +192,8 @@ TEST_F(DrawerControllerTest, DraggingFollowsThePanningMode)
 
 TEST_F(DrawerControllerTest, LeftSideAppearsAsItOpensAndDisappearsAsItCloses)
 {
+    EXPECT_EQ(launchLog, (Log { "center.willAppear", "center.didAppear" })); // with the drawer; the left side is closed
+
     drawer->toggleLeftView();
     EXPECT_EQ(take(), (Log { "left.willAppear" }));
     advance(0.31);
