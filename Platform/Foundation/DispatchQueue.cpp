@@ -46,7 +46,7 @@ public:
             return;
         }
         std::promise<void> done;
-        RunLoop::main().post([&] {
+        RunLoop::main().postAwaited([&] {
             block();
             done.set_value();
         });
@@ -113,9 +113,12 @@ public:
 
     void async(std::function<void()> block) override
     {
-        ThreadPool::shared().submit([this, block = std::move(block)] {
+        ThreadPool::shared().submit([this, work = RunLoop::beginOutsideWork(), block = std::move(block)]() mutable {
+            RunLoop::OutsideWorkScope counted(work);
             CurrentQueueScope scope(this);
-            block();
+            // Released inside the scopes: what it owns may queue more as it goes.
+            auto run = std::move(block);
+            run();
         },
             m_priority);
     }
@@ -145,9 +148,10 @@ public:
     void async(std::function<void()> block) override
     {
         bool startDrain = false;
+        auto work = RunLoop::beginOutsideWork();
         {
             std::lock_guard lock(m_mutex);
-            m_items.push_back(Item { .block = std::move(block) });
+            m_items.push_back(Item { .block = std::move(block), .work = work });
             if (!m_busy) {
                 m_busy = true;
                 startDrain = true;
@@ -189,6 +193,7 @@ public:
 private:
     struct Item {
         std::function<void()> block;
+        RunLoop::OutsideWork work; // counted from `async` until the block has run
         std::promise<void>* handOver { nullptr };
     };
 
@@ -215,8 +220,10 @@ private:
                 item.handOver->set_value(); // ownership passes to the waiting sync caller
                 return;
             }
+            RunLoop::OutsideWorkScope counted(item.work);
             CurrentQueueScope scope(this);
             item.block();
+            item.block = nullptr; // inside the scopes, like the global queue's blocks
         }
     }
 

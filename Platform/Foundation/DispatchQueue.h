@@ -18,6 +18,8 @@ namespace plat {
 ///   pool thread waits for it.
 /// - `after` runs the block `delay` seconds later on the run-loop clock, so a manual clock in a test
 ///   controls it too.
+/// - Blocks on the global and serial queues are outside work of the main run loop from `async`
+///   until they have run (see `RunLoop`), so a headless run on a manual clock waits for them.
 ///
 /// Queues may be used from any thread.
 class DispatchQueue : public std::enable_shared_from_this<DispatchQueue> {

@@ -2,9 +2,25 @@
 
 #include "Platform/Foundation/Clock.h"
 
+#include <algorithm>
 #include <chrono>
+#include <limits>
+#include <utility>
 
 namespace plat {
+
+namespace {
+
+using Steady = std::chrono::steady_clock;
+
+// The origin of the outside work running on this thread; 0 outside any.
+thread_local std::uint64_t t_origin = 0;
+
+// Blocks posted from a thread that runs no counted work (a test's own thread, a server's) have no
+// order worth keeping: they run after the others.
+constexpr std::uint64_t UnorderedOrigin = std::numeric_limits<std::uint64_t>::max();
+
+}
 
 RunLoop& RunLoop::main()
 {
@@ -35,9 +51,54 @@ void RunLoop::post(std::function<void()> block)
 {
     {
         std::lock_guard lock(m_mutex);
+        if (m_defersOutsidePosts && !isCurrentThread())
+            m_deferred.emplace_back(t_origin ? t_origin : UnorderedOrigin, std::move(block));
+        else
+            m_posted.push_back(std::move(block));
+    }
+    m_wake.notify_all();
+}
+
+void RunLoop::postAwaited(std::function<void()> block)
+{
+    {
+        std::lock_guard lock(m_mutex);
         m_posted.push_back(std::move(block));
     }
     m_wake.notify_all();
+}
+
+RunLoop::OutsideWork RunLoop::beginOutsideWork()
+{
+    auto& loop = main();
+    std::lock_guard lock(loop.m_mutex);
+    OutsideWork work { .id = ++loop.m_lastOutsideWorkId };
+    // Work begun on the main thread is numbered in the main thread's own order, which a settled
+    // headless run repeats exactly; work begun by outside work belongs to the same origin.
+    work.origin = t_origin ? t_origin : work.id;
+    loop.m_outsideWork.emplace(work.id, Steady::now());
+    return work;
+}
+
+RunLoop::OutsideWorkScope::OutsideWorkScope(OutsideWork work)
+    : m_work(work)
+    , m_outerOrigin(std::exchange(t_origin, work.origin))
+{
+}
+
+RunLoop::OutsideWorkScope::~OutsideWorkScope()
+{
+    t_origin = m_outerOrigin;
+    auto& loop = main();
+    bool settling;
+    {
+        std::lock_guard lock(loop.m_mutex);
+        loop.m_outsideWork.erase(m_work.id);
+        settling = loop.m_settling;
+    }
+    // Only `settle` waits for this; a loop sleeping in `run` need not wake for every block.
+    if (settling)
+        loop.m_wake.notify_all();
 }
 
 RunLoop::TimerId RunLoop::schedule(TimeInterval mediaTime, std::function<void()> block)
@@ -169,7 +230,6 @@ void RunLoop::stop()
 
 bool RunLoop::runUntil(const std::function<bool()>& predicate, TimeInterval timeout)
 {
-    using Steady = std::chrono::steady_clock;
     const auto deadline = Steady::now() + std::chrono::duration_cast<Steady::duration>(std::chrono::duration<double>(timeout));
     while (!predicate()) {
         if (runReadyWork())
@@ -191,6 +251,48 @@ bool RunLoop::runUntil(const std::function<bool()>& predicate, TimeInterval time
 void RunLoop::runUntilIdle()
 {
     while (runReadyWork()) { }
+}
+
+void RunLoop::setDefersOutsidePosts(bool defers)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_defersOutsidePosts = defers;
+        for (auto& [origin, block] : m_deferred)
+            m_posted.push_back(std::move(block));
+        m_deferred.clear();
+    }
+    m_wake.notify_all();
+}
+
+std::size_t RunLoop::settle(TimeInterval patience)
+{
+    const auto limit = std::chrono::duration_cast<Steady::duration>(std::chrono::duration<double>(std::max(0.0, patience)));
+    for (;;) {
+        runUntilIdle();
+        std::unique_lock lock(m_mutex);
+        if (!m_posted.empty())
+            continue;
+        if (!m_outsideWork.empty()) {
+            // Everything outstanding is older than the youngest piece; once that one has run past
+            // the limit, nothing left is waited for.
+            const auto givingUp = m_outsideWork.rbegin()->second + limit;
+            if (Steady::now() < givingUp) {
+                // Woken by a post, or by the end of a piece of outside work.
+                m_settling = true;
+                m_wake.wait_until(lock, givingUp);
+                m_settling = false;
+                continue;
+            }
+        }
+        if (m_deferred.empty())
+            return m_outsideWork.size();
+        // Everything that will post has posted: run it in an order that thread timing can't change.
+        std::stable_sort(m_deferred.begin(), m_deferred.end(), [](auto& a, auto& b) { return a.first < b.first; });
+        for (auto& [origin, block] : m_deferred)
+            m_posted.push_back(std::move(block));
+        m_deferred.clear();
+    }
 }
 
 }

@@ -1,5 +1,7 @@
 #include "Platform/Net/CurlTransport.h"
 
+#include "Platform/Foundation/RunLoop.h"
+
 #include <curl/curl.h>
 
 #include <atomic>
@@ -21,6 +23,9 @@ struct Transfer {
     CURL* easy { nullptr };
     curl_slist* headerList { nullptr };
     bool tooLarge { false };
+    // Outside work of the main loop from `start` until the completion has run (and with it queued
+    // whatever comes next), so a headless run on a manual clock waits for the answer.
+    RunLoop::OutsideWork work;
 };
 
 size_t writeBody(char* data, size_t size, size_t count, void* user)
@@ -148,6 +153,7 @@ HTTPTransport::TransferId CurlTransport::start(HTTPRequest request, Completion c
     transfer->id = m_impl->nextId.fetch_add(1);
     transfer->request = std::move(request);
     transfer->completion = std::move(completion);
+    transfer->work = RunLoop::beginOutsideWork();
     auto id = transfer->id;
     {
         std::lock_guard lock(m_impl->mutex);
@@ -242,7 +248,9 @@ void CurlTransport::Impl::finish(TransferId id, std::optional<Error> error)
     transfer.response.error = std::move(error);
     if (transfer.response.error)
         transfer.response.body.clear();
-    transfer.completion(std::move(transfer.response));
+    RunLoop::OutsideWorkScope counted(transfer.work);
+    auto completion = std::move(transfer.completion); // released inside the scope: it may own more work
+    completion(std::move(transfer.response));
 }
 
 void CurlTransport::Impl::collectFinished()

@@ -8,6 +8,7 @@ namespace plat {
 
 /// HTTP over libcurl's multi interface, driven by one network thread of its own. Completions run
 /// on that thread: keep them short and hand real work to a queue. No local HTTP cache is kept.
+/// A transfer is outside work of the main run loop (see `RunLoop`) until its completion has run.
 class CurlTransport final : public HTTPTransport {
 public:
     static std::shared_ptr<CurlTransport> create();

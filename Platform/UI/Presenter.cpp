@@ -1,9 +1,12 @@
 #include "Platform/UI/Presenter.h"
 
+#include "Platform/Foundation/Clock.h"
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/UI/Application.h"
 #include "Platform/UI/ScreenRenderer.h"
 
+#include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <memory>
 
@@ -25,6 +28,18 @@ std::optional<Presenter::Options> Presenter::parseArguments(std::vector<std::str
         };
         if (argument == "--window") {
             options.windowed = true;
+        } else if (argument == "--clock") {
+            auto v = value();
+            if (!v)
+                return std::nullopt;
+            double epoch = 0;
+            auto [end, failure] = std::from_chars(v->data(), v->data() + v->size(), epoch);
+            if (v->empty() || failure != std::errc() || end != v->data() + v->size() || !std::isfinite(epoch)) {
+                if (error)
+                    *error = "--clock needs seconds since 1970, not \"" + *v + "\"";
+                return std::nullopt;
+            }
+            options.clockEpoch = epoch;
         } else if (argument == "--script" || argument == "--screenshot" || argument == "--open-url") {
             auto v = value();
             if (!v)
@@ -43,6 +58,25 @@ std::optional<Presenter::Options> Presenter::parseArguments(std::vector<std::str
     return options;
 }
 
+void Presenter::playFrames(ManualClock& clock, TimeInterval patience, const std::function<bool()>& done)
+{
+    auto& loop = RunLoop::main();
+    // Frame boundaries are counted from the start rather than summed, so rounding never drifts and
+    // a time a whole number of frames after the start (0.5 s, 0.05 s) is exactly a boundary.
+    const TimeInterval start = clock.mediaTime();
+    bool toldOfAbandonedWork = false;
+    for (std::uint64_t frame = 1;; ++frame) {
+        if (std::size_t abandoned = loop.settle(patience); abandoned && !toldOfAbandonedWork) {
+            toldOfAbandonedWork = true;
+            std::fprintf(stderr, "clock: %zu piece(s) of outside work still running after %g s are no longer waited for\n",
+                abandoned, patience);
+        }
+        if (done())
+            return;
+        clock.advance(start + double(frame) / FramesPerSecond - clock.mediaTime());
+    }
+}
+
 int Presenter::run(const Options& options, const std::function<void()>& setup)
 {
     auto& loop = RunLoop::main();
@@ -54,6 +88,13 @@ int Presenter::run(const Options& options, const std::function<void()>& setup)
             std::fprintf(stderr, "%s\n", error.localizedDescription().c_str());
             return 1;
         }
+    }
+    // Before setup: timers keep the time base they were scheduled on.
+    std::shared_ptr<ManualClock> clock;
+    if (options.clockEpoch && !options.windowed) {
+        clock = ManualClock::create(Date::fromTimeIntervalSince1970(*options.clockEpoch));
+        loop.setClock(clock);
+        loop.setDefersOutsidePosts(true);
     }
     if (setup)
         setup();
@@ -73,7 +114,8 @@ int Presenter::run(const Options& options, const std::function<void()>& setup)
     bool quitting = false;
     auto quit = [&] {
         quitting = true;
-        loop.stop();
+        if (!clock)
+            loop.stop();
     };
 
     if (script) {
@@ -85,17 +127,19 @@ int Presenter::run(const Options& options, const std::function<void()>& setup)
             if (!windowed)
                 quit();
         });
-    } else if (!options.windowed && options.screenshot) {
+    } else if (!options.windowed && (options.screenshot || clock)) {
         loop.scheduleAfter(options.settleSeconds, quit);
     }
 
     if (options.windowed) {
         if (!runWindowed(options, failed))
             return 1;
+    } else if (clock) {
+        playFrames(*clock, options.outsideWorkPatience, [&] { return quitting; });
+        loop.setDefersOutsidePosts(false);
     } else {
         loop.run();
     }
-    (void)quitting;
     if (options.screenshot)
         shoot(*options.screenshot);
     Application::shared().terminate();

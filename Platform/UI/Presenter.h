@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Platform/Foundation/Date.h"
 #include "Platform/UI/ScriptRunner.h"
 
 #include <filesystem>
@@ -11,13 +12,32 @@
 
 namespace plat {
 
+class ManualClock;
+
 /// Runs an executable's main loop and shows its screen, in one of two ways with the same code:
 /// headless (frames are rendered only when a PNG is asked for: the `screenshot` script command or
 /// `--screenshot`) or windowed (an SDL2 window the size of the screen; the mouse is the finger,
 /// B/F send the app to the background and foreground, M posts a memory warning, Q or Escape
 /// quits).
+///
+/// Headless with a clock (`--clock EPOCH`) the run is reproducible: the main run loop runs on a
+/// manual clock started at EPOCH, and time moves only in frames (`FramesPerSecond`). Before each
+/// frame the loop settles (`RunLoop::settle`): it runs the main queue and waits in real time until
+/// no work queued on other dispatch queues and no HTTP transfer is outstanding, running what they
+/// post in the order their work began. Timers, including the script's own steps, fire at their
+/// exact times inside a frame; blocks other threads post meanwhile wait for the next settle. So the
+/// main thread sees the same things at the same virtual times in every run, however fast the
+/// threads and the local service answer. Work outstanding for longer than
+/// `Options::outsideWorkPatience` real seconds is no longer waited for (said once on stderr).
 class Presenter {
 public:
+    /// Steps of the headless clock.
+    static constexpr int FramesPerSecond = 60;
+    /// How long a headless run with a clock waits for one piece of outside work, in real seconds:
+    /// generous, so a slow answer of the local service is never skipped, and finite, so a dead one
+    /// costs this once rather than at every frame.
+    static constexpr TimeInterval DefaultOutsideWorkPatience = 10.0;
+
     struct Options {
         bool windowed { false };
         std::optional<std::filesystem::path> script;
@@ -26,22 +46,35 @@ public:
         std::vector<std::string> openURLs;
         /// The app's own script commands ("push", "location").
         std::map<std::string, ScriptRunner::Handler> handlers;
-        /// Headless without a script: how long launch work may run before the screenshot.
+        /// Headless without a script: how long launch work may run before the screenshot. With a
+        /// clock the run then always ends, after this much virtual time.
         double settleSeconds { 0.5 };
+        /// `--clock EPOCH`: headless, run on a manual clock starting at this wall time (seconds
+        /// since 1970) and moved in frames, with outside work settled before each (see above).
+        /// Windowed runs ignore it: the window follows real time.
+        std::optional<double> clockEpoch;
+        /// Headless with a clock: real seconds a piece of outside work is waited for.
+        TimeInterval outsideWorkPatience { DefaultOutsideWorkPatience };
     };
 
     /// Takes the presenter's options out of `arguments` (`--window`, `--script FILE`,
-    /// `--screenshot FILE`, `--open-url URL`) and leaves the rest; none with `error` filled when an
-    /// option lacks its value.
+    /// `--screenshot FILE`, `--open-url URL`, `--clock EPOCH`) and leaves the rest; none with
+    /// `error` filled when an option lacks its value or `--clock` is not a finite number.
     static std::optional<Options> parseArguments(std::vector<std::string>& arguments, std::string* error = nullptr);
 
     /// `setup` builds the app (its delegate and key window); then the application launches, the
     /// incoming URLs are delivered, and the script plays. Answers the exit status: 0, or 1 when
-    /// the script cannot be read or a screenshot cannot be written. Main thread only.
+    /// the script cannot be read or a screenshot cannot be written. Main thread only. With a
+    /// clock, the manual clock stays installed on the main run loop afterwards.
     static int run(const Options& options, const std::function<void()>& setup);
 
     /// The windowed loop (SDL2); answers false when no window can be opened.
     static bool runWindowed(const Options& options, bool& failed);
+
+private:
+    /// Moves `clock` frame by frame, settling before each frame and once more at the end, until
+    /// `done()` holds.
+    static void playFrames(ManualClock& clock, TimeInterval patience, const std::function<bool()>& done);
 };
 
 }

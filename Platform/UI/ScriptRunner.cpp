@@ -15,27 +15,6 @@ namespace plat {
 
 namespace {
 
-struct Shape {
-    const char* name;
-    int numbers;     // leading numeric arguments
-    bool restOfLine; // one free-text argument after them
-};
-
-constexpr Shape shapes[] = {
-    { "wait", 1, false },
-    { "tap", 2, false },
-    { "drag", 5, false },
-    { "longpress", 3, false },
-    { "screenshot", 0, true },
-    { "background", 0, false },
-    { "foreground", 0, false },
-    { "open-url", 0, true },
-    { "push", 0, true },
-    { "location", 2, false },
-    { "memory-warning", 0, false },
-    { "quit", 0, false },
-};
-
 std::optional<double> number(const std::string& text)
 {
     double value = 0;
@@ -47,7 +26,73 @@ std::optional<double> number(const std::string& text)
 
 double argument(const ScriptRunner::Command& command, std::size_t index) { return *number(command.arguments.at(index)); }
 
+Point point(const ScriptRunner::Command& command, std::size_t index) { return { argument(command, index), argument(command, index + 1) }; }
+
 void log(const std::string& message) { std::fprintf(stderr, "script: %s\n", message.c_str()); }
+
+// Every command, for the parser and the player alike.
+struct CommandKind {
+    const char* name;
+    int numbers { 0 };               // leading numeric arguments
+    bool restOfLine { false };       // one free-text argument after them
+    bool lastNumberIsTime { false }; // must not be negative
+    bool endsScript { false };
+    // Plays the command and answers how long the script waits before the next one; null for the
+    // commands only a handler plays.
+    TimeInterval (*play)(const ScriptRunner::Command&) { nullptr };
+};
+
+constexpr CommandKind commandKinds[] = {
+    { .name = "wait", .numbers = 1, .lastNumberIsTime = true, .play = [](const ScriptRunner::Command& c) { return argument(c, 0); } },
+    { .name = "tap", .numbers = 2,
+        .play = [](const ScriptRunner::Command& c) {
+            TouchScript::tap(Window::keyWindow(), point(c, 0));
+            return 0.1;
+        } },
+    { .name = "drag", .numbers = 5, .lastNumberIsTime = true,
+        .play = [](const ScriptRunner::Command& c) {
+            TouchScript::drag(Window::keyWindow(), point(c, 0), point(c, 2), argument(c, 4));
+            return argument(c, 4) + 0.01;
+        } },
+    { .name = "longpress", .numbers = 3, .lastNumberIsTime = true,
+        .play = [](const ScriptRunner::Command& c) {
+            TouchScript::longPress(Window::keyWindow(), point(c, 0), argument(c, 2));
+            return argument(c, 2) + 0.01;
+        } },
+    { .name = "screenshot", .restOfLine = true },
+    { .name = "background",
+        .play = [](const ScriptRunner::Command&) {
+            Application::shared().enterBackground();
+            return 0.0;
+        } },
+    { .name = "foreground",
+        .play = [](const ScriptRunner::Command&) {
+            Application::shared().enterForeground();
+            return 0.0;
+        } },
+    { .name = "open-url", .restOfLine = true,
+        .play = [](const ScriptRunner::Command& c) {
+            Application::shared().handleIncomingURL(c.arguments.at(0));
+            return 0.0;
+        } },
+    { .name = "push", .restOfLine = true },
+    { .name = "location", .numbers = 2 },
+    { .name = "memory-warning",
+        .play = [](const ScriptRunner::Command&) {
+            Application::shared().simulateMemoryWarning();
+            return 0.0;
+        } },
+    { .name = "quit", .endsScript = true },
+};
+
+const CommandKind* commandKind(const std::string& name)
+{
+    for (auto& kind : commandKinds) {
+        if (name == kind.name)
+            return &kind;
+    }
+    return nullptr;
+}
 
 }
 
@@ -73,17 +118,13 @@ std::optional<ScriptRunner> ScriptRunner::parse(std::string_view text, Error* er
         Command command;
         command.line = lineNumber;
         words >> command.name;
-        const Shape* shape = nullptr;
-        for (auto& candidate : shapes) {
-            if (command.name == candidate.name)
-                shape = &candidate;
-        }
-        if (!shape)
+        const CommandKind* kind = commandKind(command.name);
+        if (!kind)
             return fail("unknown command \"" + command.name + "\"");
-        for (int i = 0; i < shape->numbers; ++i) {
+        for (int i = 0; i < kind->numbers; ++i) {
             std::string word;
             if (!(words >> word))
-                return fail(command.name + " needs " + std::to_string(shape->numbers) + " numbers");
+                return fail(command.name + " needs " + std::to_string(kind->numbers) + " numbers");
             if (!number(word))
                 return fail("\"" + word + "\" is not a number");
             command.arguments.push_back(word);
@@ -94,14 +135,14 @@ std::optional<ScriptRunner> ScriptRunner::parse(std::string_view text, Error* er
         rest = first == std::string::npos ? std::string() : rest.substr(first);
         while (!rest.empty() && (rest.back() == ' ' || rest.back() == '\t'))
             rest.pop_back();
-        if (shape->restOfLine) {
+        if (kind->restOfLine) {
             if (rest.empty())
                 return fail(command.name + " needs an argument");
             command.arguments.push_back(rest);
         } else if (!rest.empty()) {
             return fail("unexpected \"" + rest + "\" after " + command.name);
         }
-        if ((command.name == "wait" || command.name == "drag" || command.name == "longpress") && argument(command, command.arguments.size() - 1) < 0)
+        if (kind->lastNumberIsTime && argument(command, command.arguments.size() - 1) < 0)
             return fail("a negative time");
         runner.m_commands.push_back(std::move(command));
     }
@@ -143,39 +184,17 @@ void ScriptRunner::step(const std::shared_ptr<State>& state)
     if (state->next >= state->commands.size())
         return finish();
     const Command command = state->commands[state->next++];
+    const CommandKind& kind = *commandKind(command.name); // the parser let only known ones in
     TimeInterval duration = 0;
-    auto window = Window::keyWindow();
     auto handler = state->handlers.find(command.name);
-    if (handler != state->handlers.end() && handler->second) {
+    if (handler != state->handlers.end() && handler->second)
         handler->second(command);
-        if (command.name == "quit")
-            return finish();
-    } else if (command.name == "wait") {
-        duration = argument(command, 0);
-    } else if (command.name == "tap") {
-        TouchScript::tap(window, { argument(command, 0), argument(command, 1) });
-        duration = 0.1;
-    } else if (command.name == "drag") {
-        duration = argument(command, 4);
-        TouchScript::drag(window, { argument(command, 0), argument(command, 1) }, { argument(command, 2), argument(command, 3) }, duration);
-        duration += 0.01;
-    } else if (command.name == "longpress") {
-        duration = argument(command, 2);
-        TouchScript::longPress(window, { argument(command, 0), argument(command, 1) }, duration);
-        duration += 0.01;
-    } else if (command.name == "background") {
-        Application::shared().enterBackground();
-    } else if (command.name == "foreground") {
-        Application::shared().enterForeground();
-    } else if (command.name == "open-url") {
-        Application::shared().handleIncomingURL(command.arguments.at(0));
-    } else if (command.name == "memory-warning") {
-        Application::shared().simulateMemoryWarning();
-    } else if (command.name == "quit") {
-        return finish();
-    } else {
+    else if (kind.play)
+        duration = kind.play(command);
+    else if (!kind.endsScript)
         log("line " + std::to_string(command.line) + ": nothing handles \"" + command.name + "\"; skipped");
-    }
+    if (kind.endsScript)
+        return finish();
     RunLoop::main().scheduleAfter(duration, [state] { step(state); });
 }
 

@@ -3,6 +3,7 @@
 #include "Platform/UI/Application.h"
 #include "Platform/UI/Control.h"
 #include "Platform/UI/LongPressGestureRecognizer.h"
+#include "Platform/UI/PanGestureRecognizer.h"
 #include "Platform/UI/Window.h"
 #include "tests/Support/ManualClockTest.h"
 
@@ -79,6 +80,44 @@ TEST_F(ScriptRunnerTest, PlaysCommandsInTimeThroughTheRealApp)
     EXPECT_TRUE(script->isFinished());
     EXPECT_EQ(events, (std::vector<std::string> { "tapped", "long press", "push {}" }));
     EXPECT_EQ(Application::shared().state(), Application::State::Active); // background, then foreground
+}
+
+TEST_F(ScriptRunnerTest, PlaysDragsURLsAndMemoryWarningsItself)
+{
+    struct Delegate : ApplicationDelegate {
+        std::vector<std::string> calls;
+        bool openURL(Application&, const std::string& url, const std::string&) override
+        {
+            calls.push_back("open " + url);
+            return true;
+        }
+        void didReceiveMemoryWarning(Application&) override { calls.push_back("memory warning"); }
+    };
+    auto delegate = std::make_shared<Delegate>();
+    Application::shared().setDelegate(delegate);
+    auto window = Window::create({ 0, 0, 320, 568 });
+    window->makeKeyAndVisible();
+    std::vector<std::string> pan;
+    auto recognizer = PanGestureRecognizer::create([&](GestureRecognizer& r) {
+        if (r.state() == GestureRecognizer::State::Began)
+            pan.push_back("began");
+        else if (r.state() == GestureRecognizer::State::Ended)
+            pan.push_back("ended");
+    });
+    window->addGestureRecognizer(recognizer);
+    Application::shared().launch();
+
+    auto script = ScriptRunner::parse("drag 10 10 200 10 0.5\nopen-url NimbrixApp://precipio\nmemory-warning\n");
+    ASSERT_TRUE(script);
+    bool finished = false;
+    script->start([&] { finished = true; });
+    advance(0.4);
+    EXPECT_EQ(pan, std::vector<std::string> { "began" });
+    EXPECT_TRUE(delegate->calls.empty()); // the next command waits for the drag to end
+    advance(0.2);
+    EXPECT_EQ(pan, (std::vector<std::string> { "began", "ended" }));
+    EXPECT_EQ(delegate->calls, (std::vector<std::string> { "open NimbrixApp://precipio", "memory warning" }));
+    EXPECT_TRUE(finished);
 }
 
 }
