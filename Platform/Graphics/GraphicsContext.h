@@ -190,7 +190,6 @@ private:
     /// The shared path of every drawing call: `draw` gets the cairo context and the alpha it should
     /// apply itself (1 when the call runs inside a group that applies it).
     void paint(const std::optional<Rect>& bounds, bool drawAppliesAlpha, const std::function<void(void*, double)>& draw);
-    void drawImagePart(const Image&, const Rect& sourcePixels, const Rect& destination, double alpha);
     void beginLayer(const std::optional<Rect>& bounds);
 
     std::unique_ptr<Private> m_private;
