@@ -2,6 +2,7 @@
 
 #include "Platform/Graphics/BezierPath.h"
 #include "Platform/Graphics/Color.h"
+#include "Platform/Graphics/Forward.h"
 #include "Platform/Graphics/Geometry.h"
 
 #include <functional>
@@ -10,10 +11,6 @@
 #include <vector>
 
 namespace plat {
-
-class AttributedString;
-class Gradient;
-class Image;
 
 enum class LineCap {
     Butt,
