@@ -1,6 +1,7 @@
 #include "UIToolkit/NBImageAdditions.h"
 
 #include "Platform/Foundation/Container.h"
+#include "Platform/Foundation/Error.h"
 #include "Platform/Foundation/Log.h"
 #include "Platform/Graphics/AnimatedGif.h"
 #include "Platform/Graphics/GraphicsContext.h"

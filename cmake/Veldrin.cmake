@@ -2,13 +2,14 @@
 
 # veldrin_library(NAME DIR <dir> [RECURSE] [DEPS targets...] [PCH headers...])
 # One static library from the .cpp files of <dir> (and its subfolders with RECURSE). Headers are
-# included from the repository root: #include "Platform/Foundation/RunLoop.h".
+# included from the repository root: #include "Platform/Foundation/RunLoop.h". Every path is the
+# project's own (PROJECT_SOURCE_DIR), so the tree builds as another project's subdirectory too.
 function(veldrin_library name)
   cmake_parse_arguments(ARG "RECURSE" "DIR" "DEPS;PCH;EXCLUDE" ${ARGN})
   if(ARG_RECURSE)
-    file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${ARG_DIR}/*.cpp)
+    file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/${ARG_DIR}/*.cpp)
   else()
-    file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${ARG_DIR}/*.cpp)
+    file(GLOB sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/${ARG_DIR}/*.cpp)
   endif()
   foreach(ex ${ARG_EXCLUDE})
     list(FILTER sources EXCLUDE REGEX "/${ex}/")
@@ -24,8 +25,12 @@ function(veldrin_library name)
     endif()
   endforeach()
   add_library(${name} STATIC ${sources})
-  target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${deps})
+  # What a program outside the tree needs to use the library: our headers are C++20, and
+  # sanitized objects need the sanitizer runtime at link time.
+  target_compile_features(${name} PUBLIC cxx_std_20)
+  target_link_options(${name} INTERFACE ${VELDRIN_SANITIZER_LINK_OPTIONS})
   if(ARG_PCH)
     target_precompile_headers(${name} PRIVATE ${ARG_PCH})
   endif()
@@ -36,9 +41,9 @@ endfunction()
 function(veldrin_tests name)
   cmake_parse_arguments(ARG "RECURSE" "DIR;LABEL" "DEPS" ${ARGN})
   if(ARG_RECURSE)
-    file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/${ARG_DIR}/*.cpp)
+    file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/${ARG_DIR}/*.cpp)
   else()
-    file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/${ARG_DIR}/*.cpp)
+    file(GLOB sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/${ARG_DIR}/*.cpp)
   endif()
   if(NOT sources)
     return()

@@ -1,13 +1,12 @@
 #pragma once
 
 #include "Platform/Foundation/Date.h"
+#include "Platform/Foundation/Forward.h"
 
 #include <atomic>
 #include <memory>
 
 namespace plat {
-
-class RunLoop;
 
 /// The one source of time. The apps run on the system clock; tests install a `ManualClock` on the
 /// main run loop so that time moves only when they say so.

@@ -1,11 +1,13 @@
 #pragma once
 
-#include "Platform/Foundation/PropertyList.h"
+#include "Platform/Foundation/Forward.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 
 namespace plat {
 

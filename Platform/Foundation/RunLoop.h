@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Platform/Foundation/Date.h"
+#include "Platform/Foundation/Forward.h"
 
 #include <atomic>
 #include <chrono>
@@ -16,8 +16,6 @@
 #include <vector>
 
 namespace plat {
-
-class Clock;
 
 /// The main thread's event loop: blocks queued to the main queue, due timers and delayed blocks,
 /// animation frames and input events, all run on one thread in order of arrival.

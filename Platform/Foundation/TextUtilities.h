@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Platform/Foundation/Locale.h"
+#include "Platform/Foundation/Forward.h"
 
 #include <cstdint>
 #include <string>

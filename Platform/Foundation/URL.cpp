@@ -26,22 +26,29 @@ bool isURLCharacter(char c)
     return isUnreserved(c) || (c != 0 && std::strchr("!$&'()*+,;=:@/?", c) != nullptr);
 }
 
-std::string percentEncoded(std::string_view text, bool (*keep)(char))
+// Escapes each byte of `text` as "%XX" unless `keep(i)` says the byte at index i stands as it is.
+template<typename Keep>
+std::string percentEncoded(std::string_view text, Keep keep)
 {
     static constexpr char digits[] = "0123456789ABCDEF";
     std::string result;
     result.reserve(text.size());
-    for (char c : text) {
-        if (keep(c)) {
-            result += c;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (keep(i)) {
+            result += text[i];
         } else {
-            auto byte = static_cast<unsigned char>(c);
+            auto byte = static_cast<unsigned char>(text[i]);
             result += '%';
             result += digits[byte >> 4];
             result += digits[byte & 0xF];
         }
     }
     return result;
+}
+
+std::string percentEncodedUnreserved(std::string_view text)
+{
+    return percentEncoded(text, [text](size_t i) { return isUnreserved(text[i]); });
 }
 
 bool isValidUTF8(std::string_view text)
@@ -226,7 +233,6 @@ std::optional<std::string> URL::queryValue(std::string_view name) const
 
 std::string URL::escapingWholeURLString(std::string_view text)
 {
-    static constexpr char digits[] = "0123456789ABCDEF";
     // The brackets of an IPv6 host ("http://[::1]:8080/") stay; anywhere else they are escaped.
     size_t authorityStart = text.find("://");
     size_t authorityEnd = 0;
@@ -234,32 +240,22 @@ std::string URL::escapingWholeURLString(std::string_view text)
         authorityStart += 3;
         authorityEnd = std::min(text.size(), text.find_first_of("/?#", authorityStart));
     }
-    std::string result;
-    result.reserve(text.size());
-    for (size_t i = 0; i < text.size(); ++i) {
+    return percentEncoded(text, [&](size_t i) {
         char c = text[i];
         bool isEscape = c == '%' && i + 2 < text.size() && isHex(text[i + 1]) && isHex(text[i + 2]);
         bool isHostBracket = (c == '[' || c == ']') && authorityStart != std::string_view::npos && i >= authorityStart && i < authorityEnd;
-        if (isEscape || isHostBracket || c == '#' || isURLCharacter(c)) {
-            result += c;
-        } else {
-            auto byte = static_cast<unsigned char>(c);
-            result += '%';
-            result += digits[byte >> 4];
-            result += digits[byte & 0xF];
-        }
-    }
-    return result;
+        return isEscape || isHostBracket || c == '#' || isURLCharacter(c);
+    });
 }
 
 std::string URL::percentEncodeQueryValue(std::string_view text)
 {
-    return percentEncoded(text, isUnreserved);
+    return percentEncodedUnreserved(text);
 }
 
 std::string URL::percentEncodePathSegment(std::string_view text)
 {
-    return percentEncoded(text, isUnreserved);
+    return percentEncodedUnreserved(text);
 }
 
 std::optional<std::string> URL::percentDecode(std::string_view text)

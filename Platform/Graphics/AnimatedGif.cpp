@@ -1,5 +1,6 @@
 #include "Platform/Graphics/AnimatedGif.h"
 
+#include "Platform/Foundation/Error.h"
 #include "Platform/Graphics/FileWriting.h"
 #include "Platform/Graphics/Image.h"
 

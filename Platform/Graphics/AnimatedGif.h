@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Platform/Foundation/Date.h"
-#include "Platform/Foundation/Error.h"
+#include "Platform/Foundation/Forward.h"
+#include "Platform/Graphics/Forward.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -10,8 +10,6 @@
 #include <vector>
 
 namespace plat {
-
-class Image;
 
 /// Writes an endlessly looping animated GIF (loop count 0): one frame per image in order, each
 /// shown for `frameDelay` seconds (stored in hundredths: 0.3 s → 30). Colours are reduced to one

@@ -1,6 +1,8 @@
 #include "Platform/Graphics/Blur.h"
 
 #include "Platform/Graphics/CairoBridge.h"
+#include "Platform/Graphics/CairoSupport.h"
+#include "Platform/Graphics/GraphicsContext.h"
 #include "Platform/Graphics/Image.h"
 
 #include <cairo.h>
@@ -9,6 +11,7 @@
 #include <array>
 #include <cmath>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace plat {
@@ -361,6 +364,206 @@ void sampleCoverageBilinear(const std::uint8_t* plane, int planeWidth, int plane
         for (int x = 0; x < targetWidth; ++x)
             out[x] = row.at(x);
     }
+}
+
+namespace graphics {
+
+void drawShadow(cairo_t* cr, cairo_pattern_t* content, const AffineTransform& base, const Shadow& shadow, double alpha,
+    ShadowDestination destination)
+{
+    cairo_surface_t* group = nullptr;
+    if (cairo_pattern_get_surface(content, &group) != CAIRO_STATUS_SUCCESS || cairo_surface_get_type(group) != CAIRO_SURFACE_TYPE_IMAGE)
+        return;
+    cairo_surface_flush(group);
+    const int groupWidth = cairo_image_surface_get_width(group), groupHeight = cairo_image_surface_get_height(group);
+    int gw = groupWidth, gh = groupHeight;
+    if (gw <= 0 || gh <= 0)
+        return;
+    double gdx, gdy, gsx, gsy;
+    cairo_surface_get_device_offset(group, &gdx, &gdy);
+    cairo_surface_get_device_scale(group, &gsx, &gsy);
+
+    // Offset and blur are in points of the base space, whatever the current transform.
+    double baseScale = std::sqrt(std::fabs(base.a * base.d - base.b * base.c));
+    double sigma = std::max(0.0, shadow.blur) * baseScale * gsx / 2;
+    int pad = static_cast<int>(std::ceil(3 * sigma)) + 1;
+    double shiftX = (base.a * shadow.offset.width + base.c * shadow.offset.height) * gsx;
+    double shiftY = (base.b * shadow.offset.width + base.d * shadow.offset.height) * gsy;
+
+    // Only the inked part of the group casts a shadow: a layer's group may span the whole clip.
+    const auto* in = reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(group));
+    int inStride = cairo_image_surface_get_stride(group) / 4;
+    int x0 = gw, x1 = -1, y0 = gh, y1 = -1;
+    for (int y = 0; y < gh; ++y) {
+        const std::uint32_t* row = in + static_cast<std::ptrdiff_t>(y) * inStride;
+        int first = 0;
+        while (first < gw && !(row[first] >> 24))
+            ++first;
+        if (first == gw)
+            continue;
+        int last = gw - 1;
+        while (!(row[last] >> 24))
+            --last;
+        x0 = std::min(x0, first);
+        x1 = std::max(x1, last);
+        y0 = std::min(y0, y);
+        y1 = y;
+    }
+    if (x1 < 0)
+        return;
+    in += static_cast<std::ptrdiff_t>(y0) * inStride + x0;
+    gw = x1 - x0 + 1;
+    gh = y1 - y0 + 1;
+
+    // A soft shadow is blurred at half or quarter resolution (a quarter or a sixteenth of the
+    // work) and smoothly scaled back up; the eye can't tell.
+    int f = sigma >= 12 ? 4 : sigma >= 4 ? 2 : 1;
+    double fsigma = sigma / f;
+    pad = static_cast<int>(std::ceil(3 * fsigma)) + 1;
+    int cw = (gw + f - 1) / f, ch = (gh + f - 1) / f;
+    int sw = cw + 2 * pad, sh = ch + 2 * pad;
+    // Blur the coverage alone, each cell the average of its f × f pixels.
+    // Rows as long as an A8 surface wants them, so the plane can serve as one as it is.
+    const int planeStride = cairo_format_stride_for_width(CAIRO_FORMAT_A8, sw);
+    if (planeStride <= 0)
+        return;
+    std::vector<std::uint8_t> coverage(static_cast<std::size_t>(planeStride) * sh, 0);
+    std::vector<std::uint32_t> sums(static_cast<std::size_t>(cw));
+    int whole = gw / f; // cells with all f pixels inside
+    for (int cy = 0; cy < ch; ++cy) {
+        std::fill(sums.begin(), sums.end(), 0);
+        for (int y = cy * f; y < std::min(gh, cy * f + f); ++y) {
+            const std::uint32_t* source = in + static_cast<std::ptrdiff_t>(y) * inStride;
+            if (f == 2) {
+                for (int cx = 0; cx < whole; ++cx)
+                    sums[static_cast<std::size_t>(cx)] += (source[2 * cx] >> 24) + (source[2 * cx + 1] >> 24);
+            } else {
+                for (int cx = 0; cx < whole; ++cx)
+                    for (int k = 0; k < f; ++k)
+                        sums[static_cast<std::size_t>(cx)] += source[cx * f + k] >> 24;
+            }
+            for (int x = whole * f; x < gw; ++x)
+                sums[static_cast<std::size_t>(whole)] += source[x] >> 24;
+        }
+        std::uint8_t* target = coverage.data() + static_cast<std::ptrdiff_t>(cy + pad) * planeStride + pad;
+        // f · f is 1, 4 or 16: the mean is a shift.
+        const int cellBits = f == 4 ? 4 : f == 2 ? 2 : 0;
+        const std::uint32_t half = (1u << cellBits) >> 1;
+        for (int cx = 0; cx < cw; ++cx)
+            target[cx] = static_cast<std::uint8_t>((sums[static_cast<std::size_t>(cx)] + half) >> cellBits);
+    }
+    boxBlurAlpha(coverage.data(), sw, sh, planeStride, fsigma);
+
+    // Back at the group's resolution and on its pixel grid, moved by the offset: plane cell c
+    // covers group pixels from x0 + shift + (c − pad) · f on. The result masks the shadow colour.
+    double left = x0 + shiftX - pad * f, top = y0 + shiftY - pad * f;
+    int qx = static_cast<int>(std::floor(left)), qy = static_cast<int>(std::floor(top));
+    int qw = static_cast<int>(std::ceil(left + sw * f)) - qx, qh = static_cast<int>(std::ceil(top + sh * f)) - qy;
+    if (qw <= 0 || qh <= 0)
+        return;
+    // Worked at full resolution and moved by whole pixels, the plane already is the shade;
+    // otherwise it is sampled onto the pixel grid.
+    const bool planeIsShade = f == 1 && left == qx && top == qy;
+    std::optional<CoverageSampler> sampler;
+    if (!planeIsShade)
+        sampler.emplace(coverage.data(), sw, sh, planeStride, qw, qh,
+            CoverageSampling { .startX = (qx - left) / f, .startY = (qy - top) / f, .stepX = 1.0 / f, .stepY = 1.0 / f });
+    double ca = std::clamp(shadow.color.alpha * alpha, 0.0, 1.0);
+    double cr_ = std::clamp(shadow.color.red, 0.0, 1.0), cg = std::clamp(shadow.color.green, 0.0, 1.0),
+           cb = std::clamp(shadow.color.blue, 0.0, 1.0);
+    if (destination == ShadowDestination::BeneathContent) {
+        // The shade at each coverage, premultiplied, goes under each pixel as much as the pixel
+        // lets through: what lies beneath an opaque pixel is not even sampled.
+        std::uint32_t shade[256];
+        for (int c = 0; c < 256; ++c) {
+            double a = c / 255.0 * ca;
+            auto byte = [](double v) { return static_cast<std::uint32_t>(std::lround(v * 255)); };
+            shade[c] = byte(a) << 24 | byte(cr_ * a) << 16 | byte(cg * a) << 8 | byte(cb * a);
+        }
+        auto* pixels = reinterpret_cast<std::uint32_t*>(cairo_image_surface_get_data(group));
+        int stride = cairo_image_surface_get_stride(group) / 4;
+        int xFrom = std::max(0, qx), xTo = std::min(groupWidth, qx + qw);
+        int yFrom = std::max(0, qy), yTo = std::min(groupHeight, qy + qh);
+        // `coverAt(x)`: the shade's coverage at pixel x of the row.
+        auto blendRow = [&](std::uint32_t* row, auto coverAt) {
+            for (int x = xFrom; x < xTo; ++x) {
+                std::uint32_t d = row[x], through = 255 - (d >> 24);
+                if (!through)
+                    continue;
+                std::uint8_t cover = coverAt(x);
+                if (!cover)
+                    continue;
+                // d + s · (255 − αd) / 255 per channel, rounded as cairo does.
+                std::uint32_t s = shade[cover];
+                std::uint32_t rb = (s & 0xFF00FF) * through + 0x800080;
+                rb = ((rb + ((rb >> 8) & 0xFF00FF)) >> 8) & 0xFF00FF;
+                std::uint32_t ag = ((s >> 8) & 0xFF00FF) * through + 0x800080;
+                ag = ((ag + ((ag >> 8) & 0xFF00FF)) >> 8) & 0xFF00FF;
+                row[x] = d + (rb | ag << 8);
+            }
+        };
+        for (int y = yFrom; y < yTo; ++y) {
+            std::uint32_t* row = pixels + static_cast<std::ptrdiff_t>(y) * stride;
+            if (planeIsShade) {
+                const std::uint8_t* plane = coverage.data() + static_cast<std::ptrdiff_t>(y - qy) * planeStride - qx;
+                blendRow(row, [plane](int x) { return plane[x]; });
+            } else {
+                auto sampled = sampler->row(y - qy);
+                blendRow(row, [&sampled, qx](int x) { return sampled.at(x - qx); });
+            }
+        }
+        cairo_surface_mark_dirty(group);
+        return;
+    }
+    std::vector<std::uint8_t> sampledPlane;
+    std::uint8_t* shadePixels = coverage.data();
+    int shadeStride = planeStride;
+    if (!planeIsShade) {
+        shadeStride = cairo_format_stride_for_width(CAIRO_FORMAT_A8, qw);
+        if (shadeStride <= 0)
+            return;
+        sampledPlane.resize(static_cast<std::size_t>(shadeStride) * qh);
+        for (int y = 0; y < qh; ++y) {
+            auto sampled = sampler->row(y);
+            std::uint8_t* out = sampledPlane.data() + static_cast<std::ptrdiff_t>(y) * shadeStride;
+            for (int x = 0; x < qw; ++x)
+                out[x] = sampled.at(x);
+        }
+        shadePixels = sampledPlane.data();
+    }
+    cairo_surface_t* shade = cairo_image_surface_create_for_data(shadePixels, CAIRO_FORMAT_A8, qw, qh, shadeStride);
+    if (cairo_surface_status(shade) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(shade);
+        return;
+    }
+    // Group pixel = scale · d + offset for a point d of the pattern's space; the shade starts at
+    // group pixel (qx, qy).
+    double ox = gdx - qx, oy = gdy - qy;
+    cairo_surface_set_device_scale(shade, gsx, gsy);
+    cairo_surface_set_device_offset(shade, ox, oy);
+
+    cairo_pattern_t* pattern = cairo_pattern_create_for_surface(shade);
+    cairo_matrix_t m;
+    cairo_pattern_get_matrix(content, &m);
+    cairo_pattern_set_matrix(pattern, &m);
+    // Paint only where the shadow is: in the pattern's own coordinates its pixels span this rect.
+    cairo_save(cr);
+    cairo_matrix_t toUser = m;
+    if (cairo_matrix_invert(&toUser) == CAIRO_STATUS_SUCCESS) {
+        cairo_transform(cr, &toUser);
+        cairo_rectangle(cr, -ox / gsx, -oy / gsy, qw / gsx, qh / gsy);
+        cairo_clip(cr);
+        cairo_transform(cr, &m);
+    }
+    cairo_set_source_rgba(cr, cr_, cg, cb, ca);
+    cairo_mask(cr, pattern);
+    cairo_restore(cr);
+    cairo_pattern_destroy(pattern);
+    // The pattern may outlive this call inside cairo; the surface must not point at freed pixels.
+    cairo_surface_finish(shade);
+    cairo_surface_destroy(shade);
+}
+
 }
 
 }

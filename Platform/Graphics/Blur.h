@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Platform/Graphics/Color.h"
+#include "Platform/Graphics/Forward.h"
 
 #include <cstdint>
 #include <memory>
@@ -8,8 +9,6 @@
 #include <vector>
 
 namespace plat {
-
-class Image;
 
 /// The frosted-glass look: a Gaussian blur, then a saturation change, then a tint laid over.
 struct BlurOptions {

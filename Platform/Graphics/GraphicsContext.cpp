@@ -1,11 +1,10 @@
 #include "Platform/Graphics/GraphicsContext.h"
 
 #include "Platform/Graphics/AttributedString.h"
-#include "Platform/Graphics/Blur.h"
 #include "Platform/Graphics/CairoBridge.h"
+#include "Platform/Graphics/CairoSupport.h"
 #include "Platform/Graphics/Gradient.h"
 #include "Platform/Graphics/Image.h"
-#include "Platform/Graphics/Resample.h"
 #include "Platform/Graphics/TextLayout.h"
 
 #include <cairo.h>
@@ -97,14 +96,6 @@ void setColor(cairo_t* cr, const Color& c, double alpha)
     cairo_set_source_rgba(cr, c.red, c.green, c.blue, c.alpha * alpha);
 }
 
-cairo_pattern_t* gradientPattern(cairo_pattern_t* pattern, const Gradient& gradient)
-{
-    for (const auto& stop : gradient.stops())
-        cairo_pattern_add_color_stop_rgba(pattern, stop.location, stop.color.red, stop.color.green, stop.color.blue,
-            stop.color.alpha);
-    return pattern;
-}
-
 AffineTransform fromCairo(const cairo_matrix_t& m)
 {
     return { m.xx, m.yx, m.xy, m.yy, m.x0, m.y0 };
@@ -166,9 +157,12 @@ struct GraphicsContext::Private {
         }
     }
 
-    /// Paints the shadow of `content` (a group's pattern). `beneathInPlace`: the content is this
-    /// context's own target, and its shadow goes beneath it, written straight into its pixels.
-    void drawShadow(cairo_pattern_t* content, const Shadow& shadow, double alpha, bool beneathInPlace = false);
+    // Shadows are offset and blurred in points of the base space, whatever the current transform.
+    void drawShadow(cairo_pattern_t* content, const Shadow& shadow, double alpha,
+        graphics::ShadowDestination destination = graphics::ShadowDestination::Context)
+    {
+        graphics::drawShadow(cr, content, base, shadow, alpha, destination);
+    }
 
     bool drawsThroughGroup(bool drawAppliesAlpha) const
     {
@@ -399,201 +393,6 @@ void GraphicsContext::setAntialias(bool on)
         cairo_set_antialias(m_private->cr, on ? CAIRO_ANTIALIAS_DEFAULT : CAIRO_ANTIALIAS_NONE);
 }
 
-void GraphicsContext::Private::drawShadow(cairo_pattern_t* content, const Shadow& shadow, double alpha, bool beneathInPlace)
-{
-    cairo_surface_t* group = nullptr;
-    if (cairo_pattern_get_surface(content, &group) != CAIRO_STATUS_SUCCESS || cairo_surface_get_type(group) != CAIRO_SURFACE_TYPE_IMAGE)
-        return;
-    cairo_surface_flush(group);
-    const int groupWidth = cairo_image_surface_get_width(group), groupHeight = cairo_image_surface_get_height(group);
-    int gw = groupWidth, gh = groupHeight;
-    if (gw <= 0 || gh <= 0)
-        return;
-    double gdx, gdy, gsx, gsy;
-    cairo_surface_get_device_offset(group, &gdx, &gdy);
-    cairo_surface_get_device_scale(group, &gsx, &gsy);
-
-    // Offset and blur are in points of the base space, whatever the current transform.
-    double baseScale = std::sqrt(std::fabs(base.a * base.d - base.b * base.c));
-    double sigma = std::max(0.0, shadow.blur) * baseScale * gsx / 2;
-    int pad = static_cast<int>(std::ceil(3 * sigma)) + 1;
-    double shiftX = (base.a * shadow.offset.width + base.c * shadow.offset.height) * gsx;
-    double shiftY = (base.b * shadow.offset.width + base.d * shadow.offset.height) * gsy;
-
-    // Only the inked part of the group casts a shadow: a layer's group may span the whole clip.
-    const auto* in = reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(group));
-    int inStride = cairo_image_surface_get_stride(group) / 4;
-    int x0 = gw, x1 = -1, y0 = gh, y1 = -1;
-    for (int y = 0; y < gh; ++y) {
-        const std::uint32_t* row = in + static_cast<std::ptrdiff_t>(y) * inStride;
-        int first = 0;
-        while (first < gw && !(row[first] >> 24))
-            ++first;
-        if (first == gw)
-            continue;
-        int last = gw - 1;
-        while (!(row[last] >> 24))
-            --last;
-        x0 = std::min(x0, first);
-        x1 = std::max(x1, last);
-        y0 = std::min(y0, y);
-        y1 = y;
-    }
-    if (x1 < 0)
-        return;
-    in += static_cast<std::ptrdiff_t>(y0) * inStride + x0;
-    gw = x1 - x0 + 1;
-    gh = y1 - y0 + 1;
-
-    // A soft shadow is blurred at half or quarter resolution (a quarter or a sixteenth of the
-    // work) and smoothly scaled back up; the eye can't tell.
-    int f = sigma >= 12 ? 4 : sigma >= 4 ? 2 : 1;
-    double fsigma = sigma / f;
-    pad = static_cast<int>(std::ceil(3 * fsigma)) + 1;
-    int cw = (gw + f - 1) / f, ch = (gh + f - 1) / f;
-    int sw = cw + 2 * pad, sh = ch + 2 * pad;
-    // Blur the coverage alone, each cell the average of its f × f pixels.
-    // Rows as long as an A8 surface wants them, so the plane can serve as one as it is.
-    const int planeStride = cairo_format_stride_for_width(CAIRO_FORMAT_A8, sw);
-    if (planeStride <= 0)
-        return;
-    std::vector<std::uint8_t> coverage(static_cast<std::size_t>(planeStride) * sh, 0);
-    std::vector<std::uint32_t> sums(static_cast<std::size_t>(cw));
-    int whole = gw / f; // cells with all f pixels inside
-    for (int cy = 0; cy < ch; ++cy) {
-        std::fill(sums.begin(), sums.end(), 0);
-        for (int y = cy * f; y < std::min(gh, cy * f + f); ++y) {
-            const std::uint32_t* source = in + static_cast<std::ptrdiff_t>(y) * inStride;
-            if (f == 2) {
-                for (int cx = 0; cx < whole; ++cx)
-                    sums[static_cast<std::size_t>(cx)] += (source[2 * cx] >> 24) + (source[2 * cx + 1] >> 24);
-            } else {
-                for (int cx = 0; cx < whole; ++cx)
-                    for (int k = 0; k < f; ++k)
-                        sums[static_cast<std::size_t>(cx)] += source[cx * f + k] >> 24;
-            }
-            for (int x = whole * f; x < gw; ++x)
-                sums[static_cast<std::size_t>(whole)] += source[x] >> 24;
-        }
-        std::uint8_t* target = coverage.data() + static_cast<std::ptrdiff_t>(cy + pad) * planeStride + pad;
-        // f · f is 1, 4 or 16: the mean is a shift.
-        const int cellBits = f == 4 ? 4 : f == 2 ? 2 : 0;
-        const std::uint32_t half = (1u << cellBits) >> 1;
-        for (int cx = 0; cx < cw; ++cx)
-            target[cx] = static_cast<std::uint8_t>((sums[static_cast<std::size_t>(cx)] + half) >> cellBits);
-    }
-    boxBlurAlpha(coverage.data(), sw, sh, planeStride, fsigma);
-
-    // Back at the group's resolution and on its pixel grid, moved by the offset: plane cell c
-    // covers group pixels from x0 + shift + (c − pad) · f on. The result masks the shadow colour.
-    double left = x0 + shiftX - pad * f, top = y0 + shiftY - pad * f;
-    int qx = static_cast<int>(std::floor(left)), qy = static_cast<int>(std::floor(top));
-    int qw = static_cast<int>(std::ceil(left + sw * f)) - qx, qh = static_cast<int>(std::ceil(top + sh * f)) - qy;
-    if (qw <= 0 || qh <= 0)
-        return;
-    // Worked at full resolution and moved by whole pixels, the plane already is the shade;
-    // otherwise it is sampled onto the pixel grid.
-    const bool planeIsShade = f == 1 && left == qx && top == qy;
-    std::optional<CoverageSampler> sampler;
-    if (!planeIsShade)
-        sampler.emplace(coverage.data(), sw, sh, planeStride, qw, qh,
-            CoverageSampling { .startX = (qx - left) / f, .startY = (qy - top) / f, .stepX = 1.0 / f, .stepY = 1.0 / f });
-    double ca = std::clamp(shadow.color.alpha * alpha, 0.0, 1.0);
-    double cr_ = std::clamp(shadow.color.red, 0.0, 1.0), cg = std::clamp(shadow.color.green, 0.0, 1.0),
-           cb = std::clamp(shadow.color.blue, 0.0, 1.0);
-    if (beneathInPlace) {
-        // The shade at each coverage, premultiplied, goes under each pixel as much as the pixel
-        // lets through: what lies beneath an opaque pixel is not even sampled.
-        std::uint32_t shade[256];
-        for (int c = 0; c < 256; ++c) {
-            double a = c / 255.0 * ca;
-            auto byte = [](double v) { return static_cast<std::uint32_t>(std::lround(v * 255)); };
-            shade[c] = byte(a) << 24 | byte(cr_ * a) << 16 | byte(cg * a) << 8 | byte(cb * a);
-        }
-        auto* pixels = reinterpret_cast<std::uint32_t*>(cairo_image_surface_get_data(group));
-        int stride = cairo_image_surface_get_stride(group) / 4;
-        int xFrom = std::max(0, qx), xTo = std::min(groupWidth, qx + qw);
-        int yFrom = std::max(0, qy), yTo = std::min(groupHeight, qy + qh);
-        // `coverAt(x)`: the shade's coverage at pixel x of the row.
-        auto blendRow = [&](std::uint32_t* row, auto coverAt) {
-            for (int x = xFrom; x < xTo; ++x) {
-                std::uint32_t d = row[x], through = 255 - (d >> 24);
-                if (!through)
-                    continue;
-                std::uint8_t cover = coverAt(x);
-                if (!cover)
-                    continue;
-                // d + s · (255 − αd) / 255 per channel, rounded as cairo does.
-                std::uint32_t s = shade[cover];
-                std::uint32_t rb = (s & 0xFF00FF) * through + 0x800080;
-                rb = ((rb + ((rb >> 8) & 0xFF00FF)) >> 8) & 0xFF00FF;
-                std::uint32_t ag = ((s >> 8) & 0xFF00FF) * through + 0x800080;
-                ag = ((ag + ((ag >> 8) & 0xFF00FF)) >> 8) & 0xFF00FF;
-                row[x] = d + (rb | ag << 8);
-            }
-        };
-        for (int y = yFrom; y < yTo; ++y) {
-            std::uint32_t* row = pixels + static_cast<std::ptrdiff_t>(y) * stride;
-            if (planeIsShade) {
-                const std::uint8_t* plane = coverage.data() + static_cast<std::ptrdiff_t>(y - qy) * planeStride - qx;
-                blendRow(row, [plane](int x) { return plane[x]; });
-            } else {
-                auto sampled = sampler->row(y - qy);
-                blendRow(row, [&sampled, qx](int x) { return sampled.at(x - qx); });
-            }
-        }
-        cairo_surface_mark_dirty(group);
-        return;
-    }
-    std::vector<std::uint8_t> sampledPlane;
-    std::uint8_t* shadePixels = coverage.data();
-    int shadeStride = planeStride;
-    if (!planeIsShade) {
-        shadeStride = cairo_format_stride_for_width(CAIRO_FORMAT_A8, qw);
-        if (shadeStride <= 0)
-            return;
-        sampledPlane.resize(static_cast<std::size_t>(shadeStride) * qh);
-        for (int y = 0; y < qh; ++y) {
-            auto sampled = sampler->row(y);
-            std::uint8_t* out = sampledPlane.data() + static_cast<std::ptrdiff_t>(y) * shadeStride;
-            for (int x = 0; x < qw; ++x)
-                out[x] = sampled.at(x);
-        }
-        shadePixels = sampledPlane.data();
-    }
-    cairo_surface_t* shade = cairo_image_surface_create_for_data(shadePixels, CAIRO_FORMAT_A8, qw, qh, shadeStride);
-    if (cairo_surface_status(shade) != CAIRO_STATUS_SUCCESS) {
-        cairo_surface_destroy(shade);
-        return;
-    }
-    // Group pixel = scale · d + offset for a point d of the pattern's space; the shade starts at
-    // group pixel (qx, qy).
-    double ox = gdx - qx, oy = gdy - qy;
-    cairo_surface_set_device_scale(shade, gsx, gsy);
-    cairo_surface_set_device_offset(shade, ox, oy);
-
-    cairo_pattern_t* pattern = cairo_pattern_create_for_surface(shade);
-    cairo_matrix_t m;
-    cairo_pattern_get_matrix(content, &m);
-    cairo_pattern_set_matrix(pattern, &m);
-    // Paint only where the shadow is: in the pattern's own coordinates its pixels span this rect.
-    cairo_save(cr);
-    cairo_matrix_t toUser = m;
-    if (cairo_matrix_invert(&toUser) == CAIRO_STATUS_SUCCESS) {
-        cairo_transform(cr, &toUser);
-        cairo_rectangle(cr, -ox / gsx, -oy / gsy, qw / gsx, qh / gsy);
-        cairo_clip(cr);
-        cairo_transform(cr, &m);
-    }
-    cairo_set_source_rgba(cr, cr_, cg, cb, ca);
-    cairo_mask(cr, pattern);
-    cairo_restore(cr);
-    cairo_pattern_destroy(pattern);
-    // The pattern may outlive this call inside cairo; the surface must not point at freed pixels.
-    cairo_surface_finish(shade);
-    cairo_surface_destroy(shade);
-}
-
 void GraphicsContext::paint(const std::optional<Rect>& bounds, bool drawAppliesAlpha, const std::function<void(void*, double)>& draw)
 {
     auto& p = *m_private;
@@ -768,45 +567,12 @@ Rect GraphicsContext::clipBoundingBox() const
     return { x0, y0, x1 - x0, y1 - y0 };
 }
 
-namespace {
-
-// Clips to the half-plane on the side of `through` that `direction` points to.
-void clipHalfPlane(cairo_t* cr, Point through, Point direction)
-{
-    double len = std::hypot(direction.x, direction.y);
-    if (len == 0)
-        return;
-    constexpr double far = 1e6;
-    double dx = direction.x / len * far, dy = direction.y / len * far;
-    double nx = -dy, ny = dx;
-    cairo_move_to(cr, through.x + nx, through.y + ny);
-    cairo_line_to(cr, through.x + nx + dx, through.y + ny + dy);
-    cairo_line_to(cr, through.x - nx + dx, through.y - ny + dy);
-    cairo_line_to(cr, through.x - nx, through.y - ny);
-    cairo_close_path(cr);
-    cairo_clip(cr);
-}
-
-}
-
 void GraphicsContext::drawLinearGradient(const Gradient& gradient, Point start, Point end, GradientExtent extent)
 {
     if (gradient.stops().empty() || !isFinite(start) || !isFinite(end))
         return;
     paint(std::nullopt, true, [&](void* context, double alpha) {
-        auto* cr = static_cast<cairo_t*>(context);
-        cairo_save(cr);
-        cairo_pattern_t* pattern = gradientPattern(cairo_pattern_create_linear(start.x, start.y, end.x, end.y), gradient);
-        bool any = extent.beforeStart || extent.afterEnd;
-        cairo_pattern_set_extend(pattern, any ? CAIRO_EXTEND_PAD : CAIRO_EXTEND_NONE);
-        if (any && !extent.beforeStart)
-            clipHalfPlane(cr, start, end - start);
-        if (any && !extent.afterEnd)
-            clipHalfPlane(cr, end, start - end);
-        cairo_set_source(cr, pattern);
-        cairo_paint_with_alpha(cr, alpha);
-        cairo_pattern_destroy(pattern);
-        cairo_restore(cr);
+        graphics::drawLinearGradient(static_cast<cairo_t*>(context), gradient, start, end, extent, alpha);
     });
 }
 
@@ -817,163 +583,9 @@ void GraphicsContext::drawRadialGradient(const Gradient& gradient, Point startCe
         || !std::isfinite(endRadius))
         return;
     paint(std::nullopt, true, [&](void* context, double alpha) {
-        auto* cr = static_cast<cairo_t*>(context);
-        cairo_save(cr);
-        cairo_pattern_t* pattern = gradientPattern(
-            cairo_pattern_create_radial(startCenter.x, startCenter.y, std::max(0.0, startRadius), endCenter.x, endCenter.y,
-                std::max(0.0, endRadius)),
-            gradient);
-        bool any = extent.beforeStart || extent.afterEnd;
-        cairo_pattern_set_extend(pattern, any ? CAIRO_EXTEND_PAD : CAIRO_EXTEND_NONE);
-        if (any && !extent.afterEnd) {
-            cairo_new_path(cr);
-            cairo_arc(cr, endCenter.x, endCenter.y, std::max(0.0, endRadius), 0, 2 * M_PI);
-            cairo_clip(cr);
-        }
-        if (any && !extent.beforeStart && startRadius > 0) {
-            cairo_new_path(cr);
-            cairo_rectangle(cr, -1e6, -1e6, 2e6, 2e6);
-            cairo_new_sub_path(cr);
-            cairo_arc(cr, startCenter.x, startCenter.y, startRadius, 0, 2 * M_PI);
-            cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
-            cairo_clip(cr);
-        }
-        cairo_set_source(cr, pattern);
-        cairo_paint_with_alpha(cr, alpha);
-        cairo_pattern_destroy(pattern);
-        cairo_restore(cr);
+        graphics::drawRadialGradient(static_cast<cairo_t*>(context), gradient, startCenter, startRadius, endCenter, endRadius,
+            extent, alpha);
     });
-}
-
-namespace {
-
-// cairo's good filter turns into a general convolution once an image shrinks by more than a
-// third, which costs tens of microseconds for a small icon. Shrinking by area averaging first,
-// straight onto the target's pixel grid, gives the same look for a fraction of that; cairo then
-// only copies the result into place. An axis that doesn't shrink that much is left to cairo.
-struct Shrunk {
-    cairo_surface_t* surface { nullptr };
-    cairo_matrix_t matrix; // user space to the shrunk surface's pixels
-};
-
-std::optional<Shrunk> shrunkForDrawing(cairo_t* cr, cairo_surface_t* image, const Rect& destination)
-{
-    cairo_format_t format = cairo_image_surface_get_format(image);
-    if (format != CAIRO_FORMAT_ARGB32 && format != CAIRO_FORMAT_RGB24)
-        return std::nullopt;
-    // Target pixels per user unit along each axis, and where the destination's corner lands.
-    double ax = 1, ay = 0, bx = 0, by = 1;
-    cairo_user_to_device_distance(cr, &ax, &ay);
-    cairo_user_to_device_distance(cr, &bx, &by);
-    if (std::fabs(ay) > 1e-9 || std::fabs(bx) > 1e-9 || !(ax > 0) || !(by > 0))
-        return std::nullopt;
-    double x0 = destination.x(), y0 = destination.y();
-    cairo_user_to_device(cr, &x0, &y0);
-    // Device space leaves out the target's own pixel scale and offset.
-    cairo_surface_t* target = cairo_get_group_target(cr);
-    double pixelsX = 1, pixelsY = 1, offsetX = 0, offsetY = 0;
-    cairo_surface_get_device_scale(target, &pixelsX, &pixelsY);
-    cairo_surface_get_device_offset(target, &offsetX, &offsetY);
-    ax *= pixelsX;
-    by *= pixelsY;
-    x0 = x0 * pixelsX + offsetX;
-    y0 = y0 * pixelsY + offsetY;
-
-    int sw = cairo_image_surface_get_width(image), sh = cairo_image_surface_get_height(image);
-    double dw = destination.width() * ax, dh = destination.height() * by;
-    constexpr double goodFilterLimit = 4.0 / 3;
-    bool acrossShrinks = sw > dw * goodFilterLimit, downShrinks = sh > dh * goodFilterLimit;
-    if (!acrossShrinks && !downShrinks)
-        return std::nullopt;
-    if (!std::isfinite(x0) || !std::isfinite(y0) || std::fabs(x0) > 1e6 || std::fabs(y0) > 1e6 || dw > 32767 || dh > 32767)
-        return std::nullopt;
-
-    // Only what the clip lets through is worth shrinking: a large image may show a small part.
-    double clipX0, clipY0, clipX1, clipY1;
-    cairo_clip_extents(cr, &clipX0, &clipY0, &clipX1, &clipY1);
-    cairo_user_to_device(cr, &clipX0, &clipY0);
-    cairo_user_to_device(cr, &clipX1, &clipY1);
-    clipX0 = clipX0 * pixelsX + offsetX;
-    clipX1 = clipX1 * pixelsX + offsetX;
-    clipY0 = clipY0 * pixelsY + offsetY;
-    clipY1 = clipY1 * pixelsY + offsetY;
-    if (!std::isfinite(clipX0) || !std::isfinite(clipX1) || !std::isfinite(clipY0) || !std::isfinite(clipY1))
-        return std::nullopt;
-
-    // A shrinking axis gets one pixel per target pixel the destination touches (inside the clip);
-    // the other keeps the image's pixels and its placement as cairo would do it.
-    Shrunk result;
-    ResampleAxis across { sw, 0, 1 }, down { sh, 0, 1 };
-    double patternXX = sw / destination.width(), patternX0 = -patternXX * destination.x();
-    double patternYY = sh / destination.height(), patternY0 = -patternYY * destination.y();
-    if (acrossShrinks) {
-        double first = std::floor(std::max(x0, std::min(clipX0, clipX1)));
-        double end = std::ceil(std::min(x0 + dw, std::max(clipX0, clipX1)));
-        if (end <= first)
-            return std::nullopt;
-        across = { static_cast<int>(end - first), (first - x0) * sw / dw, sw / dw };
-        // pattern x = target pixel − first, with target pixel = x0 + (user x − destination x) · ax.
-        patternXX = ax;
-        patternX0 = x0 - first - ax * destination.x();
-    }
-    if (downShrinks) {
-        double first = std::floor(std::max(y0, std::min(clipY0, clipY1)));
-        double end = std::ceil(std::min(y0 + dh, std::max(clipY0, clipY1)));
-        if (end <= first)
-            return std::nullopt;
-        down = { static_cast<int>(end - first), (first - y0) * sh / dh, sh / dh };
-        patternYY = by;
-        patternY0 = y0 - first - by * destination.y();
-    }
-    result.surface = cairo_image_surface_create(format, across.size, down.size);
-    if (cairo_surface_status(result.surface) != CAIRO_STATUS_SUCCESS) {
-        cairo_surface_destroy(result.surface);
-        return std::nullopt;
-    }
-    cairo_surface_flush(image);
-    cairo_surface_flush(result.surface);
-    resampleByArea(reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(image)), sw, sh,
-        cairo_image_surface_get_stride(image) / 4, format == CAIRO_FORMAT_RGB24,
-        reinterpret_cast<std::uint32_t*>(cairo_image_surface_get_data(result.surface)), cairo_image_surface_get_stride(result.surface) / 4,
-        across, down);
-    cairo_surface_mark_dirty(result.surface);
-    cairo_matrix_init(&result.matrix, patternXX, 0, 0, patternYY, patternX0, patternY0);
-    return result;
-}
-
-}
-
-void GraphicsContext::drawImagePart(const Image& image, const Rect& source, const Rect& destination, double alpha)
-{
-    auto* cr = m_private->cr;
-    if (destination.isEmpty() || source.isEmpty())
-        return;
-    // A part of the image is its own surface, so sampling at its edges never reads the neighbours.
-    bool whole = source == Rect(0, 0, image.pixelWidth(), image.pixelHeight());
-    cairo_surface_t* surface = whole ? cairo_surface_reference(cairo::surface(image))
-                                     : cairo_surface_create_for_rectangle(cairo::surface(image), source.x(), source.y(),
-                                         source.width(), source.height());
-    double sx = source.width() / destination.width(), sy = source.height() / destination.height();
-    cairo_matrix_t m;
-    cairo_matrix_init(&m, sx, 0, 0, sy, -sx * destination.x(), -sy * destination.y());
-    if (auto shrunk = whole ? shrunkForDrawing(cr, surface, destination) : std::nullopt) {
-        cairo_surface_destroy(surface);
-        surface = shrunk->surface;
-        m = shrunk->matrix;
-    }
-    cairo_pattern_t* pattern = cairo_pattern_create_for_surface(surface);
-    cairo_surface_destroy(surface);
-    cairo_pattern_set_matrix(pattern, &m);
-    // Sampling past the part's edge repeats its border pixels, so scaled edges stay crisp.
-    cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);
-    cairo_save(cr);
-    cairo_new_path(cr);
-    cairo_rectangle(cr, destination.x(), destination.y(), destination.width(), destination.height());
-    cairo_clip(cr);
-    cairo_set_source(cr, pattern);
-    cairo_paint_with_alpha(cr, alpha);
-    cairo_restore(cr);
-    cairo_pattern_destroy(pattern);
 }
 
 void GraphicsContext::drawImage(const Image& image, const Rect& rectIn, double alpha, BlendMode mode)
@@ -987,27 +599,8 @@ void GraphicsContext::drawImage(const Image& image, const Rect& rectIn, double a
     BlendMode previous = p.state.blend;
     p.state.blend = mode;
     double imageAlpha = std::clamp(alpha, 0.0, 1.0);
-    paint(rect, true, [&](void*, double contextAlpha) {
-        double a = imageAlpha * contextAlpha;
-        double W = image.pixelWidth(), H = image.pixelHeight(), s = image.scale();
-        if (!image.isResizable()) {
-            drawImagePart(image, Rect(0, 0, W, H), rect, a);
-            return;
-        }
-        // Nine parts: the caps keep their size (shrunk in proportion when the rect is smaller).
-        const EdgeInsets& caps = image.capInsets();
-        double l = std::clamp(caps.left, 0.0, W / s), r = std::clamp(caps.right, 0.0, W / s - l);
-        double t = std::clamp(caps.top, 0.0, H / s), b = std::clamp(caps.bottom, 0.0, H / s - t);
-        double fx = (l + r) > rect.width() ? rect.width() / (l + r) : 1;
-        double fy = (t + b) > rect.height() ? rect.height() / (t + b) : 1;
-        double srcX[4] = { 0, l * s, W - r * s, W };
-        double srcY[4] = { 0, t * s, H - b * s, H };
-        double dstX[4] = { rect.minX(), rect.minX() + l * fx, rect.maxX() - r * fx, rect.maxX() };
-        double dstY[4] = { rect.minY(), rect.minY() + t * fy, rect.maxY() - b * fy, rect.maxY() };
-        for (int row = 0; row < 3; ++row)
-            for (int column = 0; column < 3; ++column)
-                drawImagePart(image, Rect(srcX[column], srcY[row], srcX[column + 1] - srcX[column], srcY[row + 1] - srcY[row]),
-                    Rect(dstX[column], dstY[row], dstX[column + 1] - dstX[column], dstY[row + 1] - dstY[row]), a);
+    paint(rect, true, [&](void* context, double contextAlpha) {
+        graphics::drawImage(static_cast<cairo_t*>(context), image, rect, imageAlpha * contextAlpha);
     });
     p.state.blend = previous;
 }
@@ -1139,7 +732,7 @@ void GraphicsContext::drawShadowBeneath(const Shadow& shadow)
     cairo_get_matrix(p.cr, &m);
     cairo_pattern_set_matrix(drawn, &m);
     cairo_surface_flush(target);
-    p.drawShadow(drawn, shadow, p.state.alpha, true);
+    p.drawShadow(drawn, shadow, p.state.alpha, graphics::ShadowDestination::BeneathContent);
     cairo_pattern_destroy(drawn);
 }
 

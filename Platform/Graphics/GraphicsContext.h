@@ -2,6 +2,7 @@
 
 #include "Platform/Graphics/BezierPath.h"
 #include "Platform/Graphics/Color.h"
+#include "Platform/Graphics/Forward.h"
 #include "Platform/Graphics/Geometry.h"
 
 #include <functional>
@@ -10,10 +11,6 @@
 #include <vector>
 
 namespace plat {
-
-class AttributedString;
-class Gradient;
-class Image;
 
 enum class LineCap {
     Butt,
@@ -190,7 +187,6 @@ private:
     /// The shared path of every drawing call: `draw` gets the cairo context and the alpha it should
     /// apply itself (1 when the call runs inside a group that applies it).
     void paint(const std::optional<Rect>& bounds, bool drawAppliesAlpha, const std::function<void(void*, double)>& draw);
-    void drawImagePart(const Image&, const Rect& sourcePixels, const Rect& destination, double alpha);
     void beginLayer(const std::optional<Rect>& bounds);
 
     std::unique_ptr<Private> m_private;

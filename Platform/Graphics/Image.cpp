@@ -1,5 +1,6 @@
 #include "Platform/Graphics/Image.h"
 
+#include "Platform/Foundation/Error.h"
 #include "Platform/Graphics/CairoBridge.h"
 #include "Platform/Graphics/FileWriting.h"
 

@@ -1,10 +1,18 @@
 #include "Platform/Graphics/Resample.h"
 
+#include "Platform/Graphics/CairoBridge.h"
+#include "Platform/Graphics/CairoSupport.h"
+#include "Platform/Graphics/Geometry.h"
+#include "Platform/Graphics/Image.h"
+
+#include <cairo.h>
+
 #include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace plat {
@@ -126,6 +134,164 @@ void resampleByArea(const std::uint32_t* source, int sourceWidth, int sourceHeig
                 out[c] = static_cast<std::uint8_t>((value[c] + half) >> 22);
         }
     }
+}
+
+namespace {
+
+// cairo's good filter turns into a general convolution once an image shrinks by more than a
+// third, which costs tens of microseconds for a small icon. Shrinking by area averaging first,
+// straight onto the target's pixel grid, gives the same look for a fraction of that; cairo then
+// only copies the result into place. An axis that doesn't shrink that much is left to cairo.
+struct Shrunk {
+    cairo_surface_t* surface { nullptr };
+    cairo_matrix_t matrix; // user space to the shrunk surface's pixels
+};
+
+std::optional<Shrunk> shrunkForDrawing(cairo_t* cr, cairo_surface_t* image, const Rect& destination)
+{
+    cairo_format_t format = cairo_image_surface_get_format(image);
+    if (format != CAIRO_FORMAT_ARGB32 && format != CAIRO_FORMAT_RGB24)
+        return std::nullopt;
+    // Target pixels per user unit along each axis, and where the destination's corner lands.
+    double ax = 1, ay = 0, bx = 0, by = 1;
+    cairo_user_to_device_distance(cr, &ax, &ay);
+    cairo_user_to_device_distance(cr, &bx, &by);
+    if (std::fabs(ay) > 1e-9 || std::fabs(bx) > 1e-9 || !(ax > 0) || !(by > 0))
+        return std::nullopt;
+    double x0 = destination.x(), y0 = destination.y();
+    cairo_user_to_device(cr, &x0, &y0);
+    // Device space leaves out the target's own pixel scale and offset.
+    cairo_surface_t* target = cairo_get_group_target(cr);
+    double pixelsX = 1, pixelsY = 1, offsetX = 0, offsetY = 0;
+    cairo_surface_get_device_scale(target, &pixelsX, &pixelsY);
+    cairo_surface_get_device_offset(target, &offsetX, &offsetY);
+    ax *= pixelsX;
+    by *= pixelsY;
+    x0 = x0 * pixelsX + offsetX;
+    y0 = y0 * pixelsY + offsetY;
+
+    int sw = cairo_image_surface_get_width(image), sh = cairo_image_surface_get_height(image);
+    double dw = destination.width() * ax, dh = destination.height() * by;
+    constexpr double goodFilterLimit = 4.0 / 3;
+    bool acrossShrinks = sw > dw * goodFilterLimit, downShrinks = sh > dh * goodFilterLimit;
+    if (!acrossShrinks && !downShrinks)
+        return std::nullopt;
+    if (!std::isfinite(x0) || !std::isfinite(y0) || std::fabs(x0) > 1e6 || std::fabs(y0) > 1e6 || dw > 32767 || dh > 32767)
+        return std::nullopt;
+
+    // Only what the clip lets through is worth shrinking: a large image may show a small part.
+    double clipX0, clipY0, clipX1, clipY1;
+    cairo_clip_extents(cr, &clipX0, &clipY0, &clipX1, &clipY1);
+    cairo_user_to_device(cr, &clipX0, &clipY0);
+    cairo_user_to_device(cr, &clipX1, &clipY1);
+    clipX0 = clipX0 * pixelsX + offsetX;
+    clipX1 = clipX1 * pixelsX + offsetX;
+    clipY0 = clipY0 * pixelsY + offsetY;
+    clipY1 = clipY1 * pixelsY + offsetY;
+    if (!std::isfinite(clipX0) || !std::isfinite(clipX1) || !std::isfinite(clipY0) || !std::isfinite(clipY1))
+        return std::nullopt;
+
+    // A shrinking axis gets one pixel per target pixel the destination touches (inside the clip);
+    // the other keeps the image's pixels and its placement as cairo would do it.
+    Shrunk result;
+    ResampleAxis across { sw, 0, 1 }, down { sh, 0, 1 };
+    double patternXX = sw / destination.width(), patternX0 = -patternXX * destination.x();
+    double patternYY = sh / destination.height(), patternY0 = -patternYY * destination.y();
+    if (acrossShrinks) {
+        double first = std::floor(std::max(x0, std::min(clipX0, clipX1)));
+        double end = std::ceil(std::min(x0 + dw, std::max(clipX0, clipX1)));
+        if (end <= first)
+            return std::nullopt;
+        across = { static_cast<int>(end - first), (first - x0) * sw / dw, sw / dw };
+        // pattern x = target pixel − first, with target pixel = x0 + (user x − destination x) · ax.
+        patternXX = ax;
+        patternX0 = x0 - first - ax * destination.x();
+    }
+    if (downShrinks) {
+        double first = std::floor(std::max(y0, std::min(clipY0, clipY1)));
+        double end = std::ceil(std::min(y0 + dh, std::max(clipY0, clipY1)));
+        if (end <= first)
+            return std::nullopt;
+        down = { static_cast<int>(end - first), (first - y0) * sh / dh, sh / dh };
+        patternYY = by;
+        patternY0 = y0 - first - by * destination.y();
+    }
+    result.surface = cairo_image_surface_create(format, across.size, down.size);
+    if (cairo_surface_status(result.surface) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(result.surface);
+        return std::nullopt;
+    }
+    cairo_surface_flush(image);
+    cairo_surface_flush(result.surface);
+    resampleByArea(reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(image)), sw, sh,
+        cairo_image_surface_get_stride(image) / 4, format == CAIRO_FORMAT_RGB24,
+        reinterpret_cast<std::uint32_t*>(cairo_image_surface_get_data(result.surface)), cairo_image_surface_get_stride(result.surface) / 4,
+        across, down);
+    cairo_surface_mark_dirty(result.surface);
+    cairo_matrix_init(&result.matrix, patternXX, 0, 0, patternYY, patternX0, patternY0);
+    return result;
+}
+
+// Draws a part of the image (all of it, or one of a resizable image's nine) scaled into `destination`.
+void drawImagePart(cairo_t* cr, const Image& image, const Rect& source, const Rect& destination, double alpha)
+{
+    if (destination.isEmpty() || source.isEmpty())
+        return;
+    // A part of the image is its own surface, so sampling at its edges never reads the neighbours.
+    bool whole = source == Rect(0, 0, image.pixelWidth(), image.pixelHeight());
+    cairo_surface_t* surface = whole ? cairo_surface_reference(cairo::surface(image))
+                                     : cairo_surface_create_for_rectangle(cairo::surface(image), source.x(), source.y(),
+                                         source.width(), source.height());
+    double sx = source.width() / destination.width(), sy = source.height() / destination.height();
+    cairo_matrix_t m;
+    cairo_matrix_init(&m, sx, 0, 0, sy, -sx * destination.x(), -sy * destination.y());
+    if (auto shrunk = whole ? shrunkForDrawing(cr, surface, destination) : std::nullopt) {
+        cairo_surface_destroy(surface);
+        surface = shrunk->surface;
+        m = shrunk->matrix;
+    }
+    cairo_pattern_t* pattern = cairo_pattern_create_for_surface(surface);
+    cairo_surface_destroy(surface);
+    cairo_pattern_set_matrix(pattern, &m);
+    // Sampling past the part's edge repeats its border pixels, so scaled edges stay crisp.
+    cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);
+    cairo_save(cr);
+    cairo_new_path(cr);
+    cairo_rectangle(cr, destination.x(), destination.y(), destination.width(), destination.height());
+    cairo_clip(cr);
+    cairo_set_source(cr, pattern);
+    cairo_paint_with_alpha(cr, alpha);
+    cairo_restore(cr);
+    cairo_pattern_destroy(pattern);
+}
+
+}
+
+namespace graphics {
+
+void drawImage(cairo_t* cr, const Image& image, const Rect& rect, double alpha)
+{
+    double W = image.pixelWidth(), H = image.pixelHeight(), s = image.scale();
+    if (!image.isResizable()) {
+        drawImagePart(cr, image, Rect(0, 0, W, H), rect, alpha);
+        return;
+    }
+    // Nine parts: the caps keep their size (shrunk in proportion when the rect is smaller).
+    const EdgeInsets& caps = image.capInsets();
+    double l = std::clamp(caps.left, 0.0, W / s), r = std::clamp(caps.right, 0.0, W / s - l);
+    double t = std::clamp(caps.top, 0.0, H / s), b = std::clamp(caps.bottom, 0.0, H / s - t);
+    double fx = (l + r) > rect.width() ? rect.width() / (l + r) : 1;
+    double fy = (t + b) > rect.height() ? rect.height() / (t + b) : 1;
+    double srcX[4] = { 0, l * s, W - r * s, W };
+    double srcY[4] = { 0, t * s, H - b * s, H };
+    double dstX[4] = { rect.minX(), rect.minX() + l * fx, rect.maxX() - r * fx, rect.maxX() };
+    double dstY[4] = { rect.minY(), rect.minY() + t * fy, rect.maxY() - b * fy, rect.maxY() };
+    for (int row = 0; row < 3; ++row)
+        for (int column = 0; column < 3; ++column)
+            drawImagePart(cr, image, Rect(srcX[column], srcY[row], srcX[column + 1] - srcX[column], srcY[row + 1] - srcY[row]),
+                Rect(dstX[column], dstY[row], dstX[column + 1] - dstX[column], dstY[row + 1] - dstY[row]), alpha);
+}
+
 }
 
 }

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Platform/Foundation/Date.h"
 #include "Platform/Foundation/Error.h"
+#include "Platform/Foundation/Forward.h"
 
 #include <cstdint>
 #include <optional>

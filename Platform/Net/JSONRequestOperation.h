@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Platform/Foundation/Forward.h"
+#include "Platform/Net/Forward.h"
 #include "Platform/Net/HTTPTypes.h"
 
 #include <nlohmann/json_fwd.hpp>
@@ -11,9 +13,6 @@
 #include <optional>
 
 namespace plat {
-
-class DispatchQueue;
-class HTTPTransport;
 
 /// One JSON GET: runs the request on a transport, decodes the body as JSON on the global queue (never
 /// on the transport's thread, which moves every other transfer meanwhile), and calls its success or

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Platform/Foundation/Date.h"
-#include "Platform/Foundation/Error.h"
+#include "Platform/Foundation/Forward.h"
+#include "Platform/Net/Forward.h"
 #include "Platform/Net/HTTPTypes.h"
 
 #include <cstddef>
@@ -14,11 +14,6 @@
 #include <vector>
 
 namespace plat {
-
-class DispatchQueue;
-class HTTPTransport;
-
-using Data = std::vector<std::uint8_t>;
 
 /// How a request treats answers kept by the HTTP layer's cache.
 enum class URLRequestCachePolicy {
@@ -85,8 +80,6 @@ struct URLSessionConfiguration {
     /// Null: the process's transport (`HTTPTransport::shared()` when the session is made).
     std::shared_ptr<HTTPTransport> transport;
 };
-
-class URLSession;
 
 /// One GET of one URL. Made suspended by `URLSession::dataTaskWithURL`; `resume` starts it.
 /// Its completion runs exactly once, on the session's delegate queue, unless the task is never

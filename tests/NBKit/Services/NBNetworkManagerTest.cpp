@@ -1,5 +1,5 @@
-#include "Platform/Net/FakeTransport.h"
 #include "tests/NBKit/Services/ServiceTestSupport.h"
+#include "tests/Support/FakeTransport.h"
 
 #include <chrono>
 #include <condition_variable>

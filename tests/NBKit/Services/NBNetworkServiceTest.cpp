@@ -1,8 +1,8 @@
 #include "Platform/Foundation/Container.h"
 #include "Platform/Foundation/Log.h"
 #include "Platform/Foundation/URL.h"
-#include "Platform/Net/FakeTransport.h"
 #include "tests/NBKit/Services/ServiceTestSupport.h"
+#include "tests/Support/FakeTransport.h"
 
 using namespace veldrin::test;
 

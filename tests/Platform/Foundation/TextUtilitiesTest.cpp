@@ -1,3 +1,4 @@
+#include "Platform/Foundation/Locale.h"
 #include "Platform/Foundation/TextUtilities.h"
 
 #include <gtest/gtest.h>

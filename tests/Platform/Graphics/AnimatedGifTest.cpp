@@ -1,3 +1,4 @@
+#include "Platform/Foundation/Error.h"
 #include "Platform/Graphics/AnimatedGif.h"
 #include "Platform/Graphics/Gradient.h"
 #include "Platform/Graphics/GraphicsContext.h"

@@ -1,3 +1,4 @@
+#include "Platform/Foundation/Error.h"
 #include "Platform/Graphics/GraphicsContext.h"
 #include "Platform/Graphics/Image.h"
 #include "tests/Support/TemporaryDirectory.h"

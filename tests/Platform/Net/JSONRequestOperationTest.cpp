@@ -1,9 +1,9 @@
 #include "Platform/Foundation/DispatchQueue.h"
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/Net/CurlTransport.h"
-#include "Platform/Net/FakeTransport.h"
 #include "Platform/Net/JSONRequestOperation.h"
 #include "Platform/Net/NetworkActivityIndicator.h"
+#include "tests/Support/FakeTransport.h"
 #include "tests/Support/LoopbackServer.h"
 #include "tests/Support/ManualClockTest.h"
 

@@ -1,4 +1,4 @@
-#include "Platform/Net/FakeTransport.h"
+#include "tests/Support/FakeTransport.h"
 
 #include "Platform/Foundation/DispatchQueue.h"
 

@@ -14,6 +14,9 @@ namespace plat {
 /// A transport for tests: answers every URL with a configured status, body, header fields or URL
 /// error code, and can hold transfers open so a test can count what is in flight and end each one
 /// when it chooses. Completions run on the global queue, never inside `start`.
+///
+/// Test support only (library VeldrinNetTestSupport): no program ships it. It keeps the namespace of
+/// the interface it stands in for.
 class FakeTransport final : public HTTPTransport {
 public:
     struct Answer {

@@ -1,0 +1,51 @@
+#pragma once
+
+// Private to Platform/Graphics: the painters GraphicsContext hands its heavier drawing to, each
+// beside what it builds on: shadows beside the blur (Blur.cpp), images beside the resampler that
+// shrinks them (Resample.cpp), gradients beside Gradient (Gradient.cpp). The context keeps the
+// drawing state, the state stack and the groups; a painter draws on the cairo context it is given
+// with the alpha it is given, and leaves the cairo state as it found it.
+
+#include <cairo.h>
+
+namespace plat {
+
+struct AffineTransform;
+struct GradientExtent;
+struct Point;
+struct Rect;
+struct Shadow;
+class Gradient;
+class Image;
+
+namespace graphics {
+
+/// Where a shadow goes.
+enum class ShadowDestination {
+    /// Painted on `cr` with its current operator and clip, before the content is painted over it.
+    Context,
+    /// Written straight into the content's own pixels, beneath what is there: the content is the
+    /// target of `cr` itself.
+    BeneathContent,
+};
+
+/// Paints the shadow of `content` (a popped group's pattern, or the target's own pixels as a
+/// pattern) in `shadow`'s colour faded by `alpha`. `base` maps points to the device space the
+/// context started with: offset and blur are measured there, whatever the current transform.
+/// Content that is not an image surface casts no shadow.
+void drawShadow(cairo_t* cr, cairo_pattern_t* content, const AffineTransform& base, const Shadow& shadow, double alpha,
+    ShadowDestination destination);
+
+/// Paints `image` scaled into `rect` (user space), a resizable image in nine parts whose caps keep
+/// their size. The border pixels repeat past each part's edge, so scaled edges stay crisp; an image
+/// that shrinks by more than a third is first shrunk by area averaging onto the target's pixel grid.
+void drawImage(cairo_t* cr, const Image& image, const Rect& rect, double alpha);
+
+/// Paints the gradient over the clip; past its ends it goes on with the end colours only where
+/// `extent` says so.
+void drawLinearGradient(cairo_t* cr, const Gradient& gradient, Point start, Point end, GradientExtent extent, double alpha);
+void drawRadialGradient(cairo_t* cr, const Gradient& gradient, Point startCenter, double startRadius, Point endCenter,
+    double endRadius, GradientExtent extent, double alpha);
+
+}
+}
