@@ -1,10 +1,10 @@
 #pragma once
 
+#include "NBKit/Forward.h"
+
 #include <memory>
 #include <string>
 #include <vector>
-
-class NBGenericArchiveDAO;
 
 /// Deletes or invalidates the stored answers of every result store of the weather data, or every
 /// entry of one location. The saved-locations store is not among them.

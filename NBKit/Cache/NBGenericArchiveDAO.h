@@ -1,5 +1,6 @@
 #pragma once
 
+#include "NBKit/Forward.h"
 #include "NBKit/Cache/NBCachingPolicy.h"
 #include "NBKit/Cache/NBGenericDAO.h"
 
@@ -10,8 +11,6 @@
 #include <string>
 #include <vector>
 
-class NBAppPreferences;
-class NBEntityReference;
 namespace plat {
 class ObjectCache;
 }

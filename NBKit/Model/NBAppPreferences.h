@@ -1,11 +1,11 @@
 #pragma once
 
+#include "NBKit/Forward.h"
+
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
-
-class NBUnitPreferences;
 
 /// The language code in which every request asks the weather service for its texts, and under
 /// which every cached answer is stored. Taken once per process from the user's first preferred

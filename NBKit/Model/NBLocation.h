@@ -2,6 +2,7 @@
 
 #include "NBKit/Model/NBAdminArea.h"
 #include "NBKit/Model/NBArea.h"
+#include "NBKit/Model/NBCoordinate.h"
 #include "NBKit/Model/NBGeoPosition.h"
 #include "NBKit/Model/NBNimbDetail.h"
 #include "NBKit/Model/NBSupplementalArea.h"
@@ -15,14 +16,6 @@
 #include <optional>
 #include <string>
 #include <vector>
-
-/// A latitude and longitude in degrees, as a map annotation reports its position.
-struct NBCoordinate {
-    double latitude { 0 };
-    double longitude { 0 };
-
-    bool operator==(const NBCoordinate&) const = default;
-};
 
 /// The weather service's description of one place. Parsed locations hold every nested record
 /// (empty when the answer lacked it); partial locations (rebuilt from the cloud form, imported, or

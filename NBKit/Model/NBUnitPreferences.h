@@ -1,12 +1,13 @@
 #pragma once
 
+#include "NBKit/Forward.h"
+
 #include <atomic>
 #include <memory>
 
 namespace plat {
 class UserDefaults;
 }
-class NBLocation;
 
 /// The user's unit system and units, held process-wide over the standard user-defaults store.
 ///

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "NBKit/Forward.h"
+
 #include <optional>
 #include <string>
-
-class NBMeasurement;
 
 /// Unit labels and conversions into the user's chosen units (NBUnitPreferences). No operation
 /// changes its argument: a conversion returns a new measurement without unit text, or the

@@ -1,12 +1,11 @@
 #pragma once
 
+#include "NBKit/Forward.h"
 #include "NBKit/Services/NBNetworkService.h"
 
 #include <memory>
 #include <string>
 #include <vector>
-
-class NBDailyAlarm;
 
 /// The daily alarms of a location for a number of days ("/alarms/v1/<n>day/<key>"). Nothing in the
 /// app asks for them; the service completes the catalogue. Result: std::vector<NBDailyAlarm>.

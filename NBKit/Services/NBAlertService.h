@@ -1,12 +1,11 @@
 #pragma once
 
+#include "NBKit/Forward.h"
 #include "NBKit/Services/NBNetworkService.h"
 
 #include <memory>
 #include <string>
 #include <vector>
-
-class NBAlert;
 
 /// The weather alerts of a location ("/alerts/v1/<key>"). Result: std::vector<NBAlert>.
 class NBAlertService final : public NBNetworkService {

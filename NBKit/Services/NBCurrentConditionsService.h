@@ -1,12 +1,11 @@
 #pragma once
 
+#include "NBKit/Forward.h"
 #include "NBKit/Services/NBNetworkService.h"
 
 #include <memory>
 #include <string>
 #include <vector>
-
-class NBCurrentConditions;
 
 /// Current conditions of a location ("/currentconditions/v1/<key>"), or its past 24 hours
 /// ("/currentconditions/v1/<key>/historical", newest last). Result: std::vector<NBCurrentConditions>.

@@ -1,12 +1,11 @@
 #pragma once
 
+#include "NBKit/Forward.h"
 #include "NBKit/Services/NBNetworkService.h"
 
 #include <memory>
 #include <string>
 #include <vector>
-
-class NBForecastSummary;
 
 /// The daily forecast of a location for a number of days ("/forecasts/v1/daily/<n>day/<key>", in the
 /// chosen unit system). Result: NBForecastSummary.

@@ -1,12 +1,11 @@
 #pragma once
 
+#include "NBKit/Forward.h"
 #include "NBKit/Services/NBNetworkService.h"
 
 #include <memory>
 #include <string>
 #include <vector>
-
-class NBHourlyForecast;
 
 /// The hourly forecast of a location for a number of hours ("/forecasts/v1/hourly/<n>hour/<key>", in
 /// the chosen unit system). Result: std::vector<NBHourlyForecast>.

@@ -1,12 +1,11 @@
 #pragma once
 
+#include "NBKit/Forward.h"
 #include "NBKit/Services/NBNetworkService.h"
 
 #include <memory>
 #include <string>
 #include <vector>
-
-class NBLocation;
 
 /// City search by name: type 0 autocompletes ("/locations/v1/cities/autocomplete"), any other
 /// type searches full names ("/locations/v1/cities/search"). The text is given to the retrieve

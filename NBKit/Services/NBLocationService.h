@@ -1,7 +1,8 @@
 #pragma once
 
+#include "NBKit/Forward.h"
+#include "NBKit/Model/NBCoordinate.h"
 #include "NBKit/Services/NBNetworkService.h"
-#include "NBKit/Model/NBLocation.h"
 
 #include <memory>
 #include <string>

@@ -3,8 +3,35 @@
 #include "NBKit/Services/NBNetworkService.h"
 
 #include "Platform/Foundation/DispatchQueue.h"
+#include "Platform/Foundation/URL.h"
+#include "Platform/Net/JSONRequestOperation.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+struct NBNetworkManager::Connection {
+    /// One start of a service: a service reset and started again is another member, and the
+    /// outcome of its earlier start is not for it.
+    struct Member {
+        std::shared_ptr<NBNetworkService> service;
+        std::uint64_t generation { 0 };
+        bool operator==(const Member&) const = default;
+    };
+
+    std::string connectionID;
+    /// The first to ask: the transfer goes through its parser and its store, under the entry id it
+    /// had when it asked. Held until the transfer has reported.
+    Member leader;
+    std::string cacheId;
+    /// Every start waiting for the outcome, in the order they asked.
+    std::vector<Member> followers;
+    /// The transfer, from its start until its outcome is ready or it is cancelled.
+    std::shared_ptr<plat::JSONRequestOperation> operation;
+    /// Whether the transfer still counts among the running ones.
+    bool holdsSlot { false };
+};
 
 std::shared_ptr<NBNetworkManager> NBNetworkManager::sharedInstance()
 {
@@ -17,109 +44,126 @@ NBNetworkManager::NBNetworkManager()
 {
 }
 
-bool NBNetworkManager::duplicateServiceExists(const NBNetworkService& service, const std::string& connectionID) const
-{
-    auto it = m_connectionIDToFollowers.find(connectionID);
-    if (it == m_connectionIDToFollowers.end())
-        return false;
-    return std::ranges::any_of(it->second, [&](const Member& member) {
-        return member.service.get() != &service && !member.service->isCancelled();
-    });
-}
-
-void NBNetworkManager::startTransfer(const Member& member)
-{
-    ++m_numberOfExecutingRequests;
-    m_started.emplace(member.service.get(), member.generation);
-    member.service->startServiceForNetworkManager(*this);
-}
-
 void NBNetworkManager::scheduleService(const std::shared_ptr<NBNetworkService>& service)
 {
-    Member member { service, service->generation() };
-    auto connectionID = service->networkConnectionID();
-    m_serialDispatchQueue->async([self = shared_from_this(), member = std::move(member), connectionID = std::move(connectionID)] {
-        if (!self->duplicateServiceExists(*member.service, connectionID)) {
-            if (self->m_numberOfExecutingRequests < MaxNumberOfConcurrentRequests)
-                self->startTransfer(member);
-            else
-                self->m_queuedServices.emplace_back(member, connectionID);
+    // What the start asks for is read here, on the caller's thread: a reset between this call and
+    // the block below changes the service, not this start.
+    Connection::Member member { service, service->generation() };
+    m_serialDispatchQueue->async([self = shared_from_this(), member = std::move(member), connectionID = service->networkConnectionID(),
+                                     cacheId = service->cacheId()]() mutable {
+        auto& connection = self->m_connectionIDToFollowers[connectionID];
+        if (connection) {
+            if (std::ranges::find(connection->followers, member) == connection->followers.end())
+                connection->followers.push_back(std::move(member));
+            return;
         }
-        auto& followers = self->m_connectionIDToFollowers[connectionID];
-        if (std::ranges::none_of(followers, [&](const Member& m) { return m.service == member.service && m.generation == member.generation; }))
-            followers.push_back(member);
+        connection = std::make_shared<Connection>(Connection { .connectionID = connectionID, .leader = member, .cacheId = std::move(cacheId), .followers = { member } });
+        if (self->m_numberOfExecutingRequests < MaxNumberOfConcurrentRequests)
+            self->startTransfer(connection);
+        else
+            self->m_queuedServices.push_back(connection);
     });
 }
 
-bool NBNetworkManager::endTransfer(const NBNetworkService* service, std::uint64_t generation)
+void NBNetworkManager::startTransfer(const std::shared_ptr<Connection>& connection)
 {
-    if (!m_started.erase({ service, generation }))
+    ++m_numberOfExecutingRequests;
+    connection->holdsSlot = true;
+    // Only a leader still waiting for this start's answer is running; one that cancelled is not.
+    if (std::ranges::find(connection->followers, connection->leader) != connection->followers.end())
+        connection->leader.service->startServiceForNetworkManager();
+
+    auto operation = plat::JSONRequestOperation::create({ .url = plat::URL::escapingWholeURLString(connection->connectionID), .timeout = 30.0 });
+    operation->setCompletionQueue(plat::DispatchQueue::global());
+    // The blocks hold the connection until the transfer has reported, as every transfer does (a
+    // cancelled one too), and then let go of it.
+    auto self = shared_from_this();
+    auto finished = [self, connection](const std::shared_ptr<plat::JSONRequestOperation>& finishedOperation) {
+        // A cancelled transfer's services were told when it was cancelled.
+        if (finishedOperation->isCancelled())
+            return;
+        self->serviceDidFinish(connection, connection->leader.service->operationDidFinishExecution(*finishedOperation, connection->cacheId));
+    };
+    operation->setCompletionBlocks(finished, finished);
+    operation->setTransferEndedBlock([self, connection] { self->transferDidEnd(connection); });
+    connection->operation = operation;
+    operation->start();
+}
+
+bool NBNetworkManager::endTransfer(Connection& connection)
+{
+    if (!std::exchange(connection.holdsSlot, false))
         return false;
     --m_numberOfExecutingRequests;
     return true;
 }
 
+void NBNetworkManager::forget(const Connection& connection)
+{
+    auto it = m_connectionIDToFollowers.find(connection.connectionID);
+    if (it != m_connectionIDToFollowers.end() && it->second.get() == &connection)
+        m_connectionIDToFollowers.erase(it);
+}
+
 void NBNetworkManager::startNextWaitingService()
 {
     while (m_numberOfExecutingRequests < MaxNumberOfConcurrentRequests && !m_queuedServices.empty()) {
-        auto [member, queuedID] = std::move(m_queuedServices.front());
+        auto connection = std::move(m_queuedServices.front());
         m_queuedServices.pop_front();
-        // One restarted meanwhile has registered (and been scheduled) again under its new start.
-        if (member.service->generation() != member.generation)
+        // Its only asker was cancelled and has been reset for another request since, as a search
+        // is while its text is typed: no one wants this answer any more.
+        if (connection->followers.empty() && connection->leader.service->generation() != connection->leader.generation) {
+            forget(*connection);
             continue;
-        startTransfer(member);
-        break;
+        }
+        startTransfer(connection);
     }
 }
 
-void NBNetworkManager::transferDidEnd(const std::shared_ptr<NBNetworkService>& service, std::uint64_t generation)
+void NBNetworkManager::transferDidEnd(const std::shared_ptr<Connection>& connection)
 {
-    m_serialDispatchQueue->async([self = shared_from_this(), service, generation] {
-        if (self->endTransfer(service.get(), generation))
+    m_serialDispatchQueue->async([self = shared_from_this(), connection] {
+        if (self->endTransfer(*connection))
             self->startNextWaitingService();
     });
 }
 
-void NBNetworkManager::serviceDidFinish(const std::shared_ptr<NBNetworkService>& service, std::uint64_t generation,
-    const std::string& connectionID, const NBServiceOutcome& outcome)
+void NBNetworkManager::serviceDidFinish(const std::shared_ptr<Connection>& connection, NBServiceOutcome outcome)
 {
-    m_serialDispatchQueue->async([self = shared_from_this(), service, generation, outcome, connectionID] {
-        self->endTransfer(service.get(), generation);
-
-        if (auto node = self->m_connectionIDToFollowers.extract(connectionID)) {
-            for (auto& member : node.mapped()) {
-                // A member restarted since it registered is waiting for another answer now.
-                member.service->leaderServiceDidFinish(outcome, member.generation);
-            }
-        }
-
-        self->startNextWaitingService();
+    m_serialDispatchQueue->async([self = shared_from_this(), connection, outcome = std::move(outcome)] {
+        connection->operation = nullptr;
+        self->forget(*connection);
+        bool freed = self->endTransfer(*connection);
+        for (auto& member : std::exchange(connection->followers, {}))
+            member.service->leaderServiceDidFinish(outcome, member.generation);
+        if (freed)
+            self->startNextWaitingService();
     });
 }
 
-void NBNetworkManager::serviceWasCancelled(const std::shared_ptr<NBNetworkService>& service, std::uint64_t generation,
-    const std::string& connectionID)
+void NBNetworkManager::serviceWasCancelled(const std::shared_ptr<NBNetworkService>& service)
 {
-    m_serialDispatchQueue->async([self = shared_from_this(), service, generation, connectionID] {
-        self->endTransfer(service.get(), generation);
-
-        if (auto it = self->m_connectionIDToFollowers.find(connectionID); it != self->m_connectionIDToFollowers.end()) {
-            std::vector<Member> cancelled;
-            std::erase_if(it->second, [&](const Member& member) {
-                // The cancelled service is among them. A member restarted since it registered waits
-                // for another answer now: it leaves too.
-                bool leaves = member.service->isCancelled() || member.service->generation() != member.generation;
-                if (leaves)
-                    cancelled.push_back(member);
-                return leaves;
-            });
-            if (it->second.empty())
-                self->m_connectionIDToFollowers.erase(it);
-            for (auto& member : cancelled)
-                member.service->leaderServiceDidFinish(NBServiceOutcome {}, member.generation);
+    m_serialDispatchQueue->async([self = shared_from_this(), service, connectionID = service->networkConnectionID()] {
+        auto it = self->m_connectionIDToFollowers.find(connectionID);
+        if (it == self->m_connectionIDToFollowers.end())
+            return;
+        auto connection = it->second;
+        auto& followers = connection->followers;
+        auto member = std::ranges::find(followers, service, &Connection::Member::service);
+        if (member == followers.end())
+            return;
+        auto generation = member->generation;
+        followers.erase(member);
+        if (followers.empty() && connection->operation) {
+            // No one waits for the running transfer any more: it stops, and a service asking for
+            // the URL from now on gets a transfer of its own.
+            self->forget(*connection);
+            std::exchange(connection->operation, nullptr)->cancel();
+            if (self->endTransfer(*connection))
+                self->startNextWaitingService();
         }
-
-        self->startNextWaitingService();
+        // The empty outcome reaches the cancelled service alone.
+        service->leaderServiceDidFinish(NBServiceOutcome {}, generation);
     });
 }
 
@@ -127,7 +171,14 @@ bool NBNetworkManager::isLeaderService(const std::shared_ptr<NBNetworkService>& 
 {
     auto connectionID = service->networkConnectionID();
     bool answer = false;
-    m_serialDispatchQueue->sync([&] { answer = duplicateServiceExists(*service, connectionID); });
+    m_serialDispatchQueue->sync([&] {
+        auto it = m_connectionIDToFollowers.find(connectionID);
+        if (it == m_connectionIDToFollowers.end())
+            return;
+        answer = std::ranges::any_of(it->second->followers, [&](const Connection::Member& member) {
+            return member.service != service && !member.service->isCancelled();
+        });
+    });
     return answer;
 }
 

@@ -51,12 +51,6 @@ void NBNetworkService::setDelegate(std::weak_ptr<NBNetworkServiceDelegate> deleg
     m_delegate = std::move(delegate);
 }
 
-std::shared_ptr<plat::JSONRequestOperation> NBNetworkService::JSONRequestOperation() const
-{
-    std::lock_guard lock(m_mutex);
-    return m_operation;
-}
-
 void NBNetworkService::setCompletionHandler(CompletionHandler handler)
 {
     std::lock_guard lock(m_mutex);
@@ -165,7 +159,7 @@ void NBNetworkService::startService()
         });
         return;
     }
-    m_awaitingOutcome = true;
+    m_awaitedGeneration = m_generation.load();
     if (auto manager = m_networkManager.lock())
         manager->scheduleService(self);
 }
@@ -175,48 +169,21 @@ void NBNetworkService::startInServiceQueue(const std::shared_ptr<NBServiceQueue>
     startService();
 }
 
-void NBNetworkService::startServiceForNetworkManager(NBNetworkManager&)
+void NBNetworkService::startServiceForNetworkManager()
 {
     m_status = Running;
     m_resultFromCache = false;
-    auto url = requestURL();
-    auto operation = plat::JSONRequestOperation::create({ .url = url, .timeout = 30.0 });
-    operation->setCompletionQueue(plat::DispatchQueue::global());
-    auto generation = m_generation.load();
-    // The blocks hold the service until its transfer has reported, as every transfer does (also a
-    // cancelled one), and then let go of it: a service its owner drops mid-transfer still frees
-    // its slot and still answers the services that share its URL.
-    auto self = shared_from_this();
-    auto finished = [self, generation, cacheId = cacheId(), connectionID = networkConnectionID()](
-                        const std::shared_ptr<plat::JSONRequestOperation>& op) {
-        self->operationDidFinishExecution(op, generation, cacheId, connectionID);
-    };
-    operation->setCompletionBlocks(finished, finished);
-    // The slot is handed on the moment the answer is in; parsing and the store write of this
-    // answer then overlap the next transfer.
-    operation->setTransferEndedBlock([self, weakManager = m_networkManager, generation] {
-        if (auto manager = weakManager.lock())
-            manager->transferDidEnd(self, generation);
-    });
-    {
-        std::lock_guard lock(m_mutex);
-        m_operation = operation;
-    }
-    operation->start();
 }
 
-void NBNetworkService::operationDidFinishExecution(const std::shared_ptr<plat::JSONRequestOperation>& operation,
-    std::uint64_t generation, const std::string& cacheId, const std::string& connectionID)
+NBServiceOutcome NBNetworkService::operationDidFinishExecution(const plat::JSONRequestOperation& operation, const std::string& cacheId)
 {
-    if (operation->isCancelled())
-        return;
-
     NBServiceOutcome outcome;
-    if (operation->error()) {
+    if (operation.error()) {
         // Every failed answer is a failure, also one with status 400: its body describes the
         // error, it is no record to show or to store.
-        outcome.error = domainSpecificErrorFromError(*operation->error());
-    } else if (auto* root = operation->responseJSON()) {
+        outcome.error = domainSpecificErrorFromError(*operation.error());
+        plat::log::warning("Request failed: " + operation.request().url + ": " + operation.error()->localizedDescription());
+    } else if (auto* root = operation.responseJSON()) {
         std::optional<plat::Error> error;
         outcome.result = parseJSONResponse(*root, &error);
         if (!outcome.result)
@@ -225,21 +192,13 @@ void NBNetworkService::operationDidFinishExecution(const std::shared_ptr<plat::J
         outcome.error = plat::Error::make(ErrorDomain, OtherFailure, NoResponseDescription);
     }
 
-    if (operation->error())
-        plat::log::warning("Request failed: " + operation->request().url + ": " + operation->error()->localizedDescription());
-
-    if (generation == m_generation.load()) {
-        setResult(outcome.result);
-        setError(outcome.error);
-    }
     if (outcome.result && m_dao) {
         std::optional<plat::Date> expires;
-        if (auto header = operation->responseHeaders().value("Expires"))
+        if (auto header = operation.responseHeaders().value("Expires"))
             expires = nb_dateFromHTTPHeader(*header);
         m_dao->create(outcome.result, cacheId, expires);
     }
-    if (auto manager = m_networkManager.lock())
-        manager->serviceDidFinish(shared_from_this(), generation, connectionID, outcome);
+    return outcome;
 }
 
 void NBNetworkService::leaderServiceDidFinish(const NBServiceOutcome& outcome, std::uint64_t generation)
@@ -248,22 +207,18 @@ void NBNetworkService::leaderServiceDidFinish(const NBServiceOutcome& outcome, s
         return;
     setResult(outcome.result);
     setError(outcome.error);
-    m_awaitingOutcome = false;
+    auto awaited = generation;
+    m_awaitedGeneration.compare_exchange_strong(awaited, 0);
     m_status = Finished;
-    reportOutcome(outcome.result, outcome.error, generation);
-}
-
-void NBNetworkService::reportOutcome(const NBEntity& result, const std::optional<plat::Error>& error, std::uint64_t generation)
-{
     auto self = shared_from_this();
     if (auto listener = delegate())
         listener->networkServiceDidFinish(self);
-    // The block is bound to this start: after a restart the completion block is the next start's.
-    plat::dispatchAsyncMain([self, result, error, generation] {
+    // The block is bound to this start: after a reset the completion block is the next start's.
+    plat::dispatchAsyncMain([self, outcome, generation] {
         if (self->generation() != generation)
             return;
         if (auto handler = self->takeCompletionHandler())
-            handler(result, error);
+            handler(outcome.result, outcome.error);
     });
 }
 
@@ -273,35 +228,19 @@ void NBNetworkService::cancel()
         return;
     NBService::cancel();
     takeCompletionHandler();
-
-    auto self = shared_from_this();
-    auto manager = m_networkManager.lock();
-    if (manager && manager->isLeaderService(self))
-        return;
-
-    std::shared_ptr<plat::JSONRequestOperation> operation;
-    {
-        std::lock_guard lock(m_mutex);
-        operation = std::exchange(m_operation, nullptr);
-    }
-    if (operation)
-        operation->cancel();
-    if (manager)
-        manager->serviceWasCancelled(self, m_generation.load(), networkConnectionID());
-    if (auto listener = delegate())
-        listener->networkServiceDidFinish(self);
+    if (auto manager = m_networkManager.lock())
+        manager->serviceWasCancelled(shared_from_this());
 }
 
 void NBNetworkService::cleanUp()
 {
     // A start still waiting for its outcome is cancelled first, so its transfer slot is handed back
-    // and its late outcome cannot reach the next start.
-    // A transfer that other services still wait for goes on for them; it is only dropped here.
-    if (m_awaitingOutcome.exchange(false) && !isCancelled())
+    // (unless other services still wait for that transfer) and its late outcome cannot reach the
+    // next start.
+    if (m_awaitedGeneration.exchange(0) != 0 && !isCancelled())
         cancel();
     {
         std::lock_guard lock(m_mutex);
-        m_operation = nullptr;
         m_completionHandler = nullptr;
         m_networkConnectionID.reset();
     }

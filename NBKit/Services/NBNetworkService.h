@@ -1,9 +1,8 @@
 #pragma once
 
+#include "NBKit/Forward.h"
 #include "NBKit/Services/NBService.h"
 #include "NBKit/Services/NBServiceQueueDelegate.h"
-
-#include "Platform/Foundation/Date.h"
 
 #include <nlohmann/json_fwd.hpp>
 
@@ -16,10 +15,6 @@
 #include <utility>
 #include <vector>
 
-class NBAppPreferences;
-class NBGenericArchiveDAO;
-class NBNetworkManager;
-class NBNetworkServiceDelegate;
 namespace plat {
 class JSONRequestOperation;
 }
@@ -38,7 +33,7 @@ enum NBPreferenceQueryParam : int {
 };
 
 /// The outcome of one transfer as the request manager hands it to every service that waited for
-/// it: a result or an error (both empty for a transfer cancelled by its only service).
+/// it: a result or an error (both empty for a service that was cancelled).
 struct NBServiceOutcome {
     NBEntity result;
     std::optional<plat::Error> error;
@@ -52,10 +47,13 @@ struct NBServiceOutcome {
 /// A concrete service supplies its request URL, cache id, JSON root kind, parser and store.
 /// Made by static factories; always held in a `std::shared_ptr`.
 ///
+/// The transfer itself belongs to the request manager: a service hands it its start and its cancel,
+/// each as one queued call, and hears its outcome once, from the manager's serial queue.
+///
 /// Threads: `startService` runs on the caller's thread (a cache hit tells the delegate there);
-/// the request manager starts the transfer and reports outcomes on its serial queue; `cancel` asks
-/// that queue synchronously and must not be called on it. Completion blocks run on the main queue,
-/// at most once per start; a cancelled service calls none.
+/// `cancel` returns at once, from any thread; the delegate hears of a transfer's outcome (or a
+/// cancel's) on the request manager's serial queue. Completion blocks run on the main queue, at
+/// most once per start; a cancelled service calls none.
 class NBNetworkService : public NBService
     , public NBServiceQueueDelegate
     , public std::enable_shared_from_this<NBNetworkService> {
@@ -99,7 +97,6 @@ public:
     NBJSONRootKind expectedJSONResponseClass() const { return m_expectedJSONResponseClass; }
     const std::shared_ptr<NBGenericArchiveDAO>& dao() const { return m_dao; }
     const std::shared_ptr<NBAppPreferences>& appPreferences() const { return m_appPreferences; }
-    std::shared_ptr<plat::JSONRequestOperation> JSONRequestOperation() const;
 
     /// Stored by the retrieve methods before they start the service.
     void setCompletionHandler(CompletionHandler handler);
@@ -124,20 +121,14 @@ public:
 
     void startService();
     void startInServiceQueue(const std::shared_ptr<NBServiceQueue>& queue) override;
+    /// Calls no block from now on, and tells the request manager, which tells this service the
+    /// empty outcome (and the delegate hears of it) unless its real one is already on its way.
+    /// A transfer that other services still wait for goes on for them.
     void cancel() override;
     /// Makes the object reusable: a start still in progress is cancelled (its transfer slot is
     /// given back), and result, error, cancellation, completion block and connection id are
     /// cleared. Status and the cache flags stay.
     void cleanUp();
-
-    // Used by the request manager, on its serial queue.
-    void startServiceForNetworkManager(NBNetworkManager& manager);
-    /// The outcome of the transfer this service waited for since its start `generation`; ignored
-    /// when the service was restarted meanwhile.
-    void leaderServiceDidFinish(const NBServiceOutcome& outcome, std::uint64_t generation);
-    /// Which start of this object a registration belongs to: each start after `cleanUp` is a new
-    /// one, so a late outcome of an earlier start never reaches the later one.
-    std::uint64_t generation() const { return m_generation.load(); }
 
     /// Error mapping of a transfer error: -1009 and -1020 give code 0, -1001 code 1, anything
     /// else code 2; the transfer error becomes the underlying error.
@@ -165,16 +156,27 @@ protected:
     }
 
 private:
-    void operationDidFinishExecution(const std::shared_ptr<plat::JSONRequestOperation>& operation, std::uint64_t generation,
-        const std::string& cacheId, const std::string& connectionID);
-    void reportOutcome(const NBEntity& result, const std::optional<plat::Error>& error, std::uint64_t generation);
+    // The request manager's side, called on its serial queue (the parsing on the global queue).
+    friend class NBNetworkManager;
+    /// Which start of this object a registration belongs to: each start after `cleanUp` is a new
+    /// one, so a late outcome of an earlier start never reaches the later one.
+    std::uint64_t generation() const { return m_generation.load(); }
+    /// The transfer this service leads has started.
+    void startServiceForNetworkManager();
+    /// The outcome of the transfer this service leads: parsed, and stored under `cacheId`.
+    NBServiceOutcome operationDidFinishExecution(const plat::JSONRequestOperation& operation, const std::string& cacheId);
+    /// The outcome this service waited for since its start `generation`; ignored when the service
+    /// was reset meanwhile.
+    void leaderServiceDidFinish(const NBServiceOutcome& outcome, std::uint64_t generation);
+
     CompletionHandler takeCompletionHandler();
 
     std::atomic<bool> m_shouldBypassCache { false };
     std::atomic<bool> m_resultFromCache { false };
     std::atomic<std::int32_t> m_status { NotStarted };
-    std::atomic<bool> m_awaitingOutcome { false };
     std::atomic<std::uint64_t> m_generation { 1 };
+    /// The start whose outcome is still to come; 0 when none.
+    std::atomic<std::uint64_t> m_awaitedGeneration { 0 };
 
     NBJSONRootKind m_expectedJSONResponseClass { NBJSONRootKind::Dictionary };
     std::function<NBEntity(const nlohmann::json&, NBJSONRootKind)> m_parse;
@@ -186,5 +188,4 @@ private:
     std::weak_ptr<NBNetworkServiceDelegate> m_delegate;
     CompletionHandler m_completionHandler;
     std::optional<std::string> m_networkConnectionID;
-    std::shared_ptr<plat::JSONRequestOperation> m_operation;
 };

@@ -1,8 +1,8 @@
 #pragma once
 
-#include <memory>
+#include "NBKit/Forward.h"
 
-class NBNetworkService;
+#include <memory>
 
 /// What a service queue hears from its members: told once a member has finished, on the thread
 /// where the finish happens.

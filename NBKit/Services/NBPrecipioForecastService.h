@@ -1,13 +1,12 @@
 #pragma once
 
+#include "NBKit/Forward.h"
+#include "NBKit/Model/NBCoordinate.h"
 #include "NBKit/Services/NBNetworkService.h"
-#include "NBKit/Model/NBLocation.h"
 
 #include <memory>
 #include <string>
 #include <vector>
-
-class NBPrecipioForecast;
 
 /// The minute-by-minute precipitation forecast at a position ("/forecasts/v1/minute/1minute",
 /// q = "%1.4f,%1.4f", also its cache id). Result: NBPrecipioForecast.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "NBKit/Forward.h"
 #include "NBKit/Services/NBNetworkServiceDelegate.h"
 
 #include "Platform/Foundation/Error.h"
@@ -10,7 +11,6 @@
 #include <optional>
 #include <vector>
 
-class NBNetworkService;
 namespace plat {
 class DispatchQueue;
 }

@@ -1,8 +1,8 @@
 #pragma once
 
-#include <memory>
+#include "NBKit/Forward.h"
 
-class NBServiceQueue;
+#include <memory>
 
 /// What a member of a service queue must do.
 class NBServiceQueueDelegate {

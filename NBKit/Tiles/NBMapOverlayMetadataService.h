@@ -1,5 +1,6 @@
 #pragma once
 
+#include "NBKit/Forward.h"
 #include "NBKit/Services/NBNetworkService.h"
 
 #include <cstdint>
@@ -7,9 +8,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-
-class NBLocation;
-class NBMapOverlayMetadata;
 
 /// Overlay types of the map's radar and satellite layers.
 enum NBMapOverlayType : std::int32_t {

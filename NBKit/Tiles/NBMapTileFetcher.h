@@ -1,5 +1,6 @@
 #pragma once
 
+#include "NBKit/Forward.h"
 #include "NBKit/Tiles/NBConcurrentMultiMap.h"
 
 #include "Platform/Foundation/Error.h"
@@ -12,7 +13,6 @@
 #include <string>
 #include <vector>
 
-class NBMapTileFetcherDelegate;
 namespace plat {
 class URLSession;
 }

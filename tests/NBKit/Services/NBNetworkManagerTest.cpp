@@ -1,3 +1,5 @@
+#include "NBKit/Model/NBLocation.h"
+#include "NBKit/Services/NBLocationSearchService.h"
 #include "tests/NBKit/Services/ServiceTestSupport.h"
 #include "tests/Support/FakeTransport.h"
 
@@ -77,6 +79,23 @@ protected:
         auto service = TestService::create(path);
         service->retrieve(completion.handler());
         return service;
+    }
+
+    /// Holds every slot with a transfer of its own, on a fake transport that holds transfers.
+    std::shared_ptr<plat::FakeTransport> fillTheSlots(std::vector<Completion>& completions, std::vector<std::shared_ptr<TestService>>& services)
+    {
+        auto fake = plat::FakeTransport::create();
+        plat::HTTPTransport::setShared(fake);
+        fake->setHoldsTransfers(true);
+        fake->setDefaultAnswer({ .body = R"({"text":"answer","number":7})" });
+        completions.resize(NBNetworkManager::MaxNumberOfConcurrentRequests);
+        for (std::size_t i = 0; i < completions.size(); ++i) {
+            services.push_back(TestService::create("/busy" + std::to_string(i)));
+            services.back()->setShouldBypassCache(true);
+            services.back()->retrieve(completions[i].handler());
+        }
+        EXPECT_TRUE(runUntil([&] { return fake->inFlightCount() == completions.size(); }));
+        return fake;
     }
 };
 
@@ -362,4 +381,109 @@ TEST_F(NBNetworkManagerTest, ALiveServiceAskingRightAfterACancelGetsAnAnswerNotT
     EXPECT_FALSE(askerCompletion.error);
     plat::RunLoop::main().runUntilIdle();
     EXPECT_EQ(cancelledCompletion.calls, 0);
+}
+
+TEST_F(NBNetworkManagerTest, EveryCancelReportsOnceCallsNoBlockAndLeavesTheOthersTheirAnswer)
+{
+    enum class Role {
+        OnlyServiceOfARunningTransfer,
+        WaitingForASlot,
+        FollowerOfARunningTransfer,
+        LeaderAFollowerStillWaitsFor,
+    };
+    struct Case {
+        const char* path;
+        Role role;
+    };
+    const std::vector<Case> cases = {
+        { "/only", Role::OnlyServiceOfARunningTransfer },
+        { "/waiting", Role::WaitingForASlot },
+        { "/follower", Role::FollowerOfARunningTransfer },
+        { "/leader", Role::LeaderAFollowerStillWaitsFor },
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        std::vector<Completion> busyCompletions;
+        std::vector<std::shared_ptr<TestService>> busy;
+        auto fake = fillTheSlots(busyCompletions, busy);
+        if (c.role != Role::WaitingForASlot) {
+            busy.front()->cancel();
+            ASSERT_TRUE(runUntil([&] { return fake->inFlightCount() == busy.size() - 1; }));
+        }
+
+        Completion cancelledCompletion, otherCompletion;
+        std::shared_ptr<TestService> other;
+        if (c.role == Role::FollowerOfARunningTransfer)
+            other = start(c.path, otherCompletion);
+        auto cancelled = TestService::create(c.path);
+        auto delegate = std::make_shared<CountingDelegate>();
+        cancelled->setDelegate(delegate);
+        cancelled->retrieve(cancelledCompletion.handler());
+        if (c.role == Role::LeaderAFollowerStillWaitsFor)
+            other = start(c.path, otherCompletion);
+        cancelled->cancel();
+        ASSERT_TRUE(runUntil([&] { return cancelled->status() == NBNetworkService::Finished; }));
+        EXPECT_EQ(fake->startCount(cancelled->requestURL()), c.role == Role::WaitingForASlot ? 0u : 1u);
+
+        fake->setHoldsTransfers(false);
+        fake->releaseAll();
+        ASSERT_TRUE(runUntil([&] {
+            return (!other || otherCompletion.calls > 0) && manager()->numberOfExecutingRequests() == 0
+                && manager()->numberOfConnectionIDs() == 0;
+        }));
+        plat::RunLoop::main().runUntilIdle();
+        EXPECT_EQ(delegate->reports, 1);
+        EXPECT_EQ(cancelledCompletion.calls, 0);
+        if (other) {
+            EXPECT_EQ(otherCompletion.calls, 1);
+            EXPECT_EQ(text(otherCompletion.result), "answer");
+            EXPECT_EQ(fake->startCount(other->requestURL()), 1u);
+        }
+    }
+}
+
+TEST_F(NBNetworkManagerTest, AServiceAskingForAURLWhoseWaitingTransferLostItsServiceJoinsIt)
+{
+    std::vector<Completion> busyCompletions;
+    std::vector<std::shared_ptr<TestService>> busy;
+    auto fake = fillTheSlots(busyCompletions, busy);
+    Completion cancelledCompletion, laterCompletion;
+    auto cancelled = start("/wanted", cancelledCompletion);
+    cancelled->cancel();
+    auto later = start("/wanted", laterCompletion);
+    EXPECT_EQ(manager()->numberOfQueuedServices(), 1u);
+
+    fake->setHoldsTransfers(false);
+    fake->releaseAll();
+    ASSERT_TRUE(runUntil([&] { return laterCompletion.calls > 0 && manager()->numberOfExecutingRequests() == 0; }));
+    EXPECT_EQ(text(laterCompletion.result), "answer");
+    EXPECT_EQ(fake->startCount(later->requestURL()), 1u);
+    plat::RunLoop::main().runUntilIdle();
+    EXPECT_EQ(cancelledCompletion.calls, 0);
+    EXPECT_EQ(laterCompletion.calls, 1);
+}
+
+TEST_F(NBNetworkManagerTest, ASearchTypedWhileEverySlotIsBusySendsOnlyItsLatestText)
+{
+    std::vector<Completion> busyCompletions;
+    std::vector<std::shared_ptr<TestService>> busy;
+    auto fake = fillTheSlots(busyCompletions, busy);
+    auto search = NBLocationSearchService::serviceWithQueryType(0);
+    std::vector<std::string> reported;
+    for (auto* text : { "s", "sa", "san" }) {
+        search->retrieveLocationsMatchingName(text, [&](const NBEntity& result, const std::optional<plat::Error>&) {
+            auto locations = result.as<std::vector<NBLocation>>();
+            reported.push_back(locations && !locations->empty() ? locations->front().key().value_or("") : "<none>");
+        });
+    }
+    fake->setAnswer(search->requestURL(), { .body = R"([{"Key":"san"}])" });
+
+    fake->setHoldsTransfers(false);
+    fake->releaseAll();
+    ASSERT_TRUE(runUntil([&] { return !reported.empty() && manager()->numberOfExecutingRequests() == 0 && manager()->numberOfQueuedServices() == 0; }));
+    plat::RunLoop::main().runUntilIdle();
+    EXPECT_EQ(reported, std::vector<std::string> { "san" });
+    auto started = fake->startedURLs();
+    EXPECT_EQ(std::ranges::count_if(started, [](const std::string& url) { return url.find("autocomplete") != std::string::npos; }), 1);
+    EXPECT_EQ(fake->startCount(search->requestURL()), 1u);
 }

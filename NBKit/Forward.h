@@ -1,0 +1,122 @@
+#pragma once
+
+// Forward declarations of NBKit, for headers that only pass these types around (by pointer,
+// reference or `std::shared_ptr`) or declare functions over them. Records held by value, base
+// classes and the enums still need their own headers.
+
+// Cache/
+class NBAlertDAO;
+class NBCacheController;
+class NBCacheValue;
+class NBCachingPolicy;
+class NBCurrentConditionsDAO;
+class NBDailyAlarmDAO;
+class NBEntity;
+class NBEntityReference;
+class NBForecastSummaryDAO;
+class NBGenericArchiveDAO;
+class NBGenericDAO;
+class NBHourlyForecastDAO;
+class NBLocationDAO;
+class NBMapOverlayMetadataDAO;
+class NBPrecipioForecastDAO;
+
+// Model/
+class NBAdminArea;
+class NBAdminAreaParser;
+class NBAffectedArea;
+class NBAffectedAreaParser;
+class NBAirQuality;
+class NBAirQualityParser;
+class NBAlarm;
+class NBAlarmParser;
+class NBAlarmTypeParser;
+class NBAlert;
+class NBAlertParser;
+class NBApiDateFormatter;
+class NBAppPreferences;
+class NBArea;
+class NBAreaParser;
+class NBCelestialBody;
+class NBColorParser;
+class NBConditions;
+struct NBCoordinate;
+class NBCurrentConditions;
+class NBCurrentConditionsParser;
+class NBDailyAlarm;
+class NBDailyAlarmParser;
+class NBDailyForecast;
+class NBDailyForecastParser;
+template<typename Record> class NBDataParser;
+class NBDirection;
+class NBDirectionParser;
+class NBForecastSummary;
+class NBForecastSummaryParser;
+class NBGeoPosition;
+class NBGeoPositionParser;
+class NBHalfDayForecast;
+class NBHalfDayForecastParser;
+class NBHasher;
+class NBHourlyForecast;
+class NBHourlyForecastParser;
+template<typename Record> class NBJsonParser;
+class NBLocation;
+class NBLocationParser;
+class NBMeasurement;
+class NBMeasurementParser;
+class NBMoon;
+class NBMoonParser;
+class NBNimbDetail;
+class NBNimbDetailParser;
+class NBPrecipioForecast;
+class NBPrecipioMinute;
+class NBPrecipioMinuteParser;
+class NBPrecipioParser;
+class NBPrecipioSummary;
+class NBPrecipioSummaryParser;
+class NBPressureTendency;
+class NBPressureTendencyParser;
+class NBSource;
+class NBSourceParser;
+class NBSun;
+class NBSunParser;
+class NBSupplementalArea;
+class NBSupplementalAreaParser;
+class NBTemperatureRange;
+class NBTemperatureRangeParser;
+class NBTimeZone;
+class NBTimeZoneParser;
+class NBUnitPreferences;
+class NBUnitTypeParser;
+class NBUnitUtilities;
+class NBWeatherMeasurements;
+class NBWeatherMeasurementsParser;
+class NBWind;
+class NBWindParser;
+
+// Services/
+class NBAlarmService;
+class NBAlertService;
+class NBCurrentConditionsService;
+class NBDailyForecastService;
+class NBHourlyForecastService;
+class NBLocationSearchService;
+class NBLocationService;
+class NBNetworkManager;
+class NBNetworkService;
+class NBNetworkServiceDelegate;
+class NBPrecipioForecastService;
+class NBService;
+struct NBServiceOutcome;
+class NBServiceQueue;
+class NBServiceQueueDelegate;
+
+// Tiles/
+template<typename Key, typename Object> class NBConcurrentMultiMap;
+class NBMapOverlayMetadata;
+class NBMapOverlayMetadataParser;
+class NBMapOverlayMetadataService;
+class NBMapTileFetcher;
+class NBMapTileFetcherDelegate;
+class NBTileOverlayCache;
+struct NBTileOverlayPath;
