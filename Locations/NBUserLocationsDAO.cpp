@@ -65,27 +65,6 @@ std::optional<NBUserLocationsDAO::StoredEntry> NBUserLocationsDAO::readEntry(con
     return StoredEntry { .record = reference->entity(), .hasOtherLanguage = NBGenericArchiveDAO::failsLocaleTest(*reference) };
 }
 
-std::optional<NBEntityReference> NBUserLocationsDAO::readReference(const std::string& key)
-{
-    // As the base reads its entries: an entry read back from disk arrives as bytes, is decoded
-    // once and handed back to the cache decoded.
-    auto object = cache().objectForKey(key);
-    if (!object)
-        return std::nullopt;
-    if (auto* reference = dynamic_cast<const NBEntityReference*>(object.get()))
-        return *reference;
-    if (auto* bytes = dynamic_cast<const plat::ArchivedBytes*>(object.get())) {
-        auto value = plat::PropertyList::fromBytes(std::span<const std::uint8_t>(bytes->bytes()));
-        auto reference = value ? NBEntityReference::unarchive(*value) : std::nullopt;
-        if (reference) {
-            cache().promote(key, object, std::make_shared<const NBEntityReference>(*reference));
-            return reference;
-        }
-    }
-    plat::log::warning("Unexpected data type in the saved-locations store");
-    return std::nullopt;
-}
-
 std::vector<NBEntity> NBUserLocationsDAO::findAll()
 {
     std::vector<NBEntity> records;

@@ -67,7 +67,6 @@ private:
     /// The entry under `id` as stored, whatever its language or unit system; none when missing,
     /// expired (unless bypassed) or unreadable.
     std::optional<StoredEntry> readEntry(const std::string& id, bool bypassCachingPolicy);
-    std::optional<NBEntityReference> readReference(const std::string& key);
 
     std::shared_ptr<NBCacheController> m_cacheController;
 };

@@ -64,10 +64,11 @@ protected:
     void removeIdFromEntityIds(const std::string& id);
 
     plat::ObjectCache& cache() const { return *m_cache; }
+    /// The entry under `key` as written, decoded once when it comes back from disk.
+    std::optional<NBEntityReference> readReference(const std::string& key);
 
 private:
     NBEntity evaluateAndExtractEntityFromEntityReference(const NBEntityReference* reference, const std::string& id);
-    std::optional<NBEntityReference> readReference(const std::string& key);
     std::string idListKey() const { return generateKeyForId("all.keys"); }
 
     NBCachingPolicy m_cachingPolicy;

@@ -12,18 +12,15 @@ namespace plat {
 ///
 /// A stand-in: each call is recorded (`recordedCalls`) and logged as one line, and nothing is
 /// sent. Keys are recorded and logged by their length only. Safe from any thread.
-class AppEventsClient {
+class AppEventsClient final : public SharedStandIn<AppEventsClient> {
 public:
-    static std::shared_ptr<AppEventsClient> shared();
-    /// Forgets the shared client and what it recorded (tests).
-    static void resetShared();
-
     /// The app became active ("activated").
     void activateApp();
 
     std::vector<RecordedCall> recordedCalls() const { return m_recorder.calls(); }
 
 private:
+    friend class SharedStandIn<AppEventsClient>;
     AppEventsClient() = default;
     CallRecorder m_recorder { "app-events client" };
 };

@@ -12,17 +12,14 @@ namespace plat {
 ///
 /// A stand-in: each call is recorded (`recordedCalls`) and logged as one line, and nothing is
 /// sent. Keys are recorded and logged by their length only. Safe from any thread.
-class AudienceContextClient {
+class AudienceContextClient final : public SharedStandIn<AudienceContextClient> {
 public:
-    static std::shared_ptr<AudienceContextClient> shared();
-    /// Forgets the shared client and what it recorded (tests).
-    static void resetShared();
-
     void setApplicationContext(std::string applicationName);
 
     std::vector<RecordedCall> recordedCalls() const { return m_recorder.calls(); }
 
 private:
+    friend class SharedStandIn<AudienceContextClient>;
     AudienceContextClient() = default;
     CallRecorder m_recorder { "audience-context client" };
 };

@@ -16,18 +16,15 @@ namespace plat {
 ///
 /// A stand-in: each call is recorded (`recordedCalls`) and logged as one line, and nothing is
 /// sent. Keys are recorded and logged by their length only. Safe from any thread.
-class AudienceMeasurementClient {
+class AudienceMeasurementClient final : public SharedStandIn<AudienceMeasurementClient> {
 public:
-    static std::shared_ptr<AudienceMeasurementClient> shared();
-    /// Forgets the shared client and what it recorded (tests).
-    static void resetShared();
-
     void setup(std::string_view appKey, const std::optional<std::string>& userId = std::nullopt,
         const std::map<std::string, std::string>& labels = {});
 
     std::vector<RecordedCall> recordedCalls() const { return m_recorder.calls(); }
 
 private:
+    friend class SharedStandIn<AudienceMeasurementClient>;
     AudienceMeasurementClient() = default;
     CallRecorder m_recorder { "audience-measurement client" };
 };

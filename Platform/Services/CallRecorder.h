@@ -1,6 +1,7 @@
 #pragma once
 
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -37,6 +38,30 @@ private:
     std::string m_clientName;
     mutable std::mutex m_mutex;
     std::vector<RecordedCall> m_calls;
+};
+
+/// The one process-wide instance of a stand-in client (`Client::shared()`), made on first use;
+/// `resetShared()` forgets it and what it recorded (tests). `Client` befriends this class so its
+/// constructor can stay private.
+template<class Client>
+class SharedStandIn {
+public:
+    static std::shared_ptr<Client> shared()
+    {
+        std::lock_guard lock(s_mutex);
+        if (!s_instance)
+            s_instance = std::shared_ptr<Client>(new Client());
+        return s_instance;
+    }
+    static void resetShared()
+    {
+        std::lock_guard lock(s_mutex);
+        s_instance.reset();
+    }
+
+private:
+    static inline std::mutex s_mutex;
+    static inline std::shared_ptr<Client> s_instance;
 };
 
 }

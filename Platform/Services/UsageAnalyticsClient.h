@@ -12,17 +12,14 @@ namespace plat {
 ///
 /// A stand-in: each call is recorded (`recordedCalls`) and logged as one line, and nothing is
 /// sent. Keys are recorded and logged by their length only. Safe from any thread.
-class UsageAnalyticsClient {
+class UsageAnalyticsClient final : public SharedStandIn<UsageAnalyticsClient> {
 public:
-    static std::shared_ptr<UsageAnalyticsClient> shared();
-    /// Forgets the shared client and what it recorded (tests).
-    static void resetShared();
-
     void startSession(std::string_view apiKey);
 
     std::vector<RecordedCall> recordedCalls() const { return m_recorder.calls(); }
 
 private:
+    friend class SharedStandIn<UsageAnalyticsClient>;
     UsageAnalyticsClient() = default;
     CallRecorder m_recorder { "usage-analytics client" };
 };

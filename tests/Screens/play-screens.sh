@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# Plays every screen script of this folder headless against the weather-service stand-in on a
+# fixed clock, twice, and checks that each run writes a 640 x 1136 PNG and that the two runs
+# write the same bytes. The PNGs stay in OUT_DIR to be looked at.
+#   play-screens.sh VELDRIN WEATHER_SERVICE OUT_DIR
+set -euo pipefail
+veldrin="$1" service="$2" out="$3"
+here="$(cd "$(dirname "$0")" && pwd)"
+clock=1418000000   # 2014-12-08 00:53:20 UTC, the service's fixed time too
+mkdir -p "$out"
+
+fifo="$(mktemp -u)"
+mkfifo "$fifo"
+"$service" --port 0 --seed 1 --time "$clock" >"$fifo" &
+service_pid=$!
+trap 'kill "$service_pid" 2>/dev/null || true; rm -f "$fifo"' EXIT
+read -r url <"$fifo"
+
+passed=0 failed=0
+for script in "$here"/*.script; do
+  name="$(basename "$script" .script)"
+  for run in 1 2; do
+    home="$(mktemp -d)"
+    if ! "$veldrin" --home "$home" --service "$url" --tiles "$url" --clock "$clock" \
+        --location 40.015,-105.27 --script "$script" --screenshot "$out/$name.$run.png"; then
+      echo "$name: run $run failed"
+    fi
+    rm -rf "$home"
+  done
+  size="$(od -An -tu1 -j16 -N8 "$out/$name.1.png" 2>/dev/null | tr -s ' ' | sed 's/^ //')"
+  if [ "$size" != "0 0 2 128 0 0 4 112" ]; then
+    echo "$name: not a 640 x 1136 PNG"; failed=$((failed + 1))
+  elif ! cmp -s "$out/$name.1.png" "$out/$name.2.png"; then
+    echo "$name: two runs drew different screens"; failed=$((failed + 1))
+  else
+    passed=$((passed + 1))
+  fi
+done
+echo "$passed passed, $failed failed"
+[ "$failed" -eq 0 ]
