@@ -19,12 +19,13 @@ class DispatchQueue;
 /// Each request URL in use has one connection, and the connection owns its transfer: the request
 /// (taken from the first service to ask, its leader, whose parser and store the answer goes
 /// through), the operation while it runs, its slot, and the services waiting for its outcome.
-/// A service's start, a transfer's end and a cancel are therefore each one call queued here, and
-/// nothing here waits for a service or asks one a question.
+/// A service's start and its cancel are therefore each one call queued here, as are the two
+/// moments of a transfer's end, its answer in (the slot) and its outcome ready (the services); a
+/// service never waits for the manager.
 ///
 /// Every field is touched only on the serial queue "com.nimbrix.networkmanagerqueue", where the
 /// services also hear their outcomes. `scheduleService` and `serviceWasCancelled` queue and
-/// return at once, so a service's calls arrive in the order it made them: a cancel always reaches
+/// return at once, so the calls of one thread arrive in the order it made them: a cancel reaches
 /// the start it cancelled, before the service's next start. The queries wait for the queue and
 /// must not be called on it.
 ///
