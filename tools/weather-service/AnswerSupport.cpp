@@ -108,6 +108,7 @@ void measurement(JsonWriter& out, double value, Unit unit, int decimals)
 }
 
 void temperaturePair(JsonWriter& out, double c) { pairOf(out, c, Unit::Celsius, 1, fahrenheit(c), Unit::Fahrenheit, 0); }
+void temperatureDifferencePair(JsonWriter& out, double c) { pairOf(out, c, Unit::Celsius, 1, c * 9.0 / 5.0, Unit::Fahrenheit, 1); }
 void temperatureSingle(JsonWriter& out, double c, bool metric)
 {
     metric ? measurement(out, c, Unit::Celsius, 1) : measurement(out, fahrenheit(c), Unit::Fahrenheit, 0);

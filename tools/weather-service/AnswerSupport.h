@@ -42,6 +42,9 @@ json direction(int degrees);
 // built as documents).
 void measurement(JsonWriter&, double value, Unit unit, int decimals);
 void temperaturePair(JsonWriter&, double celsius);
+/// A difference of two temperatures (a departure): converted by the factor alone, since the
+/// offset of the scales cancels out.
+void temperatureDifferencePair(JsonWriter&, double celsius);
 void temperatureSingle(JsonWriter&, double celsius, bool metric);
 void speedPair(JsonWriter&, double kmh);
 void speedSingle(JsonWriter&, double kmh, bool metric);

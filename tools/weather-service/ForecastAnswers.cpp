@@ -299,7 +299,7 @@ void observation(JsonWriter& out, const AnswerContext& context, const ServicePla
     out.field("MobileLink", link(context, sp, "current-weather", true));
     out.field("ObstructionsToVisibility", obstruction);
     out.key("Past24HourTemperatureDeparture");
-    temperaturePair(out, s.temperatureC - dayBefore.temperatureC);
+    temperatureDifferencePair(out, s.temperatureC - dayBefore.temperatureC);
     out.key("Precip1hr");
     precipitationPair(out, pastHourMm);
     out.key("PrecipitationType");

@@ -1,5 +1,7 @@
 #include "tests/tools/weather-service/ServiceTestSupport.h"
 
+#include "tools/weather-service/AnswerSupport.h"
+#include "tools/weather-service/JsonWriter.h"
 #include "tools/weather-service/WeatherIcons.h"
 
 #include <regex>
@@ -107,6 +109,10 @@ TEST_F(WeatherServiceTest, CurrentConditionsHaveBothUnitSystemsAndLocalTimes)
         EXPECT_EQ(now["Temperature"]["Imperial"]["UnitType"], 18);
         double c_ = now["Temperature"]["Metric"]["Value"], f = now["Temperature"]["Imperial"]["Value"];
         EXPECT_NEAR(f, c_ * 9 / 5 + 32, 0.6);
+        // A departure is a difference: the scales' offset cancels out.
+        double departureC = now["Past24HourTemperatureDeparture"]["Metric"]["Value"];
+        double departureF = now["Past24HourTemperatureDeparture"]["Imperial"]["Value"];
+        EXPECT_NEAR(departureF, departureC * 9 / 5, 0.15) << c.place;
         int icon = now["WeatherIcon"];
         EXPECT_EQ(now["WeatherText"], weather::iconPhrase(icon));
         EXPECT_EQ(now["HasPrecipitation"].get<bool>(), weather::iconIsWet(icon)) << c.place << " icon " << icon;
@@ -396,4 +402,21 @@ TEST_F(WeatherServiceTest, ExpiresHeaderIsAnHTTPDateInTheFuture)
     ASSERT_TRUE(response.headers.count("Expires"));
     // 2025-12-13 10:00 UTC plus ten minutes.
     EXPECT_EQ(response.headers["Expires"], "Sat, 13 Dec 2025 10:10:00 GMT");
+}
+
+TEST(WeatherServiceUnitsTest, ATemperatureDifferenceConvertsByTheFactorAlone)
+{
+    struct Case {
+        double celsius;
+        double fahrenheit;
+    };
+    for (Case c : { Case { -1.2, -2.2 }, Case { 0, 0 }, Case { 3.5, 6.3 }, Case { -10, -18 } }) {
+        SCOPED_TRACE(c.celsius);
+        weather::JsonWriter out;
+        weather::detail::temperatureDifferencePair(out, c.celsius);
+        json pair = json::parse(out.take());
+        EXPECT_DOUBLE_EQ(pair["Metric"]["Value"].get<double>(), c.celsius);
+        EXPECT_DOUBLE_EQ(pair["Imperial"]["Value"].get<double>(), c.fahrenheit);
+        EXPECT_EQ(pair["Imperial"]["Unit"], "F");
+    }
 }
