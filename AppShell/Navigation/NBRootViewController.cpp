@@ -77,27 +77,35 @@ void NBRootViewController::prepareForSegue(const std::string& identifier, const 
 void NBRootViewController::viewWillAppear(bool animated)
 {
     ViewController::viewWillAppear(animated);
-    for (auto& child : childViewControllers())
-        child->beginAppearanceTransition(true, animated);
+    beginChildrenAppearance(true, animated);
 }
 
 void NBRootViewController::viewDidAppear(bool animated)
 {
     ViewController::viewDidAppear(animated);
-    for (auto& child : childViewControllers())
-        child->endAppearanceTransition();
+    endChildrenAppearance();
 }
 
 void NBRootViewController::viewWillDisappear(bool animated)
 {
     ViewController::viewWillDisappear(animated);
-    for (auto& child : childViewControllers())
-        child->beginAppearanceTransition(false, animated);
+    beginChildrenAppearance(false, animated);
 }
 
 void NBRootViewController::viewDidDisappear(bool animated)
 {
     ViewController::viewDidDisappear(animated);
+    endChildrenAppearance();
+}
+
+void NBRootViewController::beginChildrenAppearance(bool appearing, bool animated)
+{
+    for (auto& child : childViewControllers())
+        child->beginAppearanceTransition(appearing, animated);
+}
+
+void NBRootViewController::endChildrenAppearance()
+{
     for (auto& child : childViewControllers())
         child->endAppearanceTransition();
 }

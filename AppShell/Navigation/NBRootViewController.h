@@ -71,6 +71,10 @@ public:
     std::shared_ptr<plat::View> touchRedirectTargetForRootView(NBRootView&) override;
 
 private:
+    /// Appearance is passed on by hand, after this screen's own callback.
+    void beginChildrenAppearance(bool appearing, bool animated);
+    void endChildrenAppearance();
+
     std::shared_ptr<NBiCloudController> m_iCloudController;
     std::weak_ptr<NBDeckViewController> m_deckViewController;
     std::weak_ptr<plat::ViewController> m_adAndBrandingViewController;

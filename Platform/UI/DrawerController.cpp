@@ -128,31 +128,20 @@ void DrawerController::setLeftController(std::shared_ptr<ViewController> left)
 
 // MARK: Appearance
 
-void DrawerController::viewWillAppear(bool animated)
+void DrawerController::viewWillAppear(bool animated) { beginSidesAppearance(true, animated); }
+void DrawerController::viewDidAppear(bool) { endSidesAppearance(); }
+void DrawerController::viewWillDisappear(bool animated) { beginSidesAppearance(false, animated); }
+void DrawerController::viewDidDisappear(bool) { endSidesAppearance(); }
+
+void DrawerController::beginSidesAppearance(bool appearing, bool animated)
 {
     if (m_center && m_center->isViewLoaded())
-        m_center->beginAppearanceTransition(true, animated);
+        m_center->beginAppearanceTransition(appearing, animated);
     if (isLeftShown())
-        m_left->beginAppearanceTransition(true, animated);
+        m_left->beginAppearanceTransition(appearing, animated);
 }
 
-void DrawerController::viewDidAppear(bool)
-{
-    if (m_center)
-        m_center->endAppearanceTransition();
-    if (isLeftShown())
-        m_left->endAppearanceTransition();
-}
-
-void DrawerController::viewWillDisappear(bool animated)
-{
-    if (m_center && m_center->isViewLoaded())
-        m_center->beginAppearanceTransition(false, animated);
-    if (isLeftShown())
-        m_left->beginAppearanceTransition(false, animated);
-}
-
-void DrawerController::viewDidDisappear(bool)
+void DrawerController::endSidesAppearance()
 {
     if (m_center)
         m_center->endAppearanceTransition();

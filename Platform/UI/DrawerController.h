@@ -90,6 +90,9 @@ private:
     void moveTo(bool open, bool animated);
     void finishMove(bool open, bool animated);
     void showLeft(bool animated);
+    /// The drawer's own appearance, passed on to the centre and to the left side while it shows.
+    void beginSidesAppearance(bool appearing, bool animated);
+    void endSidesAppearance();
     void handlePan(PanGestureRecognizer&);
     void updatePanRecognizers();
     bool isOnScreen() const;
