@@ -119,6 +119,7 @@ void ScrollView::setContentOffset(Point offset)
 {
     if (offset == contentOffset())
         return;
+    contentOffsetWillChange(offset);
     Rect b = bounds();
     View::performWithoutAnimation([&] { setBounds({ offset, b.size }); });
     notifyScroll();

@@ -103,6 +103,8 @@ public:
 
     void touchesBegan(const std::vector<std::shared_ptr<Touch>>&) override;
 
+    /// Called before the offset changes, while the bounds still have the old origin.
+    virtual void contentOffsetWillChange(Point newOffset) { (void)newOffset; }
     /// Called whenever the offset changes, before the delegate hears of it.
     virtual void didScroll() { }
 
