@@ -14,6 +14,8 @@
 #include "tests/AppShell/Strips/NBTestCard.h"
 #include "tests/EndToEnd/EndToEndSupport.h"
 
+#include <algorithm>
+
 using namespace veldrin::test;
 
 namespace {
@@ -86,7 +88,10 @@ TEST_F(NBRefreshableHelperEndToEndTest, ACardShowsStoredThenFetchedDataAndReport
     auto first = placeCard();
     EXPECT_EQ(recorder->statuses(), (std::vector<int> { 0 }));
     ASSERT_EQ(first->passes.size(), 2u);
-    EXPECT_FALSE(first->passes[0].services[0]->cachedResult()) << "nothing stored yet";
+    EXPECT_EQ(first->passes[0].shown, (std::vector<std::string> { "nothing", "nothing" })) << "nothing stored yet";
+    auto finished = first->passes[1].shown; // in the order the services finished
+    std::ranges::sort(finished);
+    EXPECT_EQ(finished, (std::vector<std::string> { "error", "record" }));
     const auto& fetched = first->passes[1].services;
     ASSERT_EQ(fetched.size(), 2u);
     for (auto& service : fetched) {
@@ -107,8 +112,16 @@ TEST_F(NBRefreshableHelperEndToEndTest, ACardShowsStoredThenFetchedDataAndReport
     auto second = placeCard();
     EXPECT_EQ(recorder->statuses(), (std::vector<int> { 0, 1 }));
     ASSERT_EQ(second->passes.size(), 2u);
-    EXPECT_TRUE(hasConditions(second->passes[0].services[0], true)) << "the stored-data pass";
-    EXPECT_FALSE(hasForecast(second->passes[0].services[1], true));
+    EXPECT_EQ(second->passes[0].shown, (std::vector<std::string> { "record", "nothing" })) << "the stored-data pass";
+    EXPECT_TRUE(hasConditions(second->passes[0].services[0], true));
+    for (auto& service : second->passes[1].services) {
+        if (std::dynamic_pointer_cast<NBDailyForecastService>(service)) {
+            EXPECT_TRUE(hasForecast(service, false));
+            EXPECT_FALSE(service->isResultRetreivedFromCache());
+        } else {
+            EXPECT_TRUE(service->isResultRetreivedFromCache());
+        }
+    }
 
     // Everything fresh in the store: no request reaches the server, nothing is new.
     ASSERT_TRUE(server.injectFailure(R"({"path":"/","status":500})"));
@@ -119,7 +132,7 @@ TEST_F(NBRefreshableHelperEndToEndTest, ACardShowsStoredThenFetchedDataAndReport
         EXPECT_TRUE(service->isResultRetreivedFromCache());
         EXPECT_FALSE(service->error());
     }
-    EXPECT_TRUE(hasForecast(third->passes[0].services[1], true));
+    EXPECT_EQ(third->passes[0].shown, (std::vector<std::string> { "record", "record" }));
 }
 
 #endif

@@ -18,7 +18,8 @@ public:
     static constexpr const char* ClassName = "NBTestCard";
 
     /// What one call of `dataRetrievalDidCompleteWithServices` saw: per service, its result, else
-    /// its stored answer ("nothing" without one), or "error" for a failed service.
+    /// its stored answer (the text of a test record, "record" for any other, "nothing" without
+    /// one), or "error" for a failed service.
     struct Pass {
         std::vector<std::string> shown;
         NBServiceList services;
@@ -53,7 +54,7 @@ public:
             }
             auto record = service->result() ? service->result() : service->cachedResult();
             auto weather = record.as<TestWeather>();
-            pass.shown.push_back(weather ? weather->text : "nothing");
+            pass.shown.push_back(weather ? weather->text : record ? "record" : "nothing");
         }
         passes.push_back(std::move(pass));
     }
