@@ -1,6 +1,7 @@
 #include "AppShell/Launch/NBInjectedProperties.h"
 
 #include "AppShell/Navigation/NBRootViewController.h"
+#include "AppShell/Refresh/NBRefreshController.h"
 #include "AppShell/Services/NBPushNotificationsController.h"
 #include "Locations/Migration/NBDataMigrationController.h"
 #include "Locations/NBUserLocationsController.h"
@@ -17,6 +18,9 @@ const NBInjectedProperties& NBInjectedProperties::app()
         table.declare<NBRootViewController>("NBRootViewController",
             { property<NBRootViewController>("pushNotificationsController", &NBRootViewController::setPushNotificationsController),
                 property<NBRootViewController>("userLocationsController", &NBRootViewController::setUserLocationsController) });
+        // Its `delegate` joins once the refresh user interface's delegate is part of the app.
+        table.declare<NBRefreshController>("NBRefreshController",
+            { property<NBRefreshController>("userLocationsController", &NBRefreshController::setUserLocationsController) });
         return table;
     }();
     return table;

@@ -2,8 +2,10 @@
 
 #include "AppShell/Launch/NBComponentFactory.h"
 #include "AppShell/Launch/NBControllerAssembly.h"
+#include "AppShell/Launch/NBNavigationAssembly.h"
 #include "AppShell/Navigation/NBDeckViewController.h"
 #include "AppShell/Navigation/NBRootViewController.h"
+#include "AppShell/Refresh/NBRefreshController.h"
 #include "AppShell/Services/NBiCloudController.h"
 #include "Platform/UI/NavigationController.h"
 #include "Platform/UI/Storyboard.h"
@@ -15,11 +17,12 @@ namespace {
 std::shared_ptr<plat::ViewController> makeRootScreen(plat::StoryboardSceneContext&)
 {
     auto root = NBRootViewController::create();
-    // The scene's cloud-sync controller gets the locations controller before it first reads the
-    // store; the refresh coordinator joins once it is part of the app.
+    // The scene's cloud-sync controller gets the locations controller and the refresh coordinator
+    // before it first reads the store.
     if (auto factory = NBComponentFactory::defaultFactory()) {
         auto userLocations = factory->assembly<NBControllerAssembly>().userLocationsController();
-        root->setICloudController(NBiCloudController::create(userLocations, {}));
+        auto refreshController = factory->assembly<NBNavigationAssembly>().refreshController();
+        root->setICloudController(NBiCloudController::create(userLocations, refreshController));
     }
     return root;
 }

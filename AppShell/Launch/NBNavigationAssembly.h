@@ -2,6 +2,10 @@
 
 #include "AppShell/Launch/NBAssembly.h"
 
+#include <memory>
+
+class NBRefreshController;
+
 /// The main screen and what hangs off it: the page strip and its data source, the location bar, the
 /// location list, the presentation and refresh controllers, the animation view and the side menu.
 ///
@@ -10,6 +14,10 @@ class NBNavigationAssembly final : public NBAssembly {
 public:
     const char* name() const override { return "NBNavigationAssembly"; }
 
+    /// Singleton: the one refresh coordinator. Also bound as the refresh delegate of whatever
+    /// shows weather data and as the cloud-sync controller's `NBRefreshReloading`.
+    std::shared_ptr<NBRefreshController> refreshController();
+
 private:
-    void registerDefinitions() override { }
+    void registerDefinitions() override;
 };

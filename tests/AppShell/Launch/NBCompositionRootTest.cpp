@@ -1,17 +1,20 @@
 #include "AppShell/Launch/NBComponentFactory.h"
 #include "AppShell/Launch/NBControllerAssembly.h"
 #include "AppShell/Launch/NBMainStoryboard.h"
+#include "AppShell/Launch/NBNavigationAssembly.h"
 #include "AppShell/Launch/NBPropertyInjectingStoryboard.h"
 #include "AppShell/Launch/NBStartupController.h"
 #include "AppShell/Launch/NBStripViewCellViewControllerAssembly.h"
 #include "AppShell/Navigation/NBDeckViewController.h"
 #include "AppShell/Navigation/NBRootViewController.h"
+#include "AppShell/Refresh/NBRefreshController.h"
 #include "AppShell/Services/NBPushNotificationsController.h"
 #include "AppShell/Services/NBiCloudController.h"
 #include "Locations/Migration/NBDataMigrationController.h"
 #include "Locations/NBUserLocationsController.h"
 #include "Platform/UI/Storyboard.h"
 #include "tests/AppShell/AppShellTest.h"
+#include "tests/AppShell/Strips/NBTestCard.h"
 
 using namespace veldrin::test;
 
@@ -56,11 +59,45 @@ TEST_F(NBCompositionRootTest, SharedControllersAreSingletonsAndWiredToEachOther)
     EXPECT_NE(controllers.cacheController(), controllers.cacheController());
 }
 
+TEST_F(NBCompositionRootTest, TheRefreshCoordinatorIsOneObjectUnderEachOfItsRoles)
+{
+    auto refresh = factory->assembly<NBNavigationAssembly>().refreshController();
+    ASSERT_TRUE(refresh);
+    EXPECT_EQ(factory->assembly<NBNavigationAssembly>().refreshController(), refresh);
+    EXPECT_EQ(factory->componentOfType(typeid(NBRefreshReloading), "test"), std::static_pointer_cast<NBRefreshReloading>(refresh));
+    EXPECT_EQ(factory->componentOfType(typeid(NBRefreshDelegate), "test"), std::static_pointer_cast<NBRefreshDelegate>(refresh));
+    EXPECT_EQ(refresh->userLocationsController(), factory->assembly<NBControllerAssembly>().userLocationsController()) << "filled by type";
+    EXPECT_EQ(refresh->autoRefreshInterval(), 300);
+}
+
 TEST_F(NBCompositionRootTest, CardFactoryAnswersNoneUntilTheCardsArePartOfTheApp)
 {
     auto cards = factory->assemblyAs<NBStripViewCellViewControllerAssembly, NBStripViewCellViewControllerFactory>().lock();
     ASSERT_TRUE(cards);
-    EXPECT_EQ(cards->landingScreenViewControllerWithUserLocation(nullptr, {}), nullptr);
+    auto location = makeTestUserLocation("1001");
+    EXPECT_EQ(cards->landingScreenViewControllerWithUserLocation(location, {}), nullptr);
+    EXPECT_EQ(cards->mapViewControllerWithUserLocation(location, {}), nullptr);
+}
+
+TEST_F(NBCompositionRootTest, EveryCardIsBuiltByTheAbstractCardDefinition)
+{
+    auto& assembly = factory->assembly<NBStripViewCellViewControllerAssembly>();
+    auto here = makeTestUserLocation("1001");
+    auto there = makeTestUserLocation("2002");
+    bool injected = false;
+    auto card = assembly.abstractStripViewCellViewControllerWithResizeDelegate<NBTestCard>({}, here, "testCard",
+        [&](NBTestCard& made) { injected = made.userLocation() == here; });
+    auto other = assembly.abstractStripViewCellViewControllerWithResizeDelegate<NBTestCard>({}, there, "testCard");
+
+    ASSERT_TRUE(card && other);
+    EXPECT_NE(card, other);
+    EXPECT_TRUE(injected) << "the card kind's properties come after the initializer";
+    EXPECT_EQ(card->userLocation(), here);
+    EXPECT_EQ(other->userLocation(), there);
+    EXPECT_EQ(card->refreshKey(), "1001");
+    auto refresh = factory->assembly<NBNavigationAssembly>().refreshController();
+    EXPECT_EQ(card->refreshDelegate(), std::static_pointer_cast<NBRefreshDelegate>(refresh));
+    EXPECT_EQ(other->refreshDelegate(), card->refreshDelegate());
 }
 
 TEST_F(NBCompositionRootTest, TheInjectingStoryboardFillsTheRootScreenBeforeHandingItOut)
@@ -75,6 +112,8 @@ TEST_F(NBCompositionRootTest, TheInjectingStoryboardFillsTheRootScreenBeforeHand
     EXPECT_EQ(root->pushNotificationsController(), controllers.pushNotificationController());
     ASSERT_TRUE(root->iCloudController()) << "the scene's cloud-sync controller";
     EXPECT_EQ(root->iCloudController()->userLocationsController(), controllers.userLocationsController());
+    EXPECT_EQ(root->iCloudController()->refreshController(),
+        std::static_pointer_cast<NBRefreshReloading>(factory->assembly<NBNavigationAssembly>().refreshController()));
     EXPECT_FALSE(root->isViewLoaded());
 
     auto deck = std::dynamic_pointer_cast<NBDeckViewController>(storyboard->instantiateInitialViewController());

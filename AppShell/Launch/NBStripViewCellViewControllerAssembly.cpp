@@ -1,0 +1,15 @@
+#include "AppShell/Launch/NBStripViewCellViewControllerAssembly.h"
+
+#include "AppShell/Launch/NBComponentFactory.h"
+#include "AppShell/Launch/NBNavigationAssembly.h"
+#include "AppShell/Refresh/NBRefreshController.h"
+
+std::shared_ptr<NBPresentationController> NBStripViewCellViewControllerAssembly::cardPresentationController()
+{
+    return nullptr;
+}
+
+std::weak_ptr<NBRefreshDelegate> NBStripViewCellViewControllerAssembly::cardRefreshDelegate()
+{
+    return collaborator<NBNavigationAssembly>().refreshController();
+}

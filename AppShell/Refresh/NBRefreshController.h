@@ -1,0 +1,201 @@
+#pragma once
+
+#include "AppShell/Refresh/NBRefreshable.h"
+#include "AppShell/Services/NBRefreshReloading.h"
+
+#include "Platform/Foundation/Date.h"
+#include "Platform/Foundation/ObserverToken.h"
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+class NBRefreshControllerDelegate;
+class NBUserLocationsController;
+namespace plat {
+class Timer;
+class UserDefaults;
+}
+
+/// The one refresh coordinator: decides when everything that shows weather data refreshes (a
+/// pull-down, a repeating timer, the return to the foreground, new units), asks every refreshable
+/// of one refresh key to refresh, counts their answers, and once the last has answered records the
+/// key's last successful refresh and tells its delegate.
+///
+/// Refresh keys. A refreshable's key is its `refreshKey()`: a location key for the cards, pages and
+/// overlays of that location; "NBPrecipioOverlayRefreshKey_" + identifier for the pages of the
+/// minute-precipitation overlay. One that offers no key at all belongs to
+/// "NBLocationIndependentRefreshKey" (the location list, the scene's location nodes). One that
+/// offers a key but answers none (a card bound to no location) takes part in nothing and its
+/// answers are ignored.
+///
+/// Starting. A refresh of one key asks every refreshable of that key that is due (and, unless the
+/// timer started it, every location-independent one); a reload asks every refreshable on screen.
+/// Each is recorded as outstanding before it is asked, so one that answers within
+/// `refreshImmediately` (a card whose view is not loaded) is counted, and a key is checked for
+/// completion only once the start is over. A new start of a key forgets that key's earlier
+/// outstanding set.
+///
+/// Answers. Status 0, or any number that is not 0, 1 or 2, is a failure; 1 is new data; 2 is
+/// nothing new. A key completes when none of its refreshables is outstanding: `success` when none
+/// failed, and its date moves to now only when it succeeded with new data. An answer for a key
+/// that is not refreshing (a card's own first fetch) completes that key on its own. A refreshable
+/// that does not answer within `AnswerDeadline` counts as failed; one released while outstanding
+/// drops out. No key stays refreshing for ever.
+///
+/// Due rule. A refresh of a key asks a refreshable again unless its last new data is dated exactly
+/// now; a date in the future (the clock was set back) counts as due.
+///
+/// Persistence: the per-key dates live in the user-defaults store under `LastUpdateDatesKey`,
+/// written whole at each new date; entries of the wrong type are skipped. Giving the coordinator
+/// the locations controller drops the dates of keys no current location has.
+///
+/// Main thread only.
+class NBRefreshController final : public NBRefreshDelegate
+    , public NBRefreshReloading
+    , public std::enable_shared_from_this<NBRefreshController> {
+public:
+    static constexpr const char* LocationIndependentRefreshKey = "NBLocationIndependentRefreshKey";
+    static constexpr const char* PrecipioOverlayRefreshKeyPrefix = "NBPrecipioOverlayRefreshKey_";
+    static constexpr const char* LastUpdateDatesKey = "com.nimbrix.Refresh.LastUpdateDates";
+    static constexpr plat::TimeInterval DefaultAutoRefreshInterval = 300.0;
+    /// Longer than the data layer's 30 s request timeout, so only a refreshable that will never
+    /// answer reaches it.
+    static constexpr plat::TimeInterval AnswerDeadline = 35.0;
+    /// A return to the foreground refreshes the active location when its last refresh is older.
+    static constexpr plat::TimeInterval ForegroundRefreshAge = 120.0;
+
+    /// Reads the stored dates, follows the application's foreground and background, and starts
+    /// the 300 s timer. `userDefaults` defaults to the standard store.
+    static std::shared_ptr<NBRefreshController> create(std::shared_ptr<plat::UserDefaults> userDefaults = nullptr);
+    ~NBRefreshController() override;
+
+    static std::string precipioOverlayRefreshKey(const std::string& userLocationIdentifier);
+
+    // Collaborators (filled by type by the composition root).
+    std::shared_ptr<NBRefreshControllerDelegate> delegate() const { return m_delegate.lock(); }
+    void setDelegate(std::weak_ptr<NBRefreshControllerDelegate> delegate) { m_delegate = std::move(delegate); }
+    const std::shared_ptr<NBUserLocationsController>& userLocationsController() const { return m_userLocationsController; }
+    /// Drops the stored dates of keys that none of its current locations has (written with the
+    /// next new date) and follows its active location.
+    void setUserLocationsController(std::shared_ptr<NBUserLocationsController> controller);
+
+    /// The refresh control's "updated at" label: called with the active location's last update
+    /// whenever a key completes or the active location becomes a different object.
+    using UpdatedAtDateHandler = std::function<void(const std::optional<plat::Date>& date)>;
+    void setUpdatedAtDateHandler(UpdatedAtDateHandler handler) { m_updatedAtDateHandler = std::move(handler); }
+
+    // State read by the delegate and the pull-to-refresh handler.
+    /// The key of the active location; none without one.
+    std::optional<std::string> refreshKeyForActiveLocation() const;
+    /// The key of the refresh of one key in progress, cleared right after its completion was
+    /// told; reloads leave it alone.
+    const std::optional<std::string>& activeRefreshKey() const { return m_activeRefreshKey; }
+    /// Whether the latest refresh or reload was started by the timer.
+    bool isTimerInitiated() const { return m_timerInitiated; }
+    /// Whether some refreshable of the key is still awaited.
+    bool isRefreshing(const std::string& refreshKey) const;
+    std::optional<plat::Date> lastUpdateDateForRefreshKey(const std::string& refreshKey) const;
+    /// Stores the date and writes every key's date to the store.
+    void setLastUpdateDate(plat::Date date, const std::string& refreshKey);
+
+    // Starting.
+    void initiateRefreshForRefreshKey(const std::string& refreshKey, bool timerInitiated = false);
+    /// Asks the delegate to reveal the control; when it does not, refreshes the key at once.
+    void initiatePullDownRefreshForRefreshKey(const std::optional<std::string>& refreshKey);
+    void initiateReloadFromCacheForAllRefreshablesWithAnimation(bool animated) override;
+    void initiateReloadFromCacheForAllRefreshablesWithAnimation(bool animated, bool timerInitiated);
+
+    // The timer.
+    /// Sets the key the timer refreshes (none: each tick reloads everything) and the period.
+    void setAutoRefreshInterval(plat::TimeInterval interval, const std::optional<std::string>& refreshKey);
+    /// Sets the period and restarts the timer; a period that is not positive is refused.
+    void setAutoRefreshInterval(plat::TimeInterval interval);
+    plat::TimeInterval autoRefreshInterval() const { return m_autoRefreshInterval; }
+    const std::optional<std::string>& autoRefreshKey() const { return m_autoRefreshKey; }
+
+    // NBRefreshDelegate
+    void refreshableDidFinishRefreshing(NBRefreshable& refreshable, int resultStatus) override;
+
+    // Application life cycle (observed; public for the life-cycle tests' sake).
+    /// Refreshes the active location when its last refresh is more than 120 s old (or unknown, or
+    /// in the future); otherwise only restarts the timer.
+    void applicationWillEnterForeground();
+    /// Stops the timer until the next start.
+    void applicationWillEnterBackground();
+
+private:
+    NBRefreshController(std::shared_ptr<plat::UserDefaults> userDefaults);
+    void setUp();
+
+    struct Outstanding {
+        std::weak_ptr<NBRefreshable> refreshable;
+        const NBRefreshable* address;
+        plat::TimeInterval deadline; // media time
+    };
+    struct PerRefreshableDate {
+        std::weak_ptr<NBRefreshable> refreshable;
+        plat::Date date;
+    };
+    /// Completion checks wait until the start that is running is over.
+    class StartScope {
+    public:
+        explicit StartScope(NBRefreshController& controller);
+        ~StartScope();
+
+    private:
+        NBRefreshController& m_controller;
+    };
+
+    static std::optional<std::string> keyOfRefreshable(const NBRefreshable& refreshable);
+    NBRefreshableList collectRefreshables();
+    bool isDue(const NBRefreshable& refreshable) const;
+    std::optional<plat::Date> lastUpdateDateForRefreshable(const NBRefreshable& refreshable) const;
+    void recordLastUpdateDate(const NBRefreshable& refreshable, plat::Date date);
+    void recordOutstanding(const std::shared_ptr<NBRefreshable>& refreshable, const std::string& refreshKey);
+    void forgetRefreshKey(const std::string& refreshKey);
+    void removeOutstanding(const std::string& refreshKey, const NBRefreshable& refreshable);
+    void checkForRefreshCompletedForRefreshKey(const std::string& refreshKey);
+    void checkDeferredRefreshKeys();
+    void scheduleDeadlineCheck();
+    void deadlinePassed();
+    void resetRefreshTimer();
+    void timerInitiatedRefresh();
+    void updateRefreshControlLabel();
+    void writeLastUpdateDates();
+
+    std::weak_ptr<NBRefreshControllerDelegate> m_delegate;
+    std::shared_ptr<NBUserLocationsController> m_userLocationsController;
+    std::shared_ptr<plat::UserDefaults> m_userDefaults;
+    UpdatedAtDateHandler m_updatedAtDateHandler;
+
+    std::optional<std::string> m_activeRefreshKey;
+    /// Moves on with every refresh of one key, so a completion clears only its own active key.
+    std::uint64_t m_keyedRefreshCount { 0 };
+    bool m_timerInitiated { false };
+
+    std::vector<PerRefreshableDate> m_lastUpdateDates;
+    std::map<std::string, plat::Date> m_lastUpdateDatesByKey;
+    std::map<std::string, std::vector<Outstanding>> m_outstandingRefreshables;
+    std::set<std::string> m_refreshKeysWithFailures;
+    std::set<std::string> m_refreshKeysWithNewData;
+    /// The refreshables of the latest start, to find the one behind an answer.
+    std::vector<std::weak_ptr<NBRefreshable>> m_offeredRefreshables;
+
+    int m_startDepth { 0 };
+    std::set<std::string> m_deferredChecks;
+
+    std::shared_ptr<plat::Timer> m_refreshTimer;
+    std::shared_ptr<plat::Timer> m_deadlineTimer;
+    plat::TimeInterval m_autoRefreshInterval { DefaultAutoRefreshInterval };
+    std::optional<std::string> m_autoRefreshKey;
+
+    plat::ObserverToken m_foregroundObservation;
+    plat::ObserverToken m_backgroundObservation;
+    plat::ObserverToken m_activeLocationObservation;
+};

@@ -1,0 +1,410 @@
+#include "AppShell/Refresh/NBRefreshController.h"
+#include "Locations/NBUserLocation.h"
+#include "Locations/NBUserLocationsController.h"
+#include "Platform/Foundation/NotificationCenter.h"
+#include "Platform/Foundation/UserDefaults.h"
+#include "Platform/UI/Application.h"
+#include "tests/AppShell/AppShellTest.h"
+#include "tests/AppShell/Refresh/NBRefreshTestSupport.h"
+
+using namespace veldrin::test;
+
+namespace {
+constexpr const char* LocationIndependent = NBRefreshController::LocationIndependentRefreshKey;
+}
+
+// The coordinator against a recording delegate and refreshables the test answers for, on the
+// manual clock.
+class NBRefreshControllerTest : public AppShellTest {
+protected:
+    void SetUp() override
+    {
+        AppShellTest::SetUp();
+        defaults = plat::UserDefaults::standard();
+        controller = NBRefreshController::create(defaults);
+        delegate = std::make_shared<NBRefreshRecordingControllerDelegate>();
+        controller->setDelegate(delegate);
+    }
+
+    void TearDown() override
+    {
+        controller.reset();
+        AppShellTest::TearDown();
+    }
+
+    template<class... Refreshables>
+    void offer(const Refreshables&... refreshables)
+    {
+        delegate->refreshables = { refreshables... };
+        for (auto& refreshable : delegate->refreshables)
+            refreshable->setRefreshDelegate(controller);
+    }
+
+    /// A locations controller with saved locations of these keys, the first one active.
+    std::shared_ptr<NBUserLocationsController> locationsWithKeys(const std::vector<std::string>& keys)
+    {
+        auto locations = NBUserLocationsController::create();
+        for (auto& key : keys)
+            locations->saveLocationWithLocation(makeLocation(key), std::nullopt);
+        locations->setActiveUserLocation(locations->savedLocationWithKey(keys.front()));
+        return locations;
+    }
+
+    std::shared_ptr<plat::UserDefaults> defaults;
+    std::shared_ptr<NBRefreshController> controller;
+    std::shared_ptr<NBRefreshRecordingControllerDelegate> delegate;
+};
+
+TEST_F(NBRefreshControllerTest, EachStartAsksOnlyTheRefreshablesOfItsKeys)
+{
+    auto a = NBRefreshTestRefreshable::withKey("K");
+    auto b = NBRefreshTestRefreshable::withKey("K");
+    auto other = NBRefreshTestRefreshable::withKey("L");
+    auto list = NBRefreshTestRefreshable::locationIndependent();
+    auto unbound = NBRefreshTestRefreshable::answeringNoKey();
+    offer(a, b, other, list, unbound, a);
+
+    struct Case {
+        const char* name;
+        std::function<void()> start;
+        std::vector<int> requests; // a, b, other, list, unbound
+    };
+    const std::vector<Case> cases = {
+        { "pull-down of K", [&] { controller->initiateRefreshForRefreshKey("K"); }, { 1, 1, 0, 1, 0 } },
+        { "timer refresh of K", [&] { controller->initiateRefreshForRefreshKey("K", true); }, { 1, 1, 0, 0, 0 } },
+        { "pull-down of L", [&] { controller->initiateRefreshForRefreshKey("L"); }, { 0, 0, 1, 1, 0 } },
+        { "reload of everything", [&] { controller->initiateReloadFromCacheForAllRefreshablesWithAnimation(false); }, { 1, 1, 1, 1, 0 } },
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (auto& r : { a, b, other, list, unbound })
+            r->requests = 0;
+        c.start();
+        EXPECT_EQ((std::vector<int> { a->requests, b->requests, other->requests, list->requests, unbound->requests }), c.requests);
+        for (auto& r : { a, b, other, list })
+            r->answer(2);
+        EXPECT_FALSE(controller->isRefreshing("K"));
+        EXPECT_FALSE(controller->isRefreshing("L"));
+        EXPECT_FALSE(controller->isRefreshing(LocationIndependent));
+        advance(1);
+    }
+}
+
+TEST_F(NBRefreshControllerTest, CompletionReportsSuccessAndMovesTheDateOnlyForNewDataWithoutFailures)
+{
+    auto a = NBRefreshTestRefreshable::withKey("K");
+    auto b = NBRefreshTestRefreshable::withKey("K");
+    offer(a, b);
+    auto earlier = plat::Date::now();
+    controller->setLastUpdateDate(earlier, "K");
+
+    struct Case {
+        int first;
+        int second;
+        bool success;
+        bool dateMoves;
+    };
+    const std::vector<Case> cases = {
+        { 2, 2, true, false },
+        { 1, 2, true, true },
+        { 1, 0, false, false },
+        { 1, 7, false, false }, // a number no refreshable should send is a failure
+        { 0, 2, false, false },
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.first << " and " << c.second);
+        advance(10);
+        auto before = controller->lastUpdateDateForRefreshKey("K");
+        std::optional<std::string> activeWhileFinishing;
+        delegate->onFinish = [&](NBRefreshController& coordinator, const std::string&) { activeWhileFinishing = coordinator.activeRefreshKey(); };
+
+        controller->initiateRefreshForRefreshKey("K");
+        EXPECT_EQ(controller->activeRefreshKey(), "K");
+        a->answer(c.first);
+        EXPECT_TRUE(controller->isRefreshing("K"));
+        b->answer(c.second);
+
+        EXPECT_EQ(delegate->takeEvents(), (std::vector<std::string> { "initiate K", std::string("finish K ") + (c.success ? "ok" : "failed") }));
+        EXPECT_EQ(activeWhileFinishing, "K") << "cleared only after the delegate heard the end";
+        EXPECT_EQ(controller->activeRefreshKey(), std::nullopt);
+        EXPECT_FALSE(controller->isRefreshing("K"));
+        EXPECT_EQ(controller->lastUpdateDateForRefreshKey("K"), c.dateMoves ? std::optional(plat::Date::now()) : before);
+    }
+}
+
+TEST_F(NBRefreshControllerTest, ARefreshableIsDueUnlessItsLastNewDataIsDatedNow)
+{
+    struct Case {
+        const char* name;
+        std::function<void()> afterLastUpdate;
+        bool asked;
+    };
+    const std::vector<Case> cases = {
+        { "a second later", [&] { advance(1); }, true },
+        { "at the same instant", [] { }, false },
+        { "after the clock was set back", [&] { clock->setNow(plat::Date::now().addingTimeInterval(-3600)); }, true },
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto card = NBRefreshTestRefreshable::withKey("K");
+        offer(card);
+        controller->initiateRefreshForRefreshKey("K");
+        EXPECT_EQ(card->requests, 1) << "no date yet: due";
+        card->answer(1);
+
+        c.afterLastUpdate();
+        controller->initiateRefreshForRefreshKey("K");
+        EXPECT_EQ(card->requests, c.asked ? 2 : 1);
+        if (c.asked)
+            card->answer(2);
+        EXPECT_FALSE(controller->isRefreshing("K"));
+        delegate->takeEvents();
+    }
+}
+
+TEST_F(NBRefreshControllerTest, AReloadOfRefreshablesThatAnswerAtOnceCompletesEveryKey)
+{
+    auto locations = locationsWithKeys({ "K" });
+    controller->setUserLocationsController(locations);
+    // Cards whose views are not loaded answer from inside `refreshImmediately`.
+    auto a = NBRefreshTestRefreshable::withKey("K");
+    auto b = NBRefreshTestRefreshable::withKey("K");
+    auto list = NBRefreshTestRefreshable::locationIndependent();
+    for (auto& r : { a, b, list })
+        r->immediateStatus = 2;
+    offer(a, b, list);
+
+    controller->initiateReloadFromCacheForAllRefreshablesWithAnimation(true);
+    EXPECT_EQ(delegate->takeEvents(),
+        (std::vector<std::string> { "initiate K", "reveal K", "finish K ok", std::string("finish ") + LocationIndependent + " ok" }));
+    EXPECT_FALSE(controller->isRefreshing("K"));
+    EXPECT_FALSE(controller->isRefreshing(LocationIndependent));
+    EXPECT_EQ(controller->activeRefreshKey(), std::nullopt) << "a reload leaves it alone";
+
+    // Answering within a refresh of one key: counted too, and the key completes once, after it
+    // was announced.
+    a->immediateStatus = 1;
+    controller->initiateRefreshForRefreshKey("K", true);
+    EXPECT_EQ(delegate->takeEvents(), (std::vector<std::string> { "initiate K", "finish K ok" }));
+    EXPECT_EQ(controller->lastUpdateDateForRefreshKey("K"), plat::Date::now());
+}
+
+TEST_F(NBRefreshControllerTest, AReloadForgetsWhatAnEarlierStartStillAwaited)
+{
+    auto a = NBRefreshTestRefreshable::withKey("K");
+    offer(a);
+    controller->initiateRefreshForRefreshKey("K");
+    auto gone = NBRefreshTestRefreshable::withKey("K");
+    offer(gone);
+    controller->initiateReloadFromCacheForAllRefreshablesWithAnimation(false);
+    delegate->takeEvents();
+    // `a` is off screen now and never answers; the reload's own refreshable decides.
+    gone->answer(2);
+    EXPECT_EQ(delegate->takeEvents(), (std::vector<std::string> { "finish K ok" }));
+    EXPECT_FALSE(controller->isRefreshing("K"));
+}
+
+TEST_F(NBRefreshControllerTest, ARefreshableThatNeverAnswersFailsItsKeyAtTheDeadline)
+{
+    auto silent = NBRefreshTestRefreshable::withKey("K");
+    auto quick = NBRefreshTestRefreshable::withKey("K");
+    offer(silent, quick);
+    controller->initiateRefreshForRefreshKey("K");
+    quick->answer(1);
+    delegate->takeEvents();
+
+    advance(NBRefreshController::AnswerDeadline - 1);
+    EXPECT_TRUE(controller->isRefreshing("K"));
+    EXPECT_TRUE(delegate->events.empty());
+    advance(1);
+    EXPECT_EQ(delegate->takeEvents(), (std::vector<std::string> { "finish K failed" }));
+    EXPECT_FALSE(controller->isRefreshing("K"));
+    EXPECT_EQ(controller->activeRefreshKey(), std::nullopt);
+    EXPECT_EQ(controller->lastUpdateDateForRefreshKey("K"), std::nullopt) << "a failed refresh keeps the old date";
+}
+
+TEST_F(NBRefreshControllerTest, StrayAnswersKeepTheBookkeepingRight)
+{
+    auto a = NBRefreshTestRefreshable::withKey("K");
+    auto b = NBRefreshTestRefreshable::withKey("K");
+    auto unbound = NBRefreshTestRefreshable::answeringNoKey();
+    unbound->setRefreshDelegate(controller);
+    offer(a, b);
+
+    // Twice from one refreshable: the other is still awaited.
+    controller->initiateRefreshForRefreshKey("K");
+    a->answer(2);
+    a->answer(2);
+    EXPECT_TRUE(controller->isRefreshing("K"));
+    b->answer(2);
+    EXPECT_EQ(delegate->takeEvents(), (std::vector<std::string> { "initiate K", "finish K ok" }));
+
+    // Released while awaited: it drops out, the next answer completes the key.
+    controller->initiateRefreshForRefreshKey("K");
+    delegate->refreshables.clear();
+    a.reset();
+    b->answer(2);
+    EXPECT_EQ(delegate->takeEvents(), (std::vector<std::string> { "initiate K", "finish K ok" }));
+    EXPECT_FALSE(controller->isRefreshing("K"));
+
+    // A key nobody asked for (a card's own first fetch) completes on its own answer.
+    auto stray = NBRefreshTestRefreshable::withKey("Z");
+    stray->setRefreshDelegate(controller);
+    stray->answer(1);
+    EXPECT_EQ(delegate->takeEvents(), (std::vector<std::string> { "finish Z ok" }));
+    EXPECT_EQ(controller->lastUpdateDateForRefreshKey("Z"), plat::Date::now());
+    EXPECT_FALSE(controller->isRefreshing("Z"));
+
+    // A refreshable that offers a key but answers none is never counted.
+    unbound->answer(0);
+    EXPECT_TRUE(delegate->events.empty());
+}
+
+TEST_F(NBRefreshControllerTest, ANewRefreshStartedWhileTheDelegateHearsTheEndStaysActive)
+{
+    auto a = NBRefreshTestRefreshable::withKey("K");
+    auto b = NBRefreshTestRefreshable::withKey("K");
+    offer(a, b);
+    bool again = true;
+    delegate->onFinish = [&](NBRefreshController& coordinator, const std::string& key) {
+        if (std::exchange(again, false))
+            coordinator.initiateRefreshForRefreshKey(key);
+    };
+    controller->initiateRefreshForRefreshKey("K");
+    a->answer(2);
+    b->answer(1);
+    EXPECT_EQ(a->requests, 2) << "asked by the second refresh (b just updated: not due)";
+    EXPECT_EQ(controller->activeRefreshKey(), "K");
+    EXPECT_TRUE(controller->isRefreshing("K"));
+}
+
+TEST_F(NBRefreshControllerTest, TheTimerReloadsEveryFiveMinutesOrRefreshesTheOverlayKeyEveryMinute)
+{
+    auto precipioKey = NBRefreshController::precipioOverlayRefreshKey("K_GEOLOCATION");
+    EXPECT_EQ(precipioKey, "NBPrecipioOverlayRefreshKey_K_GEOLOCATION");
+    auto card = NBRefreshTestRefreshable::withKey("K");
+    auto page = NBRefreshTestRefreshable::withKey(precipioKey);
+    auto list = NBRefreshTestRefreshable::locationIndependent();
+    for (auto& r : { card, page, list })
+        r->immediateStatus = 2;
+    offer(card, page, list);
+    auto requests = [&] { return std::vector<int> { card->requests, page->requests, list->requests }; };
+
+    advance(299);
+    EXPECT_EQ(requests(), (std::vector<int> { 0, 0, 0 }));
+    advance(1);
+    EXPECT_EQ(requests(), (std::vector<int> { 1, 1, 1 })) << "a reload of everything";
+    EXPECT_TRUE(controller->isTimerInitiated());
+
+    controller->setAutoRefreshInterval(60, precipioKey);
+    advance(60);
+    advance(60);
+    EXPECT_EQ(requests(), (std::vector<int> { 1, 3, 1 })) << "only the overlay's pages, twice";
+
+    controller->setAutoRefreshInterval(300, std::nullopt);
+    advance(299);
+    EXPECT_EQ(requests(), (std::vector<int> { 1, 3, 1 }));
+    advance(1);
+    EXPECT_EQ(requests(), (std::vector<int> { 2, 4, 2 }));
+
+    controller->setAutoRefreshInterval(0);
+    EXPECT_EQ(controller->autoRefreshInterval(), 300) << "refused";
+}
+
+TEST_F(NBRefreshControllerTest, ReturningToTheForegroundRefreshesTheActiveLocationAfterTwoMinutes)
+{
+    auto locations = locationsWithKeys({ "K" });
+    controller->setUserLocationsController(locations);
+    auto card = NBRefreshTestRefreshable::withKey("K");
+    card->immediateStatus = 2; // the key's date never moves by itself here
+    offer(card);
+    auto& center = plat::NotificationCenter::defaultCenter();
+    const std::vector<std::string> refreshed = { "reveal K", "initiate K", "finish K ok" };
+
+    struct Case {
+        const char* name;
+        bool dated;                       // the key gets a date as the app leaves
+        std::function<void()> inBackground;
+        bool revealed;                    // the delegate shows the control (and starts the refresh itself)
+        std::vector<std::string> events;
+    };
+    const std::vector<Case> cases = {
+        { "no date", false, [&] { advance(600); }, false, refreshed },
+        { "120 s", true, [&] { advance(120); }, false, {} },
+        { "121 s", true, [&] { advance(121); }, false, refreshed },
+        { "121 s, the control shows", true, [&] { advance(121); }, true, { "reveal K" } },
+        { "the clock set back", true, [&] { clock->setNow(plat::Date::now().addingTimeInterval(-600)); }, false, refreshed },
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        delegate->revealAnswer = c.revealed;
+        center.post(plat::Application::DidEnterBackgroundNotification);
+        if (c.dated)
+            controller->setLastUpdateDate(plat::Date::now(), "K");
+        auto collections = delegate->collections;
+        c.inBackground();
+        EXPECT_EQ(delegate->collections, collections) << "no tick in the background";
+
+        center.post(plat::Application::WillEnterForegroundNotification);
+        EXPECT_EQ(delegate->takeEvents(), c.events);
+        // The timer runs again from now, unless the control's reveal is to start the refresh.
+        collections = delegate->collections;
+        advance(299);
+        EXPECT_EQ(delegate->collections, collections);
+        advance(1);
+        EXPECT_EQ(delegate->collections, collections + (c.revealed ? 0 : 1));
+        delegate->takeEvents();
+    }
+
+    // Without an active location nothing starts, and the timer stays stopped.
+    locations->setActiveUserLocation(nullptr);
+    center.post(plat::Application::DidEnterBackgroundNotification);
+    center.post(plat::Application::WillEnterForegroundNotification);
+    auto collections = delegate->collections;
+    advance(900);
+    EXPECT_EQ(delegate->collections, collections);
+    EXPECT_TRUE(delegate->events.empty());
+}
+
+TEST_F(NBRefreshControllerTest, TheStoredDatesArePrunedToTheSavedLocationsAndWrittenWhole)
+{
+    auto stored = plat::Date::now().addingTimeInterval(-500);
+    defaults->setDictionary(NBRefreshController::LastUpdateDatesKey,
+        { { "K1", plat::PropertyList(stored) }, { "K2", plat::PropertyList(stored) }, { LocationIndependent, plat::PropertyList(stored) },
+            { "bogus", plat::PropertyList(std::string("yesterday")) } });
+    controller = NBRefreshController::create(defaults);
+    EXPECT_EQ(controller->lastUpdateDateForRefreshKey("K1"), stored);
+    EXPECT_EQ(controller->lastUpdateDateForRefreshKey("K2"), stored);
+    EXPECT_EQ(controller->lastUpdateDateForRefreshKey("bogus"), std::nullopt) << "not a date: skipped";
+
+    controller->setUserLocationsController(locationsWithKeys({ "K1", "K3" }));
+    EXPECT_EQ(controller->lastUpdateDateForRefreshKey("K2"), std::nullopt);
+    EXPECT_EQ(controller->lastUpdateDateForRefreshKey(LocationIndependent), std::nullopt);
+    EXPECT_EQ(defaults->dictionaryForKey(NBRefreshController::LastUpdateDatesKey)->size(), 4u) << "written only with the next date";
+
+    controller->setLastUpdateDate(plat::Date::now(), "K3");
+    auto written = defaults->dictionaryForKey(NBRefreshController::LastUpdateDatesKey);
+    ASSERT_TRUE(written);
+    EXPECT_EQ(written->size(), 2u);
+    EXPECT_EQ(*written->at("K1").asDate(), stored);
+    EXPECT_EQ(*written->at("K3").asDate(), plat::Date::now());
+
+    // Not a dictionary at all: no dates, no crash.
+    defaults->setString(NBRefreshController::LastUpdateDatesKey, "garbage");
+    EXPECT_EQ(NBRefreshController::create(defaults)->lastUpdateDateForRefreshKey("K1"), std::nullopt);
+}
+
+TEST_F(NBRefreshControllerTest, TheLabelFollowsTheActiveLocationWhenItBecomesAnotherObject)
+{
+    auto locations = locationsWithKeys({ "K1", "K2" });
+    controller->setUserLocationsController(locations);
+    controller->setLastUpdateDate(plat::Date::now(), "K2");
+    std::vector<std::optional<plat::Date>> labels;
+    controller->setUpdatedAtDateHandler([&](const std::optional<plat::Date>& date) { labels.push_back(date); });
+
+    locations->setActiveUserLocation(locations->activeUserLocation());
+    EXPECT_TRUE(labels.empty()) << "the same object";
+    locations->setActiveUserLocation(locations->savedLocationWithKey("K2"));
+    EXPECT_EQ(labels, (std::vector<std::optional<plat::Date>> { plat::Date::now() }));
+    EXPECT_EQ(controller->refreshKeyForActiveLocation(), "K2");
+}
