@@ -1,5 +1,7 @@
 #include "tools/weather-service/AnswerSupport.h"
 
+#include "tools/weather-service/PinnedWeather.h"
+
 #include "Platform/Location/Gazetteer.h"
 
 #include <algorithm>
@@ -212,6 +214,18 @@ double wetBulb(double c, int rh)
     double r = std::max(1, rh);
     return c * std::atan(0.151977 * std::sqrt(r + 8.313659)) + std::atan(c + r) - std::atan(r - 1.676331)
         + 0.00391838 * std::pow(r, 1.5) * std::atan(0.023101 * r) - 4.686035;
+}
+
+const Pin* pinFor(const AnswerContext& context, const ServicePlace& place)
+{
+    const PinnedWeather* pins = context.model.pins();
+    return pins ? pins->forKey(place.key, context.now) : nullptr;
+}
+
+std::string weatherSource(const AnswerContext& context, const ServicePlace& place)
+{
+    const Pin* pin = pinFor(context, place);
+    return pin && pin->partner ? *pin->partner : "Veldrin Synthetic Weather";
 }
 
 std::string link(const AnswerContext& context, const ServicePlace& place, std::string_view page, bool mobile)

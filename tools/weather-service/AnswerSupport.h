@@ -11,9 +11,18 @@
 
 #include <string>
 
+namespace weather {
+struct Pin;
+}
+
 namespace weather::detail {
 
 using nlohmann::json;
+
+/// The pin in force for the place at the answer's time, or null.
+const Pin* pinFor(const AnswerContext&, const ServicePlace&);
+/// The source the answers name for the place's weather: its pinned data partner, else ours.
+std::string weatherSource(const AnswerContext&, const ServicePlace&);
 
 enum class Unit {
     Feet = 0, Inches = 1, Miles = 2, Millimeters = 3, Centimeters = 4, Meters = 5, Kilometers = 6,

@@ -552,7 +552,7 @@ Answer dailyForecast(const AnswerContext& context, int count, std::string_view k
         out.endObject();
         out.key("Night");
         halfDay(out, d.night, false, metric);
-        out.key("Sources").beginArray().value("Veldrin Synthetic Weather").endArray();
+        out.key("Sources").beginArray().value(weatherSource(context, *sp)).endArray();
         out.key("Sun").beginObject();
         riseAndSet(out, d.sky.sunrise, d.sky.sunset, d.offset);
         out.endObject();

@@ -1,4 +1,5 @@
 #include "tools/weather-service/AnswerSupport.h"
+#include "tools/weather-service/PinnedWeather.h"
 
 #include "Platform/Location/Gazetteer.h"
 
@@ -43,6 +44,12 @@ struct Hazard {
     UnixTime end { 0 };
 };
 
+Hazard hazardOf(std::string_view type)
+{
+    const AlertKind* kind = alertKind(type);
+    return { kind->type, kind->title, kind->level, kind->priority, kind->text };
+}
+
 std::string clock(UnixTime at, int offset)
 {
     std::string local = localtime::formatLocal(at, offset);   // "2014-11-20T09:15:00-05:00"
@@ -58,14 +65,26 @@ Answer alerts(const AnswerContext& context, std::string_view key)
     if (!sp)
         return failure;
     const auto& place = *sp->place;
+    UnixTime first = context.now / 3600 * 3600;
+    std::vector<Hazard> hazards;
+
+    // Pinned alerts are the ones in force, in place of what the weather would raise.
+    const Pin* pin = pinFor(context, *sp);
+    if (pin && pin->state == PinnedState::Alert) {
+        for (const auto& type : pin->alerts) {
+            Hazard hazard = hazardOf(type);
+            hazard.start = pin->from ? *pin->from : first;
+            hazard.end = pin->until ? *pin->until : first + 24 * 3600;
+            hazards.push_back(std::move(hazard));
+        }
+    }
 
     // The next two days, hour by hour.
-    UnixTime first = context.now / 3600 * 3600;
     std::vector<WeatherSample> hours;
-    for (int i = 0; i < 48; ++i)
-        hours.push_back(context.model.sample(place.latitude, place.longitude, first + i * 3600 + 1800));
+    if (hazards.empty())
+        for (int i = 0; i < 48; ++i)
+            hours.push_back(context.model.sample(place.latitude, place.longitude, first + i * 3600 + 1800));
 
-    std::vector<Hazard> hazards;
     auto scan = [&](Hazard hazard, const std::function<bool(std::size_t)>& holds) {
         std::optional<std::size_t> from, to;
         for (std::size_t i = 0; i < hours.size(); ++i)
@@ -87,41 +106,32 @@ Answer alerts(const AnswerContext& context, std::string_view key)
         return total;
     };
 
-    scan({ "Thunderstorm", "Severe Thunderstorm Watch", "Watch", 2,
-             "Conditions are favourable for thunderstorms with heavy downpours, frequent lightning and gusty winds." },
-        [&](std::size_t i) { return hours[i].thunder; });
-    scan({ "Flood", "Flood Watch", "Watch", 3, "Heavy rain may cause flooding of rivers, streams and low-lying areas." },
-        [&](std::size_t i) {
-            return rolling(i, 6, [](const WeatherSample& s) { return s.type == PrecipitationType::Rain ? s.rateMmPerHour : 0.0; }) > 25.0;
-        });
-    scan({ "WinterStorm", "Winter Storm Warning", "Warning", 2, "Heavy snow is expected. Travel could be very difficult." },
-        [&](std::size_t i) {
-            return rolling(i, 12, [](const WeatherSample& s) { return s.type == PrecipitationType::Snow ? s.rateMmPerHour : 0.0; }) > 10.0;
-        });
-    scan({ "IceStorm", "Ice Storm Warning", "Warning", 1, "Significant icing is expected. Power outages and tree damage are likely." },
-        [&](std::size_t i) { return hours[i].type == PrecipitationType::Ice; });
-    scan({ "Wind", "High Wind Warning", "Warning", 2, "Damaging winds are expected. Secure outdoor objects." },
-        [&](std::size_t i) { return hours[i].gustKmh > 80.0; });
-    scan({ "Heat", "Excessive Heat Warning", "Warning", 2, "Dangerously hot conditions. Drink plenty of fluids and stay out of the sun." },
-        [&](std::size_t i) { return hours[i].temperatureC > 38.0; });
-    scan({ "Cold", "Extreme Cold Warning", "Warning", 2, "Dangerously cold wind chills. Frostbite can occur within minutes on exposed skin." },
-        [&](std::size_t i) { return windChill(hours[i].temperatureC, hours[i].windKmh) < -30.0; });
+    scan(hazardOf("Thunderstorm"), [&](std::size_t i) { return hours[i].thunder; });
+    scan(hazardOf("Flood"), [&](std::size_t i) {
+        return rolling(i, 6, [](const WeatherSample& s) { return s.type == PrecipitationType::Rain ? s.rateMmPerHour : 0.0; }) > 25.0;
+    });
+    scan(hazardOf("WinterStorm"), [&](std::size_t i) {
+        return rolling(i, 12, [](const WeatherSample& s) { return s.type == PrecipitationType::Snow ? s.rateMmPerHour : 0.0; }) > 10.0;
+    });
+    scan(hazardOf("IceStorm"), [&](std::size_t i) { return hours[i].type == PrecipitationType::Ice; });
+    scan(hazardOf("Wind"), [&](std::size_t i) { return hours[i].gustKmh > 80.0; });
+    scan(hazardOf("Heat"), [&](std::size_t i) { return hours[i].temperatureC > 38.0; });
+    scan(hazardOf("Cold"), [&](std::size_t i) { return windChill(hours[i].temperatureC, hours[i].windKmh) < -30.0; });
 
     // Advisories for weather that is a nuisance rather than a danger, when nothing worse is out.
     if (hazards.empty()) {
-        scan({ "Rain", "Rainfall Advisory", "Advisory", 4, "Periods of heavy rain may cause ponding on roads and poor visibility." },
-            [&](std::size_t i) {
-                return rolling(i, 6, [](const WeatherSample& s) { return s.type == PrecipitationType::Rain ? s.rateMmPerHour : 0.0; }) > 8.0;
-            });
-        scan({ "Snow", "Winter Weather Advisory", "Advisory", 4, "Snow will make roads slippery. Allow extra time for travel." },
-            [&](std::size_t i) {
-                return rolling(i, 12, [](const WeatherSample& s) { return s.type != PrecipitationType::Rain ? s.rateMmPerHour : 0.0; }) > 3.0;
-            });
+        scan(hazardOf("Rain"), [&](std::size_t i) {
+            return rolling(i, 6, [](const WeatherSample& s) { return s.type == PrecipitationType::Rain ? s.rateMmPerHour : 0.0; }) > 8.0;
+        });
+        scan(hazardOf("Snow"), [&](std::size_t i) {
+            return rolling(i, 12, [](const WeatherSample& s) { return s.type != PrecipitationType::Rain ? s.rateMmPerHour : 0.0; }) > 3.0;
+        });
         scan({ "Wind", "Wind Advisory", "Advisory", 4, "Gusty winds may blow around unsecured objects." },
             [&](std::size_t i) { return hours[i].gustKmh > 60.0; });
     }
 
-    std::sort(hazards.begin(), hazards.end(), [](const Hazard& a, const Hazard& b) {
+    // Stable, so pinned alerts of the same standing keep the order they were given in.
+    std::stable_sort(hazards.begin(), hazards.end(), [](const Hazard& a, const Hazard& b) {
         return a.priority != b.priority ? a.priority < b.priority : a.start < b.start;
     });
     json list = json::array();

@@ -33,7 +33,7 @@ void timeZone(JsonWriter& out, const plat::GazetteerPlace& place, UnixTime now)
     out.endObject();
 }
 
-void details(JsonWriter& out, const ServicePlace& sp)
+void details(JsonWriter& out, const AnswerContext& context, const ServicePlace& sp)
 {
     const auto& place = *sp.place;
     std::string country = place.countryCode;
@@ -59,10 +59,16 @@ void details(JsonWriter& out, const ServicePlace& sp)
         .field("PrimaryWarningCountyCode", sp.adminId + "C" + std::to_string(place.key % 1000))
         .field("PrimaryWarningZoneCode", sp.adminId + "Z" + std::to_string(place.key % 1000))
         .field("Satellite", country == "US" ? "CONUS" : "WORLD");
+    // A data partner supplies the weather itself; air quality and alerts keep their source.
+    const std::string weather = weatherSource(context, sp);
     out.key("Sources").beginArray();
     for (auto [type, id] : { std::pair { "AirQuality", 1 }, { "Alerts", 2 }, { "CurrentConditions", 3 },
              { "DailyForecast", 4 }, { "HourlyForecast", 5 }, { "MinuteCast", 6 } })
-        out.beginObject().field("DataType", type).field("Source", "Veldrin Synthetic Weather").field("SourceId", id).endObject();
+        out.beginObject()
+            .field("DataType", type)
+            .field("Source", id <= 2 ? std::string("Veldrin Synthetic Weather") : weather)
+            .field("SourceId", id)
+            .endObject();
     out.endArray();
     out.field("StationCode", std::string_view(station))
         .field("StationGmtOffset", 0.0)
@@ -87,7 +93,7 @@ void locationJson(JsonWriter& out, const AnswerContext& context, const ServicePl
     out.endObject();
     if (withDetails && full) {
         out.key("Details");
-        details(out, sp);
+        details(out, context, sp);
     }
     if (full) {
         out.field("EnglishName", place.name);

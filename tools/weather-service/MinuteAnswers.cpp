@@ -1,5 +1,6 @@
 #include "tools/weather-service/AnswerSupport.h"
 
+#include "tools/weather-service/PinnedWeather.h"
 #include "tools/weather-service/Products.h"
 
 #include "Platform/Location/Gazetteer.h"
@@ -114,8 +115,11 @@ Answer minuteForecast(const AnswerContext& context, std::string_view query)
         return error(400, "400", "Invalid position: " + std::string(query), reference);
     auto [lat, lon] = *coordinate;
     auto place = context.places.nearest(lat, lon);
+    // Where rain-soon is pinned the minute forecast is offered, since it is what tells the start.
+    auto pinned = context.model.pins() ? context.model.pins()->at(lat, lon, context.now) : std::nullopt;
+    bool rainSoon = pinned && pinned->pin->state == PinnedState::RainSoon;
     if (!place || plat::Gazetteer::distanceKm(lat, lon, place->place->latitude, place->place->longitude) > minuteForecastReachKm
-        || !PlaceDirectory::offersMinuteForecast(*place))
+        || !(PlaceDirectory::offersMinuteForecast(*place) || rainSoon))
         return error(404, "404", "The minute forecast is not offered at this position", reference);
     const std::string& zone = place->place->timeZone;
 

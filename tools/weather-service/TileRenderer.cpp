@@ -256,17 +256,22 @@ std::string render(const WeatherModel& model, const OverlayProduct& product, Uni
         return kind == Kind::Snow;
     };
 
+    // Pinned weather may make rain where the synthetic field has none, so every sample is asked.
+    const bool pinned = model.pins() != nullptr;
     std::vector<std::uint32_t> pixels(samples * samples, 0);
     for (int j = 0; j < samples; ++j) {
         double lat = tileLatitude(y + (j + 0.5) / samples, z);
         for (int i = 0; i < samples; ++i) {
             double value = dbz[static_cast<std::size_t>(j * samples + i)];
-            if (value <= 0)
+            if (value <= 0 && !pinned)
                 continue;
             double lon = tileLongitude(x + (i + 0.5) / samples, z);
             if (!product.covers(lat, lon))
                 continue;
-            value *= model.texture(lat, lon, frame);
+            if (value > 0)
+                value *= model.texture(lat, lon, frame);
+            if (pinned)
+                value = model.pinnedReflectivity(lat, lon, frame, value);
             if (value < WeatherModel::wetReflectivity)
                 continue;
             pixels[static_cast<std::size_t>(j * samples + i)] = premultiplied(radarColor(value, isSnow(j, i)), 0.8);

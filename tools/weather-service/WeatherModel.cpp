@@ -1,6 +1,7 @@
 #include "tools/weather-service/WeatherModel.h"
 
 #include "tools/weather-service/Astronomy.h"
+#include "tools/weather-service/PinnedWeather.h"
 #include "tools/weather-service/WeatherIcons.h"
 
 #include <algorithm>
@@ -115,6 +116,69 @@ double relativeHumidity(double t, double dewPoint)
 {
     auto saturation = [](double c) { return std::exp(17.625 * c / (243.04 + c)); };
     return std::clamp(100.0 * saturation(dewPoint) / saturation(t), 1.0, 100.0);
+}
+
+}
+
+namespace {
+
+double lerp(double a, double b, double t) { return a + (b - a) * t; }
+
+// How strongly a pin rules at a point of its disc: fully over the inner part, fading to nothing
+// over the rim so the synthetic weather around it has no seam.
+double pinStrength(const PinnedWeather::Hit& hit) { return 1.0 - smooth(std::clamp((hit.reach - 0.7) / 0.3, 0.0, 1.0)); }
+
+// Core reflectivity of the pinned precipitation at `at`; 0 while nothing falls.
+double pinnedPeak(const Pin& pin, UnixTime at)
+{
+    if (!pin.isWet(at))
+        return 0;
+    switch (*pin.state) {
+    case PinnedState::RainSoon: return 24.0;        // light rain: no rainfall advisory
+    case PinnedState::Thunderstorm: return 52.0;    // heavy, with thunder at the place
+    case PinnedState::Snow: return 30.0;            // steady snow: a winter storm within hours
+    default: return 0;
+    }
+}
+
+double pinnedCloud(const Pin& pin, UnixTime at, double cover)
+{
+    switch (*pin.state) {
+    case PinnedState::Clear:
+    case PinnedState::Heat: return 0.05;
+    case PinnedState::Fog:
+    case PinnedState::Thunderstorm:
+    case PinnedState::Snow: return 1.0;
+    case PinnedState::RainSoon: return pin.isWet(at) ? 0.95 : 0.75;   // the clouds gather first
+    case PinnedState::Alert: break;
+    }
+    return cover;
+}
+
+// How far a pinned state moves the temperature.
+double pinnedWarming(PinnedState state, double celsius, double solarHour)
+{
+    switch (state) {
+    case PinnedState::Heat: {
+        // A heat wave: 31 °C before dawn, 40 °C in the afternoon.
+        double afternoon = (std::cos(2 * pi * (solarHour - 15.0) / 24.0) + 1.0) / 2.0;
+        return std::max(0.0, 31.0 + 9.0 * afternoon - celsius);
+    }
+    case PinnedState::Snow: return std::min(0.0, -3.0 - celsius);
+    case PinnedState::RainSoon: return std::max(0.0, 5.0 - celsius);            // rain, not snow
+    case PinnedState::Thunderstorm: return std::max(0.0, 18.0 - celsius);       // warm enough for thunder
+    default: return 0;
+    }
+}
+
+double pinnedDewPointDepression(PinnedState state, double depression)
+{
+    switch (state) {
+    case PinnedState::Fog: return 0.1;
+    case PinnedState::Clear: return std::max(depression, 8.0);
+    case PinnedState::Heat: return std::max(depression, 14.0);
+    default: return depression;
+    }
 }
 
 }
@@ -367,6 +431,32 @@ double cellDistance2(const PrecipitationCell& cell, double latitude, double long
 
 }
 
+void WeatherModel::applyPins(Field& f, double latitude, double longitude, UnixTime at) const
+{
+    if (!m_pins)
+        return;
+    auto hit = m_pins->at(latitude, longitude, at);
+    if (!hit || hit->pin->state == PinnedState::Alert)
+        return;
+    // The pinned precipitation is a cell centred on the place that fills its disc.
+    double strength = pinStrength(*hit);
+    double d2 = std::pow(hit->reach * cellReach, 2);
+    double peak = pinnedPeak(*hit->pin, at);
+    f.reflectivity = lerp(f.reflectivity, peak * std::exp(-d2), strength);
+    if (f.reflectivity < wetReflectivity)
+        f.reflectivity = 0;
+    f.peak = lerp(f.peak, peak * std::exp(-d2 / 2.0), strength);
+    f.cloudShield = lerp(f.cloudShield, peak > 0 ? std::exp(-d2 / 5.0) : 0.0, strength);
+}
+
+double WeatherModel::pinnedReflectivity(double latitude, double longitude, UnixTime at, double synthetic) const
+{
+    Field f;
+    f.reflectivity = synthetic < wetReflectivity ? 0.0 : synthetic;
+    applyPins(f, latitude, longitude, at);
+    return f.reflectivity;
+}
+
 double WeatherModel::cellReflectivity(const PrecipitationCell& cell, double latitude, double longitude)
 {
     double d2 = cellDistance2(cell, latitude, longitude);
@@ -402,6 +492,7 @@ int WeatherModel::cloudCover(const std::vector<PrecipitationCell>& cells, double
         result.reflectivity *= texture(latitude, longitude, at);
     if (result.reflectivity < wetReflectivity)
         result.reflectivity = 0;
+    applyPins(result, latitude, longitude, at);
     return cloudCoverFrom(result, latitude, longitude, at);
 }
 
@@ -449,6 +540,7 @@ std::vector<int> WeatherModel::cloudCoverGrid(const std::vector<double>& latitud
                 f.reflectivity *= texture(latitudes[j], longitudes[i], at);
             if (f.reflectivity < wetReflectivity)
                 f.reflectivity = 0;
+            applyPins(f, latitudes[j], longitudes[i], at);
             cover[j * columns + i] = cloudCoverFrom(f, latitudes[j], longitudes[i], at);
         }
     return cover;
@@ -472,6 +564,7 @@ WeatherModel::Field WeatherModel::field(double latitude, double longitude, UnixT
         result.reflectivity *= texture(latitude, longitude, at);
     if (result.reflectivity < wetReflectivity)
         result.reflectivity = 0;
+    applyPins(result, latitude, longitude, at);
     return result;
 }
 
@@ -500,6 +593,9 @@ int WeatherModel::cloudCoverFrom(const Field& f, double latitude, double longitu
     double cover = std::max(background, f.cloudShield * 1.1);
     if (f.reflectivity > 0)
         cover = std::max(cover, 0.75);
+    if (m_pins)
+        if (auto hit = m_pins->at(latitude, longitude, at))
+            cover = lerp(cover, pinnedCloud(*hit->pin, at, cover), pinStrength(*hit));
     return static_cast<int>(std::lround(std::clamp(cover, 0.0, 1.0) * 100.0));
 }
 
@@ -507,6 +603,10 @@ WeatherSample WeatherModel::sample(double latitude, double longitude, UnixTime a
 {
     WeatherSample s;
     Field f = field(latitude, longitude, at);
+    // The pinned state that rules here, and how strongly (0: the synthetic weather alone).
+    auto hit = m_pins ? m_pins->at(latitude, longitude, at) : std::nullopt;
+    double pinned = hit ? pinStrength(*hit) : 0.0;
+    PinnedState state = hit ? *hit->pin->state : PinnedState::Alert;
     double hours = static_cast<double>(at) / 3600.0;
     double doy = dayOfYear(at);
     double chance = cellChance(latitude, doy);   // how stormy the climate is here
@@ -525,12 +625,16 @@ WeatherSample WeatherModel::sample(double latitude, double longitude, UnixTime a
     double synoptic = 5.0 * noise(latitude / 12.0, longitude / 12.0, hours / 72.0, 0x7e3f);
     s.temperatureC = climateMeanC(latitude, longitude, doy) + synoptic + diurnal
         - 0.08 * std::max(0.0, f.reflectivity - 10.0);
+    if (pinned > 0)
+        s.temperatureC += pinned * pinnedWarming(state, s.temperatureC, solarHour);
 
     double depression = 2.0 + 9.0 * dryAir + 2.5 * noise(latitude / 8.0, longitude / 8.0, hours / 30.0, 0xde3) - 3.0 * cloud;
     if (f.reflectivity > 0)
         depression = 0.5 + 0.03 * (45.0 - std::min(45.0, f.reflectivity));
     // Nights near dew point make fog where the air is still.
     depression = std::max(0.2, depression + 0.6 * diurnal * 0.3);
+    if (pinned > 0)
+        depression = lerp(depression, pinnedDewPointDepression(state, depression), pinned);
     s.dewPointC = s.temperatureC - depression;
     s.relativeHumidity = static_cast<int>(std::lround(relativeHumidity(s.temperatureC, s.dewPointC)));
 
@@ -539,6 +643,8 @@ WeatherSample WeatherModel::sample(double latitude, double longitude, UnixTime a
         prevailing + 100.0 * noise(latitude / 5.0, longitude / 5.0, hours / 20.0, 0x3d1) + 720.0, 360.0)));
     s.windKmh = std::max(0.0, 12.0 + 10.0 * noise(latitude / 4.0, longitude / 4.0, hours / 10.0, 0x3d2)
         + 6.0 * std::exp(-std::pow((std::fabs(latitude) - 50) / 15.0, 2)) + 18.0 * f.cloudShield * f.cloudShield);
+    if (pinned > 0 && state == PinnedState::Fog)
+        s.windKmh = lerp(s.windKmh, std::min(s.windKmh, 4.0), pinned);   // fog lies in still air
     s.gustKmh = s.windKmh * 1.35 + 4.0 + (f.peak > 40 ? 25.0 : 0.0);
     s.pressureMb = 1013.0 + 12.0 * noise(latitude / 15.0, longitude / 15.0, hours / 96.0, 0x9e5) - 14.0 * f.cloudShield;
 
@@ -567,6 +673,10 @@ WeatherSample WeatherModel::sample(double latitude, double longitude, UnixTime a
     else if (s.relativeHumidity >= 90)
         s.visibilityKm = 8.0;
     s.ceilingM = s.cloudCover < 50 ? 12000.0 : std::max(150.0, 3000.0 * (1.05 - cloud) + 200.0 - 20.0 * f.reflectivity);
+    if (pinned > 0 && state == PinnedState::Fog) {
+        s.visibilityKm = lerp(s.visibilityKm, 0.2, pinned);
+        s.ceilingM = lerp(s.ceilingM, 30.0, pinned);
+    }
 
     double altitude = astronomy::solarAltitude(latitude, longitude, at);
     s.isDaylight = altitude > -0.8333;

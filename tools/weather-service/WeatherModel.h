@@ -3,9 +3,13 @@
 #include "tools/weather-service/LocalTime.h"
 
 #include <cstdint>
+#include <memory>
+#include <optional>
 #include <vector>
 
 namespace weather {
+
+class PinnedWeather;
 
 /// Precipitation kinds, numbered as the minute forecast's types.
 enum class PrecipitationType { None = 0, Rain = 1, Snow = 2, Ice = 3, Mix = 4 };
@@ -60,11 +64,25 @@ struct PrecipitationCell {
 /// cells that are born, drift with the prevailing wind of their latitude band and die. Every
 /// product (current conditions, hourly, daily, minute forecast, radar tiles) samples this one
 /// field, so they agree. Immutable and thread-safe.
+///
+/// Pinned weather states (PinnedWeather) lie over that field where and while they rule: the
+/// precipitation, clouds, temperature, humidity, wind and visibility of every product follow
+/// them, so the products agree under a pin too. Without pins the field is untouched.
 class WeatherModel {
 public:
-    explicit WeatherModel(std::uint64_t seed) : m_seed(seed) { }
+    explicit WeatherModel(std::uint64_t seed, std::shared_ptr<const PinnedWeather> pins = nullptr)
+        : m_seed(seed)
+        , m_pins(std::move(pins))
+    {
+    }
 
     std::uint64_t seed() const { return m_seed; }
+    /// The pinned states, or null when none are pinned.
+    const PinnedWeather* pins() const { return m_pins.get(); }
+
+    /// The radar reflectivity where a pin rules, from the synthetic value there (textured,
+    /// before the wet threshold); the synthetic value elsewhere. The radar tiles draw with it.
+    double pinnedReflectivity(double latitude, double longitude, UnixTime at, double synthetic) const;
 
     /// Radar reflectivity in dBZ (0 where dry), the quantity the radar tiles draw.
     double reflectivity(double latitude, double longitude, UnixTime at) const;
@@ -116,8 +134,11 @@ private:
     /// With the place's chance of precipitation cells already known.
     int cloudCoverFrom(const Field&, double latitude, double longitude, UnixTime at, double chance) const;
     double noise(double x, double y, double z, std::uint64_t salt) const;
+    /// Lays the pin that rules here over a field that has its texture and wet threshold.
+    void applyPins(Field&, double latitude, double longitude, UnixTime at) const;
 
     std::uint64_t m_seed;
+    std::shared_ptr<const PinnedWeather> m_pins;
 };
 
 }

@@ -132,7 +132,6 @@ struct WeatherService::State {
     ServiceOptions options;
     std::shared_ptr<const plat::Gazetteer> gazetteer;
     PlaceDirectory places;
-    WeatherModel model;
     httplib::Server server;
     std::thread listener;
     std::thread preparer;                   // computes sun and moon ahead after start
@@ -143,6 +142,8 @@ struct WeatherService::State {
     std::optional<UnixTime> fixedNow;
     std::vector<FailureRule> failures;
     std::vector<AnalyticsHit> hits;
+    std::shared_ptr<const PinnedWeather> pinned;   // null while nothing is pinned
+    std::uint64_t pinGeneration { 0 };             // answers cached under other pins don't count
 
     AnswerCache cache;
 
@@ -150,7 +151,6 @@ struct WeatherService::State {
         : options(std::move(o))
         , gazetteer(std::move(g))
         , places(gazetteer)
-        , model(options.seed)
         , fixedNow(options.fixedNow)
     {
     }
@@ -266,6 +266,44 @@ void WeatherService::clearFailures()
     m_state->failures.clear();
 }
 
+std::optional<std::string> WeatherService::pinScenario(std::string_view text)
+{
+    std::string error;
+    auto added = PinnedWeather::parse(text, m_state->places, now(), error);
+    if (!added)
+        return error;
+    std::lock_guard lock(m_state->mutex);
+    std::vector<Pin> pins;
+    if (m_state->pinned)
+        for (const auto& pin : m_state->pinned->pins()) {
+            bool named = std::any_of(added->begin(), added->end(), [&](const Pin& p) { return p.locationKey == pin.locationKey; });
+            if (!named)
+                pins.push_back(pin);
+        }
+    pins.insert(pins.end(), added->begin(), added->end());
+    m_state->pinned = std::make_shared<const PinnedWeather>(std::move(pins));
+    ++m_state->pinGeneration;
+    return std::nullopt;
+}
+
+void WeatherService::clearPins(std::optional<std::string> location)
+{
+    std::lock_guard lock(m_state->mutex);
+    std::vector<Pin> pins;
+    if (m_state->pinned && location)
+        for (const auto& pin : m_state->pinned->pins())
+            if (pin.locationKey.value_or("*") != *location)
+                pins.push_back(pin);
+    m_state->pinned = pins.empty() ? nullptr : std::make_shared<const PinnedWeather>(std::move(pins));
+    ++m_state->pinGeneration;
+}
+
+std::vector<Pin> WeatherService::pins() const
+{
+    std::lock_guard lock(m_state->mutex);
+    return m_state->pinned ? m_state->pinned->pins() : std::vector<Pin> {};
+}
+
 void WeatherService::setNow(std::optional<UnixTime> now)
 {
     std::lock_guard lock(m_state->mutex);
@@ -344,6 +382,29 @@ ServiceResponse control(WeatherService& service, const ServiceRequest& request)
         service.setNow(body["now"].get<UnixTime>());
         return jsonResponse(200, json { { "now", service.now() } });
     }
+    if (path == "/__control/scenario") {
+        auto pinList = [&] {
+            json list = json::array();
+            for (const auto& pin : service.pins())
+                list.push_back(pin.toJSON());
+            return jsonResponse(200, json { { "pins", list } });
+        };
+        if (request.method == "GET")
+            return pinList();
+        if (request.method == "DELETE") {
+            auto location = request.parameters.find("location");
+            if (location == request.parameters.end())
+                service.clearPins();
+            else
+                service.clearPins(location->second);
+            return pinList();
+        }
+        if (request.method != "POST")
+            return errorResponse(405, "405", "Use GET, POST or DELETE", path);
+        if (auto error = service.pinScenario(request.body))
+            return errorResponse(400, "400", *error, path);
+        return pinList();
+    }
     if (path == "/__control/analytics") {
         if (request.method == "DELETE") {
             service.clearAnalyticsHits();
@@ -367,6 +428,13 @@ ServiceResponse WeatherService::respond(const ServiceRequest& request)
         return control(*this, request);
 
     std::optional<FailureRule> failure = s.failureFor(path);
+    std::shared_ptr<const PinnedWeather> pinned;
+    std::uint64_t pinGeneration = 0;
+    {
+        std::lock_guard lock(s.mutex);
+        pinned = s.pinned;
+        pinGeneration = s.pinGeneration;
+    }
     ServiceResponse response;
     if (failure && failure->status && failure->body == FailureRule::Body::Normal && !failure->dropConnection)
         response = errorResponse(*failure->status, std::to_string(*failure->status), "Injected failure", path);
@@ -377,14 +445,14 @@ ServiceResponse WeatherService::respond(const ServiceRequest& request)
         for (auto& [key, value] : request.parameters)
             if (key != "apikey" && key != "cbt")
                 cacheKey += key + "=" + value + "&";
-        cacheKey += "@" + std::to_string(now / 60);
+        cacheKey += "@" + std::to_string(now / 60) + "#" + std::to_string(pinGeneration);
         bool cacheable = request.method == "GET" && (isWeatherAPIPath(path) || path.starts_with("/tiles/"));
         bool authorized = !isWeatherAPIPath(path) || parameter(request, "apikey") == s.options.apiKey;
         std::optional<ServiceResponse> cached = cacheable && authorized ? s.cache.find(cacheKey) : std::nullopt;
         if (cached)
             response = std::move(*cached);
         else {
-            response = route(request, now);
+            response = route(request, now, pinned);
             if (cacheable && authorized && response.status == 200)
                 s.cache.insert(cacheKey, response);
         }
@@ -411,11 +479,14 @@ ServiceResponse WeatherService::respond(const ServiceRequest& request)
     return response;
 }
 
-ServiceResponse WeatherService::route(const ServiceRequest& request, UnixTime now)
+ServiceResponse WeatherService::route(const ServiceRequest& request, UnixTime now, std::shared_ptr<const PinnedWeather> pinned)
 {
     State& s = *m_state;
     const std::string& path = request.path;
-    AnswerContext context { s.model, s.places, url(), now };
+    // The synthetic weather with the pins of this moment over it; the memos of the weather are
+    // shared by seed, so a model per request costs nothing.
+    const WeatherModel model(s.options.seed, std::move(pinned));
+    AnswerContext context { model, s.places, url(), now };
 
     if (isWeatherAPIPath(path)) {
         if (request.method != "GET")
@@ -467,7 +538,7 @@ ServiceResponse WeatherService::route(const ServiceRequest& request, UnixTime no
         if (!product || !frame || z > product->maxLevels || x >= (1ll << z) || y >= (1ll << z))
             return errorResponse(404, "404", "No such tile", path);
         ServiceResponse response;
-        response.body = tiles::render(s.model, *product, *frame, z, static_cast<int>(x), static_cast<int>(y));
+        response.body = tiles::render(model, *product, *frame, z, static_cast<int>(x), static_cast<int>(y));
         response.contentType = "image/png";
         response.headers["Expires"] = localtime::formatHTTPDate(now + 3600);
         return response;

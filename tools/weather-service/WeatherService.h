@@ -1,6 +1,7 @@
 #pragma once
 
 #include "tools/weather-service/LocalTime.h"
+#include "tools/weather-service/PinnedWeather.h"
 
 #include <cstdint>
 #include <map>
@@ -70,8 +71,9 @@ struct ServiceResponse {
 /// Besides the weather API it serves the analytics endpoint ("/collect", "/batch" and paths under
 /// "/analytics/"), the ad request "/upsteed/wap/adrequest" (never an ad), the terms and privacy
 /// pages and a control API for tests under "/__control/": failures (POST a rule as JSON, DELETE
-/// to clear), time (POST {"now": seconds}, DELETE to follow the clock) and analytics (GET the
-/// hits, DELETE to forget them).
+/// to clear), time (POST {"now": seconds}, DELETE to follow the clock), analytics (GET the
+/// hits, DELETE to forget them) and scenario (POST pins of weather states as PinnedWeather reads
+/// them, GET the pins in force, DELETE to clear them all or, with ?location=KEY, one place's).
 class WeatherService {
 public:
     static std::unique_ptr<WeatherService> create(ServiceOptions, std::shared_ptr<const plat::Gazetteer>);
@@ -93,9 +95,17 @@ public:
     std::vector<AnalyticsHit> analyticsHits() const;
     void clearAnalyticsHits();
 
+    /// Pins the weather states of a scenario (one pin or a list, as JSON); its pins replace the
+    /// earlier pins of the locations it names. nullopt when taken; else what is wrong, and
+    /// nothing changed.
+    std::optional<std::string> pinScenario(std::string_view text);
+    /// Forgets the pins of one location ("*": the every-place pins), or all of them.
+    void clearPins(std::optional<std::string> location = std::nullopt);
+    std::vector<Pin> pins() const;
+
 private:
     WeatherService() = default;
-    ServiceResponse route(const ServiceRequest&, UnixTime now);
+    ServiceResponse route(const ServiceRequest&, UnixTime now, std::shared_ptr<const PinnedWeather>);
     struct State;
     std::unique_ptr<State> m_state;
 };

@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 namespace {
@@ -15,11 +17,12 @@ namespace {
 void usage(FILE* out)
 {
     std::fprintf(out,
-        "usage: weather-service [--port N] [--seed N] [--apikey KEY] [--time SECONDS] [--gazetteer FILE]\n"
+        "usage: weather-service [--port N] [--seed N] [--apikey KEY] [--time SECONDS] [--scenario FILE] [--gazetteer FILE]\n"
         "  --port N        listen on 127.0.0.1:N (default: a free port)\n"
         "  --seed N        which synthetic weather to serve (default 1)\n"
         "  --apikey KEY    the service key requests must carry (default: the client's built-in key)\n"
         "  --time SECONDS  answer as if it were this time (seconds since 1970) instead of now\n"
+        "  --scenario FILE pin the weather states in FILE (JSON, as POST /__control/scenario takes)\n"
         "  --gazetteer F   the places file (default %s)\n",
         plat::Gazetteer::defaultPath().c_str());
 }
@@ -38,6 +41,7 @@ int main(int argc, char** argv)
 {
     weather::ServiceOptions options;
     std::string gazetteerPath = plat::Gazetteer::defaultPath();
+    std::string scenarioPath;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         auto value = [&]() -> const char* {
@@ -75,6 +79,8 @@ int main(int argc, char** argv)
                 return 2;
             }
             options.fixedNow = number;
+        } else if (arg == "--scenario") {
+            scenarioPath = value();
         } else if (arg == "--gazetteer") {
             gazetteerPath = value();
         } else {
@@ -99,6 +105,19 @@ int main(int argc, char** argv)
     pthread_sigmask(SIG_BLOCK, &signals, nullptr);
 
     auto service = weather::WeatherService::create(options, gazetteer);
+    if (!scenarioPath.empty()) {
+        std::ifstream file(scenarioPath);
+        std::stringstream text;
+        text << file.rdbuf();
+        if (!file) {
+            std::fprintf(stderr, "weather-service: cannot read the scenario %s\n", scenarioPath.c_str());
+            return 2;
+        }
+        if (auto error = service->pinScenario(text.str())) {
+            std::fprintf(stderr, "weather-service: %s: %s\n", scenarioPath.c_str(), error->c_str());
+            return 2;
+        }
+    }
     if (!service->start()) {
         std::fprintf(stderr, "weather-service: cannot listen on 127.0.0.1:%d\n", options.port);
         return 1;
