@@ -1,0 +1,15 @@
+#include "AppShell/Launch/NBNavigationAssembly.h"
+
+#include "AppShell/Launch/NBComponentFactory.h"
+#include "AppShell/Strips/NBStripViewController.h"
+
+void NBNavigationAssembly::registerDefinitions()
+{
+    define(Scope::Singleton, "pageStripViewController", &NBNavigationAssembly::pageStripViewController);
+}
+
+std::shared_ptr<NBStripViewController> NBNavigationAssembly::pageStripViewController()
+{
+    return make<NBStripViewController>("pageStripViewController", [] { return NBStripViewController::create(); },
+        [](NBStripViewController& strip) { strip.setLayoutDirectionType(NBStripViewController::LayoutDirectionHorizontal); });
+}
