@@ -3,15 +3,22 @@
 #include "AppShell/Launch/NBAssembly.h"
 #include "AppShell/Launch/NBFactoryProtocols.h"
 
+#include <memory>
+
+class NBStripViewController;
+
 /// Screens made on demand: the card and pager strips, the minute-precipitation overlay, the map
 /// overlay screen and the tablet screens. It serves as the factory of the two overlays.
 ///
-/// Its definitions arrive with the classes they build; until then a factory call answers none.
+/// Its other definitions arrive with the classes they build; until then a factory call answers none.
 class NBViewControllerAssembly final : public NBAssembly
     , public NBPrecipioStripViewControllerFactory
     , public NBMapOverlayViewControllerFactory {
 public:
     const char* name() const override { return "NBViewControllerAssembly"; }
+
+    /// A new vertical card strip on every request.
+    std::shared_ptr<NBStripViewController> verticalStripViewController();
 
     // NBPrecipioStripViewControllerFactory
     std::shared_ptr<NBPrecipioStripViewController> precipioStripViewControllerWithUserLocation(const std::shared_ptr<NBUserLocation>& userLocation) override { return nullptr; }
@@ -20,5 +27,5 @@ public:
     std::shared_ptr<NBMapOverlayViewController> mapOverlayViewControllerWithUserLocation(const std::shared_ptr<NBUserLocation>& userLocation) override { return nullptr; }
 
 private:
-    void registerDefinitions() override { }
+    void registerDefinitions() override;
 };

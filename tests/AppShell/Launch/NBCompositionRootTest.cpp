@@ -2,14 +2,18 @@
 #include "AppShell/Launch/NBControllerAssembly.h"
 #include "AppShell/Launch/NBMainStoryboard.h"
 #include "AppShell/Launch/NBNavigationAssembly.h"
+#include "AppShell/Launch/NBNecessaryEvilsAssembly.h"
 #include "AppShell/Launch/NBPropertyInjectingStoryboard.h"
 #include "AppShell/Launch/NBStartupController.h"
 #include "AppShell/Launch/NBStripViewCellViewControllerAssembly.h"
+#include "AppShell/Launch/NBViewControllerAssembly.h"
 #include "AppShell/Navigation/NBDeckViewController.h"
 #include "AppShell/Navigation/NBRootViewController.h"
 #include "AppShell/Refresh/NBRefreshController.h"
 #include "AppShell/Services/NBPushNotificationsController.h"
 #include "AppShell/Services/NBiCloudController.h"
+#include "AppShell/Strips/NBScrollListenerController.h"
+#include "AppShell/Strips/NBStripViewController.h"
 #include "Locations/Migration/NBDataMigrationController.h"
 #include "Locations/NBUserLocationsController.h"
 #include "Platform/UI/Storyboard.h"
@@ -68,6 +72,31 @@ TEST_F(NBCompositionRootTest, TheRefreshCoordinatorIsOneObjectUnderEachOfItsRole
     EXPECT_EQ(factory->componentOfType(typeid(NBRefreshDelegate), "test"), std::static_pointer_cast<NBRefreshDelegate>(refresh));
     EXPECT_EQ(refresh->userLocationsController(), factory->assembly<NBControllerAssembly>().userLocationsController()) << "filled by type";
     EXPECT_EQ(refresh->autoRefreshInterval(), 300);
+}
+
+TEST_F(NBCompositionRootTest, StripsAndTheirScrollListenersResolve)
+{
+    auto& viewControllers = factory->assembly<NBViewControllerAssembly>();
+    auto vertical = viewControllers.verticalStripViewController();
+    ASSERT_TRUE(vertical);
+    EXPECT_EQ(vertical->layoutDirectionType(), NBStripViewController::LayoutDirectionVertical);
+    EXPECT_NE(viewControllers.verticalStripViewController(), vertical) << "a new strip for every page";
+
+    auto& navigation = factory->assembly<NBNavigationAssembly>();
+    auto pages = navigation.pageStripViewController();
+    ASSERT_TRUE(pages);
+    EXPECT_EQ(pages->layoutDirectionType(), NBStripViewController::LayoutDirectionHorizontal);
+    EXPECT_EQ(navigation.pageStripViewController(), pages);
+
+    auto& evils = factory->assembly<NBNecessaryEvilsAssembly>();
+    auto weatherStripListener = evils.weatherStripViewControllerScrollListener();
+    ASSERT_TRUE(weatherStripListener);
+    EXPECT_EQ(evils.weatherStripViewControllerScrollListener(), weatherStripListener) << "shared by every weather strip";
+    auto pageListener = evils.horizontalStripViewControllerScrollListener();
+    ASSERT_TRUE(pageListener);
+    EXPECT_NE(evils.horizontalStripViewControllerScrollListener(), pageListener);
+    EXPECT_TRUE(weatherStripListener->scrollListeners().empty()) << "no listener is part of the app yet";
+    EXPECT_TRUE(pageListener->scrollListeners().empty());
 }
 
 TEST_F(NBCompositionRootTest, CardFactoryAnswersNoneUntilTheCardsArePartOfTheApp)
