@@ -1,5 +1,7 @@
 #include "AppShell/Launch/NBInjectedProperties.h"
 
+#include "AppShell/Navigation/NBLocationBarTransitionViewController.h"
+#include "AppShell/Navigation/NBLocationBarViewController.h"
 #include "AppShell/Navigation/NBRootViewController.h"
 #include "AppShell/Services/NBPushNotificationsController.h"
 #include "Locations/Migration/NBDataMigrationController.h"
@@ -17,6 +19,10 @@ const NBInjectedProperties& NBInjectedProperties::app()
         table.declare<NBRootViewController>("NBRootViewController",
             { property<NBRootViewController>("pushNotificationsController", &NBRootViewController::setPushNotificationsController),
                 property<NBRootViewController>("userLocationsController", &NBRootViewController::setUserLocationsController) });
+        // The bar's `delegate` joins once the bar's delegate can be built.
+        table.declare<NBLocationBarTransitionViewController>("NBLocationBarTransitionViewController",
+            { property<NBLocationBarTransitionViewController>("locationBarViewController",
+                &NBLocationBarTransitionViewController::setLocationBarViewController) });
         return table;
     }();
     return table;

@@ -2,6 +2,11 @@
 
 #include "AppShell/Launch/NBAssembly.h"
 
+#include <memory>
+
+class NBLocationBarTransitionViewController;
+class NBLocationBarViewController;
+
 /// The main screen and what hangs off it: the page strip and its data source, the location bar, the
 /// location list, the presentation and refresh controllers, the animation view and the side menu.
 ///
@@ -10,6 +15,13 @@ class NBNavigationAssembly final : public NBAssembly {
 public:
     const char* name() const override { return "NBNavigationAssembly"; }
 
+    /// Singleton; holds the location bar and slides its copies. Its `locationBarViewController`
+    /// is filled by type.
+    std::shared_ptr<NBLocationBarTransitionViewController> locationBarTransitionViewController();
+    /// Singleton; the one location bar of the main screen. Its `delegate` is filled by type once
+    /// the bar's delegate is part of the app.
+    std::shared_ptr<NBLocationBarViewController> locationBarViewController();
+
 private:
-    void registerDefinitions() override { }
+    void registerDefinitions() override;
 };
