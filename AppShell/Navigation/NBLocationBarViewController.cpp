@@ -7,7 +7,6 @@
 #include "Platform/Foundation/Resources.h"
 #include "Platform/Graphics/Image.h"
 #include "Platform/UI/Application.h"
-#include "Platform/UI/ImageView.h"
 #include "Platform/UI/Label.h"
 #include "Platform/UI/NibRegistry.h"
 #include "Platform/UI/Screen.h"
