@@ -1,5 +1,7 @@
 #include "AppShell/Launch/NBInjectedProperties.h"
 
+#include "AppShell/Navigation/NBLocationBarTransitionViewController.h"
+#include "AppShell/Navigation/NBLocationBarViewController.h"
 #include "AppShell/Navigation/NBRootViewController.h"
 #include "AppShell/Refresh/NBRefreshController.h"
 #include "AppShell/Services/NBPushNotificationsController.h"
@@ -21,6 +23,10 @@ const NBInjectedProperties& NBInjectedProperties::app()
         // Its `delegate` joins once the refresh user interface's delegate is part of the app.
         table.declare<NBRefreshController>("NBRefreshController",
             { property<NBRefreshController>("userLocationsController", &NBRefreshController::setUserLocationsController) });
+        // The bar's `delegate` joins once the bar's delegate can be built.
+        table.declare<NBLocationBarTransitionViewController>("NBLocationBarTransitionViewController",
+            { property<NBLocationBarTransitionViewController>("locationBarViewController",
+                &NBLocationBarTransitionViewController::setLocationBarViewController) });
         return table;
     }();
     return table;

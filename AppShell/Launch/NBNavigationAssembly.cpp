@@ -1,6 +1,8 @@
 #include "AppShell/Launch/NBNavigationAssembly.h"
 
 #include "AppShell/Launch/NBComponentFactory.h"
+#include "AppShell/Navigation/NBLocationBarTransitionViewController.h"
+#include "AppShell/Navigation/NBLocationBarViewController.h"
 #include "AppShell/Refresh/NBRefreshController.h"
 #include "AppShell/Strips/NBStripViewController.h"
 
@@ -8,6 +10,8 @@ void NBNavigationAssembly::registerDefinitions()
 {
     define<NBRefreshReloading, NBRefreshDelegate>(Scope::Singleton, "refreshController", &NBNavigationAssembly::refreshController);
     define(Scope::Singleton, "pageStripViewController", &NBNavigationAssembly::pageStripViewController);
+    define(Scope::Singleton, "locationBarTransitionViewController", &NBNavigationAssembly::locationBarTransitionViewController);
+    define(Scope::Singleton, "locationBarViewController", &NBNavigationAssembly::locationBarViewController);
 }
 
 std::shared_ptr<NBRefreshController> NBNavigationAssembly::refreshController()
@@ -19,4 +23,15 @@ std::shared_ptr<NBStripViewController> NBNavigationAssembly::pageStripViewContro
 {
     return make<NBStripViewController>("pageStripViewController", [] { return NBStripViewController::create(); },
         [](NBStripViewController& strip) { strip.setLayoutDirectionType(NBStripViewController::LayoutDirectionHorizontal); });
+}
+
+std::shared_ptr<NBLocationBarTransitionViewController> NBNavigationAssembly::locationBarTransitionViewController()
+{
+    return make<NBLocationBarTransitionViewController>("locationBarTransitionViewController",
+        [] { return NBLocationBarTransitionViewController::create(); });
+}
+
+std::shared_ptr<NBLocationBarViewController> NBNavigationAssembly::locationBarViewController()
+{
+    return make<NBLocationBarViewController>("locationBarViewController", [] { return NBLocationBarViewController::create(); });
 }

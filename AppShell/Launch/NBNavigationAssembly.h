@@ -6,6 +6,8 @@
 
 class NBRefreshController;
 class NBStripViewController;
+class NBLocationBarTransitionViewController;
+class NBLocationBarViewController;
 
 /// The main screen and what hangs off it: the page strip and its data source, the location bar, the
 /// location list, the presentation and refresh controllers, the animation view and the side menu.
@@ -22,6 +24,13 @@ public:
     /// Singleton: the horizontal, paging strip of location pages. Its data source and delegate
     /// join with the page strip's data source.
     std::shared_ptr<NBStripViewController> pageStripViewController();
+
+    /// Singleton; holds the location bar and slides its copies. Its `locationBarViewController`
+    /// is filled by type.
+    std::shared_ptr<NBLocationBarTransitionViewController> locationBarTransitionViewController();
+    /// Singleton; the one location bar of the main screen. Its `delegate` is filled by type once
+    /// the bar's delegate is part of the app.
+    std::shared_ptr<NBLocationBarViewController> locationBarViewController();
 
 private:
     void registerDefinitions() override;

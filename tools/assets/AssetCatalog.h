@@ -29,7 +29,7 @@ struct Asset {
 };
 
 /// Every named image, in a stable order (weather icons, coloured weather icons, precipitation,
-/// controls).
+/// controls, the location bar's glyphs).
 const std::vector<Asset>& catalog();
 /// The catalog's row for `name`, if there is one.
 const Asset* findAsset(const std::string& name);
@@ -45,5 +45,6 @@ bool writeAll(const std::vector<Asset>&, const std::filesystem::path& directory,
 std::vector<Asset> weatherIconAssets();
 std::vector<Asset> precipitationAssets();
 std::vector<Asset> controlAssets();
+std::vector<Asset> locationBarAssets();
 
 }

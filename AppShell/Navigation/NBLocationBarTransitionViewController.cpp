@@ -1,0 +1,122 @@
+#include "AppShell/Navigation/NBLocationBarTransitionViewController.h"
+
+#include "AppShell/Navigation/NBLocationBarTitleButton.h"
+#include "AppShell/Navigation/NBLocationBarViewController.h"
+#include "Platform/UI/View.h"
+#include "UIToolkit/NBViewAdditions.h"
+
+std::shared_ptr<NBLocationBarTransitionViewController> NBLocationBarTransitionViewController::create()
+{
+    return std::make_shared<NBLocationBarTransitionViewController>();
+}
+
+NBLocationBarTransitionViewController::NBLocationBarTransitionViewController() = default;
+NBLocationBarTransitionViewController::~NBLocationBarTransitionViewController() = default;
+
+void NBLocationBarTransitionViewController::viewDidLoad()
+{
+    ViewController::viewDidLoad();
+    m_dummyLocationBarViewController = NBLocationBarViewController::create();
+    m_stationaryLocationBarViewController = NBLocationBarViewController::create();
+    // Each on top of the one before: the real bar covers the copies it stands in for.
+    nb_addViewControllerAsChild(*this, m_dummyLocationBarViewController);
+    nb_addViewControllerAsChild(*this, m_stationaryLocationBarViewController);
+    if (m_locationBarViewController)
+        nb_addViewControllerAsChild(*this, m_locationBarViewController);
+
+    auto view = this->view();
+    m_initialLocationBarFrame = { 0, 0, view->bounds().width(), NBLocationBarViewController::BarHeight };
+    view->setAutoresizingMask(plat::AutoresizingNone);
+    view->setFrame(m_initialLocationBarFrame);
+    auto stationaryView = m_stationaryLocationBarViewController->view();
+    stationaryView->setFrame(m_initialLocationBarFrame);
+    stationaryView->setBackgroundColor(plat::Color::clear());
+    // The sliding bars already lay the bar's veil over the whole width; the stationary one adds
+    // none, or the bar would brighten while the user drags.
+    m_stationaryLocationBarViewController->navigationBar()->setHidden(true);
+
+    m_locationBarViewControllers.clear();
+    if (m_locationBarViewController) {
+        auto realView = m_locationBarViewController->view();
+        realView->setFrame(m_initialLocationBarFrame);
+        view->bringSubviewToFront(*realView);
+        m_locationBarViewControllers.push_back(m_locationBarViewController);
+    }
+    m_locationBarViewControllers.push_back(m_dummyLocationBarViewController);
+    m_dummyLocationBarViewController->setMenuAndPlusButtonsHidden(true);
+
+    transitionToNextLocationBar();
+}
+
+void NBLocationBarTransitionViewController::mimickCurrentBarAndSetNextLocation(std::shared_ptr<NBUserLocation> nextLocation, bool positionAfter)
+{
+    if (!m_locationBarViewController || !isViewLoaded())
+        return;
+    auto view = this->view();
+    auto stationaryView = m_stationaryLocationBarViewController->view();
+    if (stationaryView->superview() != view)
+        view->insertSubview(stationaryView, 0);
+
+    auto& real = *m_locationBarViewController;
+    real.setMenuAndPlusButtonsHidden(true);
+    m_stationaryLocationBarViewController->setRightButtonType(real.rightButtonType());
+
+    auto dummyView = m_dummyLocationBarViewController->view();
+    dummyView->setHidden(false);
+    m_dummyLocationBarViewController->setUserLocation(real.userLocation());
+    dummyView->setFrame(real.view()->frame());
+
+    real.setUserLocation(std::move(nextLocation));
+
+    plat::Rect frame = real.view()->frame();
+    frame.origin.x += positionAfter ? frame.width() : -frame.width();
+    real.view()->setFrame(frame);
+    m_positionedAfter = positionAfter;
+}
+
+void NBLocationBarTransitionViewController::moveTo(double offset)
+{
+    if (!m_locationBarViewController || !isViewLoaded())
+        return;
+    auto realView = m_locationBarViewController->view();
+    auto dummyView = m_dummyLocationBarViewController->view();
+    plat::Rect real = realView->frame();
+    plat::Rect dummy = dummyView->frame();
+    if (m_positionedAfter) {
+        dummy.origin.x = offset;
+        real.origin.x = offset + real.width();
+    } else {
+        real.origin.x = offset;
+        dummy.origin.x = offset + real.width();
+    }
+    realView->setFrame(real);
+    dummyView->setFrame(dummy);
+}
+
+void NBLocationBarTransitionViewController::fadeLocation(const std::shared_ptr<NBUserLocation>& userLocation, double alpha)
+{
+    if (!userLocation)
+        return;
+    for (const auto& bar : m_locationBarViewControllers) {
+        if (bar->userLocation() == userLocation) {
+            if (bar->locationNameButton())
+                bar->locationNameButton()->setAlpha(alpha);
+            return;
+        }
+    }
+}
+
+void NBLocationBarTransitionViewController::transitionToNextLocationBar()
+{
+    if (!isViewLoaded())
+        return;
+    if (m_locationBarViewController) {
+        auto& real = *m_locationBarViewController;
+        real.setMenuAndPlusButtonsHidden(false);
+        if (real.locationNameButton())
+            real.locationNameButton()->setAlpha(1.0);
+        real.view()->setFrame(m_initialLocationBarFrame);
+    }
+    m_dummyLocationBarViewController->view()->setHidden(true);
+    m_stationaryLocationBarViewController->view()->removeFromSuperview();
+}

@@ -1,0 +1,94 @@
+// The location bar's glyphs: the menu, add and close buttons and the GPS arrow beside the name.
+// White on transparent like the family's line look; the bar shows them as templates in its tint.
+
+#include "tools/assets/AssetCatalog.h"
+
+#include "Platform/Graphics/BezierPath.h"
+#include "Platform/Graphics/GraphicsContext.h"
+
+using plat::BezierPath;
+using plat::GraphicsContext;
+using plat::Point;
+
+namespace assets {
+
+namespace {
+
+// The buttons' glyphs share one weight and one 22-point square, so they match the 22-point title
+// between them. Straight strokes lie on half points: at scale 2 their edges fall on whole pixels.
+constexpr double buttonSide = 22;
+constexpr double buttonWeight = 2;
+constexpr double gpsSide = 14;
+
+void strokeLines(GraphicsContext& context, const BezierPath& path)
+{
+    GraphicsContext::StateSaver saver(context);
+    context.setStrokeColor(plat::Color::white());
+    context.setLineWidth(buttonWeight);
+    context.setLineCap(plat::LineCap::Round);
+    context.setLineJoin(plat::LineJoin::Round);
+    context.stroke(path);
+}
+
+void drawMenu(GraphicsContext& context)
+{
+    BezierPath lines;
+    for (double y : { 6.0, 11.0, 16.0 }) {
+        lines.moveTo({ 3.5, y });
+        lines.lineTo({ 18.5, y });
+    }
+    strokeLines(context, lines);
+}
+
+void drawAdd(GraphicsContext& context)
+{
+    BezierPath plus;
+    plus.moveTo({ 11, 4 });
+    plus.lineTo({ 11, 18 });
+    plus.moveTo({ 4, 11 });
+    plus.lineTo({ 18, 11 });
+    strokeLines(context, plus);
+}
+
+void drawClose(GraphicsContext& context)
+{
+    // A little smaller than the plus: a diagonal cross looks bigger than an upright one.
+    BezierPath cross;
+    cross.moveTo({ 5.5, 5.5 });
+    cross.lineTo({ 16.5, 16.5 });
+    cross.moveTo({ 16.5, 5.5 });
+    cross.lineTo({ 5.5, 16.5 });
+    strokeLines(context, cross);
+}
+
+// The location arrow: a filled kite pointing up and to the right, its corners slightly rounded.
+void drawGps(GraphicsContext& context)
+{
+    BezierPath arrow;
+    arrow.moveTo({ 12.5, 1.5 });
+    arrow.lineTo({ 1.5, 6.3 });
+    arrow.lineTo({ 7.0, 7.0 });
+    arrow.lineTo({ 7.7, 12.5 });
+    arrow.close();
+    GraphicsContext::StateSaver saver(context);
+    context.setFillColor(plat::Color::white());
+    context.setStrokeColor(plat::Color::white());
+    context.setLineWidth(1);
+    context.setLineJoin(plat::LineJoin::Round);
+    context.fill(arrow);
+    context.stroke(arrow);
+}
+
+}
+
+std::vector<Asset> locationBarAssets()
+{
+    return {
+        { "menu_icon", { buttonSide, buttonSide }, drawMenu, true },
+        { "add_icon", { buttonSide, buttonSide }, drawAdd, true },
+        { "close_icon", { buttonSide, buttonSide }, drawClose, true },
+        { "gps_icon", { gpsSide, gpsSide }, drawGps, true },
+    };
+}
+
+}
