@@ -9,8 +9,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -31,16 +29,6 @@ inline bool isImageNamed(const std::shared_ptr<const plat::Image>& shown, const 
     auto expected = plat::Image::named(name);
     EXPECT_TRUE(expected) << "the app draws no \"" << name << "\"";
     return shown && expected && shown->pngData() == expected->pngData();
-}
-
-/// Where the tests leave pictures for a person to look at: $VELDRIN_TEST_OUTPUT_DIR, else
-/// "TestOutput" in the folder the tests run in.
-inline std::filesystem::path testOutputFolder()
-{
-    const char* configured = std::getenv("VELDRIN_TEST_OUTPUT_DIR");
-    std::filesystem::path folder = configured && *configured ? std::filesystem::path(configured) : std::filesystem::current_path() / "TestOutput";
-    std::filesystem::create_directories(folder);
-    return folder;
 }
 
 /// A backdrop of the day sky in the app's tint, as the main screen puts behind the bar, holding

@@ -5,6 +5,7 @@
 #include "UIToolkit/NBImageDropShadowButton.h"
 #include "tests/AppShell/AppShellTest.h"
 #include "tests/AppShell/Navigation/NBLocationBarTestSupport.h"
+#include "tests/Support/TestOutput.h"
 
 #include <algorithm>
 #include <iostream>
@@ -191,7 +192,7 @@ TEST_F(NBLocationBarTransitionViewControllerTest, DrawsTwoTitlesHalfWayThroughAP
     plat::LayerRenderer renderer({ 320, 54 }, 2);
     auto picture = renderer.render(*host->layer());
     ASSERT_TRUE(picture);
-    const auto file = testOutputFolder() / "NBLocationBarTransitionViewController.png";
+    const auto file = veldrin::test::testOutputFolder("NBLocationBarTransitionViewControllerTest") / "NBLocationBarTransitionViewController.png";
     ASSERT_TRUE(picture->writePNG(file));
     std::cout << "[ picture  ] " << file.string() << "\n";
 

@@ -12,6 +12,7 @@
 #include "UIToolkit/NBImageDropShadowButton.h"
 #include "tests/AppShell/AppShellTest.h"
 #include "tests/AppShell/Navigation/NBLocationBarTestSupport.h"
+#include "tests/Support/TestOutput.h"
 
 #include <cmath>
 #include <iostream>
@@ -337,7 +338,7 @@ TEST_F(NBLocationBarViewControllerTest, DrawsACrispCentredTitleWithTheTintedArro
     plat::LayerRenderer renderer({ 320, 54 }, 2);
     auto picture = renderer.render(*host->layer());
     ASSERT_TRUE(picture);
-    const auto file = testOutputFolder() / "NBLocationBarViewController.png";
+    const auto file = veldrin::test::testOutputFolder("NBLocationBarViewControllerTest") / "NBLocationBarViewController.png";
     ASSERT_TRUE(picture->writePNG(file));
     std::cout << "[ picture  ] " << file.string() << "\n";
 

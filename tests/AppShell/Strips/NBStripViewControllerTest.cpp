@@ -10,9 +10,8 @@
 #include "Platform/UI/Window.h"
 #include "tests/AppShell/Strips/NBStripTestSupport.h"
 #include "tests/Support/ManualClockTest.h"
+#include "tests/Support/TestOutput.h"
 
-#include <cstdlib>
-#include <filesystem>
 
 using namespace veldrin::test;
 using Names = std::vector<std::string>;
@@ -635,11 +634,7 @@ TEST_F(NBStripViewControllerTest, DrawsAStripInReorderModeWithOneCardLiftedAndDi
     plat::ScreenRenderer screen;
     auto image = screen.render();
     ASSERT_TRUE(image);
-    // The build folder's test-output (beside bin/), unless VELDRIN_TEST_OUTPUT names another.
-    const char* outputRoot = std::getenv("VELDRIN_TEST_OUTPUT");
-    auto root = outputRoot ? std::filesystem::path(outputRoot) : std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path() / "test-output";
-    auto folder = root / "NBStripViewControllerTest";
-    std::filesystem::create_directories(folder);
+    auto folder = veldrin::test::testOutputFolder("NBStripViewControllerTest");
     ASSERT_TRUE(image->writePNG(folder / "reorder-mode.png"));
 
     // B sits 60 points low, black at half alpha over the white screen and over C's top.
