@@ -9,16 +9,26 @@ here="$(cd "$(dirname "$0")" && pwd)"
 clock=1418000000   # 2014-12-08 00:53:20 UTC, the service's fixed time too
 mkdir -p "$out"
 
+# One stand-in per script, so a weather state one script pins never shows in another. A script
+# names its states in a header line "# scenario: JSON" (the stand-in's pin format).
+service_pid=""
+scenario="$(mktemp)"
 fifo="$(mktemp -u)"
 mkfifo "$fifo"
-"$service" --port 0 --seed 1 --time "$clock" >"$fifo" &
-service_pid=$!
-trap 'kill "$service_pid" 2>/dev/null || true; rm -f "$fifo"' EXIT
-read -r url <"$fifo"
+stop_service() { if [ -n "$service_pid" ]; then kill "$service_pid" 2>/dev/null || true; wait "$service_pid" 2>/dev/null || true; fi; service_pid=""; }
+trap 'stop_service; rm -f "$fifo" "$scenario"' EXIT
+start_service() {
+  local pins=()
+  if sed -n 's/^# scenario: //p' "$1" >"$scenario" && [ -s "$scenario" ]; then pins=(--scenario "$scenario"); fi
+  "$service" --port 0 --seed 1 --time "$clock" "${pins[@]}" >"$fifo" &
+  service_pid=$!
+  read -r url <"$fifo" || { echo "$(basename "$1"): the stand-in did not start (its message is above)"; exit 1; }
+}
 
 passed=0 failed=0
 for script in "$here"/*.script; do
   name="$(basename "$script" .script)"
+  start_service "$script"
   for run in 1 2; do
     home="$(mktemp -d)"
     if ! "$veldrin" --home "$home" --service "$url" --tiles "$url" --clock "$clock" \
@@ -27,6 +37,7 @@ for script in "$here"/*.script; do
     fi
     rm -rf "$home"
   done
+  stop_service
   size="$(od -An -tu1 -j16 -N8 "$out/$name.1.png" 2>/dev/null | tr -s ' ' | sed 's/^ //')"
   if [ "$size" != "0 0 2 128 0 0 4 112" ]; then
     echo "$name: not a 640 x 1136 PNG"; failed=$((failed + 1))
