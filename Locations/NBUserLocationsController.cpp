@@ -52,8 +52,12 @@ NBUserLocationsController::NBUserLocationsController()
     m_staleLocationsRefresher = NBStaleLocationsRefresher::create();
 }
 
-// The helpers' destructors cancel the refresh, the lookup in flight and the location updates.
-NBUserLocationsController::~NBUserLocationsController() = default;
+// The helpers' destructors cancel the refresh, the fix's lookup and the location updates.
+NBUserLocationsController::~NBUserLocationsController()
+{
+    if (m_addressLookup)
+        m_addressLookup->cancel();
+}
 
 // MARK: Locations
 
@@ -300,25 +304,33 @@ void NBUserLocationsController::userLocationWithLocation(const NBLocation& locat
 
 void NBUserLocationsController::userLocationWithPlacemark(const plat::Placemark& placemark, CompletionHandler completionHandler)
 {
-    auto service = m_gpsTracker->replaceLocationService(coordinateOf(placemark));
+    // A pick has a lookup of its own: a GPS fix arriving meanwhile must not cancel it (a cancelled
+    // lookup never answers, and the address screen would wait for ever), nor the pick the fix's.
+    if (m_addressLookup)
+        m_addressLookup->cancel();
+    auto coordinate = coordinateOf(placemark);
+    m_addressLookup = NBLocationService::serviceWithLocationCoordinate(NBCoordinate { coordinate.latitude, coordinate.longitude });
     std::weak_ptr<NBUserLocationsController> weakSelf = weak_from_this();
-    service->retrieveLocationWithCompletionHandler([weakSelf, placemark, completionHandler](const NBEntity& result, const std::optional<plat::Error>& error) {
-        auto self = weakSelf.lock();
-        if (!self)
-            return;
-        if (error) {
-            if (completionHandler)
-                completionHandler(nullptr, error);
-            return;
-        }
-        if (self->locationService() && self->locationService()->isCancelled())
-            return;
-        if (auto location = result.as<NBLocation>()) {
-            auto saved = self->saveLocationWithLocation(*location, placemark);
-            if (completionHandler)
-                completionHandler(saved, std::nullopt);
-        }
-    });
+    std::weak_ptr<NBLocationService> weakLookup = m_addressLookup;
+    m_addressLookup->retrieveLocationWithCompletionHandler(
+        [weakSelf, weakLookup, placemark, completionHandler](const NBEntity& result, const std::optional<plat::Error>& error) {
+            auto self = weakSelf.lock();
+            if (!self)
+                return;
+            if (error) {
+                if (completionHandler)
+                    completionHandler(nullptr, error);
+                return;
+            }
+            // A later pick replaced this one: only the latest is answered.
+            if (self->m_addressLookup != weakLookup.lock())
+                return;
+            if (auto location = result.as<NBLocation>()) {
+                auto saved = self->saveLocationWithLocation(*location, placemark);
+                if (completionHandler)
+                    completionHandler(saved, std::nullopt);
+            }
+        });
 }
 
 void NBUserLocationsController::batchUpdateLocations(const std::vector<UserLocationPtr>& userLocations)

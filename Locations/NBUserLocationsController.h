@@ -105,8 +105,7 @@ public:
     const std::shared_ptr<NBGeocodingQueue>& geocodingQueue() const { return m_geocodingQueue; }
     /// None until tracking first started.
     const std::shared_ptr<plat::LocationManager>& locationManager() const;
-    /// The weather-location lookup of a fix or a picked address; none when idle. The two share
-    /// it: whichever starts later cancels the other.
+    /// The weather-location lookup of the latest GPS fix; none when idle. A newer fix cancels it.
     const std::shared_ptr<NBLocationService>& locationService() const;
     /// The running refresh of old locations; none when idle.
     const std::shared_ptr<NBServiceQueue>& serviceQueue() const;
@@ -195,6 +194,8 @@ private:
     std::shared_ptr<NBUserLocationsDAO> m_userLocationDao;
     std::shared_ptr<NBGeocodingQueue> m_geocodingQueue;
     std::shared_ptr<NBGPSLocationTracker> m_gpsTracker;
+    /// The lookup of the latest picked street address; a newer pick cancels it.
+    std::shared_ptr<NBLocationService> m_addressLookup;
     std::shared_ptr<NBStaleLocationsRefresher> m_staleLocationsRefresher;
     plat::ObserverToken m_backgroundObservation;
 };

@@ -210,6 +210,44 @@ TEST_F(NBUserLocationsControllerTest, ANewFixCancelsTheLookupInFlight)
     EXPECT_EQ(controller->currentGeoLocation()->key(), "2002");
 }
 
+TEST_F(NBUserLocationsControllerTest, AFixDuringAnAddressPickLeavesBothLookupsToAnswer)
+{
+    makeController();
+    auto& server = service->server();
+    server.setHoldsRequests(true);
+    plat::Placemark address;
+    address.thoroughfare = "Bundesplatz";
+    address.location = plat::Location(46.9512, 7.4488);
+    std::vector<std::string> picked;
+    controller->userLocationWithPlacemark(address, [&](const UserLocationPtr& u, const std::optional<plat::Error>& error) {
+        picked.push_back(u ? u->key().value_or("?") : "none " + (error ? error->localizedDescription() : std::string()));
+    });
+    ASSERT_TRUE(runUntil([&] { return server.heldCount() == 1; }));
+
+    fix(47.37, 8.54);
+    ASSERT_TRUE(runUntil([&] { return server.heldCount() == 2; }));
+    server.setHoldsRequests(false);
+    server.releaseAll();
+
+    ASSERT_TRUE(runUntil([&] { return !picked.empty() && controller->currentGeoLocation() != nullptr; }));
+    plat::RunLoop::main().runUntilIdle();
+    EXPECT_EQ(picked, (std::vector<std::string> { "2002" })) << "the pick is answered once";
+    EXPECT_EQ(controller->currentGeoLocation()->key(), "1001");
+
+    // A second pick replaces the first: only the latest is answered.
+    server.setHoldsRequests(true);
+    picked.clear();
+    auto record = [&](const UserLocationPtr& u, const std::optional<plat::Error>&) { picked.push_back(u ? u->key().value_or("?") : "none"); };
+    controller->userLocationWithPlacemark(address, record);
+    address.location = plat::Location(47.37, 8.54);
+    controller->userLocationWithPlacemark(address, record);
+    server.setHoldsRequests(false);
+    server.releaseAll();
+    ASSERT_TRUE(runUntil([&] { return !picked.empty(); }));
+    plat::RunLoop::main().runUntilIdle();
+    EXPECT_EQ(picked, (std::vector<std::string> { "1001" }));
+}
+
 TEST_F(NBUserLocationsControllerTest, AFixAtTheSamePlaceKeepsTheGpsObject)
 {
     makeController();
