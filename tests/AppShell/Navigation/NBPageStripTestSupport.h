@@ -44,8 +44,11 @@ public:
         , m_log(std::move(log))
     {
         m_cards = std::make_shared<NBStripTestDataSource>();
-        m_cards->cards = { NBStripTestCard::create("top", 400, plat::Color::white().withAlpha(0.25)),
-            NBStripTestCard::create("bottom", 400, plat::Color::white().withAlpha(0.1)) };
+        m_cards->cards = { NBStripTestCard::create("top", 400, plat::Color::clear()),
+            NBStripTestCard::create("bottom", 400, plat::Color::white().withAlpha(0.15)) };
+        // Plain panes over the page's tint: no handles to draw.
+        for (auto& card : m_cards->cards)
+            card->handle()->setHidden(true);
     }
 
     int bindings { 0 };

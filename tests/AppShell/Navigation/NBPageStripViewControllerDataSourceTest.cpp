@@ -111,6 +111,7 @@ TEST_F(NBPageStripViewControllerDataSourceTest, ThePageInViewSavesItsLayoutWhenT
 {
     show(3);
     swipe(+1);
+    plat::Application::shared().launch();
     pages->log->clear();
     plat::Application::shared().enterBackground();
     EXPECT_EQ(*pages->log, Log { "persist City 1" });
@@ -155,11 +156,14 @@ TEST_F(NBPageStripViewControllerDataSourceTest, AProgrammaticMoveActivatesTheTar
 TEST_F(NBPageStripViewControllerDataSourceTest, DrawsThePageStripMidSwipe)
 {
     show(2);
-    strip->scrollView()->setContentOffset({ 130, 0 });
+    // Half way: each title half on screen at the edge its page leaves by, both at one half.
+    strip->scrollView()->setContentOffset({ 160, 0 });
     advance(0.5);
     ASSERT_EQ(strip->presentedControllers().size(), 2u);
-    EXPECT_NEAR(bar->locationNameButton()->alpha(), 130.0 / 320, 1e-9);
-    EXPECT_NEAR(transition->dummyLocationBarViewController()->locationNameButton()->alpha(), 1 - 130.0 / 320, 1e-9);
+    EXPECT_NEAR(bar->locationNameButton()->alpha(), 0.5, 1e-9);
+    EXPECT_NEAR(transition->dummyLocationBarViewController()->locationNameButton()->alpha(), 0.5, 1e-9);
+    EXPECT_EQ(nameOf(bar->userLocation()), "City 1");
+    EXPECT_EQ(nameOf(transition->dummyLocationBarViewController()->userLocation()), "City 0");
 
     auto root = window->rootViewController()->view();
     root->layoutIfNeeded();
