@@ -2,6 +2,8 @@
 
 #include "AppShell/Navigation/NBLocationBarTransitionViewController.h"
 #include "AppShell/Navigation/NBLocationBarViewController.h"
+#include "AppShell/Navigation/NBLocationManagementController.h"
+#include "AppShell/Navigation/NBPageStripViewControllerDataSource.h"
 #include "AppShell/Navigation/NBRootViewController.h"
 #include "AppShell/Refresh/NBRefreshController.h"
 #include "AppShell/Services/NBPushNotificationsController.h"
@@ -27,6 +29,14 @@ const NBInjectedProperties& NBInjectedProperties::app()
         table.declare<NBLocationBarTransitionViewController>("NBLocationBarTransitionViewController",
             { property<NBLocationBarTransitionViewController>("locationBarViewController",
                 &NBLocationBarTransitionViewController::setLocationBarViewController) });
+        table.declare<NBLocationManagementController>("NBLocationManagementController",
+            { property<NBLocationManagementController>("locationBarTransitionViewController",
+                &NBLocationManagementController::setLocationBarTransitionViewController) });
+        // `presentationController` and `pullToRefreshGestureHandler` join with the presenter and the
+        // pull-to-refresh handler.
+        table.declare<NBPageStripViewControllerDataSource, NBLocationManagementController>("NBPageStripViewControllerDataSource",
+            { property<NBPageStripViewControllerDataSource>("userLocationsController",
+                &NBPageStripViewControllerDataSource::setUserLocationsController) });
         return table;
     }();
     return table;

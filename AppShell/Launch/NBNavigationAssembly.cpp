@@ -1,15 +1,20 @@
 #include "AppShell/Launch/NBNavigationAssembly.h"
 
 #include "AppShell/Launch/NBComponentFactory.h"
+#include "AppShell/Launch/NBNecessaryEvilsAssembly.h"
+#include "AppShell/Launch/NBWeatherStripViewControllerAssembly.h"
 #include "AppShell/Navigation/NBLocationBarTransitionViewController.h"
 #include "AppShell/Navigation/NBLocationBarViewController.h"
+#include "AppShell/Navigation/NBPageStripViewControllerDataSource.h"
 #include "AppShell/Refresh/NBRefreshController.h"
+#include "AppShell/Strips/NBScrollListenerController.h"
 #include "AppShell/Strips/NBStripViewController.h"
 
 void NBNavigationAssembly::registerDefinitions()
 {
     define<NBRefreshReloading, NBRefreshDelegate>(Scope::Singleton, "refreshController", &NBNavigationAssembly::refreshController);
     define(Scope::Singleton, "pageStripViewController", &NBNavigationAssembly::pageStripViewController);
+    define(Scope::Singleton, "pageStripViewControllerDataSource", &NBNavigationAssembly::pageStripViewControllerDataSource);
     define(Scope::Singleton, "locationBarTransitionViewController", &NBNavigationAssembly::locationBarTransitionViewController);
     define(Scope::Singleton, "locationBarViewController", &NBNavigationAssembly::locationBarViewController);
 }
@@ -22,7 +27,23 @@ std::shared_ptr<NBRefreshController> NBNavigationAssembly::refreshController()
 std::shared_ptr<NBStripViewController> NBNavigationAssembly::pageStripViewController()
 {
     return make<NBStripViewController>("pageStripViewController", [] { return NBStripViewController::create(); },
-        [](NBStripViewController& strip) { strip.setLayoutDirectionType(NBStripViewController::LayoutDirectionHorizontal); });
+        [this](NBStripViewController& strip) {
+            strip.setLayoutDirectionType(NBStripViewController::LayoutDirectionHorizontal);
+            auto dataSource = pageStripViewControllerDataSource();
+            strip.setDataSource(std::static_pointer_cast<NBStripViewControllerDataSource>(dataSource));
+            strip.setDelegate(std::static_pointer_cast<NBStripViewControllerDelegate>(dataSource));
+        });
+}
+
+std::shared_ptr<NBPageStripViewControllerDataSource> NBNavigationAssembly::pageStripViewControllerDataSource()
+{
+    return make<NBPageStripViewControllerDataSource>("pageStripViewControllerDataSource", [] { return NBPageStripViewControllerDataSource::create(); },
+        [this](NBPageStripViewControllerDataSource& dataSource) {
+            dataSource.setStripViewController(pageStripViewController());
+            dataSource.setScrollListenerController(collaborator<NBNecessaryEvilsAssembly>().horizontalStripViewControllerScrollListener());
+            dataSource.setViewControllerHasUserLocationFactory(
+                factory().assemblyAs<NBWeatherStripViewControllerAssembly, NBViewControllerHasUserLocationFactory>());
+        });
 }
 
 std::shared_ptr<NBLocationBarTransitionViewController> NBNavigationAssembly::locationBarTransitionViewController()

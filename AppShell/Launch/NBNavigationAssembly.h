@@ -8,6 +8,7 @@ class NBRefreshController;
 class NBStripViewController;
 class NBLocationBarTransitionViewController;
 class NBLocationBarViewController;
+class NBPageStripViewControllerDataSource;
 
 /// The main screen and what hangs off it: the page strip and its data source, the location bar, the
 /// location list, the presentation and refresh controllers, the animation view and the side menu.
@@ -21,9 +22,13 @@ public:
     /// shows weather data and as the cloud-sync controller's `NBRefreshReloading`.
     std::shared_ptr<NBRefreshController> refreshController();
 
-    /// Singleton: the horizontal, paging strip of location pages. Its data source and delegate
-    /// join with the page strip's data source.
+    /// Singleton: the horizontal, paging strip of location pages; `pageStripViewControllerDataSource`
+    /// is its data source and delegate.
     std::shared_ptr<NBStripViewController> pageStripViewController();
+    /// Singleton: serves the page strip, with the horizontal scroll listener and the weather-strip
+    /// assembly as page factory. Its `locationBarTransitionViewController` and
+    /// `userLocationsController` are filled by type; the animated scene joins once the app has one.
+    std::shared_ptr<NBPageStripViewControllerDataSource> pageStripViewControllerDataSource();
 
     /// Singleton; holds the location bar and slides its copies. Its `locationBarViewController`
     /// is filled by type.
