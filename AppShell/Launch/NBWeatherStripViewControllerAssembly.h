@@ -5,15 +5,16 @@
 
 /// The location pages: one page of cards for a location. It serves as the page factory of the
 /// main page strip.
-///
-/// Its definitions arrive with the classes they build; until then a factory call answers none.
 class NBWeatherStripViewControllerAssembly final : public NBAssembly
     , public NBViewControllerHasUserLocationFactory {
 public:
     const char* name() const override { return "NBWeatherStripViewControllerAssembly"; }
 
     // NBViewControllerHasUserLocationFactory
-    std::shared_ptr<plat::ViewController> viewControllerWithUserLocation(const std::shared_ptr<NBUserLocation>& userLocation) override { return nullptr; }
+    /// Per request: a new `NBWeatherStripViewController` for the location, over a new vertical
+    /// strip, with the strip-cell assembly as its card factory, the shared scroll listener of the
+    /// card strips, the refresh coordinator and the animated scene (none while the app has none).
+    std::shared_ptr<plat::ViewController> viewControllerWithUserLocation(const std::shared_ptr<NBUserLocation>& userLocation) override;
 
 private:
     void registerDefinitions() override { }

@@ -59,8 +59,8 @@ public:
     }
 
     /// How the card factory makes every card: `createWithUserLocation`, then the page's resize
-    /// delegate, the shared presentation controller and the refresh coordinator as refresh
-    /// delegate.
+    /// delegate (kept weakly: the caller's page owns it), the shared presentation controller and
+    /// the refresh coordinator as refresh delegate.
     template<class Card = NBStripViewCellViewController>
     static std::shared_ptr<Card> create(std::shared_ptr<NBResizableViewControllerDelegate> resizeDelegate,
         std::shared_ptr<NBPresentationController> presentationController, std::weak_ptr<NBRefreshDelegate> refreshDelegate,
@@ -85,8 +85,9 @@ public:
     const std::shared_ptr<NBPresentationController>& presentationController() const { return m_presentationController; }
     void setPresentationController(std::shared_ptr<NBPresentationController> controller) { m_presentationController = std::move(controller); }
     /// The page's resize delegate; a card that changes its height tells it before and after.
-    const std::shared_ptr<NBResizableViewControllerDelegate>& resizeDelegate() const { return m_resizeDelegate; }
-    void setResizeDelegate(std::shared_ptr<NBResizableViewControllerDelegate> delegate) { m_resizeDelegate = std::move(delegate); }
+    /// Held weakly: the page owns it, and it holds the strip that holds this card.
+    std::shared_ptr<NBResizableViewControllerDelegate> resizeDelegate() const { return m_resizeDelegate.lock(); }
+    void setResizeDelegate(std::weak_ptr<NBResizableViewControllerDelegate> delegate) { m_resizeDelegate = std::move(delegate); }
     /// Per cent (0 to 100) of the card's height inside the strip's visible bounds; written by the
     /// page. A card that reacts to visibility overrides the setter (and calls this one).
     float percentOnScreen() const { return m_percentOnScreen; }
@@ -155,7 +156,7 @@ private:
 
     std::shared_ptr<NBRefreshableHelper> m_refreshableHelper;
     std::shared_ptr<NBPresentationController> m_presentationController;
-    std::shared_ptr<NBResizableViewControllerDelegate> m_resizeDelegate;
+    std::weak_ptr<NBResizableViewControllerDelegate> m_resizeDelegate;
     std::optional<std::string> m_refreshKey;
     float m_percentOnScreen { 0 };
     std::weak_ptr<NBRefreshDelegate> m_refreshDelegate;

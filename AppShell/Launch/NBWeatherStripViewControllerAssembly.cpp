@@ -1,0 +1,31 @@
+#include "AppShell/Launch/NBWeatherStripViewControllerAssembly.h"
+
+#include "AppShell/Launch/NBComponentFactory.h"
+#include "AppShell/Launch/NBNavigationAssembly.h"
+#include "AppShell/Launch/NBNecessaryEvilsAssembly.h"
+#include "AppShell/Launch/NBStripViewCellViewControllerAssembly.h"
+#include "AppShell/Launch/NBViewControllerAssembly.h"
+#include "AppShell/Refresh/NBRefreshController.h"
+#include "AppShell/Strips/NBScrollListenerController.h"
+#include "AppShell/Strips/NBStripViewController.h"
+#include "AppShell/Strips/NBWeatherStripViewController.h"
+
+std::shared_ptr<plat::ViewController> NBWeatherStripViewControllerAssembly::viewControllerWithUserLocation(
+    const std::shared_ptr<NBUserLocation>& userLocation)
+{
+    return make<NBWeatherStripViewController>(keyWithArguments("viewControllerWithUserLocation", { userLocation.get() }), [&] {
+        return NBWeatherStripViewController::create(
+            {
+                .stripViewCellViewControllerFactory
+                = factory().assemblyAs<NBStripViewCellViewControllerAssembly, NBStripViewCellViewControllerFactory>(),
+                .stripViewController = collaborator<NBViewControllerAssembly>().verticalStripViewController(),
+                // The animated scene is not part of the app yet.
+                .animationViewController = nullptr,
+                // Until the pull-to-refresh handler is part of the app (it hands the page its
+                // coordinator), the page takes the coordinator itself.
+                .refreshController = collaborator<NBNavigationAssembly>().refreshController(),
+                .scrollListenerController = collaborator<NBNecessaryEvilsAssembly>().weatherStripViewControllerScrollListener(),
+            },
+            userLocation);
+    });
+}
