@@ -1,9 +1,9 @@
 #pragma once
 
+#include "AppShell/Navigation/NBLocationPage.h"
 #include "AppShell/Refresh/NBRefreshable.h"
 #include "AppShell/Strips/NBStripViewControllerDataSource.h"
 #include "AppShell/Strips/NBStripViewControllerDelegate.h"
-#include "Locations/NBHasUserLocation.h"
 
 #include "Platform/UI/ViewController.h"
 
@@ -46,7 +46,7 @@ class NBUserLocation;
 class NBWeatherStripViewController final : public plat::ViewController
     , public NBStripViewControllerDataSource
     , public NBStripViewControllerDelegate
-    , public NBHasUserLocation
+    , public NBLocationPage
     , public NBHasRefreshables {
 public:
     /// The numbers the saved card order keeps, one per card kind.
@@ -124,15 +124,16 @@ public:
     void reorderViewControllers();
     /// Every card saves its layout; the card order is saved. A page without cards saves no
     /// order, so it cannot wipe the user's.
-    void persistSizeAndPlacementOfViewControllers();
+    void persistSizeAndPlacementOfViewControllers() override;
     /// Activation: the saved order, then every loaded card is placed again (it re-applies its
     /// layout and fetches once per binding), every card leaves presentation and the visible
     /// ones are presented again; finally the on-screen share of every loaded card.
-    void updateSizeAndPlacementOfViewControllers();
+    void updateSizeAndPlacementOfViewControllers() override;
     /// Every card whose view is loaded loads its data (once per binding).
-    void preloadDataOnViewControllers();
+    void preloadDataOnViewControllers() override;
 
-    // NBHasUserLocation
+    // NBLocationPage
+    std::shared_ptr<NBStripViewController> verticalStripViewController() const override { return m_stripViewController; }
     std::shared_ptr<NBUserLocation> userLocation() const override { return m_userLocation; }
     /// A location other than the one shown (by identity) is stored and handed to every card. The
     /// scroll position stays.

@@ -4,6 +4,7 @@
 #include "AppShell/Launch/NBStartupController.h"
 #include "AppShell/Launch/NBStripViewCellViewControllerAssembly.h"
 #include "AppShell/Launch/NBWeatherStripViewControllerAssembly.h"
+#include "AppShell/Navigation/NBLocationPage.h"
 #include "AppShell/Strips/NBResizableViewControllerDelegate.h"
 #include "AppShell/Strips/NBScrollListenerController.h"
 #include "AppShell/Strips/NBStripViewController.h"
@@ -47,6 +48,9 @@ TEST_F(NBWeatherStripCompositionTest, EachPageHasItsOwnVerticalStripAndSharesThe
 
     auto strip = first->stripViewController();
     ASSERT_TRUE(strip);
+    auto asPage = std::dynamic_pointer_cast<NBLocationPage>(std::static_pointer_cast<plat::ViewController>(first));
+    ASSERT_TRUE(asPage) << "the page data source drives it as a location page";
+    EXPECT_EQ(asPage->verticalStripViewController(), strip);
     EXPECT_NE(strip, second->stripViewController());
     EXPECT_NE(strip, factory->assembly<NBNavigationAssembly>().pageStripViewController());
     EXPECT_FALSE(strip->isHorizontal());
