@@ -409,7 +409,9 @@ void NBRefreshController::deadlinePassed()
     auto protector = shared_from_this();
     auto now = mediaTimeNow();
     std::vector<std::string> keysToCheck;
-    for (auto& [key, entries] : m_outstandingRefreshables) {
+    for (auto& [refreshKey, entries] : m_outstandingRefreshables) {
+        // clang before 16 cannot capture a structured binding in a lambda; capture a named reference.
+        const std::string& key = refreshKey;
         bool passed = false;
         std::erase_if(entries, [&](const Outstanding& entry) {
             if (entry.deadline > now)

@@ -50,7 +50,9 @@ void NotificationCenter::post(const Notification& notification)
         bool stillObserving;
         {
             std::lock_guard lock(m_mutex);
-            stillObserving = std::any_of(m_observers.begin(), m_observers.end(), [&](auto& o) { return o.id == id; });
+            // A named copy: clang before 16 cannot capture a structured binding in a lambda.
+            const std::uint64_t observerId = id;
+            stillObserving = std::any_of(m_observers.begin(), m_observers.end(), [&](auto& o) { return o.id == observerId; });
         }
         if (stillObserving)
             (*handler)(notification);

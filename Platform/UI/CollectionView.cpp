@@ -264,7 +264,9 @@ void CollectionView::layoutCells()
         auto cell = dataSource->cellForItemAtIndexPath(*this, path);
         if (!cell)
             continue;
-        View::performWithoutAnimation([&] { apply(*cell, *attributes); });
+        // clang before 16 cannot capture a structured binding in a lambda; capture a named reference.
+        const auto& cellAttributes = *attributes;
+        View::performWithoutAnimation([&] { apply(*cell, cellAttributes); });
         // New cells go under everything else the view holds (a dragged item's image).
         if (cell->superview().get() != this)
             insertSubview(cell, 0);

@@ -130,8 +130,9 @@ std::vector<Asset> precipitationAssets()
     for (const auto& [typeName, type] : types) {
         for (const auto& intensity : intensities) {
             for (const auto& size : precipitationSizes) {
+                // Captured by an initializer: clang before 16 cannot capture a structured binding.
                 assets.push_back({ std::string(typeName) + intensity.name + size.name, { size.side, size.side },
-                    [type, marks = intensity.marks, size](GraphicsContext& context) { drawPrecipitation(context, type, marks, size); } });
+                    [type = type, marks = intensity.marks, size](GraphicsContext& context) { drawPrecipitation(context, type, marks, size); } });
             }
         }
     }

@@ -306,8 +306,9 @@ std::vector<Asset> weatherIconAssets()
     std::vector<Asset> assets;
     for (auto [prefix, ink] : { std::pair { "weatherIconNoPadding", Ink::Line }, std::pair { "color_", Ink::Colour } }) {
         for (const auto& recipe : recipes) {
+            // Captured by an initializer: clang before 16 cannot capture a structured binding.
             assets.push_back({ iconName(prefix, recipe.code), { iconSide, iconSide },
-                [recipe, ink](GraphicsContext& context) { drawIcon(context, recipe, ink); }, ink == Ink::Line });
+                [recipe, ink = ink](GraphicsContext& context) { drawIcon(context, recipe, ink); }, ink == Ink::Line });
         }
     }
     return assets;

@@ -2,6 +2,7 @@
 
 #include "tools/weather-service/Answers.h"
 #include "tools/weather-service/Astronomy.h"
+#include "tools/weather-service/HttpServer.h"
 #include "tools/weather-service/Places.h"
 #include "tools/weather-service/Products.h"
 #include "tools/weather-service/TileRenderer.h"
@@ -14,6 +15,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <deque>
 #include <list>
 #include <mutex>
 #include <regex>
@@ -27,7 +29,8 @@ namespace {
 using nlohmann::json;
 
 // Recently made answers by request and minute: the same question within a minute gets the
-// same bytes without recomputing the weather.
+// same bytes without recomputing the weather. Capped by bytes, not by count: answers run from a
+// few bytes to a long forecast, and distinct questions are the client's to choose.
 class AnswerCache {
 public:
     std::optional<ServiceResponse> find(const std::string& key)
@@ -42,26 +45,42 @@ public:
 
     void insert(const std::string& key, const ServiceResponse& response)
     {
+        std::size_t size = sizeOf(key, response);
         std::lock_guard lock(m_mutex);
-        if (m_entries.count(key))
+        if (size > capacityBytes / 8 || m_entries.count(key))
             return;
         m_order.push_front(key);
-        m_entries.emplace(key, Entry { response, m_order.begin() });
-        if (m_entries.size() > capacity) {
-            m_entries.erase(m_order.back());
+        m_entries.emplace(key, Entry { response, m_order.begin(), size });
+        m_bytes += size;
+        while (m_bytes > capacityBytes) {
+            auto oldest = m_entries.find(m_order.back());
+            m_bytes -= oldest->second.bytes;
+            m_entries.erase(oldest);
             m_order.pop_back();
         }
     }
 
+    static constexpr std::size_t capacityBytes = 32 * 1024 * 1024;
+
 private:
-    static constexpr std::size_t capacity = 2048;
+    static std::size_t sizeOf(const std::string& key, const ServiceResponse& response)
+    {
+        // The key is held twice (map and order); the rest is the answer and a fixed overhead.
+        std::size_t size = 2 * key.size() + response.body.size() + response.contentType.size() + 256;
+        for (auto& [name, value] : response.headers)
+            size += name.size() + value.size() + 64;
+        return size;
+    }
+
     struct Entry {
         ServiceResponse response;
         std::list<std::string>::iterator position;
+        std::size_t bytes { 0 };
     };
     std::mutex m_mutex;
     std::list<std::string> m_order;
     std::unordered_map<std::string, Entry> m_entries;
+    std::size_t m_bytes { 0 };
 };
 
 std::string parameter(const ServiceRequest& request, const std::string& name)
@@ -132,8 +151,7 @@ struct WeatherService::State {
     ServiceOptions options;
     std::shared_ptr<const plat::Gazetteer> gazetteer;
     PlaceDirectory places;
-    httplib::Server server;
-    std::thread listener;
+    std::unique_ptr<HttpServer> server;
     std::thread preparer;                   // computes sun and moon ahead after start
     std::atomic<bool> stopPreparing { false };
     int port { 0 };
@@ -141,7 +159,8 @@ struct WeatherService::State {
     mutable std::mutex mutex;   // guards the fields below
     std::optional<UnixTime> fixedNow;
     std::vector<FailureRule> failures;
-    std::vector<AnalyticsHit> hits;
+    std::deque<AnalyticsHit> hits;          // the newest last, within the caps below
+    std::size_t hitBytes { 0 };
     std::shared_ptr<const PinnedWeather> pinned;   // null while nothing is pinned
     std::uint64_t pinGeneration { 0 };             // answers cached under other pins don't count
 
@@ -153,6 +172,42 @@ struct WeatherService::State {
         , places(gazetteer)
         , fixedNow(options.fixedNow)
     {
+    }
+
+    // A test reads back at most the recent hits; the caps keep a client that posts without end
+    // from growing the service without end. Old hits make room before new ones go in.
+    static constexpr std::size_t maxHits = 100000;
+    static constexpr std::size_t maxHitBytes = 16 * 1024 * 1024;
+
+    static std::size_t sizeOf(const AnalyticsHit& hit)
+    {
+        std::size_t size = sizeof(AnalyticsHit) + hit.method.size() + hit.path.size();
+        for (auto& [key, value] : hit.parameters)
+            size += key.size() + value.size() + 96;   // a map node and two strings
+        return size;
+    }
+
+    void keepHits(std::vector<AnalyticsHit> received)
+    {
+        // Of one oversized batch only its newest hits can stay.
+        std::size_t keepFrom = received.size();
+        std::size_t count = 0, bytes = 0;
+        while (keepFrom > 0 && count < maxHits) {
+            std::size_t size = sizeOf(received[keepFrom - 1]);
+            if (bytes + size > maxHitBytes)
+                break;
+            bytes += size;
+            ++count;
+            --keepFrom;
+        }
+        std::lock_guard lock(mutex);
+        while (!hits.empty() && (hits.size() + count > maxHits || hitBytes + bytes > maxHitBytes)) {
+            hitBytes -= sizeOf(hits.front());
+            hits.pop_front();
+        }
+        for (std::size_t i = keepFrom; i < received.size(); ++i)
+            hits.push_back(std::move(received[i]));
+        hitBytes += bytes;
     }
 
     std::optional<FailureRule> failureFor(const std::string& path)
@@ -184,7 +239,7 @@ WeatherService::~WeatherService() { stop(); }
 bool WeatherService::start()
 {
     State& s = *m_state;
-    if (s.listener.joinable())
+    if (s.server)
         return true;
     // Sun and moon positions for the dates the forecasts speak of are shared by every place, and
     // the moon's take milliseconds each: compute them all on a thread of their own while the
@@ -195,45 +250,12 @@ bool WeatherService::start()
         s.preparer = std::thread([&s, now] { astronomy::prepare(now - 2 * 86400, now + 47 * 86400, s.stopPreparing); });
     }
 
-    auto handler = [this](const httplib::Request& req, httplib::Response& res) {
-        ServiceRequest request;
-        request.method = req.method;
-        request.path = req.path;
-        for (auto& [key, value] : req.params)
-            request.parameters.emplace(key, value);
-        request.body = req.body;
-        ServiceResponse response = respond(request);
-        if (response.delayMilliseconds > 0)
-            std::this_thread::sleep_for(std::chrono::milliseconds(response.delayMilliseconds));
-        res.status = response.status;
-        for (auto& [name, value] : response.headers)
-            res.set_header(name, value);
-        if (response.dropConnection) {
-            // The head goes out, then the connection closes before the promised body.
-            res.set_content_provider(1024, response.contentType.empty() ? "application/json" : response.contentType,
-                [](std::size_t, std::size_t, httplib::DataSink&) { return false; });
-            return;
-        }
-        // The body moves into the response rather than being copied (a forecast is 50-90 kB).
-        res.body = std::move(response.body);
-        res.set_header("Content-Type", response.contentType.empty() ? "text/plain" : response.contentType);
-    };
-    s.server.Get(".*", handler);
-    s.server.Post(".*", handler);
-    s.server.Delete(".*", handler);
-    s.server.set_keep_alive_max_count(1000);
-    // Head and body go out in separate writes: without this a kept-alive connection waits for the
-    // peer's delayed acknowledgement (40 ms) before the body.
-    s.server.set_tcp_nodelay(true);
-
-    if (s.options.port == 0)
-        s.port = s.server.bind_to_any_port("127.0.0.1");
-    else
-        s.port = s.server.bind_to_port("127.0.0.1", s.options.port) ? s.options.port : -1;
-    if (s.port <= 0)
+    s.server = HttpServer::create([this](ServiceRequest&& request) { return respond(request); });
+    s.port = s.server->listen(s.options.port);
+    if (s.port <= 0) {
+        s.server.reset();
         return false;
-    // Bound and listening already: connections wait in the backlog until the loop accepts them.
-    s.listener = std::thread([&s] { s.server.listen_after_bind(); });
+    }
     return true;
 }
 
@@ -245,10 +267,10 @@ void WeatherService::stop()
         m_state->stopPreparing = true;
         m_state->preparer.join();
     }
-    if (!m_state->listener.joinable())
-        return;
-    m_state->server.stop();
-    m_state->listener.join();
+    if (m_state->server) {
+        m_state->server->stop();
+        m_state->server.reset();
+    }
 }
 
 int WeatherService::port() const { return m_state->port; }
@@ -323,13 +345,14 @@ UnixTime WeatherService::now() const
 std::vector<AnalyticsHit> WeatherService::analyticsHits() const
 {
     std::lock_guard lock(m_state->mutex);
-    return m_state->hits;
+    return { m_state->hits.begin(), m_state->hits.end() };
 }
 
 void WeatherService::clearAnalyticsHits()
 {
     std::lock_guard lock(m_state->mutex);
     m_state->hits.clear();
+    m_state->hitBytes = 0;
 }
 
 namespace {
@@ -550,30 +573,30 @@ ServiceResponse WeatherService::route(const ServiceRequest& request, UnixTime no
             received.push_back(AnalyticsHit { request.method, path, std::move(parameters), now });
         };
         if (request.method == "POST") {
-            // One hit per line, each line a form-encoded set of fields.
-            std::size_t start = 0;
-            while (start <= request.body.size()) {
-                std::size_t end = request.body.find('\n', start);
-                std::string line = request.body.substr(start, end == std::string::npos ? std::string::npos : end - start);
+            // One hit per line, each line a form-encoded set of fields. Only the newest hits
+            // within the caps can stay, so the lines are decoded from the last one back.
+            std::vector<std::string_view> lines;
+            std::string_view body = request.body;
+            for (std::size_t start = 0; start <= body.size();) {
+                std::size_t end = std::min(body.find('\n', start), body.size());
+                std::string_view line = body.substr(start, end - start);
                 if (!line.empty() && line != "\r")
-                    record(decodeForm(line));
-                if (end == std::string::npos)
-                    break;
+                    lines.push_back(line);
                 start = end + 1;
             }
+            std::size_t bytes = 0;
+            for (auto line = lines.rbegin(); line != lines.rend() && received.size() < State::maxHits && bytes < State::maxHitBytes; ++line) {
+                record(decodeForm(std::string(*line)));
+                bytes += State::sizeOf(received.back());
+            }
+            std::reverse(received.begin(), received.end());
         } else {
             std::map<std::string, std::string> parameters;
             for (auto& [key, value] : request.parameters)
                 parameters[key] = value;
             record(std::move(parameters));
         }
-        {
-            std::lock_guard lock(s.mutex);
-            for (auto& hit : received)
-                s.hits.push_back(std::move(hit));
-            if (s.hits.size() > 100000)
-                s.hits.erase(s.hits.begin(), s.hits.begin() + 50000);
-        }
+        s.keepHits(std::move(received));
         ServiceResponse response;
         response.contentType = "text/plain";
         response.body = "ok";
