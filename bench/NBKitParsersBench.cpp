@@ -13,6 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include <chrono>
+#include <optional>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -181,11 +182,14 @@ void BM_JsonToRecords(benchmark::State& state)
     std::size_t count = 0;
     for (auto _ : state) {
         auto start = Clock::now();
-        auto decoded = decode(t);
+        auto decoded = std::make_optional(decode(t));
         auto decodedAt = Clock::now();
-        count = buildRecords(decoded);
+        count = buildRecords(*decoded); // the records it builds are gone when it returns
         auto builtAt = Clock::now();
-        decoding += decodedAt - start;
+        // The JSON side pays for its tree's destruction, as BM_JsonOnly does in its loop.
+        decoded.reset();
+        auto destroyedAt = Clock::now();
+        decoding += (decodedAt - start) + (destroyedAt - builtAt);
         building += builtAt - decodedAt;
         benchmark::DoNotOptimize(count);
     }

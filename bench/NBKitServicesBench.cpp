@@ -1,10 +1,17 @@
 // The service layer's costs, each against a reference measured in the same run:
 // - a fresh result-cache hit from memory (also while other answers are being stored), and from
 //   disk after a restart, against a plain read of the same bytes from a file;
-// - 200 services over 40 distinct URLs through the request manager against the same 40 transfers
-//   made directly with libcurl (the same requests), at most 5 at a time, both against a loopback
-//   server of each manner below. The result cache writes its disk tier behind the completions;
-//   the time those writes go on afterwards is reported as drain_ms, outside the timing.
+// - a memory hit on a random one of 100, 10 000 and 100 000 stored entries, and the cost of a
+//   store into a store already holding that many: neither may grow with the number of entries;
+// - 10, 200 and 2 000 services (five per URL) through the request manager against the same
+//   transfers made directly with libcurl, at most 5 at a time, against a loopback server that
+//   answers at once (and 200 against a stock one). The result cache writes its disk tier behind
+//   the completions; how long those writes go on after the last completion is measured outside
+//   the timing and reported beside it (drain_ms), and the table counts it in as well.
+//
+// Every case runs a fixed number of iterations, repeated; the table at the end gives the median
+// of the repetitions and their spread (lowest and highest), so one slow run cannot pass for the
+// figure.
 
 #include "NBKit/Cache/NBEntityReference.h"
 #include "NBKit/Cache/NBGenericArchiveDAO.h"
@@ -24,6 +31,7 @@
 #include <httplib.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
@@ -31,7 +39,9 @@
 #include <iomanip>
 #include <iterator>
 #include <map>
+#include <sstream>
 #include <optional>
+#include <random>
 #include <thread>
 #include <unistd.h>
 
@@ -69,6 +79,7 @@ public:
 class BenchDAO : public NBGenericArchiveDAO {
 public:
     std::string generateKeyForId(const std::string& id) const override { return "com.veldrin.Bench." + id; }
+    using NBGenericArchiveDAO::saveAllIds;
 };
 
 class BenchService : public NBNetworkService {
@@ -140,7 +151,7 @@ void BM_PlainFileRead(benchmark::State& state)
         benchmark::DoNotOptimize(contents.data());
     }
 }
-BENCHMARK(BM_PlainFileRead);
+BENCHMARK(BM_PlainFileRead)->Iterations(2000)->Repetitions(5);
 
 // Looks the stored record up once per iteration.
 void timeHits(benchmark::State& state)
@@ -159,7 +170,7 @@ void BM_MemoryHit(benchmark::State& state)
     prepareStore();
     timeHits(state);
 }
-BENCHMARK(BM_MemoryHit);
+BENCHMARK(BM_MemoryHit)->Iterations(20000)->Repetitions(5);
 
 // A memory hit on the main thread while answers of other kinds are being stored on other threads,
 // as during a refresh: the hit must not wait for their disk writes.
@@ -177,7 +188,7 @@ void BM_MemoryHitWhileStoring(benchmark::State& state)
     stop = true;
     writer.join();
 }
-BENCHMARK(BM_MemoryHitWhileStoring)->UseRealTime();
+BENCHMARK(BM_MemoryHitWhileStoring)->Iterations(20000)->Repetitions(5)->UseRealTime();
 
 void BM_DiskHitAfterRestart(benchmark::State& state)
 {
@@ -194,10 +205,111 @@ void BM_DiskHitAfterRestart(benchmark::State& state)
         benchmark::DoNotOptimize(found);
     }
 }
-BENCHMARK(BM_DiskHitAfterRestart);
+BENCHMARK(BM_DiskHitAfterRestart)->Iterations(300)->Repetitions(5);
 
-constexpr int Services = 200;
-constexpr int URLs = 40;
+// Random entry ids, the same in every run: keys as search texts and coordinates make them.
+std::vector<std::string> randomIds(std::size_t count, std::uint64_t seed)
+{
+    std::mt19937_64 random(seed);
+    std::vector<std::string> ids;
+    ids.reserve(count);
+    for (std::size_t i = 0; i < count; ++i)
+        ids.push_back(std::to_string(random() % 1000000000) + "." + std::to_string(i));
+    return ids;
+}
+
+NBEntity oneHour()
+{
+    return NBEntity::make(std::vector<BenchHour> { { "Partly sunny", 12.5, 3 } });
+}
+
+// A shared cache of its own in a fresh folder holding `entries` entries of the bench store (the
+// records, their dates and the id list, all on disk), made once per size.
+void prepareSizedStore(std::int64_t entries, std::vector<std::string>& ids)
+{
+    static std::map<std::int64_t, std::shared_ptr<plat::ObjectCache>> caches;
+    static std::map<std::int64_t, std::vector<std::string>> idsOfSize;
+    benchFolder();
+    NBAppPreferences::sharedPreferences()->setCurrentlanguageForAPI("en");
+    NBUnitPreferences::sharedPreferences()->setUnitSystem(1);
+    auto& cache = caches[entries];
+    if (!cache) {
+        cache = plat::ObjectCache::create("NBSharedCacheName", benchFolder() / ("sized-" + std::to_string(entries)));
+        nb_setSharedCache(cache);
+        idsOfSize[entries] = randomIds(static_cast<std::size_t>(entries), 7);
+        // Entries as a store writes them, but with the id list set once at the end: filling the
+        // store is not what is measured.
+        BenchDAO dao;
+        auto entity = oneHour();
+        for (auto& id : idsOfSize[entries]) {
+            auto key = dao.generateKeyForId(id);
+            cache->setObject(std::make_shared<const NBEntityReference>("en", 1, entity), key);
+            dao.cachingPolicy().setTimeOfBirth(plat::Date::now(), key);
+            dao.cachingPolicy().setExpiryTime(std::nullopt, key);
+        }
+        dao.saveAllIds(idsOfSize[entries]);
+        cache->flush();
+    }
+    nb_setSharedCache(cache);
+    ids = idsOfSize[entries];
+}
+
+// A memory hit on a random entry of a store holding `entries` (the first argument).
+void BM_MemoryHitAmong(benchmark::State& state)
+{
+    std::vector<std::string> ids;
+    prepareSizedStore(state.range(0), ids);
+    std::shuffle(ids.begin(), ids.end(), std::mt19937_64(11));
+    BenchDAO dao;
+    // Every entry was set in this process, so each is in memory; one pass first, so that the
+    // timed reads find them decoded.
+    for (auto& id : ids)
+        benchmark::DoNotOptimize(dao.findById(id));
+    std::size_t next = 0;
+    for (auto _ : state) {
+        auto found = dao.findById(ids[next]);
+        if (!found)
+            state.SkipWithError("no hit");
+        benchmark::DoNotOptimize(found);
+        next = (next + 1) % ids.size();
+    }
+}
+BENCHMARK(BM_MemoryHitAmong)->ArgName("entries")->Arg(100)->Arg(10000)->Arg(100000)->Iterations(20000)->Repetitions(5);
+
+constexpr int StoresPerBatch = 50;
+
+// A batch of stores of new ids into a store holding `entries`; the batch is deleted again (and
+// the disk drained) outside the timing, so every batch starts from the same size.
+void BM_StoreInto(benchmark::State& state)
+{
+    std::vector<std::string> ids;
+    prepareSizedStore(state.range(0), ids);
+    auto fresh = randomIds(StoresPerBatch, 13);
+    for (auto& id : fresh)
+        id = "new." + id;
+    auto entity = oneHour();
+    BenchDAO dao;
+    double drained = 0;
+    for (auto _ : state) {
+        for (auto& id : fresh)
+            dao.create(entity, id, std::nullopt);
+        state.PauseTiming();
+        auto drainStart = std::chrono::steady_clock::now();
+        nb_sharedCache()->flush();
+        drained += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - drainStart).count();
+        for (auto& id : fresh)
+            dao.deleteEntityById(id);
+        nb_sharedCache()->flush();
+        state.ResumeTiming();
+    }
+    if (dao.count() != ids.size())
+        state.SkipWithError("the store did not keep its size");
+    state.counters["drain_ms"] = benchmark::Counter(drained / static_cast<double>(state.iterations()));
+}
+BENCHMARK(BM_StoreInto)->ArgName("entries")->Arg(100)->Arg(10000)->Arg(100000)->Iterations(10)->Repetitions(5)->UseRealTime();
+
+// Each URL is asked for by five services, as the screens ask for the same answers.
+constexpr int ServicesPerURL = 5;
 
 // The loopback server both sides fetch from, in two manners:
 // - stock: cpp-httplib as it comes. It sends the header block and the body of an answer in two
@@ -251,11 +363,13 @@ void BM_ServicesThroughTheManager(benchmark::State& state)
 {
     prepareStore();
     NBServiceSettings::setBaseURL(server(state.range(0)).baseURL());
+    const int Services = static_cast<int>(state.range(1));
+    const int URLs = Services / ServicesPerURL;
     double drained = 0;
     for (auto _ : state) {
         int done = 0;
         std::vector<std::shared_ptr<BenchService>> services;
-        services.reserve(Services);
+        services.reserve(static_cast<std::size_t>(Services));
         for (int i = 0; i < Services; ++i) {
             auto service = BenchService::create("/hourly/" + std::to_string(i % URLs));
             service->setShouldBypassCache(true);
@@ -278,7 +392,17 @@ void BM_ServicesThroughTheManager(benchmark::State& state)
     state.counters["transfers"] = URLs;
     state.counters["drain_ms"] = benchmark::Counter(drained / static_cast<double>(state.iterations()));
 }
-BENCHMARK(BM_ServicesThroughTheManager)->ArgName("prompt")->Arg(Stock)->Arg(Prompt)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same number of iterations on both sides of a comparison, fewer for the long cases, and
+// always five repetitions.
+void transferCases(benchmark::internal::Benchmark* benchmark)
+{
+    benchmark->ArgNames({ "prompt", "services" })->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5);
+}
+BENCHMARK(BM_ServicesThroughTheManager)->Apply(transferCases)->Args({ Stock, 200 })->Iterations(3);
+BENCHMARK(BM_ServicesThroughTheManager)->Apply(transferCases)->Args({ Prompt, 10 })->Iterations(50);
+BENCHMARK(BM_ServicesThroughTheManager)->Apply(transferCases)->Args({ Prompt, 200 })->Iterations(10);
+BENCHMARK(BM_ServicesThroughTheManager)->Apply(transferCases)->Args({ Prompt, 2000 })->Iterations(2);
 
 size_t discard(char*, size_t size, size_t count, void* sink)
 {
@@ -290,6 +414,7 @@ void BM_DirectCurlFiveAtATime(benchmark::State& state)
 {
     std::string base = server(state.range(0)).baseURL();
     std::string key = NBServiceSettings::apiKey();
+    const int URLs = static_cast<int>(state.range(1)) / ServicesPerURL;
     CURLM* multi = curl_multi_init();
     for (auto _ : state) {
         std::vector<std::string> bodies(URLs);
@@ -336,12 +461,13 @@ void BM_DirectCurlFiveAtATime(benchmark::State& state)
     curl_multi_cleanup(multi);
     state.counters["transfers"] = URLs;
 }
-BENCHMARK(BM_DirectCurlFiveAtATime)->ArgName("prompt")->Arg(Stock)->Arg(Prompt)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_DirectCurlFiveAtATime)->Apply(transferCases)->Args({ Stock, 200 })->Iterations(3);
+BENCHMARK(BM_DirectCurlFiveAtATime)->Apply(transferCases)->Args({ Prompt, 10 })->Iterations(50);
+BENCHMARK(BM_DirectCurlFiveAtATime)->Apply(transferCases)->Args({ Prompt, 200 })->Iterations(10);
+BENCHMARK(BM_DirectCurlFiveAtATime)->Apply(transferCases)->Args({ Prompt, 2000 })->Iterations(2);
 
-// Prints the runs as the console does, then the figures the goals are judged on: the service
-// layer against the direct transfers on each server (the goal, under 1.2, holds against the stock
-// server; the prompt one shows the layer's own cost with no network wait to hide it) and the
-// memory hit (goal: under 10 µs). Medians are used when the runs are repeated.
+// Prints the runs as the console does, then a table of every case (median of the repetitions,
+// lowest and highest) and the figures the goals are judged on, from the medians.
 class GoalReporter : public benchmark::ConsoleReporter {
 public:
     GoalReporter()
@@ -353,15 +479,15 @@ public:
     {
         ConsoleReporter::ReportRuns(runs);
         for (auto& run : runs) {
-            if (run.error_occurred)
+            if (run.error_occurred || run.run_type != Run::RT_Iteration)
                 continue;
-            bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
-            if (run.run_type == Run::RT_Aggregate && !median)
-                continue;
-            auto seconds = run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
-            auto& slot = m_seconds[run.run_name.function_name + (run.run_name.args.empty() ? "" : "/" + run.run_name.args)];
-            if (median || !slot.fromMedian)
-                slot = { seconds, median };
+            auto name = run.run_name.function_name + (run.run_name.args.empty() ? "" : "/" + run.run_name.args);
+            if (m_samples.find(name) == m_samples.end())
+                m_order.push_back(name);
+            auto& sample = m_samples[name];
+            sample.seconds.push_back(run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit));
+            if (auto it = run.counters.find("drain_ms"); it != run.counters.end())
+                sample.drainSeconds.push_back(it->second.value / 1000);
         }
     }
 
@@ -369,35 +495,87 @@ public:
     {
         ConsoleReporter::Finalize();
         auto& out = GetOutputStream();
-        out << std::fixed << std::setprecision(2);
-        struct Comparison {
-            const char* arg;
-            const char* server;
-            const char* meaning;
-        };
-        for (auto [arg, server, meaning] : { Comparison { "0", "stock", "goal: under 1.2" }, Comparison { "1", "prompt", "the layer's own cost" } }) {
-            auto services = find(std::string("BM_ServicesThroughTheManager/prompt:") + arg);
-            auto direct = find(std::string("BM_DirectCurlFiveAtATime/prompt:") + arg);
-            if (services && direct)
-                out << "services / direct transfers, " << server << " server: " << *services / *direct << " (" << meaning << ")\n";
+        out << "\nMedians of the repetitions (lowest-highest); drain: disk writes after the last completion, untimed\n";
+        out << std::left << std::setw(52) << "case" << std::right << std::setw(14) << "median" << std::setw(26) << "spread" << std::setw(14) << "drain" << "\n";
+        for (auto& name : m_order) {
+            auto& sample = m_samples[name];
+            auto [low, high] = std::ranges::minmax(sample.seconds);
+            out << std::left << std::setw(52) << name << std::right << std::setw(14) << format(median(sample.seconds))
+                << std::setw(26) << (format(low) + " - " + format(high))
+                << std::setw(14) << (sample.drainSeconds.empty() ? std::string("") : format(median(sample.drainSeconds))) << "\n";
         }
-        if (auto hit = find("BM_MemoryHit"))
-            out << "memory hit: " << *hit * 1e6 << " us (goal: under 10 us)\n";
+        out << "\n" << std::fixed << std::setprecision(2);
+        for (auto& hit : { "BM_MemoryHit", "BM_MemoryHitAmong/entries:100", "BM_MemoryHitAmong/entries:10000", "BM_MemoryHitAmong/entries:100000" }) {
+            if (auto seconds = find(hit))
+                out << "memory hit, " << hit << ": " << *seconds * 1e6 << " us (goal: under 10 us)\n";
+        }
+        for (auto& size : { "100", "10000", "100000" }) {
+            if (auto seconds = find(std::string("BM_StoreInto/entries:") + size))
+                out << "store into " << size << " entries: " << *seconds / StoresPerBatch * 1e6 << " us a store\n";
+        }
+        auto smallest = find("BM_StoreInto/entries:100");
+        auto largest = find("BM_StoreInto/entries:100000");
+        if (smallest && largest)
+            out << "store cost, 100 000 / 100 entries: " << *largest / *smallest << " (goal: under 2)\n";
+        std::optional<double> tenServices;
+        for (auto [args, label] : { std::pair { "prompt:0/services:200", "200 services, stock server (goal: under 1.2)" },
+                 std::pair { "prompt:1/services:10", "10 services, prompt server" }, std::pair { "prompt:1/services:200", "200 services, prompt server" },
+                 std::pair { "prompt:1/services:2000", "2000 services, prompt server" } }) {
+            auto services = find(std::string("BM_ServicesThroughTheManager/") + args);
+            auto direct = find(std::string("BM_DirectCurlFiveAtATime/") + args);
+            if (!services || !direct)
+                continue;
+            auto ratio = *services / *direct;
+            auto drained = findDrain(std::string("BM_ServicesThroughTheManager/") + args).value_or(0);
+            out << "services / direct transfers, " << label << ": " << ratio << ", with the drain " << (*services + drained) / *direct;
+            if (std::string(args).starts_with("prompt:1")) {
+                if (!tenServices)
+                    tenServices = ratio;
+                else
+                    out << " (" << ratio / *tenServices << " x the 10-service ratio; goal: under 1.2)";
+            }
+            out << "\n";
+        }
     }
 
 private:
-    struct Figure {
-        double seconds { 0 };
-        bool fromMedian { false };
+    struct Sample {
+        std::vector<double> seconds;
+        std::vector<double> drainSeconds;
     };
+
+    static double median(std::vector<double> values)
+    {
+        std::ranges::sort(values);
+        auto n = values.size();
+        return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+    }
+
+    static std::string format(double seconds)
+    {
+        std::ostringstream text;
+        text << std::fixed << std::setprecision(seconds < 1e-3 ? 2 : 3);
+        if (seconds < 1e-3)
+            text << seconds * 1e6 << " us";
+        else
+            text << seconds * 1e3 << " ms";
+        return text.str();
+    }
 
     std::optional<double> find(const std::string& name) const
     {
-        auto it = m_seconds.find(name);
-        return it == m_seconds.end() ? std::nullopt : std::optional(it->second.seconds);
+        auto it = m_samples.find(name);
+        return it == m_samples.end() ? std::nullopt : std::optional(median(it->second.seconds));
     }
 
-    std::map<std::string, Figure> m_seconds;
+    std::optional<double> findDrain(const std::string& name) const
+    {
+        auto it = m_samples.find(name);
+        return it == m_samples.end() || it->second.drainSeconds.empty() ? std::nullopt : std::optional(median(it->second.drainSeconds));
+    }
+
+    std::vector<std::string> m_order;
+    std::map<std::string, Sample> m_samples;
 };
 
 }

@@ -10,7 +10,8 @@
 //   Latency median and 99th percentile in wall time, and the median in CPU time of the answering
 //   thread, which a loaded machine disturbs less.
 //
-// The reference is the round trip of an empty answer (the ad request) in the same run.
+// The reference is an empty answer (the ad request) in the same run, measured like the case: its
+// HTTP round trip for the cases over HTTP, its `respond()` in-process for the per-answer cases.
 // Run pinned to a core and repeated, e.g.
 //   taskset -c 2 WeatherServiceBench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 
@@ -116,10 +117,16 @@ double percentile(std::vector<double>& values, int percent)
     return values[std::min(values.size() - 1, values.size() * static_cast<std::size_t>(percent) / 100)];
 }
 
-// The median round trip of the empty answer, measured first in the same run.
-double referenceMedianMs = 0;
+// The medians of the empty answer, measured first in the same run: its HTTP round trip, the
+// reference of the cases over HTTP, and its `respond()` in-process, the reference of the cases
+// that call `respond()` themselves. Each case is compared with the one measured like it.
+enum class Reference {
+    OverHTTP,
+    InProcess,
+};
+double referenceMedianMs[2] = { 0, 0 };
 
-void reportLatencies(benchmark::State& state, std::vector<double>& latencies, bool isReference = false)
+void reportLatencies(benchmark::State& state, std::vector<double>& latencies, Reference reference, bool isReference = false)
 {
     if (latencies.empty())
         return;
@@ -127,10 +134,11 @@ void reportLatencies(benchmark::State& state, std::vector<double>& latencies, bo
     state.counters["median_ms"] = median;
     state.counters["p99_ms"] = percentile(latencies, 99);
     state.counters["max_ms"] = latencies.back();
+    auto& referenceMedian = referenceMedianMs[static_cast<int>(reference)];
     if (isReference)
-        referenceMedianMs = median;
-    else if (referenceMedianMs > 0)
-        state.counters["median_x_reference"] = median / referenceMedianMs;
+        referenceMedian = median;
+    else if (referenceMedian > 0)
+        state.counters["median_x_reference"] = median / referenceMedian;
 }
 
 // Each benchmark thread is one client with its own keep-alive connection. `fresh` adds a
@@ -156,23 +164,44 @@ void runClients(benchmark::State& state, const std::vector<std::string>& paths, 
         }
     }
     state.SetItemsProcessed(state.iterations());
+    // The run's sample: every client of this run adds its latencies, and the last one to do so
+    // reports them all (the counters of the clients are summed, so only it sets any). The next
+    // run starts only once every client of this one has returned, so runs never mix.
     static std::mutex mutex;
-    static std::vector<double> all;
+    static std::vector<double> run;
+    static int clientsIn = 0;
+    std::vector<double> complete;
     {
         std::lock_guard lock(mutex);
-        all.insert(all.end(), latencies.begin(), latencies.end());
+        run.insert(run.end(), latencies.begin(), latencies.end());
+        if (++clientsIn == state.threads()) {
+            complete.swap(run);
+            clientsIn = 0;
+        }
     }
-    if (state.thread_index() == 0) {
-        // Thread 0 reports once every client has run its share (the framework joins them first
-        // only at the end, so it reports what it has: its own and the finished ones).
-        std::lock_guard lock(mutex);
-        reportLatencies(state, all, isReference);
-        all.clear();
-    }
+    if (!complete.empty())
+        reportLatencies(state, complete, Reference::OverHTTP, isReference);
 }
 
 void BM_ReferenceEmptyAnswer(benchmark::State& state) { runClients(state, { "/upsteed/wap/adrequest" }, true); }
 BENCHMARK(BM_ReferenceEmptyAnswer)->Threads(4)->UseRealTime();
+
+// The empty answer made by `respond()` in-process: the reference of the per-answer cases below.
+void BM_ReferenceEmptyAnswerInProcess(benchmark::State& state)
+{
+    auto& fixture = Fixture::shared();
+    std::vector<double> latencies;
+    for (auto _ : state) {
+        weather::ServiceRequest request;
+        request.path = "/upsteed/wap/adrequest";
+        request.parameters.emplace("apikey", key);
+        auto start = std::chrono::steady_clock::now();
+        auto response = fixture.service->respond(request);
+        latencies.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        benchmark::DoNotOptimize(response.body.data());
+    }
+    reportLatencies(state, latencies, Reference::InProcess, true);
+}
 
 void BM_MixOfPaths(benchmark::State& state)
 {
@@ -237,7 +266,7 @@ void answerFromScratch(benchmark::State& state, MakeRequest make)
         }
     }
     fixture.service->setNow(benchNow);
-    reportLatencies(state, latencies);
+    reportLatencies(state, latencies, Reference::InProcess);
     if (!cpu.empty())
         state.counters["cpu_median_ms"] = percentile(cpu, 50);
 }
@@ -336,6 +365,7 @@ void BM_SatelliteTile(benchmark::State& state)
     z = static_cast<int>(state.range(0));
     answerFromScratch(state, [](const Fixture&, std::size_t i, weather::UnixTime now) { return tile("worldsat", z, 30.0, 10.0, i, now); });
 }
+BENCHMARK(BM_ReferenceEmptyAnswerInProcess)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CurrentConditions)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HistoricalConditions)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Hourly72)->Unit(benchmark::kMillisecond);

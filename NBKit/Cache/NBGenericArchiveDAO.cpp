@@ -7,13 +7,103 @@
 
 #include "Platform/Foundation/Log.h"
 
-#include <algorithm>
 #include <mutex>
+#include <optional>
 #include <typeinfo>
+#include <unordered_map>
+
+/// A store's id list: the ids in the order they were first stored, with an index, so that a store
+/// adds its id in constant time. It lives in the shared cache's memory tier under the list's key,
+/// where every store of the kind finds the same one, and each change queues it for the disk
+/// writer, which archives it as it is when it gets there (the plain array of ids the list always
+/// had on disk): of many stores in a row, one write of the list.
+class NBEntityIdList final : public plat::CacheableObject {
+public:
+    /// The list of a stored array; an id stored twice counts once, where it came first.
+    explicit NBEntityIdList(const plat::PropertyList::Array* stored = nullptr)
+    {
+        if (!stored)
+            return;
+        for (auto& element : *stored) {
+            if (auto* id = element.asString())
+                add(*id);
+        }
+    }
+
+    /// Appends `id` unless it is in the list; returns whether it was added.
+    bool add(const std::string& id)
+    {
+        std::lock_guard lock(m_mutex);
+        auto [it, inserted] = m_positions.try_emplace(id, m_slots.size());
+        if (inserted)
+            m_slots.emplace_back(id);
+        return inserted;
+    }
+
+    /// Removes `id`; returns whether it was there. Its slot stays empty until empty slots
+    /// outnumber the ids, so that removing every id in turn stays linear.
+    bool remove(const std::string& id)
+    {
+        std::lock_guard lock(m_mutex);
+        auto it = m_positions.find(id);
+        if (it == m_positions.end())
+            return false;
+        m_slots[it->second].reset();
+        m_positions.erase(it);
+        if (m_slots.size() > 32 && m_slots.size() > 2 * m_positions.size())
+            compact();
+        return true;
+    }
+
+    std::vector<std::string> ids() const
+    {
+        std::lock_guard lock(m_mutex);
+        std::vector<std::string> ids;
+        ids.reserve(m_positions.size());
+        for (auto& slot : m_slots) {
+            if (slot)
+                ids.push_back(*slot);
+        }
+        return ids;
+    }
+
+    std::size_t count() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_positions.size();
+    }
+
+    std::vector<std::uint8_t> archivedData() const override
+    {
+        plat::PropertyList::Array array;
+        {
+            std::lock_guard lock(m_mutex);
+            array.reserve(m_positions.size());
+            for (auto& slot : m_slots) {
+                if (slot)
+                    array.emplace_back(*slot);
+            }
+        }
+        return plat::PropertyList(std::move(array)).toBinary();
+    }
+
+private:
+    void compact()
+    {
+        std::erase_if(m_slots, [](const std::optional<std::string>& slot) { return !slot; });
+        for (std::size_t i = 0; i < m_slots.size(); ++i)
+            m_positions[*m_slots[i]] = i;
+    }
+
+    mutable std::mutex m_mutex; // guards the members below
+    std::vector<std::optional<std::string>> m_slots;
+    std::unordered_map<std::string, std::size_t> m_positions;
+};
 
 namespace {
-// Guards the read-change-write of every store's id list: two threads storing answers of one kind
-// at the same moment must not lose an id.
+// Guards the making of a store's id list (from what is stored, or new) and its replacement, so
+// that two threads storing answers of one kind at the same moment use the same list and lose no
+// id. Changes of a list take its own lock alone.
 std::mutex s_idListMutex;
 }
 
@@ -123,7 +213,8 @@ std::vector<NBEntity> NBGenericArchiveDAO::findAll()
 
 std::size_t NBGenericArchiveDAO::count()
 {
-    return entityIds().size();
+    auto list = idList(false);
+    return list ? list->count() : 0;
 }
 
 void NBGenericArchiveDAO::deleteEntityById(const std::string& id)
@@ -147,18 +238,43 @@ void NBGenericArchiveDAO::expireEntityById(const std::string& id)
     m_cachingPolicy.setExpiryTime(plat::Date::fromTimeIntervalSince1970(0), generateKeyForId(id));
 }
 
+std::shared_ptr<NBEntityIdList> NBGenericArchiveDAO::idList(bool makeIfMissing) const
+{
+    auto key = idListKey();
+    auto object = cache().objectForKey(key);
+    if (auto list = std::dynamic_pointer_cast<const NBEntityIdList>(object))
+        return std::const_pointer_cast<NBEntityIdList>(list);
+    std::lock_guard lock(s_idListMutex);
+    for (;;) {
+        object = cache().objectForKey(key);
+        if (auto list = std::dynamic_pointer_cast<const NBEntityIdList>(object))
+            return std::const_pointer_cast<NBEntityIdList>(list); // made meanwhile
+        if (!object) {
+            if (!makeIfMissing)
+                return nullptr;
+            auto list = std::make_shared<NBEntityIdList>();
+            // Written at once, so the key exists as soon as the store has an entry.
+            cache().setObject(list, key);
+            return list;
+        }
+        // The array as read back from disk (or as set by other code): the list takes its place in
+        // the memory tier, unless the key changed in between.
+        std::optional<plat::PropertyList> stored;
+        if (auto* value = dynamic_cast<const NBCacheValue*>(object.get()))
+            stored = value->value();
+        else if (auto* bytes = dynamic_cast<const plat::ArchivedBytes*>(object.get()))
+            stored = plat::PropertyList::fromBytes(std::span<const std::uint8_t>(bytes->bytes()));
+        auto list = std::make_shared<NBEntityIdList>(stored ? stored->asArray() : nullptr);
+        cache().promote(key, object, list);
+        if (cache().objectForKey(key) == list)
+            return list;
+    }
+}
+
 std::vector<std::string> NBGenericArchiveDAO::entityIds() const
 {
-    std::vector<std::string> ids;
-    auto value = nb_cachedPropertyList(cache(), idListKey());
-    if (auto* array = value ? value->asArray() : nullptr) {
-        ids.reserve(array->size());
-        for (auto& element : *array) {
-            if (auto* id = element.asString())
-                ids.push_back(*id);
-        }
-    }
-    return ids;
+    auto list = idList(false);
+    return list ? list->ids() : std::vector<std::string> {};
 }
 
 void NBGenericArchiveDAO::saveAllIds(const std::vector<std::string>& ids)
@@ -167,24 +283,20 @@ void NBGenericArchiveDAO::saveAllIds(const std::vector<std::string>& ids)
     array.reserve(ids.size());
     for (auto& id : ids)
         array.emplace_back(id);
-    cache().setObject(std::make_shared<const NBCacheValue>(plat::PropertyList(std::move(array))), idListKey());
+    std::lock_guard lock(s_idListMutex);
+    cache().setObject(std::make_shared<NBEntityIdList>(&array), idListKey());
 }
 
 void NBGenericArchiveDAO::addIdToEntityIds(const std::string& id)
 {
-    std::lock_guard lock(s_idListMutex);
-    auto ids = entityIds();
-    if (std::ranges::find(ids, id) != ids.end())
-        return;
-    ids.push_back(id);
-    saveAllIds(ids);
+    auto list = idList(true);
+    if (list->add(id))
+        cache().setObject(list, idListKey());
 }
 
 void NBGenericArchiveDAO::removeIdFromEntityIds(const std::string& id)
 {
-    std::lock_guard lock(s_idListMutex);
-    auto ids = entityIds();
-    auto removed = std::erase(ids, id);
-    if (removed)
-        saveAllIds(ids);
+    auto list = idList(false);
+    if (list && list->remove(id))
+        cache().setObject(list, idListKey());
 }

@@ -14,6 +14,7 @@
 namespace plat {
 class ObjectCache;
 }
+class NBEntityIdList;
 
 /// A result store over the shared object cache. Each record is kept as an `NBEntityReference`
 /// (record, API language, unit system) under "<prefix>.<id>"; the store keeps the list of its ids
@@ -21,7 +22,9 @@ class ObjectCache;
 /// another API language or unit system is never served: reading it deletes it.
 ///
 /// Stores are cheap: every service makes its own, and all stores of one kind share their entries
-/// through the keys. Safe from any thread; each id-list change is atomic.
+/// through the keys. Safe from any thread; each id-list change is atomic. The id list is kept in
+/// memory with an index and written behind like the entries, so a store costs the same however
+/// many entries the store holds.
 class NBGenericArchiveDAO : public NBGenericDAO {
 public:
     /// Type 1, 1800 seconds.
@@ -69,6 +72,9 @@ protected:
 
 private:
     NBEntity evaluateAndExtractEntityFromEntityReference(const NBEntityReference* reference, const std::string& id);
+    /// The store's id list as every store of the kind shares it; null when the store has none and
+    /// `makeIfMissing` is false.
+    std::shared_ptr<NBEntityIdList> idList(bool makeIfMissing) const;
     std::string idListKey() const { return generateKeyForId("all.keys"); }
 
     NBCachingPolicy m_cachingPolicy;

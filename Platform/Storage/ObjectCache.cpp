@@ -26,20 +26,60 @@ namespace {
 // File layout: magic, key length (4 bytes little-endian), key bytes, value bytes.
 constexpr char Magic[4] = { 'V', 'O', 'C', '1' };
 
+// The name of a key's file: two independent 64-bit FNV-1a hashes. 128 bits make accidental
+// collisions negligible, and the key stored in the file catches the rest.
+struct FileId {
+    std::uint64_t a { 0 };
+    std::uint64_t b { 0 };
+    bool operator==(const FileId&) const = default;
+};
+
+struct FileIdHash {
+    std::size_t operator()(const FileId& id) const { return static_cast<std::size_t>(id.a ^ (id.b * 0x9e3779b97f4a7c15ull)); }
+};
+
+FileId fileIdForKey(const std::string& key)
+{
+    FileId id { 0xcbf29ce484222325ull, 0x84222325cbf29ce4ull };
+    for (unsigned char c : key) {
+        id.a = (id.a ^ c) * 0x100000001b3ull;
+        id.b = (id.b ^ (c + 0x9e)) * 0x100000001b3ull;
+        id.b ^= id.b >> 29;
+    }
+    return id;
+}
+
+std::string fileName(FileId id)
+{
+    char text[33];
+    std::snprintf(text, sizeof text, "%016llx%016llx", static_cast<unsigned long long>(id.a), static_cast<unsigned long long>(id.b));
+    return text;
+}
+
 std::string hashName(const std::string& key)
 {
-    // Two independent 64-bit FNV-1a hashes: 128 bits make accidental collisions negligible, and
-    // the key stored in the file catches the rest.
-    std::uint64_t a = 0xcbf29ce484222325ull;
-    std::uint64_t b = 0x84222325cbf29ce4ull;
-    for (unsigned char c : key) {
-        a = (a ^ c) * 0x100000001b3ull;
-        b = (b ^ (c + 0x9e)) * 0x100000001b3ull;
-        b ^= b >> 29;
+    return fileName(fileIdForKey(key));
+}
+
+// The id a file name stands for; none for anything else in the folder (a temporary file).
+std::optional<FileId> fileIdOfName(const std::string& name)
+{
+    if (name.size() != 32)
+        return std::nullopt;
+    FileId id;
+    for (std::size_t i = 0; i < 32; ++i) {
+        char c = name[i];
+        unsigned digit;
+        if (c >= '0' && c <= '9')
+            digit = static_cast<unsigned>(c - '0');
+        else if (c >= 'a' && c <= 'f')
+            digit = static_cast<unsigned>(c - 'a' + 10);
+        else
+            return std::nullopt;
+        auto& half = i < 16 ? id.a : id.b;
+        half = (half << 4) | digit;
     }
-    char text[33];
-    std::snprintf(text, sizeof text, "%016llx%016llx", static_cast<unsigned long long>(a), static_cast<unsigned long long>(b));
-    return text;
+    return id;
 }
 
 // Writes the bytes to a new temporary file beside `path`; returns its path, or none on failure.
@@ -158,11 +198,15 @@ public:
         std::shared_ptr<const CacheableObject> replaced;
         {
             std::lock_guard lock(m_mutex);
+            // Removing a key that has no file and nothing queued changes nothing: most removals are
+            // of expiry dates that were never stored, and each would cost the writer a system call.
+            if (!object && !m_changes.contains(key) && m_removeAllDone == m_removeAllRequested
+                && !indexedFiles().contains(fileIdForKey(key)))
+                return nullptr;
             auto [it, inserted] = m_changes.try_emplace(key);
             auto& change = it->second;
             replaced = std::exchange(change.object, std::move(object));
             change.ticket = m_nextTicket++;
-            m_absent.erase(key);
             // A key being written now is queued again when that write ends.
             if (inserted)
                 m_order.push_back(key);
@@ -196,31 +240,19 @@ public:
 
     /// What the folder holds under `key` once the queue is done, when that is known without
     /// reading the file: a queued change (null for a removal), an emptying of the folder not done
-    /// yet, or a key a read found absent with nothing queued for it since. Else none: the file
-    /// decides, and `stamp` lets `noteAbsent` tell whether a change was queued meanwhile.
-    std::optional<std::shared_ptr<const CacheableObject>> knownObject(const std::string& key, std::uint64_t& stamp) const
+    /// yet, or a key without a file. Else none: the file decides.
+    ///
+    /// Only this writer changes the folder, so the files it holds are known from one listing and
+    /// the writes since: a key without a file costs a lookup here, never a failed open. Most keys
+    /// of expiry dates never exist, and a hit looks for one every time.
+    std::optional<std::shared_ptr<const CacheableObject>> knownObject(const std::string& key)
     {
         std::lock_guard lock(m_mutex);
         if (auto it = m_changes.find(key); it != m_changes.end())
             return it->second.object;
-        if (m_removeAllDone != m_removeAllRequested || m_absent.contains(key))
+        if (m_removeAllDone != m_removeAllRequested || !indexedFiles().contains(fileIdForKey(key)))
             return nullptr;
-        stamp = m_nextTicket;
         return std::nullopt;
-    }
-
-    /// A read that began at `stamp` found no file (or no valid one) for `key`. Only this writer
-    /// changes the folder, so the key stays absent until a change of it is queued, and later reads
-    /// need not look at the disk: most keys of expiry dates never exist, and a hit would otherwise
-    /// pay a failed open for them every time.
-    void noteAbsent(const std::string& key, std::uint64_t stamp)
-    {
-        std::lock_guard lock(m_mutex);
-        if (stamp != m_nextTicket)
-            return; // a change queued since may have written the file
-        if (m_absent.size() >= MaximumAbsentKeys)
-            m_absent.clear();
-        m_absent.insert(key);
     }
 
     void flush()
@@ -253,6 +285,8 @@ private:
                 removeAllFiles();
                 lock.lock();
                 m_removeAllDone = requested;
+                if (m_files)
+                    m_files->clear();
             } else if (!m_order.empty()) {
                 auto key = std::move(m_order.front());
                 m_order.pop_front();
@@ -261,9 +295,16 @@ private:
                 auto object = change.object;
                 auto ticket = change.ticket;
                 lock.unlock();
-                carryOut(key, object);
+                bool fileExists = carryOut(key, object);
                 object = nullptr; // the last reference may go here, outside the lock
                 lock.lock();
+                // Before the change leaves the queue, so that no read finds neither.
+                if (m_files) {
+                    if (fileExists)
+                        m_files->insert(fileIdForKey(key));
+                    else
+                        m_files->erase(fileIdForKey(key));
+                }
                 auto it = m_changes.find(key);
                 if (it->second.ticket == ticket) {
                     m_changes.erase(it);
@@ -280,25 +321,45 @@ private:
         }
     }
 
-    void carryOut(const std::string& key, const std::shared_ptr<const CacheableObject>& object)
+    /// Returns whether the key may have a file afterwards: after a failure the file is taken to
+    /// be there, so that reads look at it rather than miss a value.
+    bool carryOut(const std::string& key, const std::shared_ptr<const CacheableObject>& object)
     {
         auto path = m_root / hashName(key);
         if (!object) {
             std::error_code error;
             std::filesystem::remove(path, error);
-            if (error)
+            if (error) {
                 log::warning("Object cache: could not remove " + path.string() + ": " + error.message());
-            return;
+                return true;
+            }
+            return false;
         }
         auto temporary = writeTemporary(path, fileContents(key, *object));
         if (!temporary) {
             log::warning("Object cache: could not write " + path.string() + ": " + std::strerror(errno));
-            return;
+            return true;
         }
         if (::rename(temporary->c_str(), path.c_str()) != 0) {
             log::warning("Object cache: could not replace " + path.string() + ": " + std::strerror(errno));
             ::unlink(temporary->c_str());
         }
+        return true;
+    }
+
+    /// The files of the folder, listed on first use (called with the lock held). Kept up to date
+    /// by the writer; may name a file that is gone, never misses one that is there.
+    const std::unordered_set<FileId, FileIdHash>& indexedFiles()
+    {
+        if (!m_files) {
+            m_files.emplace();
+            std::error_code error;
+            for (std::filesystem::directory_iterator it(m_root, error), end; !error && it != end; it.increment(error)) {
+                if (auto id = fileIdOfName(it->path().filename().string()))
+                    m_files->insert(*id);
+            }
+        }
+        return *m_files;
     }
 
     void removeAllFiles()
@@ -315,9 +376,8 @@ private:
     std::unordered_map<std::string, Change> m_changes;
     std::deque<std::string> m_order; // keys of the changes not yet begun, oldest first
     std::uint64_t m_nextTicket { 1 };
-    /// Keys known to have no file; bounded, since keys carry outside input such as search texts.
-    static constexpr std::size_t MaximumAbsentKeys = 4096;
-    std::unordered_set<std::string> m_absent;
+    /// The files the folder holds: 16 bytes a file, whatever the keys carry.
+    std::optional<std::unordered_set<FileId, FileIdHash>> m_files;
     std::uint64_t m_removeAllRequested { 0 };
     std::uint64_t m_removeAllDone { 0 };
     bool m_stopping { false };
@@ -371,11 +431,10 @@ std::shared_ptr<const CacheableObject> ObjectCache::objectForKey(const std::stri
             version = m_stripeVersions[stripe];
         }
         std::shared_ptr<const CacheableObject> object;
-        std::uint64_t stamp = 0;
-        if (auto known = m_writer->knownObject(key, stamp))
+        if (auto known = m_writer->knownObject(key))
             object = std::move(*known);
-        else if (!(object = readFile(fileForKey(key), key)))
-            m_writer->noteAbsent(key, stamp);
+        else
+            object = readFile(fileForKey(key), key);
         if (!object)
             return nullptr;
         std::lock_guard lock(m_mutex);

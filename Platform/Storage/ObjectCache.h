@@ -56,8 +56,8 @@ inline constexpr const char* ApplicationWillTerminateNotification = "UIApplicati
 /// through another cache opened on the same folder in this process (it finds what is still
 /// queued). `flush` waits for the queue; the destructor and the application's terminate
 /// notification flush, so what was set survives a restart. The folder belongs to this process and
-/// its writer alone: a key found without a file is not looked for on disk again until a change of
-/// it is queued.
+/// its writer alone: the writer lists it once and then knows which files it holds, so a key
+/// without a file is never looked for on disk, and removing it queues nothing.
 class ObjectCache {
 public:
     static std::shared_ptr<ObjectCache> create(std::string name, std::filesystem::path rootFolder);
@@ -73,8 +73,9 @@ public:
     /// bytes as `ArchivedBytes`, else null.
     std::shared_ptr<const CacheableObject> objectForKey(const std::string& key) const;
     /// Stores the object in the memory tier and queues its disk write. A null object leaves the
-    /// key as it is. The object must not change afterwards: the writer archives it on its own
-    /// thread. A failed disk write is logged as a warning; the memory tier keeps the object.
+    /// key as it is. The writer archives the object on its own thread, when it gets to it: the
+    /// object must not change afterwards, unless its archiving is safe from any thread and each
+    /// change sets it again (the disk then gets it as it is at that moment). A failed disk write is logged as a warning; the memory tier keeps the object.
     void setObject(std::shared_ptr<const CacheableObject> object, const std::string& key);
     void removeObjectForKey(const std::string& key);
     void removeAllObjects();

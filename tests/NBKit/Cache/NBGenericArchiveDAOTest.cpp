@@ -205,3 +205,63 @@ TEST_F(NBGenericArchiveDAOTest, ConcurrentWritersOfOneStoreLoseNoId)
         thread.join();
     EXPECT_EQ(NBAlertDAO().count(), 100u);
 }
+
+TEST_F(NBGenericArchiveDAOTest, IdListKeepsItsOrderWithoutDuplicatesAcrossRestarts)
+{
+    std::vector<std::string> expected;
+    {
+        NBLocationDAO dao;
+        for (auto* id : { "c", "a", "b", "a", "c" })
+            dao.create(record(id), id);
+        dao.deleteEntityById("a");
+        dao.create(record("a"), "a");
+        expected = { "c", "b", "a" };
+        // Enough ids and removals that the list reorganizes itself.
+        for (int i = 0; i < 200; ++i)
+            dao.create(record("n"), "n" + std::to_string(i * 7919 % 200));
+        for (int i = 0; i < 200; ++i) {
+            auto id = "n" + std::to_string(i * 7919 % 200);
+            if (i % 3 == 0)
+                dao.deleteEntityById(id);
+            else
+                expected.push_back(id);
+        }
+        dao.create(record("n"), "n" + std::to_string(7919 % 200));
+        EXPECT_EQ(dao.entityIds(), expected);
+    }
+    restart();
+    NBLocationDAO dao;
+    EXPECT_EQ(dao.entityIds(), expected);
+    EXPECT_EQ(dao.count(), expected.size());
+    dao.create(record("b"), "b");
+    dao.create(record("d"), "d");
+    expected.push_back("d");
+    restart();
+    EXPECT_EQ(NBLocationDAO().entityIds(), expected);
+    EXPECT_EQ(NBLocationDAO().count(), expected.size());
+}
+
+// The id list is stored as it always was, a plain array of ids: a list written by earlier versions
+// (even one holding an id twice) reads, and what is written reads as such an array.
+TEST_F(NBGenericArchiveDAOTest, IdListStoredByEarlierVersionsReadsAndStaysAPlainArray)
+{
+    NBEntity::registerClass<TestRecord>();
+    const std::string listKey = "com.nimbrix.Location.all.keys";
+    {
+        NBLocationDAO dao;
+        for (auto* id : { "x", "y" })
+            dao.create(record(id), id);
+    }
+    plat::PropertyList::Array earlier { plat::PropertyList("x"), plat::PropertyList("y"), plat::PropertyList("x") };
+    nb_sharedCache()->setObject(std::make_shared<const NBCacheValue>(plat::PropertyList(earlier)), listKey);
+    restart();
+    NBLocationDAO dao;
+    EXPECT_EQ(dao.entityIds(), (std::vector<std::string> { "x", "y" }));
+    EXPECT_EQ(text(dao.findById("y")), "y");
+    dao.create(record("z"), "z");
+    restart();
+    auto stored = nb_cachedPropertyList(*nb_sharedCache(), listKey);
+    ASSERT_TRUE(stored && stored->asArray());
+    EXPECT_EQ(*stored->asArray(), (plat::PropertyList::Array { plat::PropertyList("x"), plat::PropertyList("y"), plat::PropertyList("z") }));
+    EXPECT_EQ(NBLocationDAO().entityIds(), (std::vector<std::string> { "x", "y", "z" }));
+}

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <mutex>
 #include <thread>
@@ -307,6 +308,45 @@ TEST_F(ObjectCacheWriteBehindTest, ARememberedMissNeverHidesALaterSet)
     other->flush();
     EXPECT_EQ(bytesOf(cache->objectForKey("written")), "written");
     EXPECT_EQ(bytesOf(cache->objectForKey("removed")), "back");
+}
+
+// Reads of keys without a file are answered from what the writer knows of the folder, however many
+// such keys there are; none of them may hide a value created later, by whichever way it comes.
+TEST_F(ObjectCacheTest, KeysFoundAbsentAndThenCreatedAreFound)
+{
+    constexpr int Keys = 5000; // more than any bounded memory of misses would keep
+    auto key = [](int i) { return "com.nimbrix.Search." + std::to_string(i) + ".Caching.Policy.Expiry"; };
+    struct Case {
+        const char* name;
+        std::function<void(ObjectCache& reader, ObjectCache& other, const std::string& key)> create;
+    };
+    const std::vector<Case> cases = {
+        { "set through the reader", [](ObjectCache& reader, ObjectCache&, const std::string& k) { reader.setObject(text(k), k); } },
+        { "set through another cache, still queued", [](ObjectCache&, ObjectCache& other, const std::string& k) { other.setObject(text(k), k); } },
+        { "set through another cache, written", [](ObjectCache&, ObjectCache& other, const std::string& k) {
+             other.setObject(text(k), k);
+             other.flush();
+         } },
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto reader = open();
+        auto other = open();
+        reader->removeAllObjects();
+        for (int i = 0; i < Keys; ++i)
+            ASSERT_EQ(reader->objectForKey(key(i)), nullptr);
+        // A removal of a key that has no file changes nothing.
+        reader->removeObjectForKey(key(0));
+        for (int i = 0; i < Keys; i += 499)
+            c.create(*reader, *other, key(i));
+        for (int i = 0; i < Keys; ++i)
+            EXPECT_EQ(bytesOf(reader->objectForKey(key(i))), i % 499 == 0 ? key(i) : "(none)") << i;
+        reader->flush();
+    }
+    // After a relaunch the listing of the folder finds what the last run wrote.
+    auto relaunched = open();
+    EXPECT_EQ(bytesOf(relaunched->objectForKey(key(998))), key(998));
+    EXPECT_EQ(relaunched->objectForKey(key(999)), nullptr);
 }
 
 TEST_F(ObjectCacheWriteBehindTest, SetThenRemoveBeforeTheWriterGetsThereWritesNothing)
