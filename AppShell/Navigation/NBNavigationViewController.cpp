@@ -15,6 +15,7 @@
 #include "NBKit/Services/NBAlertService.h"
 #include "Platform/Foundation/DispatchQueue.h"
 #include "Platform/UI/ScrollView.h"
+#include "UIToolkit/NBColor.h"
 
 namespace {
 
@@ -48,7 +49,9 @@ void NBNavigationViewController::setUserLocationsController(std::shared_ptr<NBUs
 void NBNavigationViewController::viewDidLoad()
 {
     ViewController::viewDidLoad();
-    view()->setBackgroundColor(plat::Color::clear());
+    // Clear over the animated scene; without a scene the pages lie over a plain day sky rather
+    // than the black of the root screen.
+    view()->setBackgroundColor(m_animationViewController ? plat::Color::clear() : NBColor::daySkyColor());
     // The list starts closed on every launch.
     NBUserPreferences::sharedUserPreferences()->setLocationListShowing(false);
 

@@ -1,6 +1,15 @@
 #include "AppShell/Navigation/NBNavigationViewController.h"
 
+#include "AppShell/Launch/NBControllerAssembly.h"
+#include "AppShell/Launch/NBMainStoryboard.h"
+#include "AppShell/Launch/NBNavigationAssembly.h"
+#include "AppShell/Launch/NBPropertyInjectingStoryboard.h"
+#include "AppShell/Launch/NBStartupController.h"
+#include "AppShell/Navigation/NBDeckViewController.h"
 #include "AppShell/Navigation/NBPageStripViewControllerDataSource.h"
+#include "AppShell/Navigation/NBRootViewController.h"
+#include "AppShell/Refresh/NBRefreshController.h"
+#include "Platform/UI/Storyboard.h"
 #include "Locations/Preferences/NBUserPreferences.h"
 #include "NBKit/Cache/NBAlertDAO.h"
 #include "NBKit/Model/NBAlert.h"
@@ -323,4 +332,32 @@ TEST_F(NBNavigationViewControllerTest, AnAnswerForALocationNoLongerActiveIsDropp
     ASSERT_TRUE(runUntil([&] { return !refresh->statuses.empty(); }));
     EXPECT_TRUE(screen->currentAlerts().empty());
     EXPECT_EQ(refresh->statuses.size(), 1u);
+}
+
+TEST_F(NBNavigationViewControllerTest, TheCompositionRootMakesOneScreenThatTheRootScreenEmbeds)
+{
+    auto factory = NBComponentFactory::create(NBStartupController::appAssemblies());
+    factory->makeDefault();
+    factory->load();
+    ASSERT_TRUE(factory->configurationErrors().empty()) << factory->configurationErrors().front();
+    auto& navigation = factory->assembly<NBNavigationAssembly>();
+    auto main = navigation.navigationViewController();
+    ASSERT_TRUE(main);
+    EXPECT_EQ(navigation.navigationViewController(), main);
+    EXPECT_EQ(main->pageStripViewController(), navigation.pageStripViewController());
+    EXPECT_FALSE(main->animationViewController()) << "the app has no scene yet";
+    EXPECT_EQ(main->pageStripViewControllerDataSource(), navigation.pageStripViewControllerDataSource()) << "filled by type";
+    EXPECT_EQ(main->locationBarTransitionViewController(), navigation.locationBarTransitionViewController());
+    EXPECT_EQ(main->refreshController(), navigation.refreshController());
+    EXPECT_EQ(main->userLocationsController(), factory->assembly<NBControllerAssembly>().userLocationsController());
+
+    auto storyboard = NBPropertyInjectingStoryboard::storyboardWithName(NBMainStoryboard::Name);
+    ASSERT_TRUE(storyboard);
+    auto root = std::dynamic_pointer_cast<NBRootViewController>(storyboard->instantiateViewController(NBDeckViewController::CenterViewControllerIdentifier));
+    ASSERT_TRUE(root);
+    root->view();
+    EXPECT_EQ(main->rootViewController(), root);
+    EXPECT_EQ(main->parentViewController(), root);
+    EXPECT_EQ(main->view()->superview(), root->navigationContainerView());
+    EXPECT_EQ(main->refreshDelegate(), std::static_pointer_cast<NBRefreshDelegate>(navigation.refreshController()));
 }
