@@ -3,6 +3,7 @@
 #include "AppShell/Navigation/NBLocationBarTransitionViewController.h"
 #include "AppShell/Navigation/NBLocationBarViewController.h"
 #include "AppShell/Navigation/NBLocationManagementController.h"
+#include "AppShell/Navigation/NBNavigationViewController.h"
 #include "AppShell/Navigation/NBPageStripViewControllerDataSource.h"
 #include "AppShell/Navigation/NBRootViewController.h"
 #include "AppShell/Refresh/NBRefreshController.h"
@@ -37,6 +38,15 @@ const NBInjectedProperties& NBInjectedProperties::app()
         table.declare<NBPageStripViewControllerDataSource, NBLocationManagementController>("NBPageStripViewControllerDataSource",
             { property<NBPageStripViewControllerDataSource>("userLocationsController",
                 &NBPageStripViewControllerDataSource::setUserLocationsController) });
+        // The list, the presenter and its delegate, the bar's delegate, the refresh-controller
+        // delegate and the pull-to-refresh handler join with their classes.
+        table.declare<NBNavigationViewController>("NBNavigationViewController",
+            { property<NBNavigationViewController>("locationBarTransitionViewController",
+                  &NBNavigationViewController::setLocationBarTransitionViewController),
+                property<NBNavigationViewController>("pageStripViewControllerDataSource",
+                    &NBNavigationViewController::setPageStripViewControllerDataSource),
+                property<NBNavigationViewController>("refreshController", &NBNavigationViewController::setRefreshController),
+                property<NBNavigationViewController>("userLocationsController", &NBNavigationViewController::setUserLocationsController) });
         return table;
     }();
     return table;

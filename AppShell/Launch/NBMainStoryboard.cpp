@@ -4,6 +4,7 @@
 #include "AppShell/Launch/NBControllerAssembly.h"
 #include "AppShell/Launch/NBNavigationAssembly.h"
 #include "AppShell/Navigation/NBDeckViewController.h"
+#include "AppShell/Navigation/NBNavigationViewController.h"
 #include "AppShell/Navigation/NBRootViewController.h"
 #include "AppShell/Refresh/NBRefreshController.h"
 #include "AppShell/Services/NBiCloudController.h"
@@ -13,6 +14,9 @@
 namespace NBMainStoryboard {
 
 namespace {
+
+// The scene of the main navigation screen, embedded in the root screen.
+constexpr const char* NavigationViewControllerIdentifier = "AppNavigationViewController";
 
 std::shared_ptr<plat::ViewController> makeRootScreen(plat::StoryboardSceneContext&)
 {
@@ -27,6 +31,15 @@ std::shared_ptr<plat::ViewController> makeRootScreen(plat::StoryboardSceneContex
     return root;
 }
 
+// The main screen is the composition root's singleton; a storyboard without the app's factory
+// (a test of the storyboard alone) gets a bare one.
+std::shared_ptr<plat::ViewController> makeNavigationScreen(plat::StoryboardSceneContext&)
+{
+    if (auto factory = NBComponentFactory::defaultFactory())
+        return factory->assembly<NBNavigationAssembly>().navigationViewController();
+    return NBNavigationViewController::create();
+}
+
 }
 
 void registerStoryboard()
@@ -34,7 +47,13 @@ void registerStoryboard()
     plat::StoryboardDefinition main;
     main.initialScene = "Deck";
     main.scenes["Deck"] = { .make = [](plat::StoryboardSceneContext&) -> std::shared_ptr<plat::ViewController> { return NBDeckViewController::create(); } };
-    main.scenes[NBDeckViewController::CenterViewControllerIdentifier] = { .make = makeRootScreen };
+    main.scenes[NBDeckViewController::CenterViewControllerIdentifier] = {
+        .make = makeRootScreen,
+        .segues = { { .identifier = NBRootViewController::ToAppNavigationSegue,
+            .destination = NavigationViewControllerIdentifier,
+            .containerView = [](plat::ViewController& source) { return static_cast<NBRootViewController&>(source).navigationContainerView(); } } },
+    };
+    main.scenes[NavigationViewControllerIdentifier] = { .make = makeNavigationScreen };
     // The side menu becomes its root controller once it is part of the app.
     main.scenes[NBDeckViewController::LeftNavigationControllerIdentifier] = {
         .make = [](plat::StoryboardSceneContext&) -> std::shared_ptr<plat::ViewController> { return plat::NavigationController::create(); }

@@ -5,6 +5,7 @@
 #include "AppShell/Launch/NBWeatherStripViewControllerAssembly.h"
 #include "AppShell/Navigation/NBLocationBarTransitionViewController.h"
 #include "AppShell/Navigation/NBLocationBarViewController.h"
+#include "AppShell/Navigation/NBNavigationViewController.h"
 #include "AppShell/Navigation/NBPageStripViewControllerDataSource.h"
 #include "AppShell/Refresh/NBRefreshController.h"
 #include "AppShell/Strips/NBScrollListenerController.h"
@@ -13,6 +14,7 @@
 void NBNavigationAssembly::registerDefinitions()
 {
     define<NBRefreshReloading, NBRefreshDelegate>(Scope::Singleton, "refreshController", &NBNavigationAssembly::refreshController);
+    define(Scope::Singleton, "navigationViewController", &NBNavigationAssembly::navigationViewController);
     define(Scope::Singleton, "pageStripViewController", &NBNavigationAssembly::pageStripViewController);
     define(Scope::Singleton, "pageStripViewControllerDataSource", &NBNavigationAssembly::pageStripViewControllerDataSource);
     define(Scope::Singleton, "locationBarTransitionViewController", &NBNavigationAssembly::locationBarTransitionViewController);
@@ -22,6 +24,16 @@ void NBNavigationAssembly::registerDefinitions()
 std::shared_ptr<NBRefreshController> NBNavigationAssembly::refreshController()
 {
     return make<NBRefreshController>("refreshController", [] { return NBRefreshController::create(); });
+}
+
+std::shared_ptr<NBNavigationViewController> NBNavigationAssembly::navigationViewController()
+{
+    return make<NBNavigationViewController>("navigationViewController", [] { return NBNavigationViewController::create(); },
+        [this](NBNavigationViewController& screen) {
+            screen.setPageStripViewController(pageStripViewController());
+            // No scene yet: the screen skips its steps.
+            screen.setAnimationViewController(nullptr);
+        });
 }
 
 std::shared_ptr<NBStripViewController> NBNavigationAssembly::pageStripViewController()

@@ -8,6 +8,7 @@ class NBRefreshController;
 class NBStripViewController;
 class NBLocationBarTransitionViewController;
 class NBLocationBarViewController;
+class NBNavigationViewController;
 class NBPageStripViewControllerDataSource;
 
 /// The main screen and what hangs off it: the page strip and its data source, the location bar, the
@@ -21,6 +22,11 @@ public:
     /// Singleton: the one refresh coordinator. Also bound as the refresh delegate of whatever
     /// shows weather data and as the cloud-sync controller's `NBRefreshReloading`.
     std::shared_ptr<NBRefreshController> refreshController();
+
+    /// Singleton: the main screen, over the page strip; the scene joins once the app has one. Its
+    /// refresh controller, bar transition, locations controller and page data source are filled
+    /// by type.
+    std::shared_ptr<NBNavigationViewController> navigationViewController();
 
     /// Singleton: the horizontal, paging strip of location pages; `pageStripViewControllerDataSource`
     /// is its data source and delegate.

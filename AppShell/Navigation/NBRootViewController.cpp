@@ -1,6 +1,7 @@
 #include "AppShell/Navigation/NBRootViewController.h"
 
 #include "AppShell/Navigation/NBDeckViewController.h"
+#include "AppShell/Navigation/NBNavigationViewController.h"
 #include "AppShell/Services/NBiCloudController.h"
 #include "Platform/UI/LayoutConstraint.h"
 #include "Platform/UI/Screen.h"
@@ -68,10 +69,13 @@ void NBRootViewController::viewDidLayoutSubviews()
 
 void NBRootViewController::prepareForSegue(const std::string& identifier, const std::shared_ptr<plat::ViewController>& destination)
 {
-    if (identifier == ToAdAndBrandingSegue)
+    if (identifier == ToAdAndBrandingSegue) {
         m_adAndBrandingViewController = destination;
-    // "ToAppNavigationViewController" hands the main screen this screen as its root once the
-    // main screen is part of the app; any other segue is not ours.
+    } else if (identifier == ToAppNavigationSegue) {
+        if (auto screen = std::dynamic_pointer_cast<NBNavigationViewController>(destination))
+            screen->setRootViewController(std::static_pointer_cast<NBRootViewController>(shared_from_this()));
+    }
+    // Any other segue is not ours.
 }
 
 void NBRootViewController::viewWillAppear(bool animated)

@@ -1,0 +1,269 @@
+#include "AppShell/Navigation/NBNavigationViewController.h"
+
+#include "AppShell/Navigation/NBAnimationViewController.h"
+#include "AppShell/Navigation/NBLocationBarTransitionViewController.h"
+#include "AppShell/Navigation/NBLocationBarViewController.h"
+#include "AppShell/Navigation/NBPageStripViewControllerDataSource.h"
+#include "AppShell/Refresh/NBRefreshController.h"
+#include "AppShell/Strips/NBStripCategories.h"
+#include "AppShell/Strips/NBStripViewController.h"
+#include "Locations/NBHasUserLocation.h"
+#include "Locations/NBUserLocation.h"
+#include "Locations/NBUserLocationsController.h"
+#include "Locations/Preferences/NBUserPreferences.h"
+#include "NBKit/Model/NBAlert.h"
+#include "NBKit/Services/NBAlertService.h"
+#include "Platform/Foundation/DispatchQueue.h"
+#include "Platform/UI/ScrollView.h"
+#include "UIToolkit/NBColor.h"
+
+namespace {
+
+bool sameKey(const std::shared_ptr<NBUserLocation>& a, const std::shared_ptr<NBUserLocation>& b)
+{
+    return a && b && a->key() && a->key() == b->key();
+}
+
+}
+
+std::shared_ptr<NBNavigationViewController> NBNavigationViewController::create()
+{
+    return std::make_shared<NBNavigationViewController>();
+}
+
+NBNavigationViewController::NBNavigationViewController() = default;
+
+NBNavigationViewController::~NBNavigationViewController()
+{
+    if (m_alertService)
+        m_alertService->cancel();
+}
+
+void NBNavigationViewController::setUserLocationsController(std::shared_ptr<NBUserLocationsController> controller)
+{
+    m_userLocationsController = std::move(controller);
+    m_geoLocationObservation = {};
+    followGeoLocation();
+}
+
+void NBNavigationViewController::viewDidLoad()
+{
+    ViewController::viewDidLoad();
+    // Clear over the animated scene; without a scene the pages lie over a plain day sky rather
+    // than the black of the root screen.
+    view()->setBackgroundColor(m_animationViewController ? plat::Color::clear() : NBColor::daySkyColor());
+    // The list starts closed on every launch.
+    NBUserPreferences::sharedUserPreferences()->setLocationListShowing(false);
+
+    // The location-bar delegate learns this screen once it is part of the app.
+    if (m_pageStripViewController) {
+        // The strip's scroll view comes with its view.
+        m_pageStripViewController->view();
+        if (auto scrollView = m_pageStripViewController->scrollView())
+            scrollView->setDirectionalLockEnabled(true);
+    }
+
+    // Bottom to top: the scene, the pages with the bar over them. The location list joins above
+    // the pages once it is part of the app.
+    if (m_pageStripViewController && m_locationBarTransitionViewController)
+        nb_addViewControllerAsChild(*m_pageStripViewController, m_locationBarTransitionViewController);
+    if (m_animationViewController) {
+        if (auto sceneController = std::dynamic_pointer_cast<plat::ViewController>(m_animationViewController))
+            nb_addViewControllerAsChild(*this, sceneController);
+        else if (auto sceneView = m_animationViewController->view())
+            view()->addSubview(sceneView);
+    }
+    if (m_pageStripViewController) {
+        nb_addViewControllerAsChild(*this, m_pageStripViewController);
+        m_pageStripViewController->view()->setFrame(view()->bounds());
+        m_pageStripViewController->view()->setAutoresizingMask(plat::AutoresizingFlexibleWidth | plat::AutoresizingFlexibleHeight);
+    }
+
+    // The refresh control with its status-bar mask, the placing of the list and the page strip by
+    // the bar's delegate, and the alert banner join here with the classes that draw them.
+
+    setRefreshDelegate(std::static_pointer_cast<NBRefreshDelegate>(m_refreshController));
+    m_firstLaunch = true;
+}
+
+void NBNavigationViewController::viewDidAppear(bool animated)
+{
+    ViewController::viewDidAppear(animated);
+    if (!m_firstLaunch)
+        return;
+    auto keep = std::static_pointer_cast<NBNavigationViewController>(shared_from_this());
+
+    if (m_pageStripViewController)
+        m_pageStripViewController->reloadData();
+    // The page data source becomes the location list's delegate once the list is part of the app.
+
+    if (auto launchLocation = firstWeatherStripForAppLaunch()) {
+        if (m_animationViewController)
+            m_animationViewController->fadeNodeToAlpha(1, launchLocation);
+        if (m_locationBarTransitionViewController && m_locationBarTransitionViewController->locationBarViewController())
+            m_locationBarTransitionViewController->locationBarViewController()->setUserLocation(launchLocation);
+        // The list selects and centres the launch location once it is part of the app; the data
+        // source has already moved the strip to it.
+        if (m_userLocationsController)
+            m_userLocationsController->setActiveUserLocation(launchLocation);
+        std::weak_ptr weakSelf = keep;
+        plat::dispatchAfter(AlertsFetchDelay, [weakSelf, launchLocation] {
+            if (auto self = weakSelf.lock())
+                self->retriveAlertDataForUserLocation(launchLocation, false);
+        });
+    }
+
+    // The launch's own page events are not ours to hear.
+    m_firstLaunch = false;
+    if (m_pageStripViewControllerDataSource)
+        m_pageStripViewControllerDataSource->setPageStripViewControllerDelegate(std::static_pointer_cast<NBPageStripViewControllerDataSourceDelegate>(keep));
+}
+
+std::shared_ptr<NBUserLocation> NBNavigationViewController::firstWeatherStripForAppLaunch()
+{
+    if (!m_pageStripViewControllerDataSource || !m_pageStripViewController || !m_userLocationsController)
+        return nullptr;
+    auto preferences = NBUserPreferences::sharedUserPreferences();
+    std::optional<std::string> identifier;
+    switch (preferences->launchToLocationMode()) {
+    case NBUserPreferences::LaunchToLastViewedLocation:
+        identifier = preferences->lastViewedLocationIdentifier();
+        break;
+    case NBUserPreferences::LaunchToFavoriteLocation:
+        if (auto favorite = m_userLocationsController->favoriteUserLocation())
+            identifier = favorite->identifier();
+        break;
+    default:
+        break;
+    }
+
+    auto& strip = *m_pageStripViewController;
+    if (identifier) {
+        auto page = m_pageStripViewControllerDataSource->viewControllerForLocationIdentifier(strip, *identifier);
+        auto hasLocation = std::dynamic_pointer_cast<NBHasUserLocation>(page);
+        return hasLocation ? hasLocation->userLocation() : nullptr;
+    }
+    // The strip's first page already shows the first location; no page means no location.
+    if (strip.viewControllersInStrip().empty())
+        return nullptr;
+    auto first = std::dynamic_pointer_cast<NBHasUserLocation>(strip.viewControllersInStrip().front());
+    return first ? first->userLocation() : nullptr;
+}
+
+void NBNavigationViewController::retriveAlertDataForUserLocation(const std::shared_ptr<NBUserLocation>& userLocation, bool triggeredByRefresh)
+{
+    m_transitionComplete = true;
+    if (m_alertService) {
+        m_alertService->cancel();
+        m_alertService = nullptr;
+    }
+    auto key = userLocation ? userLocation->key() : std::nullopt;
+    if (!key) {
+        if (triggeredByRefresh)
+            reportRefreshStatus(NBRefreshStatus::NothingNew);
+        return;
+    }
+
+    auto service = NBAlertService::serviceWithLocationKey(*key);
+    m_alertService = service;
+    std::weak_ptr weakSelf = std::static_pointer_cast<NBNavigationViewController>(shared_from_this());
+    std::weak_ptr weakService = service;
+    service->retrieveAlertsWithCompletionHandler(
+        [weakSelf, weakService, userLocation, triggeredByRefresh](const NBEntity&, const std::optional<plat::Error>& error) {
+            auto self = weakSelf.lock();
+            auto service = weakService.lock();
+            if (self && service)
+                self->alertsAnswered(userLocation, service, triggeredByRefresh, error.has_value());
+        });
+}
+
+void NBNavigationViewController::alertsAnswered(const std::shared_ptr<NBUserLocation>& userLocation,
+    const std::shared_ptr<NBAlertService>& service, bool triggeredByRefresh, bool failed)
+{
+    // A failure leaves what is shown as it is. An answer for a location the user has left since
+    // it was asked for must not reach the banner of the location now in view.
+    bool stillActive = m_userLocationsController && sameKey(userLocation, m_userLocationsController->activeUserLocation());
+    if (!failed && stillActive) {
+        auto alerts = service->alerts();
+        m_currentAlerts = alerts ? *alerts : std::vector<NBAlert> {};
+        animateAlertView(!m_currentAlerts.empty());
+        // The banner's expanded state (the preferences' `alertsViewExpanded`) applies here once
+        // the banner is part of the app.
+    }
+    if (triggeredByRefresh) {
+        if (failed)
+            reportRefreshStatus(NBRefreshStatus::Failed);
+        else
+            reportRefreshStatus(service->isResultRetreivedFromCache() ? NBRefreshStatus::NothingNew : NBRefreshStatus::NewData);
+    }
+}
+
+void NBNavigationViewController::animateAlertView(bool shown)
+{
+    // The banner slides to 2 points off the edge when shown and 65 when hidden, over 0.3 s, once
+    // it is part of the app.
+    m_alertBannerShown = shown;
+}
+
+void NBNavigationViewController::reportRefreshStatus(NBRefreshStatus status)
+{
+    if (auto delegate = refreshDelegate())
+        delegate->refreshableDidFinishRefreshing(*this, int(status));
+}
+
+void NBNavigationViewController::isTransitioningToLocation(NBPageStripViewControllerDataSource&, const std::shared_ptr<NBUserLocation>& userLocation)
+{
+    m_transitionComplete = false;
+    bool hasStoredAlerts = false;
+    if (userLocation && userLocation->key()) {
+        auto stored = NBAlertService::serviceWithLocationKey(*userLocation->key())->cachedResult().as<std::vector<NBAlert>>();
+        hasStoredAlerts = stored && !stored->empty();
+    }
+    // The banner collapses at once; whether it stays is decided a moment later, unless the new
+    // location's own fetch has begun by then.
+    std::weak_ptr weakSelf = std::static_pointer_cast<NBNavigationViewController>(shared_from_this());
+    plat::dispatchAfter(BannerDecisionDelay, [weakSelf, hasStoredAlerts] {
+        auto self = weakSelf.lock();
+        if (self && !self->m_transitionComplete)
+            self->animateAlertView(hasStoredAlerts);
+    });
+}
+
+void NBNavigationViewController::transitionedToLocation(NBPageStripViewControllerDataSource&, const std::shared_ptr<NBUserLocation>& userLocation)
+{
+    retriveAlertDataForUserLocation(userLocation, false);
+}
+
+void NBNavigationViewController::refreshImmediately()
+{
+    retriveAlertDataForUserLocation(m_userLocationsController ? m_userLocationsController->activeUserLocation() : nullptr, true);
+}
+
+std::optional<std::string> NBNavigationViewController::refreshKey() const
+{
+    if (!m_userLocationsController || !m_userLocationsController->activeUserLocation())
+        return std::nullopt;
+    return m_userLocationsController->activeUserLocation()->key();
+}
+
+void NBNavigationViewController::followGeoLocation()
+{
+    if (!m_userLocationsController)
+        return;
+    std::weak_ptr weakSelf = std::static_pointer_cast<NBNavigationViewController>(shared_from_this());
+    m_geoLocationObservation = m_userLocationsController->currentGeoLocationProperty().observe(
+        [weakSelf](const std::shared_ptr<NBUserLocation>& old, const std::shared_ptr<NBUserLocation>& now) {
+            auto self = weakSelf.lock();
+            // Before the first appearance the launch loads every page anyway.
+            if (!self || self->m_firstLaunch || !self->isViewLoaded() || !self->m_pageStripViewControllerDataSource)
+                return;
+            // The GPS location is always the first one.
+            auto& dataSource = *self->m_pageStripViewControllerDataSource;
+            if (!old && now)
+                dataSource.didAddLocationAtIndex(*self, 0);
+            else if (old && !now)
+                dataSource.didRemoveLocationAtIndex(*self, 0);
+            else if (now)
+                dataSource.didUpdateLocationAtIndex(*self, 0);
+        });
+}

@@ -1,0 +1,150 @@
+#pragma once
+
+#include "AppShell/Navigation/NBPageStripViewControllerDataSourceDelegate.h"
+#include "AppShell/Refresh/NBRefreshable.h"
+#include "Platform/Foundation/ObserverToken.h"
+#include "Platform/UI/ViewController.h"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+class NBAlert;
+class NBAlertService;
+class NBAnimationViewController;
+class NBLocationBarTransitionViewController;
+class NBPageStripViewControllerDataSource;
+class NBRefreshController;
+class NBRootViewController;
+class NBStripViewController;
+class NBUserLocation;
+class NBUserLocationsController;
+
+/// The phone's main screen, the content of the root screen: bottom to top, the animated scene, the
+/// horizontal strip of location pages (which carries the location bar) and, as they join the app,
+/// the location list, the pull-to-refresh control with its status-bar mask and the alert banner.
+///
+/// On its first appearance it loads the pages, opens the one the launch-to-location mode chooses,
+/// makes that location the active one and, `AlertsFetchDelay` later, fetches its alerts. From then
+/// on it follows the page strip (it is the data source's `pageStripViewControllerDelegate`): each
+/// location that comes to rest has its alerts fetched. It is also the refreshable of the active
+/// location's alerts.
+///
+/// With no location at all there is no page, no fetch and no active location. An alerts answer
+/// is kept only while its location is still the active one: the user may have moved on while it
+/// was on its way.
+///
+/// Until the alert banner is part of the app the screen holds the fetched alerts
+/// (`currentAlerts()`) and the banner's shown/hidden decision (`isAlertBannerShown()`) without
+/// drawing anything. Until the location list is part of the app the screen passes the GPS
+/// location's changes to the page data source itself, so that a fix adds or rebinds its page.
+///
+/// One for the life of the app (a singleton of the composition root). Main thread only: the two
+/// delayed decisions run on the main queue and alert answers arrive there.
+class NBNavigationViewController final : public plat::ViewController
+    , public NBPageStripViewControllerDataSourceDelegate
+    , public NBRefreshable {
+public:
+    /// From the first appearance to the launch location's alerts fetch.
+    static constexpr double AlertsFetchDelay = 3.5;
+    /// From a page starting to show to the banner's decision for its stored alerts.
+    static constexpr double BannerDecisionDelay = 0.3;
+
+    static std::shared_ptr<NBNavigationViewController> create();
+    NBNavigationViewController();
+    ~NBNavigationViewController() override;
+
+    // Set by the composition root.
+
+    /// The root screen hosting this one; kept weakly.
+    std::shared_ptr<NBRootViewController> rootViewController() const { return m_rootViewController.lock(); }
+    void setRootViewController(std::weak_ptr<NBRootViewController> root) { m_rootViewController = std::move(root); }
+    const std::shared_ptr<NBStripViewController>& pageStripViewController() const { return m_pageStripViewController; }
+    void setPageStripViewController(std::shared_ptr<NBStripViewController> strip) { m_pageStripViewController = std::move(strip); }
+    /// None while the app has no scene: its steps are skipped.
+    const std::shared_ptr<NBAnimationViewController>& animationViewController() const { return m_animationViewController; }
+    void setAnimationViewController(std::shared_ptr<NBAnimationViewController> scene) { m_animationViewController = std::move(scene); }
+
+    // Filled by type.
+
+    const std::shared_ptr<NBRefreshController>& refreshController() const { return m_refreshController; }
+    void setRefreshController(std::shared_ptr<NBRefreshController> controller) { m_refreshController = std::move(controller); }
+    const std::shared_ptr<NBLocationBarTransitionViewController>& locationBarTransitionViewController() const { return m_locationBarTransitionViewController; }
+    void setLocationBarTransitionViewController(std::shared_ptr<NBLocationBarTransitionViewController> controller)
+    {
+        m_locationBarTransitionViewController = std::move(controller);
+    }
+    const std::shared_ptr<NBUserLocationsController>& userLocationsController() const { return m_userLocationsController; }
+    void setUserLocationsController(std::shared_ptr<NBUserLocationsController> controller);
+    const std::shared_ptr<NBPageStripViewControllerDataSource>& pageStripViewControllerDataSource() const { return m_pageStripViewControllerDataSource; }
+    void setPageStripViewControllerDataSource(std::shared_ptr<NBPageStripViewControllerDataSource> dataSource)
+    {
+        m_pageStripViewControllerDataSource = std::move(dataSource);
+    }
+
+    // State.
+
+    /// True from `viewDidLoad` until the first `viewDidAppear` has run.
+    bool isFirstLaunch() const { return m_firstLaunch; }
+    /// False from the start of a page transition until the next alerts fetch begins.
+    bool isTransitionComplete() const { return m_transitionComplete; }
+    /// The alerts request in flight or last answered; none before the first fetch and for a
+    /// location without a key.
+    const std::shared_ptr<NBAlertService>& alertService() const { return m_alertService; }
+    /// The alerts last fetched for the active location, in the service's order.
+    const std::vector<NBAlert>& currentAlerts() const { return m_currentAlerts; }
+    /// Whether the banner would be in view: shown with an alert, hidden while a page of a
+    /// location without stored alerts comes in.
+    bool isAlertBannerShown() const { return m_alertBannerShown; }
+
+    /// The location to open with: by the launch-to-location mode, the last viewed location (mode
+    /// 0), the favourite (mode 2) or the first location (mode 1, mode 0 with nothing stored, and
+    /// any other mode). The page in view is bound to it. None without a location or a page.
+    std::shared_ptr<NBUserLocation> firstWeatherStripForAppLaunch();
+    /// Fetches the alerts of `userLocation`, cancelling the request in flight. As a refresh it
+    /// reports its status to `refreshDelegate()`: 0 failed, 1 new, 2 from the cache or nothing to
+    /// fetch (no location or no key).
+    void retriveAlertDataForUserLocation(const std::shared_ptr<NBUserLocation>& userLocation, bool triggeredByRefresh);
+
+    void viewDidLoad() override;
+    void viewDidAppear(bool animated) override;
+
+    // NBPageStripViewControllerDataSourceDelegate
+    void isTransitioningToLocation(NBPageStripViewControllerDataSource&, const std::shared_ptr<NBUserLocation>& userLocation) override;
+    void transitionedToLocation(NBPageStripViewControllerDataSource&, const std::shared_ptr<NBUserLocation>& userLocation) override;
+
+    // NBRefreshable
+    /// Fetches the active location's alerts as a refresh.
+    void refreshImmediately() override;
+    std::shared_ptr<NBRefreshDelegate> refreshDelegate() const override { return m_refreshDelegate.lock(); }
+    void setRefreshDelegate(const std::weak_ptr<NBRefreshDelegate>& delegate) override { m_refreshDelegate = delegate; }
+    bool hasRefreshKey() const override { return true; }
+    /// The active location's key; none without an active location or key.
+    std::optional<std::string> refreshKey() const override;
+
+private:
+    void animateAlertView(bool shown);
+    void reportRefreshStatus(NBRefreshStatus status);
+    void alertsAnswered(const std::shared_ptr<NBUserLocation>& userLocation, const std::shared_ptr<NBAlertService>& service,
+        bool triggeredByRefresh, bool failed);
+    /// Until the location list passes the locations controller's changes on, a GPS fix adds or
+    /// rebinds the GPS page through the data source, as the list would.
+    void followGeoLocation();
+
+    std::weak_ptr<NBRootViewController> m_rootViewController;
+    std::shared_ptr<NBStripViewController> m_pageStripViewController;
+    std::shared_ptr<NBAnimationViewController> m_animationViewController;
+    std::shared_ptr<NBRefreshController> m_refreshController;
+    std::shared_ptr<NBLocationBarTransitionViewController> m_locationBarTransitionViewController;
+    std::shared_ptr<NBUserLocationsController> m_userLocationsController;
+    std::shared_ptr<NBPageStripViewControllerDataSource> m_pageStripViewControllerDataSource;
+    std::weak_ptr<NBRefreshDelegate> m_refreshDelegate;
+    std::shared_ptr<NBAlertService> m_alertService;
+    std::vector<NBAlert> m_currentAlerts;
+    bool m_alertBannerShown { false };
+    bool m_firstLaunch { false };
+    bool m_transitionComplete { true };
+    plat::ObserverToken m_geoLocationObservation;
+};
