@@ -42,19 +42,27 @@ void deleteFile(const std::filesystem::path& file)
         plat::log::warning("Could not delete " + file.filename().string() + " after its import: " + error.message());
 }
 
-// Kept beside the original name rather than deleted: the user's old data stays on the device,
-// and the import, which only looks for the original name, does not trip over it again.
-void setAsideUnreadable(const std::filesystem::path& file)
+// Set aside under a new name before it is read, so that a crash while reading it (hostile bytes,
+// a reader fault) can't repeat at every launch: the import only looks for the original name. A
+// file that reads is deleted after its import; one that doesn't stays under the new name, so the
+// user's old data is still on the device. None when the file can't be renamed: then it is not
+// read at all, since nothing would keep a crash from repeating.
+std::optional<std::filesystem::path> setAside(const std::filesystem::path& file)
 {
     auto aside = file;
     aside += NBDataMigrationController::UnreadableSuffix;
     std::error_code error;
     std::filesystem::rename(file, aside, error);
     if (error) {
-        plat::log::warning(file.filename().string() + " could not be read as an archive of the previous app, nor renamed: " + error.message());
-        return;
+        plat::log::warning(file.filename().string() + " could not be set aside for its import, so it is not read: " + error.message());
+        return std::nullopt;
     }
-    plat::log::warning(file.filename().string() + " could not be read as an archive of the previous app; kept as " + aside.filename().string());
+    return aside;
+}
+
+void reportUnreadable(const std::filesystem::path& aside)
+{
+    plat::log::warning(aside.filename().string() + " could not be read as an archive of the previous app; kept under that name");
 }
 
 const std::string* stringMember(const Dictionary& dictionary, const std::string& key)
@@ -183,16 +191,19 @@ void NBDataMigrationController::migrateLegacyLocationsData()
         return;
     }
 
-    auto archive = plat::LegacyKeyedArchive::readFile(file);
+    auto aside = setAside(file);
+    if (!aside)
+        return;
+    auto archive = m_archiveReader(*aside);
     auto model = archive ? NBLegacyAppModel::decode(*archive) : std::nullopt;
     if (!model) {
-        setAsideUnreadable(file);
+        reportUnreadable(*aside);
         return;
     }
     plat::log::info("Importing " + model->description());
     if (model->locations() && !model->locations()->empty())
         createLocationsFromLegacyLocations(*model->locations());
-    deleteFile(file);
+    deleteFile(*aside);
 }
 
 std::size_t NBDataMigrationController::createLocationsFromLegacyLocations(const plat::PropertyList::Array& legacyLocations)
@@ -226,15 +237,18 @@ void NBDataMigrationController::migrateLegacySettingsData()
     if (!fileExists(file))
         return;
 
-    auto archive = plat::LegacyKeyedArchive::readFile(file);
+    auto aside = setAside(file);
+    if (!aside)
+        return;
+    auto archive = m_archiveReader(*aside);
     auto model = archive ? NBLegacyUnitsModel::decode(*archive) : std::nullopt;
     if (!model) {
-        setAsideUnreadable(file);
+        reportUnreadable(*aside);
         return;
     }
     plat::log::info("Importing " + model->description());
     createUnitSettingFromLegacySettings(*model);
-    deleteFile(file);
+    deleteFile(*aside);
 }
 
 void NBDataMigrationController::createUnitSettingFromLegacySettings(const NBLegacyUnitsModel& legacySettings)

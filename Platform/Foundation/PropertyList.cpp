@@ -1,5 +1,8 @@
 #include "Platform/Foundation/PropertyList.h"
 
+#include "Platform/Foundation/BinaryPropertyListReader.h"
+#include "Platform/Foundation/InputLimits.h"
+
 #include <plist/plist.h>
 
 #include <bit>
@@ -16,7 +19,6 @@ namespace {
 
 // Seconds between 1970-01-01 and 2001-01-01, the epoch of property-list dates.
 constexpr double ReferenceDateOffset = 978307200.0;
-constexpr std::size_t MaximumNesting = 512;
 constexpr std::uintmax_t MaximumSize = 64 * 1024 * 1024;
 
 struct PlistDeleter {
@@ -117,9 +119,45 @@ std::string validUTF8(const std::string& text)
     return changed ? out : text;
 }
 
+// A string as libplist writes it: Unicode text, ending at the first NUL.
+std::string writtenText(const std::string& text)
+{
+    std::string valid = validUTF8(text);
+    if (auto nul = valid.find('\0'); nul != std::string::npos)
+        valid.resize(nul);
+    return valid;
+}
+
+// Whether the elements of an XML text nest no deeper than `limit`, counted without parsing it:
+// libplist's XML reader recurses on nesting, so deeper text never reaches it.
+bool xmlNestingWithin(std::string_view text, std::size_t limit)
+{
+    std::size_t depth = 0;
+    for (std::size_t i = text.find('<'); i != std::string_view::npos; i = text.find('<', i)) {
+        if (text.substr(i, 4) == "<!--") {
+            i = text.find("-->", i);
+        } else if (text.substr(i, 9) == "<![CDATA[") {
+            i = text.find("]]>", i);
+        } else if (text.substr(i, 2) == "</") {
+            depth = depth > 0 ? depth - 1 : 0;
+            i = text.find('>', i);
+        } else {
+            auto end = text.find('>', i);
+            bool opens = end != std::string_view::npos && text[i + 1] != '?' && text[i + 1] != '!' && text[end - 1] != '/';
+            if (opens && ++depth > limit)
+                return false;
+            i = end;
+        }
+        if (i == std::string_view::npos)
+            break;
+        ++i;
+    }
+    return true;
+}
+
 std::optional<PropertyList> fromNode(plist_t node, std::size_t depth)
 {
-    if (!node || depth > MaximumNesting)
+    if (!node || depth > MaximumStoredNestingDepth)
         return std::nullopt;
     switch (plist_get_node_type(node)) {
     case PLIST_BOOLEAN: {
@@ -157,6 +195,8 @@ std::optional<PropertyList> fromNode(plist_t node, std::size_t depth)
         return PropertyList(PropertyList::Uid { value });
     }
     case PLIST_ARRAY: {
+        if (depth >= MaximumStoredNestingDepth)
+            return std::nullopt;
         PropertyList::Array array;
         std::uint32_t count = plist_array_get_size(node);
         array.reserve(count);
@@ -169,6 +209,8 @@ std::optional<PropertyList> fromNode(plist_t node, std::size_t depth)
         return PropertyList(std::move(array));
     }
     case PLIST_DICT: {
+        if (depth >= MaximumStoredNestingDepth)
+            return std::nullopt;
         PropertyList::Dictionary dictionary;
         plist_dict_iter iterator = nullptr;
         plist_dict_new_iter(node, &iterator);
@@ -227,9 +269,15 @@ plist_t toNode(const PropertyList& value)
         return array;
     }
     if (auto* d = value.asDictionary()) {
-        plist_t dictionary = plist_new_dict();
+        // Members go out in the order of the keys as written, which is the order they have once
+        // read back, so that writing what was read gives the same bytes. Keys that become equal
+        // when written (text that is not UTF-8, a NUL) keep the member of the last of them.
+        std::map<std::string, const PropertyList*> written;
         for (auto& [key, member] : *d)
-            plist_dict_set_item(dictionary, validUTF8(key).c_str(), toNode(member));
+            written.insert_or_assign(writtenText(key), &member);
+        plist_t dictionary = plist_new_dict();
+        for (auto& [key, member] : written)
+            plist_dict_set_item(dictionary, key.c_str(), toNode(*member));
         return dictionary;
     }
     return plist_new_string("");
@@ -324,6 +372,14 @@ const PropertyList* PropertyList::find(const std::string& key) const
 std::optional<PropertyList> PropertyList::fromBytes(std::span<const std::uint8_t> bytes)
 {
     if (bytes.empty() || bytes.size() > MaximumSize)
+        return std::nullopt;
+    // Binary property lists come from outside as often as not; our own reader fails cleanly
+    // where libplist would abort (see BinaryPropertyListReader.h).
+    if (BinaryPropertyListReader::isBinary(bytes))
+        return BinaryPropertyListReader::read(bytes);
+    // The <plist> element, each container, and the innermost value's element.
+    constexpr std::size_t XMLElementsAroundNesting = 3;
+    if (!xmlNestingWithin(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), MaximumStoredNestingDepth + XMLElementsAroundNesting))
         return std::nullopt;
     plist_t root = nullptr;
     plist_from_memory(reinterpret_cast<const char*>(bytes.data()), std::uint32_t(bytes.size()), &root);

@@ -19,7 +19,8 @@ using Data = std::vector<std::uint8_t>;
 /// A property-list value: null, bool, integer, real, string, date, data, array or dictionary —
 /// plus the UID references that keyed-archive files use between their objects. A value type,
 /// compared member by member. Reads and writes XML and binary property lists (libplist, kept
-/// inside the .cpp); the shipped resource files are XML, everything we write ourselves is binary.
+/// inside the .cpp, except that binary ones are read by our own `BinaryPropertyListReader`); the
+/// shipped resource files are XML, everything we write ourselves is binary.
 class PropertyList {
 public:
     using Array = std::vector<PropertyList>;
@@ -94,7 +95,8 @@ public:
 
     bool operator==(const PropertyList&) const = default;
 
-    /// Parses an XML or binary property list; none when the bytes are neither or are malformed.
+    /// Parses an XML or binary property list; none when the bytes are neither, are malformed, or
+    /// nest deeper than `MaximumStoredNestingDepth` (InputLimits.h).
     static std::optional<PropertyList> fromBytes(std::span<const std::uint8_t> bytes);
     static std::optional<PropertyList> fromBytes(std::string_view text);
     /// Reads and parses a file; none when it is missing, too large (over 64 MiB) or malformed.
@@ -102,7 +104,9 @@ public:
 
     /// A binary property list ("bplist00"). A null value anywhere is written as an empty string,
     /// since neither property-list format can hold one. Strings are Unicode text: bytes that are
-    /// not UTF-8 are written as U+FFFD, and an embedded NUL character ends the string.
+    /// not UTF-8 are written as U+FFFD, and an embedded NUL character ends the string; dictionary
+    /// keys that become equal that way keep one member. Writing what was read back gives the
+    /// same bytes again.
     Data toBinary() const;
     /// An XML property list, as the resource files are written.
     std::string toXML() const;

@@ -2,6 +2,7 @@
 
 #include "Platform/Foundation/Container.h"
 #include "Platform/Foundation/DispatchQueue.h"
+#include "Platform/Foundation/InputLimits.h"
 #include "Platform/Foundation/Json.h"
 #include "Platform/Foundation/Log.h"
 
@@ -9,6 +10,8 @@
 
 #include <algorithm>
 #include <mutex>
+#include <optional>
+#include <string>
 
 namespace plat {
 
@@ -19,22 +22,37 @@ constexpr std::size_t MaximumRecordedDeliveries = 200;
 std::mutex s_sharedMutex;
 std::shared_ptr<PushClient> s_shared;
 
-PropertyList fromJson(const nlohmann::json& value)
+// Null members are left out. `depth` counts the arrays and objects around `value`; none once it
+// passes the input limit, so a hostile payload can't take the stack (nor be recorded in a form
+// the record file couldn't hold).
+std::optional<PropertyList> fromJson(const nlohmann::json& value, std::size_t depth = 0)
 {
     switch (value.type()) {
     case nlohmann::json::value_t::object: {
+        if (depth >= MaximumInputNestingDepth)
+            return std::nullopt;
         PropertyList::Dictionary dictionary;
         for (auto& [key, member] : value.items()) {
-            if (!member.is_null())
-                dictionary[key] = fromJson(member);
+            if (member.is_null())
+                continue;
+            auto converted = fromJson(member, depth + 1);
+            if (!converted)
+                return std::nullopt;
+            dictionary[key] = std::move(*converted);
         }
         return dictionary;
     }
     case nlohmann::json::value_t::array: {
+        if (depth >= MaximumInputNestingDepth)
+            return std::nullopt;
         PropertyList::Array array;
         for (auto& element : value) {
-            if (!element.is_null())
-                array.push_back(fromJson(element));
+            if (element.is_null())
+                continue;
+            auto converted = fromJson(element, depth + 1);
+            if (!converted)
+                return std::nullopt;
+            array.push_back(std::move(*converted));
         }
         return array;
     }
@@ -49,7 +67,7 @@ PropertyList fromJson(const nlohmann::json& value)
     case nlohmann::json::value_t::number_float:
         return value.get<double>();
     default:
-        return {};
+        return PropertyList();
     }
 }
 
@@ -246,7 +264,13 @@ bool PushClient::receiveNotificationJSON(std::string_view text, std::string* err
             *errorMessage = "a push payload is a JSON object";
         return false;
     }
-    receiveNotification(*fromJson(*parsed).asDictionary());
+    auto payload = fromJson(*parsed);
+    if (!payload) {
+        if (errorMessage)
+            *errorMessage = "a push payload nests deeper than " + std::to_string(MaximumInputNestingDepth) + " levels";
+        return false;
+    }
+    receiveNotification(std::move(*payload->asDictionary()));
     return true;
 }
 
@@ -316,8 +340,10 @@ void PushClient::loadRecord()
         for (auto& entry : *it) {
             auto kind = entry.find("kind");
             auto payload = entry.find("payload");
-            if (kind != entry.end() && kind->is_string() && payload != entry.end() && payload->is_object())
-                m_deliveries.push_back({ kind->get<std::string>(), *fromJson(*payload).asDictionary() });
+            if (kind == entry.end() || !kind->is_string() || payload == entry.end() || !payload->is_object())
+                continue;
+            if (auto converted = fromJson(*payload))
+                m_deliveries.push_back({ kind->get<std::string>(), std::move(*converted->asDictionary()) });
         }
     }
 }

@@ -418,6 +418,12 @@ TEST_F(NBDataMigrationControllerTest, UnreadableAndHostileArchivesAreSetAsideAnd
         { "array claiming 2^40 members", [&](const std::string&) { return handMade(0xAF, std::uint64_t(1) << 40, 1); } },
         { "dictionary claiming 2^62 members", [&](const std::string&) { return handMade(0xDF, std::uint64_t(1) << 62, 1); } },
         { "trailer claiming 2^60 objects", [&](const std::string&) { return handMade(0xAF, 0, std::uint64_t(1) << 60); } },
+        // A dictionary whose key states three bytes, the last a NUL: libplist 2.2 aborted on it.
+        { "key longer than its text", [](const std::string&) {
+             return plat::Data { 'b', 'p', 'l', 'i', 's', 't', '0', '0', 0xD1, 0x01, 0x02, 0x53, 'a', 'b', 0x00, 0x09,
+                 8, 11, 15, // offset table
+                 0, 0, 0, 0, 0, 0, 1, 1, 0, 0, 0, 0, 0, 0, 0, 3, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 16 };
+         } },
     };
     launch();
     for (auto& c : cases) {
@@ -451,6 +457,41 @@ TEST_F(NBDataMigrationControllerTest, UnreadableAndHostileArchivesAreSetAsideAnd
     auto before = documentNames();
     migration->migrateLegacyData();
     EXPECT_EQ(documentNames(), before);
+}
+
+TEST_F(NBDataMigrationControllerTest, ACrashWhileReadingAFileDoesNotRepeatAtTheNextLaunch)
+{
+    // Forked where it stands, so the dying import works on this test's own documents folder.
+    GTEST_FLAG_SET(death_test_style, "fast");
+    launch();
+    writeDocument("settingsdata.archive", settingsArchive({ { { "key", "1001" }, { "city", "Zurich" } } }));
+    writeDocument("unitsdata.archive", unitsArchive({ 1, 1, 1, 1, 1, 1, 1 }));
+    const auto units = plat::files::read(documents("unitsdata.archive"));
+
+    // The reader dies on the units file, as a reader fault on hostile bytes would.
+    EXPECT_DEATH(
+        {
+            migration->setArchiveReader([](const std::filesystem::path& file) {
+                if (file.filename().string().starts_with("unitsdata"))
+                    std::abort();
+                return plat::LegacyKeyedArchive::readFile(file);
+            });
+            migration->migrateLegacyData();
+        },
+        "");
+
+    // The next launch finds the file already set aside, so it neither reads it nor crashes.
+    EXPECT_EQ(documentNames(), (std::vector<std::string> { "unitsdata.archive.unreadable" }));
+    EXPECT_EQ(plat::files::read(documents("unitsdata.archive.unreadable")), units);
+    bool read = false;
+    migration->setArchiveReader([&](const std::filesystem::path& file) {
+        read = true;
+        return plat::LegacyKeyedArchive::readFile(file);
+    });
+    migration->migrateLegacyData();
+    EXPECT_FALSE(read);
+    EXPECT_EQ(currentUnits(), MetricDefaults);
+    EXPECT_EQ(documentNames(), (std::vector<std::string> { "unitsdata.archive.unreadable" }));
 }
 
 TEST_F(NBDataMigrationControllerTest, FixtureArchiveReadBackByPlistutilImportsTheSame)

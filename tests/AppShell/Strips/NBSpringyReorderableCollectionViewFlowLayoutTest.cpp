@@ -70,7 +70,7 @@ TEST_F(NBSpringyReorderableCollectionViewFlowLayoutTest, EveryItemHangsOnASpring
     for (std::size_t item = 0; item < 10; ++item) {
         auto spring = springOf(item);
         ASSERT_TRUE(spring) << item;
-        EXPECT_EQ(spring->anchorPoint(), Point(slotX(item), 50));
+        EXPECT_EQ(spring->anchorPoint(), (Point { slotX(item), 50 }));
         EXPECT_EQ(spring->length(), 0);
         EXPECT_EQ(spring->damping(), 0.7);
         EXPECT_EQ(spring->frequency(), 1.0);
@@ -141,7 +141,7 @@ TEST_F(NBSpringyReorderableCollectionViewFlowLayoutTest, DuringAReorderPressItem
     ASSERT_EQ(pressed.size(), 3u);
     EXPECT_NE(std::static_pointer_cast<DynamicItem>(pressed[0]), springItems[0]);
     EXPECT_TRUE(pressed[0]->isHidden()); // the lifted item's slot
-    EXPECT_EQ(pressed[1]->center(), Point(slotX(1), 50));
+    EXPECT_EQ(pressed[1]->center(), (Point { slotX(1), 50 }));
 
     window->touchUp({ 50, 50 });
     advance(1);

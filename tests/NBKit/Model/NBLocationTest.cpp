@@ -1,4 +1,7 @@
+#include "NBKit/Cache/NBEntityReference.h"
 #include "NBKit/Model/NBLocationParser.h"
+#include "Platform/Foundation/InputLimits.h"
+#include "Platform/Foundation/Json.h"
 #include "Platform/Foundation/KeyedArchive.h"
 #include "tests/NBKit/Model/ModelTestSupport.h"
 
@@ -90,6 +93,97 @@ TEST(NBLocationParser, LooseMemberKinds)
     location = parser.parseRecord(&objectVersion);
     EXPECT_TRUE(location.locationVersion().isDictionary());
     EXPECT_TRUE(location.isAlias());
+}
+
+namespace {
+
+// A location answer whose "Version" is `depth` arrays inside one another (`depth` 0: a number).
+NBLocation locationWithVersionNested(std::size_t depth)
+{
+    std::string text = R"({"Key": "178087", "LocalizedName": "Berlin", "Version": )";
+    text += std::string(depth, '[') + "7" + std::string(depth, ']') + "}";
+    auto json = plat::json::parse(text);
+    EXPECT_TRUE(json) << "the answer is well-formed JSON";
+    NBLocationParser parser;
+    return json ? parser.parseRecord(&*json) : NBLocation {};
+}
+
+std::size_t nestingDepth(const plat::PropertyList& value)
+{
+    std::size_t deepest = 0;
+    if (auto* array = value.asArray()) {
+        for (auto& element : *array)
+            deepest = std::max(deepest, nestingDepth(element));
+        return deepest + 1;
+    }
+    if (auto* dictionary = value.asDictionary()) {
+        for (auto& [key, member] : *dictionary)
+            deepest = std::max(deepest, nestingDepth(member));
+        return deepest + 1;
+    }
+    return 0;
+}
+
+}
+
+TEST(NBLocationParser, VersionNestedDeeperThanTheInputLimitIsMalformed)
+{
+    const std::size_t limit = plat::MaximumInputNestingDepth;
+    const struct {
+        std::size_t depth;
+        bool kept;
+    } cases[] = {
+        { 1, true },
+        { limit, true },
+        { limit + 1, false },
+        { 513, false }, // just past what the property-list reader takes back
+        { 20000, false }, // 40 kB of brackets, once enough to overflow the stack
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.depth);
+        auto location = locationWithVersionNested(c.depth);
+        EXPECT_EQ(location.key(), "178087"); // the rest of the answer still reads
+        EXPECT_EQ(location.localizedName(), "Berlin");
+        EXPECT_EQ(!location.locationVersion().isNull(), c.kept);
+        if (c.kept)
+            EXPECT_EQ(nestingDepth(location.locationVersion()), c.depth);
+    }
+
+    // Objects count as arrays do.
+    std::string objects;
+    for (std::size_t i = 0; i <= limit; ++i)
+        objects += R"({"a": )";
+    objects += "1" + std::string(limit + 1, '}');
+    auto json = plat::json::parse(R"({"Key": "1", "Version": )" + objects + "}");
+    ASSERT_TRUE(json);
+    NBLocationParser parser;
+    EXPECT_TRUE(parser.parseRecord(&*json).locationVersion().isNull());
+}
+
+TEST(NBLocation, TheDeepestAcceptedVersionIsStoredAndReadsBack)
+{
+    // What the result cache stores: the record inside an entity reference. Each level of JSON
+    // costs one level of property list, and the wrapping around it is a few levels more, far
+    // inside what the reader takes back.
+    auto location = locationWithVersionNested(plat::MaximumInputNestingDepth);
+    ASSERT_FALSE(location.locationVersion().isNull());
+    NBEntityReference reference("en-us", 1, NBEntity::make(location));
+    auto stored = reference.archivedData();
+    auto read = plat::PropertyList::fromBytes(stored);
+    ASSERT_TRUE(read) << "an accepted answer must read back once stored";
+    auto back = NBEntityReference::unarchive(*read);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(*back, reference);
+
+    const std::size_t wrapping = nestingDepth(*read) - plat::MaximumInputNestingDepth;
+    const NBEntityReference shallower("en-us", 1, NBEntity::make(locationWithVersionNested(plat::MaximumInputNestingDepth - 1)));
+    EXPECT_EQ(nestingDepth(reference.archive()) - nestingDepth(shallower.archive()), 1u);
+    EXPECT_LT(wrapping, 10u);
+    EXPECT_LE(plat::MaximumInputNestingDepth + wrapping, plat::MaximumStoredNestingDepth);
+
+    auto alone = plat::unarchiveObject<NBLocation>(plat::archivedData(location));
+    ASSERT_TRUE(alone);
+    EXPECT_EQ(*alone, location);
 }
 
 TEST(NBLocation, PreferredNamesFallBackToEnglishWhenLocalizedIsEmpty)

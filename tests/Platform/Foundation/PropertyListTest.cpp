@@ -1,3 +1,4 @@
+#include "Platform/Foundation/InputLimits.h"
 #include "Platform/Foundation/PropertyList.h"
 #include "tests/Support/TemporaryDirectory.h"
 
@@ -202,4 +203,116 @@ TEST(PropertyListTest, LenientConversionsOfShippedValues)
     EXPECT_EQ(PropertyList(-3.9).integerValue(), -3);
     EXPECT_EQ(PropertyList(1e300).integerValue(), 0);
     EXPECT_FALSE(PropertyList("3").numberValue());
+}
+
+namespace {
+
+// Binary property lists assembled object by object (object 0 is the top), with two-byte offsets
+// and references, for shapes no writer of ours would make.
+Data binaryOf(const std::vector<Data>& objects)
+{
+    Data bytes = { 'b', 'p', 'l', 'i', 's', 't', '0', '0' };
+    std::vector<std::size_t> offsets;
+    for (auto& object : objects) {
+        offsets.push_back(bytes.size());
+        bytes.insert(bytes.end(), object.begin(), object.end());
+    }
+    const std::size_t table = bytes.size();
+    for (auto offset : offsets)
+        bytes.insert(bytes.end(), { std::uint8_t(offset >> 8), std::uint8_t(offset) });
+    Data trailer(32, 0);
+    trailer[6] = 2;
+    trailer[7] = 2;
+    for (int i = 0; i < 8; ++i) {
+        trailer[8 + i] = std::uint8_t(std::uint64_t(objects.size()) >> (56 - 8 * i));
+        trailer[24 + i] = std::uint8_t(std::uint64_t(table) >> (56 - 8 * i));
+    }
+    bytes.insert(bytes.end(), trailer.begin(), trailer.end());
+    return bytes;
+}
+
+Data container(std::uint8_t kind, const std::vector<std::uint16_t>& references)
+{
+    Data bytes = { std::uint8_t(kind | (references.size() / (kind == 0xD0 ? 2 : 1))) };
+    for (auto reference : references)
+        bytes.insert(bytes.end(), { std::uint8_t(reference >> 8), std::uint8_t(reference) });
+    return bytes;
+}
+Data arrayOf(const std::vector<std::uint16_t>& elements) { return container(0xA0, elements); }
+// Keys first, then values, as the format lays them out.
+Data dictionaryOf(const std::vector<std::uint16_t>& keysThenValues) { return container(0xD0, keysThenValues); }
+Data asciiString(std::string_view text)
+{
+    Data bytes = { std::uint8_t(0x50 | text.size()) };
+    bytes.insert(bytes.end(), text.begin(), text.end());
+    return bytes;
+}
+const Data True = { 0x09 };
+
+// `levels` arrays inside one another, the innermost empty.
+Data nestedArrays(std::size_t levels)
+{
+    std::vector<Data> objects;
+    for (std::size_t i = 0; i + 1 < levels; ++i)
+        objects.push_back(arrayOf({ std::uint16_t(i + 1) }));
+    objects.push_back(arrayOf({}));
+    return binaryOf(objects);
+}
+
+}
+
+TEST(PropertyListTest, HostileBinaryListsAreRefusedWithoutAborting)
+{
+    ASSERT_EQ(PropertyList::fromBytes(binaryOf({ dictionaryOf({ 1, 2 }), asciiString("ab"), True })),
+        PropertyList(PropertyList::Dictionary { { "ab", true } })); // the builder itself is sound
+
+    // Levels of arrays each holding the next one twice: 2^40 values from a few hundred bytes.
+    std::vector<Data> doubling;
+    for (std::uint16_t i = 0; i < 40; ++i)
+        doubling.push_back(arrayOf({ std::uint16_t(i + 1), std::uint16_t(i + 1) }));
+    doubling.push_back(True);
+    Data farOffset = binaryOf({ True });
+    farOffset[farOffset.size() - 32 - 1] = 0xF0; // the one offset points past the objects
+
+    const std::vector<std::pair<std::string, Data>> cases = {
+        // libplist 2.2 failed an assertion on this one, aborting the process.
+        { "key whose stated length runs past a NUL", binaryOf({ dictionaryOf({ 1, 2 }), asciiString(std::string_view("ab\0", 3)), True }) },
+        { "UTF-16 key holding U+0000", binaryOf({ dictionaryOf({ 1, 2 }), Data { 0x62, 0x00, 'a', 0x00, 0x00 }, True }) },
+        { "key that is no string", binaryOf({ dictionaryOf({ 1, 2 }), True, True }) },
+        { "reference past the objects", binaryOf({ arrayOf({ 7 }) }) },
+        { "dictionary that holds itself", binaryOf({ dictionaryOf({ 1, 0 }), asciiString("self") }) },
+        { "offset past the objects", farOffset },
+        { "string longer than the file", binaryOf({ Data { 0x5F, 0x10, 0xFF, 'a' } }) },
+        { "unknown marker", binaryOf({ Data { 0x70 } }) },
+        { "shared arrays multiplying to 2^40 values", binaryOf(doubling) },
+        { "nesting past the stored limit", nestedArrays(MaximumStoredNestingDepth + 1) },
+        { "nesting of 20000 levels", nestedArrays(20000) },
+    };
+    for (auto& [name, bytes] : cases)
+        EXPECT_FALSE(PropertyList::fromBytes(bytes)) << name;
+    EXPECT_TRUE(PropertyList::fromBytes(nestedArrays(MaximumStoredNestingDepth)));
+}
+
+TEST(PropertyListTest, WritingWhatWasReadGivesTheSameBytes)
+{
+    const std::vector<std::pair<std::string, PropertyList>> cases = {
+        { "every kind", everyKind() },
+        // The keys sort one way before they are written and another once read back.
+        { "key that is not UTF-8 beside an emoji key", PropertyList::Dictionary { { "\xFF", 1 }, { "\xF0\x9F\x98\x80", 2 } } },
+        { "keys equal once the NUL ends them", PropertyList::Dictionary { { std::string("a\0z", 3), 1 }, { "a", 2 }, { "a\x01", 3 } } },
+        // Only the XML form of a UID is such a dictionary; in binary it stays what it is.
+        { "record holding a dictionary of one CF$UID", PropertyList::Dictionary { { "$class", "NBLocation" }, { "locationVersion", PropertyList::Dictionary { { "CF$UID", 3 } } } } },
+        { "zeros, equal reals and dates", PropertyList::Array { 0.0, -0.0, 1.5, 1.5, Date::fromTimeIntervalSince1970(978307200), 1.5f } },
+        { "null and empty strings", PropertyList::Array { PropertyList(), "", PropertyList::Dictionary { { "", PropertyList() } } } },
+    };
+    for (auto& [name, value] : cases) {
+        SCOPED_TRACE(name);
+        Data first = value.toBinary();
+        auto read = PropertyList::fromBytes(first);
+        ASSERT_TRUE(read);
+        EXPECT_EQ(read->toBinary(), first);
+    }
+    // A value whose keys and strings are already as written reads back as it was.
+    auto uidLookalike = PropertyList(PropertyList::Dictionary { { "CF$UID", 3 } });
+    EXPECT_EQ(PropertyList::fromBytes(uidLookalike.toBinary()), uidLookalike);
 }

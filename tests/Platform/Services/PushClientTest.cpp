@@ -1,4 +1,5 @@
 #include "Platform/Foundation/Container.h"
+#include "Platform/Foundation/InputLimits.h"
 #include "Platform/Foundation/Json.h"
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/Services/PushClient.h"
@@ -218,4 +219,34 @@ TEST_F(PushClientTest, ScriptedJSONPayloadsSetTheBadgeAndMalformedOnesAreRefused
         EXPECT_FALSE(client->receiveNotificationJSON(bad, &problem)) << bad;
         EXPECT_FALSE(problem.empty());
     }
+}
+
+TEST_F(PushClientTest, PayloadsNestedDeeperThanTheInputLimitAreRefusedAndAcceptedOnesSurviveARestart)
+{
+    client->setUserPushNotificationsEnabled(true);
+    takeOff();
+    // `depth` levels of arrays and objects: the payload object itself, then arrays under "deep".
+    auto nested = [](std::size_t depth) {
+        return R"({"id":"deep","deep":)" + std::string(depth - 1, '[') + "1" + std::string(depth - 1, ']') + "}";
+    };
+    std::string problem;
+    for (std::size_t depth : { MaximumInputNestingDepth + 1, std::size_t(513), std::size_t(20000) }) {
+        EXPECT_FALSE(client->receiveNotificationJSON(nested(depth), &problem)) << depth;
+        EXPECT_NE(problem.find("nests deeper"), std::string::npos) << problem;
+    }
+    pump();
+    EXPECT_TRUE(recorder->calls.empty() || recorder->calls.back() == "registered");
+
+    ASSERT_TRUE(client->receiveNotificationJSON(nested(MaximumInputNestingDepth), &problem)) << problem;
+    pump();
+    EXPECT_EQ(recorder->calls.back(), "foreground deep");
+
+    // The record holds the payload a few levels further in, and still reads back.
+    startClient();
+    takeOff();
+    client->receiveNotification(payload("after"));
+    auto deliveries = record()["deliveries"];
+    ASSERT_EQ(deliveries.size(), 2u);
+    EXPECT_EQ(deliveries[0]["payload"]["id"], "deep");
+    EXPECT_EQ(deliveries[0]["payload"]["deep"].dump().size(), 2 * (MaximumInputNestingDepth - 1) + 1);
 }

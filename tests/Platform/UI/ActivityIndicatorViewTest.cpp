@@ -16,7 +16,7 @@ class ActivityIndicatorViewTest : public veldrin::test::ManualClockTest { };
 TEST_F(ActivityIndicatorViewTest, SpinsWhileAnimatingAndHidesWhenStopped)
 {
     auto spinner = ActivityIndicatorView::create(ActivityIndicatorView::Style::White);
-    EXPECT_EQ(spinner->bounds().size, Size(20, 20));
+    EXPECT_EQ(spinner->bounds().size, (Size { 20, 20 }));
     EXPECT_TRUE(spinner->isHidden());
     spinner->startAnimating();
     EXPECT_FALSE(spinner->isHidden());
@@ -30,7 +30,7 @@ TEST_F(ActivityIndicatorViewTest, SpinsWhileAnimatingAndHidesWhenStopped)
 
     spinner->setHidesWhenStopped(false);
     EXPECT_FALSE(spinner->isHidden());
-    EXPECT_EQ(ActivityIndicatorView::create(ActivityIndicatorView::Style::WhiteLarge)->bounds().size, Size(37, 37));
+    EXPECT_EQ(ActivityIndicatorView::create(ActivityIndicatorView::Style::WhiteLarge)->bounds().size, (Size { 37, 37 }));
 }
 
 }

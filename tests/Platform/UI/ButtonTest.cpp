@@ -107,7 +107,7 @@ TEST_F(ButtonTest, LayoutUsesInsetsAndOverridableRects)
     plain->setFrame({ 0, 20, 44, 44 });
     plain->layoutIfNeeded();
     EXPECT_EQ(plain->imageView()->frame(), Rect(13, 13, 0, 10)); // centred, then inset
-    EXPECT_EQ(plain->sizeThatFits({}), Size(18, 18));
+    EXPECT_EQ(plain->sizeThatFits({}), (Size { 18, 18 }));
 }
 
 TEST(LabelTest, MeasuresWrapsAndShrinksToFit)
@@ -130,7 +130,7 @@ TEST(LabelTest, MeasuresWrapsAndShrinksToFit)
     EXPECT_DOUBLE_EQ(label->displayedFontSize(), 17 * 0.8); // can't fit, stops at the minimum
     label->setText("Short");
     EXPECT_DOUBLE_EQ(label->displayedFontSize(), 17);
-    EXPECT_EQ(Label::create()->sizeThatFits({}), Size(0, 0));
+    EXPECT_EQ(Label::create()->sizeThatFits({}), (Size { 0, 0 }));
 }
 
 }

@@ -166,7 +166,7 @@ TEST_F(CollectionViewTest, CellsScrolledOutAreReusedForTheItemsScrolledIn)
     // Lines every 110 points: six of them reach into 568 points.
     EXPECT_EQ(shown(), range(0, 18));
     EXPECT_EQ(built, 18);
-    EXPECT_EQ(view->contentSize(), Size(320, 17 * 110 - 10));
+    EXPECT_EQ(view->contentSize(), (Size { 320, 17 * 110 - 10 }));
 
     view->setContentOffset({ 0, 1100 }); // lines 10 to 15
     EXPECT_EQ(shown(), range(30, 48));
@@ -212,7 +212,7 @@ TEST_F(CollectionViewTest, IndexPathAtPointFollowsTheLayout)
     auto attributes = view->layoutAttributesForItemAtIndexPath({ .item = 1, .section = 1 });
     ASSERT_TRUE(attributes);
     EXPECT_EQ(attributes->frame(), Rect(110, 210, 100, 100));
-    EXPECT_EQ(attributes->center(), Point(160, 260));
+    EXPECT_EQ(attributes->center(), (Point { 160, 260 }));
     EXPECT_FALSE(view->layoutAttributesForItemAtIndexPath({ .item = 2, .section = 1 }));
 }
 
@@ -228,7 +228,7 @@ TEST_F(CollectionViewTest, ReloadAsksTheDataSourceAgain)
     EXPECT_EQ(shown(), (std::vector<int> { 7, 8, 9 }));
     EXPECT_EQ(built, 9);
     EXPECT_EQ(view->indexPathsForVisibleItems(), (std::vector<IndexPath> { { 0, 0 }, { 1, 0 }, { 0, 2 } }));
-    EXPECT_EQ(view->contentSize(), Size(320, 100 + 100));
+    EXPECT_EQ(view->contentSize(), (Size { 320, 100 + 100 }));
 }
 
 TEST_F(CollectionViewTest, TapSelectsButADragScrollsInstead)
@@ -318,7 +318,7 @@ TEST(CollectionViewFlowLayoutTest, ItemsOfALineAreCentredAcrossIt)
     EXPECT_EQ(layout->layoutAttributesForItemAtIndexPath({ 1, 0 })->frame(), Rect(110, 0, 100, 80));
     // Handed-out attributes are copies.
     layout->layoutAttributesForItemAtIndexPath({ 0, 0 })->setCenter({ 500, 500 });
-    EXPECT_EQ(layout->layoutAttributesForElementsInRect({ 0, 0, 320, 480 }).front()->center(), Point(50, 40));
+    EXPECT_EQ(layout->layoutAttributesForElementsInRect({ 0, 0, 320, 480 }).front()->center(), (Point { 50, 40 }));
 }
 
 TEST_F(CollectionViewTest, DraggingAnItemMovesTheOthersAside)
@@ -332,7 +332,7 @@ TEST_F(CollectionViewTest, DraggingAnItemMovesTheOthersAside)
     pressAndDrag({ 50, 50 }, { 270, 50 });
     EXPECT_EQ(layout->draggedItemIndexPath(), (IndexPath { .item = 2 }));
     ASSERT_TRUE(layout->draggedView());
-    EXPECT_EQ(layout->draggedView()->center(), Point(270, 50));
+    EXPECT_EQ(layout->draggedView()->center(), (Point { 270, 50 }));
     EXPECT_TRUE(view->cellForItemAtIndexPath({ .item = 2 })->isHidden()); // its slot
     EXPECT_FALSE(view->cellForItemAtIndexPath({ .item = 0 })->isHidden());
 

@@ -127,7 +127,7 @@ TEST_F(DynamicAnimatorTest, ItemsInRectAndRemovingBehaviours)
     a->position = { 50, 10 };
     animator->updateItemUsingCurrentState(*a);
     advance(5);
-    EXPECT_EQ(b->position, Point(150, 60));
+    EXPECT_EQ(b->position, (Point { 150, 60 }));
     EXPECT_NEAR(a->position.x, 10, 0.1);
     EXPECT_EQ(animator->itemsInRect({ 0, 0, 320, 568 }), (std::vector<std::shared_ptr<DynamicItem>> { c, a }));
 
@@ -136,7 +136,7 @@ TEST_F(DynamicAnimatorTest, ItemsInRectAndRemovingBehaviours)
     EXPECT_FALSE(animator->isRunning());
     c->position = { 0, 0 };
     advance(1);
-    EXPECT_EQ(c->position, Point(0, 0));
+    EXPECT_EQ(c->position, (Point { 0, 0 }));
 }
 
 TEST_F(DynamicAnimatorTest, StepsInvalidateTheReferenceLayoutUntilAtRest)

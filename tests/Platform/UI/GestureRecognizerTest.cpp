@@ -55,7 +55,7 @@ TEST_F(GestureRecognizerTest, TapRecognizesOnLiftAndTakesTheTouchFromTheView)
     EXPECT_EQ(taps, 0);
     advance(0.1);
     EXPECT_EQ(taps, 1);
-    EXPECT_EQ(where, Point(50, 50));
+    EXPECT_EQ(where, (Point { 50, 50 }));
     EXPECT_EQ(target->events, (std::vector<std::string> { "began", "cancelled" }));
     EXPECT_EQ(tap->state(), State::Possible); // ready for the next one
 

@@ -48,7 +48,7 @@ TEST_F(LayerTest, FrameFollowsPositionAnchorAndTransform)
     // Setting the frame of a transformed layer moves it and keeps its size.
     layer->setFrame({ 0, 0, 50, 100 });
     expectNear(layer->position(), { 25, 50 });
-    EXPECT_EQ(layer->bounds().size, Size(100, 50));
+    EXPECT_EQ(layer->bounds().size, (Size { 100, 50 }));
 }
 
 TEST_F(LayerTest, ConvertsPointsThroughScaledAndOffsetAncestors)
@@ -123,7 +123,7 @@ TEST_F(LayerTest, KeyPathsReadAndWriteTheirComponent)
     EXPECT_NEAR(parts.scaleX, 3, 1e-9);
     EXPECT_NEAR(parts.translationX, 40, 1e-9);
 
-    EXPECT_FALSE(layer->setValueForKeyPath("opacity", Point { 1, 2 }));
+    EXPECT_FALSE(layer->setValueForKeyPath("opacity", (Point { 1, 2 })));
     EXPECT_FALSE(layer->setValueForKeyPath("no.such.path", 1.0));
     EXPECT_FALSE(layer->valueForKeyPath("no.such.path"));
 }
@@ -312,7 +312,7 @@ TEST_F(LayerTest, ImplicitAnimationsOnceOnScreenUnlessDisabled)
 
     layer->setPosition({ 110, 10 });
     EXPECT_EQ(layer->animationKeys(), std::vector<std::string> { "position" });
-    EXPECT_EQ(layer->position(), Point(110, 10));
+    EXPECT_EQ(layer->position(), (Point { 110, 10 }));
     advance(0.125);
     double x = layer->presentationLayer()->position().x;
     EXPECT_GT(x, 10);

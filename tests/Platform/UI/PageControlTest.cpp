@@ -42,11 +42,11 @@ TEST_F(PageControlTest, CurrentPageStaysWithinThePages)
     EXPECT_EQ(control->currentPage(), 1);
     EXPECT_EQ(valueChanges, 0); // changes made in code send nothing
 
-    EXPECT_EQ(PageControl::sizeForNumberOfPages(0), Size(0, 37));
-    EXPECT_EQ(PageControl::sizeForNumberOfPages(1), Size(7, 37));
-    EXPECT_EQ(PageControl::sizeForNumberOfPages(3), Size(39, 37));
+    EXPECT_EQ(PageControl::sizeForNumberOfPages(0), (Size { 0, 37 }));
+    EXPECT_EQ(PageControl::sizeForNumberOfPages(1), (Size { 7, 37 }));
+    EXPECT_EQ(PageControl::sizeForNumberOfPages(3), (Size { 39, 37 }));
     control->setNumberOfPages(10);
-    EXPECT_EQ(control->intrinsicContentSize(), Size(151, 37));
+    EXPECT_EQ(control->intrinsicContentSize(), (Size { 151, 37 }));
 }
 
 TEST_F(PageControlTest, TapOnEitherHalfMovesOnePageAndSendsValueChangedOnce)

@@ -70,19 +70,19 @@ TEST_F(ScrollViewTest, ScriptedFlickTurnsOnePageWithCallbacksInOrder)
     EXPECT_NEAR(delegate->velocity.x, 0.5, 0.01); // points per millisecond, the content's way
     advance(2);
     EXPECT_FALSE(scroll->isDecelerating());
-    EXPECT_EQ(scroll->contentOffset(), Point(320, 0));
+    EXPECT_EQ(scroll->contentOffset(), (Point { 320, 0 }));
     EXPECT_EQ(delegate->events, (std::vector<std::string> { "willBeginDragging", "didScroll", "willEndDragging", "didEndDragging(decelerate)",
                                     "willBeginDecelerating", "didScroll", "didEndDecelerating" }));
 
     // A slow drag less than half a page goes back; one past the last page stops at the last.
     TouchScript::drag(window, { 300, 300 }, { 200, 300 }, 2.0);
     advance(4);
-    EXPECT_EQ(scroll->contentOffset(), Point(320, 0));
+    EXPECT_EQ(scroll->contentOffset(), (Point { 320, 0 }));
     TouchScript::drag(window, { 300, 300 }, { 20, 300 }, 0.2);
     advance(2);
     TouchScript::drag(window, { 300, 300 }, { 20, 300 }, 0.2);
     advance(2);
-    EXPECT_EQ(scroll->contentOffset(), Point(640, 0));
+    EXPECT_EQ(scroll->contentOffset(), (Point { 640, 0 }));
 }
 
 TEST_F(ScrollViewTest, FlingDeceleratesToAWritableTargetAndBouncesBack)
@@ -97,7 +97,7 @@ TEST_F(ScrollViewTest, FlingDeceleratesToAWritableTargetAndBouncesBack)
     delegate->replaceTarget = Point { 0, 1234 };
     TouchScript::drag(window, { 100, 400 }, { 100, 200 }, 0.2);
     advance(5);
-    EXPECT_EQ(scroll->contentOffset(), Point(0, 1234));
+    EXPECT_EQ(scroll->contentOffset(), (Point { 0, 1234 }));
 
     // Dragged past the top with bouncing: rubber band, then back to the edge.
     delegate->replaceTarget.reset();
@@ -107,7 +107,7 @@ TEST_F(ScrollViewTest, FlingDeceleratesToAWritableTargetAndBouncesBack)
     EXPECT_LT(scroll->contentOffset().y, 0);
     EXPECT_GT(scroll->contentOffset().y, -200);
     advance(3);
-    EXPECT_EQ(scroll->contentOffset(), Point(0, 0));
+    EXPECT_EQ(scroll->contentOffset(), (Point { 0, 0 }));
 
     scroll->setBounces(false);
     TouchScript::drag(window, { 100, 100 }, { 100, 300 }, 1.0);
@@ -120,23 +120,23 @@ TEST_F(ScrollViewTest, AnimatedOffsetsInsetsAndScrollToVisible)
 {
     scroll->setContentSize({ 320, 2000 });
     scroll->setContentInset({ 64, 0, 50, 0 });
-    EXPECT_EQ(scroll->minimumContentOffset(), Point(0, -64));
-    EXPECT_EQ(scroll->maximumContentOffset(), Point(0, 2000 + 50 - 568));
+    EXPECT_EQ(scroll->minimumContentOffset(), (Point { 0, -64 }));
+    EXPECT_EQ(scroll->maximumContentOffset(), (Point { 0, 2000 + 50 - 568 }));
 
     scroll->setContentOffset({ 0, 300 }, true);
-    EXPECT_EQ(scroll->contentOffset(), Point(0, 0));
+    EXPECT_EQ(scroll->contentOffset(), (Point { 0, 0 }));
     advance(0.15);
     EXPECT_NEAR(scroll->contentOffset().y, 150, 10);
     advance(0.2);
-    EXPECT_EQ(scroll->contentOffset(), Point(0, 300));
+    EXPECT_EQ(scroll->contentOffset(), (Point { 0, 300 }));
     EXPECT_EQ(delegate->events, (std::vector<std::string> { "didScroll", "didEndScrollingAnimation" }));
 
     scroll->scrollRectToVisible({ 0, 1000, 320, 100 }, false);
-    EXPECT_EQ(scroll->contentOffset(), Point(0, 1100 - 568));
+    EXPECT_EQ(scroll->contentOffset(), (Point { 0, 1100 - 568 }));
     scroll->scrollRectToVisible({ 0, 100, 320, 100 }, false);
-    EXPECT_EQ(scroll->contentOffset(), Point(0, 100));
+    EXPECT_EQ(scroll->contentOffset(), (Point { 0, 100 }));
     scroll->scrollRectToVisible({ 0, 150, 320, 100 }, false); // already visible
-    EXPECT_EQ(scroll->contentOffset(), Point(0, 100));
+    EXPECT_EQ(scroll->contentOffset(), (Point { 0, 100 }));
 }
 
 TEST_F(ScrollViewTest, OneWayScrollViewLeavesCrossDragsToItsOuterScrollView)
@@ -157,7 +157,7 @@ TEST_F(ScrollViewTest, OneWayScrollViewLeavesCrossDragsToItsOuterScrollView)
     Point outer = scroll->contentOffset();
     TouchScript::drag(window, { 300, 300 }, { 100, 300 }, 0.5); // horizontal: the inner one pages
     advance(3);
-    EXPECT_EQ(pages->contentOffset(), Point(320, 0));
+    EXPECT_EQ(pages->contentOffset(), (Point { 320, 0 }));
     EXPECT_EQ(scroll->contentOffset(), outer);
 
     // A directional lock keeps a diagonal drag on its main axis.

@@ -40,15 +40,15 @@ private:
 TEST_F(ViewTest, GeometryLivesInTheLayer)
 {
     auto view = View::create({ 10, 20, 100, 50 });
-    EXPECT_EQ(view->center(), Point(60, 45));
+    EXPECT_EQ(view->center(), (Point { 60, 45 }));
     EXPECT_EQ(view->bounds(), Rect(0, 0, 100, 50));
 
     view->setTransform(AffineTransform::makeScale(2, 2));
     EXPECT_EQ(view->frame(), Rect(-40, 20 - 25, 200, 100));
-    EXPECT_EQ(view->bounds().size, Size(100, 50)); // the transform leaves the bounds alone
+    EXPECT_EQ(view->bounds().size, (Size { 100, 50 })); // the transform leaves the bounds alone
     view->setCenter({ 0, 0 });
     EXPECT_EQ(view->frame(), Rect(-100, -50, 200, 100));
-    EXPECT_EQ(view->layer()->position(), Point(0, 0));
+    EXPECT_EQ(view->layer()->position(), (Point { 0, 0 }));
 }
 
 TEST_F(ViewTest, SubviewOrderTagsAndMoveHooks)
@@ -231,7 +231,7 @@ TEST_F(ViewTest, BlockAnimationSetsTheModelAtOnceAndCompletesOnce)
         view->setAlpha(0);
     }, [&](bool finished) { completions.push_back(finished); });
 
-    EXPECT_EQ(view->center(), Point(250, 50));
+    EXPECT_EQ(view->center(), (Point { 250, 50 }));
     EXPECT_EQ(view->alpha(), 0);
     EXPECT_EQ(presentedX(*view), 50);
     advance(0.5);
