@@ -182,7 +182,7 @@ private:
         case 0x5:
         case 0x6: {
             auto text = string(marker, position);
-            return text ? std::optional<PropertyList>(PropertyList(std::move(*text))) : std::nullopt;
+            return text ? std::optional<PropertyList>(PropertyList(propertyListText(*text))) : std::nullopt;
         }
         case 0x8:
             if (info > 7 || room(position) < info + 1u)
@@ -283,7 +283,7 @@ private:
         auto key = string(marker, *offset + 1);
         if (!key || key->find('\0') != std::string::npos)
             return std::nullopt;
-        return key;
+        return validUTF8(*key);
     }
 
     std::span<const std::uint8_t> m_bytes;

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
 
 namespace plat {
 
@@ -25,5 +26,11 @@ public:
     static bool isBinary(std::span<const std::uint8_t> bytes);
     static std::optional<PropertyList> read(std::span<const std::uint8_t> bytes);
 };
+
+/// Property-list strings are Unicode text: each invalid UTF-8 sequence becomes U+FFFD.
+std::string validUTF8(const std::string& text);
+/// Text as a written property list holds it: valid UTF-8 (`validUTF8`), ending at the first NUL.
+/// The reader gives strings this form too, so a value read equals the value it writes.
+std::string propertyListText(const std::string& text);
 
 }

@@ -15,6 +15,47 @@
 
 namespace plat {
 
+// Property-list strings are Unicode text. libplist garbles bytes that are not UTF-8, so each
+// invalid sequence becomes U+FFFD first: the result is at least well defined.
+std::string validUTF8(const std::string& text)
+{
+    auto isContinuation = [&](std::size_t i) { return i < text.size() && (std::uint8_t(text[i]) & 0xC0) == 0x80; };
+    std::string out;
+    bool changed = false;
+    for (std::size_t i = 0; i < text.size();) {
+        auto lead = std::uint8_t(text[i]);
+        std::size_t length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 0;
+        bool valid = length > 0;
+        std::uint32_t codePoint = length == 1 ? lead : length == 2 ? (lead & 0x1F) : length == 3 ? (lead & 0x0F) : (lead & 0x07);
+        for (std::size_t k = 1; valid && k < length; ++k) {
+            valid = isContinuation(i + k);
+            codePoint = (codePoint << 6) | (std::uint8_t(text[i + k]) & 0x3F);
+        }
+        static constexpr std::uint32_t Smallest[] = { 0, 0, 0x80, 0x800, 0x10000 };
+        valid = valid && codePoint >= Smallest[length] && codePoint <= 0x10FFFF && !(codePoint >= 0xD800 && codePoint <= 0xDFFF);
+        if (valid) {
+            out.append(text, i, length);
+            i += length;
+        } else {
+            out += "\xEF\xBF\xBD";
+            changed = true;
+            ++i;
+            while (i < text.size() && (std::uint8_t(text[i]) & 0xC0) == 0x80)
+                ++i;
+        }
+    }
+    return changed ? out : text;
+}
+
+// A string as libplist writes it: Unicode text, ending at the first NUL.
+std::string propertyListText(const std::string& text)
+{
+    std::string valid = validUTF8(text);
+    if (auto nul = valid.find('\0'); nul != std::string::npos)
+        valid.resize(nul);
+    return valid;
+}
+
 namespace {
 
 // Seconds between 1970-01-01 and 2001-01-01, the epoch of property-list dates.
@@ -87,46 +128,6 @@ Date readDateNode(plist_t node)
     return Date::fromTimeIntervalSince1970(seconds + ReferenceDateOffset);
 }
 
-// Property-list strings are Unicode text. libplist garbles bytes that are not UTF-8, so each
-// invalid sequence becomes U+FFFD first: the result is at least well defined.
-std::string validUTF8(const std::string& text)
-{
-    auto isContinuation = [&](std::size_t i) { return i < text.size() && (std::uint8_t(text[i]) & 0xC0) == 0x80; };
-    std::string out;
-    bool changed = false;
-    for (std::size_t i = 0; i < text.size();) {
-        auto lead = std::uint8_t(text[i]);
-        std::size_t length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 0;
-        bool valid = length > 0;
-        std::uint32_t codePoint = length == 1 ? lead : length == 2 ? (lead & 0x1F) : length == 3 ? (lead & 0x0F) : (lead & 0x07);
-        for (std::size_t k = 1; valid && k < length; ++k) {
-            valid = isContinuation(i + k);
-            codePoint = (codePoint << 6) | (std::uint8_t(text[i + k]) & 0x3F);
-        }
-        static constexpr std::uint32_t Smallest[] = { 0, 0, 0x80, 0x800, 0x10000 };
-        valid = valid && codePoint >= Smallest[length] && codePoint <= 0x10FFFF && !(codePoint >= 0xD800 && codePoint <= 0xDFFF);
-        if (valid) {
-            out.append(text, i, length);
-            i += length;
-        } else {
-            out += "\xEF\xBF\xBD";
-            changed = true;
-            ++i;
-            while (i < text.size() && (std::uint8_t(text[i]) & 0xC0) == 0x80)
-                ++i;
-        }
-    }
-    return changed ? out : text;
-}
-
-// A string as libplist writes it: Unicode text, ending at the first NUL.
-std::string writtenText(const std::string& text)
-{
-    std::string valid = validUTF8(text);
-    if (auto nul = valid.find('\0'); nul != std::string::npos)
-        valid.resize(nul);
-    return valid;
-}
 
 // Whether the elements of an XML text nest no deeper than `limit`, counted without parsing it:
 // libplist's XML reader recurses on nesting, so deeper text never reaches it.
@@ -274,7 +275,7 @@ plist_t toNode(const PropertyList& value)
         // when written (text that is not UTF-8, a NUL) keep the member of the last of them.
         std::map<std::string, const PropertyList*> written;
         for (auto& [key, member] : *d)
-            written.insert_or_assign(writtenText(key), &member);
+            written.insert_or_assign(propertyListText(key), &member);
         plist_t dictionary = plist_new_dict();
         for (auto& [key, member] : written)
             plist_dict_set_item(dictionary, key.c_str(), toNode(*member));
