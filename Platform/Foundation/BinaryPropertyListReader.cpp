@@ -1,6 +1,7 @@
 #include "Platform/Foundation/BinaryPropertyListReader.h"
 
 #include "Platform/Foundation/InputLimits.h"
+#include "Platform/Foundation/TextUtilities.h"
 
 #include <bit>
 #include <cstring>
@@ -22,25 +23,6 @@ std::uint64_t bigEndian(const std::uint8_t* bytes, std::size_t size)
     for (std::size_t i = 0; i < size; ++i)
         value = (value << 8) | bytes[i];
     return value;
-}
-
-void appendUTF8(std::string& out, std::uint32_t codePoint)
-{
-    if (codePoint < 0x80) {
-        out += char(codePoint);
-    } else if (codePoint < 0x800) {
-        out += char(0xC0 | (codePoint >> 6));
-        out += char(0x80 | (codePoint & 0x3F));
-    } else if (codePoint < 0x10000) {
-        out += char(0xE0 | (codePoint >> 12));
-        out += char(0x80 | ((codePoint >> 6) & 0x3F));
-        out += char(0x80 | (codePoint & 0x3F));
-    } else {
-        out += char(0xF0 | (codePoint >> 18));
-        out += char(0x80 | ((codePoint >> 12) & 0x3F));
-        out += char(0x80 | ((codePoint >> 6) & 0x3F));
-        out += char(0x80 | (codePoint & 0x3F));
-    }
 }
 
 // Big-endian UTF-16 as UTF-8; a lone surrogate becomes U+FFFD.

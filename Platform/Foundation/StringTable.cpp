@@ -1,32 +1,13 @@
 #include "Platform/Foundation/StringTable.h"
 
+#include "Platform/Foundation/TextUtilities.h"
+
 #include <cctype>
 #include <cstdint>
 
 namespace plat {
 
 namespace {
-
-void appendUTF8(std::string& out, std::uint32_t codePoint)
-{
-    if (codePoint > 0x10FFFF || (codePoint >= 0xD800 && codePoint <= 0xDFFF))
-        codePoint = 0xFFFD;
-    if (codePoint < 0x80) {
-        out += char(codePoint);
-    } else if (codePoint < 0x800) {
-        out += char(0xC0 | (codePoint >> 6));
-        out += char(0x80 | (codePoint & 0x3F));
-    } else if (codePoint < 0x10000) {
-        out += char(0xE0 | (codePoint >> 12));
-        out += char(0x80 | ((codePoint >> 6) & 0x3F));
-        out += char(0x80 | (codePoint & 0x3F));
-    } else {
-        out += char(0xF0 | (codePoint >> 18));
-        out += char(0x80 | ((codePoint >> 12) & 0x3F));
-        out += char(0x80 | ((codePoint >> 6) & 0x3F));
-        out += char(0x80 | (codePoint & 0x3F));
-    }
-}
 
 // Files saved by the phone's tools are often UTF-16 with a byte-order mark; ours are UTF-8.
 std::string toUTF8(std::string_view text)

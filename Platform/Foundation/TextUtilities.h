@@ -31,4 +31,8 @@ double doubleValueOfString(std::string_view text);
 /// is "Y", "y", "T", "t" or a digit 1 to 9.
 bool boolValueOfString(std::string_view text);
 
+/// Appends the code point as UTF-8; one that is not a Unicode scalar value (a surrogate, or past
+/// U+10FFFF) becomes U+FFFD.
+void appendUTF8(std::string& out, std::uint32_t codePoint);
+
 }
