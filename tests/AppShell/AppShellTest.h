@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AppShell/Launch/NBComponentFactory.h"
+#include "AppShell/Launch/NBStartupController.h"
 #include "Platform/Services/AppEventsClient.h"
 #include "Platform/Services/AudienceContextClient.h"
 #include "Platform/Services/AudienceMeasurementClient.h"
@@ -35,6 +36,20 @@ private:
         plat::AudienceMeasurementClient::resetShared();
         plat::AudienceContextClient::resetShared();
     }
+};
+
+/// The app's own object graph, made from its assemblies and the default factory; each test loads
+/// it when it wants the load's configuration errors.
+class AppCompositionTest : public AppShellTest {
+protected:
+    void SetUp() override
+    {
+        AppShellTest::SetUp();
+        factory = NBComponentFactory::create(NBStartupController::appAssemblies());
+        factory->makeDefault();
+    }
+
+    std::shared_ptr<NBComponentFactory> factory;
 };
 
 }

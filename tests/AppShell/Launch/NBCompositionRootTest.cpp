@@ -24,17 +24,7 @@ using namespace veldrin::test;
 
 // The app's own object graph, built whole from the nine assemblies: if a declared property had no
 // component to fill it, or two, this is where it shows before it ships.
-class NBCompositionRootTest : public AppShellTest {
-protected:
-    void SetUp() override
-    {
-        AppShellTest::SetUp();
-        factory = NBComponentFactory::create(NBStartupController::appAssemblies());
-        factory->makeDefault();
-    }
-
-    std::shared_ptr<NBComponentFactory> factory;
-};
+class NBCompositionRootTest : public AppCompositionTest { };
 
 TEST_F(NBCompositionRootTest, TheWholeGraphLoadsWithExactlyOneCandidatePerInjectedProperty)
 {

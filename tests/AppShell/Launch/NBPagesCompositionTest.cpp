@@ -11,17 +11,7 @@
 using namespace veldrin::test;
 
 // The main page strip and its data source as the composition root makes and joins them.
-class NBPagesCompositionTest : public AppShellTest {
-protected:
-    void SetUp() override
-    {
-        AppShellTest::SetUp();
-        factory = NBComponentFactory::create(NBStartupController::appAssemblies());
-        factory->makeDefault();
-    }
-
-    std::shared_ptr<NBComponentFactory> factory;
-};
+class NBPagesCompositionTest : public AppCompositionTest { };
 
 TEST_F(NBPagesCompositionTest, ThePageStripAndItsDataSourceAreJoinedSingletons)
 {

@@ -16,13 +16,11 @@
 using namespace veldrin::test;
 
 // The location pages as the composition root makes them for the page strip.
-class NBWeatherStripCompositionTest : public AppShellTest {
+class NBWeatherStripCompositionTest : public AppCompositionTest {
 protected:
     void SetUp() override
     {
-        AppShellTest::SetUp();
-        factory = NBComponentFactory::create(NBStartupController::appAssemblies());
-        factory->makeDefault();
+        AppCompositionTest::SetUp();
         factory->load();
     }
 
@@ -32,7 +30,6 @@ protected:
             factory->assembly<NBWeatherStripViewControllerAssembly>().viewControllerWithUserLocation(location));
     }
 
-    std::shared_ptr<NBComponentFactory> factory;
 };
 
 TEST_F(NBWeatherStripCompositionTest, EachPageHasItsOwnVerticalStripAndSharesTheCardFactoryListenersAndCoordinator)

@@ -12,13 +12,11 @@
 
 using namespace veldrin::test;
 
-class NBDeckViewControllerTest : public AppShellTest {
+class NBDeckViewControllerTest : public AppCompositionTest {
 protected:
     void SetUp() override
     {
-        AppShellTest::SetUp();
-        factory = NBComponentFactory::create(NBStartupController::appAssemblies());
-        factory->makeDefault();
+        AppCompositionTest::SetUp();
         deck = std::dynamic_pointer_cast<NBDeckViewController>(
             NBPropertyInjectingStoryboard::storyboardWithName(NBMainStoryboard::Name)->instantiateInitialViewController());
         ASSERT_TRUE(deck);
@@ -30,7 +28,6 @@ protected:
         ASSERT_TRUE(root);
     }
 
-    std::shared_ptr<NBComponentFactory> factory;
     std::shared_ptr<NBDeckViewController> deck;
     std::shared_ptr<plat::Window> window;
     std::shared_ptr<NBRootViewController> root;

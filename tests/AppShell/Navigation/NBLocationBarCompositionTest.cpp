@@ -9,17 +9,7 @@
 using namespace veldrin::test;
 
 // The location bar and its transition controller as the composition root makes them.
-class NBLocationBarCompositionTest : public AppShellTest {
-protected:
-    void SetUp() override
-    {
-        AppShellTest::SetUp();
-        factory = NBComponentFactory::create(NBStartupController::appAssemblies());
-        factory->makeDefault();
-    }
-
-    std::shared_ptr<NBComponentFactory> factory;
-};
+class NBLocationBarCompositionTest : public AppCompositionTest { };
 
 TEST_F(NBLocationBarCompositionTest, TheBarAndItsTransitionAreSingletonsAndTheTransitionHoldsTheBar)
 {
