@@ -180,7 +180,7 @@ std::optional<PropertyList> fromNode(plist_t node, std::size_t depth)
     case PLIST_KEY: {
         std::uint64_t length = 0;
         const char* text = plist_get_string_ptr(node, &length);
-        return PropertyList(std::string(text ? text : "", text ? length : 0));
+        return PropertyList(propertyListText(std::string(text ? text : "", text ? length : 0)));
     }
     case PLIST_DATE:
         return PropertyList(readDateNode(node));
@@ -228,7 +228,7 @@ std::optional<PropertyList> fromNode(plist_t node, std::size_t depth)
             if (!converted || !key)
                 ok = false;
             else
-                dictionary.insert_or_assign(std::string(key), std::move(*converted));
+                dictionary.insert_or_assign(validUTF8(key), std::move(*converted));
             std::free(key);
         }
         std::free(iterator);

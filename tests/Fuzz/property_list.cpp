@@ -10,6 +10,8 @@
 #include "Platform/Foundation/KeyedArchive.h"
 #include "Platform/Foundation/PropertyList.h"
 
+#include <string>
+
 namespace {
 
 using veldrin::fuzz::check;
@@ -42,9 +44,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check(normalised.has_value(), "a binary property list we write reads back");
     plat::Data again = normalised->toBinary();
     check(again == binary, "a value's binary form is a fixed point");
-    auto fromXML = plat::PropertyList::fromBytes(normalised->toXML());
+    // XML holds dates to the whole second, so the XML form is compared with itself.
+    std::string xml = normalised->toXML();
+    auto fromXML = plat::PropertyList::fromBytes(xml);
     check(fromXML.has_value(), "an XML property list we write reads back");
-    check(fromXML->toBinary() == binary, "XML and binary forms hold the same value");
+    check(fromXML->toXML() == xml, "a value's XML form is a fixed point");
 
     plat::archivedClassName(input);
     unarchive<NBLocation>(input);
