@@ -113,10 +113,8 @@ bool WeatherServiceProcess::clearFailures()
     return answer && answer->status == 200;
 }
 
-void EndToEndTest::SetUp()
+void connectToWeatherService(std::shared_ptr<plat::ManualClock>& clock)
 {
-    ResultCacheTest::SetUp();
-    // Answers' expiry dates are the stand-in's time: the app's clock agrees with it.
     clock = plat::ManualClock::create(plat::Date::fromTimeIntervalSince1970(WeatherServiceProcess::Now));
     plat::RunLoop::main().setClock(clock);
     auto* process = WeatherServiceProcess::shared();
@@ -125,6 +123,12 @@ void EndToEndTest::SetUp()
     ASSERT_TRUE(process->clearFailures());
     NBServiceSettings::setBaseURL(process->url());
     NBServiceSettings::setAPIKey(std::nullopt);
+}
+
+void EndToEndTest::SetUp()
+{
+    ResultCacheTest::SetUp();
+    connectToWeatherService(clock);
 }
 
 void EndToEndTest::TearDown()

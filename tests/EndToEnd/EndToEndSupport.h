@@ -67,6 +67,11 @@ struct Outcome {
 /// A temporary container and result cache under the manual clock (ResultCacheTest), with the
 /// data layer's weather and tile addresses pointing at the running stand-in. Every test starts
 /// with no injected failure and leaves the request manager idle.
+/// Points the data layer at the shared stand-in, with no failures injected, and puts the main run
+/// loop on a manual clock at the stand-in's own fixed "now" (answers' expiry dates are its time).
+/// A fatal test failure when the stand-in did not start.
+void connectToWeatherService(std::shared_ptr<plat::ManualClock>& clock);
+
 class EndToEndTest : public ResultCacheTest {
 protected:
     void SetUp() override;

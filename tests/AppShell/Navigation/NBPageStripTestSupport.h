@@ -1,7 +1,6 @@
 #pragma once
 
 #include "AppShell/Launch/NBFactoryProtocols.h"
-#include "AppShell/Navigation/NBAnimationViewController.h"
 #include "AppShell/Navigation/NBLocationBarTransitionViewController.h"
 #include "AppShell/Navigation/NBLocationBarViewController.h"
 #include "AppShell/Navigation/NBLocationManagementController.h"
@@ -16,6 +15,7 @@
 #include "Platform/UI/Window.h"
 #include "UIToolkit/NBColor.h"
 #include "tests/AppShell/AppShellTest.h"
+#include "tests/AppShell/Navigation/NBQuietScene.h"
 #include "tests/AppShell/Strips/NBStripTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -117,7 +117,7 @@ public:
 };
 
 /// A scene that writes each call down ("add City 1", "fade City 0 0.50").
-class NBRecordingScene : public NBAnimationViewController {
+class NBRecordingScene : public NBQuietScene {
 public:
     Log calls;
     std::shared_ptr<plat::View> m_view = plat::View::create();
@@ -132,14 +132,6 @@ public:
         std::snprintf(text, sizeof text, "%.2f", alpha);
         calls.push_back("fade " + nameOf(l) + " " + text);
     }
-    void fadeConditionsToAlpha(double) override { }
-    void setBlurred(bool) override { }
-    void pause() override { }
-    void resume() override { }
-    void setConditionsAnimationsEnabled(bool) override { }
-    void addImage(const std::shared_ptr<const plat::Image>&) override { }
-    void removeImage() override { }
-    NBRefreshableList childRefreshables() const override { return {}; }
 
     /// The calls of one kind, without the kind.
     Log of(const std::string& kind) const

@@ -28,15 +28,7 @@ protected:
     void SetUp() override
     {
         AppShellTest::SetUp();
-        // The stand-in dates its answers by its own fixed "now"; the app's clock agrees with it.
-        clock = plat::ManualClock::create(plat::Date::fromTimeIntervalSince1970(WeatherServiceProcess::Now));
-        plat::RunLoop::main().setClock(clock);
-        auto* process = WeatherServiceProcess::shared();
-        if (!process)
-            GTEST_FAIL() << "weather-service did not start: " << WeatherServiceProcess::failure();
-        ASSERT_TRUE(process->clearFailures());
-        NBServiceSettings::setBaseURL(process->url());
-        NBServiceSettings::setAPIKey(std::nullopt);
+        connectToWeatherService(clock);
     }
 
     void TearDown() override

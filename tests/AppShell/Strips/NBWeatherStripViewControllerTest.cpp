@@ -1,6 +1,5 @@
 #include "AppShell/Strips/NBWeatherStripViewController.h"
 
-#include "AppShell/Navigation/NBAnimationViewController.h"
 #include "AppShell/Strips/NBResizableViewControllerDelegate.h"
 #include "AppShell/Strips/NBScrollListenerController.h"
 #include "AppShell/Strips/NBStripViewController.h"
@@ -11,6 +10,7 @@
 #include "Platform/UI/Window.h"
 #include "UIToolkit/NBGradientView.h"
 #include "tests/AppShell/AppShellTest.h"
+#include "tests/AppShell/Navigation/NBQuietScene.h"
 #include "tests/AppShell/Strips/NBTestCard.h"
 #include "tests/AppShell/Strips/NBWeatherStripTestCards.h"
 
@@ -22,23 +22,11 @@ using Numbers = std::vector<std::int64_t>;
 namespace {
 
 /// The scene behind the pages, as far as a page talks to it: it keeps the conditions alphas.
-class FakeScene final : public NBAnimationViewController {
+class FakeScene final : public NBQuietScene {
 public:
     std::vector<double> conditionsAlphas;
 
-    std::shared_ptr<plat::View> view() override { return nullptr; }
-    void addLocation(const std::shared_ptr<NBUserLocation>&) override { }
-    void removeLocation(const std::shared_ptr<NBUserLocation>&) override { }
-    void removeAllLocationNodesExceptForLocation(const std::shared_ptr<NBUserLocation>&) override { }
-    void fadeNodeToAlpha(double, const std::shared_ptr<NBUserLocation>&) override { }
     void fadeConditionsToAlpha(double alpha) override { conditionsAlphas.push_back(alpha); }
-    void setBlurred(bool) override { }
-    void pause() override { }
-    void resume() override { }
-    void setConditionsAnimationsEnabled(bool) override { }
-    void addImage(const std::shared_ptr<const plat::Image>&) override { }
-    void removeImage() override { }
-    NBRefreshableList childRefreshables() const override { return {}; }
 };
 
 class RecordingListener final : public NBScrollListenerControllerDelegate {
