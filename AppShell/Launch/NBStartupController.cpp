@@ -32,13 +32,16 @@
 #include "Platform/UI/Storyboard.h"
 #include "UIToolkit/NBColor.h"
 
-std::shared_ptr<NBStartupController> NBStartupController::create(FirstLaunchExperienceMaker firstLaunchExperience)
+std::shared_ptr<NBStartupController> NBStartupController::create(FirstLaunchExperienceMaker firstLaunchExperience,
+    ProductInstaller installProducts)
 {
-    return std::shared_ptr<NBStartupController>(new NBStartupController(std::move(firstLaunchExperience)));
+    return std::shared_ptr<NBStartupController>(
+        new NBStartupController(std::move(firstLaunchExperience), std::move(installProducts)));
 }
 
-NBStartupController::NBStartupController(FirstLaunchExperienceMaker firstLaunchExperience)
+NBStartupController::NBStartupController(FirstLaunchExperienceMaker firstLaunchExperience, ProductInstaller installProducts)
     : m_firstLaunchExperience(std::move(firstLaunchExperience))
+    , m_installProducts(std::move(installProducts))
 {
 }
 
@@ -75,6 +78,8 @@ void NBStartupController::performStartupTasks()
     });
 
     auto factory = NBComponentFactory::create(appAssemblies());
+    if (m_installProducts)
+        m_installProducts(*factory);
     factory->makeDefault();
     auto& controllers = factory->assembly<NBControllerAssembly>();
     // The first request loads the factory: every singleton is made, and the wiring is checked.

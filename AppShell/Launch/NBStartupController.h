@@ -28,10 +28,16 @@ public:
     /// fresh home goes straight to the deck without marking the flow seen.
     using FirstLaunchExperienceMaker = std::function<std::shared_ptr<plat::ViewController>(NBStartupController&)>;
 
+    /// Installs into the new factory the definitions whose classes live in libraries above the
+    /// shell (the cards, the overlays they open): those libraries link the shell, so the shell
+    /// cannot name their classes. Runs before the factory builds anything.
+    using ProductInstaller = std::function<void(NBComponentFactory&)>;
+
     static constexpr double FirstLaunchFadeDuration = 0.5;
     static constexpr double DelayBeforeTrackingAfterFirstLaunch = 3.0;
 
-    static std::shared_ptr<NBStartupController> create(FirstLaunchExperienceMaker firstLaunchExperience = {});
+    static std::shared_ptr<NBStartupController> create(FirstLaunchExperienceMaker firstLaunchExperience = {},
+        ProductInstaller installProducts = {});
 
     /// The nine assemblies of the app, in the order the factory is built from them.
     static std::vector<std::unique_ptr<NBAssembly>> appAssemblies();
@@ -50,7 +56,7 @@ public:
     const std::shared_ptr<NBUserLocationsController>& userLocationsController() const { return m_userLocationsController; }
 
 private:
-    explicit NBStartupController(FirstLaunchExperienceMaker firstLaunchExperience);
+    NBStartupController(FirstLaunchExperienceMaker firstLaunchExperience, ProductInstaller installProducts);
 
     void initializeAnalyticsAndTrackingSDKs();
     bool shouldShowFirstLaunchExperience() const;
@@ -60,6 +66,7 @@ private:
     void initializePushService();
 
     FirstLaunchExperienceMaker m_firstLaunchExperience;
+    ProductInstaller m_installProducts;
     std::shared_ptr<NBTapDetectingWindow> m_window;
     std::shared_ptr<NBDeckViewController> m_deckViewController;
     std::shared_ptr<NBPushNotificationsController> m_pushNotificationController;

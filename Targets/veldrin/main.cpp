@@ -2,6 +2,7 @@
 // the application with NBAppDelegate, headless or in a window.
 
 #include "AppShell/Launch/NBAppDelegate.h"
+#include "AppShell/Launch/NBStartupController.h"
 #include "NBKit/Services/NBServiceSettings.h"
 #include "NBKit/Tiles/NBTileServiceSettings.h"
 #include "Platform/Foundation/Container.h"
@@ -9,6 +10,7 @@
 #include "Platform/Services/PushClient.h"
 #include "Platform/UI/Application.h"
 #include "Platform/UI/Presenter.h"
+#include "ViewControllers/NBViewControllersInstallation.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -105,6 +107,6 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "veldrin: %s: %s\n", locationScript->c_str(), error.c_str());
             std::exit(UsageError);
         }
-        plat::Application::shared().setDelegate(NBAppDelegate::create());
+        plat::Application::shared().setDelegate(NBAppDelegate::create(NBStartupController::create({}, installViewControllers)));
     });
 }

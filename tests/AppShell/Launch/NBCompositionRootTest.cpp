@@ -6,6 +6,7 @@
 #include "AppShell/Launch/NBPropertyInjectingStoryboard.h"
 #include "AppShell/Launch/NBStartupController.h"
 #include "AppShell/Launch/NBStripViewCellViewControllerAssembly.h"
+#include "AppShell/Strips/NBWeatherStripViewController.h"
 #include "AppShell/Launch/NBViewControllerAssembly.h"
 #include "AppShell/Navigation/NBDeckViewController.h"
 #include "AppShell/Navigation/NBRootViewController.h"
@@ -89,11 +90,22 @@ TEST_F(NBCompositionRootTest, StripsAndTheirScrollListenersResolve)
     EXPECT_TRUE(pageListener->scrollListeners().empty());
 }
 
-TEST_F(NBCompositionRootTest, CardFactoryAnswersNoneUntilTheCardsArePartOfTheApp)
+TEST_F(NBCompositionRootTest, CardFactoryMakesTheInstalledKindsAndNoneOfTheOthers)
 {
     auto cards = factory->assemblyAs<NBStripViewCellViewControllerAssembly, NBStripViewCellViewControllerFactory>().lock();
     ASSERT_TRUE(cards);
     auto location = makeTestUserLocation("1001");
+    EXPECT_EQ(cards->landingScreenViewControllerWithUserLocation(location, {}), nullptr) << "nothing installed yet";
+
+    auto& assembly = factory->assembly<NBStripViewCellViewControllerAssembly>();
+    assembly.setCardDefinition(NBWeatherStripViewController::SunAndMoon,
+        [](NBStripViewCellViewControllerAssembly& cardAssembly, const auto& userLocation, const auto& resizeDelegate) {
+            return cardAssembly.abstractStripViewCellViewControllerWithResizeDelegate<NBTestCard>(resizeDelegate, userLocation,
+                "sunAndMoonViewControllerWithUserLocation");
+        });
+    auto card = cards->sunAndMoonViewControllerWithUserLocation(location, {});
+    ASSERT_TRUE(card);
+    EXPECT_EQ(card->userLocation(), location);
     EXPECT_EQ(cards->landingScreenViewControllerWithUserLocation(location, {}), nullptr);
     EXPECT_EQ(cards->mapViewControllerWithUserLocation(location, {}), nullptr);
 }
