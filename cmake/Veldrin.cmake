@@ -37,7 +37,7 @@ function(veldrin_library name)
 endfunction()
 
 # veldrin_tests(NAME DIR <dir under tests/> LABEL <label> [RECURSE] [DEPS targets...])
-# One GoogleTest binary from tests/<dir>/*.cpp, each test registered with ctest under LABEL.
+# One GoogleTest binary from tests/<dir>/*.cpp, each of its suites registered with ctest under LABEL.
 function(veldrin_tests name)
   cmake_parse_arguments(ARG "RECURSE" "DIR;LABEL" "DEPS" ${ARGN})
   if(ARG_RECURSE)
@@ -56,8 +56,17 @@ function(veldrin_tests name)
                             <string> <vector>)
   set(environment "")
   if(VELDRIN_TSAN)
-    set(environment ENVIRONMENT "TSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/tsan-suppressions.txt")
+    set(environment "TSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/tsan-suppressions.txt")
   endif()
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES LABELS ${ARG_LABEL} ${environment}
-                       DISCOVERY_TIMEOUT 60)
+  # One ctest test per suite, listed when ctest runs (cmake/GTestSuites.cmake says why).
+  set(suites_file "${CMAKE_CURRENT_BINARY_DIR}/${name}_suites.cmake")
+  file(GENERATE OUTPUT "${suites_file}" CONTENT
+"set(VELDRIN_SUITES_EXE \"$<TARGET_FILE:${name}>\")
+set(VELDRIN_SUITES_NAME \"${name}\")
+set(VELDRIN_SUITES_LABEL \"${ARG_LABEL}\")
+set(VELDRIN_SUITES_ENVIRONMENT \"${environment}\")
+set(VELDRIN_SUITES_WORKING_DIRECTORY \"${CMAKE_CURRENT_BINARY_DIR}\")
+include(\"${PROJECT_SOURCE_DIR}/cmake/GTestSuites.cmake\")
+")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${suites_file}")
 endfunction()
