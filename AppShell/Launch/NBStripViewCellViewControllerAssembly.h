@@ -48,7 +48,7 @@ public:
 
 private:
     void registerDefinitions() override { }
-    /// nav.`presentationController`: none until the presentation controller is part of the app.
+    /// nav.`presentationController`.
     std::shared_ptr<NBPresentationController> cardPresentationController();
     /// nav.`refreshController`.
     std::weak_ptr<NBRefreshDelegate> cardRefreshDelegate();
