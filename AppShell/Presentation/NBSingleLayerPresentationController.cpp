@@ -342,7 +342,9 @@ void NBSingleLayerPresentationController::startExit(Entry entry, bool manualClea
 void NBSingleLayerPresentationController::exitEnded(const Entry& entry, bool manualCleanup)
 {
     auto& overlay = *entry.overlay;
-    if (!manualCleanup) {
+    // Presented again while it was leaving: the new presentation owns its place now.
+    const bool presentedAgain = std::find(m_presentedStack.begin(), m_presentedStack.end(), entry.overlay) != m_presentedStack.end();
+    if (!manualCleanup && !presentedAgain) {
         overlay.willMoveToParentViewController(nullptr);
         if (overlay.isViewLoaded())
             overlay.view()->removeFromSuperview();
@@ -350,7 +352,8 @@ void NBSingleLayerPresentationController::exitEnded(const Entry& entry, bool man
     }
     if (auto delegate = this->delegate())
         delegate->presentationControllerDidDismissViewController(*this, entry.overlay);
-    overlay.setPresentationController({});
+    if (!presentedAgain)
+        overlay.setPresentationController({});
     if (entry.completion)
         entry.completion();
 }

@@ -484,3 +484,22 @@ TEST_F(NBStackablePresentationControllerTest, TheEasterEggsCloseButtonSitsOnTheS
     EXPECT_EQ(screen->view()->subviews().front(), scene->view());
     EXPECT_EQ(scene->view()->alpha(), 1.0);
 }
+
+TEST_F(NBStackablePresentationControllerTest, AnOverlayPresentedAgainWhileItLeavesStaysOnScreen)
+{
+    auto a = overlay("A");
+    int done = 0;
+    presenter->overlayViewController(a, NBPresentationController::Fade, 8, [&] { ++done; });
+    settle();
+    presenter->dismissViewController();
+    advance(0.25);
+    presenter->overlayViewController(a, NBPresentationController::Fade, 8);
+    settle();
+    EXPECT_EQ(done, 1) << "the first presentation has ended";
+    EXPECT_EQ(presenter->presentedStack().size(), 1u);
+    EXPECT_EQ(a->parentViewController(), pages);
+    ASSERT_EQ(presenter->gradientViewStack().size(), 1u);
+    EXPECT_EQ(a->view()->superview(), presenter->gradientViewStack().front());
+    EXPECT_EQ(a->presentationController(), presenter);
+    EXPECT_EQ(a->view()->alpha(), 1.0);
+}
