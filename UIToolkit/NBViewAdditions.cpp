@@ -196,6 +196,8 @@ void nb_transformOutToTranslation(plat::View& view, plat::Point translation, pla
 
 void nb_addViewControllerAsChild(plat::ViewController& parent, const std::shared_ptr<plat::ViewController>& child)
 {
+    if (!child)
+        return;
     parent.addChildViewController(child);
     parent.view()->addSubview(child->view());
     child->didMoveToParentViewController(parent.shared_from_this());

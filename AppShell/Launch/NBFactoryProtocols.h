@@ -5,6 +5,7 @@
 class NBDailyDetailsPagingViewController;
 class NBDailyDetailsViewControllerLayoutModel;
 class NBMapOverlayViewController;
+class NBPresentableViewController;
 class NBPrecipioStripViewController;
 class NBResizableViewControllerDelegate;
 class NBStripViewCellViewController;
@@ -61,4 +62,12 @@ public:
     virtual ~NBDailyDetailsPagingViewControllerFactory() = default;
     virtual std::shared_ptr<NBDailyDetailsPagingViewController> dailyDetailsPagingViewControllerWithUserLocation(
         const std::shared_ptr<NBUserLocation>& userLocation, const std::shared_ptr<NBDailyDetailsViewControllerLayoutModel>& initialLayoutModel) = 0;
+};
+
+/// The alerts overlay: a pager of the locations' alerts, opened at a location.
+class NBAlertsPagingViewControllerFactory {
+public:
+    virtual ~NBAlertsPagingViewControllerFactory() = default;
+    virtual std::shared_ptr<NBPresentableViewController> genericPagingViewControllerWithUserLocation(
+        const std::shared_ptr<NBUserLocation>& userLocation) = 0;
 };

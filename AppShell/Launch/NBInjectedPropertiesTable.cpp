@@ -2,10 +2,15 @@
 
 #include "AppShell/Navigation/NBLocationBarTransitionViewController.h"
 #include "AppShell/Navigation/NBLocationBarViewController.h"
+#include "AppShell/Navigation/NBLocationListPositioning.h"
 #include "AppShell/Navigation/NBLocationManagementController.h"
+#include "AppShell/Navigation/NBMainScreenLocationBarDelegate.h"
 #include "AppShell/Navigation/NBNavigationViewController.h"
 #include "AppShell/Navigation/NBPageStripViewControllerDataSource.h"
 #include "AppShell/Navigation/NBRootViewController.h"
+#include "AppShell/Presentation/NBMainScreenPresentationDelegate.h"
+#include "AppShell/Presentation/NBPresentationControllerDelegate.h"
+#include "AppShell/Presentation/NBStackablePresentationController.h"
 #include "AppShell/Refresh/NBRefreshController.h"
 #include "AppShell/Services/NBPushNotificationsController.h"
 #include "Locations/Migration/NBDataMigrationController.h"
@@ -21,30 +26,50 @@ const NBInjectedProperties& NBInjectedProperties::app()
         table.declare<NBDataMigrationController>("NBDataMigrationController",
             { property<NBDataMigrationController>("userLocationsController", &NBDataMigrationController::setUserLocationsController) });
         table.declare<NBRootViewController>("NBRootViewController",
-            { property<NBRootViewController>("pushNotificationsController", &NBRootViewController::setPushNotificationsController),
+            { property<NBRootViewController>("presentationController", &NBRootViewController::setPresentationController),
+                property<NBRootViewController>("pushNotificationsController", &NBRootViewController::setPushNotificationsController),
                 property<NBRootViewController>("userLocationsController", &NBRootViewController::setUserLocationsController) });
         // Its `delegate` joins once the refresh user interface's delegate is part of the app.
         table.declare<NBRefreshController>("NBRefreshController",
             { property<NBRefreshController>("userLocationsController", &NBRefreshController::setUserLocationsController) });
-        // The bar's `delegate` joins once the bar's delegate can be built.
+        table.declare<NBLocationBarViewController>("NBLocationBarViewController",
+            { property<NBLocationBarViewController>("delegate", &NBLocationBarViewController::setDelegate) });
+        // The location list joins the presenter's delegate and the bar's delegate with its class.
+        table.declare<NBStackablePresentationController>("NBStackablePresentationController",
+            { property<NBStackablePresentationController>("delegate", &NBSingleLayerPresentationController::setDelegate),
+                property<NBStackablePresentationController>("locationBarDelegate", &NBSingleLayerPresentationController::setLocationBarDelegate),
+                property<NBStackablePresentationController>("locationBarTransitionViewController",
+                    &NBSingleLayerPresentationController::setLocationBarTransitionViewController) });
+        table.declare<NBMainScreenPresentationDelegate>("NBMainScreenPresentationDelegate",
+            { property<NBMainScreenPresentationDelegate>("presentationController", &NBMainScreenPresentationDelegate::setPresentationController),
+                property<NBMainScreenPresentationDelegate>("userLocationsController",
+                    &NBMainScreenPresentationDelegate::setUserLocationsController) });
+        table.declare<NBMainScreenLocationBarDelegate>("NBMainScreenLocationBarDelegate",
+            { property<NBMainScreenLocationBarDelegate>("presentationController", &NBMainScreenLocationBarDelegate::setPresentationController),
+                property<NBMainScreenLocationBarDelegate>("userLocationsController",
+                    &NBMainScreenLocationBarDelegate::setUserLocationsController) });
         table.declare<NBLocationBarTransitionViewController>("NBLocationBarTransitionViewController",
             { property<NBLocationBarTransitionViewController>("locationBarViewController",
                 &NBLocationBarTransitionViewController::setLocationBarViewController) });
         table.declare<NBLocationManagementController>("NBLocationManagementController",
             { property<NBLocationManagementController>("locationBarTransitionViewController",
                 &NBLocationManagementController::setLocationBarTransitionViewController) });
-        // `presentationController` and `pullToRefreshGestureHandler` join with the presenter and the
-        // pull-to-refresh handler.
+        // `presentationController` joins with the city search the pages open, and
+        // `pullToRefreshGestureHandler` with the pull-to-refresh handler.
         table.declare<NBPageStripViewControllerDataSource, NBLocationManagementController>("NBPageStripViewControllerDataSource",
             { property<NBPageStripViewControllerDataSource>("userLocationsController",
                 &NBPageStripViewControllerDataSource::setUserLocationsController) });
-        // The list, the presenter and its delegate, the bar's delegate, the refresh-controller
-        // delegate and the pull-to-refresh handler join with their classes.
+        // The list, the refresh-controller delegate and the pull-to-refresh handler join with their
+        // classes.
         table.declare<NBNavigationViewController>("NBNavigationViewController",
-            { property<NBNavigationViewController>("locationBarTransitionViewController",
+            { property<NBNavigationViewController>("locationBarDelegate", &NBNavigationViewController::setLocationBarDelegate),
+                property<NBNavigationViewController>("locationBarTransitionViewController",
                   &NBNavigationViewController::setLocationBarTransitionViewController),
                 property<NBNavigationViewController>("pageStripViewControllerDataSource",
                     &NBNavigationViewController::setPageStripViewControllerDataSource),
+                property<NBNavigationViewController>("presentationController", &NBNavigationViewController::setPresentationController),
+                property<NBNavigationViewController>("presentationControllerDelegate",
+                    &NBNavigationViewController::setPresentationControllerDelegate),
                 property<NBNavigationViewController>("refreshController", &NBNavigationViewController::setRefreshController),
                 property<NBNavigationViewController>("userLocationsController", &NBNavigationViewController::setUserLocationsController) });
         return table;

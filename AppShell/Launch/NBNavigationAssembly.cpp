@@ -5,8 +5,11 @@
 #include "AppShell/Launch/NBWeatherStripViewControllerAssembly.h"
 #include "AppShell/Navigation/NBLocationBarTransitionViewController.h"
 #include "AppShell/Navigation/NBLocationBarViewController.h"
+#include "AppShell/Navigation/NBMainScreenLocationBarDelegate.h"
 #include "AppShell/Navigation/NBNavigationViewController.h"
 #include "AppShell/Navigation/NBPageStripViewControllerDataSource.h"
+#include "AppShell/Presentation/NBMainScreenPresentationDelegate.h"
+#include "AppShell/Presentation/NBStackablePresentationController.h"
 #include "AppShell/Refresh/NBRefreshController.h"
 #include "AppShell/Strips/NBScrollListenerController.h"
 #include "AppShell/Strips/NBStripViewController.h"
@@ -19,6 +22,12 @@ void NBNavigationAssembly::registerDefinitions()
     define(Scope::Singleton, "pageStripViewControllerDataSource", &NBNavigationAssembly::pageStripViewControllerDataSource);
     define(Scope::Singleton, "locationBarTransitionViewController", &NBNavigationAssembly::locationBarTransitionViewController);
     define(Scope::Singleton, "locationBarViewController", &NBNavigationAssembly::locationBarViewController);
+    define<NBPresentationController, NBAlertsOverlayPresenting>(Scope::Singleton, "presentationController",
+        &NBNavigationAssembly::presentationController);
+    define<NBPresentationControllerDelegate>(Scope::Singleton, "presentationControllerDelegate",
+        &NBNavigationAssembly::presentationControllerDelegate);
+    define<NBLocationBarViewControllerDelegate, NBLocationListPositioning>(Scope::Singleton, "locationBarDelegate",
+        &NBNavigationAssembly::locationBarDelegate);
 }
 
 std::shared_ptr<NBRefreshController> NBNavigationAssembly::refreshController()
@@ -67,4 +76,24 @@ std::shared_ptr<NBLocationBarTransitionViewController> NBNavigationAssembly::loc
 std::shared_ptr<NBLocationBarViewController> NBNavigationAssembly::locationBarViewController()
 {
     return make<NBLocationBarViewController>("locationBarViewController", [] { return NBLocationBarViewController::create(); });
+}
+
+std::shared_ptr<NBStackablePresentationController> NBNavigationAssembly::presentationController()
+{
+    // The animated scene and the alerts pager are set here once the app has them.
+    return make<NBStackablePresentationController>("presentationController", [] { return NBStackablePresentationController::create(); });
+}
+
+std::shared_ptr<NBMainScreenPresentationDelegate> NBNavigationAssembly::presentationControllerDelegate()
+{
+    return make<NBMainScreenPresentationDelegate>("presentationControllerDelegate", [] { return NBMainScreenPresentationDelegate::create(); },
+        [this](NBMainScreenPresentationDelegate& delegate) { delegate.setPageStripViewController(pageStripViewController()); });
+}
+
+std::shared_ptr<NBMainScreenLocationBarDelegate> NBNavigationAssembly::locationBarDelegate()
+{
+    // The city search (`setLocationSearchMaker`) and the refresh control's state
+    // (`setRefreshAnimationQuery`) are hooked up here once the app has them.
+    return make<NBMainScreenLocationBarDelegate>("locationBarDelegate", [] { return NBMainScreenLocationBarDelegate::create(); },
+        [this](NBMainScreenLocationBarDelegate& delegate) { delegate.setPageStripViewController(pageStripViewController()); });
 }

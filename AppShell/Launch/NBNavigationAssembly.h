@@ -10,6 +10,9 @@ class NBLocationBarTransitionViewController;
 class NBLocationBarViewController;
 class NBNavigationViewController;
 class NBPageStripViewControllerDataSource;
+class NBMainScreenLocationBarDelegate;
+class NBMainScreenPresentationDelegate;
+class NBStackablePresentationController;
 
 /// The main screen and what hangs off it: the page strip and its data source, the location bar, the
 /// location list, the presentation and refresh controllers, the animation view and the side menu.
@@ -42,6 +45,20 @@ public:
     /// Singleton; the one location bar of the main screen. Its `delegate` is filled by type once
     /// the bar's delegate is part of the app.
     std::shared_ptr<NBLocationBarViewController> locationBarViewController();
+
+    /// Singleton: the one presenter of overlays, also bound as the push controller's
+    /// `NBAlertsOverlayPresenting`. Its `delegate`, `locationBarDelegate` and
+    /// `locationBarTransitionViewController` are filled by type; the scene and the alerts pager
+    /// join once the app has them.
+    std::shared_ptr<NBStackablePresentationController> presentationController();
+    /// Singleton: the presenter's delegate, hosting overlays in `pageStripViewController`. Its
+    /// `presentationController` and `userLocationsController` are filled by type; the location
+    /// list joins with its class.
+    std::shared_ptr<NBMainScreenPresentationDelegate> presentationControllerDelegate();
+    /// Singleton: the bar's delegate and the list-and-pages layout, over `pageStripViewController`.
+    /// Its `presentationController` and `userLocationsController` are filled by type; the location
+    /// list, the city search and the refresh state join with their classes.
+    std::shared_ptr<NBMainScreenLocationBarDelegate> locationBarDelegate();
 
 private:
     void registerDefinitions() override;

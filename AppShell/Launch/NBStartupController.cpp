@@ -15,6 +15,7 @@
 #include "AppShell/Launch/NBWeatherStripViewControllerAssembly.h"
 #include "AppShell/Navigation/NBDeckViewController.h"
 #include "AppShell/Navigation/NBTapDetectingWindow.h"
+#include "AppShell/Presentation/NBStackablePresentationController.h"
 #include "AppShell/Services/NBPushNotificationsController.h"
 #include "Locations/Migration/NBDataMigrationController.h"
 #include "Locations/NBUserLocationsController.h"
@@ -90,6 +91,8 @@ void NBStartupController::performStartupTasks()
 
     initializeAnalyticsAndTrackingSDKs();
     m_pushNotificationController = controllers.pushNotificationController();
+    // Alerts opened from a notification come up through the overlay presenter.
+    m_pushNotificationController->setPresentationController(factory->assembly<NBNavigationAssembly>().presentationController());
     m_userLocationsController = controllers.userLocationsController();
     NBUserPreferences::sharedUserPreferences()->setFirstLaunchDate();
     prepareInitialViewControllers();

@@ -2,6 +2,7 @@
 
 #include "AppShell/Launch/NBComponentFactory.h"
 #include "AppShell/Launch/NBNavigationAssembly.h"
+#include "AppShell/Presentation/NBStackablePresentationController.h"
 #include "AppShell/Refresh/NBRefreshController.h"
 #include "AppShell/Strips/NBWeatherStripViewController.h"
 #include "Platform/Foundation/Assert.h"
@@ -67,7 +68,7 @@ NBStripViewCellViewControllerAssembly::Card NBStripViewCellViewControllerAssembl
 
 std::shared_ptr<NBPresentationController> NBStripViewCellViewControllerAssembly::cardPresentationController()
 {
-    return nullptr;
+    return collaborator<NBNavigationAssembly>().presentationController();
 }
 
 std::weak_ptr<NBRefreshDelegate> NBStripViewCellViewControllerAssembly::cardRefreshDelegate()

@@ -69,7 +69,7 @@ private:
     void registerDefinitions() override { }
     Card makeCard(std::int64_t cardNumber, const Location& userLocation, const ResizeDelegate& resizeDelegate);
 
-    /// nav.`presentationController`: none until the presentation controller is part of the app.
+    /// nav.`presentationController`.
     std::shared_ptr<NBPresentationController> cardPresentationController();
     /// nav.`refreshController`.
     std::weak_ptr<NBRefreshDelegate> cardRefreshDelegate();

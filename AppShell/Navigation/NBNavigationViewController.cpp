@@ -3,6 +3,7 @@
 #include "AppShell/Navigation/NBAnimationViewController.h"
 #include "AppShell/Navigation/NBLocationBarTransitionViewController.h"
 #include "AppShell/Navigation/NBLocationBarViewController.h"
+#include "AppShell/Navigation/NBMainScreenLocationBarDelegate.h"
 #include "AppShell/Navigation/NBPageStripViewControllerDataSource.h"
 #include "AppShell/Refresh/NBRefreshController.h"
 #include "AppShell/Strips/NBStripCategories.h"
@@ -55,7 +56,9 @@ void NBNavigationViewController::viewDidLoad()
     // The list starts closed on every launch.
     NBUserPreferences::sharedUserPreferences()->setLocationListShowing(false);
 
-    // The location-bar delegate learns this screen once it is part of the app.
+    auto self = std::static_pointer_cast<NBNavigationViewController>(shared_from_this());
+    if (m_locationBarDelegate)
+        m_locationBarDelegate->setAppNavigationViewController(self);
     if (m_pageStripViewController) {
         // The strip's scroll view comes with its view.
         m_pageStripViewController->view();
@@ -79,8 +82,12 @@ void NBNavigationViewController::viewDidLoad()
         m_pageStripViewController->view()->setAutoresizingMask(plat::AutoresizingFlexibleWidth | plat::AutoresizingFlexibleHeight);
     }
 
-    // The refresh control with its status-bar mask, the placing of the list and the page strip by
-    // the bar's delegate, and the alert banner join here with the classes that draw them.
+    // The refresh control with its status-bar mask joins here with the class that draws it.
+
+    // The list hidden above the screen and the pages at full height.
+    if (m_locationBarDelegate)
+        m_locationBarDelegate->positionViewControllersAnimated(false);
+    // The alert banner joins here with its class (and is handed to the presenter, `setAlertView`).
 
     setRefreshDelegate(std::static_pointer_cast<NBRefreshDelegate>(m_refreshController));
     m_firstLaunch = true;

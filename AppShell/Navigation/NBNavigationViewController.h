@@ -15,6 +15,9 @@ class NBAlert;
 class NBAlertService;
 class NBAnimationViewController;
 class NBLocationBarTransitionViewController;
+class NBMainScreenLocationBarDelegate;
+class NBMainScreenPresentationDelegate;
+class NBPresentationController;
 class NBPageStripViewControllerDataSource;
 class NBRefreshController;
 class NBRootViewController;
@@ -84,6 +87,18 @@ public:
         m_pageStripViewControllerDataSource = std::move(dataSource);
     }
 
+    /// The bar's delegate: learns this screen when the view loads, and places the list and the
+    /// page strip.
+    const std::shared_ptr<NBMainScreenLocationBarDelegate>& locationBarDelegate() const { return m_locationBarDelegate; }
+    void setLocationBarDelegate(std::shared_ptr<NBMainScreenLocationBarDelegate> delegate) { m_locationBarDelegate = std::move(delegate); }
+    const std::shared_ptr<NBPresentationController>& presentationController() const { return m_presentationController; }
+    void setPresentationController(std::shared_ptr<NBPresentationController> controller) { m_presentationController = std::move(controller); }
+    const std::shared_ptr<NBMainScreenPresentationDelegate>& presentationControllerDelegate() const { return m_presentationControllerDelegate; }
+    void setPresentationControllerDelegate(std::shared_ptr<NBMainScreenPresentationDelegate> delegate)
+    {
+        m_presentationControllerDelegate = std::move(delegate);
+    }
+
     // State.
 
     /// True from `viewDidLoad` until the first `viewDidAppear` has run.
@@ -140,6 +155,9 @@ private:
     std::shared_ptr<NBLocationBarTransitionViewController> m_locationBarTransitionViewController;
     std::shared_ptr<NBUserLocationsController> m_userLocationsController;
     std::shared_ptr<NBPageStripViewControllerDataSource> m_pageStripViewControllerDataSource;
+    std::shared_ptr<NBMainScreenLocationBarDelegate> m_locationBarDelegate;
+    std::shared_ptr<NBPresentationController> m_presentationController;
+    std::shared_ptr<NBMainScreenPresentationDelegate> m_presentationControllerDelegate;
     std::weak_ptr<NBRefreshDelegate> m_refreshDelegate;
     std::shared_ptr<NBAlertService> m_alertService;
     std::vector<NBAlert> m_currentAlerts;

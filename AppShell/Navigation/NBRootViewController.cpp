@@ -2,6 +2,7 @@
 
 #include "AppShell/Navigation/NBDeckViewController.h"
 #include "AppShell/Navigation/NBNavigationViewController.h"
+#include "AppShell/Presentation/NBPresentationController.h"
 #include "AppShell/Services/NBiCloudController.h"
 #include "Platform/UI/LayoutConstraint.h"
 #include "Platform/UI/Screen.h"
@@ -121,5 +122,7 @@ unsigned NBRootViewController::supportedInterfaceOrientations() const
 
 std::shared_ptr<plat::View> NBRootViewController::touchRedirectTargetForRootView(NBRootView&)
 {
-    return nullptr;
+    if (!m_presentationController || m_presentationController->presentedStack().empty())
+        return nullptr;
+    return m_presentationController->presentedStack().back()->view();
 }

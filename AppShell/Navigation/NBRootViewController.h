@@ -7,6 +7,7 @@
 #include <string>
 
 class NBDeckViewController;
+class NBPresentationController;
 class NBPushNotificationsController;
 class NBUserLocationsController;
 class NBiCloudController;
@@ -41,6 +42,8 @@ public:
     std::shared_ptr<plat::ViewController> adAndBrandingViewController() const { return m_adAndBrandingViewController.lock(); }
 
     // Filled by type.
+    const std::shared_ptr<NBPresentationController>& presentationController() const { return m_presentationController; }
+    void setPresentationController(std::shared_ptr<NBPresentationController> controller) { m_presentationController = std::move(controller); }
     const std::shared_ptr<NBPushNotificationsController>& pushNotificationsController() const { return m_pushNotificationsController; }
     void setPushNotificationsController(std::shared_ptr<NBPushNotificationsController> controller) { m_pushNotificationsController = std::move(controller); }
     const std::shared_ptr<NBUserLocationsController>& userLocationsController() const { return m_userLocationsController; }
@@ -67,7 +70,7 @@ public:
     unsigned supportedInterfaceOrientations() const override;
 
     // NBRootViewDelegate
-    /// The topmost overlay's view once overlays are part of the app; none until then.
+    /// The topmost overlay's view; none while no overlay is presented.
     std::shared_ptr<plat::View> touchRedirectTargetForRootView(NBRootView&) override;
 
 private:
@@ -78,6 +81,7 @@ private:
     std::shared_ptr<NBiCloudController> m_iCloudController;
     std::weak_ptr<NBDeckViewController> m_deckViewController;
     std::weak_ptr<plat::ViewController> m_adAndBrandingViewController;
+    std::shared_ptr<NBPresentationController> m_presentationController;
     std::shared_ptr<NBPushNotificationsController> m_pushNotificationsController;
     std::shared_ptr<NBUserLocationsController> m_userLocationsController;
     std::shared_ptr<plat::View> m_navigationContainerView;

@@ -11,7 +11,8 @@ class NBUserLocation;
 /// with the presentation type and option bits.
 class NBAlertsOverlayPresenting {
 public:
-    /// Rises into place from one view height below.
+    /// Drops into place from one view height above (the presenter's type 2, named after the
+    /// view animation that starts it).
     static constexpr int PresentationTypeFromBottom = 2;
     /// Bit 3: stop the weather animations behind the overlay.
     static constexpr unsigned OptionStopAnimations = 8;

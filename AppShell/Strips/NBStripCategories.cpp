@@ -7,15 +7,6 @@
 #include <algorithm>
 #include <cmath>
 
-void nb_addViewControllerAsChild(plat::ViewController& parent, const std::shared_ptr<plat::ViewController>& child)
-{
-    if (!child)
-        return;
-    parent.addChildViewController(child);
-    parent.view()->addSubview(child->view());
-    child->didMoveToParentViewController(parent.shared_from_this());
-}
-
 void nb_addViewControllerAsChild(plat::ViewController& parent, const std::shared_ptr<plat::ViewController>& child, const plat::View& belowView)
 {
     if (!child)

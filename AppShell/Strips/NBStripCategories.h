@@ -14,7 +14,8 @@ class ViewController;
 // drag and of the cards that centre or round their content. Main thread only (the first three).
 
 /// Adds `child` as a child controller of `parent`, its view as the last subview of the parent's
-/// view, then tells the child it moved to the parent.
+/// view, then tells the child it moved to the parent. The toolkit's (UIToolkit/NBViewAdditions),
+/// declared here too for the strips' callers.
 void nb_addViewControllerAsChild(plat::ViewController& parent, const std::shared_ptr<plat::ViewController>& child);
 /// The same, with the child's view inserted just below `belowView` (a subview of the parent's view).
 void nb_addViewControllerAsChild(plat::ViewController& parent, const std::shared_ptr<plat::ViewController>& child, const plat::View& belowView);

@@ -1,7 +1,10 @@
 #include "AppShell/Launch/NBStartupController.h"
 
+#include "AppShell/Launch/NBNavigationAssembly.h"
 #include "AppShell/Navigation/NBDeckViewController.h"
 #include "AppShell/Navigation/NBTapDetectingWindow.h"
+#include "AppShell/Presentation/NBStackablePresentationController.h"
+#include "AppShell/Services/NBPushNotificationsController.h"
 #include "Locations/Preferences/NBUserPreferences.h"
 #include "Platform/Foundation/Container.h"
 #include "Platform/Location/LocationSimulator.h"
@@ -113,6 +116,9 @@ TEST_F(NBStartupControllerTest, ALaterLaunchShowsTheDeckWithGPSAndPushOnBeforeTa
     EXPECT_TRUE(isTrackingGPS());
     EXPECT_TRUE(isPushEnabled()) << "enabled before take-off and kept through it";
     EXPECT_TRUE(plat::PushClient::shared()->hasTakenOff());
+    auto presenter = NBComponentFactory::defaultFactory()->assembly<NBNavigationAssembly>().presentationController();
+    EXPECT_EQ(startup->pushNotificationController()->presentationController(), std::static_pointer_cast<NBAlertsOverlayPresenting>(presenter))
+        << "alerts from a notification are presented by the app's presenter";
 }
 
 TEST_F(NBStartupControllerTest, WithoutAFirstLaunchFlowAFreshHomeGoesToTheDeckWithoutMarkingTheFlowSeen)

@@ -3,6 +3,7 @@
 #include "AppShell/Launch/NBStartupController.h"
 #include "AppShell/Navigation/NBLocationBarTransitionViewController.h"
 #include "AppShell/Navigation/NBLocationBarViewController.h"
+#include "AppShell/Navigation/NBMainScreenLocationBarDelegate.h"
 #include "Platform/UI/View.h"
 #include "tests/AppShell/AppShellTest.h"
 
@@ -24,7 +25,8 @@ TEST_F(NBLocationBarCompositionTest, TheBarAndItsTransitionAreSingletonsAndTheTr
     EXPECT_EQ(navigation.locationBarTransitionViewController(), transition);
     EXPECT_EQ(transition->locationBarViewController(), bar) << "filled by type";
     EXPECT_EQ(factory->componentOfType(typeid(NBLocationBarViewController), "test.bar"), bar);
-    EXPECT_FALSE(bar->delegate()) << "the bar's delegate is not part of the app yet";
+    EXPECT_EQ(bar->delegate(), std::static_pointer_cast<NBLocationBarViewControllerDelegate>(navigation.locationBarDelegate()))
+        << "filled by type";
     EXPECT_FALSE(bar->isViewLoaded());
     EXPECT_FALSE(transition->isViewLoaded()) << "made at load, drawn only when shown";
 

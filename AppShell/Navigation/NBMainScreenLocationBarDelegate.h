@@ -1,0 +1,97 @@
+#pragma once
+
+#include "AppShell/Navigation/NBLocationBarViewControllerDelegate.h"
+#include "AppShell/Navigation/NBLocationListPositioning.h"
+
+#include <functional>
+#include <memory>
+
+class NBLocationListing;
+class NBNavigationViewController;
+class NBPresentableViewController;
+class NBPresentationController;
+class NBStripViewController;
+class NBUserLocationsController;
+
+/// What the main screen's location-bar buttons do (the composition root's `locationBarDelegate`):
+/// the name slides the location list open or shut above the page strip, the menu button opens or
+/// closes the side menu, the right button opens the city search (add) or dismisses the topmost
+/// overlay (close). None of them does anything while the refresh control shows its updating
+/// state.
+///
+/// It also owns the rule for laying out the list and the page strip (`NBLocationListPositioning`):
+/// the list-visible state is the user preference "com.nimbrix.isLocationListVisible", so the list
+/// comes back as the user left it. Without a list nothing moves and the state is left alone.
+///
+/// The search screen and the refresh state come through hooks the composition root sets; until
+/// they are set, the add button does nothing and no refresh is showing. Main thread only.
+class NBMainScreenLocationBarDelegate final : public NBLocationBarViewControllerDelegate
+    , public NBLocationListPositioning
+    , public std::enable_shared_from_this<NBMainScreenLocationBarDelegate> {
+public:
+    static constexpr double ListAnimationDuration = 0.4;
+    /// The city search from the add button: fade in, with bits 0, 2, 3 and 6 (hide the bar, close
+    /// the list, stop the scene's animations, hide the ad bar), or without bit 3 when the search
+    /// screen is opaque anyway.
+    static constexpr int SearchPresentationType = 3;
+    static constexpr unsigned SearchOptions = 77;
+    static constexpr unsigned OpaqueSearchOptions = 69;
+
+    /// Makes the city search screen; the argument says whether it shows a cancel button (the user
+    /// has at least one location to go back to).
+    using LocationSearchMaker = std::function<std::shared_ptr<NBPresentableViewController>(bool shouldShowCancelButton)>;
+    /// Whether the refresh control shows its updating state.
+    using RefreshAnimationQuery = std::function<bool()>;
+
+    static std::shared_ptr<NBMainScreenLocationBarDelegate> create();
+
+    /// The main screen; it sets itself here when its view loads. Weak.
+    std::shared_ptr<NBNavigationViewController> appNavigationViewController() const { return m_appNavigationViewController.lock(); }
+    void setAppNavigationViewController(std::weak_ptr<NBNavigationViewController> screen) { m_appNavigationViewController = std::move(screen); }
+    /// Set by the composition root.
+    const std::shared_ptr<NBStripViewController>& pageStripViewController() const { return m_pageStripViewController; }
+    void setPageStripViewController(std::shared_ptr<NBStripViewController> strip) { m_pageStripViewController = std::move(strip); }
+
+    // Filled by type.
+    const std::shared_ptr<NBPresentationController>& presentationController() const { return m_presentationController; }
+    void setPresentationController(std::shared_ptr<NBPresentationController> controller) { m_presentationController = std::move(controller); }
+    const std::shared_ptr<NBUserLocationsController>& userLocationsController() const { return m_userLocationsController; }
+    void setUserLocationsController(std::shared_ptr<NBUserLocationsController> controller) { m_userLocationsController = std::move(controller); }
+    /// The location list (a view controller adopting `NBLocationListing`); none until it is part
+    /// of the app.
+    const std::shared_ptr<NBLocationListing>& locationListViewController() const { return m_locationListViewController; }
+    void setLocationListViewController(std::shared_ptr<NBLocationListing> list) { m_locationListViewController = std::move(list); }
+
+    // Hooks.
+    void setLocationSearchMaker(LocationSearchMaker maker) { m_locationSearchMaker = std::move(maker); }
+    void setRefreshAnimationQuery(RefreshAnimationQuery query) { m_refreshAnimationQuery = std::move(query); }
+
+    bool isShowingRefreshAnimation() const { return m_refreshAnimationQuery && m_refreshAnimationQuery(); }
+    /// Scrolls the list to the active location without animation.
+    void centerActiveLocationInList();
+
+    // NBLocationListPositioning
+    bool isLocationListShowing() const override;
+    /// Flips the preference, centres the active location when the list opens, lays out and
+    /// reports the change. Nothing without a list.
+    void toggleLocationListPosition(bool animated) override;
+    /// List open: the list at y 0 and the page strip below it, shortened by the list's height.
+    /// Closed: the list just above the top edge and the strip at y 0 with the screen's height.
+    void positionViewControllersAnimated(bool animated) override;
+
+    // NBLocationBarViewControllerDelegate
+    void menuButtonTapped(NBLocationBarViewController&, plat::Button&) override;
+    void locationNameButtonTapped(NBLocationBarViewController&, plat::Button&) override;
+    void plusButtonTapped(NBLocationBarViewController& bar, plat::Button&) override;
+
+private:
+    NBMainScreenLocationBarDelegate() = default;
+
+    std::weak_ptr<NBNavigationViewController> m_appNavigationViewController;
+    std::shared_ptr<NBStripViewController> m_pageStripViewController;
+    std::shared_ptr<NBPresentationController> m_presentationController;
+    std::shared_ptr<NBUserLocationsController> m_userLocationsController;
+    std::shared_ptr<NBLocationListing> m_locationListViewController;
+    LocationSearchMaker m_locationSearchMaker;
+    RefreshAnimationQuery m_refreshAnimationQuery;
+};
