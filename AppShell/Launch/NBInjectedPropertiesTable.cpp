@@ -15,6 +15,7 @@
 #include "AppShell/Services/NBPushNotificationsController.h"
 #include "Locations/Migration/NBDataMigrationController.h"
 #include "Locations/NBUserLocationsController.h"
+#include "Locations/Search/NBSearchViewController.h"
 
 // The app's classes whose properties the component factory fills by type. A class joins with its
 // first definition or storyboard scene, and a property once a component of its type can be built:
@@ -72,6 +73,9 @@ const NBInjectedProperties& NBInjectedProperties::app()
                     &NBNavigationViewController::setPresentationControllerDelegate),
                 property<NBNavigationViewController>("refreshController", &NBNavigationViewController::setRefreshController),
                 property<NBNavigationViewController>("userLocationsController", &NBNavigationViewController::setUserLocationsController) });
+        // Its `easterEggsController` joins with the animated scene's hidden-words checker.
+        table.declare<NBSearchViewController>("NBSearchViewController",
+            { property<NBSearchViewController>("userLocationsController", &NBSearchViewController::setUserLocationsController) });
         return table;
     }();
     return table;

@@ -2,6 +2,7 @@
 
 #include "AppShell/Launch/NBComponentFactory.h"
 #include "AppShell/Launch/NBMainStoryboard.h"
+#include "Locations/Search/NBSearchStoryboard.h"
 #include "Platform/Foundation/Log.h"
 #include "Platform/UI/Storyboard.h"
 #include "Platform/UI/ViewController.h"
@@ -10,7 +11,7 @@ namespace NBPropertyInjectingStoryboard {
 
 std::shared_ptr<plat::Storyboard> storyboardWithName(std::string_view name)
 {
-    static const bool registered = (NBMainStoryboard::registerStoryboard(), true);
+    static const bool registered = (NBMainStoryboard::registerStoryboard(), NBSearchStoryboard::registerStoryboard(), true);
     (void)registered;
 
     plat::Error error;

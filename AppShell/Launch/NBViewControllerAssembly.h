@@ -5,10 +5,11 @@
 
 #include <memory>
 
+class NBSearchViewController;
 class NBStripViewController;
 
-/// Screens made on demand: the card and pager strips, the minute-precipitation overlay, the map
-/// overlay screen and the tablet screens. It serves as the factory of the two overlays.
+/// Screens made on demand: the card and pager strips, the search screens, the minute-precipitation
+/// overlay, the map overlay screen and the tablet screens. It serves as the factory of the two overlays.
 ///
 /// Its other definitions arrive with the classes they build; until then a factory call answers none.
 class NBViewControllerAssembly final : public NBAssembly
@@ -19,6 +20,11 @@ public:
 
     /// A new vertical card strip on every request.
     std::shared_ptr<NBStripViewController> verticalStripViewController();
+    /// A new search screen from its storyboard on every request, with a new city search as its
+    /// behaviour. Callers set `shouldShowCancelButton` and may listen to the behaviour.
+    std::shared_ptr<NBSearchViewController> locationSearchViewController();
+    /// The same with a new address search.
+    std::shared_ptr<NBSearchViewController> pinpointSearchViewController();
 
     // NBPrecipioStripViewControllerFactory
     std::shared_ptr<NBPrecipioStripViewController> precipioStripViewControllerWithUserLocation(const std::shared_ptr<NBUserLocation>& userLocation) override { return nullptr; }

@@ -2,6 +2,7 @@
 
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/UI/Application.h"
+#include "Platform/UI/TextField.h"
 #include "Platform/UI/TouchScript.h"
 #include "Platform/UI/Window.h"
 
@@ -58,6 +59,24 @@ constexpr CommandKind commandKinds[] = {
         .play = [](const ScriptRunner::Command& c) {
             TouchScript::longPress(Window::keyWindow(), point(c, 0), argument(c, 2));
             return argument(c, 2) + 0.01;
+        } },
+    // The keyboard stand-in: typed text goes to the text field that has the keyboard, as the
+    // keyboard's keys would send it; with no such field the keys fall on nothing.
+    { .name = "type", .restOfLine = true,
+        .play = [](const ScriptRunner::Command& c) {
+            if (auto field = TextField::currentFirstResponder())
+                field->insertText(c.arguments.at(0));
+            else
+                log("line " + std::to_string(c.line) + ": no text field has the keyboard");
+            return 0.1;
+        } },
+    { .name = "return",
+        .play = [](const ScriptRunner::Command& c) {
+            if (auto field = TextField::currentFirstResponder())
+                field->pressReturn();
+            else
+                log("line " + std::to_string(c.line) + ": no text field has the keyboard");
+            return 0.1;
         } },
     { .name = "screenshot", .restOfLine = true },
     { .name = "background",

@@ -14,9 +14,13 @@
 namespace plat {
 
 /// Plays a script of user actions, one command a line, on the main run loop:
-///   wait S · tap X Y · drag X1 Y1 X2 Y2 S · longpress X Y S · screenshot FILE · background ·
-///   foreground · open-url URL · push JSON · location LAT LON · memory-warning · quit
-/// Points are screen points, times seconds. Blank lines and lines starting with "#" are skipped.
+///   wait S · tap X Y · drag X1 Y1 X2 Y2 S · longpress X Y S · type TEXT · return ·
+///   screenshot FILE · background · foreground · open-url URL · push JSON · location LAT LON ·
+///   memory-warning · quit
+/// Points are screen points, times seconds. `type` inserts the rest of the line (spaces at its
+/// ends dropped) into the text field that has the keyboard in one insertion (one
+/// editing-changed, as a fast typist's burst arrives); `return` presses the
+/// return key there. Blank lines and lines starting with "#" are skipped.
 /// Touches go to the key window through real hit testing. Commands that belong to the app
 /// ("push", "location") and "screenshot" and "quit" are handed to handlers the executable sets;
 /// a command without a handler is reported and skipped.

@@ -1,10 +1,14 @@
-// The location bar's glyphs: the menu, add and close buttons and the GPS arrow beside the name.
-// White on transparent like the family's line look; the bar shows them as templates in its tint.
+// The location bar's glyphs: the menu, add and close buttons and the GPS arrow beside the name;
+// and the search screen's: the magnifying glass in its field and its GPS button (the close button
+// is the bar's). White on transparent like the family's line look; both screens show them as
+// templates in their tint.
 
 #include "tools/assets/AssetCatalog.h"
 
 #include "Platform/Graphics/BezierPath.h"
 #include "Platform/Graphics/GraphicsContext.h"
+
+#include <cmath>
 
 using plat::BezierPath;
 using plat::GraphicsContext;
@@ -79,6 +83,43 @@ void drawGps(GraphicsContext& context)
     context.stroke(arrow);
 }
 
+// The search field's magnifying glass: a ring and its handle, lighter than the buttons so it sits
+// back beside the typed text.
+constexpr double glassSide = 16;
+
+void drawMagnifyingGlass(GraphicsContext& context)
+{
+    BezierPath ring;
+    ring.addArc({ 6.5, 6.5 }, 5, 0, 2 * M_PI, true);
+    BezierPath handle;
+    handle.moveTo({ 10.2, 10.2 });
+    handle.lineTo({ 14.5, 14.5 });
+    GraphicsContext::StateSaver saver(context);
+    context.setStrokeColor(plat::Color::white());
+    context.setLineCap(plat::LineCap::Round);
+    context.setLineWidth(1.5);
+    context.stroke(ring);
+    context.setLineWidth(2);
+    context.stroke(handle);
+}
+
+// The search screen's GPS button: the location arrow as an outline in the buttons' square, so it
+// reads as a button beside the filled arrow of the bar's title.
+void drawGpsButton(GraphicsContext& context)
+{
+    BezierPath arrow;
+    arrow.moveTo({ 18.5, 3.5 });
+    arrow.lineTo({ 3.5, 10 });
+    arrow.lineTo({ 11, 11 });
+    arrow.lineTo({ 12, 18.5 });
+    arrow.close();
+    GraphicsContext::StateSaver saver(context);
+    context.setStrokeColor(plat::Color::white());
+    context.setLineWidth(buttonWeight);
+    context.setLineJoin(plat::LineJoin::Round);
+    context.stroke(arrow);
+}
+
 }
 
 std::vector<Asset> locationBarAssets()
@@ -88,6 +129,8 @@ std::vector<Asset> locationBarAssets()
         { "add_icon", { buttonSide, buttonSide }, drawAdd, true },
         { "close_icon", { buttonSide, buttonSide }, drawClose, true },
         { "gps_icon", { gpsSide, gpsSide }, drawGps, true },
+        { "FLE_MagnifyingGlass", { glassSide, glassSide }, drawMagnifyingGlass, true },
+        { "search_gps_icon", { buttonSide, buttonSide }, drawGpsButton, true },
     };
 }
 

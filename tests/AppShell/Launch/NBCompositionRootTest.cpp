@@ -17,6 +17,9 @@
 #include "AppShell/Strips/NBStripViewController.h"
 #include "Locations/Migration/NBDataMigrationController.h"
 #include "Locations/NBUserLocationsController.h"
+#include "Locations/Search/NBLocationSearchController.h"
+#include "Locations/Search/NBPinpointSearchController.h"
+#include "Locations/Search/NBSearchViewController.h"
 #include "Platform/UI/Storyboard.h"
 #include "tests/AppShell/AppShellTest.h"
 #include "tests/AppShell/Strips/NBTestCard.h"
@@ -150,4 +153,26 @@ TEST_F(NBCompositionRootTest, TheInjectingStoryboardFillsTheRootScreenBeforeHand
     auto deck = std::dynamic_pointer_cast<NBDeckViewController>(storyboard->instantiateInitialViewController());
     EXPECT_TRUE(deck) << "the deck is the initial screen";
     EXPECT_NE(storyboard->instantiateViewController(NBDeckViewController::CenterViewControllerIdentifier), root) << "new at each request";
+}
+
+TEST_F(NBCompositionRootTest, TheSearchScreensComeNewFromTheirStoryboardWithTheirBehaviours)
+{
+    auto& viewControllers = factory->assembly<NBViewControllerAssembly>();
+    auto userLocations = factory->assembly<NBControllerAssembly>().userLocationsController();
+    auto cities = viewControllers.locationSearchViewController();
+    auto addresses = viewControllers.pinpointSearchViewController();
+    ASSERT_TRUE(cities && addresses);
+    EXPECT_NE(viewControllers.locationSearchViewController(), cities) << "a new screen on every request";
+
+    auto citySearch = std::dynamic_pointer_cast<NBLocationSearchController>(cities->delegate());
+    ASSERT_TRUE(citySearch);
+    EXPECT_EQ(citySearch->userLocationsController(), userLocations);
+    auto addressSearch = std::dynamic_pointer_cast<NBPinpointSearchController>(addresses->delegate());
+    ASSERT_TRUE(addressSearch);
+    EXPECT_EQ(addressSearch->userLocationsController(), userLocations);
+    for (const auto& screen : { cities, addresses }) {
+        EXPECT_EQ(screen->userLocationsController(), userLocations) << "injected by the storyboard";
+        EXPECT_TRUE(screen->shouldShowCancelButton());
+        EXPECT_FALSE(screen->isViewLoaded());
+    }
 }

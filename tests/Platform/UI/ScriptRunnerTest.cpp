@@ -4,6 +4,7 @@
 #include "Platform/UI/Control.h"
 #include "Platform/UI/LongPressGestureRecognizer.h"
 #include "Platform/UI/PanGestureRecognizer.h"
+#include "Platform/UI/TextField.h"
 #include "Platform/UI/Window.h"
 #include "tests/Support/ManualClockTest.h"
 
@@ -118,6 +119,33 @@ TEST_F(ScriptRunnerTest, PlaysDragsURLsAndMemoryWarningsItself)
     EXPECT_EQ(pan, (std::vector<std::string> { "began", "ended" }));
     EXPECT_EQ(delegate->calls, (std::vector<std::string> { "open NimbrixApp://precipio", "memory warning" }));
     EXPECT_TRUE(finished);
+}
+
+TEST_F(ScriptRunnerTest, TypesIntoTheFieldWithTheKeyboardAndPressesReturn)
+{
+    auto window = Window::create({ 0, 0, 320, 568 });
+    window->makeKeyAndVisible();
+    auto field = TextField::create({ 10, 10, 300, 40 });
+    window->addSubview(field);
+    std::vector<std::string> events;
+    field->addTarget([&](Control&) { events.push_back("changed " + field->text()); }, ControlEventEditingChanged);
+    field->addTarget([&](Control&) { events.push_back("return"); }, ControlEventEditingDidEndOnExit);
+    Application::shared().launch();
+
+    // Keys typed while no field has the keyboard fall on nothing; then the field takes it.
+    auto script = ScriptRunner::parse("type lost\nreturn\ntap 100 30\ntype  Zürich, \"Old\" & #1 \nreturn\n");
+    ASSERT_TRUE(script);
+    EXPECT_EQ(script->commands()[3].arguments, std::vector<std::string> { "Zürich, \"Old\" & #1" });
+    bool finished = false;
+    script->start([&] { finished = true; });
+    advance(1);
+    EXPECT_TRUE(finished);
+    EXPECT_EQ(events, (std::vector<std::string> { "changed Zürich, \"Old\" & #1", "return" }));
+
+    Error error;
+    EXPECT_FALSE(ScriptRunner::parse("return now", &error));
+    EXPECT_FALSE(ScriptRunner::parse("type", &error));
+    EXPECT_EQ(error.localizedDescription(), "line 1: type needs an argument");
 }
 
 }

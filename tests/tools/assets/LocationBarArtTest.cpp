@@ -36,6 +36,10 @@ TEST(LocationBarArtTest, TheBarsGlyphsAreWhiteShapesThatTellTheButtonsApart)
         { "close_icon", { 22, 22 }, { { 11, 11 }, { 7, 7 }, { 15, 7 } }, { { 11, 5 }, { 5, 11 }, { 1, 1 } } },
         { "menu_icon", { 22, 22 }, { { 11, 6 }, { 11, 11 }, { 11, 16 } }, { { 11, 8.5 }, { 11, 13.5 }, { 11, 2 } } },
         { "gps_icon", { 14, 14 }, { { 7, 6 }, { 10, 4 } }, { { 2, 12 }, { 12, 12 }, { 1, 1 } } },
+        // A ring with a clear middle and a handle to the lower right.
+        { "FLE_MagnifyingGlass", { 16, 16 }, { { 6.5, 1.5 }, { 1.5, 6.5 }, { 13.5, 13.5 } }, { { 6.5, 6.5 }, { 14, 2 }, { 2, 14 } } },
+        // An outlined arrow: its edge inked, its middle and the far corner clear.
+        { "search_gps_icon", { 22, 22 }, { { 18, 4 }, { 4, 10 }, { 12, 18 } }, { { 11, 9 }, { 3, 19 }, { 20, 20 } } },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
