@@ -2,6 +2,7 @@
 
 #include "AppShell/Launch/NBComponentFactory.h"
 #include "AppShell/Launch/NBNecessaryEvilsAssembly.h"
+#include "AppShell/Launch/NBViewControllerAssembly.h"
 #include "AppShell/Launch/NBWeatherStripViewControllerAssembly.h"
 #include "AppShell/Navigation/NBLocationBarTransitionViewController.h"
 #include "AppShell/Navigation/NBLocationBarViewController.h"
@@ -13,6 +14,7 @@
 #include "AppShell/Refresh/NBRefreshController.h"
 #include "AppShell/Strips/NBScrollListenerController.h"
 #include "AppShell/Strips/NBStripViewController.h"
+#include "Locations/Search/NBSearchViewController.h"
 
 void NBNavigationAssembly::registerDefinitions()
 {
@@ -92,8 +94,16 @@ std::shared_ptr<NBMainScreenPresentationDelegate> NBNavigationAssembly::presenta
 
 std::shared_ptr<NBMainScreenLocationBarDelegate> NBNavigationAssembly::locationBarDelegate()
 {
-    // The city search (`setLocationSearchMaker`) and the refresh control's state
-    // (`setRefreshAnimationQuery`) are hooked up here once the app has them.
+    // The refresh control's state (`setRefreshAnimationQuery`) is hooked up here once the app has it.
     return make<NBMainScreenLocationBarDelegate>("locationBarDelegate", [] { return NBMainScreenLocationBarDelegate::create(); },
-        [this](NBMainScreenLocationBarDelegate& delegate) { delegate.setPageStripViewController(pageStripViewController()); });
+        [this](NBMainScreenLocationBarDelegate& delegate) {
+            delegate.setPageStripViewController(pageStripViewController());
+            // The assembly lives as long as the factory that holds this delegate.
+            delegate.setLocationSearchMaker([this](bool shouldShowCancelButton) -> std::shared_ptr<NBPresentableViewController> {
+                auto screen = collaborator<NBViewControllerAssembly>().locationSearchViewController();
+                if (screen)
+                    screen->setShouldShowCancelButton(shouldShowCancelButton);
+                return screen;
+            });
+        });
 }
