@@ -6,7 +6,9 @@
 #include "AppShell/Navigation/NBNavigationViewController.h"
 #include "AppShell/Navigation/NBPageStripViewControllerDataSource.h"
 #include "AppShell/Navigation/NBRootViewController.h"
+#include "AppShell/Refresh/NBPullToRefreshGestureHandler.h"
 #include "AppShell/Refresh/NBRefreshController.h"
+#include "AppShell/Refresh/NBRefreshUserInterfacePolicy.h"
 #include "AppShell/Services/NBPushNotificationsController.h"
 #include "Locations/Migration/NBDataMigrationController.h"
 #include "Locations/NBUserLocationsController.h"
@@ -23,9 +25,19 @@ const NBInjectedProperties& NBInjectedProperties::app()
         table.declare<NBRootViewController>("NBRootViewController",
             { property<NBRootViewController>("pushNotificationsController", &NBRootViewController::setPushNotificationsController),
                 property<NBRootViewController>("userLocationsController", &NBRootViewController::setUserLocationsController) });
-        // Its `delegate` joins once the refresh user interface's delegate is part of the app.
         table.declare<NBRefreshController>("NBRefreshController",
-            { property<NBRefreshController>("userLocationsController", &NBRefreshController::setUserLocationsController) });
+            { property<NBRefreshController>("userLocationsController", &NBRefreshController::setUserLocationsController),
+                property<NBRefreshController>("delegate", &NBRefreshController::setDelegate) });
+        // The list, the presenter and the bar's delegate join with their classes.
+        table.declare<NBPullToRefreshGestureHandler>("NBPullToRefreshGestureHandler",
+            { property<NBPullToRefreshGestureHandler>("refreshController", &NBPullToRefreshGestureHandler::setRefreshController),
+                property<NBPullToRefreshGestureHandler>("locationBarViewController", &NBPullToRefreshGestureHandler::setLocationBarViewController),
+                property<NBPullToRefreshGestureHandler>("locationBarTransitionViewController",
+                    &NBPullToRefreshGestureHandler::setLocationBarTransitionViewController) });
+        // The list, the presenter and the scene join with their classes.
+        table.declare<NBRefreshUserInterfacePolicy>("NBRefreshUserInterfacePolicy",
+            { property<NBRefreshUserInterfacePolicy>("pullToRefreshGestureHandler",
+                &NBRefreshUserInterfacePolicy::setPullToRefreshGestureHandler) });
         // The bar's `delegate` joins once the bar's delegate can be built.
         table.declare<NBLocationBarTransitionViewController>("NBLocationBarTransitionViewController",
             { property<NBLocationBarTransitionViewController>("locationBarViewController",
@@ -38,14 +50,15 @@ const NBInjectedProperties& NBInjectedProperties::app()
         table.declare<NBPageStripViewControllerDataSource, NBLocationManagementController>("NBPageStripViewControllerDataSource",
             { property<NBPageStripViewControllerDataSource>("userLocationsController",
                 &NBPageStripViewControllerDataSource::setUserLocationsController) });
-        // The list, the presenter and its delegate, the bar's delegate, the refresh-controller
-        // delegate and the pull-to-refresh handler join with their classes.
+        // The list, the presenter and its delegate and the bar's delegate join with their classes.
         table.declare<NBNavigationViewController>("NBNavigationViewController",
             { property<NBNavigationViewController>("locationBarTransitionViewController",
                   &NBNavigationViewController::setLocationBarTransitionViewController),
                 property<NBNavigationViewController>("pageStripViewControllerDataSource",
                     &NBNavigationViewController::setPageStripViewControllerDataSource),
                 property<NBNavigationViewController>("refreshController", &NBNavigationViewController::setRefreshController),
+                property<NBNavigationViewController>("refreshControllerDelegate", &NBNavigationViewController::setRefreshControllerDelegate),
+                property<NBNavigationViewController>("pullToRefreshGestureHandler", &NBNavigationViewController::setPullToRefreshGestureHandler),
                 property<NBNavigationViewController>("userLocationsController", &NBNavigationViewController::setUserLocationsController) });
         return table;
     }();

@@ -7,7 +7,9 @@
 #include "AppShell/Navigation/NBLocationBarViewController.h"
 #include "AppShell/Navigation/NBNavigationViewController.h"
 #include "AppShell/Navigation/NBPageStripViewControllerDataSource.h"
+#include "AppShell/Refresh/NBPullToRefreshGestureHandler.h"
 #include "AppShell/Refresh/NBRefreshController.h"
+#include "AppShell/Refresh/NBRefreshUserInterfacePolicy.h"
 #include "AppShell/Strips/NBScrollListenerController.h"
 #include "AppShell/Strips/NBStripViewController.h"
 
@@ -19,6 +21,21 @@ void NBNavigationAssembly::registerDefinitions()
     define(Scope::Singleton, "pageStripViewControllerDataSource", &NBNavigationAssembly::pageStripViewControllerDataSource);
     define(Scope::Singleton, "locationBarTransitionViewController", &NBNavigationAssembly::locationBarTransitionViewController);
     define(Scope::Singleton, "locationBarViewController", &NBNavigationAssembly::locationBarViewController);
+    define(Scope::Singleton, "pullToRefreshGestureHandler", &NBNavigationAssembly::pullToRefreshGestureHandler);
+    define<NBRefreshControllerDelegate, NBLocationPagingUpdating>(Scope::Singleton, "refreshControllerDelegate",
+        &NBNavigationAssembly::refreshControllerDelegate);
+}
+
+std::shared_ptr<NBPullToRefreshGestureHandler> NBNavigationAssembly::pullToRefreshGestureHandler()
+{
+    return make<NBPullToRefreshGestureHandler>("pullToRefreshGestureHandler", [] { return NBPullToRefreshGestureHandler::create(); },
+        [this](NBPullToRefreshGestureHandler& handler) { handler.setPageStripViewController(pageStripViewController()); });
+}
+
+std::shared_ptr<NBRefreshUserInterfacePolicy> NBNavigationAssembly::refreshControllerDelegate()
+{
+    return make<NBRefreshUserInterfacePolicy>("refreshControllerDelegate", [] { return NBRefreshUserInterfacePolicy::create(); },
+        [this](NBRefreshUserInterfacePolicy& policy) { policy.setPageStripViewController(pageStripViewController()); });
 }
 
 std::shared_ptr<NBRefreshController> NBNavigationAssembly::refreshController()

@@ -10,6 +10,8 @@ class NBLocationBarTransitionViewController;
 class NBLocationBarViewController;
 class NBNavigationViewController;
 class NBPageStripViewControllerDataSource;
+class NBPullToRefreshGestureHandler;
+class NBRefreshUserInterfacePolicy;
 
 /// The main screen and what hangs off it: the page strip and its data source, the location bar, the
 /// location list, the presentation and refresh controllers, the animation view and the side menu.
@@ -42,6 +44,13 @@ public:
     /// Singleton; the one location bar of the main screen. Its `delegate` is filled by type once
     /// the bar's delegate is part of the app.
     std::shared_ptr<NBLocationBarViewController> locationBarViewController();
+
+    /// Singleton: the pull-to-refresh handler, over the page strip. Its coordinator and location
+    /// bar are filled by type; the list, the presenter and the bar's delegate join with them.
+    std::shared_ptr<NBPullToRefreshGestureHandler> pullToRefreshGestureHandler();
+    /// Singleton: the refresh coordinator's delegate (the refresh user-interface policy), over the
+    /// page strip. Its handler is filled by type; the presenter, the list and the scene join with them.
+    std::shared_ptr<NBRefreshUserInterfacePolicy> refreshControllerDelegate();
 
 private:
     void registerDefinitions() override;

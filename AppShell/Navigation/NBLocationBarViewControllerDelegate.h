@@ -18,4 +18,14 @@ public:
     virtual void locationNameButtonTapped(NBLocationBarViewController&, plat::Button&) { }
     /// The right button, add or close by the bar's `rightButtonType()`, with that button.
     virtual void plusButtonTapped(NBLocationBarViewController&, plat::Button&) { }
+
+    // The location list under the bar, as the pull-to-refresh handler moves it. Without a list
+    // nothing shows and nothing moves.
+    virtual bool isLocationListShowing() const { return false; }
+    /// Opens the list when it is closed and closes it when it is open.
+    virtual void toggleLocationListPosition(bool animated) { (void)animated; }
+    /// Puts the list and the page strip where the list's state says.
+    virtual void positionViewControllersAnimated(bool animated) { (void)animated; }
+    /// Scrolls the list so the active location is in the middle.
+    virtual void centerActiveLocationInList() { }
 };

@@ -4,7 +4,10 @@
 #include "AppShell/Navigation/NBLocationBarTransitionViewController.h"
 #include "AppShell/Navigation/NBLocationBarViewController.h"
 #include "AppShell/Navigation/NBPageStripViewControllerDataSource.h"
+#include "AppShell/Refresh/NBPullToRefreshGestureHandler.h"
+#include "AppShell/Refresh/NBRefreshControlView.h"
 #include "AppShell/Refresh/NBRefreshController.h"
+#include "AppShell/Refresh/NBRefreshUserInterfacePolicy.h"
 #include "AppShell/Strips/NBStripCategories.h"
 #include "AppShell/Strips/NBStripViewController.h"
 #include "Locations/NBHasUserLocation.h"
@@ -46,6 +49,14 @@ void NBNavigationViewController::setUserLocationsController(std::shared_ptr<NBUs
     followGeoLocation();
 }
 
+void NBNavigationViewController::setRefreshControllerDelegate(std::shared_ptr<NBRefreshUserInterfacePolicy> policy)
+{
+    m_refreshControllerDelegate = std::move(policy);
+    if (m_refreshControllerDelegate)
+        m_refreshControllerDelegate->setAlertsRefreshable(std::static_pointer_cast<NBRefreshable>(
+            std::static_pointer_cast<NBNavigationViewController>(shared_from_this())));
+}
+
 void NBNavigationViewController::viewDidLoad()
 {
     ViewController::viewDidLoad();
@@ -79,8 +90,22 @@ void NBNavigationViewController::viewDidLoad()
         m_pageStripViewController->view()->setAutoresizingMask(plat::AutoresizingFlexibleWidth | plat::AutoresizingFlexibleHeight);
     }
 
-    // The refresh control with its status-bar mask, the placing of the list and the page strip by
-    // the bar's delegate, and the alert banner join here with the classes that draw them.
+    // The refresh control and the status-bar mask wait just above the top edge.
+    double width = view()->bounds().width();
+    m_refreshControl = NBRefreshControlView::create({ 0, -NBRefreshControlView::DefaultHeight, width, NBRefreshControlView::DefaultHeight });
+    m_refreshControl->setAutoresizingMask(plat::AutoresizingFlexibleWidth);
+    view()->addSubview(m_refreshControl);
+    m_statusBarMask = plat::View::create({ 0, -NBPullToRefreshGestureHandler::StatusBarHeight, width, NBPullToRefreshGestureHandler::StatusBarHeight });
+    m_statusBarMask->setBackgroundColor(plat::Color::white());
+    m_statusBarMask->setAutoresizingMask(plat::AutoresizingFlexibleWidth);
+    view()->addSubview(m_statusBarMask);
+    if (m_refreshController) {
+        m_refreshController->setRefreshControl(m_refreshControl);
+        m_refreshController->setStatusBarMask(m_statusBarMask);
+    }
+
+    // The placing of the list and the page strip by the bar's delegate, and the alert banner join
+    // here with the classes that draw them.
 
     setRefreshDelegate(std::static_pointer_cast<NBRefreshDelegate>(m_refreshController));
     m_firstLaunch = true;
