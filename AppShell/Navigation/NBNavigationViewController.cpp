@@ -103,6 +103,9 @@ void NBNavigationViewController::viewDidLoad()
         m_refreshController->setRefreshControl(m_refreshControl);
         m_refreshController->setStatusBarMask(m_statusBarMask);
     }
+    // A pull on the bar starts here.
+    if (m_pullToRefreshGestureHandler)
+        m_pullToRefreshGestureHandler->installPullToRefreshRecognizer();
 
     // The placing of the list and the page strip by the bar's delegate, and the alert banner join
     // here with the classes that draw them.

@@ -75,8 +75,17 @@ void NBPullToRefreshGestureHandler::setLocationBarViewController(std::weak_ptr<N
     if (auto old = m_locationBarViewController.lock(); old && old->isViewLoaded())
         old->view()->removeGestureRecognizer(*m_pullToRefreshRecognizer);
     m_locationBarViewController = std::move(bar);
-    if (auto now = m_locationBarViewController.lock())
-        now->view()->addGestureRecognizer(m_pullToRefreshRecognizer);
+    // The bar is made with the app but drawn only when shown: its view is not loaded for this.
+    if (auto now = m_locationBarViewController.lock(); now && now->isViewLoaded())
+        installPullToRefreshRecognizer();
+}
+
+void NBPullToRefreshGestureHandler::installPullToRefreshRecognizer()
+{
+    auto bar = m_locationBarViewController.lock();
+    if (!bar || m_pullToRefreshRecognizer->view() == bar->view())
+        return;
+    bar->view()->addGestureRecognizer(m_pullToRefreshRecognizer);
 }
 
 std::shared_ptr<NBWeatherStripViewController> NBPullToRefreshGestureHandler::activeWeatherStripViewController() const
@@ -197,13 +206,19 @@ void NBPullToRefreshGestureHandler::stripViewControllerDidScrollToYOffset(NBStri
     adjustRefreshControlForYOffset(offsetY, page, true);
 }
 
+double NBPullToRefreshGestureHandler::revealedOffset() const
+{
+    auto control = m_refreshController ? m_refreshController->refreshControl() : nullptr;
+    auto mask = m_refreshController ? m_refreshController->statusBarMask() : nullptr;
+    return -((mask ? mask->frame().height() : StatusBarHeight) + (control ? control->frame().height() : 0));
+}
+
 void NBPullToRefreshGestureHandler::revealRefreshControl()
 {
     auto control = m_refreshController ? m_refreshController->refreshControl() : nullptr;
     if (!control)
         return;
-    auto mask = m_refreshController->statusBarMask();
-    double offset = -((mask ? mask->frame().height() : StatusBarHeight) + control->frame().height());
+    double offset = revealedOffset();
     std::weak_ptr weakSelf = weak_from_this();
     plat::View::animate(AnimationDuration, [weakSelf, offset] {
         if (auto self = weakSelf.lock())
@@ -393,14 +408,19 @@ void NBPullToRefreshGestureHandler::pullToRefreshEnded(plat::PanGestureRecognize
 void NBPullToRefreshGestureHandler::pullEndedWithVelocity(double velocity, bool ignoreLocationList)
 {
     auto keep = shared_from_this();
-    // While a refresh shows, the control and the page stay where the refresh holds them (its
-    // collapse brings them back); the list must still come to rest.
-    bool updating = isUpdating();
+    // While a refresh shows, the control rests fully in view (a pull that went further settles
+    // there) until the refresh's collapse brings it back; the list must still come to rest.
+    std::optional<double> revealed;
+    if (isUpdating())
+        revealed = revealedOffset();
     std::weak_ptr weakSelf = weak_from_this();
-    auto restControl = [weakSelf, updating] {
+    auto restControl = [weakSelf, revealed] {
         auto self = weakSelf.lock();
-        if (self && !updating)
-            self->adjustRefreshControlForYOffset(0, self->activeWeatherStripViewController(), false);
+        if (!self)
+            return;
+        double offset = revealed ? std::max(self->m_refreshControlYOffset, *revealed) : 0.0;
+        if (!revealed || offset != self->m_refreshControlYOffset)
+            self->adjustRefreshControlForYOffset(offset, self->activeWeatherStripViewController(), false);
     };
     if (ignoreLocationList || !isLocationBarEnabled()) {
         plat::View::animate(AnimationDuration, restControl);

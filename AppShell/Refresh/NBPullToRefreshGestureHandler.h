@@ -86,8 +86,11 @@ public:
     std::shared_ptr<NBPresentationController> presentationController() const { return m_presentationController.lock(); }
     void setPresentationController(std::weak_ptr<NBPresentationController> presenter) { m_presentationController = std::move(presenter); }
     std::shared_ptr<NBLocationBarViewController> locationBarViewController() const { return m_locationBarViewController.lock(); }
-    /// Puts the pan recognizer on the bar's view.
+    /// Puts the pan recognizer on the bar's view once that view is loaded (at once when it is).
     void setLocationBarViewController(std::weak_ptr<NBLocationBarViewController> bar);
+    /// Puts the pan recognizer on the bar's view, loading it; the main screen calls it when it
+    /// lays out the bar. Nothing when it is there already or there is no bar.
+    void installPullToRefreshRecognizer();
     std::shared_ptr<NBLocationBarTransitionViewController> locationBarTransitionViewController() const
     {
         return m_locationBarTransitionViewController.lock();
@@ -131,8 +134,8 @@ public:
     void pullToRefresh(plat::GestureRecognizer& recognizer);
     void pullToRefreshBegan(plat::PanGestureRecognizer& recognizer);
     void pullToRefreshMoved(plat::PanGestureRecognizer& recognizer, bool ignoreLocationList = false);
-    /// Brings the list and the page to rest. While a refresh shows, the control stays where the
-    /// refresh holds it; only a new refresh is refused.
+    /// Brings the list and the page to rest. While a refresh shows, the control rests fully in
+    /// view (not lower) until the refresh collapses it; only a new refresh is refused.
     void pullToRefreshEnded(plat::PanGestureRecognizer& recognizer, bool ignoreLocationList = false);
     /// The same from a translation and velocity, for the overlay pan mediator and tests.
     void pullMovedBy(double translation, bool ignoreLocationList);
@@ -146,6 +149,8 @@ public:
     bool gestureRecognizerShouldBegin(plat::GestureRecognizer&) override;
 
 private:
+    /// The pull offset that shows the control and the mask exactly: minus their heights.
+    double revealedOffset() const;
     bool isLocationBarEnabled() const;
     bool isLocationListShowing() const;
     std::shared_ptr<plat::View> locationListView() const;

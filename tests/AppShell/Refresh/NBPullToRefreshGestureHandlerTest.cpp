@@ -125,7 +125,7 @@ TEST_F(NBPullToRefreshGestureHandlerTest, ADragOnTheBarStartsOneRefreshAndEndsTh
     EXPECT_EQ(refreshesOfActiveLocation(), 1);
     EXPECT_TRUE(control->isUpdating());
     EXPECT_EQ(handler->pullToRefreshRecognizer()->state(), plat::GestureRecognizer::State::Possible);
-    EXPECT_GE(control->frame().origin.y, 20) << "the refresh holds the control fully in view";
+    EXPECT_DOUBLE_EQ(control->frame().origin.y, 20) << "a pull past the threshold settles with the control just in view";
     EXPECT_FALSE(pagingEnabled());
 
     // No new pan while updating.
