@@ -22,6 +22,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <filesystem>
 
 namespace {
@@ -103,12 +104,16 @@ void PullFrame(benchmark::State& state)
     renderer.render(*screen.root->layer());
     // Pulls of 10 to 80 points: every pulled frame image, short of the refresh.
     double pull = 10;
+    int highestFrame = 0;
     for (auto _ : state) {
         pull = pull >= 80 ? 10 : pull + 3.5;
         screen.handler->pullMovedBy(pull, true);
         benchmark::DoNotOptimize(renderer.render(*screen.root->layer()));
+        highestFrame = std::max(highestFrame, screen.controller->refreshControl()->animationFrameIndex());
     }
-    state.counters["frame"] = screen.controller->refreshControl()->animationFrameIndex();
+    // The pulled frames the run went through, up to 16.
+    state.counters["highestFrame"] = highestFrame;
+    state.counters["contents"] = renderer.lastStats().contentsDrawn;
 }
 BENCHMARK(PullFrame)->Unit(benchmark::kMillisecond);
 
