@@ -11,7 +11,10 @@
 #include "AppShell/Presentation/NBMainScreenPresentationDelegate.h"
 #include "AppShell/Presentation/NBPresentationControllerDelegate.h"
 #include "AppShell/Presentation/NBStackablePresentationController.h"
+#include "AppShell/Refresh/NBLocationPaging.h"
+#include "AppShell/Refresh/NBPullToRefreshGestureHandler.h"
 #include "AppShell/Refresh/NBRefreshController.h"
+#include "AppShell/Refresh/NBRefreshUserInterfacePolicy.h"
 #include "AppShell/Services/NBPushNotificationsController.h"
 #include "Locations/Migration/NBDataMigrationController.h"
 #include "Locations/NBUserLocationsController.h"
@@ -30,9 +33,22 @@ const NBInjectedProperties& NBInjectedProperties::app()
             { property<NBRootViewController>("presentationController", &NBRootViewController::setPresentationController),
                 property<NBRootViewController>("pushNotificationsController", &NBRootViewController::setPushNotificationsController),
                 property<NBRootViewController>("userLocationsController", &NBRootViewController::setUserLocationsController) });
-        // Its `delegate` joins once the refresh user interface's delegate is part of the app.
         table.declare<NBRefreshController>("NBRefreshController",
-            { property<NBRefreshController>("userLocationsController", &NBRefreshController::setUserLocationsController) });
+            { property<NBRefreshController>("userLocationsController", &NBRefreshController::setUserLocationsController),
+                property<NBRefreshController>("delegate", &NBRefreshController::setDelegate) });
+        // The list, the presenter and the bar's delegate join with their classes.
+        table.declare<NBPullToRefreshGestureHandler>("NBPullToRefreshGestureHandler",
+            { property<NBPullToRefreshGestureHandler>("refreshController", &NBPullToRefreshGestureHandler::setRefreshController),
+                property<NBPullToRefreshGestureHandler>("presentationController", &NBPullToRefreshGestureHandler::setPresentationController),
+                property<NBPullToRefreshGestureHandler>("locationBarDelegate", &NBPullToRefreshGestureHandler::setLocationBarDelegate),
+                property<NBPullToRefreshGestureHandler>("locationBarViewController", &NBPullToRefreshGestureHandler::setLocationBarViewController),
+                property<NBPullToRefreshGestureHandler>("locationBarTransitionViewController",
+                    &NBPullToRefreshGestureHandler::setLocationBarTransitionViewController) });
+        // The list, the presenter and the scene join with their classes.
+        table.declare<NBRefreshUserInterfacePolicy>("NBRefreshUserInterfacePolicy",
+            { property<NBRefreshUserInterfacePolicy>("pullToRefreshGestureHandler",
+                &NBRefreshUserInterfacePolicy::setPullToRefreshGestureHandler),
+                property<NBRefreshUserInterfacePolicy>("presentationController", &NBRefreshUserInterfacePolicy::setPresentationController) });
         table.declare<NBLocationBarViewController>("NBLocationBarViewController",
             { property<NBLocationBarViewController>("delegate", &NBLocationBarViewController::setDelegate) });
         // The location list joins the presenter's delegate and the bar's delegate with its class.
@@ -43,6 +59,7 @@ const NBInjectedProperties& NBInjectedProperties::app()
                     &NBSingleLayerPresentationController::setLocationBarTransitionViewController) });
         table.declare<NBMainScreenPresentationDelegate>("NBMainScreenPresentationDelegate",
             { property<NBMainScreenPresentationDelegate>("presentationController", &NBMainScreenPresentationDelegate::setPresentationController),
+                property<NBMainScreenPresentationDelegate>("locationPaging", &NBMainScreenPresentationDelegate::setLocationPaging),
                 property<NBMainScreenPresentationDelegate>("userLocationsController",
                     &NBMainScreenPresentationDelegate::setUserLocationsController) });
         table.declare<NBMainScreenLocationBarDelegate>("NBMainScreenLocationBarDelegate",
@@ -60,8 +77,7 @@ const NBInjectedProperties& NBInjectedProperties::app()
         table.declare<NBPageStripViewControllerDataSource, NBLocationManagementController>("NBPageStripViewControllerDataSource",
             { property<NBPageStripViewControllerDataSource>("userLocationsController",
                 &NBPageStripViewControllerDataSource::setUserLocationsController) });
-        // The list, the refresh-controller delegate and the pull-to-refresh handler join with their
-        // classes.
+        // The location list joins with its class.
         table.declare<NBNavigationViewController>("NBNavigationViewController",
             { property<NBNavigationViewController>("locationBarDelegate", &NBNavigationViewController::setLocationBarDelegate),
                 property<NBNavigationViewController>("locationBarTransitionViewController",
@@ -72,6 +88,8 @@ const NBInjectedProperties& NBInjectedProperties::app()
                 property<NBNavigationViewController>("presentationControllerDelegate",
                     &NBNavigationViewController::setPresentationControllerDelegate),
                 property<NBNavigationViewController>("refreshController", &NBNavigationViewController::setRefreshController),
+                property<NBNavigationViewController>("refreshControllerDelegate", &NBNavigationViewController::setRefreshControllerDelegate),
+                property<NBNavigationViewController>("pullToRefreshGestureHandler", &NBNavigationViewController::setPullToRefreshGestureHandler),
                 property<NBNavigationViewController>("userLocationsController", &NBNavigationViewController::setUserLocationsController) });
         // Its `easterEggsController` joins with the animated scene's hidden-words checker.
         table.declare<NBSearchViewController>("NBSearchViewController",

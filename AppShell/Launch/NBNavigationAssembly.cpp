@@ -11,7 +11,9 @@
 #include "AppShell/Navigation/NBPageStripViewControllerDataSource.h"
 #include "AppShell/Presentation/NBMainScreenPresentationDelegate.h"
 #include "AppShell/Presentation/NBStackablePresentationController.h"
+#include "AppShell/Refresh/NBPullToRefreshGestureHandler.h"
 #include "AppShell/Refresh/NBRefreshController.h"
+#include "AppShell/Refresh/NBRefreshUserInterfacePolicy.h"
 #include "AppShell/Strips/NBScrollListenerController.h"
 #include "AppShell/Strips/NBStripViewController.h"
 #include "Locations/Search/NBSearchViewController.h"
@@ -30,6 +32,21 @@ void NBNavigationAssembly::registerDefinitions()
         &NBNavigationAssembly::presentationControllerDelegate);
     define<NBLocationBarViewControllerDelegate, NBLocationListPositioning>(Scope::Singleton, "locationBarDelegate",
         &NBNavigationAssembly::locationBarDelegate);
+    define(Scope::Singleton, "pullToRefreshGestureHandler", &NBNavigationAssembly::pullToRefreshGestureHandler);
+    define<NBRefreshControllerDelegate, NBLocationPagingUpdating>(Scope::Singleton, "refreshControllerDelegate",
+        &NBNavigationAssembly::refreshControllerDelegate);
+}
+
+std::shared_ptr<NBPullToRefreshGestureHandler> NBNavigationAssembly::pullToRefreshGestureHandler()
+{
+    return make<NBPullToRefreshGestureHandler>("pullToRefreshGestureHandler", [] { return NBPullToRefreshGestureHandler::create(); },
+        [this](NBPullToRefreshGestureHandler& handler) { handler.setPageStripViewController(pageStripViewController()); });
+}
+
+std::shared_ptr<NBRefreshUserInterfacePolicy> NBNavigationAssembly::refreshControllerDelegate()
+{
+    return make<NBRefreshUserInterfacePolicy>("refreshControllerDelegate", [] { return NBRefreshUserInterfacePolicy::create(); },
+        [this](NBRefreshUserInterfacePolicy& policy) { policy.setPageStripViewController(pageStripViewController()); });
 }
 
 std::shared_ptr<NBRefreshController> NBNavigationAssembly::refreshController()
@@ -94,16 +111,16 @@ std::shared_ptr<NBMainScreenPresentationDelegate> NBNavigationAssembly::presenta
 
 std::shared_ptr<NBMainScreenLocationBarDelegate> NBNavigationAssembly::locationBarDelegate()
 {
-    // The refresh control's state (`setRefreshAnimationQuery`) is hooked up here once the app has it.
     return make<NBMainScreenLocationBarDelegate>("locationBarDelegate", [] { return NBMainScreenLocationBarDelegate::create(); },
         [this](NBMainScreenLocationBarDelegate& delegate) {
             delegate.setPageStripViewController(pageStripViewController());
-            // The assembly lives as long as the factory that holds this delegate.
+            // The bar's buttons rest while a refresh shows. The assembly lives as long as the factory that holds this delegate.
             delegate.setLocationSearchMaker([this](bool shouldShowCancelButton) -> std::shared_ptr<NBPresentableViewController> {
                 auto screen = collaborator<NBViewControllerAssembly>().locationSearchViewController();
                 if (screen)
                     screen->setShouldShowCancelButton(shouldShowCancelButton);
                 return screen;
             });
+            delegate.setRefreshAnimationQuery([this] { return refreshControllerDelegate()->isRefreshShowing(); });
         });
 }

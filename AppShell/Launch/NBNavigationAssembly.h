@@ -13,6 +13,8 @@ class NBPageStripViewControllerDataSource;
 class NBMainScreenLocationBarDelegate;
 class NBMainScreenPresentationDelegate;
 class NBStackablePresentationController;
+class NBPullToRefreshGestureHandler;
+class NBRefreshUserInterfacePolicy;
 
 /// The main screen and what hangs off it: the page strip and its data source, the location bar, the
 /// location list, the presentation and refresh controllers, the animation view and the side menu.
@@ -59,6 +61,12 @@ public:
     /// Its `presentationController` and `userLocationsController` are filled by type; the location
     /// list, the city search and the refresh state join with their classes.
     std::shared_ptr<NBMainScreenLocationBarDelegate> locationBarDelegate();
+    /// Singleton: the pull-to-refresh handler, over the page strip. Its coordinator and location
+    /// bar are filled by type; the list, the presenter and the bar's delegate join with them.
+    std::shared_ptr<NBPullToRefreshGestureHandler> pullToRefreshGestureHandler();
+    /// Singleton: the refresh coordinator's delegate (the refresh user-interface policy), over the
+    /// page strip. Its handler is filled by type; the presenter, the list and the scene join with them.
+    std::shared_ptr<NBRefreshUserInterfacePolicy> refreshControllerDelegate();
 
 private:
     void registerDefinitions() override;

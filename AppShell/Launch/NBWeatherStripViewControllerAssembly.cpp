@@ -5,6 +5,8 @@
 #include "AppShell/Launch/NBNecessaryEvilsAssembly.h"
 #include "AppShell/Launch/NBStripViewCellViewControllerAssembly.h"
 #include "AppShell/Launch/NBViewControllerAssembly.h"
+#include "AppShell/Refresh/NBPullToRefreshGestureHandler.h"
+#include "AppShell/Refresh/NBRefreshControlView.h"
 #include "AppShell/Refresh/NBRefreshController.h"
 #include "AppShell/Strips/NBScrollListenerController.h"
 #include "AppShell/Strips/NBStripViewController.h"
@@ -27,5 +29,16 @@ std::shared_ptr<plat::ViewController> NBWeatherStripViewControllerAssembly::view
                 .scrollListenerController = collaborator<NBNecessaryEvilsAssembly>().weatherStripViewControllerScrollListener(),
             },
             userLocation);
-    });
+    },
+        [this](NBWeatherStripViewController& page) {
+            auto handler = collaborator<NBNavigationAssembly>().pullToRefreshGestureHandler();
+            page.setPullToRefreshGestureHandler(handler);
+            std::weak_ptr weakHandler = handler;
+            page.setUpdatingRefreshControlHeight([weakHandler]() -> std::optional<double> {
+                auto handler = weakHandler.lock();
+                if (!handler || !handler->isUpdating())
+                    return std::nullopt;
+                return handler->refreshController()->refreshControl()->frame().height();
+            });
+        });
 }

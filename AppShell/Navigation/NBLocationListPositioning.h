@@ -14,4 +14,6 @@ public:
     virtual void toggleLocationListPosition(bool animated) = 0;
     /// Lays the list and the page strip out for the stored preference.
     virtual void positionViewControllersAnimated(bool animated) = 0;
+    /// Scrolls the list so the active location is in the middle.
+    virtual void centerActiveLocationInList() = 0;
 };

@@ -68,7 +68,7 @@ public:
 
     bool isShowingRefreshAnimation() const { return m_refreshAnimationQuery && m_refreshAnimationQuery(); }
     /// Scrolls the list to the active location without animation.
-    void centerActiveLocationInList();
+    void centerActiveLocationInList() override;
 
     // NBLocationListPositioning
     bool isLocationListShowing() const override;

@@ -5,7 +5,10 @@
 #include "AppShell/Navigation/NBLocationBarViewController.h"
 #include "AppShell/Navigation/NBMainScreenLocationBarDelegate.h"
 #include "AppShell/Navigation/NBPageStripViewControllerDataSource.h"
+#include "AppShell/Refresh/NBPullToRefreshGestureHandler.h"
+#include "AppShell/Refresh/NBRefreshControlView.h"
 #include "AppShell/Refresh/NBRefreshController.h"
+#include "AppShell/Refresh/NBRefreshUserInterfacePolicy.h"
 #include "AppShell/Strips/NBStripCategories.h"
 #include "AppShell/Strips/NBStripViewController.h"
 #include "Locations/NBHasUserLocation.h"
@@ -47,6 +50,14 @@ void NBNavigationViewController::setUserLocationsController(std::shared_ptr<NBUs
     followGeoLocation();
 }
 
+void NBNavigationViewController::setRefreshControllerDelegate(std::shared_ptr<NBRefreshUserInterfacePolicy> policy)
+{
+    m_refreshControllerDelegate = std::move(policy);
+    if (m_refreshControllerDelegate)
+        m_refreshControllerDelegate->setAlertsRefreshable(std::static_pointer_cast<NBRefreshable>(
+            std::static_pointer_cast<NBNavigationViewController>(shared_from_this())));
+}
+
 void NBNavigationViewController::viewDidLoad()
 {
     ViewController::viewDidLoad();
@@ -82,7 +93,22 @@ void NBNavigationViewController::viewDidLoad()
         m_pageStripViewController->view()->setAutoresizingMask(plat::AutoresizingFlexibleWidth | plat::AutoresizingFlexibleHeight);
     }
 
-    // The refresh control with its status-bar mask joins here with the class that draws it.
+    // The refresh control and the status-bar mask wait just above the top edge.
+    double width = view()->bounds().width();
+    m_refreshControl = NBRefreshControlView::create({ 0, -NBRefreshControlView::DefaultHeight, width, NBRefreshControlView::DefaultHeight });
+    m_refreshControl->setAutoresizingMask(plat::AutoresizingFlexibleWidth);
+    view()->addSubview(m_refreshControl);
+    m_statusBarMask = plat::View::create({ 0, -NBPullToRefreshGestureHandler::StatusBarHeight, width, NBPullToRefreshGestureHandler::StatusBarHeight });
+    m_statusBarMask->setBackgroundColor(plat::Color::white());
+    m_statusBarMask->setAutoresizingMask(plat::AutoresizingFlexibleWidth);
+    view()->addSubview(m_statusBarMask);
+    if (m_refreshController) {
+        m_refreshController->setRefreshControl(m_refreshControl);
+        m_refreshController->setStatusBarMask(m_statusBarMask);
+    }
+    // A pull on the bar starts here.
+    if (m_pullToRefreshGestureHandler)
+        m_pullToRefreshGestureHandler->installPullToRefreshRecognizer();
 
     // The list hidden above the screen and the pages at full height.
     if (m_locationBarDelegate)

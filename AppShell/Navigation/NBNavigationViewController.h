@@ -19,7 +19,10 @@ class NBMainScreenLocationBarDelegate;
 class NBMainScreenPresentationDelegate;
 class NBPresentationController;
 class NBPageStripViewControllerDataSource;
+class NBPullToRefreshGestureHandler;
+class NBRefreshControlView;
 class NBRefreshController;
+class NBRefreshUserInterfacePolicy;
 class NBRootViewController;
 class NBStripViewController;
 class NBUserLocation;
@@ -28,6 +31,8 @@ class NBUserLocationsController;
 /// The phone's main screen, the content of the root screen: bottom to top, the animated scene, the
 /// horizontal strip of location pages (which carries the location bar) and, as they join the app,
 /// the location list, the pull-to-refresh control with its status-bar mask and the alert banner.
+/// The control and the white mask wait just above the top edge until a pull or a refresh brings
+/// them down; the coordinator holds both.
 ///
 /// On its first appearance it loads the pages, opens the one the launch-to-location mode chooses,
 /// makes that location the active one and, `AlertsFetchDelay` later, fetches its alerts. From then
@@ -74,6 +79,11 @@ public:
 
     const std::shared_ptr<NBRefreshController>& refreshController() const { return m_refreshController; }
     void setRefreshController(std::shared_ptr<NBRefreshController> controller) { m_refreshController = std::move(controller); }
+    const std::shared_ptr<NBRefreshUserInterfacePolicy>& refreshControllerDelegate() const { return m_refreshControllerDelegate; }
+    /// This screen becomes its alerts refreshable.
+    void setRefreshControllerDelegate(std::shared_ptr<NBRefreshUserInterfacePolicy> policy);
+    const std::shared_ptr<NBPullToRefreshGestureHandler>& pullToRefreshGestureHandler() const { return m_pullToRefreshGestureHandler; }
+    void setPullToRefreshGestureHandler(std::shared_ptr<NBPullToRefreshGestureHandler> handler) { m_pullToRefreshGestureHandler = std::move(handler); }
     const std::shared_ptr<NBLocationBarTransitionViewController>& locationBarTransitionViewController() const { return m_locationBarTransitionViewController; }
     void setLocationBarTransitionViewController(std::shared_ptr<NBLocationBarTransitionViewController> controller)
     {
@@ -100,6 +110,10 @@ public:
     }
 
     // State.
+
+    /// Made when the view loads, with the status-bar mask.
+    const std::shared_ptr<NBRefreshControlView>& refreshControl() const { return m_refreshControl; }
+    const std::shared_ptr<plat::View>& statusBarMask() const { return m_statusBarMask; }
 
     /// True from `viewDidLoad` until the first `viewDidAppear` has run.
     bool isFirstLaunch() const { return m_firstLaunch; }
@@ -152,6 +166,10 @@ private:
     std::shared_ptr<NBStripViewController> m_pageStripViewController;
     std::shared_ptr<NBAnimationViewController> m_animationViewController;
     std::shared_ptr<NBRefreshController> m_refreshController;
+    std::shared_ptr<NBRefreshUserInterfacePolicy> m_refreshControllerDelegate;
+    std::shared_ptr<NBPullToRefreshGestureHandler> m_pullToRefreshGestureHandler;
+    std::shared_ptr<NBRefreshControlView> m_refreshControl;
+    std::shared_ptr<plat::View> m_statusBarMask;
     std::shared_ptr<NBLocationBarTransitionViewController> m_locationBarTransitionViewController;
     std::shared_ptr<NBUserLocationsController> m_userLocationsController;
     std::shared_ptr<NBPageStripViewControllerDataSource> m_pageStripViewControllerDataSource;

@@ -1,5 +1,7 @@
 #include "AppShell/Presentation/NBMainScreenPresentationDelegate.h"
 
+#include "AppShell/Refresh/NBLocationPaging.h"
+
 #include "AppShell/Navigation/NBHasLocationListViewControllerDelegate.h"
 #include "AppShell/Navigation/NBLocationListViewControllerDelegate.h"
 #include "AppShell/Navigation/NBLocationListing.h"
@@ -49,7 +51,9 @@ void NBMainScreenPresentationDelegate::presentationControllerDidOverlayViewContr
     const std::shared_ptr<NBPresentableViewController>& overlay)
 {
     NBPresentationListenerController::presentationControllerDidOverlayViewController(presenter, overlay);
-    // Page scrolling: the one rule of the refresh user interface decides it here (off while an overlay is up).
+    // Whether the pages scroll has one owner, the refresh user interface's rule.
+    if (auto paging = m_locationPaging.lock())
+        paging->updateLocationPaging();
 }
 
 void NBMainScreenPresentationDelegate::presentationControllerWillDismissViewController(NBPresentationController& presenter,
@@ -84,5 +88,7 @@ void NBMainScreenPresentationDelegate::presentationControllerDidDismissViewContr
     const std::shared_ptr<NBPresentableViewController>& overlay)
 {
     NBPresentationListenerController::presentationControllerDidDismissViewController(presenter, overlay);
-    // Page scrolling: the one rule of the refresh user interface decides it here (on once no overlay and no refresh is up).
+    // Whether the pages scroll has one owner, the refresh user interface's rule.
+    if (auto paging = m_locationPaging.lock())
+        paging->updateLocationPaging();
 }

@@ -8,6 +8,7 @@
 
 class NBLocationListViewControllerDelegate;
 class NBLocationListing;
+class NBLocationPagingUpdating;
 class NBUserLocationsController;
 
 /// The presenter's delegate on the main screen (the composition root's
@@ -38,6 +39,8 @@ public:
     const std::shared_ptr<NBUserLocationsController>& userLocationsController() const { return m_userLocationsController; }
     void setUserLocationsController(std::shared_ptr<NBUserLocationsController> controller) { m_userLocationsController = std::move(controller); }
     /// The location list; none until it is part of the app. Weak.
+    /// Decides whether the pages scroll; told after every presentation and dismissal. Weak.
+    void setLocationPaging(std::weak_ptr<NBLocationPagingUpdating> paging) { m_locationPaging = std::move(paging); }
     std::shared_ptr<NBLocationListing> locationListViewController() const { return m_locationListViewController.lock(); }
     void setLocationListViewController(std::weak_ptr<NBLocationListing> list) { m_locationListViewController = std::move(list); }
 
@@ -60,5 +63,6 @@ private:
     std::shared_ptr<NBPresentationController> m_presentationController;
     std::shared_ptr<NBUserLocationsController> m_userLocationsController;
     std::weak_ptr<NBLocationListing> m_locationListViewController;
+    std::weak_ptr<NBLocationPagingUpdating> m_locationPaging;
     std::vector<SavedDelegate> m_locationListViewControllerDelegateStack;
 };

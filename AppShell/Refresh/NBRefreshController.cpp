@@ -1,5 +1,7 @@
 #include "AppShell/Refresh/NBRefreshController.h"
 
+#include "AppShell/Refresh/NBRefreshControlView.h"
+
 #include "AppShell/Refresh/NBRefreshControllerDelegate.h"
 #include "Locations/NBUserLocation.h"
 #include "Locations/NBUserLocationsController.h"
@@ -488,10 +490,16 @@ void NBRefreshController::applicationWillEnterBackground()
         m_refreshTimer->invalidate();
 }
 
+void NBRefreshController::setRefreshControl(std::shared_ptr<NBRefreshControlView> control)
+{
+    m_refreshControl = std::move(control);
+    updateRefreshControlLabel();
+}
+
 void NBRefreshController::updateRefreshControlLabel()
 {
-    if (!m_updatedAtDateHandler)
+    if (!m_refreshControl)
         return;
     auto key = refreshKeyForActiveLocation();
-    m_updatedAtDateHandler(key ? lastUpdateDateForRefreshKey(*key) : std::nullopt);
+    m_refreshControl->setUpdatedAtDate(key ? lastUpdateDateForRefreshKey(*key) : std::nullopt);
 }

@@ -15,11 +15,13 @@
 #include <string>
 #include <vector>
 
+class NBRefreshControlView;
 class NBRefreshControllerDelegate;
 class NBUserLocationsController;
 namespace plat {
 class Timer;
 class UserDefaults;
+class View;
 }
 
 /// The one refresh coordinator: decides when everything that shows weather data refreshes (a
@@ -85,10 +87,14 @@ public:
     /// next new date) and follows its active location.
     void setUserLocationsController(std::shared_ptr<NBUserLocationsController> controller);
 
-    /// The refresh control's "updated at" label: called with the active location's last update
-    /// whenever a key completes or the active location becomes a different object.
-    using UpdatedAtDateHandler = std::function<void(const std::optional<plat::Date>& date)>;
-    void setUpdatedAtDateHandler(UpdatedAtDateHandler handler) { m_updatedAtDateHandler = std::move(handler); }
+    /// The main screen's refresh control. Its `updatedAtDate` follows the active location's last
+    /// update: set when the control is given, whenever a key completes and whenever the active
+    /// location becomes a different object.
+    const std::shared_ptr<NBRefreshControlView>& refreshControl() const { return m_refreshControl; }
+    void setRefreshControl(std::shared_ptr<NBRefreshControlView> control);
+    /// The white band behind the status bar that comes down with the control.
+    const std::shared_ptr<plat::View>& statusBarMask() const { return m_statusBarMask; }
+    void setStatusBarMask(std::shared_ptr<plat::View> mask) { m_statusBarMask = std::move(mask); }
 
     // State read by the delegate and the pull-to-refresh handler.
     /// The key of the active location; none without one.
@@ -172,7 +178,8 @@ private:
     std::weak_ptr<NBRefreshControllerDelegate> m_delegate;
     std::shared_ptr<NBUserLocationsController> m_userLocationsController;
     std::shared_ptr<plat::UserDefaults> m_userDefaults;
-    UpdatedAtDateHandler m_updatedAtDateHandler;
+    std::shared_ptr<NBRefreshControlView> m_refreshControl;
+    std::shared_ptr<plat::View> m_statusBarMask;
 
     std::optional<std::string> m_activeRefreshKey;
     /// Moves on with every refresh of one key, so a completion clears only its own active key.

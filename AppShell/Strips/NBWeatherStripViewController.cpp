@@ -2,6 +2,7 @@
 
 #include "AppShell/Launch/NBFactoryProtocols.h"
 #include "AppShell/Navigation/NBAnimationViewController.h"
+#include "AppShell/Refresh/NBPullToRefreshGestureHandler.h"
 #include "AppShell/Strips/NBResizableViewControllerDelegate.h"
 #include "AppShell/Strips/NBScrollListenerController.h"
 #include "AppShell/Strips/NBStripViewCellViewController.h"
@@ -330,6 +331,9 @@ void NBWeatherStripViewController::didScrollToContentOffset(NBStripViewControlle
     auto keep = shared_from_this();
     if (m_scrollListenerController)
         m_scrollListenerController->didScrollToContentOffset(strip, offset, direction);
+
+    if (auto handler = m_pullToRefreshGestureHandler.lock())
+        handler->stripViewControllerDidScrollToYOffset(strip, offset.y);
 
     auto scrollView = strip.scrollView();
     if (!scrollView)

@@ -17,6 +17,7 @@
 
 class NBAnimationViewController;
 class NBGradientView;
+class NBPullToRefreshGestureHandler;
 class NBRefreshController;
 class NBResizableViewControllerDelegate;
 class NBScrollListenerController;
@@ -106,6 +107,8 @@ public:
     const std::shared_ptr<NBRefreshController>& refreshController() const { return m_refreshController; }
     void setRefreshController(std::shared_ptr<NBRefreshController> controller) { m_refreshController = std::move(controller); }
     const std::shared_ptr<NBScrollListenerController>& scrollListenerController() const { return m_scrollListenerController; }
+    /// The pull-to-refresh handler hears every scroll step of the page's strip.
+    void setPullToRefreshGestureHandler(std::weak_ptr<NBPullToRefreshGestureHandler> handler) { m_pullToRefreshGestureHandler = std::move(handler); }
     /// None (also the default): the end of a drag never touches the insets.
     void setUpdatingRefreshControlHeight(UpdatingRefreshControlHeight query) { m_updatingRefreshControlHeight = std::move(query); }
 
@@ -188,4 +191,5 @@ private:
     std::shared_ptr<NBAnimationViewController> m_animationViewController;
     std::shared_ptr<NBScrollListenerController> m_scrollListenerController;
     UpdatingRefreshControlHeight m_updatingRefreshControlHeight;
+    std::weak_ptr<NBPullToRefreshGestureHandler> m_pullToRefreshGestureHandler;
 };

@@ -29,7 +29,7 @@ struct Asset {
 };
 
 /// Every named image, in a stable order (weather icons, coloured weather icons, precipitation,
-/// controls, the location bar's glyphs).
+/// controls, the location bar's glyphs, the refresh control's frames).
 const std::vector<Asset>& catalog();
 /// The catalog's row for `name`, if there is one.
 const Asset* findAsset(const std::string& name);
@@ -46,5 +46,6 @@ std::vector<Asset> weatherIconAssets();
 std::vector<Asset> precipitationAssets();
 std::vector<Asset> controlAssets();
 std::vector<Asset> locationBarAssets();
+std::vector<Asset> refreshAssets();
 
 }

@@ -10,7 +10,10 @@
 #include "AppShell/Launch/NBViewControllerAssembly.h"
 #include "AppShell/Navigation/NBDeckViewController.h"
 #include "AppShell/Navigation/NBRootViewController.h"
+#include "AppShell/Navigation/NBNavigationViewController.h"
+#include "AppShell/Refresh/NBPullToRefreshGestureHandler.h"
 #include "AppShell/Refresh/NBRefreshController.h"
+#include "AppShell/Refresh/NBRefreshUserInterfacePolicy.h"
 #include "AppShell/Services/NBPushNotificationsController.h"
 #include "AppShell/Services/NBiCloudController.h"
 #include "AppShell/Strips/NBScrollListenerController.h"
@@ -66,6 +69,19 @@ TEST_F(NBCompositionRootTest, TheRefreshCoordinatorIsOneObjectUnderEachOfItsRole
     EXPECT_EQ(factory->componentOfType(typeid(NBRefreshDelegate), "test"), std::static_pointer_cast<NBRefreshDelegate>(refresh));
     EXPECT_EQ(refresh->userLocationsController(), factory->assembly<NBControllerAssembly>().userLocationsController()) << "filled by type";
     EXPECT_EQ(refresh->autoRefreshInterval(), 300);
+
+    // What the user sees of refreshing: the policy is the coordinator's delegate, the handler
+    // drives the coordinator from the bar, the main screen holds both.
+    auto& navigation = factory->assembly<NBNavigationAssembly>();
+    auto policy = navigation.refreshControllerDelegate();
+    auto handler = navigation.pullToRefreshGestureHandler();
+    EXPECT_EQ(refresh->delegate(), std::static_pointer_cast<NBRefreshControllerDelegate>(policy));
+    EXPECT_EQ(handler->refreshController(), refresh);
+    EXPECT_EQ(handler->locationBarViewController(), navigation.locationBarViewController());
+    EXPECT_EQ(handler->pageStripViewController(), navigation.pageStripViewController());
+    EXPECT_EQ(policy->pageStripViewController(), navigation.pageStripViewController());
+    EXPECT_EQ(navigation.navigationViewController()->pullToRefreshGestureHandler(), handler);
+    EXPECT_EQ(navigation.navigationViewController()->refreshControllerDelegate(), policy);
 }
 
 TEST_F(NBCompositionRootTest, StripsAndTheirScrollListenersResolve)

@@ -126,6 +126,7 @@ public:
         toggles.push_back(std::string(isLocationListShowing() ? "open" : "close") + (animated ? " animated" : ""));
     }
     void positionViewControllersAnimated(bool) override { }
+    void centerActiveLocationInList() override { }
 };
 
 /// The main screen in small, on a 320 × 568 window: a page host with the location bar over it,

@@ -1,4 +1,5 @@
 #include "AppShell/Refresh/NBRefreshController.h"
+#include "AppShell/Refresh/NBRefreshControlView.h"
 #include "Locations/NBUserLocation.h"
 #include "Locations/NBUserLocationsController.h"
 #include "Platform/Foundation/NotificationCenter.h"
@@ -399,12 +400,15 @@ TEST_F(NBRefreshControllerTest, TheLabelFollowsTheActiveLocationWhenItBecomesAno
     auto locations = locationsWithKeys({ "K1", "K2" });
     controller->setUserLocationsController(locations);
     controller->setLastUpdateDate(plat::Date::now(), "K2");
-    std::vector<std::optional<plat::Date>> labels;
-    controller->setUpdatedAtDateHandler([&](const std::optional<plat::Date>& date) { labels.push_back(date); });
+    auto control = NBRefreshControlView::create();
+    controller->setRefreshControl(control);
+    EXPECT_EQ(control->updatedAtDate(), std::nullopt) << "K1 was never updated";
+    auto marker = plat::Date::fromTimeIntervalSince1970(1);
+    control->setUpdatedAtDate(marker);
 
     locations->setActiveUserLocation(locations->activeUserLocation());
-    EXPECT_TRUE(labels.empty()) << "the same object";
+    EXPECT_EQ(control->updatedAtDate(), marker) << "the same object";
     locations->setActiveUserLocation(locations->savedLocationWithKey("K2"));
-    EXPECT_EQ(labels, (std::vector<std::optional<plat::Date>> { plat::Date::now() }));
+    EXPECT_EQ(control->updatedAtDate(), plat::Date::now());
     EXPECT_EQ(controller->refreshKeyForActiveLocation(), "K2");
 }
