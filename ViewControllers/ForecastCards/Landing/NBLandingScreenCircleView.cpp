@@ -258,13 +258,33 @@ plat::BezierPath NBLandingScreenCircleView::bezierPathForCenteredCircleWithRadiu
     return plat::BezierPath::oval({ b.origin.x + inset, b.origin.y + inset, b.size.width - 2 * inset, b.size.height - 2 * inset });
 }
 
-plat::Size NBLandingScreenCircleView::containerFittingSize() const
+std::array<plat::Size, 3> NBLandingScreenCircleView::labelSizes() const
 {
     double textWidth = isPhone() ? PhoneWeatherTextWidth : PadWeatherTextWidth;
     plat::Size temperature = m_temperatureLabel->sizeThatFits({ 10000, 10000 });
     plat::Size thermara = m_thermaraLabel->sizeThatFits({ 10000, 10000 });
     plat::Size text = m_weatherTextLabel->text().empty() ? plat::Size {} : m_weatherTextLabel->sizeThatFits({ textWidth, 10000 });
-    return { std::max({ temperature.width, thermara.width, std::min(text.width, textWidth) }), temperature.height + thermara.height + text.height };
+    text.width = std::min(text.width, textWidth);
+    return { temperature, thermara, text };
+}
+
+plat::Size NBLandingScreenCircleView::containerFittingSize() const
+{
+    // The three texts stand one under the other in the middle of a round container, so the
+    // container must hold the corners of each: its side is twice the farthest corner's distance
+    // from the middle.
+    auto sizes = labelSizes();
+    double height = 0;
+    for (const auto& size : sizes)
+        height += size.height;
+    double top = -height / 2;
+    double radius = 0;
+    for (const auto& size : sizes) {
+        double dy = std::max(std::fabs(top), std::fabs(top + size.height));
+        radius = std::max(radius, std::hypot(size.width / 2, dy));
+        top += size.height;
+    }
+    return { std::ceil(2 * radius), std::ceil(2 * radius) };
 }
 
 void NBLandingScreenCircleView::adjustCircleDiameter()
@@ -298,15 +318,13 @@ void NBLandingScreenCircleView::layoutContainer()
     double diameter = m_circleSizeConstraints[0]->constant();
     plat::Rect b = bounds();
     m_circleContainerView->setFrame({ std::round(b.midX() - diameter / 2), std::round(b.midY() - diameter / 2), diameter, diameter });
-    double textWidth = isPhone() ? PhoneWeatherTextWidth : PadWeatherTextWidth;
-    plat::Size temperature = m_temperatureLabel->sizeThatFits({ 10000, 10000 });
-    plat::Size thermara = m_thermaraLabel->sizeThatFits({ 10000, 10000 });
-    plat::Size text = m_weatherTextLabel->text().empty() ? plat::Size {} : m_weatherTextLabel->sizeThatFits({ textWidth, 10000 });
+    auto [temperature, thermara, text] = labelSizes();
     double y = std::round((diameter - temperature.height - thermara.height - text.height) / 2);
     m_temperatureLabel->setFrame({ 0, y, diameter, temperature.height });
     y += temperature.height;
     m_thermaraLabel->setFrame({ 0, y, diameter, thermara.height });
     y += thermara.height;
+    double textWidth = std::ceil(text.width) + 2;
     m_weatherTextLabel->setFrame({ std::round((diameter - textWidth) / 2), y, textWidth, text.height });
 
     m_backgroundImageView->setFrame(m_circleContainerView->frame());

@@ -105,6 +105,8 @@ private:
     void handleContentSizeNotification();
     void handlePrecipioCircleTapGesture(plat::GestureRecognizer& recognizer);
     void alertButtonPressed();
+    /// The temperature's, the feels-like line's and the weather text's sizes.
+    std::array<plat::Size, 3> labelSizes() const;
     /// The container's size from its texts, before the margin.
     plat::Size containerFittingSize() const;
     void layoutContainer();

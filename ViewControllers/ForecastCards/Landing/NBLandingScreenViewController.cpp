@@ -88,6 +88,7 @@ NBServiceList NBLandingScreenViewController::dataRetrievalServices()
         return {};
     std::string key = location->key().value_or(std::string());
     NBServiceList services { NBCurrentConditionsService::serviceWithLocationKey(key, false), NBDailyForecastService::serviceWithLocationKey(key, 25) };
+    m_servicesCoverPrecipio = location->hasPrecipio();
     if (location->hasPrecipio()) {
         auto coordinate = location->precisionCoordinate();
         services.push_back(NBPrecipioForecastService::serviceWithLocationCoordinate({ coordinate.latitude, coordinate.longitude }));
@@ -154,6 +155,7 @@ void NBLandingScreenViewController::viewDidLoad()
 void NBLandingScreenViewController::setUserLocation(std::shared_ptr<NBUserLocation> userLocation)
 {
     NBStripViewCellViewController::setUserLocation(std::move(userLocation));
+    m_servicesCoverPrecipio.reset();
     if (!isViewLoaded())
         return;
     m_precipioForecast.reset();
@@ -194,6 +196,12 @@ void NBLandingScreenViewController::updateViewConstraints()
             for (auto& constraint : m_precipioButtonConstraints)
                 addViewConstraint(constraint);
             changed = true;
+            // The location learnt its coverage in place (its details arrived after the card was
+            // bound): the button starts hidden until a minute forecast arrives, and a fetch made
+            // without the minute forecast is made again with it.
+            configureViewForPrecipioForecast(m_precipioForecast);
+            if (m_servicesCoverPrecipio == false)
+                refreshImmediately();
         }
     } else if (m_precipioButton->superview()) {
         m_precipioButton->removeFromSuperview();

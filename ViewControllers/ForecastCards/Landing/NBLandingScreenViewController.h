@@ -142,5 +142,7 @@ private:
     std::shared_ptr<const NBForecastSummary> m_forecastSummary;
     std::shared_ptr<const NBPrecipioForecast> m_precipioForecast;
     bool m_isDay { true };
+    /// Whether the last fetch of this binding asked for the minute forecast; none before one.
+    std::optional<bool> m_servicesCoverPrecipio;
     plat::ObserverToken m_contentSizeObservation;
 };
