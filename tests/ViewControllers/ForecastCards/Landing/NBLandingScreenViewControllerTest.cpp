@@ -216,9 +216,22 @@ TEST_F(NBLandingScreenViewControllerTest, ServicesAndThePrecipitationButtonFollo
         EXPECT_FALSE(card->landingScreenCircleView()->precipioForecast());
     }
     card->setUserLocation(londonWithMinutes());
-    SCOPED_TRACE("covered again");
-    expectCoverage(true);
-    EXPECT_EQ(card->precipioButtonConstraints(), ownConstraints);
+    {
+        SCOPED_TRACE("covered again");
+        expectCoverage(true);
+        EXPECT_EQ(card->precipioButtonConstraints(), ownConstraints);
+    }
+
+    // A location whose details arrive after the card was bound learns its coverage in place: the
+    // button joins at the next layout, hidden until a minute forecast arrives.
+    auto pending = std::make_shared<NBUserLocation>();
+    auto late = makeCard(pending);
+    EXPECT_FALSE(late->precipioButton()->superview());
+    pending->setLocation(makeLocation("328328", 51.5, -0.12, "GB", std::nullopt, "London"));
+    late->view()->setNeedsLayout();
+    late->view()->layoutIfNeeded();
+    EXPECT_EQ(late->precipioButton()->superview(), late->view());
+    EXPECT_TRUE(late->precipioButton()->isHidden());
 }
 
 TEST_F(NBLandingScreenViewControllerTest, PrecipitationButtonShowsThePhraseOrTheInvitation)
