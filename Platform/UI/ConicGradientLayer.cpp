@@ -6,6 +6,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <tuple>
+#include <utility>
 #include <numbers>
 #include <utility>
 
@@ -23,29 +26,114 @@ Color mix(const Color& a, const Color& b, double t)
         a.alpha + (b.alpha - a.alpha) * t };
 }
 
-// One patch from the centre out to the arc between two angles (radians), its colour running
-// from `from` to `to` with the angle. The centre is two corners of the patch, so the colour
-// along each ray from the centre is constant.
-void addWedge(cairo_pattern_t* mesh, Point center, double radius, double a0, double a1, const Color& from, const Color& to)
+// One patch of the annulus between `inner` and `outer` (0: the centre itself) from angle a0 to a1
+// (radians), its colour running from `from` to `to` with the angle: the colour along each ray
+// is constant.
+void addWedge(cairo_pattern_t* mesh, Point center, double inner, double outer, double a0, double a1, const Color& from, const Color& to)
 {
-    double span = a1 - a0;
-    double k = 4.0 / 3.0 * std::tan(span / 4);
+    double k = 4.0 / 3.0 * std::tan((a1 - a0) / 4);
     auto at = [&](double angle, double r) { return Point { center.x + r * std::cos(angle), center.y + r * std::sin(angle) }; };
-    Point p0 = at(a0, radius);
-    Point p1 = at(a1, radius);
-    Point c0 { p0.x - k * radius * std::sin(a0), p0.y + k * radius * std::cos(a0) };
-    Point c1 { p1.x + k * radius * std::sin(a1), p1.y - k * radius * std::cos(a1) };
-
+    // The arc at radius r from angle a to b (b − a short), in that direction.
+    auto arcTo = [&](double a, double b, double r) {
+        double sign = b > a ? 1 : -1;
+        Point pa = at(a, r), pb = at(b, r);
+        cairo_mesh_pattern_curve_to(mesh, pa.x - sign * k * r * std::sin(a), pa.y + sign * k * r * std::cos(a),
+            pb.x + sign * k * r * std::sin(b), pb.y - sign * k * r * std::cos(b), pb.x, pb.y);
+    };
+    Point start = at(a0, inner);
+    Point out0 = at(a0, outer);
+    Point in1 = at(a1, inner);
     cairo_mesh_pattern_begin_patch(mesh);
-    cairo_mesh_pattern_move_to(mesh, center.x, center.y);
-    cairo_mesh_pattern_line_to(mesh, p0.x, p0.y);
-    cairo_mesh_pattern_curve_to(mesh, c0.x, c0.y, c1.x, c1.y, p1.x, p1.y);
-    cairo_mesh_pattern_line_to(mesh, center.x, center.y);
+    cairo_mesh_pattern_move_to(mesh, start.x, start.y);
+    cairo_mesh_pattern_line_to(mesh, out0.x, out0.y);
+    arcTo(a0, a1, outer);
+    cairo_mesh_pattern_line_to(mesh, in1.x, in1.y);
+    if (inner > 0)
+        arcTo(a1, a0, inner);
+    else
+        cairo_mesh_pattern_line_to(mesh, start.x, start.y);
     cairo_mesh_pattern_set_corner_color_rgba(mesh, 0, from.red, from.green, from.blue, from.alpha);
     cairo_mesh_pattern_set_corner_color_rgba(mesh, 1, from.red, from.green, from.blue, from.alpha);
     cairo_mesh_pattern_set_corner_color_rgba(mesh, 2, to.red, to.green, to.blue, to.alpha);
     cairo_mesh_pattern_set_corner_color_rgba(mesh, 3, to.red, to.green, to.blue, to.alpha);
     cairo_mesh_pattern_end_patch(mesh);
+}
+
+double distanceToSegment(Point p, Point a, Point b)
+{
+    double dx = b.x - a.x, dy = b.y - a.y;
+    double length = dx * dx + dy * dy;
+    double t = length > 0 ? std::clamp(((p.x - a.x) * dx + (p.y - a.y) * dy) / length, 0.0, 1.0) : 0;
+    return std::hypot(p.x - (a.x + t * dx), p.y - (a.y + t * dy));
+}
+
+bool insideTriangle(Point p, Point a, Point b, Point c)
+{
+    auto cross = [](Point o, Point u, Point v) { return (u.x - o.x) * (v.y - o.y) - (u.y - o.y) * (v.x - o.x); };
+    double d1 = cross(p, a, b), d2 = cross(p, b, c), d3 = cross(p, c, a);
+    return !((d1 < 0 || d2 < 0 || d3 < 0) && (d1 > 0 || d2 > 0 || d3 > 0));
+}
+
+// The radii about `center` between which the region a path bounds can lie: every boundary piece
+// lies in the convex hull of its control points, so the nearest and farthest hull points bound
+// it. Curves are cut in eight first, which keeps the hulls close to the curve. A mesh costs by
+// the area it covers, so a ring clip need not pay for the whole disc.
+std::pair<double, double> pathRadii(const BezierPath& path, Point center)
+{
+    double inner = std::numeric_limits<double>::infinity(), outer = 0;
+    auto piece = [&](std::initializer_list<Point> points) {
+        std::vector<Point> p(points);
+        for (std::size_t i = 0; i < p.size(); ++i) {
+            outer = std::max(outer, std::hypot(p[i].x - center.x, p[i].y - center.y));
+            for (std::size_t j = i + 1; j < p.size(); ++j) {
+                inner = std::min(inner, distanceToSegment(center, p[i], p[j]));
+                for (std::size_t k = j + 1; k < p.size(); ++k)
+                    if (insideTriangle(center, p[i], p[j], p[k]))
+                        inner = 0;
+            }
+        }
+    };
+    Point current, subpathStart;
+    for (const auto& element : path.elements()) {
+        switch (element.type) {
+        case BezierPath::ElementType::MoveTo:
+            current = subpathStart = element.points[0];
+            break;
+        case BezierPath::ElementType::LineTo:
+            piece({ current, element.points[0] });
+            current = element.points[0];
+            break;
+        case BezierPath::ElementType::CurveTo: {
+            Point p0 = current, p1 = element.points[0], p2 = element.points[1], p3 = element.points[2];
+            auto lerp = [](Point a, Point b, double t) { return Point { a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t }; };
+            auto bezier = [&](double t) {
+                Point a = lerp(p0, p1, t), b = lerp(p1, p2, t), c = lerp(p2, p3, t);
+                Point d = lerp(a, b, t), e = lerp(b, c, t);
+                return std::tuple { lerp(d, e, t), d, e };
+            };
+            // Each eighth as its own cubic: its end points and the derivative-scaled controls.
+            constexpr int Pieces = 8;
+            for (int i = 0; i < Pieces; ++i) {
+                double t0 = double(i) / Pieces, t1 = double(i + 1) / Pieces;
+                auto [q0, d0a, d0b] = bezier(t0);
+                auto [q3, d1a, d1b] = bezier(t1);
+                double h = (t1 - t0);
+                Point tangent0 { (d0b.x - d0a.x) * h, (d0b.y - d0a.y) * h };
+                Point tangent1 { (d1b.x - d1a.x) * h, (d1b.y - d1a.y) * h };
+                piece({ q0, Point { q0.x + tangent0.x, q0.y + tangent0.y }, Point { q3.x - tangent1.x, q3.y - tangent1.y }, q3 });
+            }
+            current = p3;
+            break;
+        }
+        case BezierPath::ElementType::Close:
+            piece({ current, subpathStart });
+            current = subpathStart;
+            break;
+        }
+    }
+    if (!std::isfinite(inner))
+        return { 0, 0 };
+    return { inner, outer };
 }
 
 }
@@ -138,6 +226,14 @@ void ConicGradientLayer::drawContent(GraphicsContext& context) const
 
     Point center { b.origin.x + b.size.width / 2, b.origin.y + b.size.height / 2 };
     double radius = std::hypot(b.size.width, b.size.height) / 2 + 1;
+    double inner = 0;
+    if (m_clipPath) {
+        auto [near, far] = pathRadii(*m_clipPath, center);
+        // With the centre outside the region, nothing nearer than the boundary is painted.
+        if (!m_clipPath->contains(center, m_clipFillRule))
+            inner = std::max(0.0, near - 1);
+        radius = std::min(radius, far + 1);
+    }
     context.drawNative(b, [&](void* native) {
         auto* cr = static_cast<cairo_t*>(native);
         cairo_pattern_t* mesh = cairo_pattern_create_mesh();
@@ -152,7 +248,7 @@ void ConicGradientLayer::drawContent(GraphicsContext& context) const
                 double t1 = double(piece + 1) / pieces;
                 double f0 = start + (end - start) * t0;
                 double f1 = start + (end - start) * t1;
-                addWedge(mesh, center, radius, f0 * 2 * std::numbers::pi, f1 * 2 * std::numbers::pi,
+                addWedge(mesh, center, inner, radius, f0 * 2 * std::numbers::pi, f1 * 2 * std::numbers::pi,
                     mix(path[i - 1].color, path[i].color, t0), mix(path[i - 1].color, path[i].color, t1));
             }
         }

@@ -192,7 +192,9 @@ void NBLandingScreenCircleView::setCurrentConditions(std::shared_ptr<const NBCur
     if (c) {
         auto measurement = c->temperature().nb_measurementForCurrentUnitPreference();
         temperature = measurement.value();
-        unit = measurement.nb_localizedUnit();
+        // No value, no unit: an empty measurement names no real one.
+        if (temperature)
+            unit = measurement.nb_localizedUnit();
     }
     m_shownTemperature = temperature;
     plat::AttributedString text(temperatureText(temperature),
