@@ -79,14 +79,15 @@ void NBLandingScreenCircleView::setup()
 {
     auto self = std::static_pointer_cast<NBLandingScreenCircleView>(shared_from_this());
     std::weak_ptr<NBLandingScreenCircleView> weakSelf = self;
-    setBackgroundColor(plat::Color::clear());
+    // Clear: no background at all, so nothing is filled (or cached) for it.
+    setBackgroundColor(std::nullopt);
 
     m_backgroundImageView = plat::ImageView::create();
     m_backgroundImageView->setContentMode(plat::ContentMode::ScaleAspectFit);
     addSubview(m_backgroundImageView);
 
     m_circleContainerView = plat::View::create();
-    m_circleContainerView->setBackgroundColor(plat::Color::clear());
+    m_circleContainerView->setBackgroundColor(std::nullopt);
     addSubview(m_circleContainerView);
     for (auto* label : { &m_temperatureLabel, &m_thermaraLabel, &m_weatherTextLabel }) {
         *label = plat::Label::create();

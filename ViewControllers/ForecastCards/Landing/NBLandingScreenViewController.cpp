@@ -102,7 +102,7 @@ void NBLandingScreenViewController::viewDidLoad()
     auto self = std::static_pointer_cast<NBLandingScreenViewController>(shared_from_this());
     std::weak_ptr<NBLandingScreenViewController> weakSelf = self;
     auto root = view();
-    root->setBackgroundColor(plat::Color::clear());
+    root->setBackgroundColor(std::nullopt); // clear, with nothing to fill
     root->setTintColor(NBColor::appTintColor());
 
     m_todayButton = plat::Button::create();
