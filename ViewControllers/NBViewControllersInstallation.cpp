@@ -1,10 +1,26 @@
 #include "ViewControllers/NBViewControllersInstallation.h"
 
 #include "AppShell/Launch/NBComponentFactory.h"
+#include "AppShell/Launch/NBDailyDetailsPagingViewControllerAssembly.h"
 #include "AppShell/Launch/NBStripViewCellViewControllerAssembly.h"
+#include "AppShell/Launch/NBViewControllerAssembly.h"
+#include "AppShell/Strips/NBWeatherStripViewController.h"
+#include "ViewControllers/ForecastCards/Landing/NBLandingScreenViewController.h"
 
 void installViewControllers(NBComponentFactory& factory)
 {
     // Each card kind sets its definition on the card assembly here as its class joins the app.
-    (void)factory.assembly<NBStripViewCellViewControllerAssembly>();
+    auto& cards = factory.assembly<NBStripViewCellViewControllerAssembly>();
+
+    // The landing card opens the minute overlay and the daily details through their factories.
+    // The factory outlives every definition it holds, so the definition may keep it by reference.
+    cards.setCardDefinition(NBWeatherStripViewController::LandingScreen,
+        [&factory](NBStripViewCellViewControllerAssembly& a, const auto& location, const auto& resizeDelegate) {
+            return a.abstractStripViewCellViewControllerWithResizeDelegate<NBLandingScreenViewController>(resizeDelegate, location,
+                "landingScreenViewControllerWithUserLocation", [&](NBLandingScreenViewController& card) {
+                    card.setPrecipioStripViewControllerFactory(factory.assemblyAs<NBViewControllerAssembly, NBPrecipioStripViewControllerFactory>());
+                    card.setDailyDetailsPagingViewControllerFactory(
+                        factory.assemblyAs<NBDailyDetailsPagingViewControllerAssembly, NBDailyDetailsPagingViewControllerFactory>());
+                });
+        });
 }

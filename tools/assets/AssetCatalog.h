@@ -47,5 +47,6 @@ std::vector<Asset> precipitationAssets();
 std::vector<Asset> controlAssets();
 std::vector<Asset> locationBarAssets();
 std::vector<Asset> refreshAssets();
+std::vector<Asset> landingAssets();
 
 }
