@@ -8,6 +8,7 @@
 #include "AppShell/Navigation/NBRootViewController.h"
 #include "AppShell/Refresh/NBRefreshController.h"
 #include "AppShell/Services/NBPushNotificationsController.h"
+#include "Locations/LocationList/NBLocationListViewController.h"
 #include "Locations/Migration/NBDataMigrationController.h"
 #include "Locations/NBUserLocationsController.h"
 
@@ -30,6 +31,8 @@ const NBInjectedProperties& NBInjectedProperties::app()
         table.declare<NBLocationBarTransitionViewController>("NBLocationBarTransitionViewController",
             { property<NBLocationBarTransitionViewController>("locationBarViewController",
                 &NBLocationBarTransitionViewController::setLocationBarViewController) });
+        table.declare<NBLocationListViewController>("NBLocationListViewController",
+            { property<NBLocationListViewController>("userLocationsController", &NBLocationListViewController::setUserLocationsController) });
         table.declare<NBLocationManagementController>("NBLocationManagementController",
             { property<NBLocationManagementController>("locationBarTransitionViewController",
                 &NBLocationManagementController::setLocationBarTransitionViewController) });

@@ -10,6 +10,8 @@
 #include "AppShell/Refresh/NBRefreshController.h"
 #include "AppShell/Strips/NBScrollListenerController.h"
 #include "AppShell/Strips/NBStripViewController.h"
+#include "Locations/LocationList/NBLocationListViewController.h"
+#include "Platform/UI/Device.h"
 
 void NBNavigationAssembly::registerDefinitions()
 {
@@ -19,6 +21,7 @@ void NBNavigationAssembly::registerDefinitions()
     define(Scope::Singleton, "pageStripViewControllerDataSource", &NBNavigationAssembly::pageStripViewControllerDataSource);
     define(Scope::Singleton, "locationBarTransitionViewController", &NBNavigationAssembly::locationBarTransitionViewController);
     define(Scope::Singleton, "locationBarViewController", &NBNavigationAssembly::locationBarViewController);
+    define(Scope::Singleton, "locationListViewController", &NBNavigationAssembly::locationListViewController);
 }
 
 std::shared_ptr<NBRefreshController> NBNavigationAssembly::refreshController()
@@ -31,6 +34,7 @@ std::shared_ptr<NBNavigationViewController> NBNavigationAssembly::navigationView
     return make<NBNavigationViewController>("navigationViewController", [] { return NBNavigationViewController::create(); },
         [this](NBNavigationViewController& screen) {
             screen.setPageStripViewController(pageStripViewController());
+            screen.setLocationListViewController(locationListViewController());
             // No scene yet: the screen skips its steps.
             screen.setAnimationViewController(nullptr);
         });
@@ -67,4 +71,13 @@ std::shared_ptr<NBLocationBarTransitionViewController> NBNavigationAssembly::loc
 std::shared_ptr<NBLocationBarViewController> NBNavigationAssembly::locationBarViewController()
 {
     return make<NBLocationBarViewController>("locationBarViewController", [] { return NBLocationBarViewController::create(); });
+}
+
+std::shared_ptr<NBLocationListViewController> NBNavigationAssembly::locationListViewController()
+{
+    return make<NBLocationListViewController>("locationListViewController", [] { return NBLocationListViewController::create(); },
+        [this](NBLocationListViewController& list) {
+            list.setSupportsAddLocationCells(plat::Device::current().userInterfaceIdiom() != plat::UserInterfaceIdiom::Pad);
+            list.setRefreshDelegate(std::static_pointer_cast<NBRefreshDelegate>(refreshController()));
+        });
 }

@@ -8,6 +8,7 @@ class NBRefreshController;
 class NBStripViewController;
 class NBLocationBarTransitionViewController;
 class NBLocationBarViewController;
+class NBLocationListViewController;
 class NBNavigationViewController;
 class NBPageStripViewControllerDataSource;
 
@@ -42,6 +43,9 @@ public:
     /// Singleton; the one location bar of the main screen. Its `delegate` is filled by type once
     /// the bar's delegate is part of the app.
     std::shared_ptr<NBLocationBarViewController> locationBarViewController();
+    /// Singleton: the one location list, with add tiles unless the device is a tablet; the refresh
+    /// controller hears its refreshes. Its `userLocationsController` is filled by type.
+    std::shared_ptr<NBLocationListViewController> locationListViewController();
 
 private:
     void registerDefinitions() override;

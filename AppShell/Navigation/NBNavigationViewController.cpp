@@ -7,6 +7,7 @@
 #include "AppShell/Refresh/NBRefreshController.h"
 #include "AppShell/Strips/NBStripCategories.h"
 #include "AppShell/Strips/NBStripViewController.h"
+#include "Locations/LocationList/NBLocationListViewController.h"
 #include "Locations/NBHasUserLocation.h"
 #include "Locations/NBUserLocation.h"
 #include "Locations/NBUserLocationsController.h"
@@ -79,6 +80,15 @@ void NBNavigationViewController::viewDidLoad()
         m_pageStripViewController->view()->setAutoresizingMask(plat::AutoresizingFlexibleWidth | plat::AutoresizingFlexibleHeight);
     }
 
+    // The list: under the bar, above the pages, closed until the bar opens it.
+    if (m_locationListViewController) {
+        nb_addViewControllerAsChild(*this, m_locationListViewController);
+        auto listView = m_locationListViewController->view();
+        listView->setFrame({ 0, NBLocationBarViewController::BarHeight, view()->bounds().width(), NBLocationListViewController::StripHeight });
+        listView->setAutoresizingMask(plat::AutoresizingFlexibleWidth);
+        listView->setHidden(true);
+    }
+
     // The refresh control with its status-bar mask, the placing of the list and the page strip by
     // the bar's delegate, and the alert banner join here with the classes that draw them.
 
@@ -95,15 +105,17 @@ void NBNavigationViewController::viewDidAppear(bool animated)
 
     if (m_pageStripViewController)
         m_pageStripViewController->reloadData();
-    // The page data source becomes the location list's delegate once the list is part of the app.
+    if (m_locationListViewController && m_pageStripViewControllerDataSource)
+        m_locationListViewController->setDelegate(std::static_pointer_cast<NBLocationListViewControllerDelegate>(m_pageStripViewControllerDataSource));
 
     if (auto launchLocation = firstWeatherStripForAppLaunch()) {
         if (m_animationViewController)
             m_animationViewController->fadeNodeToAlpha(1, launchLocation);
         if (m_locationBarTransitionViewController && m_locationBarTransitionViewController->locationBarViewController())
             m_locationBarTransitionViewController->locationBarViewController()->setUserLocation(launchLocation);
-        // The list selects and centres the launch location once it is part of the app; the data
-        // source has already moved the strip to it.
+        // The data source has already moved the strip to it; the list centres its tile.
+        if (m_locationListViewController)
+            m_locationListViewController->focusOnUserLocation(launchLocation, false);
         if (m_userLocationsController)
             m_userLocationsController->setActiveUserLocation(launchLocation);
         std::weak_ptr weakSelf = keep;
@@ -254,8 +266,10 @@ void NBNavigationViewController::followGeoLocation()
     m_geoLocationObservation = m_userLocationsController->currentGeoLocationProperty().observe(
         [weakSelf](const std::shared_ptr<NBUserLocation>& old, const std::shared_ptr<NBUserLocation>& now) {
             auto self = weakSelf.lock();
-            // Before the first appearance the launch loads every page anyway.
-            if (!self || self->m_firstLaunch || !self->isViewLoaded() || !self->m_pageStripViewControllerDataSource)
+            // Before the first appearance the launch loads every page anyway; with a list, the
+            // list tells the pages.
+            if (!self || self->m_firstLaunch || !self->isViewLoaded() || !self->m_pageStripViewControllerDataSource
+                || self->m_locationListViewController)
                 return;
             // The GPS location is always the first one.
             auto& dataSource = *self->m_pageStripViewControllerDataSource;

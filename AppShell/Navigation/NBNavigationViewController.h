@@ -15,6 +15,7 @@ class NBAlert;
 class NBAlertService;
 class NBAnimationViewController;
 class NBLocationBarTransitionViewController;
+class NBLocationListViewController;
 class NBPageStripViewControllerDataSource;
 class NBRefreshController;
 class NBRootViewController;
@@ -66,6 +67,11 @@ public:
     /// None while the app has no scene: its steps are skipped.
     const std::shared_ptr<NBAnimationViewController>& animationViewController() const { return m_animationViewController; }
     void setAnimationViewController(std::shared_ptr<NBAnimationViewController> scene) { m_animationViewController = std::move(scene); }
+    /// The one location list: its view lies under the location bar, above the pages, closed (hidden)
+    /// until the bar's list button opens it. With a list the screen leaves the GPS location's
+    /// changes to it, and the page data source becomes its delegate on the first appearance.
+    const std::shared_ptr<NBLocationListViewController>& locationListViewController() const { return m_locationListViewController; }
+    void setLocationListViewController(std::shared_ptr<NBLocationListViewController> list) { m_locationListViewController = std::move(list); }
 
     // Filled by type.
 
@@ -136,6 +142,7 @@ private:
     std::weak_ptr<NBRootViewController> m_rootViewController;
     std::shared_ptr<NBStripViewController> m_pageStripViewController;
     std::shared_ptr<NBAnimationViewController> m_animationViewController;
+    std::shared_ptr<NBLocationListViewController> m_locationListViewController;
     std::shared_ptr<NBRefreshController> m_refreshController;
     std::shared_ptr<NBLocationBarTransitionViewController> m_locationBarTransitionViewController;
     std::shared_ptr<NBUserLocationsController> m_userLocationsController;

@@ -1,5 +1,6 @@
 // The location bar's glyphs: the menu, add and close buttons and the GPS arrow beside the name.
 // White on transparent like the family's line look; the bar shows them as templates in its tint.
+// Beside them the location list's alert marker, in its own warning colours.
 
 #include "tools/assets/AssetCatalog.h"
 
@@ -79,6 +80,32 @@ void drawGps(GraphicsContext& context)
     context.stroke(arrow);
 }
 
+// The alert marker of a location tile: an amber warning triangle with a white exclamation mark.
+void drawAlert(GraphicsContext& context)
+{
+    BezierPath triangle;
+    triangle.moveTo({ 9, 1.5 });
+    triangle.lineTo({ 16.5, 15.5 });
+    triangle.lineTo({ 1.5, 15.5 });
+    triangle.close();
+    GraphicsContext::StateSaver saver(context);
+    context.setFillColor(plat::Color::fromRGB(0.95, 0.55, 0.1));
+    context.setStrokeColor(plat::Color::fromRGB(0.95, 0.55, 0.1));
+    context.setLineWidth(1.5);
+    context.setLineJoin(plat::LineJoin::Round);
+    context.fill(triangle);
+    context.stroke(triangle);
+    BezierPath mark;
+    mark.moveTo({ 9, 6 });
+    mark.lineTo({ 9, 10.5 });
+    mark.moveTo({ 9, 13 });
+    mark.lineTo({ 9, 13.2 });
+    context.setStrokeColor(plat::Color::white());
+    context.setLineWidth(1.8);
+    context.setLineCap(plat::LineCap::Round);
+    context.stroke(mark);
+}
+
 }
 
 std::vector<Asset> locationBarAssets()
@@ -88,6 +115,7 @@ std::vector<Asset> locationBarAssets()
         { "add_icon", { buttonSide, buttonSide }, drawAdd, true },
         { "close_icon", { buttonSide, buttonSide }, drawClose, true },
         { "gps_icon", { gpsSide, gpsSide }, drawGps, true },
+        { "alert_icon", { 18, 18 }, drawAlert, false },
     };
 }
 
