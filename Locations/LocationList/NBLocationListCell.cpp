@@ -126,8 +126,8 @@ void NBLocationListCell::buildFaces()
     m_locationNameLabel = makeLabel({ 6, 10, width - 12, 18 }, NBFont::regularAppFontOfSize(13));
     m_locationNameLabel->setAdjustsFontSizeToFitWidth(true);
     m_locationNameLabel->setMinimumScaleFactor(0.7);
-    m_temperatureLabel = makeTintedLabel({ 4, 30, width - 8, 40 }, NBFont::lightAppFontOfSize(34));
-    m_weatherIconButton = NBImageDropShadowButton::createFromNib({ (width - 40) / 2, 70, 40, 36 });
+    m_temperatureLabel = makeTintedLabel({ 4, 28, width - 8, 38 }, NBFont::lightAppFontOfSize(32));
+    m_weatherIconButton = NBImageDropShadowButton::createFromNib({ (width - IconBox.width) / 2, 67, IconBox.width, IconBox.height });
     m_weatherIconButton->setUserInteractionEnabled(false);
     m_weatherTextLabel = makeLabel({ 6, 106, width - 12, 14 }, NBFont::lightAppFontOfSize(11));
     m_weatherTextLabel->setAdjustsFontSizeToFitWidth(true);
@@ -212,6 +212,14 @@ void NBLocationListCell::setWeatherIcon(std::int32_t icon)
 {
     m_weatherIcon = icon;
     auto image = NBWeatherIconUtilities::imageForWeatherIcon(icon);
+    if (image && (image->size().width > IconBox.width || image->size().height > IconBox.height)) {
+        // The icons are drawn for the cards; a tile shows them smaller, whole.
+        double factor = std::min(IconBox.width / image->size().width, IconBox.height / image->size().height);
+        Size fitted { std::round(image->size().width * factor), std::round(image->size().height * factor) };
+        auto context = GraphicsContext::create(fitted, image->scale());
+        context->drawImage(*image, { {}, fitted });
+        image = context->makeImage();
+    }
     m_weatherIconButton->setImage(image ? image->withRenderingMode(ImageRenderingMode::AlwaysOriginal) : nullptr);
 }
 

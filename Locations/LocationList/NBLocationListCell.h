@@ -58,6 +58,8 @@ public:
     static constexpr double SwipeAwaySpeed = 100;
     static constexpr plat::TimeInterval SwipeReturnDuration = 0.3;
     static constexpr double DeleteImageDiameter = 18;
+    /// The weather icon is shown within this box.
+    static constexpr plat::Size IconBox { 48, 34 };
 
     /// A tile made in code, set up.
     static std::shared_ptr<NBLocationListCell> create(const plat::Rect& frame = { {}, TileSize });
