@@ -38,6 +38,7 @@ endfunction()
 
 # veldrin_tests(NAME DIR <dir under tests/> LABEL <label> [RECURSE] [EXCLUDE subfolders...] [DEPS targets...])
 # One GoogleTest binary from tests/<dir>/*.cpp, each of its suites registered with ctest under LABEL.
+# EXCLUDE leaves out subfolders that have a binary of their own.
 function(veldrin_tests name)
   cmake_parse_arguments(ARG "RECURSE" "DIR;LABEL" "DEPS;EXCLUDE" ${ARGN})
   if(ARG_RECURSE)

@@ -2,8 +2,10 @@
 
 #include "AppShell/Launch/NBComponentFactory.h"
 #include "AppShell/Launch/NBControllerAssembly.h"
+#include "AppShell/Launch/NBNavigationAssembly.h"
 #include "AppShell/Launch/NBStartupController.h"
 #include "AppShell/Navigation/NBTapDetectingWindow.h"
+#include "Locations/LocationList/NBLocationListViewController.h"
 #include "Locations/NBUserLocationsController.h"
 #include "Locations/Preferences/NBUserPreferences.h"
 #include "Platform/Foundation/Log.h"
@@ -70,9 +72,11 @@ bool NBAppDelegate::openURL(plat::Application&, const std::string& text, const s
 
 void NBAppDelegate::showCurrentLocation(const std::shared_ptr<NBUserLocation>& location)
 {
-    if (!location)
+    if (!location || !m_factory)
         return;
-    // The location list selects the location's page once it is part of the app.
+    // The list tells its delegate, which pages to the location; a location it doesn't hold selects
+    // nothing.
+    m_factory->assembly<NBNavigationAssembly>().locationListViewController()->selectUserLocation(location, false);
 }
 
 void NBAppDelegate::showPrecipio(const std::shared_ptr<NBUserLocation>& location)
@@ -80,6 +84,8 @@ void NBAppDelegate::showPrecipio(const std::shared_ptr<NBUserLocation>& location
     // Without a position there is nothing to show the minute forecast for.
     if (!location)
         return;
-    // The location list and the minute-precipitation overlay take the location once they are part
-    // of the app.
+    if (!m_factory)
+        return;
+    m_factory->assembly<NBNavigationAssembly>().locationListViewController()->selectUserLocation(location, false);
+    // The minute-precipitation overlay takes the location once it is part of the app.
 }

@@ -16,6 +16,7 @@
 #include "AppShell/Refresh/NBRefreshController.h"
 #include "AppShell/Refresh/NBRefreshUserInterfacePolicy.h"
 #include "AppShell/Services/NBPushNotificationsController.h"
+#include "Locations/LocationList/NBLocationListViewController.h"
 #include "Locations/Migration/NBDataMigrationController.h"
 #include "Locations/NBUserLocationsController.h"
 #include "Locations/Search/NBSearchViewController.h"
@@ -69,6 +70,8 @@ const NBInjectedProperties& NBInjectedProperties::app()
         table.declare<NBLocationBarTransitionViewController>("NBLocationBarTransitionViewController",
             { property<NBLocationBarTransitionViewController>("locationBarViewController",
                 &NBLocationBarTransitionViewController::setLocationBarViewController) });
+        table.declare<NBLocationListViewController>("NBLocationListViewController",
+            { property<NBLocationListViewController>("userLocationsController", &NBLocationListViewController::setUserLocationsController) });
         table.declare<NBLocationManagementController>("NBLocationManagementController",
             { property<NBLocationManagementController>("locationBarTransitionViewController",
                 &NBLocationManagementController::setLocationBarTransitionViewController) });

@@ -17,6 +17,8 @@
 #include "AppShell/Strips/NBScrollListenerController.h"
 #include "AppShell/Strips/NBStripViewController.h"
 #include "Locations/Search/NBSearchViewController.h"
+#include "Locations/LocationList/NBLocationListViewController.h"
+#include "Platform/UI/Device.h"
 
 void NBNavigationAssembly::registerDefinitions()
 {
@@ -35,18 +37,25 @@ void NBNavigationAssembly::registerDefinitions()
     define(Scope::Singleton, "pullToRefreshGestureHandler", &NBNavigationAssembly::pullToRefreshGestureHandler);
     define<NBRefreshControllerDelegate, NBLocationPagingUpdating>(Scope::Singleton, "refreshControllerDelegate",
         &NBNavigationAssembly::refreshControllerDelegate);
+    define(Scope::Singleton, "locationListViewController", &NBNavigationAssembly::locationListViewController);
 }
 
 std::shared_ptr<NBPullToRefreshGestureHandler> NBNavigationAssembly::pullToRefreshGestureHandler()
 {
     return make<NBPullToRefreshGestureHandler>("pullToRefreshGestureHandler", [] { return NBPullToRefreshGestureHandler::create(); },
-        [this](NBPullToRefreshGestureHandler& handler) { handler.setPageStripViewController(pageStripViewController()); });
+        [this](NBPullToRefreshGestureHandler& handler) {
+            handler.setPageStripViewController(pageStripViewController());
+            handler.setLocationListViewController(locationListViewController());
+        });
 }
 
 std::shared_ptr<NBRefreshUserInterfacePolicy> NBNavigationAssembly::refreshControllerDelegate()
 {
     return make<NBRefreshUserInterfacePolicy>("refreshControllerDelegate", [] { return NBRefreshUserInterfacePolicy::create(); },
-        [this](NBRefreshUserInterfacePolicy& policy) { policy.setPageStripViewController(pageStripViewController()); });
+        [this](NBRefreshUserInterfacePolicy& policy) {
+            policy.setPageStripViewController(pageStripViewController());
+            policy.setLocationListViewController(locationListViewController());
+        });
 }
 
 std::shared_ptr<NBRefreshController> NBNavigationAssembly::refreshController()
@@ -59,6 +68,7 @@ std::shared_ptr<NBNavigationViewController> NBNavigationAssembly::navigationView
     return make<NBNavigationViewController>("navigationViewController", [] { return NBNavigationViewController::create(); },
         [this](NBNavigationViewController& screen) {
             screen.setPageStripViewController(pageStripViewController());
+            screen.setLocationListViewController(locationListViewController());
             // No scene yet: the screen skips its steps.
             screen.setAnimationViewController(nullptr);
         });
@@ -106,7 +116,10 @@ std::shared_ptr<NBStackablePresentationController> NBNavigationAssembly::present
 std::shared_ptr<NBMainScreenPresentationDelegate> NBNavigationAssembly::presentationControllerDelegate()
 {
     return make<NBMainScreenPresentationDelegate>("presentationControllerDelegate", [] { return NBMainScreenPresentationDelegate::create(); },
-        [this](NBMainScreenPresentationDelegate& delegate) { delegate.setPageStripViewController(pageStripViewController()); });
+        [this](NBMainScreenPresentationDelegate& delegate) {
+            delegate.setPageStripViewController(pageStripViewController());
+            delegate.setLocationListViewController(locationListViewController());
+        });
 }
 
 std::shared_ptr<NBMainScreenLocationBarDelegate> NBNavigationAssembly::locationBarDelegate()
@@ -122,5 +135,15 @@ std::shared_ptr<NBMainScreenLocationBarDelegate> NBNavigationAssembly::locationB
                 return screen;
             });
             delegate.setRefreshAnimationQuery([this] { return refreshControllerDelegate()->isRefreshShowing(); });
+            delegate.setLocationListViewController(locationListViewController());
+        });
+}
+
+std::shared_ptr<NBLocationListViewController> NBNavigationAssembly::locationListViewController()
+{
+    return make<NBLocationListViewController>("locationListViewController", [] { return NBLocationListViewController::create(); },
+        [this](NBLocationListViewController& list) {
+            list.setSupportsAddLocationCells(plat::Device::current().userInterfaceIdiom() != plat::UserInterfaceIdiom::Pad);
+            list.setRefreshDelegate(std::static_pointer_cast<NBRefreshDelegate>(refreshController()));
         });
 }

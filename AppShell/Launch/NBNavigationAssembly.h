@@ -8,6 +8,7 @@ class NBRefreshController;
 class NBStripViewController;
 class NBLocationBarTransitionViewController;
 class NBLocationBarViewController;
+class NBLocationListViewController;
 class NBNavigationViewController;
 class NBPageStripViewControllerDataSource;
 class NBMainScreenLocationBarDelegate;
@@ -47,6 +48,9 @@ public:
     /// Singleton; the one location bar of the main screen. Its `delegate` is filled by type once
     /// the bar's delegate is part of the app.
     std::shared_ptr<NBLocationBarViewController> locationBarViewController();
+    /// Singleton: the one location list, with add tiles unless the device is a tablet; the refresh
+    /// controller hears its refreshes. Its `userLocationsController` is filled by type.
+    std::shared_ptr<NBLocationListViewController> locationListViewController();
 
     /// Singleton: the one presenter of overlays, also bound as the push controller's
     /// `NBAlertsOverlayPresenting`. Its `delegate`, `locationBarDelegate` and

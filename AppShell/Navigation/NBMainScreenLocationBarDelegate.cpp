@@ -1,7 +1,7 @@
 #include "AppShell/Navigation/NBMainScreenLocationBarDelegate.h"
 
 #include "AppShell/Navigation/NBLocationBarViewController.h"
-#include "AppShell/Navigation/NBLocationListing.h"
+#include "Locations/LocationList/NBLocationListing.h"
 #include "AppShell/Navigation/NBNavigationViewController.h"
 #include "AppShell/Navigation/NBRootViewController.h"
 #include "AppShell/Presentation/NBPresentationController.h"

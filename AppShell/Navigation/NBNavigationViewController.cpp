@@ -11,6 +11,7 @@
 #include "AppShell/Refresh/NBRefreshUserInterfacePolicy.h"
 #include "AppShell/Strips/NBStripCategories.h"
 #include "AppShell/Strips/NBStripViewController.h"
+#include "Locations/LocationList/NBLocationListViewController.h"
 #include "Locations/NBHasUserLocation.h"
 #include "Locations/NBUserLocation.h"
 #include "Locations/NBUserLocationsController.h"
@@ -93,6 +94,16 @@ void NBNavigationViewController::viewDidLoad()
         m_pageStripViewController->view()->setAutoresizingMask(plat::AutoresizingFlexibleWidth | plat::AutoresizingFlexibleHeight);
     }
 
+    // The list, above the pages: open, it lies at the top with its tiles just under the bar and
+    // the pages below it; closed, just above the screen's top edge (the bar's delegate places it).
+    if (m_locationListViewController) {
+        nb_addViewControllerAsChild(*this, m_locationListViewController);
+        auto listView = m_locationListViewController->view();
+        const double height = NBLocationBarViewController::BarHeight + NBLocationListViewController::StripHeight;
+        listView->setFrame({ 0, -height, view()->bounds().width(), height });
+        listView->setAutoresizingMask(plat::AutoresizingFlexibleWidth);
+    }
+
     // The refresh control and the status-bar mask wait just above the top edge.
     double width = view()->bounds().width();
     m_refreshControl = NBRefreshControlView::create({ 0, -NBRefreshControlView::DefaultHeight, width, NBRefreshControlView::DefaultHeight });
@@ -128,15 +139,17 @@ void NBNavigationViewController::viewDidAppear(bool animated)
 
     if (m_pageStripViewController)
         m_pageStripViewController->reloadData();
-    // The page data source becomes the location list's delegate once the list is part of the app.
+    if (m_locationListViewController && m_pageStripViewControllerDataSource)
+        m_locationListViewController->setDelegate(std::static_pointer_cast<NBLocationListViewControllerDelegate>(m_pageStripViewControllerDataSource));
 
     if (auto launchLocation = firstWeatherStripForAppLaunch()) {
         if (m_animationViewController)
             m_animationViewController->fadeNodeToAlpha(1, launchLocation);
         if (m_locationBarTransitionViewController && m_locationBarTransitionViewController->locationBarViewController())
             m_locationBarTransitionViewController->locationBarViewController()->setUserLocation(launchLocation);
-        // The list selects and centres the launch location once it is part of the app; the data
-        // source has already moved the strip to it.
+        // The data source has already moved the strip to it; the list centres its tile.
+        if (m_locationListViewController)
+            m_locationListViewController->focusOnUserLocation(launchLocation, false);
         if (m_userLocationsController)
             m_userLocationsController->setActiveUserLocation(launchLocation);
         std::weak_ptr weakSelf = keep;
@@ -287,8 +300,10 @@ void NBNavigationViewController::followGeoLocation()
     m_geoLocationObservation = m_userLocationsController->currentGeoLocationProperty().observe(
         [weakSelf](const std::shared_ptr<NBUserLocation>& old, const std::shared_ptr<NBUserLocation>& now) {
             auto self = weakSelf.lock();
-            // Before the first appearance the launch loads every page anyway.
-            if (!self || self->m_firstLaunch || !self->isViewLoaded() || !self->m_pageStripViewControllerDataSource)
+            // Before the first appearance the launch loads every page anyway; with a list, the
+            // list tells the pages.
+            if (!self || self->m_firstLaunch || !self->isViewLoaded() || !self->m_pageStripViewControllerDataSource
+                || self->m_locationListViewController)
                 return;
             // The GPS location is always the first one.
             auto& dataSource = *self->m_pageStripViewControllerDataSource;

@@ -18,6 +18,7 @@ class NBLocationBarTransitionViewController;
 class NBMainScreenLocationBarDelegate;
 class NBMainScreenPresentationDelegate;
 class NBPresentationController;
+class NBLocationListViewController;
 class NBPageStripViewControllerDataSource;
 class NBPullToRefreshGestureHandler;
 class NBRefreshControlView;
@@ -74,6 +75,11 @@ public:
     /// None while the app has no scene: its steps are skipped.
     const std::shared_ptr<NBAnimationViewController>& animationViewController() const { return m_animationViewController; }
     void setAnimationViewController(std::shared_ptr<NBAnimationViewController> scene) { m_animationViewController = std::move(scene); }
+    /// The one location list: its view lies under the location bar, above the pages, closed (hidden)
+    /// until the bar's list button opens it. With a list the screen leaves the GPS location's
+    /// changes to it, and the page data source becomes its delegate on the first appearance.
+    const std::shared_ptr<NBLocationListViewController>& locationListViewController() const { return m_locationListViewController; }
+    void setLocationListViewController(std::shared_ptr<NBLocationListViewController> list) { m_locationListViewController = std::move(list); }
 
     // Filled by type.
 
@@ -165,6 +171,7 @@ private:
     std::weak_ptr<NBRootViewController> m_rootViewController;
     std::shared_ptr<NBStripViewController> m_pageStripViewController;
     std::shared_ptr<NBAnimationViewController> m_animationViewController;
+    std::shared_ptr<NBLocationListViewController> m_locationListViewController;
     std::shared_ptr<NBRefreshController> m_refreshController;
     std::shared_ptr<NBRefreshUserInterfacePolicy> m_refreshControllerDelegate;
     std::shared_ptr<NBPullToRefreshGestureHandler> m_pullToRefreshGestureHandler;

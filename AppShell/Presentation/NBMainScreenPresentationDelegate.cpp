@@ -4,7 +4,7 @@
 
 #include "AppShell/Navigation/NBHasLocationListViewControllerDelegate.h"
 #include "AppShell/Navigation/NBLocationListViewControllerDelegate.h"
-#include "AppShell/Navigation/NBLocationListing.h"
+#include "Locations/LocationList/NBLocationListing.h"
 #include "AppShell/Presentation/NBPresentationController.h"
 #include "AppShell/Strips/NBStripViewController.h"
 #include "Locations/NBUserLocationsController.h"

@@ -2,7 +2,7 @@
 
 #include "AppShell/Navigation/NBAnimationViewController.h"
 #include "AppShell/Presentation/NBPresentationController.h"
-#include "AppShell/Refresh/NBLocationListReloading.h"
+#include "Locations/LocationList/NBLocationListReloading.h"
 #include "AppShell/Refresh/NBPullToRefreshGestureHandler.h"
 #include "AppShell/Refresh/NBRefreshControlView.h"
 #include "AppShell/Refresh/NBRefreshController.h"

@@ -1,33 +1,82 @@
 #include "Platform/UI/CollectionView.h"
 
+#include "Platform/Foundation/Log.h"
 #include "Platform/UI/CollectionViewCell.h"
 #include "Platform/UI/CollectionViewLayout.h"
 #include "Platform/UI/CollectionViewLayoutAttributes.h"
+#include "Platform/UI/NibRegistry.h"
 #include "Platform/UI/Touch.h"
 
 #include <algorithm>
 #include <cassert>
+#include <limits>
 #include <utility>
 
 namespace plat {
 
 namespace {
 
-/// Where an item at `path` ends up when the item at `from` moves to `to`.
-IndexPath afterMove(const IndexPath& path, const IndexPath& from, const IndexPath& to)
+using Action = CollectionViewUpdateItem::Action;
+
+/// Where each item that stays goes in a batch of updates; none for the items deleted. Reloaded
+/// items keep their places. Answers none when the batch does not fit `oldCounts` and `newCounts`.
+std::optional<std::map<IndexPath, std::optional<IndexPath>>> mapUpdates(const std::vector<std::size_t>& oldCounts,
+    const std::vector<std::size_t>& newCounts, const std::vector<CollectionViewUpdateItem>& updates)
 {
-    if (path == from)
-        return to;
-    IndexPath moved = path;
-    if (moved.section == from.section && moved.item > from.item)
-        --moved.item;
-    if (moved.section == to.section && moved.item >= to.item)
-        ++moved.item;
-    return moved;
+    if (oldCounts.size() != newCounts.size())
+        return std::nullopt;
+    std::vector<std::set<std::size_t>> removed(oldCounts.size()), added(newCounts.size());
+    std::map<IndexPath, std::optional<IndexPath>> mapping;
+    for (auto& update : updates) {
+        auto before = update.indexPathBeforeUpdate;
+        auto after = update.indexPathAfterUpdate;
+        if (before && (before->section >= oldCounts.size() || before->item >= oldCounts[before->section]))
+            return std::nullopt;
+        if (after && (after->section >= newCounts.size() || after->item >= newCounts[after->section]))
+            return std::nullopt;
+        switch (update.action) {
+        case Action::Delete:
+            if (!before || !removed[before->section].insert(before->item).second)
+                return std::nullopt;
+            mapping[*before] = std::nullopt;
+            break;
+        case Action::Insert:
+            if (!after || !added[after->section].insert(after->item).second)
+                return std::nullopt;
+            break;
+        case Action::Move:
+            if (!before || !after || !removed[before->section].insert(before->item).second || !added[after->section].insert(after->item).second)
+                return std::nullopt;
+            mapping[*before] = *after;
+            break;
+        case Action::Reload:
+            break;
+        }
+    }
+    for (std::size_t section = 0; section < oldCounts.size(); ++section) {
+        if (oldCounts[section] - removed[section].size() + added[section].size() != newCounts[section])
+            return std::nullopt;
+        std::size_t next = 0;
+        for (std::size_t item = 0; item < oldCounts[section]; ++item) {
+            if (removed[section].contains(item))
+                continue;
+            while (added[section].contains(next))
+                ++next;
+            mapping[{ .item = item, .section = section }] = IndexPath { .item = next++, .section = section };
+        }
+    }
+    return mapping;
 }
 
-/// How long the items take to slide to their new places after a move.
-constexpr TimeInterval moveDuration = 0.25;
+void applyAttributes(CollectionReusableView& view, const CollectionViewLayoutAttributes& attributes)
+{
+    view.setBounds({ {}, attributes.size() });
+    view.setCenter(attributes.center());
+    view.setTransform(attributes.transform());
+    view.setAlpha(attributes.alpha());
+    view.setHidden(attributes.isHidden());
+    view.applyLayoutAttributes(attributes);
+}
 
 }
 
@@ -79,9 +128,25 @@ void CollectionView::setDelegate(std::weak_ptr<CollectionViewDelegate> delegate)
     ScrollView::setDelegate(std::weak_ptr<ScrollViewDelegate>(delegate.lock()));
 }
 
+// MARK: Views
+
 void CollectionView::registerClass(CellBuilder builder, const std::string& forCellWithReuseIdentifier)
 {
     m_builders[forCellWithReuseIdentifier] = std::move(builder);
+}
+
+void CollectionView::registerNib(const std::string& nibName, const std::string& forCellWithReuseIdentifier)
+{
+    registerClass([nibName]() -> std::shared_ptr<CollectionViewCell> {
+        Error error;
+        auto nib = NibRegistry::load(nibName, {}, &error);
+        if (!nib) {
+            log::error("collection view: no nib named " + nibName);
+            return nullptr;
+        }
+        return nib->firstTopLevelObject<CollectionViewCell>();
+    },
+        forCellWithReuseIdentifier);
 }
 
 std::shared_ptr<CollectionViewCell> CollectionView::dequeueReusableCellWithReuseIdentifier(const std::string& reuseIdentifier, const IndexPath&)
@@ -105,11 +170,67 @@ std::shared_ptr<CollectionViewCell> CollectionView::dequeueReusableCellWithReuse
     return cell;
 }
 
+void CollectionView::registerClassForSupplementaryViewOfKind(ReusableViewBuilder builder, const std::string& kind, const std::string& reuseIdentifier)
+{
+    m_supplementaryBuilders[{ kind, reuseIdentifier }] = std::move(builder);
+}
+
+std::shared_ptr<CollectionReusableView> CollectionView::dequeueReusableSupplementaryViewOfKind(const std::string& kind, const std::string& reuseIdentifier,
+    const IndexPath&)
+{
+    auto& queue = m_supplementaryQueues[{ kind, reuseIdentifier }];
+    if (!queue.empty()) {
+        auto view = std::move(queue.back());
+        queue.pop_back();
+        view->prepareForReuse();
+        return view;
+    }
+    auto builder = m_supplementaryBuilders.find({ kind, reuseIdentifier });
+    assert(builder != m_supplementaryBuilders.end() && "no supplementary view registered for this kind and reuse identifier");
+    if (builder == m_supplementaryBuilders.end() || !builder->second)
+        return nullptr;
+    auto view = builder->second();
+    if (view)
+        view->m_reuseIdentifier = reuseIdentifier;
+    return view;
+}
+
+void CollectionView::enqueue(const std::shared_ptr<CollectionViewCell>& cell)
+{
+    if (m_highlightedItem && cellForItemAtIndexPath(*m_highlightedItem) == cell)
+        m_highlightedItem.reset();
+    cell->removeFromSuperview();
+    if (cell->isHighlighted())
+        cell->setHighlighted(false);
+    if (cell->isSelected())
+        cell->setSelected(false);
+    m_reuseQueues[cell->reuseIdentifier()].push_back(cell);
+}
+
+void CollectionView::enqueueSupplementary(const std::string& kind, const std::shared_ptr<CollectionReusableView>& view)
+{
+    view->removeFromSuperview();
+    m_supplementaryQueues[{ kind, view->reuseIdentifier() }].push_back(view);
+}
+
+void CollectionView::enqueueDecoration(const std::string& kind, const std::shared_ptr<CollectionReusableView>& view)
+{
+    view->removeFromSuperview();
+    m_decorationQueues[kind].push_back(view);
+}
+
+// MARK: Data and updates
+
 void CollectionView::reloadData()
 {
+    unhighlight();
     for (auto& [path, cell] : std::map(m_visibleCells))
         enqueue(cell);
     m_visibleCells.clear();
+    for (auto& [key, view] : std::map(m_visibleSupplementaryViews))
+        enqueueSupplementary(key.first, view);
+    m_visibleSupplementaryViews.clear();
+    m_selected.clear();
     m_itemCounts.reset();
     layoutWasInvalidated();
 }
@@ -142,30 +263,119 @@ std::size_t CollectionView::numberOfItemsInSection(std::size_t section) const
     return section < m_itemCounts->size() ? (*m_itemCounts)[section] : 0;
 }
 
+void CollectionView::insertItemsAtIndexPaths(const std::vector<IndexPath>& indexPaths)
+{
+    performBatchUpdates([&] {
+        for (auto& path : indexPaths)
+            m_pendingUpdates.push_back({ Action::Insert, std::nullopt, path });
+    });
+}
+
+void CollectionView::deleteItemsAtIndexPaths(const std::vector<IndexPath>& indexPaths)
+{
+    performBatchUpdates([&] {
+        for (auto& path : indexPaths)
+            m_pendingUpdates.push_back({ Action::Delete, path, std::nullopt });
+    });
+}
+
+void CollectionView::reloadItemsAtIndexPaths(const std::vector<IndexPath>& indexPaths)
+{
+    performBatchUpdates([&] {
+        for (auto& path : indexPaths)
+            m_pendingUpdates.push_back({ Action::Reload, path, path });
+    });
+}
+
 void CollectionView::moveItemAtIndexPath(const IndexPath& from, const IndexPath& toIndexPath)
 {
-    loadCountsIfNeeded();
-    auto& counts = *m_itemCounts;
-    if (from == toIndexPath || from.section >= counts.size() || toIndexPath.section >= counts.size()
-        || from.item >= counts[from.section])
+    if (from == toIndexPath)
         return;
+    performBatchUpdates([&] { m_pendingUpdates.push_back({ Action::Move, from, toIndexPath }); });
+}
+
+void CollectionView::performBatchUpdates(const std::function<void()>& updates, std::function<void(bool)> completion)
+{
+    // The counts before the batch, read before the block changes the model. Counts not read yet
+    // are read after it: the next layout pass shows the new model as it is.
+    bool hadCounts = m_itemCounts.has_value();
+    ++m_batchDepth;
+    if (updates)
+        updates();
+    if (--m_batchDepth > 0) {
+        // An inner batch is applied with the outer one.
+        if (completion)
+            completion(true);
+        return;
+    }
+    auto batch = std::exchange(m_pendingUpdates, {});
+    if (!hadCounts) {
+        layoutWasInvalidated();
+        if (completion)
+            completion(true);
+        return;
+    }
+    applyUpdates(std::move(batch), std::move(completion));
+}
+
+void CollectionView::applyUpdates(std::vector<CollectionViewUpdateItem> updates, std::function<void(bool)> completion)
+{
     auto keep = shared_from_this();
-    --counts[from.section];
-    ++counts[toIndexPath.section];
+    auto oldCounts = *m_itemCounts;
+    m_itemCounts.reset();
+    loadCountsIfNeeded();
+    auto mapping = mapUpdates(oldCounts, *m_itemCounts, updates);
+    if (!mapping) {
+        log::warning("collection view: the updates do not match the data source's counts; reloading");
+        reloadData();
+        if (completion)
+            completion(false);
+        return;
+    }
+    unhighlight();
+    std::set<IndexPath> reloaded;
+    for (auto& update : updates) {
+        if (update.action == Action::Reload && update.indexPathBeforeUpdate)
+            reloaded.insert(*update.indexPathBeforeUpdate);
+    }
 
-    std::map<IndexPath, std::shared_ptr<CollectionViewCell>> moved;
-    for (auto& [path, cell] : m_visibleCells)
-        moved[afterMove(path, from, toIndexPath)] = cell;
-    m_visibleCells = std::move(moved);
+    std::map<IndexPath, std::shared_ptr<CollectionViewCell>> cells;
+    for (auto& [path, cell] : m_visibleCells) {
+        auto to = mapping->find(path);
+        if (to == mapping->end() || !to->second || reloaded.contains(path)) {
+            cell->removeFromSuperview();
+            if (cell->isSelected())
+                cell->setSelected(false);
+            m_reuseQueues[cell->reuseIdentifier()].push_back(cell);
+            continue;
+        }
+        cells[*to->second] = cell;
+    }
+    m_visibleCells = std::move(cells);
+    std::set<IndexPath> selected;
+    for (auto& path : m_selected) {
+        auto to = mapping->find(path);
+        if (to != mapping->end() && to->second)
+            selected.insert(*to->second);
+    }
+    m_selected = std::move(selected);
+    // Supplementary views are asked for again in their new places.
+    for (auto& [key, view] : std::map(m_visibleSupplementaryViews))
+        enqueueSupplementary(key.first, view);
+    m_visibleSupplementaryViews.clear();
 
-    std::vector<CollectionViewUpdateItem> updates { { CollectionViewUpdateItem::Action::Move, from, toIndexPath } };
+    m_lastUpdateItems = updates;
     if (m_layout)
         m_layout->prepareForCollectionViewUpdates(updates);
     m_layoutNeedsPreparing = true;
-    View::animate(moveDuration, [this] { layoutCells(); });
+    m_applyingUpdates = true;
+    View::animate(updateAnimationDuration, [this] { layoutCells(); }, std::move(completion));
+    m_applyingUpdates = false;
     if (m_layout)
         m_layout->finalizeCollectionViewUpdates();
 }
+
+// MARK: Layout
 
 void CollectionView::layoutWasInvalidated()
 {
@@ -208,10 +418,9 @@ void CollectionView::didScroll()
     layoutCells();
 }
 
-void CollectionView::enqueue(const std::shared_ptr<CollectionViewCell>& cell)
+Point CollectionView::targetContentOffsetForEndOfDrag(Point proposed, Point velocity)
 {
-    cell->removeFromSuperview();
-    m_reuseQueues[cell->reuseIdentifier()].push_back(cell);
+    return m_layout ? m_layout->targetContentOffsetForProposedContentOffset(proposed, velocity) : proposed;
 }
 
 void CollectionView::layoutCells()
@@ -222,41 +431,85 @@ void CollectionView::layoutCells()
     m_layingOut = true;
     prepareLayoutIfNeeded();
 
-    std::map<IndexPath, std::shared_ptr<CollectionViewLayoutAttributes>> wanted;
+    std::map<IndexPath, std::shared_ptr<CollectionViewLayoutAttributes>> wantedCells;
+    std::map<ElementKey, std::shared_ptr<CollectionViewLayoutAttributes>> wantedSupplementary, wantedDecorations;
     if (m_layout) {
         for (auto& attributes : m_layout->layoutAttributesForElementsInRect(bounds())) {
             if (!attributes)
                 continue;
             const IndexPath& path = attributes->indexPath();
-            if (path.section < m_itemCounts->size() && path.item < (*m_itemCounts)[path.section])
-                wanted.emplace(path, attributes);
+            switch (attributes->representedElementCategory()) {
+            case CollectionElementCategory::Cell:
+                if (path.section < m_itemCounts->size() && path.item < (*m_itemCounts)[path.section])
+                    wantedCells.emplace(path, attributes);
+                break;
+            case CollectionElementCategory::SupplementaryView:
+                wantedSupplementary.emplace(ElementKey { attributes->representedElementKind(), path }, attributes);
+                break;
+            case CollectionElementCategory::DecorationView:
+                wantedDecorations.emplace(ElementKey { attributes->representedElementKind(), path }, attributes);
+                break;
+            }
         }
     }
 
     for (auto it = m_visibleCells.begin(); it != m_visibleCells.end();) {
-        if (wanted.contains(it->first)) {
+        if (wantedCells.contains(it->first)) {
             ++it;
             continue;
         }
-        enqueue(it->second);
+        auto cell = it->second;
         it = m_visibleCells.erase(it);
+        enqueue(cell);
+    }
+    for (auto it = m_visibleSupplementaryViews.begin(); it != m_visibleSupplementaryViews.end();) {
+        if (wantedSupplementary.contains(it->first)) {
+            ++it;
+            continue;
+        }
+        enqueueSupplementary(it->first.first, it->second);
+        it = m_visibleSupplementaryViews.erase(it);
+    }
+    for (auto it = m_visibleDecorationViews.begin(); it != m_visibleDecorationViews.end();) {
+        if (wantedDecorations.contains(it->first)) {
+            ++it;
+            continue;
+        }
+        auto [kind, path] = it->first;
+        auto view = it->second;
+        it = m_visibleDecorationViews.erase(it);
+        auto final = m_applyingUpdates && m_layout ? m_layout->finalLayoutAttributesForDisappearingDecorationElementOfKind(kind, path) : nullptr;
+        if (!final) {
+            enqueueDecoration(kind, view);
+            continue;
+        }
+        // Goes to its final place, then waits for reuse.
+        std::weak_ptr<CollectionView> weakSelf = std::static_pointer_cast<CollectionView>(keep);
+        std::string decorationKind = kind;
+        View::animate(updateAnimationDuration, [&] { applyAttributes(*view, *final); }, [weakSelf, view, decorationKind](bool) {
+            if (auto self = weakSelf.lock())
+                self->enqueueDecoration(decorationKind, view);
+        });
     }
 
     auto dataSource = m_dataSource.lock();
     auto delegate = m_delegate.lock();
-    auto apply = [](CollectionViewCell& cell, const CollectionViewLayoutAttributes& attributes) {
-        cell.setBounds({ {}, attributes.size() });
-        cell.setCenter(attributes.center());
-        cell.setTransform(attributes.transform());
-        cell.setAlpha(attributes.alpha());
-        cell.setHidden(attributes.isHidden());
-        cell.applyLayoutAttributes(attributes);
-    };
+    std::vector<std::pair<std::shared_ptr<CollectionViewLayoutAttributes>, std::shared_ptr<View>>> shown;
     bool stacked = false;
-    for (auto& [path, attributes] : wanted) {
+
+    // New views go under everything else the view holds (a dragged item's image); stacking by
+    // z-index follows.
+    auto placeNew = [&](const std::shared_ptr<CollectionReusableView>& view, const CollectionViewLayoutAttributes& attributes) {
+        View::performWithoutAnimation([&] { applyAttributes(*view, attributes); });
+        if (view->superview().get() != this)
+            insertSubview(view, 0);
+    };
+
+    for (auto& [path, attributes] : wantedCells) {
         stacked = stacked || attributes->zIndex() != 0;
         if (auto existing = m_visibleCells.find(path); existing != m_visibleCells.end()) {
-            apply(*existing->second, *attributes);
+            applyAttributes(*existing->second, *attributes);
+            shown.emplace_back(attributes, existing->second);
             continue;
         }
         if (!dataSource)
@@ -264,27 +517,174 @@ void CollectionView::layoutCells()
         auto cell = dataSource->cellForItemAtIndexPath(*this, path);
         if (!cell)
             continue;
-        // clang before 16 cannot capture a structured binding in a lambda; capture a named reference.
-        const auto& cellAttributes = *attributes;
-        View::performWithoutAnimation([&] { apply(*cell, cellAttributes); });
-        // New cells go under everything else the view holds (a dragged item's image).
-        if (cell->superview().get() != this)
-            insertSubview(cell, 0);
+        placeNew(cell, *attributes);
+        bool selected = m_selected.contains(path);
+        if (cell->isSelected() != selected)
+            cell->setSelected(selected);
         m_visibleCells[path] = cell;
+        shown.emplace_back(attributes, cell);
         if (delegate)
             delegate->willDisplayCell(*this, *cell, path);
     }
 
+    for (auto& [key, attributes] : wantedSupplementary) {
+        stacked = stacked || attributes->zIndex() != 0;
+        if (auto existing = m_visibleSupplementaryViews.find(key); existing != m_visibleSupplementaryViews.end()) {
+            applyAttributes(*existing->second, *attributes);
+            shown.emplace_back(attributes, existing->second);
+            continue;
+        }
+        if (!dataSource)
+            continue;
+        auto view = dataSource->viewForSupplementaryElementOfKind(*this, key.first, key.second);
+        if (!view)
+            continue;
+        placeNew(view, *attributes);
+        m_visibleSupplementaryViews[key] = view;
+        shown.emplace_back(attributes, view);
+    }
+
+    for (auto& [key, attributes] : wantedDecorations) {
+        stacked = stacked || attributes->zIndex() != 0;
+        if (auto existing = m_visibleDecorationViews.find(key); existing != m_visibleDecorationViews.end()) {
+            applyAttributes(*existing->second, *attributes);
+            shown.emplace_back(attributes, existing->second);
+            continue;
+        }
+        std::shared_ptr<CollectionReusableView> view;
+        if (auto& queue = m_decorationQueues[key.first]; !queue.empty()) {
+            view = std::move(queue.back());
+            queue.pop_back();
+            view->prepareForReuse();
+        } else if (m_layout) {
+            auto builder = m_layout->m_decorationBuilders.find(key.first);
+            if (builder != m_layout->m_decorationBuilders.end() && builder->second)
+                view = builder->second();
+        }
+        if (!view)
+            continue;
+        auto initial = m_applyingUpdates && m_layout ? m_layout->initialLayoutAttributesForAppearingDecorationElementOfKind(key.first, key.second) : nullptr;
+        if (initial) {
+            // Starts from its initial place and moves with the update.
+            placeNew(view, *initial);
+            applyAttributes(*view, *attributes);
+        } else {
+            placeNew(view, *attributes);
+        }
+        m_visibleDecorationViews[key] = view;
+        shown.emplace_back(attributes, view);
+    }
+
     if (stacked) {
-        std::vector<std::pair<std::shared_ptr<CollectionViewLayoutAttributes>, std::shared_ptr<CollectionViewCell>>> order;
-        for (auto& [path, cell] : m_visibleCells)
-            order.emplace_back(wanted[path], cell);
-        std::stable_sort(order.begin(), order.end(), [](auto& a, auto& b) { return a.first->zIndex() > b.first->zIndex(); });
-        for (auto& [attributes, cell] : order)
-            sendSubviewToBack(*cell);
+        std::stable_sort(shown.begin(), shown.end(), [](auto& a, auto& b) { return a.first->zIndex() > b.first->zIndex(); });
+        // Restacked only when out of order: a restack asks for another layout pass.
+        auto position = [this](const std::shared_ptr<View>& view) {
+            return std::find(subviews().begin(), subviews().end(), view) - subviews().begin();
+        };
+        // Every view must lie behind all views of a higher z-index.
+        bool inOrder = true;
+        auto lowestAbove = std::numeric_limits<std::ptrdiff_t>::max(); // of the groups above
+        auto lowestInGroup = lowestAbove;
+        for (std::size_t i = 0; i < shown.size() && inOrder; ++i) {
+            if (i > 0 && shown[i].first->zIndex() != shown[i - 1].first->zIndex())
+                lowestAbove = std::min(lowestAbove, lowestInGroup);
+            auto at = position(shown[i].second);
+            inOrder = at < lowestAbove;
+            lowestInGroup = std::min(lowestInGroup, at);
+        }
+        if (!inOrder) {
+            for (auto& [attributes, view] : shown)
+                sendSubviewToBack(*view);
+        }
     }
     m_layingOut = false;
 }
+
+// MARK: Selection
+
+void CollectionView::setAllowsMultipleSelection(bool allows)
+{
+    m_allowsMultipleSelection = allows;
+    if (allows || m_selected.size() <= 1)
+        return;
+    // Down to the first selected item.
+    auto first = *m_selected.begin();
+    for (auto& path : std::set(m_selected)) {
+        if (path != first)
+            deselectItemAtIndexPath(path, false);
+    }
+}
+
+void CollectionView::setCellSelected(const IndexPath& path, bool selected)
+{
+    if (selected)
+        m_selected.insert(path);
+    else
+        m_selected.erase(path);
+    if (auto cell = cellForItemAtIndexPath(path); cell && cell->isSelected() != selected)
+        cell->setSelected(selected);
+}
+
+void CollectionView::selectItemAtIndexPath(const IndexPath& path, bool animated, CollectionViewScrollPosition scrollPosition)
+{
+    if (!m_allowsSelection || path.section >= numberOfSections() || path.item >= numberOfItemsInSection(path.section))
+        return;
+    if (!m_allowsMultipleSelection) {
+        for (auto& other : std::set(m_selected)) {
+            if (other != path)
+                setCellSelected(other, false);
+        }
+    }
+    setCellSelected(path, true);
+    if (scrollPosition != CollectionViewScrollPosition::None)
+        scrollToItemAtIndexPath(path, scrollPosition, animated);
+}
+
+void CollectionView::deselectItemAtIndexPath(const IndexPath& path, bool)
+{
+    setCellSelected(path, false);
+}
+
+void CollectionView::selectFromTouch(const IndexPath& path)
+{
+    if (!m_allowsSelection)
+        return;
+    auto keep = shared_from_this();
+    auto delegate = m_delegate.lock();
+    if (m_allowsMultipleSelection && m_selected.contains(path)) {
+        if (delegate && !delegate->shouldDeselectItemAtIndexPath(*this, path))
+            return;
+        setCellSelected(path, false);
+        if (delegate)
+            delegate->didDeselectItemAtIndexPath(*this, path);
+        return;
+    }
+    if (delegate && !delegate->shouldSelectItemAtIndexPath(*this, path))
+        return;
+    if (!m_allowsMultipleSelection) {
+        for (auto& other : std::set(m_selected)) {
+            if (other == path)
+                continue;
+            setCellSelected(other, false);
+            if (delegate)
+                delegate->didDeselectItemAtIndexPath(*this, other);
+        }
+    }
+    setCellSelected(path, true);
+    if (delegate)
+        delegate->didSelectItemAtIndexPath(*this, path);
+}
+
+void CollectionView::unhighlight()
+{
+    auto path = std::exchange(m_highlightedItem, std::nullopt);
+    if (!path)
+        return;
+    if (auto cell = cellForItemAtIndexPath(*path); cell && cell->isHighlighted())
+        cell->setHighlighted(false);
+}
+
+// MARK: Queries
 
 std::vector<std::shared_ptr<CollectionViewCell>> CollectionView::visibleCells() const
 {
@@ -317,6 +717,20 @@ std::optional<IndexPath> CollectionView::indexPathForCell(const CollectionViewCe
     return std::nullopt;
 }
 
+std::shared_ptr<CollectionReusableView> CollectionView::supplementaryViewForElementKind(const std::string& kind, const IndexPath& path) const
+{
+    auto it = m_visibleSupplementaryViews.find({ kind, path });
+    return it == m_visibleSupplementaryViews.end() ? nullptr : it->second;
+}
+
+std::vector<std::shared_ptr<CollectionReusableView>> CollectionView::visibleDecorationViews() const
+{
+    std::vector<std::shared_ptr<CollectionReusableView>> views;
+    for (auto& [key, view] : m_visibleDecorationViews)
+        views.push_back(view);
+    return views;
+}
+
 std::optional<IndexPath> CollectionView::indexPathForItemAtPoint(Point point)
 {
     if (!m_layout)
@@ -324,7 +738,7 @@ std::optional<IndexPath> CollectionView::indexPathForItemAtPoint(Point point)
     prepareLayoutIfNeeded();
     std::shared_ptr<CollectionViewLayoutAttributes> best;
     for (auto& attributes : m_layout->layoutAttributesForElementsInRect({ point.x - 0.5, point.y - 0.5, 1, 1 })) {
-        if (!attributes || !attributes->frame().contains(point))
+        if (!attributes || attributes->representedElementCategory() != CollectionElementCategory::Cell || !attributes->frame().contains(point))
             continue;
         if (!best || attributes->zIndex() >= best->zIndex())
             best = attributes;
@@ -342,28 +756,77 @@ std::shared_ptr<CollectionViewLayoutAttributes> CollectionView::layoutAttributes
     return m_layout->layoutAttributesForItemAtIndexPath(path);
 }
 
+void CollectionView::scrollToItemAtIndexPath(const IndexPath& path, CollectionViewScrollPosition position, bool animated)
+{
+    auto attributes = layoutAttributesForItemAtIndexPath(path);
+    if (!attributes)
+        return;
+    Rect frame = attributes->frame();
+    Size size = bounds().size;
+    Point offset = contentOffset();
+    switch (position) {
+    case CollectionViewScrollPosition::None:
+        scrollRectToVisible(frame, animated);
+        return;
+    case CollectionViewScrollPosition::Top:
+        offset.y = frame.minY();
+        break;
+    case CollectionViewScrollPosition::CenteredVertically:
+        offset.y = frame.midY() - size.height / 2;
+        break;
+    case CollectionViewScrollPosition::Bottom:
+        offset.y = frame.maxY() - size.height;
+        break;
+    case CollectionViewScrollPosition::Left:
+        offset.x = frame.minX();
+        break;
+    case CollectionViewScrollPosition::CenteredHorizontally:
+        offset.x = frame.midX() - size.width / 2;
+        break;
+    case CollectionViewScrollPosition::Right:
+        offset.x = frame.maxX() - size.width;
+        break;
+    }
+    Point lower = minimumContentOffset(), upper = maximumContentOffset();
+    offset = { std::clamp(offset.x, lower.x, std::max(lower.x, upper.x)), std::clamp(offset.y, lower.y, std::max(lower.y, upper.y)) };
+    setContentOffset(offset, animated);
+}
+
+// MARK: Touches
+
 void CollectionView::touchesBegan(const std::vector<std::shared_ptr<Touch>>& touches)
 {
     m_touchedItem.reset();
+    unhighlight();
+    std::optional<IndexPath> touched;
     if (touches.size() == 1)
-        m_touchedItem = indexPathForItemAtPoint(touches.front()->locationInView(this));
+        touched = indexPathForItemAtPoint(touches.front()->locationInView(this));
+    // An item the delegate will not highlight is not selected by touch either.
+    auto delegate = m_delegate.lock();
+    if (touched && m_allowsSelection && (!delegate || delegate->shouldHighlightItemAtIndexPath(*this, *touched))) {
+        m_touchedItem = touched;
+        if (auto cell = cellForItemAtIndexPath(*touched)) {
+            m_highlightedItem = touched;
+            cell->setHighlighted(true);
+        }
+    }
     ScrollView::touchesBegan(touches);
 }
 
 void CollectionView::touchesEnded(const std::vector<std::shared_ptr<Touch>>& touches)
 {
+    auto keep = shared_from_this();
     auto touched = std::exchange(m_touchedItem, std::nullopt);
-    if (touched && touches.size() == 1 && indexPathForItemAtPoint(touches.front()->locationInView(this)) == touched) {
-        auto keep = shared_from_this();
-        if (auto delegate = m_delegate.lock())
-            delegate->didSelectItemAtIndexPath(*this, *touched);
-    }
+    unhighlight();
+    if (touched && touches.size() == 1 && indexPathForItemAtPoint(touches.front()->locationInView(this)) == touched)
+        selectFromTouch(*touched);
     ScrollView::touchesEnded(touches);
 }
 
 void CollectionView::touchesCancelled(const std::vector<std::shared_ptr<Touch>>& touches)
 {
     m_touchedItem.reset();
+    unhighlight();
     ScrollView::touchesCancelled(touches);
 }
 

@@ -8,7 +8,7 @@ std::shared_ptr<CollectionViewCell> CollectionViewCell::create(const Rect& frame
 }
 
 CollectionViewCell::CollectionViewCell(const Rect& frame)
-    : View(frame)
+    : CollectionReusableView(frame)
     , m_contentView(View::create({ {}, frame.size }))
 {
     m_contentView->setAutoresizingMask(AutoresizingFlexibleWidth | AutoresizingFlexibleHeight);
@@ -21,6 +21,44 @@ const std::shared_ptr<View>& CollectionViewCell::contentView()
         insertSubview(m_contentView, 0);
     }
     return m_contentView;
+}
+
+void CollectionViewCell::setSelectedBackgroundView(std::shared_ptr<View> view)
+{
+    if (view == m_selectedBackgroundView)
+        return;
+    if (m_selectedBackgroundView)
+        m_selectedBackgroundView->removeFromSuperview();
+    m_selectedBackgroundView = std::move(view);
+    updateSelectedBackground();
+}
+
+void CollectionViewCell::setHighlighted(bool highlighted)
+{
+    m_highlighted = highlighted;
+    updateSelectedBackground();
+}
+
+void CollectionViewCell::setSelected(bool selected)
+{
+    m_selected = selected;
+    updateSelectedBackground();
+}
+
+void CollectionViewCell::updateSelectedBackground()
+{
+    if (!m_selectedBackgroundView)
+        return;
+    if (!m_highlighted && !m_selected) {
+        m_selectedBackgroundView->removeFromSuperview();
+        return;
+    }
+    if (m_selectedBackgroundView->superview().get() == this)
+        return;
+    m_selectedBackgroundView->setFrame(bounds());
+    m_selectedBackgroundView->setAutoresizingMask(AutoresizingFlexibleWidth | AutoresizingFlexibleHeight);
+    // Under the content and everything else the cell holds.
+    insertSubview(m_selectedBackgroundView, 0);
 }
 
 }

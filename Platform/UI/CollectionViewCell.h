@@ -1,37 +1,41 @@
 #pragma once
 
-#include "Platform/UI/View.h"
-
-#include <string>
+#include "Platform/UI/CollectionReusableView.h"
 
 namespace plat {
 
-class CollectionViewLayoutAttributes;
-
-/// One item's view in a collection view. Cells are made by the builder registered for their reuse
-/// identifier and recycled: a cell that scrolls out waits in its identifier's queue, and
-/// `prepareForReuse` runs when it is handed out again. Subclasses put their content in
-/// `contentView`, which always fills the cell.
-class CollectionViewCell : public View {
+/// One item's view in a collection view (see `CollectionReusableView` for reuse). Subclasses put
+/// their content in `contentView`, which always fills the cell.
+///
+/// Highlight and selection: the collection view highlights the cell while a finger rests on it
+/// (when its delegate lets it) and selects it on a tap; a recycled cell is handed out neither
+/// highlighted nor selected and then takes its item's selection. The `selectedBackgroundView`,
+/// when set, lies under the content view while the cell is highlighted or selected.
+class CollectionViewCell : public CollectionReusableView {
 public:
     static std::shared_ptr<CollectionViewCell> create(const Rect& frame = {});
     explicit CollectionViewCell(const Rect& frame = {});
 
-    /// Set by the collection view when it makes the cell; empty for a cell made elsewhere.
-    const std::string& reuseIdentifier() const { return m_reuseIdentifier; }
     /// Made with the cell and put in it on first use (a view takes subviews only once it is
     /// owned); the collection view installs it in every cell it makes.
     const std::shared_ptr<View>& contentView();
 
-    /// Called before a recycled cell is handed out again: reset what the previous item left.
-    virtual void prepareForReuse() { }
-    /// Called after the collection view has applied `attributes` (geometry, alpha, hidden).
-    virtual void applyLayoutAttributes(const CollectionViewLayoutAttributes&) { }
+    const std::shared_ptr<View>& selectedBackgroundView() const { return m_selectedBackgroundView; }
+    void setSelectedBackgroundView(std::shared_ptr<View> view);
+
+    bool isHighlighted() const { return m_highlighted; }
+    /// Overrides call this base to store the state.
+    virtual void setHighlighted(bool highlighted);
+    bool isSelected() const { return m_selected; }
+    virtual void setSelected(bool selected);
 
 private:
-    friend class CollectionView;
-    std::string m_reuseIdentifier;
+    void updateSelectedBackground();
+
     std::shared_ptr<View> m_contentView;
+    std::shared_ptr<View> m_selectedBackgroundView;
+    bool m_highlighted { false };
+    bool m_selected { false };
 };
 
 }

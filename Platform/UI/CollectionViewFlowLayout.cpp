@@ -55,29 +55,73 @@ void CollectionViewFlowLayout::setSizeForItemAtIndexPath(std::function<Size(cons
     invalidateLayout();
 }
 
-Size CollectionViewFlowLayout::sizeOfItem(const IndexPath& path) const { return m_sizeForItem ? m_sizeForItem(path) : m_itemSize; }
+void CollectionViewFlowLayout::setHeaderReferenceSize(Size size)
+{
+    if (m_headerReferenceSize == size)
+        return;
+    m_headerReferenceSize = size;
+    invalidateLayout();
+}
+
+void CollectionViewFlowLayout::setFooterReferenceSize(Size size)
+{
+    if (m_footerReferenceSize == size)
+        return;
+    m_footerReferenceSize = size;
+    invalidateLayout();
+}
+
+std::shared_ptr<CollectionViewDelegateFlowLayout> CollectionViewFlowLayout::flowDelegate() const
+{
+    auto view = collectionView();
+    return view ? std::dynamic_pointer_cast<CollectionViewDelegateFlowLayout>(view->delegate().lock()) : nullptr;
+}
 
 void CollectionViewFlowLayout::prepareLayout()
 {
     m_frames.clear();
+    m_headerFrames.clear();
+    m_footerFrames.clear();
     m_contentSize = {};
     auto view = collectionView();
     if (!view)
         return;
+    auto delegate = flowDelegate();
     bool vertical = m_scrollDirection == CollectionViewScrollDirection::Vertical;
     const EdgeInsets& content = view->contentInset();
     Size bounds = view->bounds().size;
     // Worked in line coordinates: u runs along a line, v across the lines (the scrolling axis).
     double extentU = vertical ? bounds.width - content.left - content.right : bounds.height - content.top - content.bottom;
-    double uStart = vertical ? m_sectionInset.left : m_sectionInset.top;
-    double uEnd = vertical ? m_sectionInset.right : m_sectionInset.bottom;
-    double vStart = vertical ? m_sectionInset.top : m_sectionInset.left;
-    double vEnd = vertical ? m_sectionInset.bottom : m_sectionInset.right;
-    double available = extentU - uStart - uEnd;
 
     double v = 0;
     std::size_t sections = view->numberOfSections();
     for (std::size_t section = 0; section < sections; ++section) {
+        EdgeInsets inset = m_sectionInset;
+        double lineSpacing = m_minimumLineSpacing;
+        double interitemSpacing = m_minimumInteritemSpacing;
+        Size header = m_headerReferenceSize, footer = m_footerReferenceSize;
+        if (delegate) {
+            inset = delegate->insetForSectionAtIndex(*view, *this, section).value_or(inset);
+            lineSpacing = delegate->minimumLineSpacingForSectionAtIndex(*view, *this, section).value_or(lineSpacing);
+            interitemSpacing = delegate->minimumInteritemSpacingForSectionAtIndex(*view, *this, section).value_or(interitemSpacing);
+            header = delegate->referenceSizeForHeaderInSection(*view, *this, section).value_or(header);
+            footer = delegate->referenceSizeForFooterInSection(*view, *this, section).value_or(footer);
+        }
+        double uStart = vertical ? inset.left : inset.top;
+        double uEnd = vertical ? inset.right : inset.bottom;
+        double vStart = vertical ? inset.top : inset.left;
+        double vEnd = vertical ? inset.bottom : inset.right;
+        double available = extentU - uStart - uEnd;
+        auto band = [&](Size size) -> std::optional<Rect> {
+            double thickness = vertical ? size.height : size.width;
+            if (thickness <= 0)
+                return std::nullopt;
+            Rect frame = vertical ? Rect { 0, v, std::max(0.0, extentU), thickness } : Rect { v, 0, thickness, std::max(0.0, extentU) };
+            v += thickness;
+            return frame;
+        };
+
+        m_headerFrames.push_back(band(header));
         auto& frames = m_frames.emplace_back();
         std::size_t count = view->numberOfItemsInSection(section);
         v += vStart;
@@ -88,7 +132,7 @@ void CollectionViewFlowLayout::prepareLayout()
             if (line.empty())
                 return;
             if (!firstLine)
-                v += m_minimumLineSpacing;
+                v += lineSpacing;
             firstLine = false;
             double thickness = 0;
             for (auto& [item, size] : line)
@@ -97,7 +141,7 @@ void CollectionViewFlowLayout::prepareLayout()
             for (auto& [item, size] : line) {
                 double vOrigin = v + (thickness - size.height) / 2;
                 frames[item] = vertical ? Rect { u, vOrigin, size.width, size.height } : Rect { vOrigin, u, size.height, size.width };
-                u += size.width + m_minimumInteritemSpacing;
+                u += size.width + interitemSpacing;
             }
             v += thickness;
             line.clear();
@@ -105,9 +149,11 @@ void CollectionViewFlowLayout::prepareLayout()
         };
         frames.resize(count);
         for (std::size_t item = 0; item < count; ++item) {
-            Size size = sizeOfItem({ .item = item, .section = section });
+            IndexPath path { .item = item, .section = section };
+            std::optional<Size> asked = delegate ? delegate->sizeForItemAtIndexPath(*view, *this, path) : std::nullopt;
+            Size size = asked ? *asked : m_sizeForItem ? m_sizeForItem(path) : m_itemSize;
             Size lineSize = vertical ? size : Size { size.height, size.width };
-            double needed = line.empty() ? lineSize.width : used + m_minimumInteritemSpacing + lineSize.width;
+            double needed = line.empty() ? lineSize.width : used + interitemSpacing + lineSize.width;
             if (!line.empty() && needed > available) {
                 closeLine();
                 needed = lineSize.width;
@@ -117,6 +163,7 @@ void CollectionViewFlowLayout::prepareLayout()
         }
         closeLine();
         v += vEnd;
+        m_footerFrames.push_back(band(footer));
     }
     m_contentSize = vertical ? Size { std::max(0.0, extentU), v } : Size { v, std::max(0.0, extentU) };
 }
@@ -134,7 +181,26 @@ std::vector<std::shared_ptr<CollectionViewLayoutAttributes>> CollectionViewFlowL
             result.push_back(std::move(attributes));
         }
     }
+    for (std::size_t section = 0; section < m_frames.size(); ++section) {
+        for (auto* kind : { CollectionView::elementKindSectionHeader, CollectionView::elementKindSectionFooter }) {
+            auto attributes = layoutAttributesForSupplementaryViewOfKind(kind, { .item = 0, .section = section });
+            if (attributes && attributes->frame().intersects(rect))
+                result.push_back(std::move(attributes));
+        }
+    }
     return result;
+}
+
+std::shared_ptr<CollectionViewLayoutAttributes> CollectionViewFlowLayout::layoutAttributesForSupplementaryViewOfKind(const std::string& kind, const IndexPath& path)
+{
+    const std::vector<std::optional<Rect>>* frames = kind == CollectionView::elementKindSectionHeader ? &m_headerFrames
+        : kind == CollectionView::elementKindSectionFooter                                          ? &m_footerFrames
+                                                                                                     : nullptr;
+    if (!frames || path.section >= frames->size() || !(*frames)[path.section])
+        return nullptr;
+    auto attributes = CollectionViewLayoutAttributes::createForSupplementaryViewOfKind(kind, { .item = 0, .section = path.section });
+    attributes->setFrame(*(*frames)[path.section]);
+    return attributes;
 }
 
 std::shared_ptr<CollectionViewLayoutAttributes> CollectionViewFlowLayout::layoutAttributesForItemAtIndexPath(const IndexPath& path)

@@ -13,6 +13,12 @@ bool CollectionViewLayout::shouldInvalidateLayoutForBoundsChange(const Rect& new
     return view && view->bounds().size != newBounds.size;
 }
 
+void CollectionViewLayout::registerClassForDecorationViewOfKind(DecorationViewBuilder builder, const std::string& kind)
+{
+    m_decorationBuilders[kind] = std::move(builder);
+    invalidateLayout();
+}
+
 void CollectionViewLayout::invalidateLayout()
 {
     if (auto view = collectionView())

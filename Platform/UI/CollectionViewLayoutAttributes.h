@@ -4,23 +4,34 @@
 #include "Platform/UI/IndexPath.h"
 
 #include <memory>
+#include <string>
 
 namespace plat {
 
-/// Where and how one item of a collection view is shown: its index path, centre and size (the
-/// frame is derived from them and the transform), alpha, stacking order and whether it is hidden.
+/// What kind of view a set of layout attributes places.
+enum class CollectionElementCategory { Cell, SupplementaryView, DecorationView };
+
+/// Where and how one element of a collection view is shown: what it is (a cell, or a supplementary
+/// or decoration view of a kind) and its index path, centre and size (the frame is derived from
+/// them and the transform), alpha, stacking order and whether it is hidden.
 ///
 /// Layouts hand out attributes as shared objects because a dynamic animator moves them in place
 /// (they are its items); a layout that changes attributes it keeps should hand out `copy()`s.
 class CollectionViewLayoutAttributes : public DynamicItem {
 public:
     static std::shared_ptr<CollectionViewLayoutAttributes> createForCell(const IndexPath& indexPath);
+    static std::shared_ptr<CollectionViewLayoutAttributes> createForSupplementaryViewOfKind(std::string kind, const IndexPath& indexPath);
+    static std::shared_ptr<CollectionViewLayoutAttributes> createForDecorationViewOfKind(std::string kind, const IndexPath& indexPath);
     explicit CollectionViewLayoutAttributes(const IndexPath& indexPath)
         : m_indexPath(indexPath)
     {
     }
 
     std::shared_ptr<CollectionViewLayoutAttributes> copy() const { return std::make_shared<CollectionViewLayoutAttributes>(*this); }
+
+    CollectionElementCategory representedElementCategory() const { return m_category; }
+    /// The supplementary or decoration kind; empty for a cell.
+    const std::string& representedElementKind() const { return m_kind; }
 
     const IndexPath& indexPath() const { return m_indexPath; }
     void setIndexPath(const IndexPath& indexPath) { m_indexPath = indexPath; }
@@ -47,12 +58,14 @@ public:
 
     bool operator==(const CollectionViewLayoutAttributes& other) const
     {
-        return m_indexPath == other.m_indexPath && m_center == other.m_center && m_size == other.m_size
+        return m_category == other.m_category && m_kind == other.m_kind && m_indexPath == other.m_indexPath && m_center == other.m_center && m_size == other.m_size
             && m_transform == other.m_transform && m_alpha == other.m_alpha && m_zIndex == other.m_zIndex
             && m_hidden == other.m_hidden;
     }
 
 private:
+    CollectionElementCategory m_category { CollectionElementCategory::Cell };
+    std::string m_kind;
     IndexPath m_indexPath;
     Point m_center;
     Size m_size;

@@ -94,7 +94,7 @@ std::vector<std::shared_ptr<CollectionViewLayoutAttributes>> ReorderableCollecti
     auto all = CollectionViewFlowLayout::layoutAttributesForElementsInRect(rect);
     if (m_dragged) {
         for (auto& attributes : all) {
-            if (attributes->indexPath() == *m_dragged)
+            if (attributes->representedElementCategory() == CollectionElementCategory::Cell && attributes->indexPath() == *m_dragged)
                 attributes->setHidden(true);
         }
     }

@@ -39,8 +39,9 @@ public:
 
 /// What a reorderable collection view's delegate hears of a drag: will-begin and did-begin when
 /// the press lifts the item, will-end when the finger lifts, did-end once the item has settled in
-/// its slot. The index path is the dragged item's place at that moment.
-class ReorderableCollectionViewDelegate : public CollectionViewDelegate {
+/// its slot. The index path is the dragged item's place at that moment. It sizes the items as any
+/// flow layout's delegate may.
+class ReorderableCollectionViewDelegate : public CollectionViewDelegateFlowLayout {
 public:
     virtual void willBeginDraggingItemAtIndexPath(CollectionView&, CollectionViewLayout&, const IndexPath&) { }
     virtual void didBeginDraggingItemAtIndexPath(CollectionView&, CollectionViewLayout&, const IndexPath&) { }

@@ -238,6 +238,7 @@ void ScrollView::endDrag(Point fingerVelocity)
         double rate = std::clamp(m_decelerationRate, 0.5, 0.9999);
         double projection = rate / (1 - rate) / 1000; // seconds of travel at the release speed
         target = clamped({ offset.x + velocity.x * projection, offset.y + velocity.y * projection });
+        target = clamped(targetContentOffsetForEndOfDrag(target, { velocity.x / 1000, velocity.y / 1000 }));
     }
     Point perMillisecond { velocity.x / 1000, velocity.y / 1000 };
     if (delegate)

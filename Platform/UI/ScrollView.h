@@ -107,6 +107,13 @@ public:
     virtual void contentOffsetWillChange(Point newOffset) { (void)newOffset; }
     /// Called whenever the offset changes, before the delegate hears of it.
     virtual void didScroll() { }
+    /// Where a drag released with `velocity` (points per millisecond) should come to rest, given
+    /// the resting place the deceleration proposes; not asked when paging.
+    virtual Point targetContentOffsetForEndOfDrag(Point proposed, Point velocity)
+    {
+        (void)velocity;
+        return proposed;
+    }
 
 private:
     class ScrollPan;

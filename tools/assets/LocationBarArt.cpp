@@ -2,6 +2,7 @@
 // and the search screen's: the magnifying glass in its field and its GPS button (the close button
 // is the bar's). White on transparent like the family's line look; both screens show them as
 // templates in their tint.
+// Beside them the location list's alert marker, in its own warning colours.
 
 #include "tools/assets/AssetCatalog.h"
 
@@ -120,6 +121,32 @@ void drawGpsButton(GraphicsContext& context)
     context.stroke(arrow);
 }
 
+// The alert marker of a location tile: an amber warning triangle with a white exclamation mark.
+void drawAlert(GraphicsContext& context)
+{
+    BezierPath triangle;
+    triangle.moveTo({ 9, 1.5 });
+    triangle.lineTo({ 16.5, 15.5 });
+    triangle.lineTo({ 1.5, 15.5 });
+    triangle.close();
+    GraphicsContext::StateSaver saver(context);
+    context.setFillColor(plat::Color::fromRGB(0.95, 0.55, 0.1));
+    context.setStrokeColor(plat::Color::fromRGB(0.95, 0.55, 0.1));
+    context.setLineWidth(1.5);
+    context.setLineJoin(plat::LineJoin::Round);
+    context.fill(triangle);
+    context.stroke(triangle);
+    BezierPath mark;
+    mark.moveTo({ 9, 6 });
+    mark.lineTo({ 9, 10.5 });
+    mark.moveTo({ 9, 13 });
+    mark.lineTo({ 9, 13.2 });
+    context.setStrokeColor(plat::Color::white());
+    context.setLineWidth(1.8);
+    context.setLineCap(plat::LineCap::Round);
+    context.stroke(mark);
+}
+
 }
 
 std::vector<Asset> locationBarAssets()
@@ -131,6 +158,7 @@ std::vector<Asset> locationBarAssets()
         { "gps_icon", { gpsSide, gpsSide }, drawGps, true },
         { "FLE_MagnifyingGlass", { glassSide, glassSide }, drawMagnifyingGlass, true },
         { "search_gps_icon", { buttonSide, buttonSide }, drawGpsButton, true },
+        { "alert_icon", { 18, 18 }, drawAlert, false },
     };
 }
 

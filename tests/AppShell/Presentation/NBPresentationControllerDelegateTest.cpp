@@ -2,7 +2,7 @@
 
 #include "AppShell/Navigation/NBHasLocationListViewControllerDelegate.h"
 #include "AppShell/Navigation/NBLocationListViewControllerDelegate.h"
-#include "AppShell/Navigation/NBLocationListing.h"
+#include "Locations/LocationList/NBLocationListing.h"
 #include "AppShell/Strips/NBStripViewController.h"
 #include "Locations/NBUserLocation.h"
 #include "Locations/NBUserLocationsController.h"

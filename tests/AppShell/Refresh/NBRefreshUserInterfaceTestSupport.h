@@ -1,7 +1,7 @@
 #pragma once
 
 #include "AppShell/Presentation/NBPresentationController.h"
-#include "AppShell/Refresh/NBLocationListReloading.h"
+#include "Locations/LocationList/NBLocationListReloading.h"
 #include "AppShell/Refresh/NBLocationPaging.h"
 #include "AppShell/Refresh/NBPullToRefreshGestureHandler.h"
 #include "AppShell/Refresh/NBRefreshControlView.h"

@@ -3,6 +3,7 @@
 #include "Platform/UI/CollectionViewCell.h"
 #include "Platform/UI/CollectionViewFlowLayout.h"
 #include "Platform/UI/CollectionViewLayoutAttributes.h"
+#include "Platform/UI/Layer.h"
 #include "Platform/UI/LongPressGestureRecognizer.h"
 #include "Platform/UI/ReorderableCollectionViewFlowLayout.h"
 #include "Platform/UI/TouchScript.h"
@@ -12,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 using namespace plat;
@@ -21,6 +23,12 @@ namespace {
 struct NumberCell : CollectionViewCell {
     int value { -1 };
     int reuses { 0 };
+    std::vector<std::string> states;
+    void setHighlighted(bool highlighted) override
+    {
+        CollectionViewCell::setHighlighted(highlighted);
+        states.push_back(highlighted ? "highlighted" : "unhighlighted");
+    }
     void prepareForReuse() override
     {
         ++reuses;
@@ -69,7 +77,12 @@ struct Numbers : ReorderableCollectionViewDataSource {
 
 struct Recorder : ReorderableCollectionViewDelegate {
     std::vector<std::string> events;
+    std::optional<IndexPath> unhighlightable;
+    std::optional<IndexPath> unselectable;
+    bool shouldHighlightItemAtIndexPath(CollectionView&, const IndexPath& path) override { return path != unhighlightable; }
+    bool shouldSelectItemAtIndexPath(CollectionView&, const IndexPath& path) override { return path != unselectable; }
     void didSelectItemAtIndexPath(CollectionView&, const IndexPath& path) override { events.push_back("select " + Numbers::describe(path)); }
+    void didDeselectItemAtIndexPath(CollectionView&, const IndexPath& path) override { events.push_back("deselect " + Numbers::describe(path)); }
     void willBeginDraggingItemAtIndexPath(CollectionView&, CollectionViewLayout&, const IndexPath& path) override
     {
         events.push_back("willBegin " + Numbers::describe(path));
@@ -389,6 +402,289 @@ TEST_F(CollectionViewTest, DraggingNearTheEdgeScrollsStepByStep)
     // Dropped on the first item of the last line.
     EXPECT_EQ(numbers->sections[0][27], 0);
     EXPECT_EQ(recorder->events.back(), "didEnd 0.27");
+}
+
+
+TEST_F(CollectionViewTest, ATapHighlightsWhileDownThenSelectsAsTheModeSays)
+{
+    show(CollectionViewFlowLayout::create(), { range(0, 30) });
+    auto cellAt = [&](std::size_t item) { return std::static_pointer_cast<NumberCell>(view->cellForItemAtIndexPath({ .item = item })); };
+
+    window->touchDown({ 50, 50 });
+    EXPECT_TRUE(cellAt(0)->isHighlighted());
+    window->touchUp({ 50, 50 });
+    EXPECT_FALSE(cellAt(0)->isHighlighted());
+    EXPECT_TRUE(cellAt(0)->isSelected());
+    EXPECT_EQ(cellAt(0)->states, (std::vector<std::string> { "highlighted", "unhighlighted" }));
+
+    // Single selection: the next tap moves it; a refused item neither highlights nor selects.
+    auto tap = [&](Point at) {
+        TouchScript::tap(window, at);
+        advance(0.1);
+    };
+    tap({ 160, 50 });
+    recorder->unhighlightable = IndexPath { .item = 2 };
+    recorder->unselectable = IndexPath { .item = 3 };
+    tap({ 270, 50 });
+    tap({ 50, 160 });
+    EXPECT_TRUE(cellAt(2)->states.empty());
+    EXPECT_EQ(view->indexPathsForSelectedItems(), (std::vector<IndexPath> { { .item = 1 } }));
+    EXPECT_FALSE(cellAt(0)->isSelected());
+    EXPECT_TRUE(cellAt(1)->isSelected());
+    EXPECT_EQ(recorder->events, (std::vector<std::string> { "select 0.0", "deselect 0.0", "select 0.1" }));
+
+    // Multiple selection: taps add, a tap on a selected item takes it away.
+    recorder->events.clear();
+    view->setAllowsMultipleSelection(true);
+    tap({ 160, 160 });
+    tap({ 160, 50 });
+    EXPECT_EQ(view->indexPathsForSelectedItems(), (std::vector<IndexPath> { { .item = 4 } }));
+    EXPECT_EQ(recorder->events, (std::vector<std::string> { "select 0.4", "deselect 0.1" }));
+
+    // Selection in code tells the delegate nothing and follows the item through reuse.
+    recorder->events.clear();
+    view->selectItemAtIndexPath({ .item = 27 }, false, CollectionViewScrollPosition::CenteredVertically);
+    EXPECT_TRUE(recorder->events.empty());
+    EXPECT_TRUE(cellAt(27)->isSelected());
+    view->setContentOffset({ 0, 0 });
+    for (auto& cell : view->visibleCells())
+        EXPECT_EQ(cell->isSelected(), view->indexPathForCell(*cell) == IndexPath { .item = 4 }) << std::static_pointer_cast<NumberCell>(cell)->value;
+    view->deselectItemAtIndexPath({ .item = 4 }, false);
+    view->reloadData();
+    EXPECT_TRUE(view->indexPathsForSelectedItems().empty());
+}
+
+TEST_F(CollectionViewTest, BatchUpdatesKeepTheCellsOfTheItemsThatStay)
+{
+    show(CollectionViewFlowLayout::create(), { range(0, 6), range(10, 12) });
+    auto cellOf = [&](int value) -> std::shared_ptr<CollectionViewCell> {
+        for (auto& cell : view->visibleCells()) {
+            if (std::static_pointer_cast<NumberCell>(cell)->value == value)
+                return cell;
+        }
+        return nullptr;
+    };
+    auto three = cellOf(3), five = cellOf(5), eleven = cellOf(11);
+    view->selectItemAtIndexPath({ .item = 3 }, false, CollectionViewScrollPosition::None);
+    int builtBefore = built;
+
+    // Delete 1, insert 100 at the front, reload 4, move 5 into the second section.
+    bool completed = false;
+    view->performBatchUpdates([&] {
+        auto& first = numbers->sections[0];
+        first = { 100, 0, 2, 3, 40 };
+        numbers->sections[1] = { 5, 10, 11 };
+        view->deleteItemsAtIndexPaths({ { .item = 1 } });
+        view->insertItemsAtIndexPaths({ { .item = 0 } });
+        view->reloadItemsAtIndexPaths({ { .item = 4 } });
+        view->moveItemAtIndexPath({ .item = 5 }, { .item = 0, .section = 1 });
+    },
+        [&](bool finished) { completed = finished; });
+
+    EXPECT_EQ(view->numberOfItemsInSection(0), 5u);
+    EXPECT_EQ(view->numberOfItemsInSection(1), 3u);
+    EXPECT_EQ(shown(), (std::vector<int> { 100, 0, 2, 3, 40, 5, 10, 11 }));
+    EXPECT_EQ(view->cellForItemAtIndexPath({ .item = 3 }), three);
+    EXPECT_EQ(view->cellForItemAtIndexPath({ .item = 0, .section = 1 }), five);
+    EXPECT_EQ(view->cellForItemAtIndexPath({ .item = 2, .section = 1 }), eleven);
+    EXPECT_EQ(view->indexPathsForSelectedItems(), (std::vector<IndexPath> { { .item = 3 } }));
+    EXPECT_TRUE(three->isSelected());
+    EXPECT_EQ(built, builtBefore); // the deleted and reloaded items' cells serve the new ones
+    EXPECT_EQ(view->lastUpdateItems().size(), 4u);
+
+    // The cells slide to their places, and the completion runs once they are there.
+    EXPECT_FALSE(completed);
+    advance(CollectionView::updateAnimationDuration + 0.05);
+    EXPECT_TRUE(completed);
+    EXPECT_EQ(five->frame(), Rect(0, 210, 100, 100));
+
+    // A batch the data source's counts contradict reloads everything rather than guessing.
+    numbers->sections[0].push_back(7);
+    view->deleteItemsAtIndexPaths({ { .item = 0 } });
+    view->layoutIfNeeded();
+    EXPECT_EQ(shown(), (std::vector<int> { 100, 0, 2, 3, 40, 7, 5, 10, 11 }));
+    EXPECT_TRUE(view->indexPathsForSelectedItems().empty());
+}
+
+namespace {
+
+/// A flow layout that puts one decoration view under the selected item, and snaps a drag's
+/// resting place to whole lines.
+struct IndicatorLayout : CollectionViewFlowLayout {
+    std::optional<IndexPath> selected;
+    std::vector<std::shared_ptr<CollectionViewLayoutAttributes>> layoutAttributesForElementsInRect(const Rect& rect) override
+    {
+        auto all = CollectionViewFlowLayout::layoutAttributesForElementsInRect(rect);
+        if (auto indicator = selected ? layoutAttributesForDecorationViewOfKind("indicator", *selected) : nullptr)
+            all.push_back(indicator);
+        return all;
+    }
+    std::shared_ptr<CollectionViewLayoutAttributes> layoutAttributesForDecorationViewOfKind(const std::string& kind, const IndexPath& path) override
+    {
+        auto item = layoutAttributesForItemAtIndexPath(path);
+        if (!item)
+            return nullptr;
+        auto indicator = CollectionViewLayoutAttributes::createForDecorationViewOfKind(kind, path);
+        indicator->setFrame(item->frame().insetBy(-5, -5));
+        indicator->setZIndex(-1);
+        return indicator;
+    }
+    std::shared_ptr<CollectionViewLayoutAttributes> initialLayoutAttributesForAppearingDecorationElementOfKind(const std::string& kind, const IndexPath& path) override
+    {
+        auto initial = layoutAttributesForDecorationViewOfKind(kind, path);
+        initial->setAlpha(0);
+        return initial;
+    }
+    Point targetContentOffsetForProposedContentOffset(Point proposed, Point) override { return { proposed.x, std::round(proposed.y / 110) * 110 }; }
+};
+
+struct Header : CollectionReusableView { };
+
+struct Headers : Numbers {
+    std::shared_ptr<CollectionReusableView> viewForSupplementaryElementOfKind(CollectionView& view, const std::string& kind, const IndexPath& path) override
+    {
+        return view.dequeueReusableSupplementaryViewOfKind(kind, "header", path);
+    }
+};
+
+struct SizingDelegate : CollectionViewDelegateFlowLayout {
+    std::optional<Size> sizeForItemAtIndexPath(CollectionView&, CollectionViewLayout&, const IndexPath& path) override
+    {
+        return path.item == 0 ? std::optional(Size { 60, 60 }) : std::nullopt;
+    }
+    std::optional<double> minimumLineSpacingForSectionAtIndex(CollectionView&, CollectionViewLayout&, std::size_t section) override
+    {
+        return section == 1 ? std::optional(30.0) : std::nullopt;
+    }
+    std::optional<EdgeInsets> insetForSectionAtIndex(CollectionView&, CollectionViewLayout&, std::size_t section) override
+    {
+        return section == 0 ? std::optional(EdgeInsets { 0, 10, 0, 0 }) : std::nullopt;
+    }
+    std::optional<Size> referenceSizeForHeaderInSection(CollectionView&, CollectionViewLayout&, std::size_t section) override
+    {
+        return section == 1 ? std::optional(Size { 0, 40 }) : std::nullopt;
+    }
+};
+
+}
+
+TEST_F(CollectionViewTest, SupplementaryAndDecorationViewsComeFromTheirOwnBuilders)
+{
+    auto layout = std::make_shared<IndicatorLayout>();
+    int decorations = 0;
+    layout->registerClassForDecorationViewOfKind([&] {
+        ++decorations;
+        return std::make_shared<CollectionReusableView>();
+    },
+        "indicator");
+    auto headers = std::make_shared<Headers>();
+    numbers = headers;
+    auto sizing = std::make_shared<SizingDelegate>();
+    show(layout, { range(0, 3), range(10, 16) });
+    view->registerClassForSupplementaryViewOfKind([] { return std::make_shared<Header>(); }, CollectionView::elementKindSectionHeader, "header");
+    view->setDelegate(sizing);
+    layout->invalidateLayout();
+    view->layoutIfNeeded();
+
+    // The delegate's sizes: a 60-point first item, a left inset in section 0, a header and wider
+    // line spacing in section 1.
+    struct Case {
+        IndexPath path;
+        Rect frame;
+    };
+    const Case cases[] = {
+        { { 0, 0 }, { 10, 20, 60, 60 } },
+        { { 1, 0 }, { 80, 0, 100, 100 } },
+        { { 2, 0 }, { 190, 0, 100, 100 } },
+        { { 0, 1 }, { 0, 160, 60, 60 } },
+        { { 2, 1 }, { 180, 140, 100, 100 } },
+        { { 3, 1 }, { 0, 270, 100, 100 } },
+    };
+    for (auto& c : cases)
+        EXPECT_EQ(view->layoutAttributesForItemAtIndexPath(c.path)->frame(), c.frame) << Numbers::describe(c.path);
+    auto header = view->supplementaryViewForElementKind(CollectionView::elementKindSectionHeader, { .item = 0, .section = 1 });
+    ASSERT_TRUE(header);
+    EXPECT_EQ(header->frame(), Rect(0, 100, 320, 40));
+    EXPECT_EQ(header->reuseIdentifier(), "header");
+    EXPECT_FALSE(view->supplementaryViewForElementKind(CollectionView::elementKindSectionHeader, { .item = 0, .section = 0 }));
+
+    // The indicator appears under the selected item, from its initial look, and lies below the cells.
+    layout->selected = IndexPath { .item = 1, .section = 0 };
+    view->performBatchUpdates([&] { view->reloadItemsAtIndexPaths({ { .item = 1 } }); });
+    ASSERT_EQ(view->visibleDecorationViews().size(), 1u);
+    auto indicator = view->visibleDecorationViews().front();
+    EXPECT_EQ(indicator->frame(), Rect(75, -5, 110, 110));
+    EXPECT_LT(indicator->layer()->presentationLayer()->opacity(), 0.5);
+    advance(CollectionView::updateAnimationDuration);
+    EXPECT_EQ(indicator->layer()->presentationLayer()->opacity(), 1);
+    auto& subviews = view->subviews();
+    auto position = [&](const std::shared_ptr<View>& v) { return std::find(subviews.begin(), subviews.end(), v) - subviews.begin(); };
+    for (auto& cell : view->visibleCells())
+        EXPECT_LT(position(indicator), position(cell));
+
+    // Moved to another item it is the same view; gone, it waits for reuse.
+    layout->selected = IndexPath { .item = 2, .section = 1 };
+    layout->invalidateLayout();
+    view->layoutIfNeeded();
+    EXPECT_EQ(view->visibleDecorationViews(), (std::vector { indicator }));
+    layout->selected.reset();
+    layout->invalidateLayout();
+    view->layoutIfNeeded();
+    EXPECT_TRUE(view->visibleDecorationViews().empty());
+    EXPECT_FALSE(indicator->superview());
+    EXPECT_EQ(decorations, 1);
+}
+
+TEST_F(CollectionViewTest, ScrollingToAnItemCentresItWithinTheContent)
+{
+    auto layout = CollectionViewFlowLayout::create();
+    layout->setScrollDirection(CollectionViewScrollDirection::Horizontal);
+    show(layout, { range(0, 40) }); // five to a column, 110 points a column: 8 columns, 870 points
+    struct Case {
+        std::size_t item;
+        CollectionViewScrollPosition position;
+        Point offset;
+    };
+    const Case cases[] = {
+        { 20, CollectionViewScrollPosition::CenteredHorizontally, { 440 + 50 - 160, 0 } },
+        { 0, CollectionViewScrollPosition::CenteredHorizontally, { 0, 0 } }, // not before the start
+        { 39, CollectionViewScrollPosition::CenteredHorizontally, { 870 - 320, 0 } }, // nor past the end
+        { 12, CollectionViewScrollPosition::Left, { 220, 0 } },
+    };
+    for (auto& c : cases) {
+        view->scrollToItemAtIndexPath({ .item = c.item }, c.position, false);
+        EXPECT_EQ(view->contentOffset(), c.offset) << c.item;
+        EXPECT_TRUE(view->cellForItemAtIndexPath({ .item = c.item })) << c.item;
+    }
+
+    auto vertical = std::make_shared<IndicatorLayout>();
+    show(vertical, { range(0, 60) });
+    view->scrollToItemAtIndexPath({ .item = 30 }, CollectionViewScrollPosition::CenteredVertically, false);
+    EXPECT_EQ(view->contentOffset(), (Point { 0, 1100 + 50 - 284 }));
+    // A released drag comes to rest where the layout says: on a whole line.
+    TouchScript::drag(window, { 160, 400 }, { 160, 250 }, 0.2);
+    advance(8);
+    EXPECT_FALSE(view->isDecelerating());
+    EXPECT_EQ(std::fmod(view->contentOffset().y, 110), 0);
+    EXPECT_GT(view->contentOffset().y, 866);
+}
+
+TEST_F(CollectionViewTest, AShorterPressLiftsOnceTheDurationIsShortened)
+{
+    auto layout = ReorderableCollectionViewFlowLayout::create();
+    show(layout, { range(0, 9) });
+    window->touchDown({ 50, 50 });
+    advance(0.3);
+    EXPECT_FALSE(layout->draggedItemIndexPath());
+    window->touchUp({ 50, 50 });
+    advance(0.1);
+
+    layout->longPressGestureRecognizer()->setMinimumPressDuration(0.2);
+    window->touchDown({ 50, 50 });
+    advance(0.3);
+    EXPECT_EQ(layout->draggedItemIndexPath(), (IndexPath { .item = 0 }));
+    lift({ 50, 50 });
+    EXPECT_EQ(recorder->events, (std::vector<std::string> { "select 0.0", "willBegin 0.0", "didBegin 0.0", "willEnd 0.0", "didEnd 0.0" }));
 }
 
 }

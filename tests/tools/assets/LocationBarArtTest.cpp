@@ -81,3 +81,21 @@ TEST(LocationBarArtTest, StraightStrokesFillWholePixels)
     EXPECT_EQ(menu->pixelColor(22, 9).alpha, 0);
     EXPECT_EQ(menu->pixelColor(22, 14).alpha, 0);
 }
+
+// The alert marker keeps its own colours on any tile: amber around a white exclamation mark.
+TEST(LocationBarArtTest, TheAlertMarkerIsAnAmberTriangleWithAWhiteMark)
+{
+    const auto* asset = assets::findAsset("alert_icon");
+    ASSERT_TRUE(asset);
+    EXPECT_FALSE(asset->isWhiteGlyph);
+    auto image = draw("alert_icon");
+    ASSERT_TRUE(image);
+    Color body = image->colorAt({ 5, 13 });
+    EXPECT_GT(body.alpha, 0.9);
+    EXPECT_GT(body.red, 0.8);
+    EXPECT_LT(body.blue, 0.3);
+    Color mark = image->colorAt({ 9, 8 });
+    EXPECT_GT(std::min({ mark.red, mark.green, mark.blue }), 0.9);
+    EXPECT_FALSE(inkedAt(*image, { 1, 1 }));
+    EXPECT_FALSE(inkedAt(*image, { 17, 1 }));
+}

@@ -1,4 +1,4 @@
-#include "AppShell/Refresh/NBRefreshableHelper.h"
+#include "NBKit/Refresh/NBRefreshableHelper.h"
 
 #include "NBKit/Services/NBNetworkService.h"
 #include "NBKit/Services/NBServiceQueue.h"
