@@ -94,12 +94,12 @@ void NBNavigationViewController::viewDidLoad()
         m_pageStripViewController->view()->setAutoresizingMask(plat::AutoresizingFlexibleWidth | plat::AutoresizingFlexibleHeight);
     }
 
-    // The list, above the pages: open, it lies at the top with its tiles just under the bar and
-    // the pages below it; closed, just above the screen's top edge (the bar's delegate places it).
+    // The list, above the pages: open, it lies at the top with the bar and the pages below it;
+    // closed, just above the screen's top edge (the bar's delegate places it).
     if (m_locationListViewController) {
         nb_addViewControllerAsChild(*this, m_locationListViewController);
         auto listView = m_locationListViewController->view();
-        const double height = NBLocationBarViewController::BarHeight + NBLocationListViewController::StripHeight;
+        const double height = NBLocationListViewController::StripHeight;
         listView->setFrame({ 0, -height, view()->bounds().width(), height });
         listView->setAutoresizingMask(plat::AutoresizingFlexibleWidth);
     }

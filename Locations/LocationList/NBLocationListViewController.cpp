@@ -86,9 +86,7 @@ void NBLocationListViewController::loadView()
     m_layout->setMinimumLineSpacing(0);
     m_layout->setMinimumInteritemSpacing(0);
     auto strip = CollectionView::create(root->bounds(), m_layout);
-    // One tile high at the bottom of the view, whatever room the screen gives above it (the main
-    // screen leaves its location bar's height there).
-    strip->setAutoresizingMask(AutoresizingFlexibleWidth | AutoresizingFlexibleTopMargin);
+    strip->setAutoresizingMask(AutoresizingFlexibleWidth | AutoresizingFlexibleHeight);
     strip->setBackgroundColor(Color::fromWhite(1, 0.8));
     strip->setShowsHorizontalScrollIndicator(false);
     strip->setAlwaysBounceHorizontal(true);
