@@ -4,10 +4,11 @@
 # write the same bytes. The PNGs stay in OUT_DIR to be looked at.
 #   play-screens.sh VELDRIN WEATHER_SERVICE OUT_DIR
 set -euo pipefail
-veldrin="$1" service="$2" out="$3"
+veldrin="$(realpath "$1")" service="$2" out="$3"
 here="$(cd "$(dirname "$0")" && pwd)"
 clock=1418000000   # 2014-12-08 00:53:20 UTC, the service's fixed time too
 mkdir -p "$out"
+out="$(cd "$out" && pwd)"   # the app runs in OUT_DIR, where the scripts' own screenshots land
 
 # One stand-in per script, so a weather state one script pins never shows in another. A script
 # names its states in a header line "# scenario: JSON" (the stand-in's pin format).
@@ -31,8 +32,8 @@ for script in "$here"/*.script; do
   start_service "$script"
   for run in 1 2; do
     home="$(mktemp -d)"
-    if ! "$veldrin" --home "$home" --service "$url" --tiles "$url" --clock "$clock" \
-        --location 40.015,-105.27 --script "$script" --screenshot "$out/$name.$run.png"; then
+    if ! (cd "$out" && "$veldrin" --home "$home" --service "$url" --tiles "$url" --clock "$clock" \
+        --location 40.015,-105.27 --script "$script" --screenshot "$out/$name.$run.png"); then
       echo "$name: run $run failed"
     fi
     rm -rf "$home"

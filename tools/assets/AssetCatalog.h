@@ -46,5 +46,6 @@ std::vector<Asset> weatherIconAssets();
 std::vector<Asset> precipitationAssets();
 std::vector<Asset> controlAssets();
 std::vector<Asset> locationBarAssets();
+std::vector<Asset> sunAndMoonAssets();
 
 }
