@@ -1,11 +1,14 @@
 #include "ViewControllers/ForecastCards/SunAndMoon/NBSunAndMoonViewController.h"
 
+#include "AppShell/Launch/NBStripViewCellViewControllerAssembly.h"
+
 #include "Locations/NBUserLocation.h"
 #include "NBKit/Model/NBForecastSummary.h"
 #include "NBKit/Services/NBDailyForecastService.h"
 #include "UIToolkit/NBFont.h"
 #include "UIToolkit/NBTintedLabel.h"
 #include "ViewControllers/ForecastCards/SunAndMoon/NBSunAndMoonAnimationView.h"
+#include "ViewControllers/NBViewControllersInstallation.h"
 
 #include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/Foundation/TimeZone.h"
@@ -267,4 +270,20 @@ TEST_F(NBSunAndMoonViewControllerTest, AFailedOrEmptyAnswerKeepsWhatTheCardShows
         EXPECT_EQ(card->moonLabel()->text(), "Waxing Crescent");
         ASSERT_TRUE(card->forecast());
     }
+}
+
+class NBSunAndMoonCardInstallationTest : public AppCompositionTest { };
+
+TEST_F(NBSunAndMoonCardInstallationTest, TheCardFactoryMakesTheSunAndMoonCardAsItsFifthKind)
+{
+    installViewControllers(*factory);
+    auto cards = factory->assemblyAs<NBStripViewCellViewControllerAssembly, NBStripViewCellViewControllerFactory>().lock();
+    ASSERT_TRUE(cards);
+    auto location = std::make_shared<NBUserLocation>();
+    location->setLocation(makeLocation("1001"));
+    auto card = std::dynamic_pointer_cast<NBSunAndMoonViewController>(cards->sunAndMoonViewControllerWithUserLocation(location, {}));
+    ASSERT_TRUE(card);
+    EXPECT_EQ(card->userLocation(), location);
+    EXPECT_EQ(card->refreshKey(), "1001");
+    EXPECT_TRUE(card->refreshDelegate()) << "the refresh coordinator, as for every card";
 }
