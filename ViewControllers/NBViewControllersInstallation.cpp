@@ -6,6 +6,7 @@
 #include "AppShell/Launch/NBViewControllerAssembly.h"
 #include "AppShell/Strips/NBWeatherStripViewController.h"
 #include "ViewControllers/ForecastCards/Landing/NBLandingScreenViewController.h"
+#include "ViewControllers/ForecastCards/SunAndMoon/NBSunAndMoonViewController.h"
 
 void installViewControllers(NBComponentFactory& factory)
 {
@@ -22,5 +23,12 @@ void installViewControllers(NBComponentFactory& factory)
                     card.setDailyDetailsPagingViewControllerFactory(
                         factory.assemblyAs<NBDailyDetailsPagingViewControllerAssembly, NBDailyDetailsPagingViewControllerFactory>());
                 });
+        });
+
+    // The sun and moon card needs nothing beyond what every card gets.
+    cards.setCardDefinition(NBWeatherStripViewController::SunAndMoon,
+        [](NBStripViewCellViewControllerAssembly& a, const auto& location, const auto& resizeDelegate) {
+            return a.abstractStripViewCellViewControllerWithResizeDelegate<NBSunAndMoonViewController>(resizeDelegate, location,
+                "sunAndMoonViewControllerWithUserLocation");
         });
 }

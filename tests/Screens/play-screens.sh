@@ -4,7 +4,7 @@
 # write the same bytes. The PNGs stay in OUT_DIR to be looked at.
 #   play-screens.sh VELDRIN WEATHER_SERVICE OUT_DIR
 set -euo pipefail
-veldrin="$1" service="$2" out="$3"
+veldrin="$(realpath "$1")" service="$2" out="$3"
 here="$(cd "$(dirname "$0")" && pwd)"
 clock=1418000000   # 2014-12-08 00:53:20 UTC, the service's fixed time too
 mkdir -p "$out"

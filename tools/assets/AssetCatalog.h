@@ -48,5 +48,6 @@ std::vector<Asset> controlAssets();
 std::vector<Asset> locationBarAssets();
 std::vector<Asset> refreshAssets();
 std::vector<Asset> landingAssets();
+std::vector<Asset> sunAndMoonAssets();
 
 }
