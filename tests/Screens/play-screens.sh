@@ -33,7 +33,9 @@ for script in "$here"/*.script; do
   for run in 1 2; do
     home="$(mktemp -d)"
     # A script's own screenshots (named relative to the working folder) land beside the final one.
-    if ! (cd "$out" && "$veldrin" --home "$home" --service "$url" --tiles "$url" --clock "$clock" \
+    # The cloud store is shared by the apps of a machine: each run gets its own, so no run sees
+    # another's locations.
+    if ! (cd "$out" && VELDRIN_CLOUD_DIR="$home/cloud" "$veldrin" --home "$home" --service "$url" --tiles "$url" --clock "$clock" \
         --location 40.015,-105.27 --script "$script" --screenshot "$out/$name.$run.png"); then
       echo "$name: run $run failed"
     fi
