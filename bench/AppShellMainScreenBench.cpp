@@ -4,19 +4,50 @@
 // that frame at the phone's size (640 × 1136 pixels). Goal: under 16 ms on one core.
 // `StillFrame` renders the same screen with nothing moved: the floor a frame costs here, measured
 // in the same run; the step's own cost is the difference.
+//
+// The real main screen, as the composition root makes it inside the deck, with three saved
+// locations (three pages, no cards: only the shell is linked) on a 320 × 568 window at scale 2:
+// `FirstFrame`, its first render (every layer's content drawn); `DragFrame`, one step of a page
+// drag (a sixtieth of a second on the clock, the strip's offset moved, the pager's presentation
+// and cross-fade, layout) and its render, goal under 16 ms on one core; `UnchangedFrame`, a render
+// with nothing changed, goal under 1 ms. Everything runs on the manual clock and the service
+// address is unreachable, so the fetches the screen starts never wait on anything.
 
+#include "AppShell/Launch/NBComponentFactory.h"
+#include "AppShell/Launch/NBControllerAssembly.h"
+#include "AppShell/Launch/NBMainStoryboard.h"
+#include "AppShell/Launch/NBNavigationAssembly.h"
+#include "AppShell/Launch/NBPropertyInjectingStoryboard.h"
+#include "AppShell/Launch/NBStartupController.h"
+#include "AppShell/Navigation/NBDeckViewController.h"
 #include "AppShell/Navigation/NBLocationBarTransitionViewController.h"
+#include "AppShell/Navigation/NBNavigationViewController.h"
 #include "AppShell/Navigation/NBLocationBarViewController.h"
 #include "AppShell/Refresh/NBPullToRefreshGestureHandler.h"
 #include "AppShell/Refresh/NBRefreshControlView.h"
 #include "AppShell/Refresh/NBRefreshController.h"
 #include "AppShell/Strips/NBStripViewController.h"
 #include "AppShell/Strips/NBWeatherStripViewController.h"
+#include "Locations/NBUserLocationsController.h"
+#include "Locations/Preferences/NBUserPreferences.h"
+#include "NBKit/Cache/NBSharedCache.h"
+#include "NBKit/Model/NBLocation.h"
+#include "NBKit/Services/NBServiceSettings.h"
 #include "Platform/Foundation/Clock.h"
 #include "Platform/Foundation/Container.h"
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/UI/Label.h"
+#include "Platform/Foundation/UserDefaults.h"
+#include "Platform/Location/Placemark.h"
+#include "Platform/Services/PushClient.h"
+#include "Platform/Services/UbiquitousKeyValueStore.h"
+#include "Platform/Storage/ObjectCache.h"
+#include "Platform/UI/Application.h"
+#include "Platform/UI/Layer.h"
 #include "Platform/UI/LayerRenderer.h"
+#include "Platform/UI/ScrollView.h"
+#include "Platform/UI/Storyboard.h"
+#include "Platform/UI/Window.h"
 #include "Platform/UI/View.h"
 #include "Platform/UI/ViewController.h"
 
@@ -24,6 +55,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <string>
 
 namespace {
 
@@ -126,6 +158,153 @@ void StillFrame(benchmark::State& state)
         benchmark::DoNotOptimize(renderer.render(*screen.root->layer()));
 }
 BENCHMARK(StillFrame)->Unit(benchmark::kMillisecond);
+
+/// The app's own main screen in the deck, shown on its window in a fresh container with three
+/// saved locations.
+class AppMainScreen {
+public:
+    AppMainScreen()
+    {
+        static int serial = 0;
+        m_home = std::filesystem::temp_directory_path() / ("veldrin-app-main-screen-bench-" + std::to_string(serial++));
+        std::filesystem::remove_all(m_home);
+        m_clock = plat::ManualClock::create();
+        plat::RunLoop::main().setClock(m_clock);
+        plat::Container::setCurrent(m_home, "veldrin");
+        plat::UbiquitousKeyValueStore::setSharedRoot(m_home / "CloudStore");
+        plat::UbiquitousKeyValueStore::resetDefaultStore();
+        plat::PushClient::resetShared();
+        plat::Application::shared().resetForTesting();
+        NBUserPreferences::resetShared();
+        nb_setSharedCache(plat::ObjectCache::create("NBSharedCacheName", m_home / "NBSharedCacheDirectory"));
+        // Nothing listens there: a fetch that does start fails at once.
+        NBServiceSettings::setBaseURL("http://127.0.0.1:9");
+
+        m_factory = NBComponentFactory::create(NBStartupController::appAssemblies());
+        m_factory->makeDefault();
+        m_factory->load();
+        auto locations = m_factory->assembly<NBControllerAssembly>().userLocationsController();
+        const char* names[] = { "Zurich", "Boulder", "Lisbon" };
+        for (int i = 0; i < 3; ++i) {
+            NBLocation location;
+            location.setKey(std::to_string(1000 + i));
+            location.setType("City");
+            location.setLocalizedName(names[i]);
+            location.setEnglishName(names[i]);
+            NBGeoPosition position;
+            position.setLatitude(40 + i);
+            position.setLongitude(8 + i);
+            location.setGeoPosition(position);
+            locations->saveLocationWithLocation(location, std::nullopt);
+        }
+        auto deck = NBPropertyInjectingStoryboard::storyboardWithName(NBMainStoryboard::Name)->instantiateInitialViewController();
+        m_window = plat::Window::create({ 0, 0, 320, 568 });
+        m_window->setRootViewController(deck);
+        m_window->makeKeyAndVisible();
+        plat::Window::layoutVisibleWindows();
+        // Past the launch and the bar's cross-fade to the first name, short of the alerts fetch.
+        m_clock->advance(1);
+        m_screen = m_factory->assembly<NBNavigationAssembly>().navigationViewController();
+    }
+
+    ~AppMainScreen()
+    {
+        m_window->setRootViewController(nullptr);
+        m_window.reset();
+        m_screen.reset();
+        m_factory.reset();
+        NBComponentFactory::clearDefault();
+        plat::Application::shared().resetForTesting();
+        nb_setSharedCache(nullptr);
+        NBUserPreferences::resetShared();
+        plat::PushClient::resetShared();
+        plat::UserDefaults::closeAll();
+        std::error_code ignored;
+        std::filesystem::remove_all(m_home, ignored);
+    }
+
+    plat::ManualClock& clock() const { return *m_clock; }
+    const plat::Layer& layer() const { return *m_window->layer(); }
+    plat::ScrollView& pageStrip() const { return *m_screen->pageStripViewController()->scrollView(); }
+    std::size_t pages() const { return m_screen->pageStripViewController()->viewControllersInStrip().size(); }
+
+private:
+    std::filesystem::path m_home;
+    std::shared_ptr<plat::ManualClock> m_clock;
+    std::shared_ptr<NBComponentFactory> m_factory;
+    std::shared_ptr<plat::Window> m_window;
+    std::shared_ptr<NBNavigationViewController> m_screen;
+};
+
+void FirstFrame(benchmark::State& state)
+{
+    std::size_t pages = 0;
+    int contents = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        {
+            auto screen = std::make_unique<AppMainScreen>();
+            plat::LayerRenderer renderer({ 320, 568 }, 2);
+            state.ResumeTiming();
+            benchmark::DoNotOptimize(renderer.render(screen->layer()));
+            state.PauseTiming();
+            pages = screen->pages();
+            contents = renderer.lastStats().contentsDrawn;
+        }
+        state.ResumeTiming();
+    }
+    state.counters["pages"] = double(pages);
+    state.counters["contents"] = contents;
+}
+BENCHMARK(FirstFrame)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+void DragFrame(benchmark::State& state)
+{
+    AppMainScreen screen;
+    plat::LayerRenderer renderer({ 320, 568 }, 2);
+    renderer.render(screen.layer());
+    auto& strip = screen.pageStrip();
+    strip.setDragging(true);
+    if (auto delegate = strip.delegate().lock())
+        delegate->scrollViewWillBeginDragging(strip);
+    // Back and forth across the strip, 7 points a frame, as a slow finger moves it.
+    double start = strip.contentOffset().x;
+    double last = strip.maximumContentOffset().x;
+    double step = 7;
+    double x = start;
+    int mostContents = 0;
+    for (auto _ : state) {
+        x += step;
+        if (x > last || x < 0) {
+            step = -step;
+            x += 2 * step;
+        }
+        screen.clock().advance(1.0 / 60);
+        strip.setContentOffset({ x, strip.contentOffset().y });
+        plat::Window::layoutVisibleWindows();
+        benchmark::DoNotOptimize(renderer.render(screen.layer()));
+        mostContents = std::max(mostContents, renderer.lastStats().contentsDrawn);
+    }
+    state.counters["pages"] = double(screen.pages());
+    state.counters["range"] = last;
+    // The most content bitmaps one frame drew (a page coming into view, the bar's new name).
+    state.counters["mostContents"] = mostContents;
+}
+BENCHMARK(DragFrame)->Unit(benchmark::kMillisecond);
+
+void UnchangedFrame(benchmark::State& state)
+{
+    AppMainScreen screen;
+    plat::LayerRenderer renderer({ 320, 568 }, 2);
+    renderer.render(screen.layer());
+    for (auto _ : state) {
+        plat::Window::layoutVisibleWindows();
+        benchmark::DoNotOptimize(renderer.render(screen.layer()));
+    }
+    state.counters["reused"] = renderer.lastStats().reusedFrame;
+
+}
+BENCHMARK(UnchangedFrame)->Unit(benchmark::kMillisecond);
 
 }
 
