@@ -95,3 +95,43 @@ double NBHourlyForecastGraphGeometry::stripOffsetForFraction(double fraction, do
 {
     return fraction * stripContentWidth - (stripLeftInset + fraction * StripItemWidth + 2);
 }
+
+std::optional<double> NBHourlyForecastGraphGeometry::stripDayLabelX(const StripDayLabel& day)
+{
+    if (day.dayHourCount < 1)
+        return std::nullopt;
+    const double overFirst = std::floor(day.firstHour.minX + (day.firstHour.width - day.labelWidth) / 2);
+    const double overSecondToLast = std::floor(day.secondToLastHour.minX + (day.secondToLastHour.width - day.labelWidth) / 2);
+    switch (day.position) {
+    case DayPosition::LeftOfSelected:
+        return overSecondToLast;
+    case DayPosition::RightOfSelected:
+        return overFirst;
+    case DayPosition::Selected:
+        break;
+    }
+    double x = day.contentOffsetX + day.boundsWidth / 2 - day.labelWidth / 2;
+    const std::size_t stop = labelHourForDayLeftOfSelection(day.dayHourCount);
+    if (day.selectedItem < stop) {
+        if (day.selectedItem == 0)
+            x = std::max(x, std::floor(day.firstHour.minX + day.firstHour.width - (day.firstHour.width + day.labelWidth) / 2));
+    } else {
+        x = std::min(x, overSecondToLast);
+    }
+    return x;
+}
+
+std::optional<double> NBHourlyForecastGraphGeometry::graphDayLabelX(Anchor anchor, ItemSpan firstBar, double labelWidth)
+{
+    const double centre = firstBar.minX + firstBar.width / 2;
+    switch (anchor) {
+    case Anchor::Left:
+        return centre - 2;
+    case Anchor::Centre:
+        return centre - labelWidth / 2;
+    case Anchor::Right:
+        return centre - labelWidth + 2;
+    default:
+        return std::nullopt;
+    }
+}

@@ -48,6 +48,33 @@ public:
         return dayHourCount >= 2 ? dayHourCount - 2 : 0;
     }
 
+    /// An item's horizontal extent in a layout.
+    struct ItemSpan {
+        double minX { 0 };
+        double width { 0 };
+    };
+    /// Where a day stands relative to the day under the strip's indicator.
+    enum class DayPosition { Selected, LeftOfSelected, RightOfSelected };
+    struct StripDayLabel {
+        DayPosition position { DayPosition::RightOfSelected };
+        std::size_t dayHourCount { 0 };
+        /// The item under the indicator when the day is the selected one.
+        std::size_t selectedItem { 0 };
+        ItemSpan firstHour;
+        /// The item `labelHourForDayLeftOfSelection(dayHourCount)`.
+        ItemSpan secondToLastHour;
+        double labelWidth { 0 };
+        double contentOffsetX { 0 };
+        double boundsWidth { 0 };
+    };
+    /// The x of a day's label in the hour strip: the selected day's label floats in the middle of
+    /// the view, held between its first and second-to-last hour; other days' labels wait over
+    /// their edge hours. None for a day without hours.
+    static std::optional<double> stripDayLabelX(const StripDayLabel&);
+    /// The x of a day's label in the graph, its 4-point dot on the first bar's centre line. None
+    /// without an anchor.
+    static std::optional<double> graphDayLabelX(Anchor, ItemSpan firstBar, double labelWidth);
+
     /// The slider's value for the hour at `index` under the strip's indicator.
     static double sliderValueForHour(std::size_t index, std::size_t hourCount);
     /// The fraction of the hour strip matching slider `value` on the zoomed graph of bounds

@@ -89,3 +89,44 @@ TEST(NBHourlyForecastGraphGeometryTest, TheZoomedSliderMapsOntoTheStripWithoutTh
     EXPECT_DOUBLE_EQ(Geometry::stripOffsetForFraction(0.5, 96 * 56, 20), 0.5 * 96 * 56 - (20 + 28 + 2));
     EXPECT_DOUBLE_EQ(Geometry::sliderValueForHour(23, 96), 0.25);
 }
+
+TEST(NBHourlyForecastGraphGeometryTest, StripDayLabelsFloatWithinTheirDay)
+{
+    using Position = Geometry::DayPosition;
+    // A day of hours 57 points apart starting at x 100; a 40-point label; a 320-point view.
+    auto day = [](Position position, std::size_t hours, std::size_t selected, double offset) {
+        const std::size_t stop = Geometry::labelHourForDayLeftOfSelection(hours);
+        return Geometry::StripDayLabel { .position = position, .dayHourCount = hours, .selectedItem = selected,
+            .firstHour = { 100, 56 }, .secondToLastHour = { 100 + 57.0 * static_cast<double>(stop), 56 },
+            .labelWidth = 40, .contentOffsetX = offset, .boundsWidth = 320 };
+    };
+    struct Case {
+        const char* name;
+        Geometry::StripDayLabel label;
+        std::optional<double> x;
+    };
+    const Case cases[] {
+        { "selected, mid-day: the middle of the view", day(Position::Selected, 24, 5, 200), 200 + 160 - 20 },
+        { "selected first hour: not left of the first hour", day(Position::Selected, 24, 0, -300), 108 },
+        { "selected late: stops over the second-to-last hour", day(Position::Selected, 24, 23, 2000), 100 + 57 * 22 + 8 },
+        { "left of the selection", day(Position::LeftOfSelected, 24, 0, 0), 100 + 57 * 22 + 8 },
+        { "right of the selection", day(Position::RightOfSelected, 24, 0, 0), 108 },
+        { "a one-hour day left of the selection: over its only hour", day(Position::LeftOfSelected, 1, 0, 0), 108 },
+        { "a one-hour day selected", day(Position::Selected, 1, 0, 2000), 108 },
+        { "no hours", day(Position::Selected, 0, 0, 0), std::nullopt },
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.name);
+        EXPECT_EQ(Geometry::stripDayLabelX(test.label), test.x);
+    }
+}
+
+TEST(NBHourlyForecastGraphGeometryTest, GraphDayLabelsPutTheirDotOnTheFirstBar)
+{
+    using Anchor = Geometry::Anchor;
+    const Geometry::ItemSpan bar { 100, 10 };
+    EXPECT_EQ(Geometry::graphDayLabelX(Anchor::Left, bar, 30), 103.0);
+    EXPECT_EQ(Geometry::graphDayLabelX(Anchor::Centre, bar, 30), 90.0);
+    EXPECT_EQ(Geometry::graphDayLabelX(Anchor::Right, bar, 30), 77.0);
+    EXPECT_EQ(Geometry::graphDayLabelX(Anchor::None, bar, 30), std::nullopt);
+}
