@@ -8,6 +8,8 @@
 
 #include "Platform/Foundation/DispatchQueue.h"
 
+#include <utility>
+
 using namespace veldrin::test;
 using namespace veldrin::test::hourly;
 
