@@ -2,7 +2,7 @@
 
 #include "Platform/Graphics/BezierPath.h"
 #include "Platform/Graphics/GraphicsContext.h"
-#include "Platform/UI/DisplayLink.h"
+#include "Platform/UI/Tween.h"
 #include "Platform/UI/Label.h"
 #include "UIToolkit/NBFont.h"
 
@@ -65,30 +65,19 @@ void NBBarGraphCollectionViewCell::setBarHeight(double height, AnimationType typ
     }
     const double from = type == AnimationType::FromZero ? 0 : m_barHeight;
     applyHeight(from);
-    // The glide is driven frame by frame because the bar is drawn, not a layer property. A later
-    // height replaces it (the glide restarts from wherever the bar stands then).
+    // The bar is drawn, not a layer property, so the glide steps the height frame by frame. A
+    // later height replaces it (the new glide starts from wherever the bar stands then).
     std::weak_ptr<NBBarGraphCollectionViewCell> weakCell = std::static_pointer_cast<NBBarGraphCollectionViewCell>(shared_from_this());
-    auto start = std::make_shared<std::optional<double>>();
-    m_glide = plat::DisplayLink::create([weakCell, start, from, height](plat::DisplayLink& link) {
-        auto cell = weakCell.lock();
-        if (!cell) {
-            link.invalidate();
-            return;
-        }
-        if (!*start)
-            *start = link.timestamp();
-        const double t = std::clamp((link.timestamp() - **start) / GlideDuration, 0.0, 1.0);
-        const double eased = t * t * (3 - 2 * t);
-        cell->applyHeight(from + (height - from) * eased);
-        if (t >= 1)
-            cell->stopGlide();
-    });
+    m_glide = plat::Tween::start({ .from = from, .to = height, .duration = GlideDuration, .onStep = [weakCell](double value) {
+        if (auto cell = weakCell.lock())
+            cell->applyHeight(value);
+    } });
 }
 
 void NBBarGraphCollectionViewCell::stopGlide()
 {
     if (auto glide = std::exchange(m_glide, nullptr))
-        glide->invalidate();
+        glide->remove();
 }
 
 void NBBarGraphCollectionViewCell::applyHeight(double height)

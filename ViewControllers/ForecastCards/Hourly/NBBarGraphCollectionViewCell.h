@@ -7,7 +7,7 @@
 #include <string>
 
 namespace plat {
-class DisplayLink;
+class Tween;
 class Label;
 }
 
@@ -54,5 +54,5 @@ private:
     double m_barHeight { 0 };
     double m_targetHeight { 0 };
     std::shared_ptr<plat::Label> m_accessoryTextLabel;
-    std::shared_ptr<plat::DisplayLink> m_glide;
+    std::shared_ptr<plat::Tween> m_glide;
 };
