@@ -93,7 +93,13 @@ void NBNumberOfDaysSelectorCell::layoutSubviews()
 {
     plat::CollectionViewCell::layoutSubviews();
     auto size = bounds().size;
-    m_collectionView->setFrame({ stripMargin, 0, std::max(0.0, size.width - 2 * stripMargin), size.height });
+    plat::Rect strip { stripMargin, 0, std::max(0.0, size.width - 2 * stripMargin), size.height };
+    if (strip != m_collectionView->frame()) {
+        m_collectionView->setFrame(strip);
+        // The middle moved: bring the chosen count back under the indicator.
+        m_collectionView->layoutIfNeeded();
+        updateSelectionAdjustingScroll(true);
+    }
     double hintY = (size.height - hintSize.height) / 2;
     m_leftHint->setFrame({ (stripMargin - hintSize.width) / 2, hintY, hintSize.width, hintSize.height });
     m_rightHint->setFrame({ size.width - (stripMargin + hintSize.width) / 2, hintY, hintSize.width, hintSize.height });
@@ -122,11 +128,9 @@ void NBNumberOfDaysSelectorCell::updateSelectionAdjustingScroll(bool adjustScrol
     plat::IndexPath path { .item = static_cast<std::size_t>(m_selectedNumberOfDays - 1) };
     std::int64_t indicatorOffset = m_layout->selectionIndexOffset();
     auto offset = m_layout->contentOffsetForSelectingItemAtIndexPath(path, &indicatorOffset);
-    m_adjustingScroll = true;
     m_collectionView->setContentOffset(offset, false);
     m_layout->setSelectionIndexOffset(indicatorOffset);
     m_collectionView->layoutIfNeeded();
-    m_adjustingScroll = false;
     updateScrollingIndicators();
 }
 
@@ -170,15 +174,15 @@ bool NBNumberOfDaysSelectorCell::shouldSelectItemAtIndexPath(plat::CollectionVie
 void NBNumberOfDaysSelectorCell::didSelectItemAtIndexPath(plat::CollectionView&, const plat::IndexPath& path)
 {
     m_layout->updateSelectionIndexOffsetForIndexPath(path);
+    updateNumberOfDays();
 }
 
 void NBNumberOfDaysSelectorCell::didScrollSelectionToItemAtIndexPath(plat::CollectionView& view, NBSelectionIndicatorFlowLayout&,
     const std::optional<plat::IndexPath>&)
 {
-    // Only a move of the indicator (or of the content) reports; a scroll reports when it rests.
-    if (m_adjustingScroll || view.isTracking() || view.isDragging() || view.isDecelerating())
-        return;
-    updateNumberOfDays();
+    // Layout passes report nothing: a pass after the strip was resized or reloaded would report
+    // a count nobody chose. A scroll reports when it rests, a tap when it moved the indicator.
+    (void)view;
 }
 
 void NBNumberOfDaysSelectorCell::scrollViewDidScroll(plat::ScrollView&) { updateScrollingIndicators(); }

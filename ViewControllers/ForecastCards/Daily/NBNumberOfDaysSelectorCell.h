@@ -98,8 +98,6 @@ private:
     std::weak_ptr<NBNumberOfDaysSelectorCellDelegate> m_delegate;
     std::int64_t m_numberOfOptions { 0 };
     std::int64_t m_selectedNumberOfDays { 0 };
-    // Set while the cell itself scrolls the strip to a count: the passes on the way report nothing.
-    bool m_adjustingScroll { false };
     std::shared_ptr<NBSelectionIndicatorFlowLayout> m_layout;
     std::shared_ptr<plat::CollectionView> m_collectionView;
     std::shared_ptr<plat::ImageView> m_leftHint;
