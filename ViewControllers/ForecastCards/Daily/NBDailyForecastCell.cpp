@@ -53,6 +53,9 @@ void NBDailyForecastCell::build()
     content->addSubview(m_icon);
     m_dateLabel = NBTintedLabel::create();
     m_dateLabel->setUseShadow(false);
+    // Long weekdays in large text shrink a little rather than lose their end.
+    m_dateLabel->setAdjustsFontSizeToFitWidth(true);
+    m_dateLabel->setMinimumScaleFactor(0.75);
     content->addSubview(m_dateLabel);
     m_summaryLabel = plat::Label::create();
     m_summaryLabel->setTextColor(plat::Color::white());
@@ -167,10 +170,10 @@ void NBDailyForecastCell::layoutSubviews()
     // the two lines share the row's height whatever the text size.
     double iconSide = std::min(44.0, size.height - 8);
     m_icon->setFrame({ 12, (size.height - iconSide) / 2, iconSide, iconSide });
-    double textX = 12 + iconSide + 10;
-    double rightWidth = 110;
+    double textX = 12 + iconSide + 8;
+    double rightWidth = 96;
     double line = (size.height - 6) / 2;
-    double textWidth = std::max(0.0, size.width - textX - rightWidth - 15);
+    double textWidth = std::max(0.0, size.width - textX - rightWidth - 19);
     m_dateLabel->setFrame({ textX, 3, textWidth, line });
     m_summaryLabel->setFrame({ textX, 3 + line, textWidth, line });
     m_temperatureLabel->setFrame({ size.width - 15 - rightWidth, 3, rightWidth, line });

@@ -15,6 +15,7 @@ namespace {
 
 constexpr plat::Size hintSize { 10, 18 };
 constexpr double stripMargin = 24;
+constexpr double stripHeightBeyondNumbers = 10;
 
 }
 
@@ -71,11 +72,14 @@ void NBNumberOfDaysSelectorCell::connect()
     m_layout->setItemSize(NumberSize);
     m_layout->setMinimumLineSpacing(NumberSpacing);
     m_layout->setMinimumInteritemSpacing(NumberSpacing);
+    // Numbers sit at the top of the strip; the inset below puts the indicator's centre on theirs.
+    m_layout->setSectionInset({ .bottom = stripHeightBeyondNumbers });
     // The indicator starts in the middle and moves by taps.
     m_layout->setSelectionIndexOffset(0);
     m_collectionView = plat::CollectionView::create({}, m_layout);
     m_collectionView->setBackgroundColor(plat::Color::clear());
     m_collectionView->setShowsHorizontalScrollIndicator(false);
+    m_collectionView->setClipsToBounds(true);
     m_collectionView->setTintColor(plat::Color::white().withAlpha(0.25));
     m_collectionView->registerClass([] { return NBDayCountSelectorCell::create({ {}, NumberSize }); }, NBDayCountSelectorCell::ReuseIdentifier);
     contentView()->addSubview(m_collectionView);
@@ -93,7 +97,7 @@ void NBNumberOfDaysSelectorCell::layoutSubviews()
 {
     plat::CollectionViewCell::layoutSubviews();
     auto size = bounds().size;
-    plat::Rect strip { stripMargin, 0, std::max(0.0, size.width - 2 * stripMargin), size.height };
+    plat::Rect strip { stripMargin, stripHeightBeyondNumbers / 2, std::max(0.0, size.width - 2 * stripMargin), size.height };
     if (strip != m_collectionView->frame()) {
         m_collectionView->setFrame(strip);
         // The middle moved: bring the chosen count back under the indicator.
