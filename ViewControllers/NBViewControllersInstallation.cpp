@@ -5,6 +5,7 @@
 #include "AppShell/Launch/NBStripViewCellViewControllerAssembly.h"
 #include "AppShell/Launch/NBViewControllerAssembly.h"
 #include "AppShell/Strips/NBWeatherStripViewController.h"
+#include "ViewControllers/ForecastCards/Daily/NBDailyForecastViewController.h"
 #include "ViewControllers/ForecastCards/Landing/NBLandingScreenViewController.h"
 #include "ViewControllers/ForecastCards/SunAndMoon/NBSunAndMoonViewController.h"
 
@@ -30,5 +31,15 @@ void installViewControllers(NBComponentFactory& factory)
         [](NBStripViewCellViewControllerAssembly& a, const auto& location, const auto& resizeDelegate) {
             return a.abstractStripViewCellViewControllerWithResizeDelegate<NBSunAndMoonViewController>(resizeDelegate, location,
                 "sunAndMoonViewControllerWithUserLocation");
+        });
+
+    // The daily card opens the daily details through their factory, as the landing card does.
+    cards.setCardDefinition(NBWeatherStripViewController::DailyForecast,
+        [&factory](NBStripViewCellViewControllerAssembly& a, const auto& location, const auto& resizeDelegate) {
+            return a.abstractStripViewCellViewControllerWithResizeDelegate<NBDailyForecastViewController>(resizeDelegate, location,
+                "dailyForecastViewControllerWithUserLocation", [&](NBDailyForecastViewController& card) {
+                    card.setDailyDetailsPagingViewControllerFactory(
+                        factory.assemblyAs<NBDailyDetailsPagingViewControllerAssembly, NBDailyDetailsPagingViewControllerFactory>());
+                });
         });
 }
