@@ -84,7 +84,7 @@ void NBPrecipioCircleViewController::viewDidLoad()
 
     m_listButton = plat::Button::create();
     m_listButton->setTitleColor(plat::Color::white());
-    m_listButton->setTitle(plat::localizedString("View Minute by Minute List"));
+    m_listButton->setTitle(plat::resources::localizedString("View Minute by Minute List"));
     m_listButton->addTarget(self, &NBPrecipioCircleViewController::viewMinuteByMinuteListPressed, plat::ControlEventTouchUpInside);
     root->addSubview(m_listButton);
 

@@ -21,7 +21,8 @@ NBPrecipioIconView::NBPrecipioIconView(const plat::Rect& frame)
 void NBPrecipioIconView::setup()
 {
     setUserInteractionEnabled(false);
-    m_imageView = plat::ImageView::create(bounds());
+    m_imageView = plat::ImageView::create();
+    m_imageView->setFrame(bounds());
     m_imageView->setContentMode(plat::ContentMode::ScaleAspectFit);
     m_imageView->setHidden(true);
     addSubview(m_imageView);

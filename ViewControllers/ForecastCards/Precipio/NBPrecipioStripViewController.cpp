@@ -115,7 +115,7 @@ void NBPrecipioStripViewController::viewDidLoad()
 
     m_phraseLabel->setText({});
     plat::AttributedString branding;
-    branding.append(plat::localizedString("Precipio"), { .font = NBFont::lightAppFontOfSize(20), .foregroundColor = plat::Color::white() });
+    branding.append(plat::resources::localizedString("Precipio"), { .font = NBFont::lightAppFontOfSize(20), .foregroundColor = plat::Color::white() });
     branding.append("TM", { .font = NBFont::regularAppFontOfSize(9), .foregroundColor = plat::Color::white(), .baselineOffset = 5 });
     m_brandingLabel->setAttributedText(branding);
 
@@ -193,7 +193,7 @@ void NBPrecipioStripViewController::setShowingPrecipioList(bool showing)
 {
     m_showingPrecipioList = showing;
     if (m_circlePage)
-        m_circlePage->setMinuteByMinuteListButtonTitle(plat::localizedString(showing ? "View 2-Hour Summary" : "View Minute by Minute List"));
+        m_circlePage->setMinuteByMinuteListButtonTitle(plat::resources::localizedString(showing ? "View 2-Hour Summary" : "View Minute by Minute List"));
 }
 
 void NBPrecipioStripViewController::scrollToPrecipioCircle(bool animated)
@@ -254,7 +254,7 @@ void NBPrecipioStripViewController::setSearchButtonLabel()
     std::optional<std::string> name;
     if (m_userLocation && m_userLocation->pinpointLocation())
         name = nb_preferredName(*m_userLocation->pinpointLocation());
-    std::string title = name ? *name : plat::localizedString("EnterYourExactAddress");
+    std::string title = name ? *name : plat::resources::localizedString("EnterYourExactAddress");
     if (m_searchBarButton)
         m_searchBarButton->setTitle(plat::capitalized(title, plat::Locale::current()));
 }
