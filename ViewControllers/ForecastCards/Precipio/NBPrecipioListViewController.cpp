@@ -73,9 +73,10 @@ void NBPrecipioListViewController::viewDidLoad()
     m_tableView->setTableFooterView(plat::View::create({ 0, 0, width, 4 * RowHeight }));
     m_tableView->setTableHeaderView(plat::View::create({ 0, 0, width, RowHeight }));
 
+    // The disabler first: the snap below already scrolls.
+    m_scrollDisabler = NBScrollDisabler::create(m_tableView);
     configureViewForPrecipioForecast(m_precipioForecast);
     scrollToTopRowIfHeaderIsShowing(false);
-    m_scrollDisabler = NBScrollDisabler::create(m_tableView);
     m_gradientView->setGradientStopsAtTop(std::vector<double> { 0, 15 }, std::vector<double> { 15, 0 });
 }
 

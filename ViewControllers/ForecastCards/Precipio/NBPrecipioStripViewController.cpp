@@ -8,6 +8,7 @@
 #include "Locations/Search/NBPinpointSearchController.h"
 #include "Locations/Search/NBSearchViewController.h"
 #include "NBKit/Model/NBPrecipioForecast.h"
+#include "Platform/Foundation/DispatchQueue.h"
 #include "Platform/Foundation/Locale.h"
 #include "Platform/Foundation/Resources.h"
 #include "Platform/Foundation/TextUtilities.h"
@@ -209,18 +210,23 @@ void NBPrecipioStripViewController::scrollToPrecipioList(bool animated)
     if (m_animating)
         return;
     m_animating = true;
+    if (!animated) {
+        scrollView->setContentOffset(target);
+        m_animating = false;
+        setShowingPrecipioList(true);
+        return;
+    }
+    // The scroll view eases its offset over the same 0.3 s; the flag and the title follow at the
+    // end of it.
+    scrollView->setContentOffset(target, true);
     auto weak = weakSelf();
-    plat::View::animate(
-        animated ? ScrollDuration : 0, [scrollView, target] { scrollView->setContentOffset(target); },
-        [weak](bool finished) {
-            auto self = weak.lock();
-            if (!self)
-                return;
-            // An interrupted scroll must not leave further presses ignored for good.
-            self->m_animating = false;
-            if (finished)
-                self->setShowingPrecipioList(true);
-        });
+    plat::dispatchAfter(ScrollDuration, [weak] {
+        auto self = weak.lock();
+        if (!self)
+            return;
+        self->m_animating = false;
+        self->setShowingPrecipioList(true);
+    });
 }
 
 void NBPrecipioStripViewController::viewMinuteByMinuteListButtonPressed(NBPrecipioCircleViewController&, plat::Button&)

@@ -11,6 +11,8 @@
 #include "Platform/UI/ScrollView.h"
 #include "Platform/UI/TableView.h"
 #include "ViewControllers/ForecastCards/Precipio/NBPrecipioAnalytics.h"
+#include "Platform/Net/HTTPTransport.h"
+#include "tests/Support/FakeTransport.h"
 #include "tests/ViewControllers/ForecastCards/Precipio/NBPrecipioTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -57,6 +59,11 @@ protected:
         LocationsTest::SetUp();
         plat::Application::shared().resetForTesting();
         clock->setNow(plat::Date::fromTimeIntervalSince1970(PrecipioStart));
+        // The pages fetch as they load: here the network is simply not there.
+        realTransport = plat::HTTPTransport::shared();
+        auto offline = plat::FakeTransport::create();
+        offline->setDefaultAnswer({ .errorCode = -1009 });
+        plat::HTTPTransport::setShared(offline);
         refresh = NBRefreshController::create(plat::UserDefaults::standard());
         locations = NBUserLocationsController::create();
     }
@@ -65,6 +72,7 @@ protected:
         overlay.reset();
         plat::Application::shared().resetForTesting();
         LocationsTest::TearDown();
+        plat::HTTPTransport::setShared(realTransport);
     }
 
     void open(std::shared_ptr<NBUserLocation> location)
@@ -78,6 +86,7 @@ protected:
     }
     std::string title() const { return overlay->precipioCircleViewController()->minByMinListButton()->titleForState(plat::ControlStateNormal).value_or(""); }
 
+    std::shared_ptr<plat::HTTPTransport> realTransport;
     std::shared_ptr<NBRefreshController> refresh;
     std::shared_ptr<NBUserLocationsController> locations;
     std::shared_ptr<RecordingAnalytics> analytics = std::make_shared<RecordingAnalytics>();

@@ -250,7 +250,7 @@ TEST_F(NBPrecipioWheelViewTest, TapsOnAndOffTheRing)
     };
     const Case cases[] = {
         { "on the centre line", { { 0, 0 }, { 30, 1 }, { 75, 0 } }, 0, Pi / 2 + 0.01, 0, 30 },
-        { "10 points outside", { { 0, 0 }, { 30, 1 }, { 75, 0 } }, 0, Pi + 0.01, 10, 60 },
+        { "at the view's edge, outside the line", { { 0, 0 }, { 30, 1 }, { 75, 0 } }, 0, Pi + 0.01, 3.5, 60 },
         { "10 points inside", { { 0, 0 }, { 30, 1 }, { 75, 0 } }, 0, Pi + 0.01, -10, 60 },
         { "10.5 points inside: next change", { { 0, 0 }, { 30, 1 }, { 75, 0 } }, 40, Pi + 0.01, -10.5, 75 },
         { "off the ring past the last change", { { 0, 0 }, { 30, 1 }, { 75, 0 } }, 80, Pi / 4, -60, 0 },
