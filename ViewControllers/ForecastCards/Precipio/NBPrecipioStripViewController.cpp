@@ -22,12 +22,12 @@
 
 namespace {
 
-// The overlay's layout: the name and the phrase on top, the page area, the address button at the
-// bottom.
-constexpr double BrandingTop = 26;
+// The overlay's layout: the name and the phrase under the location bar (which stays over the
+// overlay's top 54 points), the page area, the address button at the bottom.
+constexpr double BrandingTop = 56;
 constexpr double BrandingHeight = 26;
 constexpr double PhraseHeight = 40;
-constexpr double PageAreaTop = 96;
+constexpr double PageAreaTop = 124;
 constexpr double SearchButtonHeight = 40;
 constexpr double SearchButtonBottomMargin = 12;
 

@@ -170,8 +170,9 @@ std::shared_ptr<plat::ShapeLayer> NBPrecipioWheelView::makeMarkerLayer(const std
     // coordinates the middle of its height lies on the view's top edge.
     auto marker = plat::ShapeLayer::create();
     plat::Rect b = bounds();
+    marker->setBounds({ 0, 0, b.size.width, b.size.height });
     marker->setAnchorPoint({ 0.5, 1.0 });
-    marker->setFrame(b);
+    marker->setPosition({ b.origin.x + b.size.width / 2, b.origin.y + b.size.height / 2 });
     double midX = b.size.width / 2;
     double midY = b.size.height / 2;
     marker->addSublayer(createConicalGradientLayerWithFrame({ 0, midY + 2, b.size.width, b.size.height - 2 }));
