@@ -1,11 +1,16 @@
 #include "ViewControllers/NBViewControllersInstallation.h"
 
 #include "AppShell/Launch/NBComponentFactory.h"
+#include "AppShell/Launch/NBControllerAssembly.h"
 #include "AppShell/Launch/NBDailyDetailsPagingViewControllerAssembly.h"
+#include "AppShell/Launch/NBNavigationAssembly.h"
 #include "AppShell/Launch/NBStripViewCellViewControllerAssembly.h"
 #include "AppShell/Launch/NBViewControllerAssembly.h"
 #include "AppShell/Strips/NBWeatherStripViewController.h"
+#include "Locations/Search/NBSearchViewController.h"
+#include "ViewControllers/ForecastCards/Daily/NBDailyForecastViewController.h"
 #include "ViewControllers/ForecastCards/Landing/NBLandingScreenViewController.h"
+#include "ViewControllers/ForecastCards/Precipio/NBPrecipioStripViewController.h"
 #include "ViewControllers/ForecastCards/SunAndMoon/NBSunAndMoonViewController.h"
 
 void installViewControllers(NBComponentFactory& factory)
@@ -31,4 +36,24 @@ void installViewControllers(NBComponentFactory& factory)
             return a.abstractStripViewCellViewControllerWithResizeDelegate<NBSunAndMoonViewController>(resizeDelegate, location,
                 "sunAndMoonViewControllerWithUserLocation");
         });
+
+    // The daily card opens the daily details through their factory, as the landing card does.
+    cards.setCardDefinition(NBWeatherStripViewController::DailyForecast,
+        [&factory](NBStripViewCellViewControllerAssembly& a, const auto& location, const auto& resizeDelegate) {
+            return a.abstractStripViewCellViewControllerWithResizeDelegate<NBDailyForecastViewController>(resizeDelegate, location,
+                "dailyForecastViewControllerWithUserLocation", [&](NBDailyForecastViewController& card) {
+                    card.setDailyDetailsPagingViewControllerFactory(
+                        factory.assemblyAs<NBDailyDetailsPagingViewControllerAssembly, NBDailyDetailsPagingViewControllerFactory>());
+                });
+        });
+
+    // The minute overlay, made per opening: the refresh coordinator as its refresh delegate, the
+    // locations controller for following the GPS location, the address search from the same
+    // assembly. No analytics until the app has them.
+    factory.assembly<NBViewControllerAssembly>().setPrecipioStripDefinition([&factory](NBViewControllerAssembly& screens, const auto& location) {
+        auto overlay = NBPrecipioStripViewController::create(location, factory.assembly<NBNavigationAssembly>().refreshController());
+        overlay->setUserLocationsController(factory.assembly<NBControllerAssembly>().userLocationsController());
+        overlay->setSearchScreenFactory([&screens] { return screens.pinpointSearchViewController(); });
+        return overlay;
+    });
 }

@@ -3,6 +3,7 @@
 #include "AppShell/Launch/NBAssembly.h"
 #include "AppShell/Launch/NBFactoryProtocols.h"
 
+#include <functional>
 #include <memory>
 
 class NBSearchViewController;
@@ -27,11 +28,21 @@ public:
     std::shared_ptr<NBSearchViewController> pinpointSearchViewController();
 
     // NBPrecipioStripViewControllerFactory
-    std::shared_ptr<NBPrecipioStripViewController> precipioStripViewControllerWithUserLocation(const std::shared_ptr<NBUserLocation>& userLocation) override { return nullptr; }
+    /// A new minute overlay for the location, from the definition installed at start-up; none
+    /// before one is installed.
+    std::shared_ptr<NBPrecipioStripViewController> precipioStripViewControllerWithUserLocation(const std::shared_ptr<NBUserLocation>& userLocation) override
+    {
+        return m_precipioStripDefinition ? m_precipioStripDefinition(*this, userLocation) : nullptr;
+    }
+    using PrecipioStripDefinition = std::function<std::shared_ptr<NBPrecipioStripViewController>(NBViewControllerAssembly&, const std::shared_ptr<NBUserLocation>&)>;
+    /// The overlay's class lives above the shell; its library installs how to make it.
+    void setPrecipioStripDefinition(PrecipioStripDefinition definition) { m_precipioStripDefinition = std::move(definition); }
 
     // NBMapOverlayViewControllerFactory
     std::shared_ptr<NBMapOverlayViewController> mapOverlayViewControllerWithUserLocation(const std::shared_ptr<NBUserLocation>& userLocation) override { return nullptr; }
 
 private:
     void registerDefinitions() override;
+
+    PrecipioStripDefinition m_precipioStripDefinition;
 };

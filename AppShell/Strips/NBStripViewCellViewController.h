@@ -107,6 +107,9 @@ public:
     /// The key of the bound location (none while the location has none).
     bool hasRefreshKey() const override { return true; }
     std::optional<std::string> refreshKey() const override { return m_refreshKey; }
+    /// Files the card under another key (an overlay's pages share the overlay's own). The next
+    /// `setUserLocation` puts the location's key back.
+    void setRefreshKey(std::optional<std::string> refreshKey) { m_refreshKey = std::move(refreshKey); }
 
     // NBRefreshableHelperDelegate
     NBServiceList servicesForRetrievingDataForRefreshableHelper(NBRefreshableHelper&) override { return dataRetrievalServices(); }

@@ -49,5 +49,6 @@ std::vector<Asset> locationBarAssets();
 std::vector<Asset> refreshAssets();
 std::vector<Asset> landingAssets();
 std::vector<Asset> sunAndMoonAssets();
+std::vector<Asset> dailyAssets();
 
 }

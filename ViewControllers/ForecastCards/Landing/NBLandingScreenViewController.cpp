@@ -29,6 +29,7 @@
 #include "UIToolkit/NBShadowSeparatorView.h"
 #include "ViewControllers/ForecastCards/Landing/NBLandingScreenCircleView.h"
 #include "ViewControllers/ForecastCards/NBDailyDetailsViewControllerLayoutModel.h"
+#include "ViewControllers/ForecastCards/Precipio/NBPrecipioStripViewController.h"
 
 #include <algorithm>
 #include <cmath>

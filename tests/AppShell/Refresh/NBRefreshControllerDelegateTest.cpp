@@ -1,28 +1,18 @@
-#include "AppShell/Navigation/NBAnimationViewController.h"
 #include "AppShell/Refresh/NBRefreshUserInterfacePolicy.h"
 #include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/UI/Application.h"
 #include "Platform/UI/Label.h"
+#include "tests/AppShell/Navigation/NBQuietScene.h"
 #include "tests/AppShell/Refresh/NBRefreshUserInterfaceTestSupport.h"
 
 using namespace veldrin::test;
 
 namespace {
 
-class TestScene final : public NBAnimationViewController {
+/// A scene whose location nodes are the refreshables a test gives it.
+class TestScene final : public NBQuietScene {
 public:
     std::shared_ptr<plat::View> view() override { return m_view; }
-    void addLocation(const std::shared_ptr<NBUserLocation>&) override { }
-    void removeLocation(const std::shared_ptr<NBUserLocation>&) override { }
-    void removeAllLocationNodesExceptForLocation(const std::shared_ptr<NBUserLocation>&) override { }
-    void fadeNodeToAlpha(double, const std::shared_ptr<NBUserLocation>&) override { }
-    void fadeConditionsToAlpha(double) override { }
-    void setBlurred(bool) override { }
-    void pause() override { }
-    void resume() override { }
-    void setConditionsAnimationsEnabled(bool) override { }
-    void addImage(const std::shared_ptr<const plat::Image>&) override { }
-    void removeImage() override { }
     NBRefreshableList childRefreshables() const override { return nodes; }
 
     NBRefreshableList nodes;

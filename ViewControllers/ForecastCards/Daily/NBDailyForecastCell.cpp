@@ -1,0 +1,182 @@
+#include "ViewControllers/ForecastCards/Daily/NBDailyForecastCell.h"
+
+#include "UIToolkit/NBColor.h"
+#include "UIToolkit/NBFont.h"
+#include "UIToolkit/NBFormatterFactory.h"
+#include "UIToolkit/NBLocalizationUtilities.h"
+#include "UIToolkit/NBSeparatorView.h"
+#include "UIToolkit/NBTintedLabel.h"
+#include "UIToolkit/NBWeatherIconUtilities.h"
+
+#include "Platform/Foundation/NotificationCenter.h"
+#include "Platform/Foundation/Resources.h"
+#include "Platform/Graphics/AttributedString.h"
+#include "Platform/Graphics/Font.h"
+#include "Platform/UI/Application.h"
+#include "Platform/UI/ImageView.h"
+#include "Platform/UI/Label.h"
+
+#include <algorithm>
+#include <string>
+
+namespace {
+
+constexpr const char* missingValue = "--";
+constexpr const char* degreeSign = "\u00B0";
+
+std::string temperatureString(const NBMeasurement& measurement)
+{
+    auto value = measurement.nb_measurementForCurrentUnitPreference().value();
+    return value ? NBFormatterFactory::temperatureStringWithNumber(*value) : missingValue;
+}
+
+}
+
+std::shared_ptr<NBDailyForecastCell> NBDailyForecastCell::create(const plat::Rect& frame)
+{
+    auto cell = std::make_shared<NBDailyForecastCell>(frame);
+    cell->build();
+    return cell;
+}
+
+NBDailyForecastCell::NBDailyForecastCell(const plat::Rect& frame)
+    : plat::CollectionViewCell(frame)
+{
+}
+
+void NBDailyForecastCell::build()
+{
+    setBackgroundColor(plat::Color::clear());
+    auto& content = contentView();
+    m_icon = plat::ImageView::create();
+    m_icon->setContentMode(plat::ContentMode::ScaleAspectFit);
+    content->addSubview(m_icon);
+    m_dateLabel = NBTintedLabel::create();
+    m_dateLabel->setUseShadow(false);
+    // Long weekdays in large text shrink a little rather than lose their end.
+    m_dateLabel->setAdjustsFontSizeToFitWidth(true);
+    m_dateLabel->setMinimumScaleFactor(0.75);
+    content->addSubview(m_dateLabel);
+    m_summaryLabel = plat::Label::create();
+    m_summaryLabel->setTextColor(plat::Color::white());
+    content->addSubview(m_summaryLabel);
+    m_precipitationLabel = plat::Label::create();
+    m_precipitationLabel->setTextAlignment(plat::TextAlignment::Right);
+    content->addSubview(m_precipitationLabel);
+    m_temperatureLabel = plat::Label::create();
+    m_temperatureLabel->setTextAlignment(plat::TextAlignment::Right);
+    content->addSubview(m_temperatureLabel);
+    m_separator = NBSeparatorView::create();
+    content->addSubview(m_separator);
+
+    // The row darkens while a finger rests on it.
+    auto selected = plat::View::create();
+    selected->setBackgroundColor(plat::Color::black().withAlpha(0.1));
+    setSelectedBackgroundView(selected);
+
+    m_contentSizeObservation = plat::NotificationCenter::defaultCenter().addObserver(plat::Application::ContentSizeCategoryDidChangeNotification,
+        [this](const plat::Notification&) { updateFonts(); });
+    updateFonts();
+}
+
+void NBDailyForecastCell::updateFonts()
+{
+    m_dateLabel->setFont(NBFont::regularAppFontWithMinSize(15, 18, 21));
+    m_summaryLabel->setFont(NBFont::regularAppFontWithMinSize(13, 16, 19));
+    configureForForecast(m_forecast ? &*m_forecast : nullptr);
+}
+
+plat::Color NBDailyForecastCell::temperatureLabelColor() const { return m_temperatureLabelColor.value_or(NBColor::appTintColor()); }
+
+void NBDailyForecastCell::setTemperatureLabelColor(std::optional<plat::Color> color)
+{
+    m_temperatureLabelColor = color;
+    configureForForecast(m_forecast ? &*m_forecast : nullptr);
+}
+
+void NBDailyForecastCell::setUsesTranslucentWeatherIcon(bool translucent)
+{
+    m_usesTranslucentWeatherIcon = translucent;
+    m_icon->setAlpha(translucent ? 0.6 : 1.0);
+}
+
+bool NBDailyForecastCell::showsSeparator() const { return !m_separator->isHidden(); }
+
+void NBDailyForecastCell::setShowsSeparator(bool shows) { m_separator->setHidden(!shows); }
+
+std::string NBDailyForecastCell::dateText(const NBDailyForecast* forecast)
+{
+    if (!forecast || !forecast->date())
+        return {};
+    const auto& zone = forecast->timeZone();
+    auto& weekday = NBLocalizationUtilities::isCurrentLanguageEnglish() ? NBFormatterFactory::sharedDayOfWeekFormatterForTimeZone(zone)
+                                                                       : NBFormatterFactory::sharedShortDayOfWeekFormatterForTimeZone(zone);
+    return NBFormatterFactory::sharedMonthDayFormatterForTimeZone(zone).format(*forecast->date()) + " " + weekday.format(*forecast->date());
+}
+
+bool NBDailyForecastCell::isPrecipitationLikely(const NBDailyForecast* forecast)
+{
+    return forecast && std::max(forecast->day().precipitationProbability(), forecast->night().precipitationProbability()) > 0;
+}
+
+plat::AttributedString NBDailyForecastCell::precipitationText(const NBDailyForecast* forecast)
+{
+    auto font = NBFont::regularAppFontWithMinSize(11, 14, 17);
+    std::string text = missingValue;
+    if (forecast) {
+        int chance = std::max(forecast->day().precipitationProbability(), forecast->night().precipitationProbability());
+        text = plat::resources::localizedString("Precip_Abbr10") + ": " + std::to_string(chance);
+    }
+    plat::AttributedString string(text, { .font = font, .foregroundColor = plat::Color::white() });
+    string.append("%", { .font = font.withSize(font.pointSize() * 0.75), .foregroundColor = plat::Color::white() });
+    return string;
+}
+
+plat::AttributedString NBDailyForecastCell::temperatureText(const NBDailyForecast* forecast, const plat::Color& color)
+{
+    std::string high = forecast ? temperatureString(forecast->temperature().maximum()) : missingValue;
+    std::string low = forecast ? temperatureString(forecast->temperature().minimum()) : missingValue;
+    auto numberFont = NBFont::mediumAppFontWithMinSize(15, 18, 21);
+    auto degreeFont = NBFont::mediumAppFontWithMinSize(14, 17, 20);
+    auto lowColor = color.withAlpha(color.alpha * 0.7);
+    plat::AttributedString string(high, { .font = numberFont, .foregroundColor = color });
+    string.append(degreeSign, { .font = degreeFont, .foregroundColor = color, .baselineOffset = 0.5 });
+    string.append("/", { .font = numberFont, .foregroundColor = color });
+    string.append(low, { .font = numberFont, .foregroundColor = lowColor });
+    string.append(degreeSign, { .font = degreeFont, .foregroundColor = lowColor, .baselineOffset = 0.5 });
+    return string;
+}
+
+void NBDailyForecastCell::configureForForecast(const NBDailyForecast* forecast)
+{
+    if (forecast != (m_forecast ? &*m_forecast : nullptr))
+        m_forecast = forecast ? std::optional(*forecast) : std::nullopt;
+    const NBDailyForecast* shown = m_forecast ? &*m_forecast : nullptr;
+    m_icon->setImage(shown ? NBWeatherIconUtilities::imageForWeatherIcon(shown->day().weatherIcon()) : nullptr);
+    m_dateLabel->setText(dateText(shown));
+    std::string summary = shown && shown->day().shortPhrase() ? *shown->day().shortPhrase() : " ";
+    m_summaryLabel->setAttributedText(plat::AttributedString(summary, { .font = m_summaryLabel->font(), .foregroundColor = plat::Color::white() }));
+    m_precipitationLabel->setAttributedText(precipitationText(shown));
+    m_precipitationLabel->setAlpha(isPrecipitationLikely(shown) ? 1.0 : 0.5);
+    m_temperatureLabel->setAttributedText(temperatureText(shown, temperatureLabelColor()));
+    setNeedsLayout();
+}
+
+void NBDailyForecastCell::layoutSubviews()
+{
+    plat::CollectionViewCell::layoutSubviews();
+    auto size = bounds().size;
+    // Icon on the left, date over summary beside it, chance over temperatures on the right;
+    // the two lines share the row's height whatever the text size.
+    double iconSide = std::min(44.0, size.height - 8);
+    m_icon->setFrame({ 12, (size.height - iconSide) / 2, iconSide, iconSide });
+    double textX = 12 + iconSide + 8;
+    double rightWidth = 96;
+    double line = (size.height - 6) / 2;
+    double textWidth = std::max(0.0, size.width - textX - rightWidth - 19);
+    m_dateLabel->setFrame({ textX, 3, textWidth, line });
+    m_summaryLabel->setFrame({ textX, 3 + line, textWidth, line });
+    m_temperatureLabel->setFrame({ size.width - 15 - rightWidth, 3, rightWidth, line });
+    m_precipitationLabel->setFrame({ size.width - 15 - rightWidth, 3 + line, rightWidth, line });
+    m_separator->setFrame({ 15, size.height - 1, std::max(0.0, size.width - 30), 1 });
+}

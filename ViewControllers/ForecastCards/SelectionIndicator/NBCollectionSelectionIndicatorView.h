@@ -1,0 +1,35 @@
+#pragma once
+
+#include "Platform/UI/CollectionReusableView.h"
+
+#include <memory>
+
+namespace plat {
+class Layer;
+}
+
+/// The selection-indicator layout's indicator: a shape in the tint colour behind the selected
+/// item, round for a square item and a capsule for a taller one.
+class NBCollectionSelectionIndicatorView : public plat::CollectionReusableView {
+public:
+    static std::shared_ptr<NBCollectionSelectionIndicatorView> create();
+    NBCollectionSelectionIndicatorView();
+
+    void applyLayoutAttributes(const plat::CollectionViewLayoutAttributes&) override;
+    void tintColorDidChange() override;
+};
+
+/// A clear indicator carrying one tinted circle (40 points, 8 from the left and 33 from the top).
+class NBCollectionSelectionHourlyIndicatorView : public NBCollectionSelectionIndicatorView {
+public:
+    static std::shared_ptr<NBCollectionSelectionHourlyIndicatorView> create();
+
+    /// Made the first time attributes are applied; the view's layer tree owns it.
+    std::shared_ptr<plat::Layer> circleLayer() const { return m_circleLayer.lock(); }
+
+    void applyLayoutAttributes(const plat::CollectionViewLayoutAttributes&) override;
+    void tintColorDidChange() override;
+
+private:
+    std::weak_ptr<plat::Layer> m_circleLayer;
+};

@@ -1,0 +1,132 @@
+#include "ViewControllers/ForecastCards/Daily/NBDailyForecastCell.h"
+
+#include "UIToolkit/NBColor.h"
+#include "UIToolkit/NBTintedLabel.h"
+
+#include "Platform/Foundation/Locale.h"
+#include "Platform/Foundation/TimeZone.h"
+#include "Platform/Graphics/AttributedString.h"
+#include "Platform/UI/ImageView.h"
+#include "Platform/UI/Label.h"
+#include "tests/Locations/LocationsTestSupport.h"
+
+#include <gtest/gtest.h>
+
+using namespace veldrin::test;
+
+namespace {
+
+NBDailyForecast dayWith(int dayChance, int nightChance, std::optional<double> high = 24, std::optional<double> low = 14)
+{
+    NBDailyForecast forecast;
+    NBHalfDayForecast day;
+    day.setPrecipitationProbability(dayChance);
+    day.setWeatherIcon(1);
+    day.setShortPhrase("Sunny");
+    forecast.setDay(day);
+    NBHalfDayForecast night;
+    night.setPrecipitationProbability(nightChance);
+    forecast.setNight(night);
+    NBTemperatureRange range;
+    range.setMaximum(NBMeasurement::measurementWithValue(high, 17, "C"));
+    range.setMinimum(NBMeasurement::measurementWithValue(low, 17, "C"));
+    forecast.setTemperature(range);
+    return forecast;
+}
+
+using NBDailyForecastCellTest = LocationsTest;
+
+TEST_F(NBDailyForecastCellTest, TheChanceIsTheLargerHalfDimmedAtZeroAndDashesWithoutADay)
+{
+    struct Case {
+        std::optional<std::pair<int, int>> chances;
+        std::string text;
+        double alpha;
+    };
+    const Case cases[] = {
+        { std::pair { 20, 60 }, "Precip: 60%", 1.0 },
+        { std::pair { 70, 10 }, "Precip: 70%", 1.0 },
+        { std::pair { 0, 0 }, "Precip: 0%", 0.5 },
+        { std::nullopt, "--%", 0.5 },
+    };
+    auto cell = NBDailyForecastCell::create({ 0, 0, 320, 76 });
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        std::optional<NBDailyForecast> forecast;
+        if (c.chances)
+            forecast = dayWith(c.chances->first, c.chances->second);
+        cell->configureForForecast(forecast ? &*forecast : nullptr);
+        auto text = cell->precipitationLabel()->attributedText();
+        ASSERT_TRUE(text);
+        EXPECT_EQ(text->string(), c.text);
+        EXPECT_EQ(cell->precipitationLabel()->alpha(), c.alpha);
+        // The "%" is three quarters of the number's size.
+        auto numberFont = text->attributesAt(0).font;
+        auto percentFont = text->attributesAt(text->length() - 1).font;
+        ASSERT_TRUE(numberFont && percentFont);
+        EXPECT_DOUBLE_EQ(percentFont->pointSize(), numberFont->pointSize() * 0.75);
+        EXPECT_EQ(text->attributesAt(0).foregroundColor, plat::Color::white());
+    }
+}
+
+TEST_F(NBDailyForecastCellTest, TheRangeShowsTheHighInTheColourAndTheLowFainter)
+{
+    struct Case {
+        std::optional<double> high, low;
+        std::optional<plat::Color> color;
+        std::string text;
+    };
+    const Case cases[] = {
+        { 24, 14, std::nullopt, "24\u00B0/14\u00B0" },
+        { 24, 14, plat::Color::white(), "24\u00B0/14\u00B0" },
+        { std::nullopt, -3, std::nullopt, "--\u00B0/-3\u00B0" },
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        auto cell = NBDailyForecastCell::create({ 0, 0, 320, 76 });
+        cell->setTemperatureLabelColor(c.color);
+        auto forecast = dayWith(0, 0, c.high, c.low);
+        cell->configureForForecast(&forecast);
+        auto text = cell->temperatureRangeLabel()->attributedText();
+        ASSERT_TRUE(text);
+        EXPECT_EQ(text->string(), c.text);
+        auto color = c.color.value_or(NBColor::appTintColor());
+        auto slash = text->string().find('/');
+        EXPECT_EQ(text->attributesAt(0).foregroundColor, color);
+        EXPECT_EQ(text->attributesAt(slash).foregroundColor, color);
+        EXPECT_EQ(text->attributesAt(slash + 1).foregroundColor, color.withAlpha(color.alpha * 0.7));
+        EXPECT_EQ(text->attributesAt(text->length() - 1).foregroundColor, color.withAlpha(color.alpha * 0.7));
+    }
+}
+
+TEST_F(NBDailyForecastCellTest, AnEmptyRowHasNoIconNoDateAndDashes)
+{
+    auto cell = NBDailyForecastCell::create({ 0, 0, 320, 76 });
+    auto forecast = dayWith(10, 0);
+    cell->configureForForecast(&forecast);
+    EXPECT_TRUE(cell->weatherIconImageView()->image());
+
+    cell->configureForForecast(nullptr);
+    EXPECT_FALSE(cell->forecast());
+    EXPECT_FALSE(cell->weatherIconImageView()->image());
+    EXPECT_EQ(cell->dateLabel()->text(), "");
+    EXPECT_EQ(cell->summaryLabel()->attributedText()->string(), " ");
+    EXPECT_EQ(cell->temperatureRangeLabel()->attributedText()->string(), "--\u00B0/--\u00B0");
+}
+
+TEST_F(NBDailyForecastCellTest, TheWeekdayIsWrittenOutInEnglishAndShortOtherwise)
+{
+    auto forecast = dayWith(0, 0);
+    forecast.setTimeZone(plat::TimeZone::named("Europe/London"));
+    forecast.setDate(plat::Date::fromTimeIntervalSince1970(1418126400)); // Tuesday 9 December 2014, noon
+    plat::Locale::setPreferredLanguages({ "en-US" });
+    std::string english = NBDailyForecastCell::dateText(&forecast);
+    plat::Locale::setPreferredLanguages({ "de-DE" });
+    std::string other = NBDailyForecastCell::dateText(&forecast);
+    plat::Locale::resetConfiguration();
+    EXPECT_NE(english.find("Tuesday"), std::string::npos) << english;
+    EXPECT_EQ(other.find("Tuesday"), std::string::npos) << other;
+    EXPECT_NE(other.find("Tue"), std::string::npos) << other;
+}
+
+}

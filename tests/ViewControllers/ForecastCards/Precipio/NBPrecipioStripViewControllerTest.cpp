@@ -1,0 +1,249 @@
+#include "ViewControllers/ForecastCards/Precipio/NBPrecipioStripViewController.h"
+
+#include "AppShell/Refresh/NBRefreshController.h"
+#include "AppShell/Strips/NBStripViewController.h"
+#include "Locations/NBUserLocationsController.h"
+#include "Locations/Search/NBSearchViewController.h"
+#include "Platform/Foundation/UserDefaults.h"
+#include "Platform/UI/Application.h"
+#include "Platform/UI/Button.h"
+#include "Platform/UI/Label.h"
+#include "Platform/UI/ScrollView.h"
+#include "Platform/UI/TableView.h"
+#include "ViewControllers/ForecastCards/Precipio/NBPrecipioAnalytics.h"
+#include "Platform/Net/HTTPTransport.h"
+#include "tests/Support/FakeTransport.h"
+#include "tests/ViewControllers/ForecastCards/Precipio/NBPrecipioTestSupport.h"
+
+#include <gtest/gtest.h>
+
+using namespace veldrin::test;
+
+namespace {
+
+class RecordingAnalytics : public NBPrecipioAnalytics {
+public:
+    void precipioCircleTapped() override { ++taps; }
+    void captureScreenViewForViewController(const plat::ViewController& page) override { screenViews.push_back(&page); }
+    int taps { 0 };
+    std::vector<const plat::ViewController*> screenViews;
+};
+
+class RecordingPresenter : public NBPresentationController {
+public:
+    void overlayViewController(std::shared_ptr<NBPresentableViewController> overlay, int type, unsigned options, std::function<void()>) override
+    {
+        presented.push_back({ std::move(overlay), type, options });
+    }
+    void dismissViewController() override { }
+    void dismissViewControllerWithManualCleanup() override { }
+    void setDelegate(std::weak_ptr<NBPresentationControllerDelegate>) override { }
+    void setBrandingView(std::weak_ptr<plat::View>) override { }
+    void setAlertView(std::weak_ptr<plat::View>) override { }
+    const std::vector<std::shared_ptr<NBPresentableViewController>>& presentedStack() const override { return m_stack; }
+    struct Presentation {
+        std::shared_ptr<NBPresentableViewController> overlay;
+        int type;
+        unsigned options;
+    };
+    std::vector<Presentation> presented;
+
+private:
+    std::vector<std::shared_ptr<NBPresentableViewController>> m_stack;
+};
+
+class NBPrecipioStripViewControllerTest : public LocationsTest {
+protected:
+    void SetUp() override
+    {
+        LocationsTest::SetUp();
+        plat::Application::shared().resetForTesting();
+        clock->setNow(plat::Date::fromTimeIntervalSince1970(PrecipioStart));
+        // The pages fetch as they load: here the network is simply not there.
+        realTransport = plat::HTTPTransport::shared();
+        auto offline = plat::FakeTransport::create();
+        offline->setDefaultAnswer({ .errorCode = -1009 });
+        plat::HTTPTransport::setShared(offline);
+        refresh = NBRefreshController::create(plat::UserDefaults::standard());
+        locations = NBUserLocationsController::create();
+    }
+    void TearDown() override
+    {
+        overlay.reset();
+        plat::Application::shared().resetForTesting();
+        LocationsTest::TearDown();
+        plat::HTTPTransport::setShared(realTransport);
+    }
+
+    void open(std::shared_ptr<NBUserLocation> location)
+    {
+        overlay = NBPrecipioStripViewController::create(std::move(location), refresh);
+        overlay->setUserLocationsController(locations);
+        overlay->setAnalytics(analytics);
+        overlay->setPresentationController(presenter);
+        overlay->view()->setFrame({ 0, 0, 320, 568 });
+        overlay->view()->layoutIfNeeded();
+    }
+    std::string title() const { return overlay->precipioCircleViewController()->minByMinListButton()->titleForState(plat::ControlStateNormal).value_or(""); }
+
+    std::shared_ptr<plat::HTTPTransport> realTransport;
+    std::shared_ptr<NBRefreshController> refresh;
+    std::shared_ptr<NBUserLocationsController> locations;
+    std::shared_ptr<RecordingAnalytics> analytics = std::make_shared<RecordingAnalytics>();
+    std::shared_ptr<RecordingPresenter> presenter = std::make_shared<RecordingPresenter>();
+    std::shared_ptr<NBPrecipioStripViewController> overlay;
+};
+
+TEST_F(NBPrecipioStripViewControllerTest, RefreshKeyAndTimerFollowLoadRetargetAndDismissal)
+{
+    open(precipioLocation("12345", true));
+    const std::string gpsKey = "NBPrecipioOverlayRefreshKey_12345_GEOLOCATION";
+    auto expectKey = [&](const std::string& key) {
+        EXPECT_EQ(overlay->precipioOverlayRefreshKeyPrefix(), key);
+        EXPECT_EQ(refresh->autoRefreshInterval(), 60);
+        EXPECT_EQ(refresh->autoRefreshKey(), key);
+        EXPECT_EQ(overlay->precipioCircleViewController()->refreshKey(), key);
+        EXPECT_EQ(overlay->precipioListViewController()->refreshKey(), key);
+        auto children = overlay->childRefreshables();
+        ASSERT_EQ(children.size(), 2u);
+        EXPECT_EQ(children[0], overlay->precipioCircleViewController());
+        EXPECT_EQ(children[1], overlay->precipioListViewController());
+    };
+    expectKey(gpsKey);
+    EXPECT_TRUE(overlay->isFollowingGeoLocation());
+    EXPECT_EQ(overlay->searchBarButton()->titleForState(plat::ControlStateNormal), "Enter Your Exact Address");
+
+    overlay->updateForNewUserLocation(nullptr);
+    expectKey(gpsKey);
+    EXPECT_TRUE(overlay->isFollowingGeoLocation());
+
+    // An address picked in the search: a saved location with its placemark.
+    auto address = precipioLocation("999");
+    plat::Placemark placemark;
+    placemark.thoroughfare = "baker street";
+    placemark.subThoroughfare = "221b";
+    address->setPinpointLocation(placemark);
+    overlay->updateForNewUserLocation(address);
+    expectKey("NBPrecipioOverlayRefreshKey_999");
+    EXPECT_FALSE(overlay->isFollowingGeoLocation());
+    EXPECT_EQ(overlay->searchBarButton()->titleForState(plat::ControlStateNormal), "221b Baker Street");
+
+    overlay->viewControllerWillBeDismissed();
+    EXPECT_EQ(refresh->autoRefreshInterval(), 300);
+    EXPECT_FALSE(refresh->autoRefreshKey());
+}
+
+TEST_F(NBPrecipioStripViewControllerTest, FollowsTheGpsLocationOnlyWhileShowingItAndUntilDismissed)
+{
+    open(precipioLocation("12345", true));
+    auto moved = precipioLocation("12346", true);
+    locations->setCurrentGeoLocation(moved);
+    EXPECT_EQ(overlay->userLocation(), moved);
+    EXPECT_EQ(refresh->autoRefreshKey(), "NBPrecipioOverlayRefreshKey_12346_GEOLOCATION");
+    EXPECT_TRUE(overlay->isFollowingGeoLocation());
+
+    overlay->viewControllerWillBeDismissed();
+    locations->setCurrentGeoLocation(precipioLocation("12347", true));
+    EXPECT_EQ(overlay->userLocation(), moved);
+
+    // A saved location is never followed.
+    open(precipioLocation("328328"));
+    EXPECT_FALSE(overlay->isFollowingGeoLocation());
+    locations->setCurrentGeoLocation(precipioLocation("12348", true));
+    EXPECT_EQ(overlay->userLocation()->identifier(), "328328");
+}
+
+TEST_F(NBPrecipioStripViewControllerTest, SettledDragPicksThePageAndReportsEachPageChangeOnce)
+{
+    open(precipioLocation());
+    auto& strip = *overlay->stripViewController();
+    const auto* wheel = static_cast<const plat::ViewController*>(overlay->precipioCircleViewController().get());
+    const auto* list = static_cast<const plat::ViewController*>(overlay->precipioListViewController().get());
+    // Presented: the wheel page, once, however many layout passes follow.
+    overlay->view()->setNeedsLayout();
+    overlay->view()->layoutIfNeeded();
+    EXPECT_EQ(analytics->screenViews, (std::vector<const plat::ViewController*> { wheel }));
+
+    struct Step {
+        double offset;
+        bool decelerating;
+        bool showingList;
+        const char* titleAfter;
+    };
+    const Step steps[] = {
+        { 300, true, false, "View Minute by Minute List" }, // still moving: nothing yet
+        { 100, false, false, "View Minute by Minute List" },
+        { 101, false, true, "View 2-Hour Summary" },
+        { 250, false, true, "View 2-Hour Summary" }, // same page: no second report
+        { 0, false, false, "View Minute by Minute List" },
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.offset);
+        overlay->didEndDraggingAt(strip, { 0, step.offset }, step.decelerating);
+        EXPECT_EQ(overlay->isShowingPrecipioList(), step.showingList);
+        EXPECT_EQ(title(), step.titleAfter);
+    }
+    EXPECT_EQ(analytics->screenViews, (std::vector<const plat::ViewController*> { wheel, list, wheel }));
+}
+
+TEST_F(NBPrecipioStripViewControllerTest, ListButtonScrollsOnceWhileAnimatingAndBackAtOnce)
+{
+    open(precipioLocation());
+    auto& scroll = *overlay->stripViewController()->scrollView();
+    ASSERT_GT(scroll.contentSize().height, scroll.frame().size.height);
+    auto& page = *overlay->precipioCircleViewController();
+    auto& button = *page.minByMinListButton();
+    overlay->viewMinuteByMinuteListButtonPressed(page, button);
+    EXPECT_TRUE(overlay->isAnimating());
+    overlay->viewMinuteByMinuteListButtonPressed(page, button);
+    advance(0.15);
+    EXPECT_FALSE(overlay->isShowingPrecipioList());
+    advance(0.3);
+    EXPECT_FALSE(overlay->isAnimating());
+    EXPECT_TRUE(overlay->isShowingPrecipioList());
+    EXPECT_EQ(title(), "View 2-Hour Summary");
+    EXPECT_DOUBLE_EQ(scroll.contentOffset().y, scroll.contentSize().height - scroll.frame().size.height);
+
+    overlay->viewMinuteByMinuteListButtonPressed(page, button);
+    EXPECT_FALSE(overlay->isShowingPrecipioList());
+    EXPECT_EQ(title(), "View Minute by Minute List");
+    advance(1);
+    EXPECT_DOUBLE_EQ(scroll.contentOffset().y, 0);
+}
+
+TEST_F(NBPrecipioStripViewControllerTest, PagesKeepTheirMinuteInStepAndTheEchoStopsAfterOneExchange)
+{
+    open(precipioLocation());
+    auto forecast = precipioForecast(120, rainFrom(30), PrecipioStart, plat::TimeZone::gmt(), "Rain in 30 min");
+    auto wheelPage = overlay->precipioCircleViewController();
+    auto listPage = overlay->precipioListViewController();
+    wheelPage->configureViewForPrecipioForecast(forecast);
+    listPage->configureViewForPrecipioForecast(forecast);
+    EXPECT_EQ(overlay->precipioPhraseLabel()->text(), "Rain in 30 min");
+    overlay->view()->layoutIfNeeded();
+    wheelPage->view()->layoutIfNeeded();
+    listPage->view()->layoutIfNeeded();
+    advance(1.5);
+
+    // The wheel selects 40: the list brings 40 to the top and does not tell back.
+    wheelPage->wheelView()->setSelectedForecastIndex(40, false);
+    advance(0.1);
+    listPage->precipioListTableView()->layoutIfNeeded();
+    EXPECT_EQ(listPage->indexPathOfTopVisibleCell()->row(), 40u);
+    EXPECT_EQ(wheelPage->wheelView()->selectedForecastIndex(), 40);
+
+    // The list scrolls to 45: the wheel follows without animation, and its report reaches the
+    // list, which already shows 45 and stops there.
+    auto& table = *listPage->precipioListTableView();
+    table.setContentOffset({ 0, table.contentOffset().y + 5 * NBPrecipioListViewController::RowHeight });
+    EXPECT_EQ(wheelPage->wheelView()->selectedForecastIndex(), 45);
+    double offset = table.contentOffset().y;
+    advance(0.1);
+    EXPECT_EQ(table.contentOffset().y, offset);
+    EXPECT_EQ(listPage->indexPathOfTopVisibleCell()->row(), 45u);
+
+    wheelPage->configureViewForPrecipioForecast(nullptr);
+    EXPECT_EQ(overlay->precipioPhraseLabel()->text(), "");
+}
+
+}
