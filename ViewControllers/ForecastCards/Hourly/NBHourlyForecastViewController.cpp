@@ -144,10 +144,11 @@ void NBHourlyForecastViewController::registerNib()
         // The graph moves with the slider only.
         graph->setScrollEnabled(false);
         graphPart->addSubview(graph);
-        auto slider = plat::Slider::create({ 10, GraphHeight + 4, NibWidth - 20, 34 });
+        // The track runs along the foot of the bars, so the thumb marks the bar it stands on.
+        auto slider = plat::Slider::create({ 10, Geometry::BarAreaHeight - 17, NibWidth - 20, 34 });
         slider->setAutoresizingMask(plat::AutoresizingFlexibleWidth);
         graphPart->addSubview(slider);
-        auto selector = plat::SegmentedControl::create({ 15, GraphHeight + 46, NibWidth - 30, 28 });
+        auto selector = plat::SegmentedControl::create({ 15, GraphHeight + 14, NibWidth - 30, 28 });
         selector->setAutoresizingMask(plat::AutoresizingFlexibleWidth);
         graphPart->addSubview(selector);
         view->addSubview(graphPart);
@@ -244,6 +245,8 @@ void NBHourlyForecastViewController::viewDidLoad()
         container->addSubview(m_detailedView);
     }
     m_detailedView->setAlpha(0);
+    if (auto container = hourlyForecastContainerView())
+        container->setUserInteractionEnabled(false);
     m_detailedView->setDelegate(std::weak_ptr<NBHourlyForecastDetailViewDelegate>(me));
 
     m_contentSizeObservation = plat::NotificationCenter::defaultCenter().addObserver(plat::Application::ContentSizeCategoryDidChangeNotification,
@@ -324,6 +327,9 @@ NBServiceList NBHourlyForecastViewController::dataRetrievalServices()
 
 void NBHourlyForecastViewController::dataRetrievalDidCompleteWithServices(const NBServiceList& services, const std::optional<plat::Error>&)
 {
+    // A pass without services (no location key yet) has nothing to say about the hours.
+    if (services.empty())
+        return;
     // Each service is judged by its own outcome, so one that failed keeps the hours it gave
     // before rather than emptying the card.
     auto inputs = NBHourlyForecastHoursLoader::inputsFromServices(services, m_loader->installedInputs());
@@ -511,6 +517,11 @@ void NBHourlyForecastViewController::toggleDisplayMode(Mode mode, bool animated)
         }
     }
     const bool details = m_onDetailsView;
+    // The two parts lie over each other: only the one shown takes touches.
+    if (auto container = hourlyForecastContainerView())
+        container->setUserInteractionEnabled(details);
+    if (auto graphPart = hourlyForecastGraphView())
+        graphPart->setUserInteractionEnabled(!details);
     auto graphButton = graphViewButton();
     auto detailsButton = detailsViewButton();
     auto graphPart = hourlyForecastGraphView();
