@@ -40,6 +40,8 @@ public:
     virtual Rect trackRectForBounds(const Rect& bounds) const;
     virtual Rect thumbRectForBounds(const Rect& bounds, const Rect& trackRect, double value) const;
 
+    /// The thumb follows the finger; the views around it do not scroll.
+    bool keepsDragsWhileTracking() const override { return true; }
     void drawRect(const Rect&, GraphicsContext&) override;
     void touchesBegan(const std::vector<std::shared_ptr<Touch>>&) override;
     void touchesMoved(const std::vector<std::shared_ptr<Touch>>&) override;

@@ -30,7 +30,8 @@ std::shared_ptr<NBHourlyForecastCell> NBHourlyForecastCell::create(const plat::R
     cell->m_timeLabel = plat::Label::create({ 0, 4, width, 22 });
     cell->m_weatherIconImageView = plat::ImageView::create();
     cell->m_weatherIconImageView->setFrame({ (width - 36) / 2, 28, 36, 36 });
-    cell->m_weatherDataLabel = plat::Label::create({ 0, 64, width, 30 });
+    // Wider than the cell (which does not clip), so the selected hour's "100%" fits.
+    cell->m_weatherDataLabel = plat::Label::create({ -12, 64, width + 24, 30 });
     for (const auto& label : { cell->m_timeLabel, cell->m_weatherDataLabel }) {
         label->setTextAlignment(plat::TextAlignment::Center);
         label->setTextColor(plat::Color::white());

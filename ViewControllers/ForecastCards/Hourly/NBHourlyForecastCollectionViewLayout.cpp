@@ -110,8 +110,8 @@ std::optional<plat::Rect> NBHourlyForecastGraphCollectionViewLayout::frameForDay
     auto x = Geometry::graphDayLabelX(anchor, { .minX = frame.minX(), .width = frame.size.width }, size.width);
     if (!x)
         return std::nullopt;
-    // Just below the bars.
-    return plat::Rect { *x, frame.size.height + 1, size.width, size.height };
+    // Just below the bars, wherever the section's inset puts them.
+    return plat::Rect { *x, frame.maxY() + 1, size.width, size.height };
 }
 
 void NBHourlyForecastGraphCollectionViewLayout::prepareLayout()

@@ -51,7 +51,10 @@ constexpr double DayLabelRoom = 20;
 constexpr double StripHeight = DayLabelRoom + Geometry::StripItemHeight;
 constexpr double LowerTop = 197;
 constexpr double LowerHeight = 215;
-constexpr double GraphHeight = 100;
+constexpr double GraphTop = 4;
+// Room above a full bar for its value text.
+constexpr double GraphValueRoom = 14;
+constexpr double GraphHeight = GraphValueRoom + Geometry::BarAreaHeight + 23;
 
 std::string localized(std::string_view key) { return plat::resources::localizedString(key); }
 std::string upper(std::string_view text) { return plat::uppercase(text, plat::Locale::current()); }
@@ -138,17 +141,19 @@ void NBHourlyForecastViewController::registerNib()
         graphPart->setAutoresizingMask(plat::AutoresizingFlexibleWidth);
         auto graphLayout = NBHourlyForecastGraphCollectionViewLayout::create();
         graphLayout->setMinimumLineSpacing(Geometry::barSpacing(false));
-        auto graph = plat::CollectionView::create({ 10, 0, NibWidth - 20, GraphHeight }, graphLayout);
+        graphLayout->setSectionInset({ .top = GraphValueRoom });
+        auto graph = plat::CollectionView::create({ 10, GraphTop, NibWidth - 20, GraphHeight }, graphLayout);
         graph->setAutoresizingMask(plat::AutoresizingFlexibleWidth);
         graph->setShowsHorizontalScrollIndicator(false);
         // The graph moves with the slider only.
         graph->setScrollEnabled(false);
         graphPart->addSubview(graph);
-        // The track runs along the foot of the bars, so the thumb marks the bar it stands on.
-        auto slider = plat::Slider::create({ 10, Geometry::BarAreaHeight - 17, NibWidth - 20, 34 });
+        // The track runs along the tops of the bars, so the thumb marks the bar it stands on and
+        // leaves the day labels below the bars in view.
+        auto slider = plat::Slider::create({ 10, GraphTop + GraphValueRoom - 17, NibWidth - 20, 34 });
         slider->setAutoresizingMask(plat::AutoresizingFlexibleWidth);
         graphPart->addSubview(slider);
-        auto selector = plat::SegmentedControl::create({ 15, GraphHeight + 14, NibWidth - 30, 28 });
+        auto selector = plat::SegmentedControl::create({ 15, GraphTop + GraphHeight + 8, NibWidth - 30, 28 });
         selector->setAutoresizingMask(plat::AutoresizingFlexibleWidth);
         graphPart->addSubview(selector);
         view->addSubview(graphPart);

@@ -1,5 +1,7 @@
 #include "Platform/UI/Slider.h"
 
+#include "Platform/UI/Button.h"
+#include "Platform/UI/ScrollView.h"
 #include "Platform/UI/TouchScript.h"
 #include "Platform/UI/Window.h"
 #include "tests/Support/ManualClockTest.h"
@@ -58,4 +60,29 @@ TEST_F(SliderTest, ValuesStayInTheRangeAndPlaceTheThumb)
     const auto thumb = slider->thumbRectForBounds(slider->bounds(), track, slider->value());
     EXPECT_DOUBLE_EQ(thumb.origin.x, 100);
     EXPECT_DOUBLE_EQ(thumb.midY(), track.midY());
+}
+
+TEST_F(SliderTest, ADragOnTheSliderIsNotTakenByTheScrollViewAroundIt)
+{
+    auto window = Window::create({ 0, 0, 320, 568 });
+    window->makeKeyAndVisible();
+    auto pager = ScrollView::create({ 0, 0, 320, 568 });
+    pager->setContentSize({ 960, 568 });
+    pager->setPagingEnabled(true);
+    window->addSubview(pager);
+    auto slider = Slider::create({ 10, 100, 228, 40 });
+    pager->addSubview(slider);
+    auto button = Button::create();
+    button->setFrame({ 10, 300, 228, 40 });
+    pager->addSubview(button);
+
+    TouchScript::drag(window, { 24, 120 }, { 124, 120 }, 0.3);
+    advance(0.5);
+    EXPECT_NEAR(slider->value(), 0.5, 0.01);
+    EXPECT_EQ(pager->contentOffset().x, 0);
+
+    // A drag that starts on a button still scrolls.
+    TouchScript::drag(window, { 200, 320 }, { 40, 320 }, 0.3);
+    advance(1);
+    EXPECT_GT(pager->contentOffset().x, 0);
 }

@@ -190,7 +190,7 @@ TEST_F(NBHourlyForecastViewControllerTest, AFreshCardShowsEveryHourAndSelectsThe
         auto bar = graph->layoutAttributesForItemAtIndexPath({ .item = 0, .section = c.section })->frame();
         ASSERT_TRUE(attributes);
         auto frame = attributes->frame();
-        EXPECT_EQ(frame.minY(), Geometry::BarAreaHeight + 1);
+        EXPECT_EQ(frame.minY(), bar.maxY() + 1);
         double dot = c.anchor == Geometry::Anchor::Left ? frame.minX() + 2 : c.anchor == Geometry::Anchor::Centre ? frame.midX() : frame.maxX() - 2;
         EXPECT_NEAR(dot, bar.midX(), 1e-9);
         EXPECT_EQ(card->anchorPointForDayLabelInSection(*graph, *std::dynamic_pointer_cast<NBHourlyForecastCollectionViewLayout>(graph->collectionViewLayout()),
