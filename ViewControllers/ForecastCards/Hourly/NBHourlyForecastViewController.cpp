@@ -349,6 +349,9 @@ void NBHourlyForecastViewController::install(const NBHourlyForecastHours& hours)
 {
     m_hours = hours;
     m_hours.extremes()->setExtremesType(selectedExtremesType());
+    m_dayLabelTexts.clear();
+    for (std::size_t section = 0; section < m_hours.conditionsByDay().size(); ++section)
+        m_dayLabelTexts.emplace_back(upper(stringForDayAtIndex(section, 10)), upper(stringForDayAtIndex(section, 3)));
     if (!isViewLoaded())
         return;
     m_detailedView->setHourlyForecasts(m_hours.conditions());
@@ -435,6 +438,22 @@ int NBHourlyForecastViewController::currentlySelectedHourForGoogleAnalytics() co
 std::string NBHourlyForecastViewController::analyticsScreenName() const
 {
     return std::string(m_onDetailsView ? DetailsScreenName : SummaryScreenName) + " " + std::to_string(currentlySelectedHourForGoogleAnalytics());
+}
+
+const std::string& NBHourlyForecastViewController::dayLabelText(std::size_t section, bool graph) const
+{
+    static const std::string none;
+    if (section >= m_dayLabelTexts.size())
+        return none;
+    return graph ? m_dayLabelTexts[section].second : m_dayLabelTexts[section].first;
+}
+
+plat::Size NBHourlyForecastViewController::dayLabelSize(const std::string& text)
+{
+    auto found = m_dayLabelSizes.find(text);
+    if (found == m_dayLabelSizes.end())
+        found = m_dayLabelSizes.emplace(text, NBHourlyForecastDayLabelView::sizeForDayString(text)).first;
+    return found->second;
 }
 
 void NBHourlyForecastViewController::captureScreenView()
@@ -597,7 +616,11 @@ void NBHourlyForecastViewController::updateFonts()
         strip->reloadData();
 }
 
-void NBHourlyForecastViewController::contentSizeCategoryDidChange() { updateFonts(); }
+void NBHourlyForecastViewController::contentSizeCategoryDidChange()
+{
+    m_dayLabelSizes.clear();
+    updateFonts();
+}
 
 // Graph, quantity and slider.
 
@@ -855,7 +878,7 @@ std::shared_ptr<plat::CollectionReusableView> NBHourlyForecastViewController::vi
     auto label = std::static_pointer_cast<NBHourlyForecastDayLabelView>(
         view.dequeueReusableSupplementaryViewOfKind(kind, DayLabelReuseIdentifier, indexPath));
     const bool graph = isGraph(view);
-    label->setDayString(upper(stringForDayAtIndex(indexPath.section, graph ? 3 : 10)));
+    label->setDayString(dayLabelText(indexPath.section, graph));
     auto layout = std::dynamic_pointer_cast<NBHourlyForecastCollectionViewLayout>(view.collectionViewLayout());
     label->setAnchorPoint(graph && layout ? anchorPointForDayLabelInSection(view, *layout, indexPath.section) : Geometry::Anchor::None);
     return label;
@@ -895,7 +918,7 @@ plat::Size NBHourlyForecastViewController::referenceSizeForDayLabelInSection(pla
     std::size_t section)
 {
     const bool graph = isGraph(view);
-    auto size = NBHourlyForecastDayLabelView::sizeForDayString(upper(stringForDayAtIndex(section, graph ? 3 : 10)));
+    auto size = dayLabelSize(dayLabelText(section, graph));
     if (graph)
         size.height += 5;
     return size;

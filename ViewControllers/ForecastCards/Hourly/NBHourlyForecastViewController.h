@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -181,6 +182,9 @@ private:
     void updateGraphLayoutMetrics();
     void reconfigureVisibleGraphCells();
     void captureScreenView();
+    /// The upper-cased weekday over a section: long in the strip, three letters in the graph.
+    const std::string& dayLabelText(std::size_t section, bool graph) const;
+    plat::Size dayLabelSize(const std::string& text);
     std::shared_ptr<NBHourlyForecastViewController> self();
 
     std::shared_ptr<NBHourlyForecastAnalytics> m_analytics;
@@ -191,6 +195,9 @@ private:
 
     int m_duration { ForecastDuration };
     NBHourlyForecastHours m_hours;
+    // Worked out once per hour list: the layouts ask for them on every scroll step.
+    std::vector<std::pair<std::string, std::string>> m_dayLabelTexts;
+    std::map<std::string, plat::Size> m_dayLabelSizes;
     bool m_onDetailsView { false };
     std::optional<NBHourlyForecastViewControllerLayoutModel> m_currentLayoutModel;
     bool m_zoomed { false };
