@@ -8,7 +8,9 @@
 #include "AppShell/Launch/NBViewControllerAssembly.h"
 #include "AppShell/Strips/NBWeatherStripViewController.h"
 #include "Locations/Search/NBSearchViewController.h"
+#include "UIToolkit/NBSystemUtilities.h"
 #include "ViewControllers/ForecastCards/Daily/NBDailyForecastViewController.h"
+#include "ViewControllers/ForecastCards/Hourly/NBHourlyForecastViewController.h"
 #include "ViewControllers/ForecastCards/Landing/NBLandingScreenViewController.h"
 #include "ViewControllers/ForecastCards/Precipio/NBPrecipioStripViewController.h"
 #include "ViewControllers/ForecastCards/SunAndMoon/NBSunAndMoonViewController.h"
@@ -44,6 +46,19 @@ void installViewControllers(NBComponentFactory& factory)
                 "dailyForecastViewControllerWithUserLocation", [&](NBDailyForecastViewController& card) {
                     card.setDailyDetailsPagingViewControllerFactory(
                         factory.assemblyAs<NBDailyDetailsPagingViewControllerAssembly, NBDailyDetailsPagingViewControllerFactory>());
+                });
+        });
+
+    // The hourly card's zoom slider is left to devices fast enough for its glides: not on an
+    // iPhone before the 4th hardware generation nor on an iPad before the 2nd. No analytics until
+    // the app has them.
+    cards.setCardDefinition(NBWeatherStripViewController::HourlyForecast,
+        [](NBStripViewCellViewControllerAssembly& a, const auto& location, const auto& resizeDelegate) {
+            return a.abstractStripViewCellViewControllerWithResizeDelegate<NBHourlyForecastViewController>(resizeDelegate, location,
+                "hourlyForecastViewControllerWithUserLocation", [](NBHourlyForecastViewController& card) {
+                    bool older = (NBSystemUtilities::iPhone() && NBSystemUtilities::isOlderThanVersion(4))
+                        || (NBSystemUtilities::iPad() && NBSystemUtilities::isOlderThanVersion(2));
+                    card.setGraphSliderEnabled(!older);
                 });
         });
 

@@ -80,6 +80,10 @@ public:
 
     bool isTracking() const { return m_tracking; }
     bool isTouchInside() const { return m_touchInside; }
+    /// Whether a drag that starts on the control belongs to it: while it tracks, the gesture
+    /// recognizers of the views around it do not begin on its touches (a slider in a paging
+    /// view). Buttons leave drags to the views around them.
+    virtual bool keepsDragsWhileTracking() const { return false; }
 
     void touchesBegan(const std::vector<std::shared_ptr<Touch>>&) override;
     void touchesMoved(const std::vector<std::shared_ptr<Touch>>&) override;

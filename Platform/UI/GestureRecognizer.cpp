@@ -1,5 +1,7 @@
 #include "Platform/UI/GestureRecognizer.h"
 
+#include "Platform/UI/Control.h"
+
 #include "Platform/UI/Touch.h"
 #include "Platform/UI/View.h"
 #include "Platform/UI/Window.h"
@@ -167,6 +169,14 @@ void GestureRecognizer::setState(State state)
         if (auto delegate = m_delegate.lock(); delegate && !delegate->gestureRecognizerShouldBegin(*this)) {
             applyState(State::Failed);
             return;
+        }
+        // A control tracking a drag of its own keeps its touches from the views around it.
+        for (const auto& touch : m_touches) {
+            auto control = std::dynamic_pointer_cast<Control>(touch->view());
+            if (control && control != view() && control->isTracking() && control->keepsDragsWhileTracking()) {
+                applyState(State::Failed);
+                return;
+            }
         }
         // Wait for the recognizers this one depends on.
         for (auto& weak : m_requiredToFail) {

@@ -55,6 +55,18 @@ constexpr CommandKind commandKinds[] = {
             TouchScript::drag(Window::keyWindow(), point(c, 0), point(c, 2), argument(c, 4));
             return argument(c, 4) + 0.01;
         } },
+    // A drag whose finger stays down, so a screenshot can show what a held control shows; `lift`
+    // ends it.
+    { .name = "drag-hold", .numbers = 5, .lastNumberIsTime = true,
+        .play = [](const ScriptRunner::Command& c) {
+            TouchScript::drag(Window::keyWindow(), point(c, 0), point(c, 2), argument(c, 4), 0, false);
+            return argument(c, 4) + 0.01;
+        } },
+    { .name = "lift", .numbers = 2,
+        .play = [](const ScriptRunner::Command& c) {
+            TouchScript::lift(Window::keyWindow(), point(c, 0));
+            return 0.1;
+        } },
     { .name = "longpress", .numbers = 3, .lastNumberIsTime = true,
         .play = [](const ScriptRunner::Command& c) {
             TouchScript::longPress(Window::keyWindow(), point(c, 0), argument(c, 2));

@@ -14,7 +14,8 @@
 namespace plat {
 
 /// Plays a script of user actions, one command a line, on the main run loop:
-///   wait S · tap X Y · drag X1 Y1 X2 Y2 S · longpress X Y S · type TEXT · return ·
+///   wait S · tap X Y · drag X1 Y1 X2 Y2 S · drag-hold X1 Y1 X2 Y2 S · lift X Y ·
+///   longpress X Y S · type TEXT · return ·
 ///   screenshot FILE · background · foreground · open-url URL · push JSON · location LAT LON ·
 ///   memory-warning · quit
 /// Points are screen points, times seconds. `type` inserts the rest of the line (spaces at its

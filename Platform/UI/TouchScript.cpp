@@ -29,7 +29,7 @@ void TouchScript::tap(const std::shared_ptr<Window>& window, Point point, TimeIn
     later(window, std::max(0.0, hold), [point, finger](Window& w) { w.touchUp(point, finger); });
 }
 
-void TouchScript::drag(const std::shared_ptr<Window>& window, Point from, Point to, TimeInterval duration, int finger)
+void TouchScript::drag(const std::shared_ptr<Window>& window, Point from, Point to, TimeInterval duration, int finger, bool lift)
 {
     if (!window)
         return;
@@ -40,7 +40,14 @@ void TouchScript::drag(const std::shared_ptr<Window>& window, Point from, Point 
         Point at { from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t };
         later(window, duration * t, [at, finger](Window& w) { w.touchMove(at, finger); });
     }
-    later(window, duration, [to, finger](Window& w) { w.touchUp(to, finger); });
+    if (lift)
+        later(window, duration, [to, finger](Window& w) { w.touchUp(to, finger); });
+}
+
+void TouchScript::lift(const std::shared_ptr<Window>& window, Point point, int finger)
+{
+    if (window)
+        window->touchUp(point, finger);
 }
 
 void TouchScript::longPress(const std::shared_ptr<Window>& window, Point point, TimeInterval duration, int finger)

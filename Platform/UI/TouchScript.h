@@ -16,8 +16,11 @@ class TouchScript {
 public:
     /// Down now, up after `hold` seconds.
     static void tap(const std::shared_ptr<Window>&, Point, TimeInterval hold = 0.05, int finger = 0);
-    /// Down at `from`, moving in a straight line to reach `to` after `duration`, then up.
-    static void drag(const std::shared_ptr<Window>&, Point from, Point to, TimeInterval duration, int finger = 0);
+    /// Down at `from`, moving in a straight line to reach `to` after `duration`, then up (unless
+    /// `lift` is false: the finger stays on `to` until `lift` is called for it).
+    static void drag(const std::shared_ptr<Window>&, Point from, Point to, TimeInterval duration, int finger = 0, bool lift = true);
+    /// Up now at `point`, for a finger a drag left down.
+    static void lift(const std::shared_ptr<Window>&, Point point, int finger = 0);
     /// Down, held still for `duration`, then up.
     static void longPress(const std::shared_ptr<Window>&, Point, TimeInterval duration, int finger = 0);
     /// Seconds between scheduled moves.

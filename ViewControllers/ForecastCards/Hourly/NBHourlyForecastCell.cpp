@@ -1,0 +1,101 @@
+#include "ViewControllers/ForecastCards/Hourly/NBHourlyForecastCell.h"
+
+#include "NBKit/Model/NBConditions.h"
+#include "Platform/Graphics/AttributedString.h"
+#include "Platform/UI/ImageView.h"
+#include "Platform/UI/Label.h"
+#include "UIToolkit/NBDateUtilities.h"
+#include "UIToolkit/NBFont.h"
+#include "UIToolkit/NBFormatterFactory.h"
+#include "UIToolkit/NBWeatherIconUtilities.h"
+#include "ViewControllers/ForecastCards/Hourly/NBHourlyForecastExtremes.h"
+#include "ViewControllers/ForecastCards/Hourly/NBHourlyForecastValueText.h"
+
+namespace {
+
+std::size_t characterCount(const std::string& utf8)
+{
+    std::size_t count = 0;
+    for (unsigned char byte : utf8)
+        count += (byte & 0xC0) != 0x80;
+    return count;
+}
+
+}
+
+std::shared_ptr<NBHourlyForecastCell> NBHourlyForecastCell::create(const plat::Rect& frame)
+{
+    auto cell = std::shared_ptr<NBHourlyForecastCell>(new NBHourlyForecastCell(frame));
+    const double width = frame.size.width;
+    cell->m_timeLabel = plat::Label::create({ 0, 4, width, 22 });
+    cell->m_weatherIconImageView = plat::ImageView::create();
+    cell->m_weatherIconImageView->setFrame({ (width - 36) / 2, 28, 36, 36 });
+    // Wider than the cell (which does not clip), so the selected hour's "100%" fits.
+    cell->m_weatherDataLabel = plat::Label::create({ -12, 64, width + 24, 30 });
+    for (const auto& label : { cell->m_timeLabel, cell->m_weatherDataLabel }) {
+        label->setTextAlignment(plat::TextAlignment::Center);
+        label->setTextColor(plat::Color::white());
+        label->setBackgroundColor(plat::Color::clear());
+    }
+    cell->contentView()->addSubview(cell->m_timeLabel);
+    cell->contentView()->addSubview(cell->m_weatherIconImageView);
+    cell->contentView()->addSubview(cell->m_weatherDataLabel);
+    return cell;
+}
+
+NBHourlyForecastCell::NBHourlyForecastCell(const plat::Rect& frame)
+    : CollectionViewCell(frame)
+{
+}
+
+void NBHourlyForecastCell::configureForTime(std::optional<plat::Date> time, std::optional<plat::TimeZone> timeZone, std::uint32_t cellType,
+    const NBConditions& hour)
+{
+    m_time = time;
+    m_timeZone = std::move(timeZone);
+    m_cellType = cellType;
+    m_weatherIconImageView->setImage(NBWeatherIconUtilities::imageForWeatherIcon(hour.weatherIcon()));
+    m_weatherDataText = NBHourlyForecastValueText::weatherDataText(hour, cellType);
+    setContentStateSelected(false);
+}
+
+void NBHourlyForecastCell::setSelected(bool selected)
+{
+    CollectionViewCell::setSelected(selected);
+    setContentStateSelected(selected);
+}
+
+void NBHourlyForecastCell::setContentStateSelected(bool selected)
+{
+    // The look follows the cell's own selection; the argument only styles the time.
+    const bool highlighted = isSelected();
+    const double alpha = highlighted ? 1.0 : 0.7;
+    m_weatherIconImageView->setAlpha(alpha);
+    m_timeLabel->setAlpha(alpha);
+    m_weatherDataLabel->setAlpha(alpha);
+    m_weatherIconImageView->setTransform(highlighted ? plat::AffineTransform::makeScale(1.15, 1.15) : plat::AffineTransform::identity());
+    const auto font = highlighted ? NBFont::mediumAppFontOfSize(30) : NBFont::regularAppFontOfSize(25);
+
+    if (m_weatherDataText) {
+        if (m_cellType == NBHourlyForecastExtremes::Precipitation) {
+            plat::AttributedString text(*m_weatherDataText, plat::TextAttributes { .font = font, .foregroundColor = plat::Color::white(), .kern = -0.5 });
+            text.append("%", plat::TextAttributes { .font = font.withSize(font.pointSize() / 2), .foregroundColor = plat::Color::white() });
+            m_weatherDataLabel->setAttributedText(text);
+        } else if (m_cellType <= NBHourlyForecastExtremes::Thermara) {
+            m_weatherDataLabel->setAttributedText(plat::AttributedString(*m_weatherDataText, plat::TextAttributes { .font = font, .foregroundColor = plat::Color::white(), .kern = -0.5 }));
+        }
+    }
+    m_timeLabel->setAttributedText(timeAttributedString(m_time, m_timeZone, selected));
+}
+
+plat::AttributedString NBHourlyForecastCell::timeAttributedString(std::optional<plat::Date> date, const std::optional<plat::TimeZone>& timeZone, bool selected)
+{
+    if (!date)
+        return {};
+    const auto font = selected ? NBFont::mediumAppFontOfSize(18) : NBFont::regularAppFontOfSize(16);
+    auto text = NBDateUtilities::friendlyHourOfDayStringFromDate(*date, timeZone);
+    if (characterCount(text) > 5)
+        text = NBFormatterFactory::shared24HourTimeOfDayFormatterForTimeZone(timeZone).format(*date);
+    double baselineOffset = 0;
+    return NBDateUtilities::attributedStringByFormattingTimeString(text, plat::TextAttributes { .font = font, .foregroundColor = plat::Color::white() }, false, &baselineOffset);
+}

@@ -1,0 +1,170 @@
+// The hourly card's frames at the phone's scale, in graph mode with 24 observed and 72 forecast
+// hours. HourlyCardFirstFrame: a new card, its hours joined and installed, laid out and drawn.
+// Goal: under 8 ms on one core. HourlyStripScrollStep: one scroll step of the hour strip (its
+// layout pass with the floating day labels and the selection, the slider following) and the card
+// drawn again. Goal: under 4 ms. HourlyBarTweenStep: one frame of the bars' glide after a change
+// of the charted quantity, and the card drawn again. Goal: under 4 ms.
+
+#include "Locations/NBUserLocation.h"
+#include "Locations/Preferences/NBUserPreferences.h"
+#include "NBKit/Services/NBCurrentConditionsService.h"
+#include "NBKit/Services/NBHourlyForecastService.h"
+#include "ViewControllers/ForecastCards/Hourly/NBHourlyForecastViewController.h"
+#include "ViewControllers/ForecastCards/NBLayoutModelsDataSource.h"
+
+#include "Platform/Foundation/Clock.h"
+#include "Platform/Foundation/DispatchQueue.h"
+#include "Platform/Foundation/RunLoop.h"
+#include "Platform/Foundation/TimeZone.h"
+#include "Platform/Foundation/UserDefaults.h"
+#include "Platform/UI/CollectionView.h"
+#include "Platform/UI/Layer.h"
+#include "Platform/UI/LayerRenderer.h"
+#include "Platform/UI/SegmentedControl.h"
+#include "Platform/UI/View.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <unistd.h>
+
+namespace {
+
+std::shared_ptr<plat::ManualClock> useManualClock()
+{
+    static auto clock = plat::ManualClock::create();
+    plat::RunLoop::main().setClock(clock);
+    return clock;
+}
+
+/// The merge joins on the calling thread, so a frame's cost includes it.
+class InlineQueue final : public plat::DispatchQueue {
+public:
+    InlineQueue()
+        : DispatchQueue("inline")
+    {
+    }
+    void async(std::function<void()> block) override { block(); }
+    void sync(const std::function<void()>& block) override { block(); }
+    bool isCurrent() const override { return false; }
+};
+
+NBMeasurement celsius(double value) { return NBMeasurement::measurementWithValue(value, 17, "C"); }
+
+NBServiceList ninetySixHours()
+{
+    std::vector<NBHourlyForecast> forecast(72);
+    for (std::size_t i = 0; i < forecast.size(); ++i) {
+        auto& hour = forecast[i];
+        hour.setDateTime(plat::Date::fromTimeIntervalSince1970(1418000400 + double(i) * 3600));
+        hour.setTimeZone(plat::TimeZone::gmt());
+        hour.setTemperature(celsius(4 + double(i % 24) / 3));
+        hour.setThermaraTemperature(celsius(1 + double(i % 24) / 3));
+        hour.setPrecipitationProbability(int(i * 7 % 100));
+        hour.setWeatherIcon(int(i % 7) + 1);
+        hour.setIconPhrase("Partly sunny");
+    }
+    std::vector<NBCurrentConditions> observed(24);
+    for (std::size_t i = 0; i < observed.size(); ++i) {
+        char stamp[40];
+        std::snprintf(stamp, sizeof stamp, "2014-12-07T%02zu:53:00+00:00", i);
+        observed[i].setLocalObservationDateTime(stamp);
+        NBWeatherMeasurements temperature;
+        temperature.setMetric(celsius(3 + double(i) / 4));
+        observed[i].setTemperature(temperature);
+        observed[i].setWeatherIcon(int(i % 7) + 1);
+    }
+    auto hourly = NBHourlyForecastService::serviceWithLocationKey("328328", 72);
+    hourly->setResult(NBEntity::make(forecast));
+    auto historical = NBCurrentConditionsService::serviceWithLocationKey("328328", true);
+    historical->setResult(NBEntity::make(observed));
+    return { hourly, historical };
+}
+
+std::shared_ptr<NBUserPreferences> benchPreferences()
+{
+    static auto preferences = NBUserPreferences::createWithStore(
+        plat::UserDefaults::open(std::filesystem::temp_directory_path() / ("veldrin-hourly-bench-" + std::to_string(::getpid()) + ".plist")));
+    return preferences;
+}
+
+std::shared_ptr<NBHourlyForecastViewController> showCard(const NBServiceList& services)
+{
+    auto card = NBStripViewCellViewController::create<NBHourlyForecastViewController>(nullptr, nullptr, {}, std::make_shared<NBUserLocation>());
+    card->setUserPreferences(benchPreferences());
+    card->setLayoutModelsDataSource(NBLayoutModelsDataSource::createWithPreferences(benchPreferences()));
+    card->setMergeQueue(std::make_shared<InlineQueue>());
+    card->view();
+    card->dataRetrievalDidCompleteWithServices(services, std::nullopt);
+    plat::RunLoop::main().runUntilIdle();
+    card->view()->layoutIfNeeded();
+    return card;
+}
+
+void HourlyCardFirstFrame(benchmark::State& state)
+{
+    useManualClock();
+    auto services = ninetySixHours();
+    for (auto _ : state) {
+        plat::LayerRenderer renderer({ 320, 420 }, 2);
+        auto card = showCard(services);
+        benchmark::DoNotOptimize(renderer.render(*card->view()->layer()));
+        state.PauseTiming();
+        card.reset();
+        state.ResumeTiming();
+    }
+    state.SetLabel("goal: under 8 ms");
+}
+BENCHMARK(HourlyCardFirstFrame)->Unit(benchmark::kMillisecond);
+
+void HourlyStripScrollStep(benchmark::State& state)
+{
+    useManualClock();
+    plat::LayerRenderer renderer({ 320, 420 }, 2);
+    auto card = showCard(ninetySixHours());
+    renderer.render(*card->view()->layer());
+    auto strip = card->collectionView();
+    strip->setDragging(true);
+    double step = 7;
+    for (auto _ : state) {
+        auto offset = strip->contentOffset();
+        if (offset.x + step > strip->maximumContentOffset().x || offset.x + step < strip->minimumContentOffset().x)
+            step = -step;
+        strip->setContentOffset({ offset.x + step, 0 });
+        card->view()->layoutIfNeeded();
+        benchmark::DoNotOptimize(renderer.render(*card->view()->layer()));
+    }
+    strip->setDragging(false);
+    state.SetLabel("goal: under 4 ms");
+}
+BENCHMARK(HourlyStripScrollStep)->Unit(benchmark::kMillisecond);
+
+void HourlyBarTweenStep(benchmark::State& state)
+{
+    auto clock = useManualClock();
+    plat::LayerRenderer renderer({ 320, 420 }, 2);
+    auto card = showCard(ninetySixHours());
+    renderer.render(*card->view()->layer());
+    auto selector = card->extremesSegmentedControl();
+    std::size_t quantity = 0;
+    double elapsed = 1;
+    for (auto _ : state) {
+        // A new change of quantity whenever the glide of the last one has ended.
+        if (elapsed >= 0.5) {
+            state.PauseTiming();
+            quantity = (quantity + 1) % 3;
+            selector->setSelectedSegmentIndex(quantity);
+            card->extremesSegmentedControlValueChanged();
+            elapsed = 0;
+            state.ResumeTiming();
+        }
+        clock->advance(1.0 / 60);
+        elapsed += 1.0 / 60;
+        benchmark::DoNotOptimize(renderer.render(*card->view()->layer()));
+    }
+    state.SetLabel("goal: under 4 ms");
+}
+BENCHMARK(HourlyBarTweenStep)->Unit(benchmark::kMillisecond);
+
+}
