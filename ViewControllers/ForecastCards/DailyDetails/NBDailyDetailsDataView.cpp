@@ -109,6 +109,9 @@ std::shared_ptr<plat::Label> makeLabel(plat::View& parent)
     label->setTextColor(plat::Color::white());
     label->setBackgroundColor(plat::Color::clear());
     label->setFont(NBFont::lightAppFontOfSize(LineFontSize));
+    // Long texts (a moon phase, another language) shrink rather than lose their end.
+    label->setAdjustsFontSizeToFitWidth(true);
+    label->setMinimumScaleFactor(0.7);
     parent.addSubview(label);
     return label;
 }
@@ -329,20 +332,22 @@ double NBDailyDetailsDataView::layoutRows(double width, bool apply) const
     place(m_weatherSummaryLabel, { summaryX, IconTop + std::max(0.0, (IconSize - summaryHeight) / 2), summaryWidth, summaryHeight });
     double y = IconTop + std::max(IconSize, summaryHeight) + SectionGap;
 
-    // Two columns: the precipitation lines on the left, cloud, UV, rise, set and phase on the right.
-    const double column = inner / 2;
+    // Two columns: the short precipitation lines on the left, cloud, UV, rise, set and the phase's
+    // longer name on the right.
+    const double leftColumn = std::round(inner * 0.42);
+    const double column = inner - leftColumn;
     const std::shared_ptr<plat::Label>* left[] = { &m_precipitationLabel, &m_rainLabel, &m_snowLabel, &m_iceLabel, &m_thunderstormLabel };
     const std::shared_ptr<plat::Label>* right[] = { &m_cloudCoverLabel, &m_uvIndexLabel, &m_timeOfRisingLabel, &m_timeOfSettingLabel,
         &m_moonPhaseLabel };
     for (std::size_t row = 0; row < 5; ++row) {
-        place(*left[row], { Margin, y + row * LineHeight, column, LineHeight });
-        place(*right[row], { Margin + column, y + row * LineHeight, column, LineHeight });
+        place(*left[row], { Margin, y + row * LineHeight, leftColumn, LineHeight });
+        place(*right[row], { Margin + leftColumn, y + row * LineHeight, column, LineHeight });
     }
     y += 5 * LineHeight + SectionGap;
     place(m_windTitleLabel, { Margin, y, inner, LineHeight });
     y += LineHeight;
-    place(m_windSpeedLabel, { Margin, y, column, LineHeight });
-    place(m_windGustsLabel, { Margin + column, y, column, LineHeight });
+    place(m_windSpeedLabel, { Margin, y, leftColumn, LineHeight });
+    place(m_windGustsLabel, { Margin + leftColumn, y, column, LineHeight });
     y += LineHeight;
     place(m_windDirectionLabel, { Margin, y, inner, LineHeight });
     y += LineHeight;

@@ -41,7 +41,7 @@ class NBDailyDetailsDataView : public plat::View {
 public:
     static constexpr double Margin = 15;
     static constexpr double NightTitleMargin = 15;
-    static constexpr plat::Size ButtonSize { 64, 30 };
+    static constexpr plat::Size ButtonSize { 58, 30 };
     /// Below this the thunderstorm line reads a single space.
     static constexpr int ThunderstormLikelyProbability = 75;
 
