@@ -4,12 +4,18 @@
 #include "AppShell/Launch/NBControllerAssembly.h"
 #include "AppShell/Launch/NBDailyDetailsPagingViewControllerAssembly.h"
 #include "AppShell/Launch/NBNavigationAssembly.h"
+#include "AppShell/Launch/NBNecessaryEvilsAssembly.h"
 #include "AppShell/Launch/NBStripViewCellViewControllerAssembly.h"
 #include "AppShell/Launch/NBViewControllerAssembly.h"
+#include "AppShell/Refresh/NBRefreshController.h"
+#include "AppShell/Strips/NBStripViewController.h"
 #include "AppShell/Strips/NBWeatherStripViewController.h"
 #include "Locations/Search/NBSearchViewController.h"
 #include "UIToolkit/NBSystemUtilities.h"
 #include "ViewControllers/ForecastCards/Daily/NBDailyForecastViewController.h"
+#include "ViewControllers/ForecastCards/DailyDetails/NBDailyDetailsDataSource.h"
+#include "ViewControllers/ForecastCards/DailyDetails/NBDailyDetailsPagingViewController.h"
+#include "ViewControllers/ForecastCards/DailyDetails/NBDailyDetailsViewControllerFactory.h"
 #include "ViewControllers/ForecastCards/Hourly/NBHourlyForecastViewController.h"
 #include "ViewControllers/ForecastCards/Landing/NBLandingScreenViewController.h"
 #include "ViewControllers/ForecastCards/Precipio/NBPrecipioStripViewController.h"
@@ -71,4 +77,24 @@ void installViewControllers(NBComponentFactory& factory)
         overlay->setSearchScreenFactory([&screens] { return screens.pinpointSearchViewController(); });
         return overlay;
     });
+
+    // The daily details, made per opening: a new horizontal strip and data source over the user's
+    // locations, moving the location bar as it pages, with pages that refresh through the refresh
+    // coordinator, and the main screen's pull-to-refresh handler. No analytics until the app has them.
+    factory.assembly<NBDailyDetailsPagingViewControllerAssembly>().setDailyDetailsPagingDefinition(
+        [&factory](NBDailyDetailsPagingViewControllerAssembly&, const auto& location, const auto& model) {
+            auto& navigation = factory.assembly<NBNavigationAssembly>();
+            auto strip = NBStripViewController::create();
+            strip->setLayoutDirectionType(NBStripViewController::LayoutDirectionHorizontal);
+            auto dataSource = NBDailyDetailsDataSource::create();
+            dataSource->setUserLocationsController(factory.assembly<NBControllerAssembly>().userLocationsController());
+            dataSource->setLocationBarTransitionViewController(navigation.locationBarTransitionViewController());
+            dataSource->setScrollListenerController(factory.assembly<NBNecessaryEvilsAssembly>().horizontalStripViewControllerScrollListener());
+            dataSource->setOpaqueLocationSearchScreen(true);
+            dataSource->setPageFactory(std::make_shared<NBDailyDetailsViewControllerFactory>(navigation.refreshController(), nullptr));
+            auto pager = NBDailyDetailsPagingViewController::create(std::move(strip), std::move(dataSource), location,
+                model ? std::optional(*model) : std::nullopt);
+            pager->setPullToRefreshGestureHandler(navigation.pullToRefreshGestureHandler());
+            return pager;
+        });
 }

@@ -12,6 +12,7 @@
 #include "ViewControllers/ForecastCards/Daily/NBDailyForecastCell.h"
 #include "ViewControllers/ForecastCards/Daily/NBDailyForecastCollectionViewLayout.h"
 #include "ViewControllers/ForecastCards/Daily/NBToggleNumberOfDaysCell.h"
+#include "ViewControllers/ForecastCards/DailyDetails/NBDailyDetailsPagingViewController.h"
 #include "ViewControllers/ForecastCards/NBDailyDetailsViewControllerLayoutModel.h"
 #include "ViewControllers/ForecastCards/NBLayoutModelsDataSource.h"
 
@@ -26,20 +27,6 @@
 namespace {
 
 constexpr plat::Rect titleFrame { 15, 8, 290, 30 };
-
-template<class T>
-concept CompleteType = requires { sizeof(T); };
-
-// The pager joins the app with its own screen; until its class is defined where this file is
-// compiled, what the factory makes cannot be presented here.
-template<class Overlay>
-std::shared_ptr<NBPresentableViewController> presentable(const std::shared_ptr<Overlay>& overlay)
-{
-    if constexpr (CompleteType<Overlay>)
-        return overlay;
-    else
-        return nullptr;
-}
 
 }
 
@@ -256,7 +243,7 @@ std::shared_ptr<NBPresentableViewController> NBDailyForecastViewController::make
     const std::shared_ptr<NBDailyDetailsViewControllerLayoutModel>& layoutModel)
 {
     auto factory = m_dailyDetailsFactory.lock();
-    return factory ? presentable(factory->dailyDetailsPagingViewControllerWithUserLocation(userLocation(), layoutModel)) : nullptr;
+    return factory ? factory->dailyDetailsPagingViewControllerWithUserLocation(userLocation(), layoutModel) : nullptr;
 }
 
 void NBDailyForecastViewController::presentDetailsForForecast(const NBDailyForecast& forecast)

@@ -107,7 +107,7 @@ public:
     void numberOfDaysSelectorCellDidChangeSelectedNumberOfDays(NBNumberOfDaysSelectorCell&, std::int64_t numberOfDays) override;
 
 protected:
-    /// The pager the factory makes, as an overlay; none while the pager's class is not in the app.
+    /// The pager the factory makes, as an overlay; none while the factory makes none.
     virtual std::shared_ptr<NBPresentableViewController> makeDailyDetailsOverlay(const std::shared_ptr<NBDailyDetailsViewControllerLayoutModel>& layoutModel);
 
 private:

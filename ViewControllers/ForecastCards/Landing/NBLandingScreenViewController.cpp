@@ -28,6 +28,7 @@
 #include "UIToolkit/NBLocalizationUtilities.h"
 #include "UIToolkit/NBShadowSeparatorView.h"
 #include "ViewControllers/ForecastCards/Landing/NBLandingScreenCircleView.h"
+#include "ViewControllers/ForecastCards/DailyDetails/NBDailyDetailsPagingViewController.h"
 #include "ViewControllers/ForecastCards/NBDailyDetailsViewControllerLayoutModel.h"
 #include "ViewControllers/ForecastCards/Precipio/NBPrecipioStripViewController.h"
 
@@ -46,20 +47,6 @@ constexpr double ButtonSpacing = 4;
 constexpr double SeparatorHeight = 4;
 constexpr double StatusBarHeight = 20;
 constexpr double AnimationDuration = 0.5;
-
-template<class T>
-concept CompleteType = requires { sizeof(T); };
-
-// The overlays' classes join the app with their own screens; until a class is defined where this
-// file is compiled (its header included above), what its factory makes cannot be presented here.
-template<class Overlay>
-std::shared_ptr<NBPresentableViewController> presentable(const std::shared_ptr<Overlay>& overlay)
-{
-    if constexpr (CompleteType<Overlay>)
-        return overlay;
-    else
-        return nullptr;
-}
 
 std::string temperatureText(const NBMeasurement& measurement)
 {
@@ -386,14 +373,14 @@ void NBLandingScreenViewController::dataRetrievalDidCompleteWithServices(const N
 std::shared_ptr<NBPresentableViewController> NBLandingScreenViewController::makePrecipioOverlay()
 {
     auto factory = m_precipioFactory.lock();
-    return factory ? presentable(factory->precipioStripViewControllerWithUserLocation(userLocation())) : nullptr;
+    return factory ? factory->precipioStripViewControllerWithUserLocation(userLocation()) : nullptr;
 }
 
 std::shared_ptr<NBPresentableViewController> NBLandingScreenViewController::makeDailyDetailsOverlay(
     const std::shared_ptr<NBDailyDetailsViewControllerLayoutModel>& layoutModel)
 {
     auto factory = m_dailyDetailsFactory.lock();
-    return factory ? presentable(factory->dailyDetailsPagingViewControllerWithUserLocation(userLocation(), layoutModel)) : nullptr;
+    return factory ? factory->dailyDetailsPagingViewControllerWithUserLocation(userLocation(), layoutModel) : nullptr;
 }
 
 void NBLandingScreenViewController::precipioButtonPressed()

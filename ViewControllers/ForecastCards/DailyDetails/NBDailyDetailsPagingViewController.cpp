@@ -1,0 +1,44 @@
+#include "ViewControllers/ForecastCards/DailyDetails/NBDailyDetailsPagingViewController.h"
+
+#include "ViewControllers/ForecastCards/DailyDetails/NBDailyDetailsAnalytics.h"
+#include "ViewControllers/ForecastCards/DailyDetails/NBDailyDetailsDataSource.h"
+
+namespace {
+
+std::shared_ptr<NBDailyDetailsDataSource> receivingModel(std::shared_ptr<NBDailyDetailsDataSource> dataSource,
+    std::optional<NBDailyDetailsViewControllerLayoutModel> model)
+{
+    if (dataSource)
+        dataSource->setInitialLayoutModel(std::move(model));
+    return dataSource;
+}
+
+}
+
+std::shared_ptr<NBDailyDetailsPagingViewController> NBDailyDetailsPagingViewController::create(std::shared_ptr<NBStripViewController> stripViewController,
+    std::shared_ptr<NBDailyDetailsDataSource> dailyDetailsDataSource, std::shared_ptr<NBUserLocation> userLocation,
+    std::optional<NBDailyDetailsViewControllerLayoutModel> initialLayoutModel)
+{
+    auto dataSource = receivingModel(std::move(dailyDetailsDataSource), std::move(initialLayoutModel));
+    return std::shared_ptr<NBDailyDetailsPagingViewController>(
+        new NBDailyDetailsPagingViewController(std::move(stripViewController), std::move(dataSource), std::move(userLocation)));
+}
+
+NBDailyDetailsPagingViewController::NBDailyDetailsPagingViewController(std::shared_ptr<NBStripViewController> stripViewController,
+    std::shared_ptr<NBDailyDetailsDataSource> dailyDetailsDataSource, std::shared_ptr<NBUserLocation> userLocation)
+    : NBGenericPagingViewController(std::move(stripViewController), std::move(userLocation), dailyDetailsDataSource)
+    , m_dailyDetailsDataSource(std::move(dailyDetailsDataSource))
+{
+}
+
+NBDailyDetailsPagingViewController::~NBDailyDetailsPagingViewController() = default;
+
+void NBDailyDetailsPagingViewController::viewDidAppear(bool animated)
+{
+    NBGenericPagingViewController::viewDidAppear(animated);
+    if (m_reportedScreenView)
+        return;
+    m_reportedScreenView = true;
+    if (m_analytics)
+        m_analytics->captureScreenViewForViewController(*this);
+}

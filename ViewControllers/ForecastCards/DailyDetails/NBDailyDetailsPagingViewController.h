@@ -1,0 +1,46 @@
+#pragma once
+
+#include "AppShell/Presentation/NBGenericPagingViewController.h"
+#include "ViewControllers/ForecastCards/NBDailyDetailsViewControllerLayoutModel.h"
+
+#include <memory>
+#include <optional>
+
+class NBDailyDetailsAnalytics;
+class NBDailyDetailsDataSource;
+
+/// The daily-details overlay: a full-screen pager with one daily-details page per location, opened
+/// by the landing card's today button and by a day of the daily card at their location, with the
+/// day and half they name. As the user pages, the next location's page shows the same calendar
+/// day, half, indicator slot and scroll offset (the data source carries them).
+///
+/// Everything else is the generic location pager's: it pages between all locations, answers the
+/// location list while on top, hands its pages to the refresh coordinator, is locked by the refresh
+/// policy while a refresh shows, pulls to refresh and is flicked up to dismiss. Made per opening by
+/// the composition root; never reused. Main thread only.
+class NBDailyDetailsPagingViewController final : public NBGenericPagingViewController {
+public:
+    static constexpr const char* ClassName = "NBDailyDetailsPagingViewController";
+    static constexpr const char* ScreenName = "Daily Details Overlay";
+
+    /// The location first, then the data source receives the model and the strip; the strip's data
+    /// source and delegate become the data source.
+    static std::shared_ptr<NBDailyDetailsPagingViewController> create(std::shared_ptr<NBStripViewController> stripViewController,
+        std::shared_ptr<NBDailyDetailsDataSource> dailyDetailsDataSource, std::shared_ptr<NBUserLocation> userLocation,
+        std::optional<NBDailyDetailsViewControllerLayoutModel> initialLayoutModel);
+    ~NBDailyDetailsPagingViewController() override;
+
+    const std::shared_ptr<NBDailyDetailsDataSource>& dailyDetailsDataSource() const { return m_dailyDetailsDataSource; }
+    /// Told of the pager's screen view the first time it appears; none sends nothing.
+    void setAnalytics(std::shared_ptr<NBDailyDetailsAnalytics> analytics) { m_analytics = std::move(analytics); }
+
+    void viewDidAppear(bool animated) override;
+
+private:
+    NBDailyDetailsPagingViewController(std::shared_ptr<NBStripViewController> stripViewController,
+        std::shared_ptr<NBDailyDetailsDataSource> dailyDetailsDataSource, std::shared_ptr<NBUserLocation> userLocation);
+
+    std::shared_ptr<NBDailyDetailsDataSource> m_dailyDetailsDataSource;
+    std::shared_ptr<NBDailyDetailsAnalytics> m_analytics;
+    bool m_reportedScreenView { false };
+};
