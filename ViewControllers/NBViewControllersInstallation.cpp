@@ -1,23 +1,34 @@
 #include "ViewControllers/NBViewControllersInstallation.h"
 
+#include "AppShell/Launch/NBAlertsPagingViewControllerAssembly.h"
 #include "AppShell/Launch/NBComponentFactory.h"
 #include "AppShell/Launch/NBControllerAssembly.h"
 #include "AppShell/Launch/NBDailyDetailsPagingViewControllerAssembly.h"
+#include "AppShell/Launch/NBLFSPagingViewControllerAssembly.h"
 #include "AppShell/Launch/NBNavigationAssembly.h"
 #include "AppShell/Launch/NBNecessaryEvilsAssembly.h"
 #include "AppShell/Launch/NBStripViewCellViewControllerAssembly.h"
 #include "AppShell/Launch/NBViewControllerAssembly.h"
+#include "AppShell/Presentation/NBGenericPagingViewController.h"
+#include "AppShell/Presentation/NBStackablePresentationController.h"
+#include "AppShell/Refresh/NBPullToRefreshGestureHandler.h"
 #include "AppShell/Refresh/NBRefreshController.h"
+#include "AppShell/Strips/NBScrollListenerController.h"
 #include "AppShell/Strips/NBStripViewController.h"
 #include "AppShell/Strips/NBWeatherStripViewController.h"
+#include "Locations/NBUserLocationsController.h"
 #include "Locations/Search/NBSearchViewController.h"
 #include "UIToolkit/NBSystemUtilities.h"
+#include "ViewControllers/ForecastCards/Alerts/NBAlertsPagingViewControllerFactory.h"
+#include "ViewControllers/ForecastCards/Alerts/NBExpandableAlertView.h"
 #include "ViewControllers/ForecastCards/Daily/NBDailyForecastViewController.h"
 #include "ViewControllers/ForecastCards/DailyDetails/NBDailyDetailsDataSource.h"
 #include "ViewControllers/ForecastCards/DailyDetails/NBDailyDetailsPagingViewController.h"
 #include "ViewControllers/ForecastCards/DailyDetails/NBDailyDetailsViewControllerFactory.h"
 #include "ViewControllers/ForecastCards/Hourly/NBHourlyForecastViewController.h"
 #include "ViewControllers/ForecastCards/Landing/NBLandingScreenViewController.h"
+#include "ViewControllers/ForecastCards/LookingAhead/NBLFSPagingViewConrollerFactory.h"
+#include "ViewControllers/ForecastCards/LookingAhead/NBLookingAheadViewController.h"
 #include "ViewControllers/ForecastCards/Precipio/NBPrecipioStripViewController.h"
 #include "ViewControllers/ForecastCards/SunAndMoon/NBSunAndMoonViewController.h"
 
@@ -35,6 +46,8 @@ void installViewControllers(NBComponentFactory& factory)
                     card.setPrecipioStripViewControllerFactory(factory.assemblyAs<NBViewControllerAssembly, NBPrecipioStripViewControllerFactory>());
                     card.setDailyDetailsPagingViewControllerFactory(
                         factory.assemblyAs<NBDailyDetailsPagingViewControllerAssembly, NBDailyDetailsPagingViewControllerFactory>());
+                    card.setAlertsPagingViewControllerFactory(
+                        factory.assemblyAs<NBAlertsPagingViewControllerAssembly, NBGenericPagingViewControllerFactory>());
                 });
         });
 
@@ -43,6 +56,16 @@ void installViewControllers(NBComponentFactory& factory)
         [](NBStripViewCellViewControllerAssembly& a, const auto& location, const auto& resizeDelegate) {
             return a.abstractStripViewCellViewControllerWithResizeDelegate<NBSunAndMoonViewController>(resizeDelegate, location,
                 "sunAndMoonViewControllerWithUserLocation");
+        });
+
+    // The looking-ahead card opens the looking-ahead pager through its factory.
+    cards.setCardDefinition(NBWeatherStripViewController::LookingAhead,
+        [&factory](NBStripViewCellViewControllerAssembly& a, const auto& location, const auto& resizeDelegate) {
+            return a.abstractStripViewCellViewControllerWithResizeDelegate<NBLookingAheadViewController>(resizeDelegate, location,
+                "lookingAheadViewControllerWithUserLocation", [&](NBLookingAheadViewController& card) {
+                    card.setLfsPagingViewControllerFactory(
+                        factory.assemblyAs<NBLFSPagingViewControllerAssembly, NBGenericPagingViewControllerFactory>());
+                });
         });
 
     // The daily card opens the daily details through their factory, as the landing card does.
@@ -97,4 +120,29 @@ void installViewControllers(NBComponentFactory& factory)
             pager->setPullToRefreshGestureHandler(navigation.pullToRefreshGestureHandler());
             return pager;
         });
+    // The per-location overlay pagers take the app's refresh coordinator, strip scroll listener,
+    // locations and pull-to-refresh handler at each opening. No scene until the app has one.
+    auto pagerParts = [&factory] {
+        auto& navigation = factory.assembly<NBNavigationAssembly>();
+        return NBOverlayPagerParts {
+            .refreshDelegate = std::static_pointer_cast<NBRefreshDelegate>(navigation.refreshController()),
+            .scrollListenerController = factory.assembly<NBNecessaryEvilsAssembly>().horizontalStripViewControllerScrollListener(),
+            .userLocationsController = factory.assembly<NBControllerAssembly>().userLocationsController(),
+            .animationViewController = nullptr,
+            .pullToRefreshGestureHandler = navigation.pullToRefreshGestureHandler(),
+            .presentationController = navigation.presentationController(),
+        };
+    };
+
+    // The alerts overlay, opened by the main screen's banner and by push notifications; the main
+    // screen loads the banner from its nib.
+    NBExpandableAlertView::registerNib();
+    auto alertsPagers = NBAlertsPagingViewControllerFactory::create(pagerParts);
+    factory.assembly<NBAlertsPagingViewControllerAssembly>().setPagerDefinition(
+        [alertsPagers](const auto& location) { return alertsPagers->genericPagingViewControllerWithUserLocation(location); });
+
+    // The looking-ahead overlay, opened by the looking-ahead card.
+    auto lookingAheadPagers = NBLFSPagingViewConrollerFactory::create(pagerParts);
+    factory.assembly<NBLFSPagingViewControllerAssembly>().setPagerDefinition(
+        [lookingAheadPagers](const auto& location) { return lookingAheadPagers->genericPagingViewControllerWithUserLocation(location); });
 }

@@ -64,10 +64,10 @@ public:
         const std::shared_ptr<NBUserLocation>& userLocation, const std::shared_ptr<NBDailyDetailsViewControllerLayoutModel>& initialLayoutModel) = 0;
 };
 
-/// The alerts overlay: a pager of the locations' alerts, opened at a location.
-class NBAlertsPagingViewControllerFactory {
+/// A per-location overlay pager (the alerts and the looking-ahead overlays), opened at a location.
+class NBGenericPagingViewControllerFactory {
 public:
-    virtual ~NBAlertsPagingViewControllerFactory() = default;
+    virtual ~NBGenericPagingViewControllerFactory() = default;
     virtual std::shared_ptr<NBPresentableViewController> genericPagingViewControllerWithUserLocation(
         const std::shared_ptr<NBUserLocation>& userLocation) = 0;
 };

@@ -1,5 +1,6 @@
 #include "AppShell/Launch/NBNavigationAssembly.h"
 
+#include "AppShell/Launch/NBAlertsPagingViewControllerAssembly.h"
 #include "AppShell/Launch/NBComponentFactory.h"
 #include "AppShell/Launch/NBNecessaryEvilsAssembly.h"
 #include "AppShell/Launch/NBViewControllerAssembly.h"
@@ -69,6 +70,8 @@ std::shared_ptr<NBNavigationViewController> NBNavigationAssembly::navigationView
         [this](NBNavigationViewController& screen) {
             screen.setPageStripViewController(pageStripViewController());
             screen.setLocationListViewController(locationListViewController());
+            screen.setAlertsPagingViewControllerFactory(
+                factory().assemblyAs<NBAlertsPagingViewControllerAssembly, NBGenericPagingViewControllerFactory>());
             // No scene yet: the screen skips its steps.
             screen.setAnimationViewController(nullptr);
         });
@@ -109,8 +112,12 @@ std::shared_ptr<NBLocationBarViewController> NBNavigationAssembly::locationBarVi
 
 std::shared_ptr<NBStackablePresentationController> NBNavigationAssembly::presentationController()
 {
-    // The animated scene and the alerts pager are set here once the app has them.
-    return make<NBStackablePresentationController>("presentationController", [] { return NBStackablePresentationController::create(); });
+    // The animated scene is set here once the app has one.
+    return make<NBStackablePresentationController>("presentationController", [] { return NBStackablePresentationController::create(); },
+        [this](NBStackablePresentationController& controller) {
+            controller.setAlertsPagingViewControllerFactory(
+                factory().assemblyAs<NBAlertsPagingViewControllerAssembly, NBGenericPagingViewControllerFactory>());
+        });
 }
 
 std::shared_ptr<NBMainScreenPresentationDelegate> NBNavigationAssembly::presentationControllerDelegate()

@@ -54,8 +54,8 @@ public:
 
     /// Singleton: the one presenter of overlays, also bound as the push controller's
     /// `NBAlertsOverlayPresenting`. Its `delegate`, `locationBarDelegate` and
-    /// `locationBarTransitionViewController` are filled by type; the scene and the alerts pager
-    /// join once the app has them.
+    /// `locationBarTransitionViewController` are filled by type; the alerts pager comes from its
+    /// assembly; the scene joins once the app has one.
     std::shared_ptr<NBStackablePresentationController> presentationController();
     /// Singleton: the presenter's delegate, hosting overlays in `pageStripViewController`. Its
     /// `presentationController` and `userLocationsController` are filled by type; the location

@@ -1,10 +1,13 @@
 #include "AppShell/Navigation/NBNavigationViewController.h"
 
+#include "AppShell/Launch/NBFactoryProtocols.h"
+#include "AppShell/Navigation/NBAlertBanner.h"
 #include "AppShell/Navigation/NBAnimationViewController.h"
 #include "AppShell/Navigation/NBLocationBarTransitionViewController.h"
 #include "AppShell/Navigation/NBLocationBarViewController.h"
 #include "AppShell/Navigation/NBMainScreenLocationBarDelegate.h"
 #include "AppShell/Navigation/NBPageStripViewControllerDataSource.h"
+#include "AppShell/Presentation/NBPresentationController.h"
 #include "AppShell/Refresh/NBPullToRefreshGestureHandler.h"
 #include "AppShell/Refresh/NBRefreshControlView.h"
 #include "AppShell/Refresh/NBRefreshController.h"
@@ -19,6 +22,7 @@
 #include "NBKit/Model/NBAlert.h"
 #include "NBKit/Services/NBAlertService.h"
 #include "Platform/Foundation/DispatchQueue.h"
+#include "Platform/UI/NibRegistry.h"
 #include "Platform/UI/ScrollView.h"
 #include "UIToolkit/NBColor.h"
 
@@ -124,10 +128,52 @@ void NBNavigationViewController::viewDidLoad()
     // The list hidden above the screen and the pages at full height.
     if (m_locationBarDelegate)
         m_locationBarDelegate->positionViewControllersAnimated(false);
-    // The alert banner joins here with its class (and is handed to the presenter, `setAlertView`).
 
     setRefreshDelegate(std::static_pointer_cast<NBRefreshDelegate>(m_refreshController));
+    setupExpandableAlertView();
     m_firstLaunch = true;
+}
+
+void NBNavigationViewController::setupExpandableAlertView()
+{
+    if (!plat::NibRegistry::hasNib(NBAlertBanner::NibName))
+        return;
+    auto nib = plat::NibRegistry::load(NBAlertBanner::NibName);
+    auto bannerView = nib ? nib->firstTopLevelObject<plat::View>() : nullptr;
+    auto* banner = dynamic_cast<NBAlertBanner*>(bannerView.get());
+    if (!banner)
+        return;
+    m_alertView = bannerView;
+    m_alertBanner = banner;
+    banner->setDelegate(std::static_pointer_cast<NBExpandableAlertViewDelegate>(
+        std::static_pointer_cast<NBNavigationViewController>(shared_from_this())));
+    view()->addSubview(m_alertView);
+    m_alertViewTrailingOffset = AlertViewStartOffset;
+    placeAlertView();
+    banner->setExpanded(false);
+    if (m_presentationController)
+        m_presentationController->setAlertView(m_alertView);
+    if (m_pullToRefreshGestureHandler)
+        m_pullToRefreshGestureHandler->setAlertsView(m_alertView);
+}
+
+void NBNavigationViewController::placeAlertView()
+{
+    if (!m_alertView)
+        return;
+    double top = AlertViewTopMargin;
+    if (m_locationListViewController && m_locationListViewController->isViewLoaded())
+        top += m_locationListViewController->view()->frame().maxY();
+    // The banner sets its own width; its right edge is the screen's.
+    auto frame = m_alertView->frame();
+    double right = view()->bounds().maxX() + m_alertViewTrailingOffset;
+    m_alertView->setFrame({ right - frame.size.width, top, frame.size.width, frame.size.height });
+}
+
+void NBNavigationViewController::viewDidLayoutSubviews()
+{
+    ViewController::viewDidLayoutSubviews();
+    placeAlertView();
 }
 
 void NBNavigationViewController::viewDidAppear(bool animated)
@@ -232,9 +278,13 @@ void NBNavigationViewController::alertsAnswered(const std::shared_ptr<NBUserLoca
     if (!failed && stillActive) {
         auto alerts = service->alerts();
         m_currentAlerts = alerts ? *alerts : std::vector<NBAlert> {};
-        animateAlertView(!m_currentAlerts.empty());
-        // The banner's expanded state (the preferences' `alertsViewExpanded`) applies here once
-        // the banner is part of the app.
+        const bool hasAlert = !m_currentAlerts.empty();
+        if (m_alertBanner)
+            m_alertBanner->setAlert(hasAlert ? &m_currentAlerts.front() : nullptr);
+        animateAlertView(hasAlert);
+        // Opened as the user last left it.
+        if (m_alertBanner)
+            m_alertBanner->setExpanded(hasAlert && NBUserPreferences::sharedUserPreferences()->alertsViewExpanded());
     }
     if (triggeredByRefresh) {
         if (failed)
@@ -246,9 +296,30 @@ void NBNavigationViewController::alertsAnswered(const std::shared_ptr<NBUserLoca
 
 void NBNavigationViewController::animateAlertView(bool shown)
 {
-    // The banner slides to 2 points off the edge when shown and 65 when hidden, over 0.3 s, once
-    // it is part of the app.
     m_alertBannerShown = shown;
+    if (!m_alertView)
+        return;
+    m_alertViewTrailingOffset = shown ? AlertViewShownOffset : AlertViewHiddenOffset;
+    std::weak_ptr weakSelf = std::static_pointer_cast<NBNavigationViewController>(shared_from_this());
+    plat::View::animate(0.3, [weakSelf] {
+        if (auto self = weakSelf.lock())
+            self->placeAlertView();
+    });
+}
+
+void NBNavigationViewController::expandableAlertViewWasPressed(NBExpandableAlertView&)
+{
+    auto factory = m_alertsPagingViewControllerFactory.lock();
+    auto active = m_userLocationsController ? m_userLocationsController->activeUserLocation() : nullptr;
+    if (!factory || !m_presentationController || !active)
+        return;
+    if (auto pager = factory->genericPagingViewControllerWithUserLocation(active))
+        m_presentationController->overlayViewController(std::move(pager), AlertsPresentationType, AlertsPresentationOptions);
+}
+
+void NBNavigationViewController::expandableAlertViewWasExpanded(NBExpandableAlertView&, bool expanded)
+{
+    NBUserPreferences::sharedUserPreferences()->setAlertsViewExpanded(expanded);
 }
 
 void NBNavigationViewController::reportRefreshStatus(NBRefreshStatus status)
@@ -267,6 +338,8 @@ void NBNavigationViewController::isTransitioningToLocation(NBPageStripViewContro
     }
     // The banner collapses at once; whether it stays is decided a moment later, unless the new
     // location's own fetch has begun by then.
+    if (m_alertBanner)
+        m_alertBanner->setExpanded(false);
     std::weak_ptr weakSelf = std::static_pointer_cast<NBNavigationViewController>(shared_from_this());
     plat::dispatchAfter(BannerDecisionDelay, [weakSelf, hasStoredAlerts] {
         auto self = weakSelf.lock();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AppShell/Navigation/NBExpandableAlertViewDelegate.h"
 #include "AppShell/Navigation/NBPageStripViewControllerDataSourceDelegate.h"
 #include "AppShell/Refresh/NBRefreshable.h"
 #include "Platform/Foundation/ObserverToken.h"
@@ -12,7 +13,9 @@
 #include <vector>
 
 class NBAlert;
+class NBAlertBanner;
 class NBAlertService;
+class NBGenericPagingViewControllerFactory;
 class NBAnimationViewController;
 class NBLocationBarTransitionViewController;
 class NBMainScreenLocationBarDelegate;
@@ -45,17 +48,31 @@ class NBUserLocationsController;
 /// is kept only while its location is still the active one: the user may have moved on while it
 /// was on its way.
 ///
-/// Until the alert banner is part of the app the screen holds the fetched alerts
-/// (`currentAlerts()`) and the banner's shown/hidden decision (`isAlertBannerShown()`) without
-/// drawing anything. Until the location list is part of the app the screen passes the GPS
-/// location's changes to the page data source itself, so that a fix adds or rebinds its page.
+/// The banner comes from the nib "NBExpandableAlertView" (its class lives above the shell); it
+/// slides in at the right edge below the location bar while the active location has an alert,
+/// shows the first one, opens expanded as the user last left it, and a tap on it opens the alerts
+/// overlay. A failed alerts fetch leaves it as it is. Without the nib the screen still holds the
+/// fetched alerts (`currentAlerts()`) and the shown/hidden decision (`isAlertBannerShown()`).
+/// Until the location list is part of the app the screen passes the GPS location's changes to the
+/// page data source itself, so that a fix adds or rebinds its page.
 ///
 /// One for the life of the app (a singleton of the composition root). Main thread only: the two
 /// delayed decisions run on the main queue and alert answers arrive there.
 class NBNavigationViewController final : public plat::ViewController
     , public NBPageStripViewControllerDataSourceDelegate
+    , public NBExpandableAlertViewDelegate
     , public NBRefreshable {
 public:
+    /// The banner's right edge beyond the screen's: where it starts, hidden and shown.
+    static constexpr double AlertViewStartOffset = 95;
+    static constexpr double AlertViewHiddenOffset = 65;
+    static constexpr double AlertViewShownOffset = 2;
+    /// From the bottom of the location list's view to the banner's top.
+    static constexpr double AlertViewTopMargin = 63;
+    /// How the banner's tap presents the alerts overlay: up from the bottom, the scene stopped.
+    static constexpr int AlertsPresentationType = 2;
+    static constexpr unsigned AlertsPresentationOptions = 8;
+
     /// From the first appearance to the launch location's alerts fetch.
     static constexpr double AlertsFetchDelay = 3.5;
     /// From a page starting to show to the banner's decision for its stored alerts.
@@ -80,6 +97,13 @@ public:
     /// changes to it, and the page data source becomes its delegate on the first appearance.
     const std::shared_ptr<NBLocationListViewController>& locationListViewController() const { return m_locationListViewController; }
     void setLocationListViewController(std::shared_ptr<NBLocationListViewController> list) { m_locationListViewController = std::move(list); }
+    /// Makes the alerts overlay the banner's tap opens; none leaves the tap without effect. Weak:
+    /// the component factory owns it.
+    std::shared_ptr<NBGenericPagingViewControllerFactory> alertsPagingViewControllerFactory() const { return m_alertsPagingViewControllerFactory.lock(); }
+    void setAlertsPagingViewControllerFactory(std::weak_ptr<NBGenericPagingViewControllerFactory> factory)
+    {
+        m_alertsPagingViewControllerFactory = std::move(factory);
+    }
 
     // Filled by type.
 
@@ -133,6 +157,9 @@ public:
     /// Whether the banner would be in view: shown with an alert, hidden while a page of a
     /// location without stored alerts comes in.
     bool isAlertBannerShown() const { return m_alertBannerShown; }
+    /// The banner, made when the view loads; none without its nib.
+    const std::shared_ptr<plat::View>& alertView() const { return m_alertView; }
+    NBAlertBanner* alertBanner() const { return m_alertBanner; }
 
     /// The location to open with: by the launch-to-location mode, the last viewed location (mode
     /// 0), the favourite (mode 2) or the first location (mode 1, mode 0 with nothing stored, and
@@ -145,6 +172,14 @@ public:
 
     void viewDidLoad() override;
     void viewDidAppear(bool animated) override;
+    /// The banner keeps its place below the location list.
+    void viewDidLayoutSubviews() override;
+
+    // NBExpandableAlertViewDelegate
+    /// Opens the alerts overlay at the active location.
+    void expandableAlertViewWasPressed(NBExpandableAlertView&) override;
+    /// Remembers the user's choice in the preferences.
+    void expandableAlertViewWasExpanded(NBExpandableAlertView&, bool expanded) override;
 
     // NBPageStripViewControllerDataSourceDelegate
     void isTransitioningToLocation(NBPageStripViewControllerDataSource&, const std::shared_ptr<NBUserLocation>& userLocation) override;
@@ -160,6 +195,8 @@ public:
     std::optional<std::string> refreshKey() const override;
 
 private:
+    void setupExpandableAlertView();
+    void placeAlertView();
     void animateAlertView(bool shown);
     void reportRefreshStatus(NBRefreshStatus status);
     void alertsAnswered(const std::shared_ptr<NBUserLocation>& userLocation, const std::shared_ptr<NBAlertService>& service,
@@ -187,6 +224,10 @@ private:
     std::shared_ptr<NBAlertService> m_alertService;
     std::vector<NBAlert> m_currentAlerts;
     bool m_alertBannerShown { false };
+    std::weak_ptr<NBGenericPagingViewControllerFactory> m_alertsPagingViewControllerFactory;
+    std::shared_ptr<plat::View> m_alertView;
+    NBAlertBanner* m_alertBanner { nullptr };
+    double m_alertViewTrailingOffset { AlertViewStartOffset };
     bool m_firstLaunch { false };
     bool m_transitionComplete { true };
     plat::ObserverToken m_geoLocationObservation;

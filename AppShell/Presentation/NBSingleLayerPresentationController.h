@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-class NBAlertsPagingViewControllerFactory;
+class NBGenericPagingViewControllerFactory;
 class NBAnimationViewController;
 class NBGradientView;
 class NBLocationBarTransitionViewController;
@@ -89,7 +89,7 @@ public:
     void setLocationBarDelegate(std::weak_ptr<NBLocationListPositioning> positioning) { m_locationBarDelegate = std::move(positioning); }
     /// Makes the alerts overlay of a location; none until the alerts pager is part of the app. Weak:
     /// the component factory owns it.
-    void setAlertsPagingViewControllerFactory(std::weak_ptr<NBAlertsPagingViewControllerFactory> factory)
+    void setAlertsPagingViewControllerFactory(std::weak_ptr<NBGenericPagingViewControllerFactory> factory)
     {
         m_alertsPagingViewControllerFactory = std::move(factory);
     }
@@ -140,7 +140,7 @@ private:
     std::weak_ptr<NBAnimationViewController> m_animationViewController;
     std::weak_ptr<NBLocationBarTransitionViewController> m_locationBarTransitionViewController;
     std::weak_ptr<NBLocationListPositioning> m_locationBarDelegate;
-    std::weak_ptr<NBAlertsPagingViewControllerFactory> m_alertsPagingViewControllerFactory;
+    std::weak_ptr<NBGenericPagingViewControllerFactory> m_alertsPagingViewControllerFactory;
     std::vector<Entry> m_entries;
     std::vector<std::shared_ptr<NBPresentableViewController>> m_presentedStack;
     std::vector<std::shared_ptr<NBGradientView>> m_gradientViewStack;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace plat {
 
@@ -224,6 +225,17 @@ double TextLayout::firstBaseline() const
 bool TextLayout::isTruncated() const
 {
     return m_private->truncated;
+}
+
+AttributedString::Range TextLayout::lineRange(int index) const
+{
+    const auto& p = *m_private;
+    if (index < 0 || index >= p.lineCount) {
+        auto end = std::strlen(pango_layout_get_text(p.layout));
+        return { end, 0 };
+    }
+    PangoLayoutLine* line = pango_layout_get_line_readonly(p.layout, index);
+    return { static_cast<std::size_t>(line->start_index), static_cast<std::size_t>(line->length) };
 }
 
 void TextLayout::Private::render(cairo_t* cr, Point origin) const

@@ -40,6 +40,9 @@ public:
     /// Baseline of the first line, from the top, in points.
     double firstBaseline() const;
     bool isTruncated() const;
+    /// The bytes of the text that line `index` holds (its trailing space included); an empty
+    /// range at the end for a line that is not there.
+    AttributedString::Range lineRange(int index) const;
 
     /// Draws with the top-left of the layout box at `origin`; the alignment places lines within
     /// the wrap width (or the widest line when there is no width).

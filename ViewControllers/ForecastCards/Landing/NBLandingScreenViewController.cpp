@@ -422,6 +422,16 @@ void NBLandingScreenViewController::landingScreenCircleViewPressed(NBLandingScre
     precipioButtonPressed();
 }
 
+void NBLandingScreenViewController::landingScreenCircleViewAlertButtonWasPressed(NBLandingScreenCircleView&)
+{
+    auto factory = alertsPagingViewControllerFactory();
+    auto presenter = presentationController();
+    if (!factory || !presenter)
+        return;
+    if (auto pager = factory->genericPagingViewControllerWithUserLocation(userLocation()))
+        presenter->overlayViewController(std::move(pager), 2, NBPresentationController::Option::StopAnimations);
+}
+
 void NBLandingScreenViewController::adjustPrecipioButtonFont()
 {
     if (m_precipioButton)

@@ -14,6 +14,7 @@ class NBDailyDetailsPagingViewControllerFactory;
 class NBDailyDetailsViewControllerLayoutModel;
 class NBDailyForecast;
 class NBForecastSummary;
+class NBGenericPagingViewControllerFactory;
 class NBLandingScreenCircleView;
 class NBPrecipioForecast;
 class NBPrecipioStripViewControllerFactory;
@@ -62,6 +63,10 @@ public:
     void setDailyDetailsPagingViewControllerFactory(std::weak_ptr<NBDailyDetailsPagingViewControllerFactory> factory) { m_dailyDetailsFactory = std::move(factory); }
     std::shared_ptr<NBPrecipioStripViewControllerFactory> precipioStripViewControllerFactory() const { return m_precipioFactory.lock(); }
     void setPrecipioStripViewControllerFactory(std::weak_ptr<NBPrecipioStripViewControllerFactory> factory) { m_precipioFactory = std::move(factory); }
+    /// The alerts pager the circle's alert button opens (the card shows that button only when it
+    /// is told of alerts).
+    std::shared_ptr<NBGenericPagingViewControllerFactory> alertsPagingViewControllerFactory() const { return m_alertsFactory.lock(); }
+    void setAlertsPagingViewControllerFactory(std::weak_ptr<NBGenericPagingViewControllerFactory> factory) { m_alertsFactory = std::move(factory); }
 
     // Views (made when the view loads).
     const std::shared_ptr<NBLandingScreenCircleView>& landingScreenCircleView() const { return m_circleView; }
@@ -100,6 +105,8 @@ public:
     // NBLandingScreenCircleViewDelegate
     void landingScreenCircleViewTouchDown(NBLandingScreenCircleView&, bool touchDown) override;
     void landingScreenCircleViewPressed(NBLandingScreenCircleView&) override;
+    /// Opens the alerts overlay at the card's location, up from the bottom, the scene stopped.
+    void landingScreenCircleViewAlertButtonWasPressed(NBLandingScreenCircleView&) override;
 
     // Content.
     void configureViewForCurrentConditions(std::shared_ptr<const NBCurrentConditions> conditions);
@@ -132,6 +139,7 @@ private:
 
     std::weak_ptr<NBDailyDetailsPagingViewControllerFactory> m_dailyDetailsFactory;
     std::weak_ptr<NBPrecipioStripViewControllerFactory> m_precipioFactory;
+    std::weak_ptr<NBGenericPagingViewControllerFactory> m_alertsFactory;
     std::shared_ptr<NBLandingScreenCircleView> m_circleView;
     std::shared_ptr<plat::Button> m_todayButton;
     std::shared_ptr<plat::Button> m_precipioButton;

@@ -430,7 +430,7 @@ TEST_F(NBStackablePresentationControllerTest, WithoutAHostNothingIsPresented)
 
 TEST_F(NBStackablePresentationControllerTest, AlertsOverlayComesFromThePagerFactoryInTheTopOverlaysColour)
 {
-    struct Factory : NBAlertsPagingViewControllerFactory {
+    struct Factory : NBGenericPagingViewControllerFactory {
         std::shared_ptr<Log> log;
         std::shared_ptr<NBPresentableViewController> genericPagingViewControllerWithUserLocation(const std::shared_ptr<NBUserLocation>& l) override
         {

@@ -1,0 +1,270 @@
+#include "ViewControllers/ForecastCards/LookingAhead/NBLookingAheadViewController.h"
+
+#include "AppShell/Launch/NBFactoryProtocols.h"
+#include "AppShell/Presentation/NBPresentationController.h"
+#include "AppShell/Strips/NBResizableViewControllerDelegate.h"
+#include "Locations/NBUserLocation.h"
+#include "NBKit/Model/NBForecastSummary.h"
+#include "NBKit/Services/NBDailyForecastService.h"
+#include "UIToolkit/NBApplicationAdditions.h"
+#include "UIToolkit/NBFont.h"
+#include "UIToolkit/NBTintedLabel.h"
+
+#include "Platform/Foundation/Locale.h"
+#include "Platform/Foundation/NotificationCenter.h"
+#include "Platform/Foundation/Resources.h"
+#include "Platform/Foundation/TextUtilities.h"
+#include "Platform/UI/Application.h"
+#include "Platform/UI/Button.h"
+#include "Platform/UI/Label.h"
+#include "Platform/UI/LayoutConstraint.h"
+#include "Platform/UI/LongPressGestureRecognizer.h"
+#include "Platform/UI/NibRegistry.h"
+#include "Platform/UI/TextView.h"
+
+#include <cmath>
+
+namespace {
+
+constexpr double textLeft = 15, textWidth = 290, textGap = 9, bottomMargin = 20;
+
+double textViewHeight()
+{
+    double line = NBFont::lightAppFontWithMinSize(13, 16, 19).lineHeight();
+    return std::ceil((line + 5) * 3 + 10);
+}
+
+}
+
+void NBLookingAheadViewController::registerNib()
+{
+    plat::NibRegistry::registerNib(ClassName, [](plat::Nib& nib) {
+        auto owner = nib.owner<NBLookingAheadViewController>();
+        double textTop = TitleTop + TitleHeight + textGap;
+        auto view = plat::View::create({ 0, 0, NibWidth, textTop + 80 + bottomMargin });
+
+        auto title = NBTintedLabel::createFromNib({ textLeft, TitleTop, textWidth, TitleHeight });
+        title->setAutoresizingMask(plat::AutoresizingFlexibleWidth);
+        view->addSubview(title);
+        title->awakeFromNib();
+
+        auto text = plat::TextView::create({ textLeft, textTop, textWidth, 80 });
+        text->setAutoresizingMask(plat::AutoresizingFlexibleWidth);
+        text->setBackgroundColor(plat::Color::clear());
+        text->setScrollEnabled(false);
+        view->addSubview(text);
+
+        auto button = plat::Button::create();
+        view->addSubview(button);
+        auto bottom = plat::LayoutConstraint::create({ .firstItem = view,
+            .firstAttribute = plat::LayoutAttribute::Bottom,
+            .relation = plat::LayoutRelation::Equal,
+            .secondItem = button,
+            .secondAttribute = plat::LayoutAttribute::Bottom,
+            .constant = 33 });
+
+        nib.addTopLevelObject(view);
+        if (!owner)
+            return;
+        owner->m_titleLabel = title;
+        owner->m_summaryTextView = text;
+        owner->m_moreDetailsButton = button;
+        owner->m_moreDetailsBottomVerticalConstraint = bottom;
+        owner->setView(view);
+    });
+}
+
+NBLookingAheadViewController::NBLookingAheadViewController(CreationKey key)
+    : NBStripViewCellViewController(key)
+{
+    static const bool registered = (registerNib(), true);
+    (void)registered;
+}
+
+NBLookingAheadViewController::~NBLookingAheadViewController() = default;
+
+double NBLookingAheadViewController::moreDetailsBottomForContentSize(int contentSizeClass)
+{
+    switch (contentSizeClass) {
+    case 0:
+        return 29;
+    case 2:
+        return 36;
+    default:
+        return 33;
+    }
+}
+
+void NBLookingAheadViewController::viewDidLoad()
+{
+    NBStripViewCellViewController::viewDidLoad();
+    std::weak_ptr weakSelf = std::static_pointer_cast<NBLookingAheadViewController>(shared_from_this());
+    m_contentSizeObservation = plat::NotificationCenter::defaultCenter().addObserver(plat::Application::ContentSizeCategoryDidChangeNotification,
+        [weakSelf](const plat::Notification&) {
+            if (auto self = weakSelf.lock())
+                self->contentSizeCategoryDidChange();
+        });
+    view()->setBackgroundColor(plat::Color::clear());
+    if (m_moreDetailsButton) {
+        auto moreDetails = plat::lowercase(plat::resources::localizedString("MoreDetails"), plat::Locale::current());
+        m_moreDetailsButton->setTitle("(" + moreDetails + ")");
+        m_moreDetailsButton->setExclusiveTouch(true);
+        m_moreDetailsButton->addTarget(weakSelf, &NBLookingAheadViewController::moreDetailsPressed, plat::ControlEventTouchUpInside);
+    }
+    if (m_titleLabel) {
+        m_titleLabel->setUseShadow(false);
+        m_titleLabel->setText(plat::resources::localizedString("LookingAhead"));
+    }
+    if (m_summaryTextView) {
+        m_summaryTextView->setText(NoHeadline);
+        // A touch on the text reports its start and its end, however short.
+        auto touch = plat::LongPressGestureRecognizer::create();
+        touch->setMinimumPressDuration(0);
+        touch->setAllowableMovement(10000);
+        touch->addTarget(weakSelf, [](NBLookingAheadViewController& card, plat::GestureRecognizer& recognizer) {
+            auto text = card.summaryTextView();
+            card.summaryTextViewTouchReceived(recognizer.state(), recognizer.locationInView(text.get()));
+        });
+        m_summaryTextView->addGestureRecognizer(touch);
+    }
+    updateFonts();
+    if (m_summaryTextView) {
+        m_summaryTextView->setMaximumNumberOfLines(3);
+        m_summaryTextView->setLineBreakMode(plat::LineBreakMode::TruncateTail);
+        m_summaryTextView->setLineFragmentPadding(0);
+        m_summaryTextView->setScrollsToTop(false);
+    }
+}
+
+void NBLookingAheadViewController::contentSizeCategoryDidChange()
+{
+    updateFonts();
+    view()->setNeedsLayout();
+}
+
+void NBLookingAheadViewController::updateFonts()
+{
+    if (m_titleLabel)
+        m_titleLabel->setFont(NBFont::stripElementTitleFont());
+    auto font = NBFont::regularAppFontWithMinSize(13, 16, 19);
+    if (m_summaryTextView) {
+        m_summaryTextView->setFont(font);
+        m_summaryTextView->setTextColor(plat::Color::white());
+    }
+    if (m_moreDetailsButton) {
+        m_moreDetailsButton->titleLabel()->setFont(font);
+        m_moreDetailsButton->setTitleColor(plat::Color::white());
+        m_moreDetailsButton->setTitleColor(plat::Color::white().withAlpha(0.5), plat::ControlStateHighlighted);
+    }
+    layoutMoreDetailsButton();
+    updateExclusionPathOnSummaryTextView();
+}
+
+void NBLookingAheadViewController::layoutMoreDetailsButton()
+{
+    if (!m_moreDetailsButton || !m_summaryTextView || !isViewLoaded())
+        return;
+    m_moreDetailsButton->sizeToFit();
+    auto size = m_moreDetailsButton->frame().size;
+    double bottom = m_moreDetailsBottomVerticalConstraint ? m_moreDetailsBottomVerticalConstraint->constant() : 33;
+    double right = m_summaryTextView->frame().maxX();
+    m_moreDetailsButton->setFrame({ right - size.width, view()->bounds().size.height - bottom - size.height, size.width, size.height });
+}
+
+void NBLookingAheadViewController::updateExclusionPathOnSummaryTextView()
+{
+    if (!m_moreDetailsButton || !m_summaryTextView)
+        return;
+    auto label = m_moreDetailsButton->titleLabel();
+    plat::Rect bounds = label ? label->bounds() : m_moreDetailsButton->bounds();
+    const plat::View* from = label ? static_cast<const plat::View*>(label.get()) : m_moreDetailsButton.get();
+    plat::Point origin = m_summaryTextView->convertPointFrom(bounds.origin, from);
+    plat::Rect excluded { origin.x, origin.y + 10, bounds.size.width, bounds.size.height };
+    m_summaryTextView->setExclusionPaths({ plat::BezierPath::rect(excluded) });
+}
+
+void NBLookingAheadViewController::viewDidLayoutSubviews()
+{
+    if (m_summaryTextView && !m_resizing) {
+        m_resizing = true;
+        auto frame = m_summaryTextView->frame();
+        m_summaryTextView->setFrame({ frame.origin.x, frame.origin.y, frame.size.width, textViewHeight() });
+        if (m_moreDetailsBottomVerticalConstraint)
+            m_moreDetailsBottomVerticalConstraint->setConstant(moreDetailsBottomForContentSize(nb_applicationContentSize()));
+        double titleHeight = m_titleLabel ? m_titleLabel->frame().size.height : TitleHeight;
+        double wanted = textViewHeight() + (titleHeight + textGap) + bottomMargin;
+        auto viewFrame = view()->frame();
+        if (wanted != viewFrame.size.height) {
+            double delta = wanted - viewFrame.size.height;
+            view()->setFrame({ viewFrame.origin.x, viewFrame.origin.y, viewFrame.size.width, wanted });
+            if (auto delegate = resizeDelegate())
+                delegate->viewControllerDidResize(shared_from_this(), { 0, delta });
+        }
+        view()->layoutIfNeeded();
+        layoutMoreDetailsButton();
+        updateExclusionPathOnSummaryTextView();
+        m_resizing = false;
+    }
+    NBStripViewCellViewController::viewDidLayoutSubviews();
+}
+
+NBServiceList NBLookingAheadViewController::dataRetrievalServices()
+{
+    auto location = userLocation();
+    if (!location || !location->key())
+        return {};
+    return { NBDailyForecastService::serviceWithLocationKey(*location->key(), ForecastDuration) };
+}
+
+void NBLookingAheadViewController::dataRetrievalDidCompleteWithServices(const NBServiceList& services, const std::optional<plat::Error>& error)
+{
+    // Each service is judged by its own outcome: a failed one keeps the headline shown.
+    (void)error;
+    for (const auto& service : services) {
+        if (!std::dynamic_pointer_cast<NBDailyForecastService>(service) || service->error())
+            continue;
+        auto record = service->result() ? service->result() : service->cachedResult();
+        auto summary = record.as<NBForecastSummary>();
+        if (!summary)
+            continue;
+        if (m_summaryTextView)
+            m_summaryTextView->setText(summary->text() && !summary->text()->empty() ? *summary->text() : NoHeadline);
+        updateFonts();
+    }
+}
+
+std::shared_ptr<plat::View> NBLookingAheadViewController::reorderHandle() const
+{
+    return m_titleLabel;
+}
+
+void NBLookingAheadViewController::moreDetailsPressed()
+{
+    auto factory = lfsPagingViewControllerFactory();
+    auto presenter = presentationController();
+    if (!factory || !presenter)
+        return;
+    if (auto pager = factory->genericPagingViewControllerWithUserLocation(userLocation()))
+        presenter->overlayViewController(std::move(pager), PresentationType, PresentationOptions);
+}
+
+void NBLookingAheadViewController::summaryTextViewTouchReceived(plat::GestureRecognizer::State state, plat::Point locationInTextView)
+{
+    using State = plat::GestureRecognizer::State;
+    switch (state) {
+    case State::Began:
+        if (m_moreDetailsButton)
+            m_moreDetailsButton->setHighlighted(true);
+        break;
+    case State::Ended:
+    case State::Cancelled:
+    case State::Failed:
+        if (m_moreDetailsButton)
+            m_moreDetailsButton->setHighlighted(false);
+        if (m_summaryTextView && m_summaryTextView->bounds().contains(locationInTextView))
+            moreDetailsPressed();
+        break;
+    default:
+        break;
+    }
+}

@@ -1,0 +1,181 @@
+#include "ViewControllers/ForecastCards/LookingAhead/NBLookingAheadViewController.h"
+
+#include "AppShell/Launch/NBFactoryProtocols.h"
+#include "AppShell/Presentation/NBPresentationController.h"
+#include "AppShell/Strips/NBResizableViewControllerDelegate.h"
+#include "NBKit/Model/NBForecastSummary.h"
+#include "NBKit/Services/NBDailyForecastService.h"
+#include "Platform/UI/Application.h"
+#include "Platform/UI/Button.h"
+#include "Platform/UI/LayoutConstraint.h"
+#include "Platform/UI/TextView.h"
+#include "UIToolkit/NBFont.h"
+#include "UIToolkit/NBTintedLabel.h"
+#include "tests/AppShell/AppShellTest.h"
+#include "tests/ViewControllers/ForecastCards/Alerts/NBAlertsTestSupport.h"
+
+using namespace veldrin::test;
+
+namespace {
+
+using State = plat::GestureRecognizer::State;
+
+const std::string LongHeadline = "Heavy snow on Tuesday will make travel very difficult across the mountains and the plains, with "
+                                 "drifting snow and gusty winds through Wednesday night before it turns colder and drier";
+
+std::shared_ptr<NBNetworkService> headlineService(std::optional<std::string> text)
+{
+    auto service = NBDailyForecastService::serviceWithLocationKey("1000", 25);
+    NBForecastSummary summary;
+    summary.setText(std::move(text));
+    service->setResult(NBEntity::make(summary));
+    return service;
+}
+
+class Presenter : public NBPresentationController {
+public:
+    void overlayViewController(std::shared_ptr<NBPresentableViewController>, int type, unsigned options, std::function<void()>) override
+    {
+        presented.push_back({ type, options });
+    }
+    void dismissViewController() override { }
+    void dismissViewControllerWithManualCleanup() override { }
+    void setDelegate(std::weak_ptr<NBPresentationControllerDelegate>) override { }
+    void setBrandingView(std::weak_ptr<plat::View>) override { }
+    void setAlertView(std::weak_ptr<plat::View>) override { }
+    const std::vector<std::shared_ptr<NBPresentableViewController>>& presentedStack() const override { return m_stack; }
+    std::vector<std::pair<int, unsigned>> presented;
+
+private:
+    std::vector<std::shared_ptr<NBPresentableViewController>> m_stack;
+};
+
+class Pagers : public NBGenericPagingViewControllerFactory {
+public:
+    std::shared_ptr<NBPresentableViewController> genericPagingViewControllerWithUserLocation(const std::shared_ptr<NBUserLocation>& location) override
+    {
+        locations.push_back(location);
+        return std::make_shared<NBPresentableViewController>();
+    }
+    std::vector<std::shared_ptr<NBUserLocation>> locations;
+};
+
+class Resizes : public NBResizableViewControllerDelegate {
+public:
+    Resizes()
+        : NBResizableViewControllerDelegate(nullptr)
+    {
+    }
+    void viewControllerDidResize(const std::shared_ptr<plat::ViewController>&, plat::Size delta) override { deltas.push_back(delta.height); }
+    std::vector<double> deltas;
+};
+
+class NBLookingAheadViewControllerTest : public AppShellTest {
+protected:
+    void SetUp() override
+    {
+        AppShellTest::SetUp();
+        card = NBStripViewCellViewController::create<NBLookingAheadViewController>(resizes, presenter, {}, location);
+        card->setLfsPagingViewControllerFactory(pagers);
+        layout();
+    }
+    void layout()
+    {
+        card->view()->setNeedsLayout();
+        card->view()->layoutIfNeeded();
+    }
+    double height() const { return card->view()->frame().size.height; }
+
+    std::shared_ptr<NBUserLocation> location = alertsLocation();
+    std::shared_ptr<Resizes> resizes = std::make_shared<Resizes>();
+    std::shared_ptr<Presenter> presenter = std::make_shared<Presenter>();
+    std::shared_ptr<Pagers> pagers = std::make_shared<Pagers>();
+    std::shared_ptr<NBLookingAheadViewController> card;
+};
+
+TEST_F(NBLookingAheadViewControllerTest, ALongHeadlineEndsInAnEllipsisShortOfTheLink)
+{
+    EXPECT_EQ(card->summaryTextView()->text(), "- -");
+    EXPECT_EQ(card->titleLabel()->text(), "Looking Ahead");
+    EXPECT_EQ(card->moreDetailsButton()->titleForState(plat::ControlStateNormal), "(more details)");
+    EXPECT_EQ(card->reorderHandle(), card->titleLabel());
+
+    card->dataRetrievalDidCompleteWithServices({ headlineService(LongHeadline) }, std::nullopt);
+    layout();
+    auto text = card->summaryTextView();
+    const auto& lines = text->lineFragments();
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_TRUE(lines[2].truncated);
+    EXPECT_FALSE(lines[1].truncated);
+    EXPECT_EQ(text->textContainer().lineFragmentPadding, 0);
+    // The third line stops where the link starts; the first two run the whole width.
+    plat::Point link = text->convertPointFrom(card->moreDetailsButton()->titleLabel()->bounds().origin,
+        card->moreDetailsButton()->titleLabel().get());
+    EXPECT_LE(lines[2].rect.maxX(), link.x);
+    EXPECT_EQ(lines[0].rect.size.width, text->bounds().size.width);
+
+    // An answer without headline text, and a failure, show and keep the blanks.
+    card->dataRetrievalDidCompleteWithServices({ headlineService(std::nullopt) }, std::nullopt);
+    EXPECT_EQ(card->summaryTextView()->text(), "- -");
+    card->dataRetrievalDidCompleteWithServices({ headlineService("Turning colder Friday") }, std::nullopt);
+    auto failed = NBDailyForecastService::serviceWithLocationKey("1000", 25);
+    failed->setError(plat::Error::make("com.nimbrix.NBNetworkServiceErrorDomain", 2, "cannot connect"));
+    card->dataRetrievalDidCompleteWithServices({ failed }, std::nullopt);
+    EXPECT_EQ(card->summaryTextView()->text(), "Turning colder Friday");
+}
+
+TEST_F(NBLookingAheadViewControllerTest, TheCardFollowsTheTextSizeAndTellsTheStripOncePerChange)
+{
+    struct Case {
+        plat::ContentSizeCategory category;
+        double bottom;
+    };
+    const Case cases[] = {
+        { plat::ContentSizeCategory::ExtraLarge, 36 },
+        { plat::ContentSizeCategory::Small, 29 },
+        { plat::ContentSizeCategory::Large, 33 },
+    };
+    auto lineHeight = [] { return NBFont::lightAppFontWithMinSize(13, 16, 19).lineHeight(); };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(plat::contentSizeCategoryName(c.category));
+        double before = height();
+        double line = lineHeight();
+        resizes->deltas.clear();
+        plat::Application::shared().setPreferredContentSizeCategory(c.category);
+        plat::RunLoop::main().runUntilIdle();
+        layout();
+        layout();
+        double change = 3 * (lineHeight() - line);
+        EXPECT_NEAR(height() - before, change, 1.0);
+        if (std::abs(change) >= 1) {
+            ASSERT_EQ(resizes->deltas.size(), 1u);
+            EXPECT_EQ(resizes->deltas[0], height() - before);
+        }
+        EXPECT_EQ(card->moreDetailsBottomVerticalConstraint()->constant(), c.bottom);
+        EXPECT_EQ(card->view()->bounds().size.height - card->moreDetailsButton()->frame().maxY(), c.bottom);
+    }
+}
+
+TEST_F(NBLookingAheadViewControllerTest, TheLinkOrATouchThatEndsOnTheTextOpensTheOverlay)
+{
+    auto inside = plat::Point { 20, 10 };
+    auto outside = plat::Point { 20, -40 };
+    card->summaryTextViewTouchReceived(State::Began, inside);
+    EXPECT_TRUE(card->moreDetailsButton()->isHighlighted());
+    card->summaryTextViewTouchReceived(State::Changed, outside);
+    EXPECT_TRUE(card->moreDetailsButton()->isHighlighted());
+    card->summaryTextViewTouchReceived(State::Ended, outside);
+    EXPECT_FALSE(card->moreDetailsButton()->isHighlighted());
+    EXPECT_TRUE(presenter->presented.empty()) << "a touch that left the text opens nothing";
+
+    card->summaryTextViewTouchReceived(State::Began, inside);
+    card->summaryTextViewTouchReceived(State::Ended, inside);
+    card->moreDetailsPressed();
+    ASSERT_EQ(presenter->presented.size(), 2u);
+    EXPECT_EQ(presenter->presented[0], std::make_pair(2, 8u));
+    EXPECT_EQ(presenter->presented[1], std::make_pair(2, 8u));
+    ASSERT_EQ(pagers->locations.size(), 2u);
+    EXPECT_EQ(pagers->locations[0], location);
+}
+
+}
