@@ -215,7 +215,13 @@ void CurlTransport::Impl::begin(std::unique_ptr<Transfer> transfer)
     CURL* easy = curl_easy_init();
     transfer->easy = easy;
     curl_easy_setopt(easy, CURLOPT_URL, transfer->request.url.c_str());
-    curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
+    if (transfer->request.body) {
+        // The transfer owns the request, so the bytes outlive the easy handle.
+        curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE, static_cast<long>(transfer->request.body->size()));
+        curl_easy_setopt(easy, CURLOPT_POSTFIELDS, transfer->request.body->data());
+    } else {
+        curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
+    }
     curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(easy, CURLOPT_MAXREDIRS, 10L);
     curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);

@@ -53,6 +53,9 @@ struct HTTPRequest {
     /// Bodies above this size end the transfer with -1103.
     std::size_t maximumResponseSize { 32 * 1024 * 1024 };
     std::vector<std::pair<std::string, std::string>> headers;
+    /// Set: the request is a POST of these bytes (the caller names the content type among the
+    /// headers); none: a GET.
+    std::optional<std::string> body;
 };
 
 /// What one transfer hands back. `statusCode` is 0 when no answer arrived; `error` is set for a

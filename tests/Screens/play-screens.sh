@@ -30,12 +30,16 @@ passed=0 failed=0
 for script in "$here"/*.script; do
   name="$(basename "$script" .script)"
   start_service "$script"
+  # A script may play another executable of the build (a widget) named in a "# program:" line.
+  program="$(sed -n 's/^# program: //p' "$script")"
+  exe="$veldrin" tiles=(--tiles "$url")
+  if [ -n "$program" ]; then exe="$(dirname "$veldrin")/$program" tiles=(); fi
   for run in 1 2; do
     home="$(mktemp -d)"
     # A script's own screenshots (named relative to the working folder) land beside the final one.
     # The cloud store is shared by the apps of a machine: each run gets its own, so no run sees
     # another's locations.
-    if ! (cd "$out" && VELDRIN_CLOUD_DIR="$home/cloud" "$veldrin" --home "$home" --service "$url" --tiles "$url" --clock "$clock" \
+    if ! (cd "$out" && VELDRIN_CLOUD_DIR="$home/cloud" "$exe" --home "$home" --service "$url" "${tiles[@]}" --clock "$clock" \
         --location 40.015,-105.27 --script "$script" --screenshot "$out/$name.$run.png"); then
       echo "$name: run $run failed"
     fi

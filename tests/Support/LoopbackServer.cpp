@@ -14,13 +14,14 @@ LoopbackServer::LoopbackServer()
     m_server->new_task_queue = [] { return new httplib::ThreadPool(32); };
     // Headers and body go out in two writes; without this the body waits for a delayed ACK.
     m_server->set_tcp_nodelay(true);
-    m_server->Get(".*", [this](const httplib::Request& httpRequest, httplib::Response& httpResponse) {
+    auto answer = [this](const httplib::Request& httpRequest, httplib::Response& httpResponse) {
         Request request {
             .method = httpRequest.method,
             .path = httpRequest.path,
             .target = httpRequest.target,
             .params = { httpRequest.params.begin(), httpRequest.params.end() },
             .headers = { httpRequest.headers.begin(), httpRequest.headers.end() },
+            .body = httpRequest.body,
         };
         Handler handler;
         {
@@ -49,7 +50,9 @@ LoopbackServer::LoopbackServer()
         for (auto& [name, value] : response.headers)
             httpResponse.set_header(name, value);
         httpResponse.set_content(response.body, response.contentType);
-    });
+    };
+    m_server->Get(".*", answer);
+    m_server->Post(".*", answer);
     m_port = m_server->bind_to_any_port("127.0.0.1");
     m_thread = std::thread([this] { m_server->listen_after_bind(); });
     // Requests queue in the listen backlog already; waiting here only makes `stop()` in the

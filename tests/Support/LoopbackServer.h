@@ -26,6 +26,8 @@ public:
         std::string target; // path and query as sent
         std::multimap<std::string, std::string> params;
         std::multimap<std::string, std::string> headers;
+        /// A POST's bytes; empty for a GET.
+        std::string body;
     };
     struct Response {
         int status { 200 };

@@ -11,7 +11,18 @@ const std::vector<Asset>& catalog()
 {
     static const std::vector<Asset> assets = [] {
         std::vector<Asset> all = weatherIconAssets();
-        for (auto* part : { precipitationAssets, controlAssets, locationBarAssets, refreshAssets, landingAssets, sunAndMoonAssets, dailyAssets, hourlyAssets }) {
+        // One line per part, so parts added side by side don't collide.
+        for (auto* part : {
+                 precipitationAssets,
+                 controlAssets,
+                 locationBarAssets,
+                 refreshAssets,
+                 landingAssets,
+                 sunAndMoonAssets,
+                 dailyAssets,
+                 hourlyAssets,
+                 widgetAssets,
+             }) {
             auto more = part();
             all.insert(all.end(), std::make_move_iterator(more.begin()), std::make_move_iterator(more.end()));
         }

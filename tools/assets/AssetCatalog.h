@@ -51,5 +51,6 @@ std::vector<Asset> landingAssets();
 std::vector<Asset> sunAndMoonAssets();
 std::vector<Asset> dailyAssets();
 std::vector<Asset> hourlyAssets();
+std::vector<Asset> widgetAssets();
 
 }

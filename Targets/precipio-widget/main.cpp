@@ -1,0 +1,14 @@
+// PrecipioWidget: the minute-precipitation panel, in the Today-view stand-in.
+
+#include "Widgets/NBWidgetMain.h"
+#include "Widgets/PrecipioWidget/NBPrecipioTodayViewController.h"
+
+int main(int argc, char** argv)
+{
+    return nb_widgetMain(argc, argv, {
+        .programName = "precipio-widget",
+        .storyboardName = NBPrecipioTodayViewController::StoryboardName,
+        .registerStoryboard = NBPrecipioTodayViewController::registerStoryboard,
+        .displayNameKey = "PrecipioWidget_DisplayName",
+    });
+}

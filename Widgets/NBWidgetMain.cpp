@@ -1,0 +1,114 @@
+#include "Widgets/NBWidgetMain.h"
+
+#include "NBKit/Services/NBServiceSettings.h"
+#include "Platform/Foundation/Container.h"
+#include "Platform/Foundation/Resources.h"
+#include "Platform/Location/LocationSimulator.h"
+#include "Platform/Services/Analytics.h"
+#include "Platform/UI/Application.h"
+#include "Platform/UI/Presenter.h"
+#include "Platform/UI/WidgetHost.h"
+#include "Widgets/NBWidgetAnalytics.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <vector>
+
+namespace {
+
+constexpr int UsageError = 2;
+constexpr double WidgetSettleSeconds = 3;
+
+bool hasDisplay()
+{
+    const char* x11 = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    return (x11 && *x11) || (wayland && *wayland);
+}
+
+}
+
+int nb_widgetMain(int argc, char** argv, const NBWidgetDescription& widget)
+{
+    auto usage = [&](const std::string& message) {
+        std::fprintf(stderr, "%s: %s\n", widget.programName.c_str(), message.c_str());
+        return UsageError;
+    };
+    std::vector<std::string> arguments(argv + 1, argv + argc);
+    std::string error;
+    auto options = plat::Presenter::parseArguments(arguments, &error);
+    if (!options)
+        return usage(error);
+    if (!options->openURLs.empty())
+        return usage("--open-url does not apply to a widget");
+
+    std::optional<std::string> home, service, location, locationScript;
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        const std::string& argument = arguments[i];
+        std::optional<std::string>* target = argument == "--home" ? &home
+            : argument == "--service"                           ? &service
+            : argument == "--location"                          ? &location
+            : argument == "--location-script"                   ? &locationScript
+                                                                : nullptr;
+        if (!target)
+            return usage("unknown option " + argument);
+        if (i + 1 >= arguments.size())
+            return usage(argument + " needs a value");
+        *target = arguments[++i];
+    }
+    if (location && locationScript)
+        return usage("--location and --location-script exclude each other");
+    if (!options->script && !options->screenshot)
+        options->windowed = true;
+    // A screenshot without a script waits for the whole first appearance: a fix, the location
+    // lookup, a reverse geocoding and four fetches, not only the app's half second of launch.
+    options->settleSeconds = WidgetSettleSeconds;
+    if (options->windowed && !hasDisplay())
+        return usage("no display to open a window on; run headless with --screenshot FILE");
+
+    auto& simulator = plat::LocationSimulator::shared();
+    if (location) {
+        auto coordinate = plat::LocationSimulator::parseCoordinate(*location);
+        if (!coordinate)
+            return usage("--location wants LAT,LON, not " + *location);
+        simulator.setFixedPosition(*coordinate);
+    }
+    // Read before the run, so an unreadable file ends the program before anything is drawn; the
+    // script itself is installed once the run loop has its clock.
+    std::optional<std::string> locationScriptText;
+    if (locationScript) {
+        auto data = plat::files::read(*locationScript, 1 << 20);
+        if (!data)
+            return usage("cannot read the location script " + *locationScript);
+        locationScriptText = std::string(data->begin(), data->end());
+    }
+
+    // The widget's own container: it never reads the app's.
+    plat::Container::setCurrent(home ? std::filesystem::path(*home) : plat::Container::defaultHome(widget.programName), widget.programName);
+    if (service)
+        NBServiceSettings::setBaseURL(*service);
+    widget.registerStoryboard();
+
+    options->handlers["location"] = [name = widget.programName](const plat::ScriptRunner::Command& command) {
+        auto coordinate = plat::LocationSimulator::parseCoordinate(command.arguments.at(0) + "," + command.arguments.at(1));
+        if (!coordinate) {
+            std::fprintf(stderr, "%s: script line %d: not a position\n", name.c_str(), command.line);
+            return;
+        }
+        plat::LocationSimulator::shared().setPosition(*coordinate);
+    };
+
+    return plat::Presenter::run(*options, [&] {
+        if (locationScriptText && !simulator.setScript(*locationScriptText, &error)) {
+            std::fprintf(stderr, "%s: %s: %s\n", widget.programName.c_str(), locationScript->c_str(), error.c_str());
+            std::exit(UsageError);
+        }
+        plat::Analytics::shared()->setEndpoint(NBWidgetAnalytics::endpoint());
+        plat::Application::shared().setDelegate(plat::WidgetHost::create({
+            .storyboardName = widget.storyboardName,
+            .displayName = plat::resources::localizedString(widget.displayNameKey),
+        }));
+    });
+}
