@@ -21,6 +21,9 @@ public:
         std::string name { "Veldrin" };
         Size screenSize { 320, 568 };
         double screenScale { 2 };
+        /// Whether a mail account is set up, so the mail composer can send (off by default: the
+        /// share sheet then offers no mail).
+        bool hasMailAccount { false };
 
         static Configuration phone() { return {}; }
         static Configuration tablet()
@@ -45,6 +48,7 @@ public:
     const std::string& name() const { return m_configuration.name; }
     Rect screenBounds() const { return { { 0, 0 }, m_configuration.screenSize }; }
     double screenScale() const { return m_configuration.screenScale; }
+    bool hasMailAccount() const { return m_configuration.hasMailAccount; }
     const Configuration& configuration() const { return m_configuration; }
 
 private:

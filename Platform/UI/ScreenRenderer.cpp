@@ -1,5 +1,6 @@
 #include "Platform/UI/ScreenRenderer.h"
 
+#include "Platform/Graphics/GraphicsContext.h"
 #include "Platform/Graphics/Image.h"
 #include "Platform/UI/Layer.h"
 #include "Platform/UI/LayerRenderer.h"
@@ -29,6 +30,21 @@ bool ScreenRenderer::writePNG(const std::filesystem::path& file, Error* error)
 {
     auto frame = render();
     return frame && frame->writePNG(file, error);
+}
+
+std::shared_ptr<const Image> ScreenRenderer::opaqueScreenshot()
+{
+    Rect screen = Screen::mainBounds();
+    double scale = Screen::mainScale();
+    std::vector<const Layer*> roots;
+    for (auto& window : Window::windows())
+        roots.push_back(window->layer().get());
+    LayerRenderer renderer(screen.size, scale);
+    auto frame = renderer.render(roots);
+    auto context = GraphicsContext::create(screen.size, scale, true);
+    if (frame)
+        context->drawImage(*frame, Rect { { 0, 0 }, screen.size });
+    return context->takeImage();
 }
 
 std::shared_ptr<const Image> ScreenRenderer::snapshot(const View& view)

@@ -22,6 +22,10 @@ public:
     /// Renders and writes a PNG (atomically); false with `error` filled on failure.
     bool writePNG(const std::filesystem::path& file, Error* error = nullptr);
 
+    /// What a screen capture shows: every window of the main screen in window order, each
+    /// placed by its position, transform and anchor point, as drawn now (no layout pass first),
+    /// in an opaque image of the screen's bounds at its scale (black where no window draws).
+    static std::shared_ptr<const Image> opaqueScreenshot();
     /// One view and its subviews as drawn now, an image of its bounds at the device's scale.
     static std::shared_ptr<const Image> snapshot(const View& view);
 

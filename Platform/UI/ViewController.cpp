@@ -1,6 +1,7 @@
 #include "Platform/UI/ViewController.h"
 
 #include "Platform/Foundation/RunLoop.h"
+#include "Platform/UI/Application.h"
 #include "Platform/UI/Device.h"
 #include "Platform/UI/NavigationController.h"
 #include "Platform/UI/Screen.h"
@@ -133,6 +134,8 @@ unsigned ViewController::supportedInterfaceOrientations() const
     return interfaceOrientationMask::AllButUpsideDown;
 }
 
+int ViewController::interfaceOrientation() const { return Application::shared().statusBarOrientation(); }
+
 std::shared_ptr<NavigationController> ViewController::navigationController() const
 {
     for (auto controller = std::const_pointer_cast<ViewController>(shared_from_this()); controller;
@@ -173,15 +176,19 @@ void ViewController::presentViewController(std::shared_ptr<ViewController> contr
         if (animated && !fades)
             shown->setFrame(full.offsetBy(0, full.height()));
     });
+    // Over full screen the presenter stays on screen, so its appearance does not change.
+    const bool coversPresenter = controller->m_modalPresentationStyle == ModalPresentationStyle::FullScreen;
     controller->beginAppearanceTransition(true, animated);
-    presenter->beginAppearanceTransition(false, animated);
+    if (coversPresenter)
+        presenter->beginAppearanceTransition(false, animated);
     window->addSubview(shown);
 
-    auto finish = [presenter, controller, completion = std::move(completion)] {
-        if (presenter->isViewLoaded() && presenter->m_presented == controller)
+    auto finish = [presenter, controller, coversPresenter, completion = std::move(completion)] {
+        if (coversPresenter && presenter->isViewLoaded() && presenter->m_presented == controller)
             presenter->m_view->setHidden(true);
         controller->endAppearanceTransition();
-        presenter->endAppearanceTransition();
+        if (coversPresenter)
+            presenter->endAppearanceTransition();
         if (completion)
             completion();
     };
@@ -223,16 +230,19 @@ void ViewController::dismissViewController(bool animated, std::function<void()> 
     auto shown = controller->view();
     if (presenter->isViewLoaded())
         presenter->m_view->setHidden(false);
+    const bool coversPresenter = controller->m_modalPresentationStyle == ModalPresentationStyle::FullScreen;
     controller->beginAppearanceTransition(false, animated);
-    presenter->beginAppearanceTransition(true, animated);
+    if (coversPresenter)
+        presenter->beginAppearanceTransition(true, animated);
     bool fades = controller->m_modalTransitionStyle == ModalTransitionStyle::CrossDissolve;
-    auto finish = [presenter, controller, shown, completion = std::move(completion)] {
+    auto finish = [presenter, controller, shown, coversPresenter, completion = std::move(completion)] {
         shown->removeFromSuperview();
         if (presenter->m_presented == controller)
             presenter->m_presented.reset();
         controller->m_presenting.reset();
         controller->endAppearanceTransition();
-        presenter->endAppearanceTransition();
+        if (coversPresenter)
+            presenter->endAppearanceTransition();
         if (completion)
             completion();
     };

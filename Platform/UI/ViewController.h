@@ -15,6 +15,9 @@ class Storyboard;
 class View;
 
 enum class ModalTransitionStyle { CoverVertical, CrossDissolve };
+/// Full screen hides the presenter's view once the presented one is in place; over full screen
+/// leaves it showing underneath (a sheet that covers only part of the screen).
+enum class ModalPresentationStyle { FullScreen, OverFullScreen };
 
 /// Interface orientations as a bit set: orientation n (1–4, as the application counts them) is
 /// bit n.
@@ -98,6 +101,8 @@ public:
     std::shared_ptr<ViewController> presentingViewController() const { return m_presenting.lock(); }
     ModalTransitionStyle modalTransitionStyle() const { return m_modalTransitionStyle; }
     void setModalTransitionStyle(ModalTransitionStyle style) { m_modalTransitionStyle = style; }
+    ModalPresentationStyle modalPresentationStyle() const { return m_modalPresentationStyle; }
+    void setModalPresentationStyle(ModalPresentationStyle style) { m_modalPresentationStyle = style; }
 
     /// The nearest navigation controller among this controller and its ancestors.
     std::shared_ptr<NavigationController> navigationController() const;
@@ -108,6 +113,8 @@ public:
     virtual void willRotateToInterfaceOrientation(int orientation, TimeInterval duration) { (void)orientation, (void)duration; }
     virtual void willAnimateRotationToInterfaceOrientation(int orientation, TimeInterval duration) { (void)orientation, (void)duration; }
     virtual void didRotateFromInterfaceOrientation(int orientation) { (void)orientation; }
+    /// The orientation the interface is in now (1–4, as the application counts them).
+    int interfaceOrientation() const;
     /// The orientations this screen can be shown in (`interfaceOrientationMask`): all but upside
     /// down on a phone, all on a tablet.
     virtual unsigned supportedInterfaceOrientations() const;
@@ -137,6 +144,7 @@ private:
     std::shared_ptr<ViewController> m_presented;
     std::weak_ptr<ViewController> m_presenting;
     ModalTransitionStyle m_modalTransitionStyle { ModalTransitionStyle::CoverVertical };
+    ModalPresentationStyle m_modalPresentationStyle { ModalPresentationStyle::FullScreen };
     Appearance m_appearance { Appearance::Disappeared };
     bool m_appearanceAnimated { false };
     bool m_loading { false };
