@@ -58,6 +58,9 @@ function(veldrin_tests name)
   # _REENTRANT for some), and a shared one would be refused there.
   target_precompile_headers(${name} PRIVATE <gtest/gtest.h> <gmock/gmock.h> <functional> <memory>
                             <string> <vector>)
+  # Every test file pays for parsing GoogleTest and for instantiating its templates; compiled in
+  # batches, the binaries cost a fraction of the CPU time.
+  set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
   set(environment "")
   if(VELDRIN_TSAN)
     set(environment "TSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/tsan-suppressions.txt")

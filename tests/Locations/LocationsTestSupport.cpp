@@ -1,5 +1,6 @@
 #include "tests/Locations/LocationsTestSupport.h"
 
+#include "Locations/NBUserLocation.h"
 #include "Locations/Preferences/NBUserPreferences.h"
 #include "NBKit/Cache/NBSharedCache.h"
 #include "NBKit/Model/NBAppPreferences.h"
@@ -14,6 +15,22 @@
 #include "Platform/Storage/ObjectCache.h"
 
 namespace veldrin::test {
+
+NBUserLocation userLocation(const std::string& key, double latitude, double longitude, bool gps)
+{
+    NBUserLocation u;
+    u.setLocation(makeLocation(key, latitude, longitude));
+    u.setGeoLocation(gps);
+    return u;
+}
+
+std::vector<std::string> keysOf(const std::vector<std::shared_ptr<NBUserLocation>>& list)
+{
+    std::vector<std::string> keys;
+    for (auto& u : list)
+        keys.push_back(u->key().value_or("?"));
+    return keys;
+}
 
 NBLocation makeLocation(const std::string& key, double latitude, double longitude, std::optional<std::string> country,
     std::optional<std::string> state, const std::string& name)

@@ -8,6 +8,9 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
+
+class NBUserLocation;
 
 namespace veldrin::test {
 
@@ -24,6 +27,12 @@ struct TestWeather {
 NBLocation makeLocation(const std::string& key, double latitude = 47.37, double longitude = 8.54,
     std::optional<std::string> country = "CH", std::optional<std::string> state = std::nullopt,
     const std::string& name = "Place");
+
+/// A saved location over makeLocation's place, optionally the GPS location.
+NBUserLocation userLocation(const std::string& key, double latitude = 47.37, double longitude = 8.54, bool gps = false);
+
+/// The location keys of a list of saved locations, "?" for one without a key.
+std::vector<std::string> keysOf(const std::vector<std::shared_ptr<NBUserLocation>>& list);
 
 /// A fresh container (user defaults, push record) and a fresh shared result cache for each test,
 /// under the manual clock; API language "en", metric units, the location simulator reset.

@@ -88,14 +88,6 @@ void writeDocument(const std::string& name, const plat::Data& bytes)
     std::ofstream(documents(name), std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
 }
 
-std::vector<std::string> keysOf(const std::vector<UserLocationPtr>& list)
-{
-    std::vector<std::string> keys;
-    for (auto& u : list)
-        keys.push_back(u->key().value_or("?"));
-    return keys;
-}
-
 struct Units {
     int system, wind, pressure, precipitation, direction;
     bool operator==(const Units&) const = default;

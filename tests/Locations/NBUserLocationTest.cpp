@@ -6,14 +6,6 @@ using namespace veldrin::test;
 
 namespace {
 
-NBUserLocation userLocation(const std::string& key, double latitude = 47.37, double longitude = 8.54, bool gps = false)
-{
-    NBUserLocation u;
-    u.setLocation(makeLocation(key, latitude, longitude));
-    u.setGeoLocation(gps);
-    return u;
-}
-
 plat::Placemark placemarkAt(double latitude, double longitude)
 {
     plat::Placemark placemark;

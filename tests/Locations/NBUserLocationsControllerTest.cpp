@@ -53,7 +53,7 @@ struct FakePush : NBFavoriteLocationRegistering {
     }
 };
 
-std::vector<std::string> keysOf(const std::vector<UserLocationPtr>& list)
+std::vector<std::string> identifiersOf(const std::vector<UserLocationPtr>& list)
 {
     std::vector<std::string> keys;
     for (auto& u : list)
@@ -147,7 +147,7 @@ TEST_F(NBUserLocationsControllerTest, FirstFixOnAnEmptyInstallBecomesTheFirstSav
     EXPECT_FALSE(saved->isGeoLocation());
     EXPECT_EQ(saved->sortOrder(), 0);
     EXPECT_EQ(saved->pinpointLocation(), gps->pinpointLocation());
-    EXPECT_EQ(keysOf(controller->userLocations()), (std::vector<std::string> { "1001_GEOLOCATION", "1001" }));
+    EXPECT_EQ(identifiersOf(controller->userLocations()), (std::vector<std::string> { "1001_GEOLOCATION", "1001" }));
     EXPECT_EQ(controller->activeUserLocation(), saved);
     EXPECT_EQ(push->registrations, (std::vector<std::string> { "1001" }));
     EXPECT_EQ(cloud->uploads, (std::vector<std::vector<std::string>> { { "1001" } }));
@@ -296,7 +296,7 @@ TEST_F(NBUserLocationsControllerTest, FailedLookupsAndDeniedAccess)
     EXPECT_FALSE(controller->currentGeoLocation());
     EXPECT_FALSE(preferences->lastKnownGpsLocation());
     EXPECT_EQ(delegate->events, (std::vector<std::string> { "gps none" }));
-    EXPECT_EQ(keysOf(controller->userLocations()), (std::vector<std::string> { "1001" }));
+    EXPECT_EQ(identifiersOf(controller->userLocations()), (std::vector<std::string> { "1001" }));
     EXPECT_FALSE(controller->locationManager()->isUpdatingLocation());
 
     // Asking again while denied: the denial reaches the caller unchanged, never inside the call.
@@ -323,7 +323,7 @@ TEST_F(NBUserLocationsControllerTest, ARelaunchOffersTheLastGpsLocation)
 
     makeController();
     auto locations = controller->userLocations();
-    EXPECT_EQ(keysOf(locations), (std::vector<std::string> { "1001_GEOLOCATION", "1001" }));
+    EXPECT_EQ(identifiersOf(locations), (std::vector<std::string> { "1001_GEOLOCATION", "1001" }));
     EXPECT_TRUE(locations[0]->isGeoLocation());
     EXPECT_EQ(controller->activeUserLocation(), locations[1]);
     EXPECT_EQ(controller->userLocationAtIndex(1), locations[1]);
@@ -338,7 +338,7 @@ TEST_F(NBUserLocationsControllerTest, SaveReorderAndDelete)
     auto a = save("3003");
     auto b = save("4004");
     auto c = save("2002");
-    EXPECT_EQ(keysOf(controller->savedLocations()), (std::vector<std::string> { "3003", "4004", "2002" }));
+    EXPECT_EQ(identifiersOf(controller->savedLocations()), (std::vector<std::string> { "3003", "4004", "2002" }));
     EXPECT_EQ(controller->activeUserLocation(), a);
     EXPECT_EQ(push->registrations, (std::vector<std::string> { "3003" }));
     EXPECT_EQ(cloud->uploads.size(), 3u);
@@ -348,7 +348,7 @@ TEST_F(NBUserLocationsControllerTest, SaveReorderAndDelete)
     auto again = save("4004", 46.3, 6.2);
     EXPECT_EQ(again, b);
     EXPECT_EQ(b->sortOrder(), 1);
-    EXPECT_EQ(keysOf(controller->savedLocations()), (std::vector<std::string> { "3003", "4004", "2002" }));
+    EXPECT_EQ(identifiersOf(controller->savedLocations()), (std::vector<std::string> { "3003", "4004", "2002" }));
     EXPECT_EQ(delegate->events, (std::vector<std::string> { "saved 4004" }));
     EXPECT_EQ(controller->savedLocationWithKey("4004"), b);
     EXPECT_FALSE(controller->savedLocationWithKey("9999"));
@@ -358,10 +358,10 @@ TEST_F(NBUserLocationsControllerTest, SaveReorderAndDelete)
     a->setSortOrder(1);
     b->setSortOrder(2);
     controller->batchUpdateLocations({ c, a, b });
-    EXPECT_EQ(keysOf(controller->savedLocations()), (std::vector<std::string> { "2002", "3003", "4004" }));
+    EXPECT_EQ(identifiersOf(controller->savedLocations()), (std::vector<std::string> { "2002", "3003", "4004" }));
     EXPECT_EQ(push->registrations.back(), "2002");
     EXPECT_EQ(cloud->uploads.back(), (std::vector<std::string> { "2002", "3003", "4004" }));
-    EXPECT_EQ(keysOf(NBUserLocationsDAO().findAllUserLocations()), (std::vector<std::string> { "2002", "3003", "4004" }));
+    EXPECT_EQ(identifiersOf(NBUserLocationsDAO().findAllUserLocations()), (std::vector<std::string> { "2002", "3003", "4004" }));
     // A reorder that keeps the favourite does not register again.
     auto registrations = push->registrations.size();
     a->setSortOrder(2);
@@ -376,7 +376,7 @@ TEST_F(NBUserLocationsControllerTest, SaveReorderAndDelete)
     controller->deleteLocationByKey("2002");
     EXPECT_FALSE(hasWeather("2002"));
     EXPECT_TRUE(hasWeather("4004"));
-    EXPECT_EQ(keysOf(controller->savedLocations()), (std::vector<std::string> { "4004", "3003" }));
+    EXPECT_EQ(identifiersOf(controller->savedLocations()), (std::vector<std::string> { "4004", "3003" }));
     EXPECT_EQ(push->registrations.back(), "4004");
     controller->deleteLocationByKey("4004");
     controller->deleteLocationByKey("3003");
@@ -396,7 +396,7 @@ TEST_F(NBUserLocationsControllerTest, DeletingTheGpsPlaceKeepsItsCachedWeather)
     controller->deleteLocationByKey("1001");
     EXPECT_TRUE(controller->savedLocations().empty());
     EXPECT_TRUE(hasWeather("1001"));
-    EXPECT_EQ(keysOf(controller->userLocations()), (std::vector<std::string> { "1001_GEOLOCATION" }));
+    EXPECT_EQ(identifiersOf(controller->userLocations()), (std::vector<std::string> { "1001_GEOLOCATION" }));
 }
 
 TEST_F(NBUserLocationsControllerTest, SavingTheGpsLocationSavesASeparateCopy)
@@ -416,8 +416,8 @@ TEST_F(NBUserLocationsControllerTest, SavingTheGpsLocationSavesASeparateCopy)
     EXPECT_NE(saved, gps);
     EXPECT_FALSE(saved->isGeoLocation());
     EXPECT_EQ(saved->sortOrder(), 1);
-    EXPECT_EQ(keysOf(controller->userLocations()), (std::vector<std::string> { "1001_GEOLOCATION", "3003", "1001" }));
-    EXPECT_EQ(keysOf(NBUserLocationsDAO().findAllUserLocations()), (std::vector<std::string> { "3003", "1001" }));
+    EXPECT_EQ(identifiersOf(controller->userLocations()), (std::vector<std::string> { "1001_GEOLOCATION", "3003", "1001" }));
+    EXPECT_EQ(identifiersOf(NBUserLocationsDAO().findAllUserLocations()), (std::vector<std::string> { "3003", "1001" }));
 
     // Saving it again updates the saved copy in place.
     EXPECT_EQ(controller->saveCurrentGeoLocation(), saved);
@@ -509,7 +509,7 @@ TEST_F(NBUserLocationsControllerTest, CloudMergeLetsTheCloudListDecide)
         plat::PropertyList(badKey), plat::PropertyList(noKey), cloudForm("2002", "Bern"), cloudForm("2002", "Bern again") });
 
     // X is dropped with its cached weather; Y keeps its data and weather; Z (2002) is added.
-    EXPECT_EQ(keysOf(controller->savedLocations()), (std::vector<std::string> { "4004", "2002" }));
+    EXPECT_EQ(identifiersOf(controller->savedLocations()), (std::vector<std::string> { "4004", "2002" }));
     EXPECT_FALSE(hasWeather("3003"));
     EXPECT_TRUE(hasWeather("4004"));
     auto keptY = controller->savedLocationWithKey("4004");
@@ -534,7 +534,7 @@ TEST_F(NBUserLocationsControllerTest, CloudMergeLetsTheCloudListDecide)
     EXPECT_EQ(service->keyLookups("2002"), 1);
     EXPECT_EQ(z->location()->localizedName(), "Bern");
     EXPECT_EQ(z->lastUpdated(), plat::Date::now());
-    EXPECT_EQ(keysOf(NBUserLocationsDAO().findAllUserLocations()), (std::vector<std::string> { "4004", "2002" }));
+    EXPECT_EQ(identifiersOf(NBUserLocationsDAO().findAllUserLocations()), (std::vector<std::string> { "4004", "2002" }));
 
     // An empty or entirely malformed list changes nothing and says nothing.
     delegate->events.clear();
@@ -572,7 +572,7 @@ TEST_F(NBUserLocationsControllerTest, OldLocationsAreFetchedAgainAtStartUp)
     EXPECT_EQ(controller->savedLocationWithKey("4004")->location()->localizedName(), "Geneva");
     // A failed fetch keeps the old record, which stays old.
     EXPECT_EQ(controller->savedLocationWithKey("2002")->lastUpdated(), now.addingTimeInterval(-30 * 86400));
-    EXPECT_EQ(keysOf(controller->savedLocations()), (std::vector<std::string> { "3003", "4004", "2002" }));
+    EXPECT_EQ(identifiersOf(controller->savedLocations()), (std::vector<std::string> { "3003", "4004", "2002" }));
 }
 
 TEST_F(NBUserLocationsControllerTest, LocationsSavedInAnotherLanguageAreFetchedAgain)

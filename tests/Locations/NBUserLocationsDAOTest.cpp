@@ -9,25 +9,6 @@
 
 using namespace veldrin::test;
 
-namespace {
-
-NBUserLocation userLocation(const std::string& key)
-{
-    NBUserLocation u;
-    u.setLocation(makeLocation(key));
-    return u;
-}
-
-std::vector<std::string> keysOf(const std::vector<std::shared_ptr<NBUserLocation>>& list)
-{
-    std::vector<std::string> keys;
-    for (auto& u : list)
-        keys.push_back(u->key().value_or("?"));
-    return keys;
-}
-
-}
-
 class NBUserLocationsDAOTest : public LocationsTest { };
 
 TEST_F(NBUserLocationsDAOTest, NewLocationsAreAppendedAndReadInSortOrder)

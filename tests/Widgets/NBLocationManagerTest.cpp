@@ -26,9 +26,6 @@ struct Lookup {
 const FakeWeatherLocations::Place Boulder { .key = "327348", .name = "Boulder", .latitude = 40.015, .longitude = -105.27, .country = "US" };
 constexpr plat::LocationCoordinate2D BoulderFix { 40.02, -105.27 };
 const std::string BoulderQuery = "40.02,-105.27";
-const FakeWeatherLocations::Place Zurich { .key = "316622", .name = "Zurich", .latitude = 47.37, .longitude = 8.54, .country = "CH" };
-constexpr plat::LocationCoordinate2D ZurichFix { 47.3769, 8.5417 };
-const std::string ZurichQuery = "47.38,8.54";
 
 class NBLocationManagerTest : public WidgetsTest {
 protected:

@@ -30,10 +30,6 @@ using namespace veldrin::test;
 
 namespace {
 
-const FakeWeatherLocations::Place Zurich { .key = "316622", .name = "Zurich", .latitude = 47.37, .longitude = 8.54, .country = "CH" };
-constexpr plat::LocationCoordinate2D ZurichFix { 47.3769, 8.5417 };
-const std::string ZurichQuery = "47.38,8.54";
-
 // Hands every transfer to the real transport and remembers the paths in the order they started.
 class RecordingTransport final : public plat::HTTPTransport {
 public:

@@ -13,6 +13,7 @@
 #include "Platform/UI/Application.h"
 #include "Platform/UI/WidgetHost.h"
 #include "Widgets/NBLocationManager.h"
+#include "tests/Locations/FakeWeatherLocations.h"
 #include "tests/Locations/LocationsTestSupport.h"
 
 #include <memory>
@@ -21,6 +22,11 @@
 #include <vector>
 
 namespace veldrin::test {
+
+/// Zurich as the weather service describes it, a GPS fix in the city and the query the fix makes.
+inline const FakeWeatherLocations::Place Zurich { .key = "316622", .name = "Zurich", .latitude = 47.37, .longitude = 8.54, .country = "CH" };
+inline constexpr plat::LocationCoordinate2D ZurichFix { 47.3769, 8.5417 };
+inline const std::string ZurichQuery = "47.38,8.54";
 
 /// A widget process's state for each test: its own container and result cache (LocationsTest),
 /// a fresh analytics client, a fresh application with no delegate, the location simulator reset.

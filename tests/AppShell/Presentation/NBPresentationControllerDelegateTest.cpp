@@ -55,7 +55,7 @@ private:
 };
 
 /// The location list: writes down each selection.
-class NBTestLocationList : public plat::ViewController
+class LoggingLocationList : public plat::ViewController
     , public NBLocationListing {
 public:
     std::shared_ptr<Log> log;
@@ -92,7 +92,7 @@ protected:
         locations = NBUserLocationsController::create();
         active = locations->saveLocationWithLocation(makeLocation("1000", 47, 8, "CH", std::nullopt, "City 0"), std::nullopt);
         locations->setActiveUserLocation(active);
-        list = std::make_shared<NBTestLocationList>();
+        list = std::make_shared<LoggingLocationList>();
         list->log = log;
         mainPager = std::make_shared<NBTestPager>("pages", log);
         list->setDelegate(mainPager);
@@ -126,7 +126,7 @@ protected:
     std::shared_ptr<plat::Window> window;
     std::shared_ptr<NBUserLocationsController> locations;
     std::shared_ptr<NBUserLocation> active;
-    std::shared_ptr<NBTestLocationList> list;
+    std::shared_ptr<LoggingLocationList> list;
     std::shared_ptr<NBTestPager> mainPager;
     std::shared_ptr<NBStackablePresentationController> presenter;
     std::shared_ptr<NBMainScreenPresentationDelegate> delegate;

@@ -26,14 +26,6 @@ plat::PropertyList cloudForm(const std::string& key, const std::string& name = "
     return plat::PropertyList(makeLocation(key, 46.95, 7.45, "CH", std::nullopt, name).nb_dictionaryRepresentationForiCloud());
 }
 
-std::vector<std::string> keysOf(const std::vector<std::shared_ptr<NBUserLocation>>& list)
-{
-    std::vector<std::string> keys;
-    for (auto& u : list)
-        keys.push_back(u->key().value_or("?"));
-    return keys;
-}
-
 std::vector<std::string> storedKeys(const plat::UbiquitousKeyValueStore& store)
 {
     std::vector<std::string> keys;

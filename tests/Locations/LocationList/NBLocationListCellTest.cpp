@@ -18,7 +18,7 @@ using namespace plat;
 
 namespace {
 
-struct RecordingListDelegate : NBLocationListCellDelegate {
+struct RecordingCellDelegate : NBLocationListCellDelegate {
     int deletes { 0 };
     bool canDelete { true };
     void didSelectDeleteOnLocationListCell(NBLocationListCell&) override { ++deletes; }
@@ -41,7 +41,7 @@ protected:
 
     std::shared_ptr<Window> window;
     std::shared_ptr<NBLocationListCell> cell;
-    std::shared_ptr<RecordingListDelegate> delegate = std::make_shared<RecordingListDelegate>();
+    std::shared_ptr<RecordingCellDelegate> delegate = std::make_shared<RecordingCellDelegate>();
 };
 
 TEST_F(NBLocationListCellTest, ShowsWhatItIsGivenWithBlanksForWhatIsMissing)

@@ -1,4 +1,5 @@
 #include "Platform/Foundation/Calendar.h"
+#include "tests/Platform/Foundation/TestDates.h"
 
 #include <gtest/gtest.h>
 
@@ -7,13 +8,12 @@
 #include <vector>
 
 using namespace plat;
+using veldrin::test::thursday;
+using veldrin::test::utc;
 
 namespace {
 
-const Date thursday = Date::fromTimeIntervalSince1970(1416492900); // 2014-11-20 14:15:00 UTC, a Thursday
 constexpr double Hour = 3600, Day = 86400;
-
-Date utc(double seconds) { return Date::fromTimeIntervalSince1970(seconds); }
 
 TimeZone newYork() { return *TimeZone::named("America/New_York"); }
 

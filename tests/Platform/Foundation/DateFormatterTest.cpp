@@ -1,21 +1,20 @@
 #include "Platform/Foundation/DateFormatter.h"
 #include "Platform/Foundation/TextUtilities.h"
+#include "tests/Platform/Foundation/TestDates.h"
 #include "tests/Support/ManualClockTest.h"
 
 #include <optional>
 #include <string>
 
 using namespace plat;
+using veldrin::test::thursday;
+using veldrin::test::utc;
 
 namespace {
 
 constexpr const char* ApiPattern = "yyyy-MM-dd'T'HH:mm:ssZZZZ";
 constexpr const char* HttpPattern = "EEE',' dd' 'MMM' 'yyyy HH':'mm':'ss zzz";
 constexpr const char* OverlayPattern = "MM/dd/yyyy HH:mm";
-
-const Date thursday = Date::fromTimeIntervalSince1970(1416492900); // 2014-11-20 14:15:00 UTC
-
-Date utc(double seconds) { return Date::fromTimeIntervalSince1970(seconds); }
 
 class DateFormatterTest : public veldrin::test::ManualClockTest {
 protected:

@@ -22,11 +22,6 @@ std::vector<std::uint8_t> fileBytes(const std::filesystem::path& path)
     return { std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>() };
 }
 
-std::size_t filesIn(const std::filesystem::path& dir)
-{
-    return static_cast<std::size_t>(std::distance(std::filesystem::directory_iterator(dir), {}));
-}
-
 }
 
 TEST(AnimatedGifTest, WritesALoopingGifWithOneFramePerImageAndTheDelayInHundredths)
@@ -41,7 +36,7 @@ TEST(AnimatedGifTest, WritesALoopingGifWithOneFramePerImageAndTheDelayInHundredt
     auto bytes = writeAnimatedGif(path, frames, 0.3);
     ASSERT_TRUE(bytes);
     EXPECT_EQ(*bytes, fileBytes(path)) << "the answer is the file's contents";
-    EXPECT_EQ(filesIn(dir.path()), 1u) << "no temporary file left";
+    EXPECT_EQ(dir.entryCount(), 1u) << "no temporary file left";
 
     int error = 0;
     GifFileType* gif = DGifOpenFileName(path.c_str(), &error);
@@ -101,7 +96,7 @@ TEST(AnimatedGifTest, FailureAnswersNothingAndLeavesNothingBehind)
     auto frame = Image::solidColor(Color::white(), { 2, 2 });
     EXPECT_FALSE(writeAnimatedGif(dir.path() / "no-such-folder" / "a.gif", { frame }, 0.3));
     EXPECT_EQ(fileBytes(path), (std::vector<std::uint8_t> { 'p', 'r', 'e', 'v', 'i', 'o', 'u', 's' }));
-    EXPECT_EQ(filesIn(dir.path()), 1u);
+    EXPECT_EQ(dir.entryCount(), 1u);
 
     // A later success replaces the file.
     ASSERT_TRUE(writeAnimatedGif(path, { frame }, 0.1));

@@ -23,11 +23,6 @@ std::shared_ptr<const Image> sampleImage()
     return context->takeImage();
 }
 
-std::size_t filesIn(const std::filesystem::path& dir)
-{
-    return static_cast<std::size_t>(std::distance(std::filesystem::directory_iterator(dir), {}));
-}
-
 }
 
 TEST(ImageTest, PNGRoundTripKeepsPixelsAndTakesTheScaleGiven)
@@ -77,7 +72,7 @@ TEST(ImageTest, NamedImagesComeFromTheImagesFolderAtScaleTwoAndMissingNamesAreEr
 {
     veldrin::test::TemporaryDirectory dir;
     ASSERT_TRUE(sampleImage()->writePNG(dir.path() / "Refresh_01@2x.png"));
-    EXPECT_EQ(filesIn(dir.path()), 1u) << "no temporary file left behind";
+    EXPECT_EQ(dir.entryCount(), 1u) << "no temporary file left behind";
     Image::setNamedImagesDirectory(dir.path());
 
     auto image = Image::named("Refresh_01");
@@ -152,5 +147,5 @@ TEST(ImageTest, AFailedWriteLeavesThePreviousFileAlone)
     EXPECT_EQ(error.code, Image::WriteFailed);
     ASSERT_TRUE(sampleImage()->writePNG(target));
     EXPECT_TRUE(Image::fromPNGFile(target));
-    EXPECT_EQ(filesIn(dir.path()), 1u);
+    EXPECT_EQ(dir.entryCount(), 1u);
 }

@@ -11,7 +11,7 @@ using veldrin::test::LoopbackServer;
 
 namespace {
 
-struct Outcome {
+struct TaskOutcome {
     std::optional<Data> data;
     std::optional<URLResponse> response;
     std::optional<Error> error;
@@ -40,10 +40,10 @@ protected:
         return URLSession::create(std::move(configuration), "Test Session");
     }
 
-    Outcome fetch(const std::shared_ptr<URLSession>& session, const std::string& path)
+    TaskOutcome fetch(const std::shared_ptr<URLSession>& session, const std::string& path)
     {
         std::atomic<bool> done { false };
-        Outcome outcome;
+        TaskOutcome outcome;
         auto queue = session->delegateQueue();
         auto task = session->dataTaskWithURL(server.baseURL() + path, [&](auto& data, auto& response, auto& error) {
             outcome = { data, response, error, queue->isCurrent() };

@@ -12,7 +12,7 @@ using namespace plat;
 
 namespace {
 
-struct Recorder : AlertViewDelegate {
+struct AlertRecorder : AlertViewDelegate {
     std::vector<std::string> events;
     void clickedButtonAtIndex(AlertView&, long index) override { events.push_back("clicked " + std::to_string(index)); }
     void willDismissWithButtonIndex(AlertView&, long index) override { events.push_back("willDismiss " + std::to_string(index)); }
@@ -28,7 +28,7 @@ protected:
         window->makeKeyAndVisible();
     }
     std::shared_ptr<Window> window;
-    std::shared_ptr<Recorder> recorder = std::make_shared<Recorder>();
+    std::shared_ptr<AlertRecorder> recorder = std::make_shared<AlertRecorder>();
 };
 
 TEST_F(AlertViewTest, ButtonsAreIndexedCancelFirstAndTapsReachTheDelegate)

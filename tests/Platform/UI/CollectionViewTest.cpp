@@ -75,7 +75,7 @@ struct Numbers : ReorderableCollectionViewDataSource {
     }
 };
 
-struct Recorder : ReorderableCollectionViewDelegate {
+struct CollectionRecorder : ReorderableCollectionViewDelegate {
     std::vector<std::string> events;
     std::optional<IndexPath> unhighlightable;
     std::optional<IndexPath> unselectable;
@@ -169,7 +169,7 @@ protected:
     std::shared_ptr<Window> window;
     std::shared_ptr<CollectionView> view;
     std::shared_ptr<Numbers> numbers = std::make_shared<Numbers>();
-    std::shared_ptr<Recorder> recorder = std::make_shared<Recorder>();
+    std::shared_ptr<CollectionRecorder> recorder = std::make_shared<CollectionRecorder>();
     int built { 0 };
 };
 

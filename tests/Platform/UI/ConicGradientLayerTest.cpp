@@ -19,7 +19,7 @@ const Color Red = Color::fromRGB(1, 0, 0);
 const Color Blue = Color::fromRGB(0, 0, 1);
 const Color Clear = Color::fromRGB(0, 0, 0, 0);
 
-void expectColor(const Image& image, Point at, Color expected, double tolerance = 0.04)
+void expectRingColor(const Image& image, Point at, Color expected, double tolerance = 0.04)
 {
     Color actual = image.colorAt(at);
     SCOPED_TRACE(testing::Message() << "at " << at.x << "," << at.y << ": " << actual.red << " " << actual.green << " "
@@ -58,7 +58,7 @@ TEST_F(ConicGradientLayerTest, PaintsColoursByAngleClockwiseFromPlusXAndHoldsThe
     };
     for (auto c : std::vector<Case> { { 0.02, Red }, { 0.2, Red }, { 0.375, Color::fromRGB(0.5, 0, 0.5) }, { 0.55, Blue }, { 0.95, Blue } }) {
         SCOPED_TRACE(c.fraction);
-        expectColor(*image, onCircle(c.fraction, 60), c.color, 0.06);
+        expectRingColor(*image, onCircle(c.fraction, 60), c.color, 0.06);
     }
     // Clockwise on screen: a quarter turn lands below the centre (y grows downwards).
     EXPECT_TRUE(onCircle(0.25, 60).y > 100);
@@ -82,11 +82,11 @@ TEST_F(ConicGradientLayerTest, ClipPathWithEvenOddPaintsOnlyTheRing)
     auto image = render(*layer);
     ASSERT_TRUE(image);
 
-    expectColor(*image, onCircle(0.1, 95), Red);
-    expectColor(*image, onCircle(0.6, 95), Red);
-    expectColor(*image, { 100, 100 }, Clear);
-    expectColor(*image, onCircle(0.3, 80), Clear);
-    expectColor(*image, { 2, 2 }, Clear); // outside the outer circle
+    expectRingColor(*image, onCircle(0.1, 95), Red);
+    expectRingColor(*image, onCircle(0.6, 95), Red);
+    expectRingColor(*image, { 100, 100 }, Clear);
+    expectRingColor(*image, onCircle(0.3, 80), Clear);
+    expectRingColor(*image, { 2, 2 }, Clear); // outside the outer circle
 }
 
 TEST_F(ConicGradientLayerTest, EvenSpreadAndOddInputsDrawWithoutSurprises)
@@ -108,7 +108,7 @@ TEST_F(ConicGradientLayerTest, EvenSpreadAndOddInputsDrawWithoutSurprises)
     EXPECT_NEAR(layer->colorAtFraction(0.25)->red, 0.25, 1e-9);
     auto image = render(*layer);
     ASSERT_TRUE(image);
-    expectColor(*image, onCircle(0.5, 60), Color::fromRGB(0.5, 0, 0.5), 0.06);
+    expectRingColor(*image, onCircle(0.5, 60), Color::fromRGB(0.5, 0, 0.5), 0.06);
 
     // A change is drawn at the next frame.
     auto version = layer->contentVersion();

@@ -83,7 +83,7 @@ TEST_F(PageControlTest, TapOnEitherHalfMovesOnePageAndSendsValueChangedOnce)
     EXPECT_EQ(pagesSent.size(), 3u);
 }
 
-void expectColor(const Image& image, Point at, Color expected)
+void expectDotColor(const Image& image, Point at, Color expected)
 {
     Color actual = image.colorAt(at);
     SCOPED_TRACE(testing::Message() << "at " << at.x << "," << at.y << ": " << actual.red << " " << actual.green << " " << actual.blue);
@@ -112,9 +112,9 @@ TEST_F(PageControlTest, DrawsTheCurrentDotAndTheOthersInTheirColours)
     EXPECT_EQ(control->indicatorRectForPage(0), Rect(80.5, 26.5, 7, 7));
     auto picture = renderedPNG("default.png");
     ASSERT_TRUE(picture);
-    expectColor(*picture, { 100, 30 }, Color::white());
-    expectColor(*picture, { 84, 30 }, Color::fromWhite(0.2));
-    expectColor(*picture, { 92, 30 }, Color::black()); // the gap between two dots
+    expectDotColor(*picture, { 100, 30 }, Color::white());
+    expectDotColor(*picture, { 84, 30 }, Color::fromWhite(0.2));
+    expectDotColor(*picture, { 92, 30 }, Color::black()); // the gap between two dots
 
     Color red = Color::fromRGB(1, 0, 0);
     Color green = Color::fromRGB(0, 1, 0);
@@ -123,17 +123,17 @@ TEST_F(PageControlTest, DrawsTheCurrentDotAndTheOthersInTheirColours)
     control->setCurrentPage(2);
     picture = renderedPNG("coloured.png");
     ASSERT_TRUE(picture);
-    expectColor(*picture, { 84, 30 }, green);
-    expectColor(*picture, { 100, 30 }, green);
-    expectColor(*picture, { 116, 30 }, red);
+    expectDotColor(*picture, { 84, 30 }, green);
+    expectDotColor(*picture, { 100, 30 }, green);
+    expectDotColor(*picture, { 116, 30 }, red);
 
     // One page: a single dot in the middle, unless single pages are hidden.
     control->setNumberOfPages(1);
     picture = renderedPNG("single.png");
-    expectColor(*picture, { 100, 30 }, red);
+    expectDotColor(*picture, { 100, 30 }, red);
     control->setHidesForSinglePage(true);
     picture = renderedPNG("hidden.png");
-    expectColor(*picture, { 100, 30 }, Color::black());
+    expectDotColor(*picture, { 100, 30 }, Color::black());
 }
 
 }

@@ -44,7 +44,7 @@ struct Numbers : TableViewDataSource {
     }
 };
 
-struct Recorder : TableViewDelegate {
+struct TableRecorder : TableViewDelegate {
     std::map<IndexPath, double> heights;
     std::optional<IndexPath> unhighlightable;
     std::vector<std::string> events;
@@ -103,7 +103,7 @@ protected:
     std::shared_ptr<Window> window;
     std::shared_ptr<TableView> table;
     std::shared_ptr<Numbers> numbers = std::make_shared<Numbers>();
-    std::shared_ptr<Recorder> recorder = std::make_shared<Recorder>();
+    std::shared_ptr<TableRecorder> recorder = std::make_shared<TableRecorder>();
     int built { 0 };
 };
 
@@ -134,7 +134,7 @@ TEST_F(TableViewTest, OnlyTheRowsOnScreenHaveCellsWhateverTheRowCount)
 
 TEST_F(TableViewTest, PlacesHeadersRowsAndFootersOneUnderTheOther)
 {
-    struct Sections : Recorder {
+    struct Sections : TableRecorder {
         std::shared_ptr<View> viewForHeaderInSection(TableView&, std::size_t section) override
         {
             return section == 1 ? View::create({ 0, 0, 10, 30 }) : nullptr;

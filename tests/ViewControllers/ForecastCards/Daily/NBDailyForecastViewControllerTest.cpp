@@ -15,6 +15,7 @@
 #include "Platform/Foundation/TimeZone.h"
 #include "Platform/Foundation/UserDefaults.h"
 #include "Platform/UI/Application.h"
+#include "tests/ViewControllers/ForecastCards/RecordingPresentationController.h"
 #include "tests/AppShell/AppShellTest.h"
 
 using namespace veldrin::test;
@@ -53,28 +54,6 @@ std::shared_ptr<NBNetworkService> failed()
     return service;
 }
 
-class RecordingPresentationController : public NBPresentationController {
-public:
-    struct Presentation {
-        int type;
-        unsigned options;
-    };
-    void overlayViewController(std::shared_ptr<NBPresentableViewController>, int type, unsigned options, std::function<void()>) override
-    {
-        presented.push_back({ type, options });
-    }
-    void dismissViewController() override { }
-    void dismissViewControllerWithManualCleanup() override { }
-    void setDelegate(std::weak_ptr<NBPresentationControllerDelegate>) override { }
-    void setBrandingView(std::weak_ptr<plat::View>) override { }
-    void setAlertView(std::weak_ptr<plat::View>) override { }
-    const std::vector<std::shared_ptr<NBPresentableViewController>>& presentedStack() const override { return m_stack; }
-    std::vector<Presentation> presented;
-
-private:
-    std::vector<std::shared_ptr<NBPresentableViewController>> m_stack;
-};
-
 /// The pager factory as the app has it until the pager arrives: it answers none.
 class RecordingPagerFactory : public NBDailyDetailsPagingViewControllerFactory {
 public:
@@ -86,8 +65,6 @@ public:
     }
     std::vector<std::shared_ptr<NBDailyDetailsViewControllerLayoutModel>> models;
 };
-
-class TestOverlay : public NBPresentableViewController { };
 
 class TestDailyCard : public NBDailyForecastViewController {
 public:

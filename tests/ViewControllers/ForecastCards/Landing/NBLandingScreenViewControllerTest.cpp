@@ -17,6 +17,7 @@
 #include "UIToolkit/NBColorShading.h"
 #include "ViewControllers/ForecastCards/Landing/NBLandingScreenCircleView.h"
 #include "ViewControllers/ForecastCards/NBDailyDetailsViewControllerLayoutModel.h"
+#include "tests/ViewControllers/ForecastCards/RecordingPresentationController.h"
 #include "tests/Locations/LocationsTestSupport.h"
 #include "tests/ViewControllers/ForecastCards/Landing/NBLandingTestSupport.h"
 
@@ -26,35 +27,9 @@ using namespace veldrin::test;
 
 namespace {
 
-constexpr double Hour = 3600;
 // Midnight starting 9 December 2014 in London (GMT).
 constexpr double Midnight = 1418083200;
-
-/// Records what it is asked to present.
-class RecordingPresentationController : public NBPresentationController {
-public:
-    struct Presentation {
-        std::shared_ptr<NBPresentableViewController> overlay;
-        int type;
-        unsigned options;
-    };
-    void overlayViewController(std::shared_ptr<NBPresentableViewController> overlay, int type, unsigned options,
-        std::function<void()>) override
-    {
-        presented.push_back({ std::move(overlay), type, options });
-    }
-    void dismissViewController() override { }
-    void dismissViewControllerWithManualCleanup() override { }
-    void setDelegate(std::weak_ptr<NBPresentationControllerDelegate>) override { }
-    void setBrandingView(std::weak_ptr<plat::View>) override { }
-    void setAlertView(std::weak_ptr<plat::View>) override { }
-    const std::vector<std::shared_ptr<NBPresentableViewController>>& presentedStack() const override { return m_stack; }
-
-    std::vector<Presentation> presented;
-
-private:
-    std::vector<std::shared_ptr<NBPresentableViewController>> m_stack;
-};
+constexpr double OneHour = 3600;
 
 /// The two overlay factories as the app has them until their screens arrive: they answer none,
 /// and write down what they were asked.
@@ -75,8 +50,6 @@ public:
     std::vector<std::shared_ptr<NBUserLocation>> precipioRequests;
     std::vector<std::pair<std::shared_ptr<NBUserLocation>, std::shared_ptr<NBDailyDetailsViewControllerLayoutModel>>> dailyDetailsRequests;
 };
-
-class TestOverlay : public NBPresentableViewController { };
 
 /// The card, with overlays to present once `withOverlays` is set (the factories still asked).
 class TestLandingCard final : public NBLandingScreenViewController {
@@ -120,12 +93,12 @@ std::shared_ptr<const NBForecastSummary> forecastDays(int firstDay, int count, s
     std::vector<NBDailyForecast> days;
     for (int day = firstDay; day < firstDay + count; ++day) {
         NBDailyForecast forecast;
-        double midnight = Midnight + day * 24 * Hour;
-        forecast.setDate(plat::Date::fromTimeIntervalSince1970(midnight + 7 * Hour));
+        double midnight = Midnight + day * 24 * OneHour;
+        forecast.setDate(plat::Date::fromTimeIntervalSince1970(midnight + 7 * OneHour));
         forecast.setTimeZone(plat::TimeZone::gmt());
         NBSun sun;
-        sun.setRise(plat::Date::fromTimeIntervalSince1970(midnight + 8 * Hour));
-        sun.setSet(plat::Date::fromTimeIntervalSince1970(midnight + 16 * Hour));
+        sun.setRise(plat::Date::fromTimeIntervalSince1970(midnight + 8 * OneHour));
+        sun.setSet(plat::Date::fromTimeIntervalSince1970(midnight + 16 * OneHour));
         forecast.setSun(sun);
         NBTemperatureRange range;
         range.setMaximum(celsius(high ? std::optional(*high + (day - firstDay)) : std::nullopt));
@@ -152,7 +125,7 @@ protected:
         LocationsTest::TearDown();
     }
 
-    void at(double hoursAfterMidnight) { clock->setNow(plat::Date::fromTimeIntervalSince1970(Midnight + hoursAfterMidnight * Hour)); }
+    void at(double hoursAfterMidnight) { clock->setNow(plat::Date::fromTimeIntervalSince1970(Midnight + hoursAfterMidnight * OneHour)); }
 
     std::shared_ptr<TestLandingCard> makeCard(std::shared_ptr<NBUserLocation> location = londonWithMinutes())
     {
@@ -305,8 +278,8 @@ TEST_F(NBLandingScreenViewControllerTest, TodaysForecastMatchesTheWholeDate)
     // but is not today.
     auto monthAgo = std::const_pointer_cast<NBForecastSummary>(forecastDays(0, 3));
     auto days = monthAgo->dailyForecasts();
-    days[0].setDate(plat::Date::fromTimeIntervalSince1970(Midnight - 30 * 24 * Hour + 7 * Hour));
-    days[1].setDate(plat::Date::fromTimeIntervalSince1970(Midnight + 7 * Hour));
+    days[0].setDate(plat::Date::fromTimeIntervalSince1970(Midnight - 30 * 24 * OneHour + 7 * OneHour));
+    days[1].setDate(plat::Date::fromTimeIntervalSince1970(Midnight + 7 * OneHour));
     monthAgo->setDailyForecasts(days);
     const Case cases[] = {
         { "first day today", forecastDays(0, 25), 0 },
@@ -320,7 +293,7 @@ TEST_F(NBLandingScreenViewControllerTest, TodaysForecastMatchesTheWholeDate)
         auto today = card->todaysForecast();
         ASSERT_TRUE(today);
         ASSERT_TRUE(today->date());
-        EXPECT_EQ(today->date()->timeIntervalSince1970(), Midnight + c.expectedDay * 24 * Hour + 7 * Hour);
+        EXPECT_EQ(today->date()->timeIntervalSince1970(), Midnight + c.expectedDay * 24 * OneHour + 7 * OneHour);
     }
 }
 

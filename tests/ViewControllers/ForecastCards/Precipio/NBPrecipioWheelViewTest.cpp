@@ -40,7 +40,7 @@ public:
     std::vector<int> selections;
 };
 
-class RecordingAnalytics : public NBPrecipioAnalytics {
+class RecordingWheelAnalytics : public NBPrecipioAnalytics {
 public:
     void precipioCircleTapped() override { ++taps; }
     void captureScreenViewForViewController(const plat::ViewController&) override { }
@@ -70,7 +70,7 @@ protected:
         wheel = NBPrecipioWheelView::create({ 43, 100, 234, 234 });
         window->addSubview(wheel);
         source = std::make_shared<FakeWheelSource>();
-        analytics = std::make_shared<RecordingAnalytics>();
+        analytics = std::make_shared<RecordingWheelAnalytics>();
         wheel->setAnalytics(analytics);
         wheel->setDelegate(source);
     }
@@ -107,7 +107,7 @@ protected:
     std::shared_ptr<plat::Window> window;
     std::shared_ptr<NBPrecipioWheelView> wheel;
     std::shared_ptr<FakeWheelSource> source;
-    std::shared_ptr<RecordingAnalytics> analytics;
+    std::shared_ptr<RecordingWheelAnalytics> analytics;
 };
 
 TEST(NBPrecipioWheelRules, AngleToMinute)
