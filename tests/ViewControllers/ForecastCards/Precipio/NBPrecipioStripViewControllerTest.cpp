@@ -1,5 +1,8 @@
 #include "ViewControllers/ForecastCards/Precipio/NBPrecipioStripViewController.h"
 
+#include "AppShell/Launch/NBControllerAssembly.h"
+#include "AppShell/Launch/NBNavigationAssembly.h"
+#include "AppShell/Launch/NBViewControllerAssembly.h"
 #include "AppShell/Refresh/NBRefreshController.h"
 #include "AppShell/Strips/NBStripViewController.h"
 #include "Locations/NBUserLocationsController.h"
@@ -12,6 +15,7 @@
 #include "Platform/UI/Window.h"
 #include "Platform/UI/TableView.h"
 #include "ViewControllers/ForecastCards/Precipio/NBPrecipioAnalytics.h"
+#include "ViewControllers/NBViewControllersInstallation.h"
 #include "Platform/Net/HTTPTransport.h"
 #include "tests/AppShell/Refresh/NBRefreshUserInterfaceTestSupport.h"
 #include "tests/Support/FakeTransport.h"
@@ -358,5 +362,21 @@ TEST_F(NBPrecipioOverlayPanTest, OnTheListPageAnUpwardFlickAtItsEndDismissesTheO
     EXPECT_TRUE(presenter->stack.empty());
     advanceBy(NBOverlayPanGestureMediator::FlyOutDuration + 0.05);
     EXPECT_EQ(overlay->view()->superview(), nullptr) << "flown out and removed";
+}
+
+class NBPrecipioOverlayInstallationTest : public AppCompositionTest { };
+
+// The app's factory makes the overlay with the collaborators the main screen shares: the refresh
+// coordinator, the locations controller and the pull-to-refresh handler its downward drag feeds.
+TEST_F(NBPrecipioOverlayInstallationTest, TheFactoryMakesTheOverlayWithTheMainScreensCollaborators)
+{
+    installViewControllers(*factory);
+    auto& navigation = factory->assembly<NBNavigationAssembly>();
+    auto made = factory->assembly<NBViewControllerAssembly>().precipioStripViewControllerWithUserLocation(precipioLocation());
+    auto overlay = std::dynamic_pointer_cast<NBPrecipioStripViewController>(made);
+    ASSERT_TRUE(overlay);
+    EXPECT_EQ(overlay->refreshController(), navigation.refreshController());
+    EXPECT_EQ(overlay->userLocationsController(), factory->assembly<NBControllerAssembly>().userLocationsController());
+    EXPECT_EQ(overlay->pullToRefreshGestureHandler(), navigation.pullToRefreshGestureHandler());
 }
 }
