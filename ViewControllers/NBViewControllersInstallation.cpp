@@ -92,11 +92,13 @@ void installViewControllers(NBComponentFactory& factory)
         });
 
     // The minute overlay, made per opening: the refresh coordinator as its refresh delegate, the
-    // locations controller for following the GPS location, the address search from the same
-    // assembly. No analytics until the app has them.
+    // locations controller for following the GPS location, the main screen's pull-to-refresh
+    // handler for its downward drag, the address search from the same assembly. No analytics
+    // until the app has them.
     factory.assembly<NBViewControllerAssembly>().setPrecipioStripDefinition([&factory](NBViewControllerAssembly& screens, const auto& location) {
         auto overlay = NBPrecipioStripViewController::create(location, factory.assembly<NBNavigationAssembly>().refreshController());
         overlay->setUserLocationsController(factory.assembly<NBControllerAssembly>().userLocationsController());
+        overlay->setPullToRefreshGestureHandler(factory.assembly<NBNavigationAssembly>().pullToRefreshGestureHandler());
         overlay->setSearchScreenFactory([&screens] { return screens.pinpointSearchViewController(); });
         return overlay;
     });

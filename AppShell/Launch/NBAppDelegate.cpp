@@ -4,7 +4,10 @@
 #include "AppShell/Launch/NBControllerAssembly.h"
 #include "AppShell/Launch/NBNavigationAssembly.h"
 #include "AppShell/Launch/NBStartupController.h"
+#include "AppShell/Launch/NBViewControllerAssembly.h"
 #include "AppShell/Navigation/NBTapDetectingWindow.h"
+#include "AppShell/Presentation/NBPrecipioOverlayViewController.h"
+#include "AppShell/Presentation/NBStackablePresentationController.h"
 #include "Locations/LocationList/NBLocationListViewController.h"
 #include "Locations/NBUserLocationsController.h"
 #include "Locations/Preferences/NBUserPreferences.h"
@@ -81,11 +84,22 @@ void NBAppDelegate::showCurrentLocation(const std::shared_ptr<NBUserLocation>& l
 
 void NBAppDelegate::showPrecipio(const std::shared_ptr<NBUserLocation>& location)
 {
-    // Without a position there is nothing to show the minute forecast for.
-    if (!location)
+    // Without a position there is nothing to show the minute forecast for: no overlay opens, and
+    // one already open keeps its location.
+    if (!location || !m_factory)
         return;
-    if (!m_factory)
+    auto& navigation = m_factory->assembly<NBNavigationAssembly>();
+    auto presenter = navigation.presentationController();
+    navigation.locationListViewController()->selectUserLocation(location, false);
+    if (!presenter)
         return;
-    m_factory->assembly<NBNavigationAssembly>().locationListViewController()->selectUserLocation(location, false);
-    // The minute-precipitation overlay takes the location once it is part of the app.
+    // An open minute overlay on top shows the new location; the stack does not grow.
+    const auto& stack = presenter->presentedStack();
+    if (auto open = stack.empty() ? nullptr : std::dynamic_pointer_cast<NBPrecipioOverlayViewController>(stack.back())) {
+        open->updateForNewUserLocation(location);
+        return;
+    }
+    auto overlay = m_factory->assembly<NBViewControllerAssembly>().precipioStripViewControllerWithUserLocation(location);
+    if (overlay)
+        presenter->overlayViewController(overlay, PrecipioPresentationType, PrecipioPresentationOptions);
 }

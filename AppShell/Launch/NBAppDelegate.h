@@ -12,7 +12,8 @@ class NBUserLocation;
 
 /// The application delegate of Veldrin. It starts the log, hands the launch to the start-up
 /// controller and shows its window; it acts on the two links the Today widgets open,
-/// "NimbrixApp://currentLocation" and "NimbrixApp://precipio"; on entering the background it
+/// "NimbrixApp://currentLocation" and "NimbrixApp://precipio" (which opens the minute-precipitation
+/// overlay for the GPS location, or points one already on top at it); on entering the background it
 /// writes the user defaults, and on becoming active it clears the push badge. Everything else
 /// that follows the application's life cycle observes the application's notifications itself.
 ///
@@ -23,6 +24,11 @@ public:
     static constexpr const char* URLScheme = "nimbrixapp";
     static constexpr const char* CurrentLocationHost = "currentLocation";
     static constexpr const char* PrecipioHost = "precipio";
+    /// The minute overlay a "precipio" link opens drops in from above (type 2), closes the
+    /// location list, stops the weather animations, hides the ad bar and disables the location
+    /// bar (bits 2, 3, 6, 7).
+    static constexpr int PrecipioPresentationType = 2;
+    static constexpr unsigned PrecipioPresentationOptions = 204;
 
     /// `startupController` defaults to the app's own; tests hand in one with a first-launch flow.
     static std::shared_ptr<NBAppDelegate> create(std::shared_ptr<NBStartupController> startupController = nullptr);

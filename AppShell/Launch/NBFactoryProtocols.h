@@ -6,7 +6,7 @@ class NBDailyDetailsPagingViewController;
 class NBDailyDetailsViewControllerLayoutModel;
 class NBMapOverlayViewController;
 class NBPresentableViewController;
-class NBPrecipioStripViewController;
+class NBPrecipioOverlayViewController;
 class NBResizableViewControllerDelegate;
 class NBStripViewCellViewController;
 class NBUserLocation;
@@ -42,11 +42,12 @@ public:
     virtual Card mapViewControllerWithUserLocation(const Location&, const ResizeDelegate&) = 0;
 };
 
-/// The minute-precipitation overlay of a location.
+/// The minute-precipitation overlay of a location (an `NBPrecipioStripViewController`, known to
+/// the shell by its shell-side face).
 class NBPrecipioStripViewControllerFactory {
 public:
     virtual ~NBPrecipioStripViewControllerFactory() = default;
-    virtual std::shared_ptr<NBPrecipioStripViewController> precipioStripViewControllerWithUserLocation(const std::shared_ptr<NBUserLocation>& userLocation) = 0;
+    virtual std::shared_ptr<NBPrecipioOverlayViewController> precipioStripViewControllerWithUserLocation(const std::shared_ptr<NBUserLocation>& userLocation) = 0;
 };
 
 /// The full-screen radar and satellite overlay of a location.

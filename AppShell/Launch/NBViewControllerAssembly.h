@@ -30,11 +30,11 @@ public:
     // NBPrecipioStripViewControllerFactory
     /// A new minute overlay for the location, from the definition installed at start-up; none
     /// before one is installed.
-    std::shared_ptr<NBPrecipioStripViewController> precipioStripViewControllerWithUserLocation(const std::shared_ptr<NBUserLocation>& userLocation) override
+    std::shared_ptr<NBPrecipioOverlayViewController> precipioStripViewControllerWithUserLocation(const std::shared_ptr<NBUserLocation>& userLocation) override
     {
         return m_precipioStripDefinition ? m_precipioStripDefinition(*this, userLocation) : nullptr;
     }
-    using PrecipioStripDefinition = std::function<std::shared_ptr<NBPrecipioStripViewController>(NBViewControllerAssembly&, const std::shared_ptr<NBUserLocation>&)>;
+    using PrecipioStripDefinition = std::function<std::shared_ptr<NBPrecipioOverlayViewController>(NBViewControllerAssembly&, const std::shared_ptr<NBUserLocation>&)>;
     /// The overlay's class lives above the shell; its library installs how to make it.
     void setPrecipioStripDefinition(PrecipioStripDefinition definition) { m_precipioStripDefinition = std::move(definition); }
 

@@ -123,6 +123,8 @@ ActivityViewController::ActivityViewController(std::vector<ActivityItem> items)
     : m_items(std::move(items))
 {
     setModalPresentationStyle(ModalPresentationStyle::OverFullScreen);
+    // The dimming fades in over the app while the panel slides up (`viewWillAppear`).
+    setModalTransitionStyle(ModalTransitionStyle::CrossDissolve);
 }
 
 ActivityViewController::~ActivityViewController() = default;
@@ -172,7 +174,7 @@ void ActivityViewController::loadView()
     const double width = screen.width() - 2 * Margin;
     const double panelHeight = RowHeight * double(rows.size());
     const double cancelTop = screen.height() - Margin - CancelHeight;
-    auto panel = View::create({ Margin, cancelTop - Margin - panelHeight, width, panelHeight });
+    auto panel = m_panel = View::create({ Margin, cancelTop - Margin - panelHeight, width, panelHeight });
     panel->setBackgroundColor(Color::fromWhite(0.97, 0.96));
     panel->layer()->setCornerRadius(12);
     panel->setClipsToBounds(true);
@@ -213,6 +215,15 @@ void ActivityViewController::viewWillAppear(bool animated)
     ViewController::viewWillAppear(animated);
     if (!m_recordFolder)
         writeRecord();
+    if (!animated || !m_panel)
+        return;
+    // Panel and Cancel rise from below the screen's bottom edge.
+    const double rise = view()->bounds().height() - m_panel->frame().minY();
+    for (const auto& part : { m_panel, std::static_pointer_cast<View>(m_cancelButton) }) {
+        const Rect frame = part->frame();
+        View::performWithoutAnimation([&] { part->setFrame(frame.offsetBy(0, rise)); });
+        View::animate(0.3, 0, { .curve = AnimationCurve::EaseOut }, [&] { part->setFrame(frame); });
+    }
 }
 
 void ActivityViewController::writeRecord()

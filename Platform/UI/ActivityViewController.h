@@ -8,12 +8,14 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace plat {
 
 class Button;
 class Image;
+class View;
 
 /// What the share sheet can do with its items.
 enum class ActivityType {
@@ -48,7 +50,7 @@ struct ActivityItem {
 /// The share sheet: a panel at the bottom of the screen with a row of ways to share the items
 /// (message, mail, social networks) above a row of things to do with them (save, assign to a
 /// contact, copy, print) and a Cancel button, over the presenter's dimmed screen. Presented
-/// modally over full screen, usually animated.
+/// modally over full screen, usually animated: the dimming fades in as the panel rises.
 ///
 /// Nothing leaves the machine: what was shared is recorded in the container instead, so tests and
 /// a person can see it. When the sheet appears, its items are written to a new folder
@@ -103,6 +105,7 @@ private:
     std::vector<ActivityType> m_excluded;
     CompletionHandler m_completion;
     std::optional<std::filesystem::path> m_recordFolder;
+    std::shared_ptr<View> m_panel;
     std::vector<std::pair<ActivityType, std::shared_ptr<Button>>> m_tiles;
     std::shared_ptr<Button> m_cancelButton;
     bool m_finished { false };

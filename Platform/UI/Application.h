@@ -109,7 +109,8 @@ public:
     void setStatusBarHidden(bool hidden) { m_statusBarHidden = hidden; }
     int statusBarStyle() const { return m_statusBarStyle; }
     void setStatusBarStyle(int style) { m_statusBarStyle = style; }
-    /// Interface orientation 1–4 (portrait, upside down, landscape left, landscape right).
+    /// Interface orientation 1–4 (1 portrait, 2 upside down, 3 landscape right, 4 landscape left:
+    /// the home button on the right, or on the left).
     int statusBarOrientation() const { return m_orientation; }
     void setStatusBarOrientation(int orientation) { m_orientation = orientation; }
     static constexpr double statusBarHeight = 20;

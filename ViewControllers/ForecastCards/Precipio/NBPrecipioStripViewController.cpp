@@ -1,5 +1,6 @@
 #include "ViewControllers/ForecastCards/Precipio/NBPrecipioStripViewController.h"
 
+#include "AppShell/Refresh/NBPullToRefreshGestureHandler.h"
 #include "AppShell/Refresh/NBRefreshController.h"
 #include "AppShell/Strips/NBStripViewController.h"
 #include "Locations/NBUserLocation.h"
@@ -124,6 +125,8 @@ void NBPrecipioStripViewController::viewDidLoad()
     m_circlePage->refreshImmediately();
     m_listPage->refreshImmediately();
     configureFollowMeSettings();
+    m_panGestureMediator = NBOverlayPanGestureMediator::create(shared_from_this(), std::weak_ptr<NBOverlayPanGestureMediatorDelegate>(weakSelf()),
+        m_pullToRefreshGestureHandler);
 }
 
 void NBPrecipioStripViewController::viewDidLayoutSubviews()
@@ -307,6 +310,8 @@ void NBPrecipioStripViewController::updateForNewUserLocation(std::shared_ptr<NBU
     if (m_listPage)
         m_listPage->refreshImmediately();
     configureFollowMeSettings();
+    m_panGestureMediator = NBOverlayPanGestureMediator::create(shared_from_this(), std::weak_ptr<NBOverlayPanGestureMediatorDelegate>(weakSelf()),
+        m_pullToRefreshGestureHandler);
 }
 
 void NBPrecipioStripViewController::configureFollowMeSettings()

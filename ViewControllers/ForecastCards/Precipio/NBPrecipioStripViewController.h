@@ -1,6 +1,7 @@
 #pragma once
 
-#include "AppShell/Presentation/NBPresentationController.h"
+#include "AppShell/Presentation/NBOverlayPanGestureMediator.h"
+#include "AppShell/Presentation/NBPrecipioOverlayViewController.h"
 #include "AppShell/Strips/NBStripViewControllerDataSource.h"
 #include "AppShell/Strips/NBStripViewControllerDelegate.h"
 #include "Locations/Search/NBPinpointSearchControllerDelegate.h"
@@ -15,6 +16,7 @@
 
 class NBGradientView;
 class NBPrecipioAnalytics;
+class NBPullToRefreshGestureHandler;
 class NBRefreshController;
 class NBSearchViewController;
 class NBStripViewController;
@@ -38,13 +40,20 @@ class Label;
 /// For the GPS location it follows the GPS location as it changes; a retarget to any other
 /// location (an address picked in the search) stops that.
 ///
+/// Its one vertical pan (the overlay pan mediator) pulls the page beneath to refresh when dragged
+/// down and flicks the overlay away when dragged up. It shares the drag with the page strip and
+/// the minute list only where they cannot move themselves: on the wheel page a downward drag is a
+/// pull to refresh and an upward one pages to the list; on the list page, scrolled to its end, an
+/// upward drag lifts the overlay.
+///
 /// Made per opening by the view-controller assembly; never reused. Main thread only.
-class NBPrecipioStripViewController final : public NBPresentableViewController
+class NBPrecipioStripViewController final : public NBPrecipioOverlayViewController
     , public NBStripViewControllerDataSource
     , public NBStripViewControllerDelegate
     , public NBPrecipioCircleViewControllerDelegate
     , public NBPrecipioListViewControllerDelegate
     , public NBPinpointSearchControllerDelegate
+    , public NBOverlayPanGestureMediatorDelegate
     , public NBHasRefreshables {
 public:
     static constexpr const char* ClassName = "NBPrecipioStripViewController";
@@ -71,6 +80,10 @@ public:
     void setAnalytics(std::shared_ptr<NBPrecipioAnalytics> analytics) { m_analytics = std::move(analytics); }
     /// Makes the address search screen; none leaves the search button inert.
     void setSearchScreenFactory(SearchScreenFactory factory) { m_searchScreenFactory = std::move(factory); }
+    /// The main screen's pull-to-refresh handler, which a downward drag feeds; set before the view
+    /// loads. Without one a downward drag does nothing.
+    const std::shared_ptr<NBPullToRefreshGestureHandler>& pullToRefreshGestureHandler() const { return m_pullToRefreshGestureHandler; }
+    void setPullToRefreshGestureHandler(std::shared_ptr<NBPullToRefreshGestureHandler> handler) { m_pullToRefreshGestureHandler = std::move(handler); }
 
     const std::shared_ptr<NBUserLocation>& userLocation() const { return m_userLocation; }
     const std::shared_ptr<NBRefreshController>& refreshController() const { return m_refreshController; }
@@ -88,9 +101,10 @@ public:
     const std::shared_ptr<plat::Label>& precipioPhraseLabel() const { return m_phraseLabel; }
     const std::shared_ptr<plat::Button>& searchBarButton() const { return m_searchBarButton; }
     const std::shared_ptr<NBGradientView>& gradientView() const { return m_gradientView; }
+    const std::shared_ptr<NBOverlayPanGestureMediator>& panGestureMediator() const { return m_panGestureMediator; }
 
     /// Retargets the open overlay; none changes nothing.
-    void updateForNewUserLocation(std::shared_ptr<NBUserLocation> userLocation);
+    void updateForNewUserLocation(std::shared_ptr<NBUserLocation> userLocation) override;
     std::string precipioOverlayRefreshKeyPrefix() const;
     void scrollToPrecipioCircle(bool animated);
     void scrollToPrecipioList(bool animated);
@@ -108,6 +122,8 @@ public:
     void didSelectPrecipioMinute(NBPrecipioListViewController&, const NBPrecipioMinute&) override;
     // NBPinpointSearchControllerDelegate
     void pinpointSelectorViewControllerDidSelectUserLocation(NBPinpointSearchController&, const std::shared_ptr<NBUserLocation>& userLocation) override;
+    // NBOverlayPanGestureMediatorDelegate
+    std::shared_ptr<NBPresentationController> presentationControllerForFlickToDismiss() override { return presentationController(); }
     // NBPresentableViewController
     std::optional<bool> isOpaque() const override { return false; }
     void viewControllerWillBeDismissed() override;
@@ -130,6 +146,8 @@ private:
     std::shared_ptr<NBPrecipioListViewController> m_listPage;
     std::shared_ptr<NBUserLocationsController> m_userLocationsController;
     std::shared_ptr<NBPrecipioAnalytics> m_analytics;
+    std::shared_ptr<NBPullToRefreshGestureHandler> m_pullToRefreshGestureHandler;
+    std::shared_ptr<NBOverlayPanGestureMediator> m_panGestureMediator;
     SearchScreenFactory m_searchScreenFactory;
     std::shared_ptr<NBSearchViewController> m_searchScreen;
     bool m_showingPrecipioList { false };

@@ -1,18 +1,45 @@
 #include "AppShell/Launch/NBAppDelegate.h"
 
 #include "AppShell/Launch/NBComponentFactory.h"
+#include "AppShell/Launch/NBNavigationAssembly.h"
 #include "AppShell/Launch/NBStartupController.h"
+#include "AppShell/Launch/NBViewControllerAssembly.h"
 #include "AppShell/Navigation/NBDeckViewController.h"
 #include "AppShell/Navigation/NBTapDetectingWindow.h"
+#include "AppShell/Presentation/NBPrecipioOverlayViewController.h"
+#include "AppShell/Presentation/NBStackablePresentationController.h"
+#include "Locations/NBUserLocation.h"
 #include "Locations/Preferences/NBUserPreferences.h"
 #include "Platform/Foundation/UserDefaults.h"
+#include "Platform/Location/LocationSimulator.h"
 #include "Platform/Services/PushClient.h"
 #include "Platform/UI/Window.h"
 #include "tests/AppShell/AppShellTest.h"
+#include "tests/Locations/FakeWeatherLocations.h"
 
 #include <filesystem>
 
 using namespace veldrin::test;
+
+namespace {
+
+/// Stands in for the minute overlay, whose class lives with the cards: it remembers its location
+/// and each retarget.
+class RecordingPrecipioOverlay final : public NBPrecipioOverlayViewController {
+public:
+    explicit RecordingPrecipioOverlay(std::shared_ptr<NBUserLocation> location)
+        : location(std::move(location))
+    {
+    }
+    void updateForNewUserLocation(std::shared_ptr<NBUserLocation> userLocation) override { retargets.push_back(std::move(userLocation)); }
+
+    std::shared_ptr<NBUserLocation> location;
+    std::vector<std::shared_ptr<NBUserLocation>> retargets;
+};
+
+std::string identifier(const std::shared_ptr<NBUserLocation>& location) { return location ? location->identifier().value_or("?") : "none"; }
+
+}
 
 class NBAppDelegateTest : public AppShellTest {
 protected:
@@ -79,4 +106,50 @@ TEST_F(NBAppDelegateTest, BackgroundWritesTheUserDefaultsAndBecomingActiveClears
 
     plat::Application::shared().enterForeground();
     EXPECT_EQ(plat::PushClient::shared()->badgeNumber(), 0);
+}
+
+// "precipio" opens the minute overlay for the GPS location with type 2 and options 204; with that
+// overlay on top, a later link retargets it instead of stacking a second; with another overlay on
+// top, a new minute overlay is stacked above it.
+TEST_F(NBAppDelegateTest, APrecipioLinkOpensTheMinuteOverlayOrRetargetsTheOneOnTop)
+{
+    FakeWeatherLocations service;
+    service.addPlace({ "1001", "Zurich", 47.37, 8.54 }, "47.37,8.54");
+    service.addPlace({ "2002", "Bern", 46.95, 7.45 }, "46.95,7.45");
+    plat::LocationSimulator::shared().setFixedPosition({ 47.37, 8.54 });
+    NBUserPreferences::sharedUserPreferences()->setHasSeenFirstLaunch(true);
+    auto delegate = launch();
+    std::vector<std::shared_ptr<RecordingPrecipioOverlay>> made;
+    delegate->factory()->assembly<NBViewControllerAssembly>().setPrecipioStripDefinition([&made](NBViewControllerAssembly&, const auto& location) {
+        made.push_back(std::make_shared<RecordingPrecipioOverlay>(location));
+        return made.back();
+    });
+    auto presenter = delegate->factory()->assembly<NBNavigationAssembly>().presentationController();
+    const auto& stack = presenter->presentedStack();
+
+    ASSERT_TRUE(plat::Application::shared().handleIncomingURL("NimbrixApp://precipio"));
+    ASSERT_TRUE(runUntil([&] { return !stack.empty(); }));
+    ASSERT_EQ(made.size(), 1u);
+    EXPECT_EQ(identifier(made[0]->location), "1001_GEOLOCATION");
+    EXPECT_EQ(stack.back(), made[0]);
+    EXPECT_EQ(presenter->presentedStackOptions(), (std::vector<unsigned> { 204 }));
+    advance(1);
+
+    plat::LocationSimulator::shared().setFixedPosition({ 46.95, 7.45 });
+    plat::LocationSimulator::shared().setPosition({ 46.95, 7.45 });
+    ASSERT_TRUE(plat::Application::shared().handleIncomingURL("NimbrixApp://precipio"));
+    ASSERT_TRUE(runUntil([&] { return !made[0]->retargets.empty(); }));
+    EXPECT_EQ(identifier(made[0]->retargets.back()), "2002_GEOLOCATION");
+    EXPECT_EQ(made.size(), 1u);
+    EXPECT_EQ(stack.size(), 1u) << "the stack does not grow";
+
+    presenter->overlayViewController(std::make_shared<NBPresentableViewController>(), NBPresentationController::Fade);
+    advance(1);
+    const auto retargets = made[0]->retargets.size();
+    ASSERT_TRUE(plat::Application::shared().handleIncomingURL("NimbrixApp://precipio"));
+    ASSERT_TRUE(runUntil([&] { return stack.size() == 3; }));
+    ASSERT_EQ(made.size(), 2u);
+    EXPECT_EQ(stack.back(), made[1]);
+    EXPECT_EQ(made[0]->retargets.size(), retargets) << "the covered one is left alone";
+    advance(1);
 }

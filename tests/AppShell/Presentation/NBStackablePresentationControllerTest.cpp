@@ -1,6 +1,7 @@
 #include "AppShell/Presentation/NBStackablePresentationController.h"
 
 #include "AppShell/Launch/NBFactoryProtocols.h"
+#include "AppShell/Presentation/NBOverlayPanGestureMediator.h"
 #include "Platform/Graphics/Image.h"
 #include "Platform/UI/Button.h"
 #include "Platform/UI/Layer.h"
@@ -15,6 +16,15 @@ using namespace veldrin::test;
 using Option = NBPresentationController::Option;
 
 namespace {
+
+/// A test overlay flicked away through its own pan mediator, which this presenter dismisses.
+class NBFlickableTestOverlay final : public NBTestOverlay
+    , public NBOverlayPanGestureMediatorDelegate {
+public:
+    using NBTestOverlay::NBTestOverlay;
+    std::shared_ptr<NBPresentationController> presentationControllerForFlickToDismiss() override { return presentationController(); }
+    std::shared_ptr<NBOverlayPanGestureMediator> mediator;
+};
 
 std::string number(double value)
 {
@@ -502,4 +512,42 @@ TEST_F(NBStackablePresentationControllerTest, AnOverlayPresentedAgainWhileItLeav
     EXPECT_EQ(a->view()->superview(), presenter->gradientViewStack().front());
     EXPECT_EQ(a->presentationController(), presenter);
     EXPECT_EQ(a->view()->alpha(), 1.0);
+}
+
+// Two stacked overlays: the top one, flicked up, flies out through its mediator and the manual
+// clean-up; the one below, faded out while covered, fades back in place and stays presented.
+TEST_F(NBStackablePresentationControllerTest, AFlickedTopOverlayFliesOutAndTheOneBelowFadesBack)
+{
+    auto a = overlay("A");
+    auto b = std::make_shared<NBFlickableTestOverlay>("B", false, log);
+    presenter->overlayViewController(a, NBPresentationController::FromTop, 8);
+    settle();
+    presenter->overlayViewController(b, NBPresentationController::FromTop, 8);
+    settle();
+    b->mediator = NBOverlayPanGestureMediator::create(b, b, {});
+    ASSERT_EQ(a->view()->alpha(), 0.0) << "covered by B";
+    log->clear();
+
+    // 60 pt up in three frames (1200 pt/s), let go at once.
+    plat::Point at { 160, 300 };
+    window->touchDown(at);
+    for (int i = 0; i < 3; ++i) {
+        advance(1.0 / 60);
+        at.y -= 20;
+        window->touchMove(at);
+    }
+    window->touchUp(at);
+    EXPECT_EQ(*log, (Log { "will dismiss B (2)", "will be dismissed B", "did dismiss B (1)" }));
+    EXPECT_EQ(presenter->presentedStack(), (std::vector<std::shared_ptr<NBPresentableViewController>> { a }));
+    EXPECT_TRUE(b->view()->window()) << "still flying";
+
+    advance(NBOverlayPanGestureMediator::FlyOutDuration + 0.05);
+    EXPECT_EQ(b->view()->superview(), nullptr);
+    EXPECT_FALSE(b->parentViewController());
+    EXPECT_DOUBLE_EQ(b->view()->frame().maxY(), 0) << "flown out of the top";
+    settle();
+    EXPECT_DOUBLE_EQ(a->view()->alpha(), 1);
+    EXPECT_DOUBLE_EQ(a->view()->frame().y(), 0);
+    EXPECT_EQ(a->parentViewController(), pages);
+    EXPECT_EQ(a->presentationController(), presenter);
 }

@@ -128,3 +128,34 @@ TEST_F(SampleScreenTest, RendersEveryKindOfContent)
 }
 
 }
+
+namespace {
+
+// What a screen capture shows: the windows in order of level, each placed by its transform about
+// its anchor point, in an opaque picture that is black where no window draws.
+TEST_F(SampleScreenTest, AnOpaqueScreenshotDrawsEveryWindowInOrderWithItsTransform)
+{
+    auto lower = Window::create({ 0, 0, 320, 200 });
+    lower->setBackgroundColor(Color::fromRGB(0, 0, 1));
+    lower->makeKeyAndVisible();
+    // A 100-point square at (110, 150), doubled about its centre (160, 200): it covers the lower
+    // window's bottom edge and reaches down to y 300.
+    auto upper = Window::create({ 110, 150, 100, 100 });
+    upper->setWindowLevel(1);
+    upper->setBackgroundColor(Color::fromRGB(1, 0, 0));
+    upper->setTransform(AffineTransform::makeScale(2, 2));
+    upper->makeKeyAndVisible();
+
+    auto shot = ScreenRenderer::opaqueScreenshot();
+    ASSERT_TRUE(shot);
+    EXPECT_EQ(shot->pixelWidth(), 640);
+    EXPECT_EQ(shot->pixelHeight(), 1136);
+    EXPECT_EQ(shot->colorAt({ 20, 20 }), Color::fromRGB(0, 0, 1));
+    EXPECT_EQ(shot->colorAt({ 70, 110 }), Color::fromRGB(1, 0, 0)) << "the upper window, doubled, over the lower";
+    EXPECT_EQ(shot->colorAt({ 250, 290 }), Color::fromRGB(1, 0, 0));
+    EXPECT_EQ(shot->colorAt({ 300, 500 }), Color::fromRGB(0, 0, 0)) << "no window there: black, not clear";
+    upper->setHidden(true);
+    lower->setHidden(true);
+}
+
+}

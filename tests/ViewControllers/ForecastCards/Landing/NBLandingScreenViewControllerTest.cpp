@@ -36,7 +36,7 @@ constexpr double OneHour = 3600;
 class RecordingOverlayFactory : public NBPrecipioStripViewControllerFactory
     , public NBDailyDetailsPagingViewControllerFactory {
 public:
-    std::shared_ptr<NBPrecipioStripViewController> precipioStripViewControllerWithUserLocation(const std::shared_ptr<NBUserLocation>& location) override
+    std::shared_ptr<NBPrecipioOverlayViewController> precipioStripViewControllerWithUserLocation(const std::shared_ptr<NBUserLocation>& location) override
     {
         precipioRequests.push_back(location);
         return nullptr;

@@ -1,5 +1,8 @@
 #include "ViewControllers/ForecastCards/Precipio/NBPrecipioStripViewController.h"
 
+#include "AppShell/Launch/NBControllerAssembly.h"
+#include "AppShell/Launch/NBNavigationAssembly.h"
+#include "AppShell/Launch/NBViewControllerAssembly.h"
 #include "AppShell/Refresh/NBRefreshController.h"
 #include "AppShell/Strips/NBStripViewController.h"
 #include "Locations/NBUserLocationsController.h"
@@ -9,9 +12,12 @@
 #include "Platform/UI/Button.h"
 #include "Platform/UI/Label.h"
 #include "Platform/UI/ScrollView.h"
+#include "Platform/UI/Window.h"
 #include "Platform/UI/TableView.h"
 #include "ViewControllers/ForecastCards/Precipio/NBPrecipioAnalytics.h"
+#include "ViewControllers/NBViewControllersInstallation.h"
 #include "Platform/Net/HTTPTransport.h"
+#include "tests/AppShell/Refresh/NBRefreshUserInterfaceTestSupport.h"
 #include "tests/Support/FakeTransport.h"
 #include "tests/ViewControllers/ForecastCards/Precipio/NBPrecipioTestSupport.h"
 
@@ -246,4 +252,131 @@ TEST_F(NBPrecipioStripViewControllerTest, PagesKeepTheirMinuteInStepAndTheEchoSt
     EXPECT_EQ(overlay->precipioPhraseLabel()->text(), "");
 }
 
+
+/// The overlay presented over the refresh user interface (active location "K1", its card the
+/// refreshable of the active key), with the real pull-to-refresh handler and the mediator, a
+/// two-hour forecast on both pages, offline.
+class NBPrecipioOverlayPanTest : public NBRefreshUserInterfaceTest {
+protected:
+    void SetUp() override
+    {
+        NBRefreshUserInterfaceTest::SetUp();
+        clock->setNow(plat::Date::fromTimeIntervalSince1970(PrecipioStart));
+        realTransport = plat::HTTPTransport::shared();
+        auto offline = plat::FakeTransport::create();
+        offline->setDefaultAnswer({ .errorCode = -1009 });
+        plat::HTTPTransport::setShared(offline);
+
+        overlay = NBPrecipioStripViewController::create(precipioLocation(), controller);
+        overlay->setUserLocationsController(locations);
+        overlay->setPullToRefreshGestureHandler(handler);
+        overlay->setPresentationController(presenter);
+        overlay->view()->setFrame(root->bounds());
+        root->addSubview(overlay->view());
+        presenter->stack.push_back(overlay);
+        auto forecast = precipioForecast(120, rainFrom(30));
+        overlay->precipioCircleViewController()->configureViewForPrecipioForecast(forecast);
+        overlay->precipioListViewController()->configureViewForPrecipioForecast(forecast);
+        plat::Window::layoutVisibleWindows();
+        advanceBy(1.5);
+    }
+    void TearDown() override
+    {
+        overlay.reset();
+        NBRefreshUserInterfaceTest::TearDown();
+        plat::HTTPTransport::setShared(realTransport);
+    }
+
+    /// A finger goes down at `at` (window points), moves `distance` points vertically at `speed`
+    /// points per second, rests `hold` seconds and lifts; then the animations run out.
+    void drag(plat::Point at, double distance, double speed, double hold)
+    {
+        const int steps = std::max(1, int(std::lround(std::abs(distance) / speed * 60)));
+        window->touchDown(at);
+        for (int i = 0; i < steps; ++i) {
+            advance(1.0 / 60);
+            at.y += distance / steps;
+            window->touchMove(at);
+        }
+        advance(hold);
+        window->touchUp(at);
+    }
+    /// A point of the wheel page beside the wheel, so the wheel's own recognizer stays out of it.
+    plat::Point besideTheWheel() const
+    {
+        auto wheel = overlay->precipioCircleViewController()->wheelView();
+        return wheel->superview()->convertPointTo({ wheel->frame().minX() / 2, wheel->frame().midY() }, nullptr);
+    }
+    plat::ScrollView& strip() const { return *overlay->stripViewController()->scrollView(); }
+    double y() const { return overlay->view()->frame().y(); }
+
+    std::shared_ptr<plat::HTTPTransport> realTransport;
+    std::shared_ptr<NBPrecipioStripViewController> overlay;
+};
+
+TEST_F(NBPrecipioOverlayPanTest, OnTheWheelPageADownwardDragRefreshesThePageBeneathAndAnUpwardOnePagesToTheList)
+{
+    ASSERT_TRUE(overlay->panGestureMediator());
+    EXPECT_EQ(overlay->panGestureMediator()->pullToRefreshGestureHandler(), handler);
+    const auto start = besideTheWheel();
+    ASSERT_GT(start.x, 0);
+
+    drag(start, 150, 300, 0.2);
+    EXPECT_EQ(card->requests, 1) << "the active location's refresh, as a pull on its page";
+    EXPECT_DOUBLE_EQ(strip().contentOffset().y, 0) << "the strip cannot go further up";
+    advanceBy(0.5);
+    EXPECT_DOUBLE_EQ(y(), 84) << "below the control while the refresh shows";
+    EXPECT_EQ(presenter->stack.size(), 1u);
+    card->answer(1);
+    advanceBy(3);
+    EXPECT_DOUBLE_EQ(y(), 0);
+
+    // Upward the strip takes the drag: past half a page it pages to the list, and the overlay
+    // stays in place.
+    drag(start, -250, 300, 0.2);
+    advanceBy(1);
+    EXPECT_GT(strip().contentOffset().y, NBPrecipioStripViewController::ListThreshold);
+    EXPECT_EQ(presenter->stack.size(), 1u);
+    EXPECT_DOUBLE_EQ(y(), 0);
+    EXPECT_DOUBLE_EQ(overlay->view()->alpha(), 1);
+    EXPECT_TRUE(overlay->isShowingPrecipioList());
+    EXPECT_EQ(card->requests, 1);
+}
+
+// On the list page the overlay moves only once the list has nothing more to show: an upward flick
+// in the middle of the list scrolls it; at its end the flick dismisses the overlay.
+TEST_F(NBPrecipioOverlayPanTest, OnTheListPageAnUpwardFlickAtItsEndDismissesTheOverlay)
+{
+    overlay->scrollToPrecipioList(false);
+    auto& table = *overlay->precipioListViewController()->precipioListTableView();
+    const auto start = table.superview()->convertPointTo({ table.frame().midX(), table.frame().midY() }, nullptr);
+
+    drag(start, -60, 1200, 0);
+    advanceBy(2);
+    EXPECT_EQ(presenter->stack.size(), 1u);
+    EXPECT_GT(table.contentOffset().y, 60) << "the list scrolled";
+    EXPECT_DOUBLE_EQ(y(), 0);
+
+    table.setContentOffset({ 0, table.contentSize().height - table.bounds().height() });
+    drag(start, -60, 1200, 0);
+    EXPECT_TRUE(presenter->stack.empty());
+    advanceBy(NBOverlayPanGestureMediator::FlyOutDuration + 0.05);
+    EXPECT_EQ(overlay->view()->superview(), nullptr) << "flown out and removed";
+}
+
+class NBPrecipioOverlayInstallationTest : public AppCompositionTest { };
+
+// The app's factory makes the overlay with the collaborators the main screen shares: the refresh
+// coordinator, the locations controller and the pull-to-refresh handler its downward drag feeds.
+TEST_F(NBPrecipioOverlayInstallationTest, TheFactoryMakesTheOverlayWithTheMainScreensCollaborators)
+{
+    installViewControllers(*factory);
+    auto& navigation = factory->assembly<NBNavigationAssembly>();
+    auto made = factory->assembly<NBViewControllerAssembly>().precipioStripViewControllerWithUserLocation(precipioLocation());
+    auto overlay = std::dynamic_pointer_cast<NBPrecipioStripViewController>(made);
+    ASSERT_TRUE(overlay);
+    EXPECT_EQ(overlay->refreshController(), navigation.refreshController());
+    EXPECT_EQ(overlay->userLocationsController(), factory->assembly<NBControllerAssembly>().userLocationsController());
+    EXPECT_EQ(overlay->pullToRefreshGestureHandler(), navigation.pullToRefreshGestureHandler());
+}
 }
