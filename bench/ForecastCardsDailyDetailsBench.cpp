@@ -18,12 +18,31 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
+
 namespace {
 
-void useManualClock()
+// The run loop's clock for these cases, set again at each case's start (the other cards' cases
+// set clocks of their own). Advanced between iterations, untimed, so that the animations a page
+// starts end and nothing piles up from one iteration to the next.
+std::shared_ptr<plat::ManualClock> useManualClock()
+{
+    static auto clock = plat::ManualClock::create();
+    plat::RunLoop::main().setClock(clock);
+    return clock;
+}
+
+// A process that has drawn for a while has freed a few large surfaces, and glibc then keeps
+// surfaces of that size in its heap. A fresh benchmark process has not: every frame's caches (about
+// 9 MB for a page) would be mapped, faulted in and trimmed again per iteration, which on this
+// virtual machine costs more than the drawing and depends on which case ran before. One large
+// block freed at the start puts the process in the long-running state.
+void warmAllocator()
 {
     static bool done = [] {
-        plat::RunLoop::main().setClock(plat::ManualClock::create());
+        void* block = std::malloc(16 << 20);
+        benchmark::DoNotOptimize(block);
+        std::free(block);
         return true;
     }();
     (void)done;
@@ -90,14 +109,20 @@ std::shared_ptr<NBDailyDetailsViewController> showPage(const NBServiceList& serv
 
 void DailyDetailsPageFirstFrame(benchmark::State& state)
 {
-    useManualClock();
+    auto clock = useManualClock();
+    warmAllocator();
     auto services = twentyFiveFullDays();
+    // The screen's renderer outlives the pages it draws, as in the app. One page drawn untimed
+    // first: the fonts, formatters and images a process loads once.
+    plat::LayerRenderer renderer({ 320, 568 }, 2);
+    renderer.render(*showPage(services)->view()->layer());
+    clock->advance(1);
     for (auto _ : state) {
-        plat::LayerRenderer renderer({ 320, 568 }, 2);
         auto page = showPage(services);
         benchmark::DoNotOptimize(renderer.render(*page->view()->layer()));
         state.PauseTiming();
         page.reset();
+        clock->advance(1);
         state.ResumeTiming();
     }
     state.SetLabel("goal: under 8 ms");
@@ -106,14 +131,18 @@ BENCHMARK(DailyDetailsPageFirstFrame)->Unit(benchmark::kMillisecond);
 
 void DailyDetailsDayStep(benchmark::State& state)
 {
-    useManualClock();
+    auto clock = useManualClock();
+    warmAllocator();
     plat::LayerRenderer renderer({ 320, 568 }, 2);
     auto page = showPage(twentyFiveFullDays());
     renderer.render(*page->view()->layer());
+    clock->advance(1);
     auto strip = page->daySelectorCollectionView();
     double slot = NBDailyDetailsViewController::DayItemSize.width + NBDailyDetailsViewController::DayItemSpacing;
     double step = slot;
+    std::int64_t changes = 0;
     for (auto _ : state) {
+        auto before = page->selectedDayIndex();
         // One whole slot: the next day comes under the indicator, back at either end.
         auto offset = strip->contentOffset();
         if (offset.x + step > strip->maximumContentOffset().x || offset.x + step < strip->minimumContentOffset().x)
@@ -121,7 +150,13 @@ void DailyDetailsDayStep(benchmark::State& state)
         strip->setContentOffset({ offset.x + step, 0 });
         page->view()->layoutIfNeeded();
         benchmark::DoNotOptimize(renderer.render(*page->view()->layer()));
+        changes += page->selectedDayIndex() != before;
+        state.PauseTiming();
+        clock->advance(1.0 / 60);
+        state.ResumeTiming();
     }
+    // Every step should select another day.
+    state.counters["dayChanges"] = benchmark::Counter(double(changes), benchmark::Counter::kAvgIterations);
     state.SetLabel("goal: under 4 ms");
 }
 BENCHMARK(DailyDetailsDayStep)->Unit(benchmark::kMillisecond);

@@ -27,8 +27,8 @@
 #include "UIToolkit/NBFormatterFactory.h"
 #include "UIToolkit/NBLocalizationUtilities.h"
 #include "UIToolkit/NBShadowSeparatorView.h"
-#include "ViewControllers/ForecastCards/Landing/NBLandingScreenCircleView.h"
 #include "ViewControllers/ForecastCards/DailyDetails/NBDailyDetailsPagingViewController.h"
+#include "ViewControllers/ForecastCards/Landing/NBLandingScreenCircleView.h"
 #include "ViewControllers/ForecastCards/NBDailyDetailsViewControllerLayoutModel.h"
 #include "ViewControllers/ForecastCards/Precipio/NBPrecipioStripViewController.h"
 
