@@ -1,5 +1,6 @@
 #include "ViewControllers/ForecastCards/Hourly/NBHourlyForecastViewController.h"
 
+#include "AppShell/Launch/NBStripViewCellViewControllerAssembly.h"
 #include "Locations/NBUserLocation.h"
 #include "Locations/Preferences/NBUserPreferences.h"
 #include "NBKit/Services/NBCurrentConditionsService.h"
@@ -9,12 +10,14 @@
 #include "ViewControllers/ForecastCards/Hourly/NBHourlyForecastDayLabelView.h"
 #include "ViewControllers/ForecastCards/Hourly/NBHourlyForecastExtremes.h"
 #include "ViewControllers/ForecastCards/NBLayoutModelsDataSource.h"
+#include "ViewControllers/NBViewControllersInstallation.h"
 #include "tests/AppShell/AppShellTest.h"
 #include "tests/ViewControllers/ForecastCards/Hourly/NBHourlyTestSupport.h"
 
 #include "Platform/Foundation/DispatchQueue.h"
 #include "Platform/Foundation/UserDefaults.h"
 #include "Platform/UI/CollectionViewLayoutAttributes.h"
+#include "Platform/UI/Device.h"
 #include "Platform/UI/Label.h"
 #include "Platform/UI/SegmentedControl.h"
 #include "Platform/UI/Slider.h"
@@ -355,6 +358,37 @@ TEST_F(NBHourlyForecastViewControllerTest, TheLayoutIsPersistedAndAppliedOnPlace
     layoutModels->persistHourlyForecastViewControllerLayoutModel(std::make_shared<const NBHourlyForecastViewControllerLayoutModel>(false, 500, 0));
     card = makeCard();
     EXPECT_EQ(selectedHour(), 23u);
+}
+
+}
+
+namespace {
+
+class NBHourlyCardInstallationTest : public AppCompositionTest { };
+
+TEST_F(NBHourlyCardInstallationTest, TheCardFactoryMakesTheHourlyCardAsItsThirdKindWithTheSliderForTheDevice)
+{
+    installViewControllers(*factory);
+    auto cards = factory->assemblyAs<NBStripViewCellViewControllerAssembly, NBStripViewCellViewControllerFactory>().lock();
+    ASSERT_TRUE(cards);
+    struct Case {
+        const char* model;
+        bool sliderEnabled;
+    };
+    const Case cases[] = { { "iPhone7,2", true }, { "iPhone3,1", false }, { "iPad1,1", false }, { "iPad2,5", true }, { "x86_64", true } };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.model);
+        auto configuration = plat::Device::Configuration::phone();
+        configuration.model = c.model;
+        plat::Device::configure(configuration);
+        auto location = std::make_shared<NBUserLocation>();
+        location->setLocation(makeLocation(std::string("100") + c.model));
+        auto card = std::dynamic_pointer_cast<NBHourlyForecastViewController>(cards->hourlyForecastViewControllerWithUserLocation(location, {}));
+        ASSERT_TRUE(card);
+        EXPECT_EQ(card->isGraphSliderEnabled(), c.sliderEnabled);
+        EXPECT_TRUE(card->refreshDelegate());
+    }
+    plat::Device::configure(plat::Device::Configuration::phone());
 }
 
 }
