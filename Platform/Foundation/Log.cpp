@@ -139,6 +139,40 @@ Writer& writer()
     return *instance;
 }
 
+// The value of a "q" item that is a position ("40.02,-105.27", the comma maybe escaped): the
+// device's own whereabouts travel in the position searches and the minute forecast.
+std::string redactedPositions(std::string text)
+{
+    auto isValueEnd = [](char c) { return c == '&' || c == '#' || c == '"' || c == '\'' || c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
+    for (size_t at = text.find("q="); at != std::string::npos; at = text.find("q=", at + 2)) {
+        if (at == 0 || (text[at - 1] != '?' && text[at - 1] != '&'))
+            continue;
+        size_t start = at + 2, end = start;
+        while (end < text.size() && !isValueEnd(text[end]))
+            ++end;
+        std::string value = text.substr(start, end - start);
+        for (size_t comma; (comma = value.find("%2C")) != std::string::npos || (comma = value.find("%2c")) != std::string::npos;)
+            value.replace(comma, 3, ",");
+        size_t comma = value.find(',');
+        auto isNumber = [](std::string_view part) {
+            if (!part.empty() && (part[0] == '-' || part[0] == '+'))
+                part.remove_prefix(1);
+            bool digit = false;
+            for (char c : part) {
+                if (c >= '0' && c <= '9')
+                    digit = true;
+                else if (c != '.')
+                    return false;
+            }
+            return digit;
+        };
+        if (comma == std::string::npos || !isNumber(std::string_view(value).substr(0, comma)) || !isNumber(std::string_view(value).substr(comma + 1)))
+            continue;
+        text.replace(start, end - start, "REDACTED");
+    }
+    return text;
+}
+
 bool startsWithKey(std::string_view text, size_t at)
 {
     static constexpr std::string_view key = "apikey=";
@@ -200,7 +234,7 @@ std::string redactedURL(std::string_view url)
             ++i;
         result.append(replacement);
     }
-    return result;
+    return redactedPositions(result);
 }
 
 void setListener(std::function<void(Level, const std::string&)> listener)

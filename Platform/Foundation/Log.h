@@ -14,8 +14,8 @@
 /// is kept), then writes the error in the caller's thread and flushes the sinks, so the last words
 /// before a crash are not lost.
 ///
-/// Every message is passed through redaction first: the value of an "apikey" item is replaced by
-/// "REDACTED", so request URLs may be logged as they are.
+/// Every message is passed through redaction first: the value of an "apikey" item, and a position
+/// given as "q", are replaced by "REDACTED", so request URLs may be logged as they are.
 ///
 /// Until setup() is called, the terminal sink alone is used. All functions are safe from any thread.
 namespace plat::log {
@@ -32,7 +32,9 @@ void info(std::string_view message);
 void debug(std::string_view message);
 
 /// The text with the value of every "apikey=" item replaced by "REDACTED" (the name matched
-/// without regard to case; the value runs to the next "&", "#", white space or quote).
+/// without regard to case; the value runs to the next "&", "#", white space or quote), and so
+/// the value of every "q=" item that is a position ("40.02,-105.27"): a device's position is
+/// never logged.
 std::string redactedURL(std::string_view url);
 
 /// Tests: called with every message right after the sinks got it (after redaction): on the writer

@@ -57,6 +57,12 @@ TEST(LogRedactionTest, ApiKeyValuesAreReplaced)
         { "http://h/a?key=k&api=1", "http://h/a?key=k&api=1" },
         { "apikey", "apikey" },
         { "", "" },
+        // A position asked about is the device's whereabouts; a searched text is not a position.
+        { "http://h/geoposition/search?apikey=k&q=40.02%2C-105.27&details=true", "http://h/geoposition/search?apikey=REDACTED&q=REDACTED&details=true" },
+        { "http://h/minute?q=47.3769,8.5417", "http://h/minute?q=REDACTED" },
+        { "http://h/autocomplete?q=san%20jose&apikey=k", "http://h/autocomplete?q=san%20jose&apikey=REDACTED" },
+        { "http://h/search?q=10%2C5%20Main", "http://h/search?q=10%2C5%20Main" },
+        { "faq=1,2", "faq=1,2" },
     };
     for (const auto& c : cases)
         EXPECT_EQ(log::redactedURL(c.text), c.redacted) << c.text;
