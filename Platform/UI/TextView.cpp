@@ -205,9 +205,9 @@ void TextView::layoutSubviews()
     }
 }
 
-void TextView::drawRect(const Rect& rect, GraphicsContext& context)
+void TextView::drawRect(const Rect&, GraphicsContext& context)
 {
-    ScrollView::drawRect(rect, context);
+    // No call to the base: a view whose plain drawRect runs is taken to draw nothing from then on.
     const auto text = styledText();
     for (const auto& line : lineFragments()) {
         auto part = substring(text, line.range.location, line.range.location + line.range.length);

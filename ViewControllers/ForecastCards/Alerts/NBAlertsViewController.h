@@ -34,7 +34,8 @@ class NBAlertsViewController : public NBStripViewCellViewController
 public:
     static constexpr const char* ClassName = "NBAlertsViewController";
     static constexpr double NoAlertsRowHeight = 56;
-    static constexpr double TitleTop = 28;
+    /// Below the location bar, which stays over the overlay.
+    static constexpr double TitleTop = 62;
     static constexpr double TitleHeight = 30;
 
     enum class AlertsState { Unknown, Loaded, Unavailable };

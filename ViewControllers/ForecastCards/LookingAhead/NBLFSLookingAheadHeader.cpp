@@ -10,7 +10,8 @@
 
 namespace {
 
-constexpr double top = 28, titleHeight = 30, summaryGap = 8, captionGap = 24, captionHeight = 22, bottom = 6;
+// The title starts below the location bar, which stays over the overlay.
+constexpr double top = 62, titleHeight = 30, summaryGap = 8, captionGap = 24, captionHeight = 22, bottom = 6;
 
 }
 

@@ -222,8 +222,9 @@ void NBLFSTotalsMaximumsFooter::layoutSubviews()
     double bodyHeight = std::max(0.0, bounds().size.height - titleHeight - 8);
     auto placeBlock = [&](double x, plat::Label& title, plat::Label& left, plat::Label& right) {
         title.setFrame({ x, 4, block, titleHeight });
-        left.setFrame({ x, 4 + titleHeight, block * 0.6, bodyHeight });
-        right.setFrame({ x + block * 0.4, 4 + titleHeight, block * 0.6, bodyHeight });
+        // Both span the block: titles run from the left, values end at the right.
+        left.setFrame({ x, 4 + titleHeight, block, bodyHeight });
+        right.setFrame({ x, 4 + titleHeight, block, bodyHeight });
     };
     if (!m_totalsTitleLabel)
         return;

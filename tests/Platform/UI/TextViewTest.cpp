@@ -67,7 +67,12 @@ TEST_F(TextViewTest, LinesFlowAroundAnExclusionAndTheLastAllowedLineEndsInAnElli
     EXPECT_EQ(around[2].rect, plat::Rect(0, top + 2 * line, 200, line));
     EXPECT_TRUE(around[2].truncated);
 
-    auto frame = plat::LayerRenderer::snapshot(*view->layer());
+    // Drawn as the app draws, frame after frame: the text changes after a first frame.
+    plat::LayerRenderer renderer({ 290, 90 }, 2);
+    view->setText("Rain");
+    renderer.render(*view->layer());
+    view->setText(Headline);
+    auto frame = renderer.render(*view->layer());
     ASSERT_TRUE(frame);
     EXPECT_TRUE(drawnIn(*frame, { 0, top + 2 * line, 200, line }));
     EXPECT_FALSE(drawnIn(*frame, { 205, top + 2 * line, 85, line })) << "text under the link";
