@@ -8,6 +8,7 @@
 #include "AppShell/Launch/NBViewControllerAssembly.h"
 #include "AppShell/Strips/NBWeatherStripViewController.h"
 #include "Locations/Search/NBSearchViewController.h"
+#include "ViewControllers/ForecastCards/Bubbles/NBWeatherBubblesViewController.h"
 #include "ViewControllers/ForecastCards/Daily/NBDailyForecastViewController.h"
 #include "ViewControllers/ForecastCards/Landing/NBLandingScreenViewController.h"
 #include "ViewControllers/ForecastCards/Precipio/NBPrecipioStripViewController.h"
@@ -44,6 +45,16 @@ void installViewControllers(NBComponentFactory& factory)
                 "dailyForecastViewControllerWithUserLocation", [&](NBDailyForecastViewController& card) {
                     card.setDailyDetailsPagingViewControllerFactory(
                         factory.assemblyAs<NBDailyDetailsPagingViewControllerAssembly, NBDailyDetailsPagingViewControllerFactory>());
+                });
+        });
+
+    // The bubbles card opens the map overlay through the view-controller assembly, which makes none
+    // until the maps join the app; its map bubble then opens nothing.
+    cards.setCardDefinition(NBWeatherStripViewController::WeatherBubbles,
+        [&factory](NBStripViewCellViewControllerAssembly& a, const auto& location, const auto& resizeDelegate) {
+            return a.abstractStripViewCellViewControllerWithResizeDelegate<NBWeatherBubblesViewController>(resizeDelegate, location,
+                "weatherBubblesViewControllerWithUserLocation", [&](NBWeatherBubblesViewController& card) {
+                    card.setMapOverlayViewControllerFactory(factory.assemblyAs<NBViewControllerAssembly, NBMapOverlayViewControllerFactory>());
                 });
         });
 

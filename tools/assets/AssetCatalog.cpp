@@ -11,7 +11,7 @@ const std::vector<Asset>& catalog()
 {
     static const std::vector<Asset> assets = [] {
         std::vector<Asset> all = weatherIconAssets();
-        for (auto* part : { precipitationAssets, controlAssets, locationBarAssets, refreshAssets, landingAssets, sunAndMoonAssets, dailyAssets }) {
+        for (auto* part : { precipitationAssets, controlAssets, locationBarAssets, refreshAssets, landingAssets, sunAndMoonAssets, dailyAssets, bubblesAssets }) {
             auto more = part();
             all.insert(all.end(), std::make_move_iterator(more.begin()), std::make_move_iterator(more.end()));
         }

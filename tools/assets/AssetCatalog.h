@@ -50,5 +50,6 @@ std::vector<Asset> refreshAssets();
 std::vector<Asset> landingAssets();
 std::vector<Asset> sunAndMoonAssets();
 std::vector<Asset> dailyAssets();
+std::vector<Asset> bubblesAssets();
 
 }
