@@ -29,7 +29,8 @@ namespace {
 constexpr Rect circleContainerFrame { 8, 2, 64, 64 };
 constexpr Rect ringFrame { 13, 5, 54, 54 };
 constexpr Rect titleFrame { 0, 66, 80, 30 };
-constexpr Rect deleteButtonFrame { 2, 0, 28, 28 };
+// Centred on the edit ring's rim at its top left, half outside it.
+constexpr Rect deleteButtonFrame { -1, -4, 28, 28 };
 constexpr plat::Size arrowSize { 10, 8 };
 // The arrow stands in the ring above the value.
 constexpr double arrowTop = 9;
@@ -188,7 +189,11 @@ NBWeatherBubbleCell::InnerText NBWeatherBubbleCell::innerText(const Texts& texts
     if (deleteEnabled)
         return { plat::AttributedString(plat::resources::localizedString("Move_Abbr5"), large), 1 };
 
-    InnerText inner { plat::AttributedString(texts.valueString.value_or(MissingValue), large), 1 };
+    // Our typefaces have no full-width plus (the add cell's value); the plain one stands in.
+    auto value = texts.valueString.value_or(MissingValue);
+    if (value == FullWidthPlus)
+        value = "+";
+    InnerText inner { plat::AttributedString(value, large), 1 };
     // A note wins over the unit; a note or a long unit goes on a line of its own.
     std::optional<std::string> suffix;
     bool secondLine = false;

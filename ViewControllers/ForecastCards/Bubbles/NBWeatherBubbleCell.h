@@ -53,6 +53,8 @@ public:
     static constexpr double DeleteCircleDiameter = 18;
     /// "- -": the value of a bubble without data.
     static constexpr const char* MissingValue = "- -";
+    /// "＋" (U+FF0B), the value the add cell shows; drawn as "+".
+    static constexpr const char* FullWidthPlus = "\uFF0B";
 
     enum class ArrowType : std::int32_t { None = -1, Falling = 0, Steady = 1, Rising = 2 };
 

@@ -67,7 +67,7 @@ void NBWeatherBubblesOptionsViewController::loadView()
     auto screen = plat::Screen::mainBounds();
     auto root = plat::View::create({ 0, 0, screen.width(), screen.height() });
     root->setAutoresizingMask(plat::AutoresizingFlexibleWidth | plat::AutoresizingFlexibleHeight);
-    root->setBackgroundColor(plat::Color::black().withAlpha(0.75));
+    root->setBackgroundColor(plat::Color::black().withAlpha(0.6));
     const double width = root->bounds().width();
 
     m_closeButton = plat::Button::create();

@@ -168,6 +168,7 @@ TEST_F(NBWeatherBubbleCellTest, TheInnerTextPutsNotesAndLongUnitsOnASecondLine)
         { "a note wins over a unit", { "12", "km/h", "" }, false, "12", 1, 0, 0 },
         { "no value", {}, false, "- -", 1, 0, 0 },
         { "the edit state", { "65", "%", {} }, true, "Move", 1, 0, 0 },
+        { "the add cell's full-width plus", { "\uFF0B", {}, {} }, false, "+", 1, 0, 0 },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -229,7 +230,8 @@ TEST_F(NBWeatherBubbleCellTest, TheEditStateFillsALargerRingSaysMoveAndHidesTheA
     auto filled = plat::LayerRenderer::snapshot(*cell->layer(), 1);
     EXPECT_TRUE(isRed(filled->pixelColor(30, 40)));
     EXPECT_TRUE(isRed(filled->pixelColor(40, 2))) << "the top edge stands 5 points higher";
-    auto cross = plat::LayerRenderer::snapshot(*cell->layer(), 2)->pixelColor(32, 28);
+    EXPECT_TRUE(isRed(filled->pixelColor(6, 10))) << "the delete button's circle, outside the ring";
+    auto cross = plat::LayerRenderer::snapshot(*cell->layer(), 2)->pixelColor(26, 20);
     EXPECT_GT(cross.green, 0.8) << "the delete button's white cross on the rim";
 
     cell->setDeleteEnabled(false);

@@ -218,8 +218,9 @@ TEST_F(NBWeatherBubblesViewControllerTest, TheDefaultRowShowsNineBubblesAndThePl
     scrollTo(480);
     EXPECT_FALSE(card->leftScrollingIndicator()->isHidden());
     EXPECT_TRUE(card->rightScrollingIndicator()->isHidden());
-    EXPECT_EQ(innerText(9), "\uFF0B");
+    EXPECT_EQ(innerText(9), "+") << "the full-width plus, drawn as the plain one";
     ASSERT_TRUE(bubble(9));
+    EXPECT_EQ(bubble(9)->texts().valueString, "\uFF0B");
     EXPECT_EQ(bubble(9)->titleString(), std::nullopt);
 
     // Whole bubbles are centred: none fit loosely in 320 points, 27.5 on each side in 375.
@@ -335,7 +336,7 @@ TEST_F(NBWeatherBubblesViewControllerTest, TheDeleteButtonRemovesTheBubbleAtOnce
     pressAndDrag(ring(1), ring(1));
     ASSERT_TRUE(bubble(1)->isDeleteEnabled());
     // The button sits on the top left of the enlarged ring.
-    plat::TouchScript::tap(window, { 80 + 16, 40 + 14 });
+    plat::TouchScript::tap(window, { 80 + 13, 40 + 10 });
     advance(0.5);
     EXPECT_EQ(typesOf(card->weatherBubbles()), (std::vector<std::int32_t> { 0, 2, 3, 4, 5, 6, 7, 8 }));
     EXPECT_EQ(row()->numberOfItemsInSection(0), 9u);
@@ -368,7 +369,7 @@ TEST_F(NBWeatherBubblesViewControllerTest, ADragMovesABubbleButNeverPastThePlus)
     scrollTo(480);
     pressAndDrag(ring(7), ring(9));
     EXPECT_EQ(typesOf(card->weatherBubbles()), (std::vector<std::int32_t> { 0, 2, 3, 1, 4, 5, 6, 8, 7 }));
-    EXPECT_EQ(innerText(9), "\uFF0B");
+    EXPECT_EQ(innerText(9), "+");
 }
 
 TEST_F(NBWeatherBubblesViewControllerTest, TheOptionsAnswerMergesAndIsStoredOnlyWhenTheLayoutIsPersisted)
@@ -411,7 +412,7 @@ TEST_F(NBWeatherBubblesViewControllerTest, TheOptionsAnswerMergesAndIsStoredOnly
     card->weatherBubblesOptionsViewController(*options, {});
     scrollTo(0);
     EXPECT_EQ(row()->numberOfItemsInSection(0), 1u);
-    EXPECT_EQ(innerText(0), "\uFF0B");
+    EXPECT_EQ(innerText(0), "+");
 }
 
 TEST_F(NBWeatherBubblesViewControllerTest, UnknownAndRepeatedKindsNeverReachTheRowOrTheOptions)
