@@ -21,6 +21,7 @@
 #include "UIToolkit/NBSystemUtilities.h"
 #include "ViewControllers/ForecastCards/Alerts/NBAlertsPagingViewControllerFactory.h"
 #include "ViewControllers/ForecastCards/Alerts/NBExpandableAlertView.h"
+#include "ViewControllers/ForecastCards/Bubbles/NBWeatherBubblesViewController.h"
 #include "ViewControllers/ForecastCards/Daily/NBDailyForecastViewController.h"
 #include "ViewControllers/ForecastCards/DailyDetails/NBDailyDetailsDataSource.h"
 #include "ViewControllers/ForecastCards/DailyDetails/NBDailyDetailsPagingViewController.h"
@@ -88,6 +89,16 @@ void installViewControllers(NBComponentFactory& factory)
                     bool older = (NBSystemUtilities::iPhone() && NBSystemUtilities::isOlderThanVersion(4))
                         || (NBSystemUtilities::iPad() && NBSystemUtilities::isOlderThanVersion(2));
                     card.setGraphSliderEnabled(!older);
+                });
+        });
+
+    // The bubbles card opens the map overlay through the view-controller assembly, which makes none
+    // until the maps join the app; its map bubble then opens nothing.
+    cards.setCardDefinition(NBWeatherStripViewController::WeatherBubbles,
+        [&factory](NBStripViewCellViewControllerAssembly& a, const auto& location, const auto& resizeDelegate) {
+            return a.abstractStripViewCellViewControllerWithResizeDelegate<NBWeatherBubblesViewController>(resizeDelegate, location,
+                "weatherBubblesViewControllerWithUserLocation", [&](NBWeatherBubblesViewController& card) {
+                    card.setMapOverlayViewControllerFactory(factory.assemblyAs<NBViewControllerAssembly, NBMapOverlayViewControllerFactory>());
                 });
         });
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ViewControllers/ForecastCards/WeatherBubbles/NBWeatherBubble.h"
+#include "ViewControllers/ForecastCards/Bubbles/NBWeatherBubble.h"
 
 #include <vector>
 

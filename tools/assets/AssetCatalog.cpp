@@ -22,6 +22,7 @@ const std::vector<Asset>& catalog()
                  dailyAssets,
                  hourlyAssets,
                  widgetAssets,
+                 bubblesAssets,
              }) {
             auto more = part();
             all.insert(all.end(), std::make_move_iterator(more.begin()), std::make_move_iterator(more.end()));

@@ -52,5 +52,6 @@ std::vector<Asset> sunAndMoonAssets();
 std::vector<Asset> dailyAssets();
 std::vector<Asset> hourlyAssets();
 std::vector<Asset> widgetAssets();
+std::vector<Asset> bubblesAssets();
 
 }

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "Platform/Foundation/ObserverToken.h"
+#include "Platform/Graphics/Font.h"
+#include "Platform/UI/Button.h"
+#include "Platform/UI/NibAwakable.h"
+
+#include <memory>
+
+namespace plat {
+class Label;
+class View;
+}
+
+/// One on/off choice of the bubble options: a ring as wide as the button at its top saying "ON"
+/// or "OFF", the bubble kind's title under it. A switched-on button is drawn in the tint colour,
+/// a switched-off one in white; a press fills the ring at once at 80 % and the fill fades over
+/// 0.3 s after release. The title may reach up to 14 points past each side of the button.
+/// Main thread only.
+class NBWeatherBubblesOptionButton final : public plat::Button
+    , public plat::NibAwakable {
+public:
+    static constexpr double MaximumTitleOverflow = 14;
+    static constexpr double TitleGap = 3;
+    static constexpr double HighlightFadeDuration = 0.3;
+
+    /// A button set up for `frame` (its width sizes the ring).
+    static std::shared_ptr<NBWeatherBubblesOptionButton> create(const plat::Rect& frame);
+    explicit NBWeatherBubblesOptionButton(const plat::Rect& frame);
+
+    /// Light, 12 / 12 / 15 by the text size.
+    static plat::Font labelFont();
+
+    const std::shared_ptr<plat::View>& circleView() const { return m_circleView; }
+    const std::shared_ptr<plat::Label>& stateLabel() const { return m_stateLabel; }
+
+    void updateFonts();
+    /// The state text and the ring's colour follow the selection.
+    void updateForSelectionState();
+    /// The ring's fill: the state's title colour at 0.8 while highlighted, else clear.
+    void updateCircleBackgroundColorAnimated(bool animated);
+
+    plat::Rect contentRectForBounds(const plat::Rect& bounds) const override;
+    void stateDidChange() override;
+    void tintColorDidChange() override;
+    void awakeFromNib() override;
+
+private:
+    void setup();
+    plat::Color currentTitleColor() const;
+
+    std::shared_ptr<plat::View> m_circleView;
+    std::shared_ptr<plat::Label> m_stateLabel;
+    plat::ObserverToken m_contentSizeObservation;
+    bool m_wasSelected { false };
+    bool m_wasHighlighted { false };
+    bool m_isSetUp { false };
+};

@@ -1,0 +1,187 @@
+#include "ViewControllers/ForecastCards/Bubbles/NBWeatherBubblesOptionsViewController.h"
+
+#include "ViewControllers/ForecastCards/Bubbles/NBWeatherBubblesOptionButton.h"
+
+#include "Platform/Graphics/Image.h"
+#include "Platform/UI/Button.h"
+#include "Platform/UI/Label.h"
+#include "Platform/UI/Layer.h"
+#include "Platform/UI/TouchScript.h"
+#include "Platform/UI/Window.h"
+#include "tests/AppShell/AppShellTest.h"
+
+using namespace veldrin::test;
+
+namespace {
+
+std::vector<NBWeatherBubble> bubbles(std::initializer_list<std::int32_t> types)
+{
+    std::vector<NBWeatherBubble> list;
+    for (auto type : types)
+        list.emplace_back(type);
+    return list;
+}
+
+std::vector<std::int32_t> typesOf(const std::vector<NBWeatherBubble>& list)
+{
+    std::vector<std::int32_t> types;
+    for (const auto& bubble : list)
+        types.push_back(bubble.type());
+    return types;
+}
+
+class RecordingPresenter : public NBPresentationController {
+public:
+    void overlayViewController(std::shared_ptr<NBPresentableViewController>, int, unsigned, std::function<void()>) override { }
+    void dismissViewController() override { ++dismissals; }
+    void dismissViewControllerWithManualCleanup() override { ++flownOut; }
+    void setDelegate(std::weak_ptr<NBPresentationControllerDelegate>) override { }
+    void setBrandingView(std::weak_ptr<plat::View>) override { }
+    void setAlertView(std::weak_ptr<plat::View>) override { }
+    const std::vector<std::shared_ptr<NBPresentableViewController>>& presentedStack() const override { return m_stack; }
+    int dismissals = 0;
+    int flownOut = 0;
+    std::vector<std::shared_ptr<NBPresentableViewController>> m_stack;
+};
+
+struct RecordingDelegate : NBWeatherBubblesOptionsViewControllerDelegate {
+    std::vector<std::vector<std::int32_t>> answers;
+    int dismissalsSeenAtAnswer = -1;
+    std::shared_ptr<RecordingPresenter> presenter;
+    void weatherBubblesOptionsViewController(NBWeatherBubblesOptionsViewController&, const std::vector<NBWeatherBubble>& selected) override
+    {
+        answers.push_back(typesOf(selected));
+        dismissalsSeenAtAnswer = presenter ? presenter->dismissals : -1;
+    }
+};
+
+}
+
+class NBWeatherBubblesOptionsViewControllerTest : public AppShellTest {
+protected:
+    std::shared_ptr<NBWeatherBubblesOptionsViewController> open(const std::vector<NBWeatherBubble>& shown)
+    {
+        auto overlay = NBWeatherBubblesOptionsViewController::createWithSelectedBubbles(shown);
+        overlay->setDelegate(delegate);
+        overlay->setPresentationController(presenter);
+        delegate->presenter = presenter;
+        overlay->view();
+        return overlay;
+    }
+
+    std::shared_ptr<RecordingPresenter> presenter { std::make_shared<RecordingPresenter>() };
+    std::shared_ptr<RecordingDelegate> delegate { std::make_shared<RecordingDelegate>() };
+};
+
+TEST_F(NBWeatherBubblesOptionsViewControllerTest, TheShownKindsComeFirstSwitchedOnAndTheRestByType)
+{
+    struct Case {
+        const char* what;
+        std::vector<NBWeatherBubble> shown;
+        std::vector<std::int32_t> order;
+        std::size_t on;
+    };
+    const Case cases[] = {
+        { "the default nine", bubbles({ 0, 1, 2, 3, 4, 5, 6, 7, 8 }), { 0, 1, 2, 3, 4, 5, 6, 7, 8, 9 }, 9 },
+        { "none shown", {}, { 0, 1, 2, 3, 4, 5, 6, 7, 8, 9 }, 0 },
+        { "the user's order", bubbles({ 9, 0, 3 }), { 9, 0, 3, 1, 2, 4, 5, 6, 7, 8 }, 3 },
+        { "unknown kinds and repeats dropped", bubbles({ 3, 42, 3, -1, 7, 10 }), { 3, 7, 0, 1, 2, 4, 5, 6, 8, 9 }, 2 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto overlay = open(c.shown);
+        EXPECT_EQ(typesOf(overlay->orderedBubbles()), c.order);
+        EXPECT_EQ(overlay->numberOfInitiallySelectedBubbles(), c.on);
+        ASSERT_EQ(overlay->optionsButtons().size(), 10u);
+        for (std::size_t i = 0; i < 10; ++i) {
+            const auto& button = overlay->optionsButtons()[i];
+            EXPECT_EQ(button->titleForState(plat::ControlStateNormal), NBWeatherBubble(c.order[i]).title());
+            EXPECT_EQ(button->isSelected(), i < c.on);
+            EXPECT_EQ(button->stateLabel()->text(), i < c.on ? "ON" : "OFF");
+        }
+        EXPECT_EQ(typesOf(overlay->selectedBubblesArray()), std::vector<std::int32_t>(c.order.begin(), c.order.begin() + long(c.on)));
+    }
+}
+
+TEST_F(NBWeatherBubblesOptionsViewControllerTest, ClosingHandsOverTheSwitchedOnKindsInButtonOrderThenDismisses)
+{
+    auto overlay = open(bubbles({ 4, 1, 8 }));
+    EXPECT_EQ(overlay->titleLabel()->text(), "Customize Your Weather");
+    EXPECT_EQ(overlay->isOpaque(), std::optional(false));
+    ASSERT_TRUE(overlay->closeButton()->imageForState(plat::ControlStateNormal));
+    EXPECT_EQ(overlay->closeButton()->imageForState(plat::ControlStateNormal)->renderingMode(), plat::ImageRenderingMode::AlwaysTemplate);
+
+    // Buttons: 4 1 8 0 2 3 5 6 7 9. Off with 1, on with 9 and 0.
+    const auto& buttons = overlay->optionsButtons();
+    buttons[1]->sendActionsForControlEvents(plat::ControlEventTouchUpInside);
+    buttons[9]->sendActionsForControlEvents(plat::ControlEventTouchUpInside);
+    buttons[3]->sendActionsForControlEvents(plat::ControlEventTouchUpInside);
+    EXPECT_EQ(buttons[1]->stateLabel()->text(), "OFF");
+    overlay->closeButton()->sendActionsForControlEvents(plat::ControlEventTouchUpInside);
+    EXPECT_EQ(delegate->answers, (std::vector<std::vector<std::int32_t>> { { 4, 8, 0, 9 } }));
+    EXPECT_EQ(delegate->dismissalsSeenAtAnswer, 0) << "the card hears before the overlay goes";
+    EXPECT_EQ(presenter->dismissals, 1);
+
+    // Everything off leaves an empty answer.
+    auto emptied = open(bubbles({ 2, 5 }));
+    for (std::size_t i = 0; i < 2; ++i)
+        emptied->optionsButtonTapped(*emptied->optionsButtons()[i]);
+    emptied->closeButtonTapped();
+    EXPECT_EQ(delegate->answers.back(), std::vector<std::int32_t> {});
+}
+
+TEST_F(NBWeatherBubblesOptionsViewControllerTest, DraggingTheOverlayAwayDropsTheChanges)
+{
+    auto window = plat::Window::create({ 0, 0, 320, 568 });
+    window->makeKeyAndVisible();
+    auto overlay = open(bubbles({ 0, 1 }));
+    window->addSubview(overlay->view());
+    window->layoutIfNeeded();
+    EXPECT_EQ(overlay->presentationControllerForFlickToDismiss(), presenter);
+    presenter->m_stack.push_back(overlay);
+    overlay->optionsButtonTapped(*overlay->optionsButtons()[5]);
+
+    // Up from the empty space under the buttons, well past the dismissal distance.
+    plat::TouchScript::drag(window, { 160, 540 }, { 160, 200 }, 0.3);
+    advance(1);
+    EXPECT_EQ(presenter->flownOut, 1);
+    EXPECT_TRUE(delegate->answers.empty());
+}
+
+TEST_F(NBWeatherBubblesOptionsViewControllerTest, AButtonShowsItsStateInTintOrWhiteAndFillsWhilePressed)
+{
+    auto button = NBWeatherBubblesOptionButton::create({ 0, 0, 64, 88 });
+    auto window = plat::Window::create({ 0, 0, 320, 568 });
+    window->setTintColor(plat::Color::fromRGB(0, 0.5, 1));
+    window->addSubview(button);
+    const auto tint = plat::Color::fromRGB(0, 0.5, 1);
+
+    EXPECT_EQ(button->stateLabel()->text(), "OFF");
+    EXPECT_EQ(button->circleView()->layer()->borderColor(), plat::Color::white());
+    EXPECT_EQ(button->circleView()->layer()->borderWidth(), 2);
+    EXPECT_EQ(button->circleView()->layer()->cornerRadius(), 32);
+    button->setSelected(true);
+    EXPECT_EQ(button->stateLabel()->text(), "ON");
+    EXPECT_EQ(button->stateLabel()->textColor(), tint);
+    EXPECT_EQ(button->circleView()->layer()->borderColor(), tint);
+
+    // The press fills at once at 80 %; the release fades out over 0.3 s.
+    button->setHighlighted(true);
+    EXPECT_EQ(button->circleView()->backgroundColor(), tint.withAlpha(0.8));
+    button->setHighlighted(false);
+    EXPECT_EQ(button->circleView()->backgroundColor(), plat::Color::clear()) << "the model value";
+    advance(0.15);
+    auto midway = button->circleView()->layer()->presentationLayer()->backgroundColor();
+    ASSERT_TRUE(midway);
+    EXPECT_GT(midway->alpha, 0.1);
+    EXPECT_LT(midway->alpha, 0.7);
+    advance(0.2);
+    EXPECT_EQ(button->circleView()->layer()->presentationLayer()->backgroundColor().value_or(plat::Color::clear()).alpha, 0);
+
+    // The title sits 3 points under the ring and spreads at most 14 points past each side.
+    const double line = NBWeatherBubblesOptionButton::labelFont().lineHeight();
+    button->setTitle("UV", plat::ControlStateNormal);
+    EXPECT_EQ(button->contentRectForBounds(button->bounds()), (plat::Rect { 0, 67, 64, line }));
+    button->setTitle("A title far too long for any button", plat::ControlStateNormal);
+    EXPECT_EQ(button->contentRectForBounds(button->bounds()), (plat::Rect { -14, 67, 92, line }));
+}
