@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstddef>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -147,6 +148,60 @@ struct Shrunk {
     cairo_matrix_t matrix; // user space to the shrunk surface's pixels
 };
 
+// The last few shrunk copies of an image, kept with its pixels (which never change): the same
+// icon is drawn at the same size in every row of a list and again in every new card, and each
+// shrink reads the whole source.
+struct KeptShrink {
+    ResampleAxis across, down;
+    cairo_surface_t* surface;
+};
+struct KeptShrinks {
+    std::vector<KeptShrink> kept;
+    ~KeptShrinks()
+    {
+        for (auto& shrink : kept)
+            cairo_surface_destroy(shrink.surface);
+    }
+};
+constexpr std::size_t KeptShrinksPerImage = 4;
+const cairo_user_data_key_t keptShrinksKey {};
+// Images are shared between threads (the map's tiles are drawn off the main thread).
+std::mutex keptShrinksMutex;
+
+bool operator==(const ResampleAxis& a, const ResampleAxis& b) { return a.size == b.size && a.start == b.start && a.step == b.step; }
+
+// A new reference to a kept copy shrunk along these axes, or null.
+cairo_surface_t* keptShrink(cairo_surface_t* image, const ResampleAxis& across, const ResampleAxis& down)
+{
+    std::lock_guard lock(keptShrinksMutex);
+    auto* shrinks = static_cast<KeptShrinks*>(cairo_surface_get_user_data(image, &keptShrinksKey));
+    if (!shrinks)
+        return nullptr;
+    for (auto& shrink : shrinks->kept) {
+        if (shrink.across == across && shrink.down == down)
+            return cairo_surface_reference(shrink.surface);
+    }
+    return nullptr;
+}
+
+void keepShrink(cairo_surface_t* image, const ResampleAxis& across, const ResampleAxis& down, cairo_surface_t* surface)
+{
+    std::lock_guard lock(keptShrinksMutex);
+    auto* shrinks = static_cast<KeptShrinks*>(cairo_surface_get_user_data(image, &keptShrinksKey));
+    if (!shrinks) {
+        auto made = std::make_unique<KeptShrinks>();
+        if (cairo_surface_set_user_data(image, &keptShrinksKey, made.get(), [](void* data) { delete static_cast<KeptShrinks*>(data); })
+            != CAIRO_STATUS_SUCCESS)
+            return;
+        shrinks = made.release();
+    }
+    if (shrinks->kept.size() == KeptShrinksPerImage) {
+        cairo_surface_destroy(shrinks->kept.front().surface);
+        shrinks->kept.erase(shrinks->kept.begin());
+    }
+    shrinks->kept.push_back({ across, down, cairo_surface_reference(surface) });
+}
+
 std::optional<Shrunk> shrunkForDrawing(cairo_t* cr, cairo_surface_t* image, const Rect& destination)
 {
     cairo_format_t format = cairo_image_surface_get_format(image);
@@ -216,18 +271,22 @@ std::optional<Shrunk> shrunkForDrawing(cairo_t* cr, cairo_surface_t* image, cons
         patternYY = by;
         patternY0 = y0 - first - by * destination.y();
     }
-    result.surface = cairo_image_surface_create(format, across.size, down.size);
-    if (cairo_surface_status(result.surface) != CAIRO_STATUS_SUCCESS) {
-        cairo_surface_destroy(result.surface);
-        return std::nullopt;
+    result.surface = keptShrink(image, across, down);
+    if (!result.surface) {
+        result.surface = cairo_image_surface_create(format, across.size, down.size);
+        if (cairo_surface_status(result.surface) != CAIRO_STATUS_SUCCESS) {
+            cairo_surface_destroy(result.surface);
+            return std::nullopt;
+        }
+        cairo_surface_flush(image);
+        cairo_surface_flush(result.surface);
+        resampleByArea(reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(image)), sw, sh,
+            cairo_image_surface_get_stride(image) / 4, format == CAIRO_FORMAT_RGB24,
+            reinterpret_cast<std::uint32_t*>(cairo_image_surface_get_data(result.surface)), cairo_image_surface_get_stride(result.surface) / 4,
+            across, down);
+        cairo_surface_mark_dirty(result.surface);
+        keepShrink(image, across, down, result.surface);
     }
-    cairo_surface_flush(image);
-    cairo_surface_flush(result.surface);
-    resampleByArea(reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(image)), sw, sh,
-        cairo_image_surface_get_stride(image) / 4, format == CAIRO_FORMAT_RGB24,
-        reinterpret_cast<std::uint32_t*>(cairo_image_surface_get_data(result.surface)), cairo_image_surface_get_stride(result.surface) / 4,
-        across, down);
-    cairo_surface_mark_dirty(result.surface);
     cairo_matrix_init(&result.matrix, patternXX, 0, 0, patternYY, patternX0, patternY0);
     return result;
 }

@@ -163,7 +163,20 @@ void ConicGradientLayer::setClipPath(std::optional<BezierPath> path)
     if (m_clipPath == path)
         return;
     m_clipPath = std::move(path);
+    m_clipBounds = m_clipPath ? m_clipPath->bounds() : Rect::null();
     invalidateContent();
+}
+
+Rect ConicGradientLayer::contentExtent() const
+{
+    // A background or a delegate's drawing fills the bounds; so does a ring without a clip. A
+    // marker's wedge is an eighth of its bounds, and its bitmap is composited turned each frame.
+    if (!m_clipPath || Layer::hasContent())
+        return bounds();
+    if (m_clipBounds.isNull())
+        return { bounds().origin, {} };
+    Rect painted = m_clipBounds.insetBy(-1, -1).intersection(bounds());
+    return painted.isNull() ? Rect { bounds().origin, {} } : painted;
 }
 
 void ConicGradientLayer::setClipFillRule(FillRule rule)

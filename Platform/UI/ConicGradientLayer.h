@@ -38,6 +38,9 @@ public:
 
     void drawContent(GraphicsContext& context) const override;
     bool hasContent() const override { return Layer::hasContent() || !m_colors.empty(); }
+    /// The clip path's box (and a pixel about it for the edge's smoothing) within the bounds: the
+    /// kept bitmap holds only what can be painted.
+    Rect contentExtent() const override;
 
 protected:
     ConicGradientLayer() = default;
@@ -55,6 +58,7 @@ private:
     std::vector<Color> m_colors;
     std::vector<double> m_locations;
     std::optional<BezierPath> m_clipPath;
+    Rect m_clipBounds { Rect::null() };
     FillRule m_clipFillRule { FillRule::NonZero };
 };
 

@@ -49,6 +49,24 @@ bool isViewAnimatableKey(std::string_view key)
         || key == "anchorPoint";
 }
 
+bool overridesDrawRect(const View& view)
+{
+#if defined(__GNUC__) && !defined(__clang__)
+    // GCC names the function a virtual call would reach (its bound member function extension):
+    // a plain view is known before it is drawn, so it never costs a bitmap, and an override that
+    // calls this one first still counts as drawing.
+#    pragma GCC diagnostic push
+#    pragma GCC diagnostic ignored "-Wpmf-conversions"
+    using Draw = void (*)(const View*, const Rect&, GraphicsContext&);
+    return reinterpret_cast<Draw>(view.*(&View::drawRect)) != reinterpret_cast<Draw>(&View::drawRect);
+#    pragma GCC diagnostic pop
+#else
+    // Elsewhere every view counts as drawing: a plain one keeps a clear bitmap, which costs time
+    // but shows the same.
+    return true;
+#endif
+}
+
 }
 
 /// Speaks for the view to its layer: drawing and the block-animation actions. Held strongly by
@@ -64,7 +82,12 @@ public:
     {
         m_view->drawRect(layer.bounds(), context);
     }
-    bool drawsLayerContent() const override { return m_view->m_drawsOwnContent.value_or(true); }
+    bool drawsLayerContent() const override
+    {
+        if (!m_view->m_drawsOwnContent)
+            m_view->m_drawsOwnContent = overridesDrawRect(*m_view);
+        return *m_view->m_drawsOwnContent;
+    }
     bool providesActions() const override { return true; }
 
     std::shared_ptr<Animation> actionForLayer(Layer&, std::string_view key, const AnimatableValue& oldModel,
@@ -524,11 +547,9 @@ void View::sizeToFit()
 
 // MARK: Drawing
 
-void View::drawRect(const Rect&, GraphicsContext&)
-{
-    // Not overridden: remember it, so later frames skip the call.
-    m_drawsOwnContent = false;
-}
+// Does nothing, so an override may call it first; the renderer asks no bitmap of a view that
+// leaves it alone (see overridesDrawRect).
+void View::drawRect(const Rect&, GraphicsContext&) { }
 
 void View::setDrawsOwnContent(bool draws) { m_drawsOwnContent = draws; }
 

@@ -343,6 +343,15 @@ void NBLandingScreenCircleView::drawPrecipioCircle()
     // The clip is in the ring layer's own (turned) coordinates, which share the view's bounds.
     m_ringGradientLayer->setClipPath(ring);
     m_ringGradientLayer->setClipFillRule(plat::FillRule::EvenOdd);
+    setNeedsDisplayIfOutlineChanged();
+}
+
+void NBLandingScreenCircleView::setNeedsDisplayIfOutlineChanged()
+{
+    std::tuple outline { m_precipioForecast != nullptr, bounds(), m_circleContainerView->frame(), m_ringGradientLayer->frame() };
+    if (m_drawnOutline == outline)
+        return;
+    m_drawnOutline = outline;
     setNeedsDisplay();
 }
 
@@ -386,6 +395,7 @@ void NBLandingScreenCircleView::layoutSubviews()
     layoutContainer();
     m_circleContainerView->layer()->setCornerRadius(m_circleContainerView->bounds().size.width / 2);
     positionPrecipioIcon();
+    setNeedsDisplayIfOutlineChanged();
     plat::View::layoutSubviews();
 }
 

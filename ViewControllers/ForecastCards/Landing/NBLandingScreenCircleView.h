@@ -7,6 +7,7 @@
 #include <array>
 #include <memory>
 #include <optional>
+#include <tuple>
 #include <vector>
 
 class NBCurrentConditions;
@@ -110,6 +111,9 @@ private:
     /// The container's size from its texts, before the margin.
     plat::Size containerFittingSize() const;
     void layoutContainer();
+    /// Asks for a redraw only when what drawRect draws has moved or changed: layout passes and
+    /// new forecasts come often, and the outline stays as it is.
+    void setNeedsDisplayIfOutlineChanged();
     /// Interval count, and the forecast's records at a summary's start and end, clamped into
     /// the intervals; none without intervals.
     std::optional<std::pair<int, int>> startAndEndIndexes(int startMinute, int endMinute) const;
@@ -122,6 +126,9 @@ private:
     bool m_requiresLayoutPass { true };
     /// The temperature shown, for the margin.
     std::optional<double> m_shownTemperature;
+    /// What the last drawRect was asked for: forecast or not, the bounds, the container's and the
+    /// ring's frames.
+    std::optional<std::tuple<bool, plat::Rect, plat::Rect, plat::Rect>> m_drawnOutline;
 
     std::shared_ptr<plat::ImageView> m_backgroundImageView;
     std::shared_ptr<plat::View> m_circleContainerView;

@@ -86,38 +86,44 @@ TEST(ResampleTest, ShrinkingAnImageLooksAsCairosGoodFilterDoes)
         Rect destination;
         std::optional<Rect> clip;
     };
-    for (auto [destination, clip] : { Case { Rect(0, 0, 22, 22), {} }, Case { Rect(3.25, 1.5, 13, 19), {} }, Case { Rect(1, 1, 35, 9), {} },
-             Case { Rect(2, 3, 25, 18), Rect(10.5, 7, 6, 30) } }) {
-        auto ours = GraphicsContext::create({ 40, 30 }, 2);
-        if (clip)
-            ours->clipToRect(*clip);
-        ours->drawImage(*picture, destination);
-        auto drawn = ours->takeImage();
+    // Shrunk copies are kept with the image: the second round draws from them (and five sizes
+    // outnumber what is kept, so some are made again).
+    const Case cases[] = { { Rect(0, 0, 22, 22), {} }, { Rect(3.25, 1.5, 13, 19), {} }, { Rect(1, 1, 35, 9), {} },
+        { Rect(2, 3, 25, 18), Rect(10.5, 7, 6, 30) }, { Rect(0, 0, 11, 11), {} } };
+    for (int round = 0; round < 2; ++round) {
+        for (auto [destination, clip] : cases) {
+            SCOPED_TRACE(round);
+            auto ours = GraphicsContext::create({ 40, 30 }, 2);
+            if (clip)
+                ours->clipToRect(*clip);
+            ours->drawImage(*picture, destination);
+            auto drawn = ours->takeImage();
 
-        // The same drawing straight through cairo, which filters it itself.
-        auto reference = GraphicsContext::create({ 40, 30 }, 2);
-        if (clip)
-            reference->clipToRect(*clip);
-        cairo_t* cr = cairo::context(*reference);
-        cairo_pattern_t* pattern = cairo_pattern_create_for_surface(cairo::surface(*picture));
-        double sx = picture->pixelWidth() / destination.width(), sy = picture->pixelHeight() / destination.height();
-        cairo_matrix_t m;
-        cairo_matrix_init(&m, sx, 0, 0, sy, -sx * destination.x(), -sy * destination.y());
-        cairo_pattern_set_matrix(pattern, &m);
-        cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);
-        cairo_rectangle(cr, destination.x(), destination.y(), destination.width(), destination.height());
-        cairo_clip(cr);
-        cairo_set_source(cr, pattern);
-        cairo_paint(cr);
-        cairo_pattern_destroy(pattern);
-        auto expected = reference->takeImage();
+            // The same drawing straight through cairo, which filters it itself.
+            auto reference = GraphicsContext::create({ 40, 30 }, 2);
+            if (clip)
+                reference->clipToRect(*clip);
+            cairo_t* cr = cairo::context(*reference);
+            cairo_pattern_t* pattern = cairo_pattern_create_for_surface(cairo::surface(*picture));
+            double sx = picture->pixelWidth() / destination.width(), sy = picture->pixelHeight() / destination.height();
+            cairo_matrix_t m;
+            cairo_matrix_init(&m, sx, 0, 0, sy, -sx * destination.x(), -sy * destination.y());
+            cairo_pattern_set_matrix(pattern, &m);
+            cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);
+            cairo_rectangle(cr, destination.x(), destination.y(), destination.width(), destination.height());
+            cairo_clip(cr);
+            cairo_set_source(cr, pattern);
+            cairo_paint(cr);
+            cairo_pattern_destroy(pattern);
+            auto expected = reference->takeImage();
 
-        int worst = 0;
-        for (int y = 0; y < drawn->pixelHeight(); ++y)
-            for (int x = 0; x < drawn->pixelWidth(); ++x)
-                for (int shift : { 0, 8, 16, 24 })
-                    worst = std::max(worst, std::abs(channel(drawn->pixel(x, y), shift) - channel(expected->pixel(x, y), shift)));
-        EXPECT_LE(worst, 3) << "drawn into " << destination.x() << "," << destination.y() << " " << destination.width() << "x"
-                                  << destination.height();
+            int worst = 0;
+            for (int y = 0; y < drawn->pixelHeight(); ++y)
+                for (int x = 0; x < drawn->pixelWidth(); ++x)
+                    for (int shift : { 0, 8, 16, 24 })
+                        worst = std::max(worst, std::abs(channel(drawn->pixel(x, y), shift) - channel(expected->pixel(x, y), shift)));
+            EXPECT_LE(worst, 3) << "drawn into " << destination.x() << "," << destination.y() << " " << destination.width() << "x"
+                                      << destination.height();
+        }
     }
 }

@@ -89,6 +89,43 @@ TEST_F(ConicGradientLayerTest, ClipPathWithEvenOddPaintsOnlyTheRing)
     expectRingColor(*image, { 2, 2 }, Clear); // outside the outer circle
 }
 
+TEST_F(ConicGradientLayerTest, ClippedWedgeKeepsOnlyItsBoxAndLandsInPlaceWhenTurned)
+{
+    // A wheel's marker: an eighth-turn wedge from the centre, the layer turned about its centre.
+    auto layer = ConicGradientLayer::create();
+    layer->setFrame({ 0, 0, 200, 200 });
+    layer->setColors({ Red });
+    BezierPath wedge;
+    wedge.addArc({ 100, 100 }, 100, std::numbers::pi / 8, 0, false);
+    wedge.lineTo({ 100, 100 });
+    wedge.close();
+    layer->setClipPath(wedge);
+    Rect extent = layer->contentExtent();
+    EXPECT_GE(extent.minX(), 98);
+    EXPECT_LE(extent.maxY(), 100 + 100 * std::sin(std::numbers::pi / 8) + 2);
+    EXPECT_TRUE(layer->bounds().contains(extent));
+
+    auto image = render(*layer);
+    ASSERT_TRUE(image);
+    expectColor(*image, onCircle(1.0 / 32, 60), Red);
+    expectColor(*image, onCircle(1.0 / 32, 97), Red);
+    expectColor(*image, onCircle(0.25, 60), Clear);
+
+    // A quarter turn clockwise carries the wedge from 3 o'clock to 6 o'clock.
+    layer->setTransform(AffineTransform::makeRotation(std::numbers::pi / 2));
+    image = render(*layer);
+    expectColor(*image, onCircle(0.25 + 1.0 / 32, 60), Red);
+    expectColor(*image, onCircle(1.0 / 32, 60), Clear);
+
+    // A background fills the bounds, so the whole bounds are kept again.
+    layer->setTransform(AffineTransform::identity());
+    layer->setBackgroundColor(Blue);
+    EXPECT_EQ(layer->contentExtent(), layer->bounds());
+    image = render(*layer);
+    expectColor(*image, { 10, 190 }, Blue);
+    expectColor(*image, onCircle(1.0 / 32, 60), Red);
+}
+
 TEST_F(ConicGradientLayerTest, EvenSpreadAndOddInputsDrawWithoutSurprises)
 {
     auto layer = ConicGradientLayer::create();

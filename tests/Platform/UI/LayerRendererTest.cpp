@@ -226,15 +226,53 @@ TEST_F(LayerRendererTest, TextLayerAndViewDrawing)
     EXPECT_EQ(cross->draws, 1);
     renderer.render(*root->layer());
     EXPECT_EQ(cross->draws, 1);
-    // A plain container is found to draw nothing, and is skipped from then on.
+    // A plain container (a view or a subclass that leaves drawRect alone) is known to draw
+    // nothing before its first frame: it costs no bitmap at all.
+    class Plain : public View {
+    public:
+        using View::View;
+    };
     auto container = View::create({ 0, 0, 200, 100 });
+    auto subclassed = std::make_shared<Plain>(Rect(0, 0, 200, 100));
     root->addSubview(container);
-    EXPECT_TRUE(container->layer()->hasContent());
-    renderer.render(*root->layer());
+    root->addSubview(subclassed);
     EXPECT_FALSE(container->layer()->hasContent());
+    EXPECT_FALSE(subclassed->layer()->hasContent());
+    renderer.render(*root->layer());
+    EXPECT_EQ(renderer.lastStats().contentsDrawn, 0);
     cross->setNeedsDisplay();
     renderer.render(*root->layer());
     EXPECT_EQ(cross->draws, 2);
+}
+
+TEST_F(LayerRendererTest, ViewDrawingThatCallsThePlainDrawingFirstKeepsBeingDrawn)
+{
+    // An override may call View::drawRect before its own drawing; the view still draws, frame
+    // after frame (the plain drawing once marked such a view as drawing nothing, and its bitmap
+    // was dropped).
+    class Bar : public View {
+    public:
+        using View::View;
+        Color color { Color::fromRGB(0, 1, 0) };
+        void drawRect(const Rect& rect, GraphicsContext& context) override
+        {
+            View::drawRect(rect, context);
+            context.setFillColor(color);
+            context.fillRect(rect);
+        }
+    };
+    auto root = View::create({ 0, 0, 40, 20 });
+    root->setBackgroundColor(Color::white());
+    auto bar = std::make_shared<Bar>(Rect(0, 0, 20, 20));
+    root->addSubview(bar);
+    LayerRenderer renderer({ 40, 20 }, 2);
+    for (Color color : { Color::fromRGB(0, 1, 0), Color::fromRGB(1, 0, 0) }) {
+        bar->color = color;
+        bar->setNeedsDisplay();
+        auto frame = renderer.render(*root->layer());
+        expectColor(*frame, { 10, 10 }, color);
+        expectColor(*frame, { 30, 10 }, Color::white());
+    }
 }
 
 }

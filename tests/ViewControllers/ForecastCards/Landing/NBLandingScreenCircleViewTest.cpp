@@ -5,7 +5,9 @@
 #include "Platform/UI/ConicGradientLayer.h"
 #include "Platform/UI/Device.h"
 #include "Platform/UI/ImageView.h"
+#include "Platform/Graphics/Image.h"
 #include "Platform/UI/Label.h"
+#include "Platform/UI/LayerRenderer.h"
 #include "Platform/UI/LayoutConstraint.h"
 #include "Platform/UI/TouchScript.h"
 #include "Platform/UI/Window.h"
@@ -119,6 +121,35 @@ TEST_F(NBLandingScreenCircleViewTest, HeldTheRingAndIconDarkenWhenNextBuilt)
     auto wet = nb_colorWithBrightnessPercentage(NBColor::appTintColor(), 0.8);
     EXPECT_EQ(circle->ringGradientLayer()->colors(), (std::vector<plat::Color> { dry, dry, wet, wet }));
     EXPECT_EQ(circle->precipIconImageView()->backgroundColor(), wet);
+}
+
+TEST_F(NBLandingScreenCircleViewTest, OutlineAndTrackAreDrawnFrameAfterFrame)
+{
+    // The container's outline always, the faint track under the ring only with a forecast; both
+    // stay drawn through later frames and new forecasts, and the track goes with the forecast.
+    auto look = [&] { return plat::LayerRenderer::snapshot(*circle->layer()); };
+    plat::Rect container = circle->circleContainerView()->frame();
+    plat::Point outline { container.minX(), container.midY() };
+    plat::Point track { 120, 2.8 };
+    auto alphaAt = [](const plat::Image& image, plat::Point p) { return image.colorAt(p).alpha; };
+
+    auto first = look();
+    EXPECT_GT(alphaAt(*first, outline), 0.2);
+    EXPECT_LT(alphaAt(*first, track), 0.02);
+    const std::shared_ptr<const NBPrecipioForecast> dry[] = { minuteForecast(120, { { 0, 119, 0 } }, std::nullopt),
+        minuteForecast(60, { { 0, 59, 0 } }, std::nullopt) };
+    for (const auto& forecast : dry) {
+        circle->setPrecipioForecast(forecast);
+        circle->layoutIfNeeded();
+        auto frame = look();
+        EXPECT_GT(alphaAt(*frame, outline), 0.2);
+        EXPECT_GT(alphaAt(*frame, track), 0.1);
+    }
+    circle->setPrecipioForecast(nullptr);
+    circle->layoutIfNeeded();
+    auto last = look();
+    EXPECT_GT(alphaAt(*last, outline), 0.2);
+    EXPECT_LT(alphaAt(*last, track), 0.02);
 }
 
 TEST_F(NBLandingScreenCircleViewTest, MarginByDeviceTextSizeAndTemperature)
