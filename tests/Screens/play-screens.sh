@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
 # Plays every screen script of this folder headless against the weather-service stand-in on a
 # fixed clock, twice, and checks that each run writes a 640 x 1136 PNG and that the two runs
-# write the same bytes. The PNGs stay in OUT_DIR to be looked at.
-#   play-screens.sh VELDRIN WEATHER_SERVICE OUT_DIR
+# write the same bytes. The PNGs stay in OUT_DIR to be looked at. Given scripts, it plays only those.
+#   play-screens.sh VELDRIN WEATHER_SERVICE OUT_DIR [SCRIPT...]
 set -euo pipefail
 veldrin="$(realpath "$1")" service="$2" out="$3"
+shift 3
 here="$(cd "$(dirname "$0")" && pwd)"
+scripts=("$@")
+if [ ${#scripts[@]} -eq 0 ]; then scripts=("$here"/*.script); fi
 clock=1418000000   # 2014-12-08 00:53:20 UTC, the service's fixed time too
 mkdir -p "$out"
 out="$(cd "$out" && pwd)"
@@ -27,7 +30,7 @@ start_service() {
 }
 
 passed=0 failed=0
-for script in "$here"/*.script; do
+for script in "${scripts[@]}"; do
   name="$(basename "$script" .script)"
   start_service "$script"
   # A script may play another executable of the build (a widget) named in a "# program:" line.
