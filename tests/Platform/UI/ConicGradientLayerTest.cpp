@@ -107,23 +107,23 @@ TEST_F(ConicGradientLayerTest, ClippedWedgeKeepsOnlyItsBoxAndLandsInPlaceWhenTur
 
     auto image = render(*layer);
     ASSERT_TRUE(image);
-    expectColor(*image, onCircle(1.0 / 32, 60), Red);
-    expectColor(*image, onCircle(1.0 / 32, 97), Red);
-    expectColor(*image, onCircle(0.25, 60), Clear);
+    expectRingColor(*image, onCircle(1.0 / 32, 60), Red);
+    expectRingColor(*image, onCircle(1.0 / 32, 97), Red);
+    expectRingColor(*image, onCircle(0.25, 60), Clear);
 
     // A quarter turn clockwise carries the wedge from 3 o'clock to 6 o'clock.
     layer->setTransform(AffineTransform::makeRotation(std::numbers::pi / 2));
     image = render(*layer);
-    expectColor(*image, onCircle(0.25 + 1.0 / 32, 60), Red);
-    expectColor(*image, onCircle(1.0 / 32, 60), Clear);
+    expectRingColor(*image, onCircle(0.25 + 1.0 / 32, 60), Red);
+    expectRingColor(*image, onCircle(1.0 / 32, 60), Clear);
 
     // A background fills the bounds, so the whole bounds are kept again.
     layer->setTransform(AffineTransform::identity());
     layer->setBackgroundColor(Blue);
     EXPECT_EQ(layer->contentExtent(), layer->bounds());
     image = render(*layer);
-    expectColor(*image, { 10, 190 }, Blue);
-    expectColor(*image, onCircle(1.0 / 32, 60), Red);
+    expectRingColor(*image, { 10, 190 }, Blue);
+    expectRingColor(*image, onCircle(1.0 / 32, 60), Red);
 }
 
 TEST_F(ConicGradientLayerTest, EvenSpreadAndOddInputsDrawWithoutSurprises)
