@@ -203,7 +203,7 @@ TEST_F(NBWidgetScreensTest, AStoredMinuteForecastIsShownOnlyWhileItIsCurrent)
         EXPECT_EQ(today->precipioWidgetView()->precipioSummaryLabel()->text(), shown ? "Rain ending in 20 min" : "--");
         settle(++fetches);
         // The fresh fetch failed: the stored forecast opens the row only while current. The minute
-X
+        // forecast's failure can land after the other answers, so wait for it.
         EXPECT_TRUE(runUntil([&] { return today->precipioVerticalHeightConstraint()->constant() == (shown ? 60 : 0); }, 20));
         EXPECT_EQ(today->precipioVerticalHeightConstraint()->constant(), shown ? 60 : 0);
         advance(TodayViewController::LineFadeDuration);
