@@ -62,7 +62,9 @@ void NBHourlyForecastCell::configureForTime(std::optional<plat::Date> time, std:
 void NBHourlyForecastCell::setSelected(bool selected)
 {
     CollectionViewCell::setSelected(selected);
-    setContentStateSelected(selected);
+    plat::AnimationOptions options;
+    options.transitionCrossDissolve = true;
+    plat::View::transition(*this, SelectionFadeDuration, options, [this, selected] { setContentStateSelected(selected); });
 }
 
 void NBHourlyForecastCell::setContentStateSelected(bool selected)

@@ -23,6 +23,8 @@ class NBHourlyForecastCell : public plat::CollectionViewCell {
 public:
     static constexpr double Width = 56;
     static constexpr double Height = 97;
+    /// The selected look fades in and out over this long.
+    static constexpr double SelectionFadeDuration = 0.2;
 
     static std::shared_ptr<NBHourlyForecastCell> create(const plat::Rect& frame = { 0, 0, Width, Height });
 

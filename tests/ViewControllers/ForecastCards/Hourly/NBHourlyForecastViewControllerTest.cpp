@@ -15,6 +15,7 @@
 #include "tests/ViewControllers/ForecastCards/Hourly/NBHourlyTestSupport.h"
 
 #include "Platform/Foundation/DispatchQueue.h"
+#include "Platform/Foundation/Locale.h"
 #include "Platform/Foundation/UserDefaults.h"
 #include "Platform/UI/CollectionViewLayoutAttributes.h"
 #include "Platform/UI/Device.h"
@@ -358,6 +359,14 @@ TEST_F(NBHourlyForecastViewControllerTest, TheLayoutIsPersistedAndAppliedOnPlace
     layoutModels->persistHourlyForecastViewControllerLayoutModel(std::make_shared<const NBHourlyForecastViewControllerLayoutModel>(false, 500, 0));
     card = makeCard();
     EXPECT_EQ(selectedHour(), 23u);
+
+    // That hour was observed: the "Actuals" marker shows, in English only.
+    EXPECT_FALSE(card->actualsLabel()->isHidden());
+    EXPECT_EQ(card->actualsLabel()->text(), "- Actuals -");
+    plat::Locale::setPreferredLanguages({ "de" });
+    card->selectCenteredCell();
+    EXPECT_TRUE(card->actualsLabel()->isHidden());
+    plat::Locale::resetConfiguration();
 }
 
 }
