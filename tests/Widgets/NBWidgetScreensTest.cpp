@@ -173,6 +173,11 @@ TEST_F(NBWidgetScreensTest, NimbrixShowsStoredDataAtOnceThenFetchesInOrderAndKee
     EXPECT_EQ(paths[0], "/locations/v1/cities/geoposition/search");
     EXPECT_EQ(std::vector(paths.begin() + 1, paths.begin() + 5),
         (std::vector<std::string> { "/forecasts/v1/minute/1minute", "/currentconditions/v1/316622", "/forecasts/v1/daily/10day/316622", "/alerts/v1/316622" }));
+    // The answers are handled after their transfers end, the geocoding's on a queue of its own:
+    // wait for the last of them.
+    EXPECT_TRUE(runUntil([&] {
+        return today->alertIconImageView()->isHidden() && today->precipioWidgetView()->streetAddressLabel()->text() == "for Zürich";
+    }, 20));
     // Conditions and days failed: their stored answers stay; the alerts came fresh (none).
     EXPECT_EQ(today->currentTempLabel()->attributedText()->string(), "21°C");
     EXPECT_EQ(today->day1HighsLows()->attributedText()->string(), "24°/11°");
