@@ -21,9 +21,15 @@ void NBLFSOverlayViewControllerDataSource::activateViewController(const Page& pa
     if (!strip || strip->presentedControllers().empty())
         return;
     auto shown = std::dynamic_pointer_cast<NBLFSOverlayViewController>(strip->presentedControllers().front());
-    if (!shown || shown == target || !shown->collectionView() || !target->collectionView())
+    if (shown && shown != target)
+        carryContentOffset(*shown, *target);
+}
+
+void NBLFSOverlayViewControllerDataSource::carryContentOffset(NBLFSOverlayViewController& shown, NBLFSOverlayViewController& target)
+{
+    if (!shown.collectionView() || !target.collectionView())
         return;
-    auto& view = *target->collectionView();
+    auto& view = *target.collectionView();
     view.layoutIfNeeded();
     auto size = view.contentSize();
     auto bounds = view.bounds().size;
@@ -31,7 +37,7 @@ void NBLFSOverlayViewControllerDataSource::activateViewController(const Page& pa
     // its own content reaches.
     if (size.height <= bounds.height)
         return;
-    view.setContentOffset(NBLFSOverlayViewController::clampedContentOffset(shown->collectionView()->contentOffset(), size, bounds, view.contentInset()));
+    view.setContentOffset(NBLFSOverlayViewController::clampedContentOffset(shown.collectionView()->contentOffset(), size, bounds, view.contentInset()));
 }
 
 void NBLFSOverlayViewControllerDataSource::willActivateViewController(NBStripViewController& strip, const Page& page)

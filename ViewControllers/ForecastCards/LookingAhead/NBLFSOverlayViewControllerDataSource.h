@@ -4,6 +4,8 @@
 
 #include <memory>
 
+class NBLFSOverlayViewController;
+
 /// The looking-ahead pager's data source: one page per location, as the main screen's pages are;
 /// each page loads its data when it becomes the active page or the strip has settled around it,
 /// and takes the vertical scroll position of the page in view when its own content is tall
@@ -18,6 +20,9 @@ public:
 
     /// The page loads its data and takes the shown page's scroll position.
     void activateViewController(const Page& page);
+    /// `target` shows the part of its content that `shown` shows, when its own content is taller
+    /// than its bounds, held within its own reach; otherwise it keeps its place.
+    static void carryContentOffset(NBLFSOverlayViewController& shown, NBLFSOverlayViewController& target);
 
     // NBStripViewControllerDelegate
     void willActivateViewController(NBStripViewController& strip, const Page& page) override;

@@ -1,9 +1,13 @@
 #include "ViewControllers/ForecastCards/LookingAhead/NBLFSOverlayViewController.h"
 
+#include "AppShell/Refresh/NBRefreshableHelper.h"
 #include "NBKit/Services/NBDailyForecastService.h"
 #include "Platform/Foundation/TimeZone.h"
 #include "Platform/UI/Label.h"
+#include "ViewControllers/ForecastCards/Alerts/NBAlertsViewController.h"
+#include "ViewControllers/ForecastCards/Alerts/NBAlertsViewControllerDataSource.h"
 #include "ViewControllers/ForecastCards/LookingAhead/NBLFSLookingAheadHeader.h"
+#include "ViewControllers/ForecastCards/LookingAhead/NBLFSOverlayViewControllerDataSource.h"
 #include "ViewControllers/ForecastCards/LookingAhead/NBLFSTotalsMaximumsFooter.h"
 #include "tests/AppShell/AppShellTest.h"
 #include "tests/ViewControllers/ForecastCards/Alerts/NBAlertsTestSupport.h"
@@ -125,6 +129,56 @@ TEST_F(NBLFSOverlayViewControllerTest, ThePageShowsTheHeadlineItsDaysAndKeepsThe
     EXPECT_EQ(collection.numberOfItemsInSection(0), 3u);
     ASSERT_TRUE(page->forecastSummary());
     EXPECT_EQ(page->forecastSummary()->text(), "Snow Tuesday through Thursday");
+}
+
+TEST_F(NBLFSOverlayViewControllerTest, PagingCarriesTheScrollPositionToPagesTallEnoughToScroll)
+{
+    // Pages whose headline concerns 20, 8 and 1 days: tall, a little taller than the screen, short.
+    auto page = [&](double endDay) {
+        auto made = NBLFSOverlayViewController::lfsOverlayViewControllerWithUserLocation(alertsLocation());
+        made->view()->setFrame({ 0, 0, 320, 568 });
+        auto service = NBDailyForecastService::serviceWithLocationKey("1000", 25);
+        service->setResult(NBEntity::make(headline(MondayDenver, MondayDenver + endDay * Day)));
+        made->dataRetrievalDidCompleteWithServices({ service }, std::nullopt);
+        made->collectionView()->layoutIfNeeded();
+        return made;
+    };
+    auto tall = page(19), taller = page(7), shortPage = page(0);
+    ASSERT_GT(taller->collectionView()->contentSize().height, 568);
+    ASSERT_LT(taller->collectionView()->contentSize().height, 568 + 600);
+    ASSERT_LT(shortPage->collectionView()->contentSize().height, 568);
+
+    struct Case {
+        const char* name;
+        double shownOffset;
+        std::shared_ptr<NBLFSOverlayViewController> target;
+        double expected; // < 0: the page's content height less its bounds
+    };
+    const Case cases[] = {
+        { "halfway down, to a page as tall", 300, page(19), 300 },
+        { "far down, to a page that ends sooner", 1000, taller, -1 },
+        { "to a page whose content fits", 300, shortPage, 0 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        tall->collectionView()->setContentOffset({ 0, c.shownOffset });
+        NBLFSOverlayViewControllerDataSource::carryContentOffset(*tall, *c.target);
+        auto& view = *c.target->collectionView();
+        double expected = c.expected >= 0 ? c.expected : view.contentSize().height + view.contentInset().bottom - view.bounds().size.height;
+        EXPECT_EQ(view.contentOffset().y, expected);
+    }
+}
+
+TEST_F(NBLFSOverlayViewControllerTest, BothPagersLoadAPageWhenItBecomesTheActiveOne)
+{
+    auto lfs = NBLFSOverlayViewController::lfsOverlayViewControllerWithUserLocation(alertsLocation());
+    auto alerts = NBStripViewCellViewController::createWithUserLocation<NBAlertsViewController>(alertsLocation());
+    EXPECT_FALSE(alerts->refreshableHelper()->hasRetrievedData());
+    NBAlertsViewControllerDataSource::create()->activateViewController(alerts);
+    EXPECT_TRUE(alerts->refreshableHelper()->hasRetrievedData());
+    lfs->refreshableHelper()->setHasRetrievedData(false);
+    NBLFSOverlayViewControllerDataSource::create()->activateViewController(lfs);
+    EXPECT_TRUE(lfs->refreshableHelper()->hasRetrievedData());
 }
 
 }
