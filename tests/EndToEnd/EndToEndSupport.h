@@ -13,6 +13,10 @@
 
 namespace veldrin::test {
 
+/// A place of the stand-in's gazetteer; its answers carry the zone +05:30.
+inline constexpr const char* MumbaiKey = "967330263";
+inline constexpr int MumbaiSecondsFromGMT = 19800;
+
 /// The `weather-service` executable as users run it: started once for the whole binary on a free
 /// loopback port with a fixed seed and a fixed "now" (an evening in December 2014 when Mumbai has
 /// alerts), stopped at exit. The tests' manual clock starts at the same instant.

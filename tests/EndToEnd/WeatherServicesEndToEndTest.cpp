@@ -20,9 +20,8 @@ using namespace veldrin::test;
 
 namespace {
 
-// Places of the stand-in's gazetteer; on the day the stand-in speaks of, Mumbai has alerts and
-// alarms, and Boulder lies where the minute forecast is offered.
-constexpr const char* MumbaiKey = "967330263";
+// Places of the stand-in's gazetteer (and `MumbaiKey`); on the day the stand-in speaks of, Mumbai
+// has alerts and alarms, and Boulder lies where the minute forecast is offered.
 const NBCoordinate Boulder { 40.015, -105.27 };
 const NBCoordinate Mumbai { 19.07, 72.88 };
 const NBCoordinate Tromso { 69.65, 18.96 };

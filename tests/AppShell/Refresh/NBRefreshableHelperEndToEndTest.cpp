@@ -18,11 +18,6 @@
 
 using namespace veldrin::test;
 
-namespace {
-// A place of the stand-in's gazetteer.
-constexpr const char* MumbaiKey = "967330263";
-}
-
 class NBRefreshableHelperEndToEndTest : public AppShellTest {
 protected:
     void SetUp() override

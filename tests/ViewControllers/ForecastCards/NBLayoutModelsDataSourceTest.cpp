@@ -8,6 +8,7 @@
 #include "ViewControllers/ForecastCards/NBLandingScreenViewControllerLayoutModel.h"
 #include "ViewControllers/ForecastCards/NBWeatherBubblesViewControllerLayoutModel.h"
 #include "tests/Locations/LocationsTestSupport.h"
+#include "tests/ViewControllers/ForecastCards/Bubbles/NBWeatherBubblesTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -15,14 +16,6 @@ using namespace veldrin::test;
 using Key = NBUserPreferences;
 
 namespace {
-
-std::vector<std::int32_t> typesOf(const NBWeatherBubblesViewControllerLayoutModel& model)
-{
-    std::vector<std::int32_t> types;
-    for (const auto& bubble : model.weatherBubbles())
-        types.push_back(bubble.type());
-    return types;
-}
 
 class NBLayoutModelsDataSourceTest : public LocationsTest {
 protected:
@@ -42,7 +35,7 @@ protected:
 TEST_F(NBLayoutModelsDataSourceTest, AFirstStartHoldsTheDefaults)
 {
     auto source = open();
-    EXPECT_EQ(typesOf(*source->weatherBubblesViewControllerLayoutModel()), (std::vector<std::int32_t> { 0, 1, 2, 3, 4, 5, 6, 7, 8 }));
+    EXPECT_EQ(typesOf(source->weatherBubblesViewControllerLayoutModel()->weatherBubbles()), (std::vector<std::int32_t> { 0, 1, 2, 3, 4, 5, 6, 7, 8 }));
     EXPECT_EQ(*source->dailyForecastViewControllerLayoutModel(), NBDailyForecastViewControllerLayoutModel(5, true));
     EXPECT_EQ(*source->hourlyForecastViewControllerLayoutModel(), NBHourlyForecastViewControllerLayoutModel(false, std::nullopt, 0));
     EXPECT_FALSE(source->landingScreenViewControllerLayoutModel());
@@ -143,7 +136,7 @@ TEST_F(NBLayoutModelsDataSourceTest, StoredValuesAreRepairedAsTheyAreRead)
         std::filesystem::remove(file());
         c.store(*store());
         auto source = open();
-        EXPECT_EQ(typesOf(*source->weatherBubblesViewControllerLayoutModel()), c.bubbles);
+        EXPECT_EQ(typesOf(source->weatherBubblesViewControllerLayoutModel()->weatherBubbles()), c.bubbles);
         EXPECT_EQ(*source->dailyForecastViewControllerLayoutModel(), NBDailyForecastViewControllerLayoutModel(c.days, c.slider));
         EXPECT_EQ(*source->hourlyForecastViewControllerLayoutModel(), NBHourlyForecastViewControllerLayoutModel(c.details, std::nullopt, c.extremes));
         // The daily repair is written back; the extremes choice is the hourly card's to write.

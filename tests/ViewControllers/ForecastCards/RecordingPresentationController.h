@@ -7,7 +7,8 @@
 
 namespace veldrin::test {
 
-/// A presenter that writes down what the cards ask it to present and presents nothing.
+/// A presenter that writes down what the cards ask it to present and how often they dismiss, and
+/// presents nothing; a test puts in `stack` what it wants the cards to see as presented.
 class RecordingPresentationController : public NBPresentationController {
 public:
     struct Presentation {
@@ -20,17 +21,17 @@ public:
     {
         presented.push_back({ std::move(overlay), type, options });
     }
-    void dismissViewController() override { }
-    void dismissViewControllerWithManualCleanup() override { }
+    void dismissViewController() override { ++dismissals; }
+    void dismissViewControllerWithManualCleanup() override { ++flownOut; }
     void setDelegate(std::weak_ptr<NBPresentationControllerDelegate>) override { }
     void setBrandingView(std::weak_ptr<plat::View>) override { }
     void setAlertView(std::weak_ptr<plat::View>) override { }
-    const std::vector<std::shared_ptr<NBPresentableViewController>>& presentedStack() const override { return m_stack; }
+    const std::vector<std::shared_ptr<NBPresentableViewController>>& presentedStack() const override { return stack; }
 
     std::vector<Presentation> presented;
-
-private:
-    std::vector<std::shared_ptr<NBPresentableViewController>> m_stack;
+    int dismissals = 0;
+    int flownOut = 0;
+    std::vector<std::shared_ptr<NBPresentableViewController>> stack;
 };
 
 class TestOverlay : public NBPresentableViewController { };

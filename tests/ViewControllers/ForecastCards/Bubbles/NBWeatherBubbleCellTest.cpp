@@ -33,7 +33,7 @@ NBWeatherMeasurements pair(double metric, int metricUnit, double imperial, int i
     return measurements;
 }
 
-NBWind wind(double kmh, std::optional<std::string> compass)
+NBWind compassWind(double kmh, std::optional<std::string> compass)
 {
     NBWind wind;
     wind.setSpeed(pair(kmh, 7, kmh / 1.609, 9));
@@ -51,8 +51,8 @@ NBCurrentConditions alpineMorning()
     NBCurrentConditions conditions;
     conditions.setRelativeHumidity(65);
     conditions.setUvIndex(11);
-    conditions.setWind(wind(12, "NW"));
-    conditions.setWindGust(wind(30, std::nullopt));
+    conditions.setWind(compassWind(12, "NW"));
+    conditions.setWindGust(compassWind(30, std::nullopt));
     conditions.setCloudCover(40);
     conditions.setDewPoint(pair(3.6, 17, 38.5, 18));
     conditions.setPressure(pair(1013.2, 14, 29.92, 12));

@@ -9,45 +9,17 @@
 #include "Platform/UI/TouchScript.h"
 #include "Platform/UI/Window.h"
 #include "tests/AppShell/AppShellTest.h"
+#include "tests/ViewControllers/ForecastCards/Bubbles/NBWeatherBubblesTestSupport.h"
+#include "tests/ViewControllers/ForecastCards/RecordingPresentationController.h"
 
 using namespace veldrin::test;
 
 namespace {
 
-std::vector<NBWeatherBubble> bubbles(std::initializer_list<std::int32_t> types)
-{
-    std::vector<NBWeatherBubble> list;
-    for (auto type : types)
-        list.emplace_back(type);
-    return list;
-}
-
-std::vector<std::int32_t> typesOf(const std::vector<NBWeatherBubble>& list)
-{
-    std::vector<std::int32_t> types;
-    for (const auto& bubble : list)
-        types.push_back(bubble.type());
-    return types;
-}
-
-class RecordingPresenter : public NBPresentationController {
-public:
-    void overlayViewController(std::shared_ptr<NBPresentableViewController>, int, unsigned, std::function<void()>) override { }
-    void dismissViewController() override { ++dismissals; }
-    void dismissViewControllerWithManualCleanup() override { ++flownOut; }
-    void setDelegate(std::weak_ptr<NBPresentationControllerDelegate>) override { }
-    void setBrandingView(std::weak_ptr<plat::View>) override { }
-    void setAlertView(std::weak_ptr<plat::View>) override { }
-    const std::vector<std::shared_ptr<NBPresentableViewController>>& presentedStack() const override { return m_stack; }
-    int dismissals = 0;
-    int flownOut = 0;
-    std::vector<std::shared_ptr<NBPresentableViewController>> m_stack;
-};
-
-struct RecordingDelegate : NBWeatherBubblesOptionsViewControllerDelegate {
+struct RecordingOptionsDelegate : NBWeatherBubblesOptionsViewControllerDelegate {
     std::vector<std::vector<std::int32_t>> answers;
     int dismissalsSeenAtAnswer = -1;
-    std::shared_ptr<RecordingPresenter> presenter;
+    std::shared_ptr<RecordingPresentationController> presenter;
     void weatherBubblesOptionsViewController(NBWeatherBubblesOptionsViewController&, const std::vector<NBWeatherBubble>& selected) override
     {
         answers.push_back(typesOf(selected));
@@ -69,8 +41,8 @@ protected:
         return overlay;
     }
 
-    std::shared_ptr<RecordingPresenter> presenter { std::make_shared<RecordingPresenter>() };
-    std::shared_ptr<RecordingDelegate> delegate { std::make_shared<RecordingDelegate>() };
+    std::shared_ptr<RecordingPresentationController> presenter { std::make_shared<RecordingPresentationController>() };
+    std::shared_ptr<RecordingOptionsDelegate> delegate { std::make_shared<RecordingOptionsDelegate>() };
 };
 
 TEST_F(NBWeatherBubblesOptionsViewControllerTest, TheShownKindsComeFirstSwitchedOnAndTheRestByType)
@@ -138,7 +110,7 @@ TEST_F(NBWeatherBubblesOptionsViewControllerTest, DraggingTheOverlayAwayDropsThe
     window->addSubview(overlay->view());
     window->layoutIfNeeded();
     EXPECT_EQ(overlay->presentationControllerForFlickToDismiss(), presenter);
-    presenter->m_stack.push_back(overlay);
+    presenter->stack.push_back(overlay);
     overlay->optionsButtonTapped(*overlay->optionsButtons()[5]);
 
     // Up from the empty space under the buttons, well past the dismissal distance.

@@ -23,27 +23,13 @@
 #include "Platform/UI/LongPressGestureRecognizer.h"
 #include "Platform/UI/TouchScript.h"
 #include "tests/AppShell/AppShellTest.h"
+#include "tests/ViewControllers/ForecastCards/Bubbles/NBWeatherBubblesTestSupport.h"
+#include "tests/ViewControllers/ForecastCards/RecordingPresentationController.h"
 
 using namespace veldrin::test;
 using plat::IndexPath;
 
 namespace {
-
-std::vector<NBWeatherBubble> bubbles(std::initializer_list<std::int32_t> types)
-{
-    std::vector<NBWeatherBubble> list;
-    for (auto type : types)
-        list.emplace_back(type);
-    return list;
-}
-
-std::vector<std::int32_t> typesOf(const std::vector<NBWeatherBubble>& list)
-{
-    std::vector<std::int32_t> types;
-    for (const auto& bubble : list)
-        types.push_back(bubble.type());
-    return types;
-}
 
 NBCurrentConditions humid(int humidity)
 {
@@ -52,42 +38,19 @@ NBCurrentConditions humid(int humidity)
     return conditions;
 }
 
-std::shared_ptr<NBNetworkService> answered(std::vector<NBCurrentConditions> records)
+std::shared_ptr<NBNetworkService> answeredConditions(std::vector<NBCurrentConditions> records)
 {
     auto service = NBCurrentConditionsService::serviceWithLocationKey("K", false);
     service->setResult(NBEntity::make(std::move(records)));
     return service;
 }
 
-std::shared_ptr<NBNetworkService> failed()
+std::shared_ptr<NBNetworkService> failedConditions()
 {
     auto service = NBCurrentConditionsService::serviceWithLocationKey("K", false);
     service->setError(plat::Error::make("NBNetworkService", 2, "cannot connect"));
     return service;
 }
-
-class RecordingPresenter : public NBPresentationController {
-public:
-    struct Presentation {
-        std::shared_ptr<NBPresentableViewController> overlay;
-        int type;
-        unsigned options;
-    };
-    void overlayViewController(std::shared_ptr<NBPresentableViewController> overlay, int type, unsigned options, std::function<void()>) override
-    {
-        presented.push_back({ std::move(overlay), type, options });
-    }
-    void dismissViewController() override { }
-    void dismissViewControllerWithManualCleanup() override { }
-    void setDelegate(std::weak_ptr<NBPresentationControllerDelegate>) override { }
-    void setBrandingView(std::weak_ptr<plat::View>) override { }
-    void setAlertView(std::weak_ptr<plat::View>) override { }
-    const std::vector<std::shared_ptr<NBPresentableViewController>>& presentedStack() const override { return m_stack; }
-    std::vector<Presentation> presented;
-
-private:
-    std::vector<std::shared_ptr<NBPresentableViewController>> m_stack;
-};
 
 /// The map overlay's factory as the app has it until the maps arrive: asked, it makes none.
 class RecordingMapFactory : public NBMapOverlayViewControllerFactory {
@@ -197,7 +160,7 @@ protected:
     std::shared_ptr<plat::UserDefaults> store;
     std::shared_ptr<NBLayoutModelsDataSource> layoutModels;
     std::shared_ptr<NBTapDetectingWindow> window;
-    std::shared_ptr<RecordingPresenter> presenter { std::make_shared<RecordingPresenter>() };
+    std::shared_ptr<RecordingPresentationController> presenter { std::make_shared<RecordingPresentationController>() };
     std::shared_ptr<RecordingMapFactory> mapFactory { std::make_shared<RecordingMapFactory>() };
     std::shared_ptr<NBWeatherBubblesViewController> card;
 };
@@ -232,11 +195,11 @@ TEST_F(NBWeatherBubblesViewControllerTest, TheDefaultRowShowsNineBubblesAndThePl
 TEST_F(NBWeatherBubblesViewControllerTest, EachServiceIsJudgedByItsOwnErrorAndAnEmptyAnswerShowsBlanks)
 {
     // A failed fetch with nothing stored leaves the blanks without touching the record.
-    card->dataRetrievalDidCompleteWithServices({ failed() }, plat::Error::make("NBNetworkService", 2, "cannot connect"));
+    card->dataRetrievalDidCompleteWithServices({ failedConditions() }, plat::Error::make("NBNetworkService", 2, "cannot connect"));
     EXPECT_FALSE(card->currentConditions());
     EXPECT_EQ(innerText(1), "- -");
 
-    card->dataRetrievalDidCompleteWithServices({ answered({ humid(40), humid(65) }) }, std::nullopt);
+    card->dataRetrievalDidCompleteWithServices({ answeredConditions({ humid(40), humid(65) }) }, std::nullopt);
     ASSERT_TRUE(card->currentConditions());
     EXPECT_EQ(innerText(1), "65%") << "the last record";
 
@@ -246,8 +209,8 @@ TEST_F(NBWeatherBubblesViewControllerTest, EachServiceIsJudgedByItsOwnErrorAndAn
         std::optional<plat::Error> error;
     };
     const Case keeps[] = {
-        { "a failed service", { failed() }, plat::Error::make("NBNetworkService", 2, "cannot connect") },
-        { "a failed service, no overall error", { failed() }, std::nullopt },
+        { "a failed service", { failedConditions() }, plat::Error::make("NBNetworkService", 2, "cannot connect") },
+        { "a failed service, no overall error", { failedConditions() }, std::nullopt },
         { "nothing fetched or stored", { NBCurrentConditionsService::serviceWithLocationKey("K", false) }, std::nullopt },
         { "no services", {}, std::nullopt },
     };
@@ -258,7 +221,7 @@ TEST_F(NBWeatherBubblesViewControllerTest, EachServiceIsJudgedByItsOwnErrorAndAn
     }
 
     // An answer without any record: nothing to show, and no crash reading its last record.
-    card->dataRetrievalDidCompleteWithServices({ answered({}) }, std::nullopt);
+    card->dataRetrievalDidCompleteWithServices({ answeredConditions({}) }, std::nullopt);
     EXPECT_FALSE(card->currentConditions());
     EXPECT_EQ(innerText(1), "- -");
     EXPECT_EQ(innerText(0), "Map");

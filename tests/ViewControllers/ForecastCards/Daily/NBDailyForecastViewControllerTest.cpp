@@ -17,6 +17,7 @@
 #include "Platform/UI/Application.h"
 #include "tests/ViewControllers/ForecastCards/RecordingPresentationController.h"
 #include "tests/AppShell/AppShellTest.h"
+#include "tests/ViewControllers/ForecastCards/NBForecastCardsTestSupport.h"
 
 using namespace veldrin::test;
 
@@ -24,8 +25,6 @@ namespace {
 
 // Noon on Tuesday 9 December 2014 in London.
 constexpr double TuesdayNoon = 1418126400;
-
-plat::Date at(double seconds) { return plat::Date::fromTimeIntervalSince1970(seconds); }
 
 NBDailyForecast dayAt(double seconds)
 {
@@ -35,23 +34,13 @@ NBDailyForecast dayAt(double seconds)
     return day;
 }
 
-std::shared_ptr<NBNetworkService> answered(int days)
+/// `count` days from Tuesday.
+std::vector<NBDailyForecast> daysFromTuesday(int count)
 {
-    auto service = NBDailyForecastService::serviceWithLocationKey("K", 25);
-    NBForecastSummary summary;
     std::vector<NBDailyForecast> forecasts;
-    for (int day = 0; day < days; ++day)
+    for (int day = 0; day < count; ++day)
         forecasts.push_back(dayAt(TuesdayNoon + day * 86400.0));
-    summary.setDailyForecasts(forecasts);
-    service->setResult(NBEntity::make(summary));
-    return service;
-}
-
-std::shared_ptr<NBNetworkService> failed()
-{
-    auto service = NBDailyForecastService::serviceWithLocationKey("K", 25);
-    service->setError(plat::Error::make("NBNetworkService", 2, "cannot connect"));
-    return service;
+    return forecasts;
 }
 
 /// The pager factory as the app has it until the pager arrives: it answers none.
@@ -279,7 +268,7 @@ TEST_F(NBDailyForecastViewControllerTest, TheDetailsOpenOnTheNightHalfInTheEveni
 
 TEST_F(NBDailyForecastViewControllerTest, ARowTapAsksThePagerFactoryAndPresentsWhatItMakes)
 {
-    card->dataRetrievalDidCompleteWithServices({ answered(3) }, std::nullopt);
+    card->dataRetrievalDidCompleteWithServices({ answeredDays(daysFromTuesday(3)) }, std::nullopt);
     auto collection = card->collectionView();
     clock->setNow(at(TuesdayNoon + 8 * 3600)); // Tuesday 20:00
 
@@ -309,12 +298,12 @@ TEST_F(NBDailyForecastViewControllerTest, ARowTapAsksThePagerFactoryAndPresentsW
 
 TEST_F(NBDailyForecastViewControllerTest, AFailedFetchKeepsTheRowsShown)
 {
-    card->dataRetrievalDidCompleteWithServices({ answered(25) }, std::nullopt);
+    card->dataRetrievalDidCompleteWithServices({ answeredDays(daysFromTuesday(25)) }, std::nullopt);
     ASSERT_TRUE(card->forecastSummary());
-    card->dataRetrievalDidCompleteWithServices({ failed() }, plat::Error::make("NBNetworkService", 2, "cannot connect"));
+    card->dataRetrievalDidCompleteWithServices({ failedDays() }, plat::Error::make("NBNetworkService", 2, "cannot connect"));
     ASSERT_TRUE(card->forecastSummary());
     EXPECT_EQ(card->forecastSummary()->dailyForecasts().size(), 25u);
-    card->dataRetrievalDidCompleteWithServices({ failed() }, std::nullopt);
+    card->dataRetrievalDidCompleteWithServices({ failedDays() }, std::nullopt);
     EXPECT_EQ(card->forecastSummary()->dailyForecasts().size(), 25u);
 }
 

@@ -11,7 +11,7 @@ using namespace plat;
 
 namespace {
 
-struct Counts : NBNumberOfDaysSelectorCellDelegate {
+struct ReportedDays : NBNumberOfDaysSelectorCellDelegate {
     std::vector<std::int64_t> reported;
     void numberOfDaysSelectorCellDidChangeSelectedNumberOfDays(NBNumberOfDaysSelectorCell&, std::int64_t days) override { reported.push_back(days); }
 };
@@ -37,7 +37,7 @@ protected:
     }
 
     std::shared_ptr<Window> window;
-    std::shared_ptr<Counts> counts { std::make_shared<Counts>() };
+    std::shared_ptr<ReportedDays> counts { std::make_shared<ReportedDays>() };
     std::shared_ptr<NBNumberOfDaysSelectorCell> cell;
 };
 

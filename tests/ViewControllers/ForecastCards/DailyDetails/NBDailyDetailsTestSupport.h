@@ -10,6 +10,7 @@
 #include "ViewControllers/ForecastCards/DailyDetails/NBDailyDetailsAnalytics.h"
 #include "ViewControllers/ForecastCards/DailyDetails/NBDailyDetailsPagingViewController.h"
 #include "ViewControllers/ForecastCards/DailyDetails/NBDailyDetailsViewController.h"
+#include "tests/ViewControllers/ForecastCards/NBForecastCardsTestSupport.h"
 
 #include <memory>
 #include <ostream>
@@ -122,16 +123,6 @@ inline std::vector<NBDailyForecast> detailsDays(int count, int firstDay = 0)
     for (int day = 0; day < count; ++day)
         days.push_back(detailsDay(firstDay + day));
     return days;
-}
-
-/// A finished daily service with the days as its answer.
-inline std::shared_ptr<NBNetworkService> answeredDays(std::vector<NBDailyForecast> days)
-{
-    auto service = NBDailyForecastService::serviceWithLocationKey("K", 25);
-    NBForecastSummary summary;
-    summary.setDailyForecasts(std::move(days));
-    service->setResult(NBEntity::make(summary));
-    return service;
 }
 
 /// Month and day of `day` days after `DetailsFirstDay` (in Denver).

@@ -39,7 +39,7 @@ std::vector<Detailed::Hour> forecastHours(std::size_t count)
     return hours;
 }
 
-class RecordingDelegate : public NBHourlyForecastDetailViewDelegate {
+class RecordingDetailDelegate : public NBHourlyForecastDetailViewDelegate {
 public:
     void hourlyForecastDetailViewDidSelectHour(NBHourlyForecastDetailedView&, std::int64_t hour) override { hours.push_back(hour); }
     std::vector<std::int64_t> hours;
@@ -152,7 +152,7 @@ TEST_F(NBHourlyForecastDetailedViewTest, APressOnAnArrowAreaStepsWhenTheFingerLi
     auto window = plat::Window::create({ 0, 0, 320, 215 });
     window->makeKeyAndVisible();
     window->addSubview(view);
-    auto delegate = std::make_shared<RecordingDelegate>();
+    auto delegate = std::make_shared<RecordingDetailDelegate>();
     view->setDelegate(delegate);
     auto hours = forecastHours(4);
     view->setHourlyForecasts(hours);

@@ -21,14 +21,6 @@
 
 using namespace veldrin::test;
 
-namespace {
-
-// A place of the stand-in's gazetteer; its answers carry the zone +05:30.
-constexpr const char* MumbaiKey = "967330263";
-constexpr double MumbaiOffset = 19800;
-
-}
-
 class NBHourlyForecastEndToEndTest : public AppShellTest {
 protected:
     void SetUp() override
@@ -72,7 +64,7 @@ TEST_F(NBHourlyForecastEndToEndTest, ObservedAndForecastHoursMeetAndAFailedRefre
     const auto& days = card->hours().conditionsByDay();
     ASSERT_GE(days.size(), 6u);
     for (std::size_t day = 2; day + 1 < days.size(); ++day) {
-        double local = days[day].front()->dateTime()->timeIntervalSince1970() + MumbaiOffset;
+        double local = days[day].front()->dateTime()->timeIntervalSince1970() + MumbaiSecondsFromGMT;
         EXPECT_EQ(std::fmod(local, 86400), 1800) << "Mumbai's whole hours fall on :30 UTC";
     }
     // The first forecast hour is selected and named.

@@ -15,8 +15,6 @@ using namespace veldrin::test::hourly;
 
 namespace {
 
-constexpr double dec8 = 1417996800;
-
 /// A work queue whose blocks run only when the test says, in the order it chooses.
 class HeldQueue final : public plat::DispatchQueue {
 public:

@@ -7,19 +7,16 @@
 
 #include <gtest/gtest.h>
 
+using namespace veldrin::test;
 using namespace veldrin::test::hourly;
 
 namespace {
-
-constexpr double Hour = 3600;
-// 2014-12-08 00:00 UTC.
-constexpr double dec8 = 1417996800;
 
 std::vector<NBHourlyForecast> forecastFrom(double start, std::size_t count, plat::TimeZone zone = plat::TimeZone::gmt())
 {
     std::vector<NBHourlyForecast> hours;
     for (std::size_t i = 0; i < count; ++i)
-        hours.push_back(forecastHour(at(start + static_cast<double>(i) * Hour), 0, 0, Celsius, zone));
+        hours.push_back(forecastHour(at(start + static_cast<double>(i) * OneHour), 0, 0, Celsius, zone));
     return hours;
 }
 
@@ -47,21 +44,21 @@ TEST(NBHourlyForecastHoursTest, ObservationsAreRetimedOntoTheHoursBeforeTheFirst
     struct Case {
         double firstForecast, firstObserved;
     };
-    for (auto [firstForecast, firstObserved] : { Case { dec8 + 16 * Hour, dec8 + 10 * Hour }, Case { dec8 + 17 * Hour, dec8 + 11 * Hour } }) {
+    for (auto [firstForecast, firstObserved] : { Case { dec8 + 16 * OneHour, dec8 + 10 * OneHour }, Case { dec8 + 17 * OneHour, dec8 + 11 * OneHour } }) {
         auto hours = NBHourlyForecastHours::merge(observed, forecastFrom(firstForecast, 3));
         ASSERT_EQ(hours.conditions().size(), 9u);
         EXPECT_EQ(hours.historicalCount(), 6u);
         for (std::size_t i = 0; i < 6; ++i)
-            EXPECT_EQ(hours.conditions()[i]->dateTime(), at(firstObserved + static_cast<double>(i) * Hour));
+            EXPECT_EQ(hours.conditions()[i]->dateTime(), at(firstObserved + static_cast<double>(i) * OneHour));
         EXPECT_FALSE(hours.conditions()[5]->isForecast());
         EXPECT_TRUE(hours.conditions()[6]->isForecast());
     }
     // The records handed in are not changed: other readers share them.
-    EXPECT_EQ(observed[0].dateTime(), at(dec8 + 10 * Hour + 53 * 60));
+    EXPECT_EQ(observed[0].dateTime(), at(dec8 + 10 * OneHour + 53 * 60));
 
     // Without forecast hours nothing moves.
     auto onlyObserved = NBHourlyForecastHours::merge(observed, {});
-    EXPECT_EQ(onlyObserved.conditions()[0]->dateTime(), at(dec8 + 10 * Hour + 53 * 60));
+    EXPECT_EQ(onlyObserved.conditions()[0]->dateTime(), at(dec8 + 10 * OneHour + 53 * 60));
 }
 
 TEST(NBHourlyForecastHoursTest, DaysAreCutInTheFirstHoursZoneWithPaddingDays)
@@ -73,12 +70,12 @@ TEST(NBHourlyForecastHoursTest, DaysAreCutInTheFirstHoursZoneWithPaddingDays)
         std::vector<std::size_t> counts;
     };
     const std::vector<Case> cases {
-        { "22:00 to 21:00 three days later", {}, forecastFrom(dec8 + 22 * Hour, 72), { 0, 2, 24, 24, 22, 0 } },
-        { "a zone two hours ahead moves the cut", {}, forecastFrom(dec8 + 22 * Hour, 4, plat::TimeZone::fixedOffset(2 * 3600)), { 0, 4, 0 } },
+        { "22:00 to 21:00 three days later", {}, forecastFrom(dec8 + 22 * OneHour, 72), { 0, 2, 24, 24, 22, 0 } },
+        { "a zone two hours ahead moves the cut", {}, forecastFrom(dec8 + 22 * OneHour, 4, plat::TimeZone::fixedOffset(2 * 3600)), { 0, 4, 0 } },
         { "nothing", {}, {}, {} },
         // Observations re-timed across midnight belong to the day they are shown in.
         { "an observation moved before midnight", { observedHour("2014-12-08T00:10:00+00:00"), observedHour("2014-12-08T01:10:00+00:00") },
-            forecastFrom(dec8 + 1 * Hour, 2), { 0, 1, 3, 0 } },
+            forecastFrom(dec8 + 1 * OneHour, 2), { 0, 1, 3, 0 } },
     };
     for (const auto& test : cases) {
         SCOPED_TRACE(test.name);
@@ -88,7 +85,7 @@ TEST(NBHourlyForecastHoursTest, DaysAreCutInTheFirstHoursZoneWithPaddingDays)
 
 TEST(NBHourlyForecastHoursTest, FlatIndexesSkipEmptySectionsAndMissingPathsAreNone)
 {
-    auto hours = NBHourlyForecastHours::merge({}, forecastFrom(dec8 + 22 * Hour, 4));
+    auto hours = NBHourlyForecastHours::merge({}, forecastFrom(dec8 + 22 * OneHour, 4));
     EXPECT_EQ(hours.flatIndexForIndexPath({ .item = 1, .section = 2 }), 3u);
     EXPECT_EQ(hours.indexPathForFlatIndex(2), (plat::IndexPath { .item = 0, .section = 2 }));
     EXPECT_EQ(hours.flatIndexForIndexPath({ .item = 2, .section = 1 }), std::nullopt);
@@ -101,17 +98,17 @@ TEST(NBHourlyForecastHoursTest, TheCurrentHourIsFoundByAbsoluteTime)
 {
     ScopedDeviceZone device(plat::TimeZone::gmt());
     // 2014-11-30 18:00 UTC onwards, so the list spans the 1st of December.
-    const double nov30 = dec8 - 8 * 24 * Hour;
-    auto hours = NBHourlyForecastHours::merge({}, forecastFrom(nov30 + 18 * Hour, 30));
+    const double nov30 = dec8 - 8 * 24 * OneHour;
+    auto hours = NBHourlyForecastHours::merge({}, forecastFrom(nov30 + 18 * OneHour, 30));
     struct Case {
         const char* name;
         double now;
         std::optional<std::size_t> flatIndex;
     };
     const std::vector<Case> cases {
-        { "the 1st at 02:40: not yesterday's evening", nov30 + 26 * Hour + 40 * 60, 8 },
+        { "the 1st at 02:40: not yesterday's evening", nov30 + 26 * OneHour + 40 * 60, 8 },
         { "before the first hour", nov30, 0 },
-        { "after the last hour", nov30 + 100 * Hour, 29 },
+        { "after the last hour", nov30 + 100 * OneHour, 29 },
     };
     for (const auto& test : cases) {
         SCOPED_TRACE(test.name);
@@ -121,16 +118,16 @@ TEST(NBHourlyForecastHoursTest, TheCurrentHourIsFoundByAbsoluteTime)
     }
 
     // An hour stamped 13:30 to 13:59 already counts as 14:00.
-    std::vector<NBHourlyForecast> halves { forecastHour(at(dec8 + 13 * Hour + 29 * 60)), forecastHour(at(dec8 + 13 * Hour + 30 * 60)) };
+    std::vector<NBHourlyForecast> halves { forecastHour(at(dec8 + 13 * OneHour + 29 * 60)), forecastHour(at(dec8 + 13 * OneHour + 30 * 60)) };
     auto half = NBHourlyForecastHours::merge({}, halves);
-    EXPECT_EQ(half.flatIndexForIndexPath(*half.indexPathOfConditionsForCurrentTime(at(dec8 + 14 * Hour + 40 * 60))), 1u);
+    EXPECT_EQ(half.flatIndexForIndexPath(*half.indexPathOfConditionsForCurrentTime(at(dec8 + 14 * OneHour + 40 * 60))), 1u);
 
     EXPECT_EQ(NBHourlyForecastHours::merge({}, {}).indexPathOfConditionsForCurrentTime(at(dec8)), std::nullopt);
 }
 
 TEST(NBHourlyForecastHoursTest, TheMergeComputesTheExtremesOfItsDays)
 {
-    auto forecast = forecastFrom(dec8 + 22 * Hour, 3);
+    auto forecast = forecastFrom(dec8 + 22 * OneHour, 3);
     forecast[2].setTemperature(degrees(9));
     auto hours = NBHourlyForecastHours::merge({}, forecast);
     EXPECT_EQ(hours.extremes()->maxTemperatureForDay(2), hours.conditions()[2]);
@@ -140,8 +137,8 @@ TEST(NBHourlyForecastHoursTest, TheRememberedSelectionFallsBackSensibly)
 {
     ScopedDeviceZone device(plat::TimeZone::gmt());
     std::vector<NBCurrentConditions> observed { observedHour("2014-12-08T10:53:00+00:00"), observedHour("2014-12-08T11:53:00+00:00") };
-    auto hours = NBHourlyForecastHours::merge(observed, forecastFrom(dec8 + 12 * Hour, 4));
-    const auto now = at(dec8 + 14 * Hour + 10 * 60);
+    auto hours = NBHourlyForecastHours::merge(observed, forecastFrom(dec8 + 12 * OneHour, 4));
+    const auto now = at(dec8 + 14 * OneHour + 10 * 60);
     struct Case {
         const char* name;
         std::optional<std::int64_t> selected;

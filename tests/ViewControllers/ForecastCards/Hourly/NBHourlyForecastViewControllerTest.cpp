@@ -49,7 +49,7 @@ public:
     bool isCurrent() const override { return false; }
 };
 
-class RecordingAnalytics : public NBHourlyForecastAnalytics {
+class RecordingHourlyAnalytics : public NBHourlyForecastAnalytics {
 public:
     void captureScreenViewForViewController(const plat::ViewController& card) override
     {
@@ -138,7 +138,7 @@ protected:
     std::shared_ptr<plat::Window> window;
     std::shared_ptr<NBUserPreferences> preferences;
     std::shared_ptr<NBLayoutModelsDataSource> layoutModels;
-    std::shared_ptr<RecordingAnalytics> analytics { std::make_shared<RecordingAnalytics>() };
+    std::shared_ptr<RecordingHourlyAnalytics> analytics { std::make_shared<RecordingHourlyAnalytics>() };
     std::shared_ptr<NBHourlyForecastViewController> card;
 };
 

@@ -5,6 +5,7 @@
 #include "NBKit/Model/NBMeasurement.h"
 #include "NBKit/Model/NBUnitPreferences.h"
 #include "Platform/Foundation/TimeZone.h"
+#include "tests/ViewControllers/ForecastCards/NBForecastCardsTestSupport.h"
 
 #include <memory>
 #include <optional>
@@ -15,7 +16,10 @@ namespace veldrin::test::hourly {
 constexpr int Celsius = 17;
 constexpr int Fahrenheit = 18;
 
-inline plat::Date at(double secondsSince1970) { return plat::Date::fromTimeIntervalSince1970(secondsSince1970); }
+using veldrin::test::at;
+
+/// Midnight starting 8 December 2014, UTC.
+inline constexpr double dec8 = 1417996800;
 
 inline NBMeasurement degrees(double value, int unitType = Celsius)
 {

@@ -10,21 +10,13 @@
 #include "Platform/UI/Button.h"
 #include "ViewControllers/ForecastCards/Landing/NBLandingScreenCircleView.h"
 #include "ViewControllers/ForecastCards/Landing/NBLandingScreenViewController.h"
+#include "tests/AppShell/Refresh/NBRefreshTestSupport.h"
 #include "tests/EndToEnd/EndToEndSupport.h"
 #include "tests/Locations/LocationsTestSupport.h"
 
 using namespace veldrin::test;
 
 namespace {
-
-// A place of the stand-in's gazetteer.
-constexpr const char* MumbaiKey = "967330263";
-
-class FetchCounter final : public NBRefreshDelegate {
-public:
-    void refreshableDidFinishRefreshing(NBRefreshable&, int status) override { statuses.push_back(status); }
-    std::vector<int> statuses;
-};
 
 class NBLandingScreenEndToEndTest : public LocationsTest {
 protected:
@@ -47,11 +39,11 @@ TEST_F(NBLandingScreenEndToEndTest, AFailedServiceWithNothingStoredLeavesTheCard
 {
     auto location = std::make_shared<NBUserLocation>();
     location->setLocation(makeLocation(MumbaiKey, 19.07, 72.88, "IN", std::nullopt, "Mumbai"));
-    auto counter = std::make_shared<FetchCounter>();
+    auto counter = std::make_shared<NBRefreshRecordingDelegate>();
     auto card = NBStripViewCellViewController::create<NBLandingScreenViewController>(nullptr, nullptr, counter, location);
     card->view();
     card->stripViewCellWillBePlacedInStrip();
-    ASSERT_TRUE(runUntil([&] { return !counter->statuses.empty(); }, 30.0)) << "no answer from the first fetch";
+    ASSERT_TRUE(runUntil([&] { return !counter->answers.empty(); }, 30.0)) << "no answer from the first fetch";
     auto shown = card->landingScreenCircleView()->currentConditions();
     ASSERT_TRUE(shown) << "the conditions arrived";
     ASSERT_TRUE(card->forecastSummary());
@@ -61,7 +53,7 @@ TEST_F(NBLandingScreenEndToEndTest, AFailedServiceWithNothingStoredLeavesTheCard
     nb_setSharedCache(plat::ObjectCache::create("NBSharedCacheName", home->path() / "EmptiedCache"));
     ASSERT_TRUE(WeatherServiceProcess::shared()->injectFailure(R"({"path":"/currentconditions/","status":500})"));
     card->refreshImmediately();
-    ASSERT_TRUE(runUntil([&] { return counter->statuses.size() == 2; }, 30.0)) << "no answer from the refresh";
+    ASSERT_TRUE(runUntil([&] { return counter->answers.size() == 2; }, 30.0)) << "no answer from the refresh";
 
     EXPECT_EQ(card->landingScreenCircleView()->currentConditions(), shown) << "what was shown stays";
     EXPECT_EQ(card->todayButton()->titleForState(plat::ControlStateNormal).value_or(""), today);

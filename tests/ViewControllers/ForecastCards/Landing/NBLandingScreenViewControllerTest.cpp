@@ -20,6 +20,7 @@
 #include "tests/ViewControllers/ForecastCards/RecordingPresentationController.h"
 #include "tests/Locations/LocationsTestSupport.h"
 #include "tests/ViewControllers/ForecastCards/Landing/NBLandingTestSupport.h"
+#include "tests/ViewControllers/ForecastCards/NBForecastCardsTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -29,7 +30,6 @@ namespace {
 
 // Midnight starting 9 December 2014 in London (GMT).
 constexpr double Midnight = 1418083200;
-constexpr double OneHour = 3600;
 
 /// The two overlay factories as the app has them until their screens arrive: they answer none,
 /// and write down what they were asked.

@@ -11,6 +11,7 @@
 #include "ViewControllers/ForecastCards/LookingAhead/NBLFSTotalsMaximumsFooter.h"
 #include "tests/AppShell/AppShellTest.h"
 #include "tests/ViewControllers/ForecastCards/Alerts/NBAlertsTestSupport.h"
+#include "tests/ViewControllers/ForecastCards/NBForecastCardsTestSupport.h"
 
 using namespace veldrin::test;
 
@@ -19,8 +20,6 @@ namespace {
 // Midnight starting Monday 8 December 2014 in Denver (UTC−7).
 constexpr double MondayDenver = 1418022000;
 constexpr double Day = 86400;
-
-plat::Date at(double seconds) { return plat::Date::fromTimeIntervalSince1970(seconds); }
 
 /// `count` days from Monday, each dated 07:00 local in a fixed UTC−7 zone, as the service dates them.
 NBForecastSummary headline(std::optional<double> effective, std::optional<double> end, int count = 25, std::string text = "Snow Tuesday")

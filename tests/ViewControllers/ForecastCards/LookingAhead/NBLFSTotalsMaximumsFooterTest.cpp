@@ -14,7 +14,7 @@ constexpr int KilometresPerHour = 7;
 
 NBMeasurement mm(double value) { return NBMeasurement::measurementWithValue(value, Millimetres, std::string("mm")); }
 
-NBWind wind(double kmh)
+NBWind windSpeed(double kmh)
 {
     NBWeatherMeasurements speed;
     speed.setMetric(NBMeasurement::measurementWithValue(kmh, KilometresPerHour, std::string("km/h")));
@@ -40,8 +40,8 @@ NBHalfDayForecast half(const Half& h)
     if (h.ice)
         result.setIce(mm(*h.ice));
     result.setCloudCover(h.cloud);
-    result.setWind(wind(h.wind));
-    result.setWindGust(wind(h.gust));
+    result.setWind(windSpeed(h.wind));
+    result.setWindGust(windSpeed(h.gust));
     return result;
 }
 

@@ -13,6 +13,7 @@
 #include "UIToolkit/NBTintedLabel.h"
 #include "tests/AppShell/AppShellTest.h"
 #include "tests/ViewControllers/ForecastCards/Alerts/NBAlertsTestSupport.h"
+#include "tests/ViewControllers/ForecastCards/RecordingPresentationController.h"
 
 using namespace veldrin::test;
 
@@ -31,24 +32,6 @@ std::shared_ptr<NBNetworkService> headlineService(std::optional<std::string> tex
     service->setResult(NBEntity::make(summary));
     return service;
 }
-
-class Presenter : public NBPresentationController {
-public:
-    void overlayViewController(std::shared_ptr<NBPresentableViewController>, int type, unsigned options, std::function<void()>) override
-    {
-        presented.push_back({ type, options });
-    }
-    void dismissViewController() override { }
-    void dismissViewControllerWithManualCleanup() override { }
-    void setDelegate(std::weak_ptr<NBPresentationControllerDelegate>) override { }
-    void setBrandingView(std::weak_ptr<plat::View>) override { }
-    void setAlertView(std::weak_ptr<plat::View>) override { }
-    const std::vector<std::shared_ptr<NBPresentableViewController>>& presentedStack() const override { return m_stack; }
-    std::vector<std::pair<int, unsigned>> presented;
-
-private:
-    std::vector<std::shared_ptr<NBPresentableViewController>> m_stack;
-};
 
 class Pagers : public NBGenericPagingViewControllerFactory {
 public:
@@ -88,7 +71,7 @@ protected:
 
     std::shared_ptr<NBUserLocation> location = alertsLocation();
     std::shared_ptr<Resizes> resizes = std::make_shared<Resizes>();
-    std::shared_ptr<Presenter> presenter = std::make_shared<Presenter>();
+    std::shared_ptr<RecordingPresentationController> presenter = std::make_shared<RecordingPresentationController>();
     std::shared_ptr<Pagers> pagers = std::make_shared<Pagers>();
     std::shared_ptr<NBLookingAheadViewController> card;
 };
@@ -172,8 +155,10 @@ TEST_F(NBLookingAheadViewControllerTest, TheLinkOrATouchThatEndsOnTheTextOpensTh
     card->summaryTextViewTouchReceived(State::Ended, inside);
     card->moreDetailsPressed();
     ASSERT_EQ(presenter->presented.size(), 2u);
-    EXPECT_EQ(presenter->presented[0], std::make_pair(2, 8u));
-    EXPECT_EQ(presenter->presented[1], std::make_pair(2, 8u));
+    for (const auto& presentation : presenter->presented) {
+        EXPECT_EQ(presentation.type, 2);
+        EXPECT_EQ(presentation.options, 8u);
+    }
     ASSERT_EQ(pagers->locations.size(), 2u);
     EXPECT_EQ(pagers->locations[0], location);
 }

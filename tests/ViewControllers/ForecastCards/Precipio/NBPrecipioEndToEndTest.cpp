@@ -10,6 +10,7 @@
 #include "NBKit/Services/NBServiceSettings.h"
 #include "Platform/UI/Application.h"
 #include "Platform/UI/TableView.h"
+#include "tests/AppShell/Refresh/NBRefreshTestSupport.h"
 #include "tests/EndToEnd/EndToEndSupport.h"
 #include "tests/Locations/LocationsTestSupport.h"
 
@@ -18,12 +19,6 @@
 using namespace veldrin::test;
 
 namespace {
-
-class FetchCounter final : public NBRefreshDelegate {
-public:
-    void refreshableDidFinishRefreshing(NBRefreshable&, int status) override { statuses.push_back(status); }
-    std::vector<int> statuses;
-};
 
 class NBPrecipioEndToEndTest : public LocationsTest {
 protected:
@@ -48,7 +43,7 @@ TEST_F(NBPrecipioEndToEndTest, BothPagesFetchTheMinuteForecastAndTheListReusesIt
 {
     auto location = std::make_shared<NBUserLocation>();
     location->setLocation(makeLocation("327348", 40.015, -105.27, "US", "CO", "Boulder"));
-    auto counter = std::make_shared<FetchCounter>();
+    auto counter = std::make_shared<NBRefreshRecordingDelegate>();
     auto wheelPage = NBPrecipioCircleViewController::create(location, "NBPrecipioOverlayRefreshKey_327348");
     auto listPage = NBPrecipioListViewController::precipioListViewControllerWithUserLocation(location, "NBPrecipioOverlayRefreshKey_327348");
     for (NBStripViewCellViewController* page : { static_cast<NBStripViewCellViewController*>(wheelPage.get()), static_cast<NBStripViewCellViewController*>(listPage.get()) }) {
@@ -56,7 +51,7 @@ TEST_F(NBPrecipioEndToEndTest, BothPagesFetchTheMinuteForecastAndTheListReusesIt
         page->view()->setFrame({ 0, 0, 320, 380 });
         page->refreshImmediately();
     }
-    ASSERT_TRUE(runUntil([&] { return counter->statuses.size() == 2; }, 30.0)) << "no answer from the fetches";
+    ASSERT_TRUE(runUntil([&] { return counter->answers.size() == 2; }, 30.0)) << "no answer from the fetches";
     ASSERT_TRUE(wheelPage->precipioForecast());
     ASSERT_TRUE(listPage->precipioForecast());
     EXPECT_EQ(wheelPage->precipioForecast()->intervals().size(), 120u);

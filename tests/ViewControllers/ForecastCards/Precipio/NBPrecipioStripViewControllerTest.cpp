@@ -20,6 +20,7 @@
 #include "tests/AppShell/Refresh/NBRefreshUserInterfaceTestSupport.h"
 #include "tests/Support/FakeTransport.h"
 #include "tests/ViewControllers/ForecastCards/Precipio/NBPrecipioTestSupport.h"
+#include "tests/ViewControllers/ForecastCards/RecordingPresentationController.h"
 
 #include <gtest/gtest.h>
 
@@ -27,35 +28,12 @@ using namespace veldrin::test;
 
 namespace {
 
-class RecordingAnalytics : public NBPrecipioAnalytics {
+class RecordingPrecipioAnalytics : public NBPrecipioAnalytics {
 public:
     void precipioCircleTapped() override { ++taps; }
     void captureScreenViewForViewController(const plat::ViewController& page) override { screenViews.push_back(&page); }
     int taps { 0 };
     std::vector<const plat::ViewController*> screenViews;
-};
-
-class RecordingPresenter : public NBPresentationController {
-public:
-    void overlayViewController(std::shared_ptr<NBPresentableViewController> overlay, int type, unsigned options, std::function<void()>) override
-    {
-        presented.push_back({ std::move(overlay), type, options });
-    }
-    void dismissViewController() override { }
-    void dismissViewControllerWithManualCleanup() override { }
-    void setDelegate(std::weak_ptr<NBPresentationControllerDelegate>) override { }
-    void setBrandingView(std::weak_ptr<plat::View>) override { }
-    void setAlertView(std::weak_ptr<plat::View>) override { }
-    const std::vector<std::shared_ptr<NBPresentableViewController>>& presentedStack() const override { return m_stack; }
-    struct Presentation {
-        std::shared_ptr<NBPresentableViewController> overlay;
-        int type;
-        unsigned options;
-    };
-    std::vector<Presentation> presented;
-
-private:
-    std::vector<std::shared_ptr<NBPresentableViewController>> m_stack;
 };
 
 class NBPrecipioStripViewControllerTest : public LocationsTest {
@@ -95,8 +73,8 @@ protected:
     std::shared_ptr<plat::HTTPTransport> realTransport;
     std::shared_ptr<NBRefreshController> refresh;
     std::shared_ptr<NBUserLocationsController> locations;
-    std::shared_ptr<RecordingAnalytics> analytics = std::make_shared<RecordingAnalytics>();
-    std::shared_ptr<RecordingPresenter> presenter = std::make_shared<RecordingPresenter>();
+    std::shared_ptr<RecordingPrecipioAnalytics> analytics = std::make_shared<RecordingPrecipioAnalytics>();
+    std::shared_ptr<RecordingPresentationController> presenter = std::make_shared<RecordingPresentationController>();
     std::shared_ptr<NBPrecipioStripViewController> overlay;
 };
 

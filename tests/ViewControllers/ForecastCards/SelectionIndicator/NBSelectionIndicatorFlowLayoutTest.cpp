@@ -17,7 +17,7 @@ using namespace plat;
 
 namespace {
 
-struct Counts : CollectionViewDataSource {
+struct SectionCounts : CollectionViewDataSource {
     std::vector<std::size_t> sections;
     std::size_t numberOfSections(CollectionView&) override { return sections.size(); }
     std::size_t numberOfItemsInSection(CollectionView&, std::size_t section) override { return sections[section]; }
@@ -72,7 +72,7 @@ protected:
     }
 
     std::shared_ptr<Window> window;
-    std::shared_ptr<Counts> counts { std::make_shared<Counts>() };
+    std::shared_ptr<SectionCounts> counts { std::make_shared<SectionCounts>() };
     std::shared_ptr<Heard> heard { std::make_shared<Heard>() };
     std::shared_ptr<NBSelectionIndicatorFlowLayout> layout;
     std::shared_ptr<CollectionView> view;

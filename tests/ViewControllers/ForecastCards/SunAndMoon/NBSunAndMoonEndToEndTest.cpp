@@ -13,6 +13,7 @@
 #include "Platform/UI/Label.h"
 #include "tests/AppShell/AppShellTest.h"
 #include "tests/EndToEnd/EndToEndSupport.h"
+#include "tests/ViewControllers/ForecastCards/NBForecastCardsTestSupport.h"
 
 #include <cstdio>
 
@@ -20,24 +21,15 @@ using namespace veldrin::test;
 
 namespace {
 
-// A place of the stand-in's gazetteer; its answers carry the zone +05:30.
-constexpr const char* MumbaiKey = "967330263";
-constexpr int MumbaiOffset = 19800;
-
 // The 12-hour clock time of `date` in Mumbai, worked out by hand ("7:04AM").
 std::string mumbaiTime(plat::Date date)
 {
-    const long long local = static_cast<long long>(date.timeIntervalSince1970()) + MumbaiOffset;
+    const long long local = static_cast<long long>(date.timeIntervalSince1970()) + MumbaiSecondsFromGMT;
     const int minutes = static_cast<int>(((local % 86400) + 86400) % 86400 / 60);
     const int hour = minutes / 60;
     char text[16];
     std::snprintf(text, sizeof text, "%d:%02d%s", hour % 12 == 0 ? 12 : hour % 12, minutes % 60, hour < 12 ? "AM" : "PM");
     return text;
-}
-
-std::string text(const std::shared_ptr<plat::Label>& label)
-{
-    return label->attributedText() ? label->attributedText()->string() : label->text();
 }
 
 }
@@ -76,8 +68,8 @@ TEST_F(NBSunAndMoonEndToEndTest, AFailedFirstFetchShowsDashesThenTheRealDayArriv
     card->stripViewCellWillBePlacedInStrip();
     card->stripViewCellWillActivate();
     ASSERT_TRUE(fetched(*card));
-    EXPECT_EQ(text(card->sunriseLabel()), "--") << "nothing stored, nothing fetched";
-    EXPECT_EQ(text(card->moonLabel()), "");
+    EXPECT_EQ(labelText(*card->sunriseLabel()), "--") << "nothing stored, nothing fetched";
+    EXPECT_EQ(labelText(*card->moonLabel()), "");
     EXPECT_FALSE(card->hasStartedAnimation());
 
     ASSERT_TRUE(server.clearFailures());
@@ -86,14 +78,14 @@ TEST_F(NBSunAndMoonEndToEndTest, AFailedFirstFetchShowsDashesThenTheRealDayArriv
     ASSERT_TRUE(card->forecast());
     const auto& day = *card->forecast();
     ASSERT_TRUE(day.sun().rise() && day.sun().set() && day.moon().set());
-    EXPECT_EQ(text(card->sunriseLabel()), mumbaiTime(*day.sun().rise()));
-    EXPECT_EQ(text(card->sunsetLabel()), mumbaiTime(*day.sun().set()));
-    EXPECT_EQ(text(card->moonsetLabel()), mumbaiTime(*day.moon().set()));
+    EXPECT_EQ(labelText(*card->sunriseLabel()), mumbaiTime(*day.sun().rise()));
+    EXPECT_EQ(labelText(*card->sunsetLabel()), mumbaiTime(*day.sun().set()));
+    EXPECT_EQ(labelText(*card->moonsetLabel()), mumbaiTime(*day.moon().set()));
     // December in Mumbai: the sun rises about seven and sets about six; the moon is three days
     // past full.
-    EXPECT_THAT(text(card->sunriseLabel()), testing::MatchesRegex("(6:[45]|7:[01])[0-9]AM"));
-    EXPECT_THAT(text(card->sunsetLabel()), testing::MatchesRegex("(5:[45]|6:[01])[0-9]PM"));
-    EXPECT_EQ(text(card->moonLabel()), "Waning Gibbous");
+    EXPECT_THAT(labelText(*card->sunriseLabel()), testing::MatchesRegex("(6:[45]|7:[01])[0-9]AM"));
+    EXPECT_THAT(labelText(*card->sunsetLabel()), testing::MatchesRegex("(5:[45]|6:[01])[0-9]PM"));
+    EXPECT_EQ(labelText(*card->moonLabel()), "Waning Gibbous");
     EXPECT_TRUE(card->hasStartedAnimation()) << "activated before: the day starts the scene";
     EXPECT_EQ(card->animationView()->moonPhase(), 0);
 }

@@ -19,6 +19,7 @@
 #include "Platform/UI/Layer.h"
 #include "Platform/UI/ShapeLayer.h"
 #include "tests/AppShell/AppShellTest.h"
+#include "tests/ViewControllers/ForecastCards/NBForecastCardsTestSupport.h"
 
 using namespace veldrin::test;
 
@@ -26,11 +27,6 @@ namespace {
 
 // 2014-12-09 01:30:00 UTC: 7:00 in Mumbai, 18:30 the evening before in Denver.
 constexpr double sunriseInstant = 1418088600;
-
-plat::Date at(double secondsSince1970)
-{
-    return plat::Date::fromTimeIntervalSince1970(secondsSince1970);
-}
 
 // One forecast day: the sun and moon a fixed number of hours after the sunrise instant.
 NBDailyForecast makeDay(const std::string& zone, std::optional<std::string> phaseCode = "WaxingCrescent", bool moonrise = true)
@@ -48,28 +44,6 @@ NBDailyForecast makeDay(const std::string& zone, std::optional<std::string> phas
     moon.setPhaseCode(std::move(phaseCode));
     day.setMoon(moon);
     return day;
-}
-
-// A daily service as the helper hands it over: answered, failed, or neither.
-std::shared_ptr<NBNetworkService> answered(std::vector<NBDailyForecast> days)
-{
-    auto service = NBDailyForecastService::serviceWithLocationKey("K", 25);
-    NBForecastSummary summary;
-    summary.setDailyForecasts(std::move(days));
-    service->setResult(NBEntity::make(summary));
-    return service;
-}
-
-std::shared_ptr<NBNetworkService> failed()
-{
-    auto service = NBDailyForecastService::serviceWithLocationKey("K", 25);
-    service->setError(plat::Error::make("NBNetworkService", 2, "cannot connect"));
-    return service;
-}
-
-std::string text(const std::shared_ptr<plat::Label>& label)
-{
-    return label->attributedText() ? label->attributedText()->string() : label->text();
 }
 
 }
@@ -94,7 +68,7 @@ protected:
 
     std::vector<std::string> times() const
     {
-        return { text(card->sunriseLabel()), text(card->sunsetLabel()), text(card->moonriseLabel()), text(card->moonsetLabel()) };
+        return { labelText(*card->sunriseLabel()), labelText(*card->sunsetLabel()), labelText(*card->moonriseLabel()), labelText(*card->moonsetLabel()) };
     }
     bool scenePlaying() const { return !card->animationView()->celestialBodyContainerLayer()->isHidden(); }
     const plat::Animation* sunRise() const { return card->animationView()->sunLayer()->animation("position"); }
@@ -152,7 +126,7 @@ TEST_F(NBSunAndMoonViewControllerTest, TimesAreTheLocationsLocalTimesAndTheMoonI
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.zone);
-        card->dataRetrievalDidCompleteWithServices({ answered({ makeDay(c.zone), makeDay("UTC", "Full") }) }, std::nullopt);
+        card->dataRetrievalDidCompleteWithServices({ answeredDays({ makeDay(c.zone), makeDay("UTC", "Full") }) }, std::nullopt);
         EXPECT_EQ(times(), c.times) << "the first day only";
         EXPECT_EQ(card->moonLabel()->text(), "Waxing Crescent");
         auto sunrise = card->sunriseLabel()->attributedText();
@@ -160,7 +134,7 @@ TEST_F(NBSunAndMoonViewControllerTest, TimesAreTheLocationsLocalTimesAndTheMoonI
         EXPECT_EQ(sunrise->runs().front().attributes.foregroundColor, plat::Color::white());
     }
 
-    card->dataRetrievalDidCompleteWithServices({ answered({ makeDay("Asia/Kolkata", "Full", false) }) }, std::nullopt);
+    card->dataRetrievalDidCompleteWithServices({ answeredDays({ makeDay("Asia/Kolkata", "Full", false) }) }, std::nullopt);
     EXPECT_EQ(times(), (std::vector<std::string> { "7:00AM", "6:00PM", "--", "9:45PM" })) << "no moonrise that day";
     EXPECT_EQ(card->moonLabel()->text(), "Full Moon");
 
@@ -196,7 +170,7 @@ TEST_F(NBSunAndMoonViewControllerTest, TheSceneStartsOncePerPlacementWhenBothAct
             if (step == 'a')
                 card->stripViewCellWillActivate();
             else
-                card->dataRetrievalDidCompleteWithServices({ answered({ makeDay("UTC", "New") }) }, std::nullopt);
+                card->dataRetrievalDidCompleteWithServices({ answeredDays({ makeDay("UTC", "New") }) }, std::nullopt);
         }
         EXPECT_EQ(card->hasStartedAnimation(), c.plays);
         EXPECT_EQ(scenePlaying(), c.plays);
@@ -212,7 +186,7 @@ TEST_F(NBSunAndMoonViewControllerTest, TheSceneStartsOncePerPlacementWhenBothAct
     const auto* playing = sunRise();
     auto moon = card->animationView()->moonLayer()->contents();
     EXPECT_EQ(card->animationView()->moonPhase(), 3);
-    card->dataRetrievalDidCompleteWithServices({ answered({ makeDay("Asia/Kolkata", "Full") }) }, std::nullopt);
+    card->dataRetrievalDidCompleteWithServices({ answeredDays({ makeDay("Asia/Kolkata", "Full") }) }, std::nullopt);
     EXPECT_EQ(sunRise(), playing);
     EXPECT_EQ(card->animationView()->moonLayer()->contents(), moon);
     EXPECT_EQ(card->moonLabel()->text(), "Full Moon");
@@ -227,7 +201,7 @@ TEST_F(NBSunAndMoonViewControllerTest, AnUnknownPhaseOrADayWithoutMoonDataDrawsT
         card->stripViewCellWillBePlacedInStrip();
         card->stripViewCellWillActivate();
         NBDailyForecast day = code ? makeDay("UTC", code) : NBDailyForecast {};
-        card->dataRetrievalDidCompleteWithServices({ answered({ day }) }, std::nullopt);
+        card->dataRetrievalDidCompleteWithServices({ answeredDays({ day }) }, std::nullopt);
         EXPECT_TRUE(card->hasStartedAnimation());
         EXPECT_EQ(card->animationView()->moonPhase(), -1);
         EXPECT_EQ(card->animationView()->moonLayer()->contents(), fullMoon);
@@ -247,9 +221,9 @@ TEST_F(NBSunAndMoonViewControllerTest, AFailedOrEmptyAnswerKeepsWhatTheCardShows
         std::optional<plat::Error> error;
     };
     const Case nothingYet[] = {
-        { "failed, the fetch reports it", { failed() }, plat::Error::make("NBServiceQueue", 1, "failed") },
-        { "failed, the fetch reports nothing", { failed() }, std::nullopt },
-        { "no days", { answered({}) }, std::nullopt },
+        { "failed, the fetch reports it", { failedDays() }, plat::Error::make("NBServiceQueue", 1, "failed") },
+        { "failed, the fetch reports nothing", { failedDays() }, std::nullopt },
+        { "no days", { answeredDays({}) }, std::nullopt },
         { "no services", {}, std::nullopt },
     };
     for (const auto& c : nothingYet) {
@@ -260,7 +234,7 @@ TEST_F(NBSunAndMoonViewControllerTest, AFailedOrEmptyAnswerKeepsWhatTheCardShows
         EXPECT_FALSE(card->hasStartedAnimation()) << "the scene starts only with a day";
     }
 
-    card->dataRetrievalDidCompleteWithServices({ answered({ makeDay("Asia/Kolkata") }) }, std::nullopt);
+    card->dataRetrievalDidCompleteWithServices({ answeredDays({ makeDay("Asia/Kolkata") }) }, std::nullopt);
     const auto shown = times();
     ASSERT_EQ(shown[0], "7:00AM");
     for (const auto& c : nothingYet) {
