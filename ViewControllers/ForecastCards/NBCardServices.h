@@ -5,11 +5,17 @@
 
 #include <memory>
 
+class NBPrecipioForecastService;
 class NBUserLocation;
 
 /// The daily-forecast service a card fetches for `userLocation`'s key with `dailyForecastDuration`
 /// days: none while there is no location or it has no key yet.
 NBServiceList nb_dailyForecastServicesForUserLocation(const std::shared_ptr<NBUserLocation>& userLocation, int dailyForecastDuration);
+
+/// The minute-forecast service for `userLocation`'s exact coordinate (no key needed).
+std::shared_ptr<NBPrecipioForecastService> nb_precipioForecastServiceForUserLocation(const NBUserLocation& userLocation);
+/// That service alone; none while there is no location.
+NBServiceList nb_precipioForecastServicesForUserLocation(const std::shared_ptr<NBUserLocation>& userLocation);
 
 /// What a card takes from a finished pass of its services: the newest `Record` that a service of
 /// kind `Service` brings, its fresh result or else its stored answer. Each service is judged by its
