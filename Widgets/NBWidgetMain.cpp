@@ -7,6 +7,7 @@
 #include "Platform/Services/Analytics.h"
 #include "Platform/UI/Application.h"
 #include "Platform/UI/Presenter.h"
+#include "Platform/UI/Storyboard.h"
 #include "Platform/UI/WidgetHost.h"
 #include "Widgets/NBWidgetAnalytics.h"
 
@@ -111,4 +112,13 @@ int nb_widgetMain(int argc, char** argv, const NBWidgetDescription& widget)
             .displayName = plat::resources::localizedString(widget.displayNameKey),
         }));
     });
+}
+
+void nb_registerWidgetStoryboard(const std::string& storyboardName, const std::string& sceneName,
+    std::function<std::shared_ptr<plat::ViewController>()> make)
+{
+    plat::StoryboardDefinition definition;
+    definition.initialScene = sceneName;
+    definition.scenes[sceneName].make = [make = std::move(make)](plat::StoryboardSceneContext&) { return make(); };
+    plat::Storyboard::registerStoryboard(storyboardName, std::move(definition));
 }

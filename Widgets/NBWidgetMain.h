@@ -1,7 +1,12 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
+
+namespace plat {
+class ViewController;
+}
 
 /// What tells one widget executable from the other.
 struct NBWidgetDescription {
@@ -21,3 +26,8 @@ struct NBWidgetDescription {
 /// A bad command line, a malformed `--location` or an unreadable `--location-script` ends it with
 /// a message on standard error and status 2.
 int nb_widgetMain(int argc, char** argv, const NBWidgetDescription& widget);
+
+/// Registers `storyboardName` as a storyboard of one scene, `sceneName`, the initial one, whose
+/// controller `make` builds: a widget's principal controller. Register each name once.
+void nb_registerWidgetStoryboard(const std::string& storyboardName, const std::string& sceneName,
+    std::function<std::shared_ptr<plat::ViewController>()> make);

@@ -5,11 +5,6 @@
 #include "NBKit/Model/NBCurrentConditions.h"
 #include "NBKit/Model/NBForecastSummary.h"
 #include "NBKit/Model/NBPrecipioForecast.h"
-#include "NBKit/Services/NBAlertService.h"
-#include "NBKit/Services/NBCurrentConditionsService.h"
-#include "NBKit/Services/NBDailyForecastService.h"
-#include "NBKit/Services/NBPrecipioForecastService.h"
-#include "NBKit/Services/NBServiceQueue.h"
 #include "Platform/Foundation/Resources.h"
 #include "Platform/Graphics/AttributedString.h"
 #include "Platform/Graphics/Image.h"
@@ -19,14 +14,13 @@
 #include "Platform/UI/Label.h"
 #include "Platform/UI/LayoutConstraint.h"
 #include "Platform/UI/Screen.h"
-#include "Platform/UI/Storyboard.h"
 #include "UIToolkit/NBFont.h"
 #include "UIToolkit/NBFormatterFactory.h"
 #include "UIToolkit/NBWeatherIconUtilities.h"
 #include "Widgets/NBLocationManager.h"
 #include "Widgets/NBPrecipioWidgetView.h"
 #include "Widgets/NBWidgetAnalytics.h"
-#include "Widgets/NBWidgetForecasts.h"
+#include "Widgets/NBWidgetMain.h"
 
 #include <algorithm>
 
@@ -52,24 +46,26 @@ std::optional<std::string> degrees(const NBMeasurement& measurement)
 void TodayViewController::registerStoryboard()
 {
     static const bool registered = [] {
-        plat::StoryboardDefinition definition;
-        definition.initialScene = "TodayViewController";
-        definition.scenes["TodayViewController"].make = [](plat::StoryboardSceneContext&) {
-            return std::make_shared<TodayViewController>();
-        };
-        plat::Storyboard::registerStoryboard(StoryboardName, std::move(definition));
+        nb_registerWidgetStoryboard(StoryboardName, "TodayViewController", [] { return std::make_shared<TodayViewController>(); });
         return true;
     }();
     (void)registered;
 }
 
-TodayViewController::TodayViewController() = default;
+TodayViewController::TodayViewController()
+    : m_weatherRetrieval(NBWidgetWeatherRetrieval::create({ .currentConditions = true, .dailyForecastDays = DailyForecastDays }))
+{
+}
 
 TodayViewController::~TodayViewController()
 {
-    if (m_serviceQueue)
-        m_serviceQueue->cancelAllServices();
+    m_weatherRetrieval->cancel();
     NBWidgetAnalytics::dispatch();
+}
+
+std::shared_ptr<NBServiceQueue> TodayViewController::serviceQueue() const
+{
+    return m_weatherRetrieval->serviceQueue();
 }
 
 // The storyboard's scene, as code: the conditions with the button over them, the hairline and
@@ -151,15 +147,14 @@ void TodayViewController::viewWillAppear(bool animated)
 {
     plat::TrackedViewController::viewWillAppear(animated);
     loadCachedData();
+    // A failed lookup leaves the stored data on screen.
     std::weak_ptr<TodayViewController> weak = std::static_pointer_cast<TodayViewController>(shared_from_this());
-    m_locationManager->retrieveCurrentUserLocationWithCompletionHandler([weak](const std::shared_ptr<NBUserLocation>& userLocation, const std::optional<plat::Error>& error) {
-        auto self = weak.lock();
-        // A failed lookup leaves the stored data on screen.
-        if (!self || error)
-            return;
-        self->m_currentLocation = userLocation;
-        self->configureForUserLocation(userLocation.get());
-        self->startNBService();
+    m_weatherRetrieval->lookUpCurrentLocation(*m_locationManager, [weak](const std::shared_ptr<NBUserLocation>& userLocation) {
+        if (auto self = weak.lock()) {
+            self->m_currentLocation = userLocation;
+            self->configureForUserLocation(userLocation.get());
+            self->startNBService();
+        }
     });
 }
 
@@ -207,66 +202,29 @@ void TodayViewController::loadCachedData()
 {
     auto stored = m_locationManager->cachedUserLocation();
     configureForUserLocation(stored.get());
-    std::optional<std::string> key = stored ? stored->key() : std::nullopt;
-    if (!key) {
-        configureForCurrentConditions(nullptr);
-        configureForDailyForecast(nullptr);
-        configureForAlerts(nullptr);
-        m_precipioWidgetView->configureForPrecipioForecast(nullptr);
-        return;
-    }
-    auto conditions = NBCurrentConditionsService::serviceWithLocationKey(*key, false)->cachedResult().as<std::vector<NBCurrentConditions>>();
-    configureForCurrentConditions(conditions && !conditions->empty() ? &conditions->back() : nullptr);
-    auto summary = NBDailyForecastService::serviceWithLocationKey(*key, DailyForecastDays)->cachedResult().as<NBForecastSummary>();
-    configureForDailyForecast(summary.get());
-    auto alerts = NBAlertService::serviceWithLocationKey(*key)->cachedResult().as<std::vector<NBAlert>>();
-    configureForAlerts(alerts.get());
-    // The row, its line and the panel's address stay as they are; a stored minute forecast shows
-    // only while it is current, or its relative phrase would read as news.
-    plat::LocationCoordinate2D exact = stored->precisionCoordinate();
-    auto service = NBPrecipioForecastService::serviceWithLocationCoordinate({ exact.latitude, exact.longitude });
-    m_precipioWidgetView->configureForPrecipioForecast(nb_currentStoredPrecipioForecast(*service, plat::Date::now()).get());
+    auto weather = m_weatherRetrieval->storedWeather(stored.get());
+    configureForCurrentConditions(weather.currentConditions.get());
+    configureForDailyForecast(weather.forecastSummary.get());
+    configureForAlerts(weather.alerts.get());
+    // The row, its line and the panel's address stay as they are.
+    m_precipioWidgetView->configureForPrecipioForecast(weather.precipioForecast.get());
 }
 
 void TodayViewController::startNBService()
 {
-    if (m_serviceQueue)
-        m_serviceQueue->cancelAllServices();
-    m_serviceQueue.reset();
-    if (!m_currentLocation || !m_currentLocation->key())
-        return;
-    const std::string key = *m_currentLocation->key();
-    plat::LocationCoordinate2D exact = m_currentLocation->precisionCoordinate();
-    auto queue = NBServiceQueue::create();
-    // The minute forecast is asked for wherever the device is; where it is not offered the
-    // service simply brings nothing.
-    queue->addService(NBPrecipioForecastService::serviceWithLocationCoordinate({ exact.latitude, exact.longitude }));
-    queue->addService(NBCurrentConditionsService::serviceWithLocationKey(key, false));
-    queue->addService(NBDailyForecastService::serviceWithLocationKey(key, DailyForecastDays));
-    queue->addService(NBAlertService::serviceWithLocationKey(key));
     std::weak_ptr<TodayViewController> weak = std::static_pointer_cast<TodayViewController>(shared_from_this());
-    queue->setCompletionHandler([weak](const std::vector<std::shared_ptr<NBNetworkService>>& services, const std::optional<plat::Error>& error) {
-        auto self = weak.lock();
-        if (!self || error)
-            return;
-        for (const auto& service : services) {
-            if (!service)
-                continue;
-            if (dynamic_cast<NBCurrentConditionsService*>(service.get())) {
-                auto conditions = nb_widgetValueOfService(*service).as<std::vector<NBCurrentConditions>>();
-                self->configureForCurrentConditions(conditions && !conditions->empty() ? &conditions->back() : nullptr);
-            } else if (dynamic_cast<NBDailyForecastService*>(service.get())) {
-                self->configureForDailyForecast(nb_widgetValueOfService(*service).as<NBForecastSummary>().get());
-            } else if (dynamic_cast<NBAlertService*>(service.get())) {
-                self->configureForAlerts(nb_widgetValueOfService(*service).as<std::vector<NBAlert>>().get());
-            } else if (dynamic_cast<NBPrecipioForecastService*>(service.get())) {
-                auto forecast = nb_precipioForecastToShow(*service, plat::Date::now());
-                self->configureForPrecipioView(forecast.get());
-            }
-        }
+    m_weatherRetrieval->retrieve(m_currentLocation, [weak](const NBWidgetWeatherRetrieval::Weather& weather) {
+        if (auto self = weak.lock())
+            self->configureForRetrievedWeather(weather);
     });
-    m_serviceQueue = queue;
-    queue->start();
+}
+
+void TodayViewController::configureForRetrievedWeather(const NBWidgetWeatherRetrieval::Weather& weather)
+{
+    configureForPrecipioView(weather.precipioForecast.get());
+    configureForCurrentConditions(weather.currentConditions.get());
+    configureForDailyForecast(weather.forecastSummary.get());
+    configureForAlerts(weather.alerts.get());
 }
 
 void TodayViewController::configureForUserLocation(const NBUserLocation* userLocation)

@@ -3,6 +3,7 @@
 #include "Platform/Services/UI/TrackedViewController.h"
 #include "Platform/UI/WidgetProviding.h"
 #include "Widgets/NBPrecipioWidgetViewDelegate.h"
+#include "Widgets/NBWidgetWeatherRetrieval.h"
 
 #include <memory>
 #include <vector>
@@ -75,6 +76,7 @@ public:
     void configureForDailyForecast(const NBForecastSummary* forecastSummary);
     void configureForAlerts(const std::vector<NBAlert>* alerts);
     void configureForPrecipioView(const NBPrecipioForecast* forecast);
+    void configureForRetrievedWeather(const NBWidgetWeatherRetrieval::Weather& weather);
 
     void goToNBApp();
     void precipioWidgetViewWasPressed(NBPrecipioWidgetView& view) override;
@@ -93,7 +95,7 @@ public:
     const std::shared_ptr<plat::Label>& day1HighsLows() const { return m_day1HighsLows; }
     const std::shared_ptr<plat::Button>& goToAppButton() const { return m_goToAppButton; }
     const std::shared_ptr<NBPrecipioWidgetView>& precipioWidgetView() const { return m_precipioWidgetView; }
-    const std::shared_ptr<NBServiceQueue>& serviceQueue() const { return m_serviceQueue; }
+    std::shared_ptr<NBServiceQueue> serviceQueue() const;
     const std::shared_ptr<NBUserLocation>& currentLocation() const { return m_currentLocation; }
     const std::shared_ptr<NBLocationManager>& locationManager() const { return m_locationManager; }
 
@@ -113,7 +115,7 @@ private:
     std::shared_ptr<plat::Button> m_goToAppButton;
     std::shared_ptr<plat::ImageView> m_chevronImageView;
     std::shared_ptr<NBPrecipioWidgetView> m_precipioWidgetView;
-    std::shared_ptr<NBServiceQueue> m_serviceQueue;
+    std::shared_ptr<NBWidgetWeatherRetrieval> m_weatherRetrieval;
     std::shared_ptr<NBUserLocation> m_currentLocation;
     std::shared_ptr<NBLocationManager> m_locationManager;
 };

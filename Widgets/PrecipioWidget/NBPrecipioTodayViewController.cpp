@@ -3,21 +3,17 @@
 #include "Locations/NBUserLocation.h"
 #include "NBKit/Model/NBAlert.h"
 #include "NBKit/Model/NBPrecipioForecast.h"
-#include "NBKit/Services/NBAlertService.h"
-#include "NBKit/Services/NBPrecipioForecastService.h"
-#include "NBKit/Services/NBServiceQueue.h"
 #include "Platform/Graphics/Image.h"
 #include "Platform/UI/ExtensionContext.h"
 #include "Platform/UI/ImageView.h"
 #include "Platform/UI/Label.h"
 #include "Platform/UI/LayoutConstraint.h"
 #include "Platform/UI/Screen.h"
-#include "Platform/UI/Storyboard.h"
 #include "UIToolkit/NBFont.h"
 #include "Widgets/NBLocationManager.h"
 #include "Widgets/NBPrecipioWidgetView.h"
 #include "Widgets/NBWidgetAnalytics.h"
-#include "Widgets/NBWidgetForecasts.h"
+#include "Widgets/NBWidgetMain.h"
 
 #include <algorithm>
 
@@ -47,24 +43,26 @@ public:
 void NBPrecipioTodayViewController::registerStoryboard()
 {
     static const bool registered = [] {
-        plat::StoryboardDefinition definition;
-        definition.initialScene = "NBPrecipioTodayViewController";
-        definition.scenes["NBPrecipioTodayViewController"].make = [](plat::StoryboardSceneContext&) {
-            return std::make_shared<NBPrecipioTodayViewController>();
-        };
-        plat::Storyboard::registerStoryboard(StoryboardName, std::move(definition));
+        nb_registerWidgetStoryboard(StoryboardName, "NBPrecipioTodayViewController", [] { return std::make_shared<NBPrecipioTodayViewController>(); });
         return true;
     }();
     (void)registered;
 }
 
-NBPrecipioTodayViewController::NBPrecipioTodayViewController() = default;
+NBPrecipioTodayViewController::NBPrecipioTodayViewController()
+    : m_weatherRetrieval(NBWidgetWeatherRetrieval::create({}))
+{
+}
 
 NBPrecipioTodayViewController::~NBPrecipioTodayViewController()
 {
-    if (m_serviceQueue)
-        m_serviceQueue->cancelAllServices();
+    m_weatherRetrieval->cancel();
     NBWidgetAnalytics::dispatch();
+}
+
+std::shared_ptr<NBServiceQueue> NBPrecipioTodayViewController::serviceQueue() const
+{
+    return m_weatherRetrieval->serviceQueue();
 }
 
 // The storyboard's scene, as code: the place name and the alert flag.
@@ -113,15 +111,14 @@ void NBPrecipioTodayViewController::viewDidLoad()
     };
 
     m_locationManager = NBLocationManager::create();
+    // A failed lookup leaves the stored display until the view loads again.
     std::weak_ptr<NBPrecipioTodayViewController> weak = self;
-    m_locationManager->retrieveCurrentUserLocationWithCompletionHandler([weak](const std::shared_ptr<NBUserLocation>& userLocation, const std::optional<plat::Error>& error) {
-        auto self = weak.lock();
-        // A failed lookup leaves the stored display until the view loads again.
-        if (!self || error)
-            return;
-        self->m_userLocation = userLocation;
-        self->configureForUserLocation(userLocation.get());
-        self->retrieveWeatherData();
+    m_weatherRetrieval->lookUpCurrentLocation(*m_locationManager, [weak](const std::shared_ptr<NBUserLocation>& userLocation) {
+        if (auto self = weak.lock()) {
+            self->m_userLocation = userLocation;
+            self->configureForUserLocation(userLocation.get());
+            self->retrieveWeatherData();
+        }
     });
 }
 
@@ -151,49 +148,22 @@ void NBPrecipioTodayViewController::loadCachedData()
 {
     auto stored = m_locationManager->cachedUserLocation();
     configureForUserLocation(stored.get());
-    std::optional<std::string> key = stored ? stored->key() : std::nullopt;
-    if (!key) {
-        configureForAlerts(nullptr);
-        m_precipioWidgetView->configureForPrecipioForecast(nullptr);
-        return;
-    }
-    configureForAlerts(NBAlertService::serviceWithLocationKey(*key)->cachedResult().as<std::vector<NBAlert>>().get());
-    plat::LocationCoordinate2D exact = stored->precisionCoordinate();
-    // A stored minute forecast shows only while it is current, or its relative phrase would read
-    // as news.
-    auto service = NBPrecipioForecastService::serviceWithLocationCoordinate({ exact.latitude, exact.longitude });
-    m_precipioWidgetView->configureForPrecipioForecast(nb_currentStoredPrecipioForecast(*service, plat::Date::now()).get());
+    configureForWeather(m_weatherRetrieval->storedWeather(stored.get()));
 }
 
 void NBPrecipioTodayViewController::retrieveWeatherData()
 {
-    if (m_serviceQueue)
-        m_serviceQueue->cancelAllServices();
-    m_serviceQueue.reset();
-    if (!m_userLocation || !m_userLocation->key())
-        return;
-    plat::LocationCoordinate2D exact = m_userLocation->precisionCoordinate();
-    auto queue = NBServiceQueue::create();
-    queue->addService(NBPrecipioForecastService::serviceWithLocationCoordinate({ exact.latitude, exact.longitude }));
-    queue->addService(NBAlertService::serviceWithLocationKey(*m_userLocation->key()));
     std::weak_ptr<NBPrecipioTodayViewController> weak = std::static_pointer_cast<NBPrecipioTodayViewController>(shared_from_this());
-    queue->setCompletionHandler([weak](const std::vector<std::shared_ptr<NBNetworkService>>& services, const std::optional<plat::Error>& error) {
-        auto self = weak.lock();
-        if (!self || error)
-            return;
-        for (const auto& service : services) {
-            if (!service)
-                continue;
-            if (dynamic_cast<NBPrecipioForecastService*>(service.get())) {
-                auto forecast = nb_precipioForecastToShow(*service, plat::Date::now());
-                self->m_precipioWidgetView->configureForPrecipioForecast(forecast.get());
-            } else if (dynamic_cast<NBAlertService*>(service.get())) {
-                self->configureForAlerts(nb_widgetValueOfService(*service).as<std::vector<NBAlert>>().get());
-            }
-        }
+    m_weatherRetrieval->retrieve(m_userLocation, [weak](const NBWidgetWeatherRetrieval::Weather& weather) {
+        if (auto self = weak.lock())
+            self->configureForWeather(weather);
     });
-    m_serviceQueue = queue;
-    queue->start();
+}
+
+void NBPrecipioTodayViewController::configureForWeather(const NBWidgetWeatherRetrieval::Weather& weather)
+{
+    m_precipioWidgetView->configureForPrecipioForecast(weather.precipioForecast.get());
+    configureForAlerts(weather.alerts.get());
 }
 
 void NBPrecipioTodayViewController::configureForUserLocation(const NBUserLocation* userLocation)

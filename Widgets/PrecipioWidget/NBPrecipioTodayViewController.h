@@ -3,6 +3,7 @@
 #include "Platform/Services/UI/TrackedViewController.h"
 #include "Platform/UI/WidgetProviding.h"
 #include "Widgets/NBPrecipioWidgetViewDelegate.h"
+#include "Widgets/NBWidgetWeatherRetrieval.h"
 
 #include <memory>
 #include <vector>
@@ -54,6 +55,7 @@ public:
     void retrieveWeatherData();
     void configureForUserLocation(const NBUserLocation* userLocation);
     void configureForAlerts(const std::vector<NBAlert>* alerts);
+    void configureForWeather(const NBWidgetWeatherRetrieval::Weather& weather);
 
     void precipioWidgetViewWasPressed(NBPrecipioWidgetView& view) override;
 
@@ -62,7 +64,7 @@ public:
     const std::shared_ptr<NBPrecipioWidgetView>& precipioWidgetView() const { return m_precipioWidgetView; }
     const std::shared_ptr<NBUserLocation>& userLocation() const { return m_userLocation; }
     const std::shared_ptr<NBLocationManager>& locationManager() const { return m_locationManager; }
-    const std::shared_ptr<NBServiceQueue>& serviceQueue() const { return m_serviceQueue; }
+    std::shared_ptr<NBServiceQueue> serviceQueue() const;
     /// The six constraints that place the panel, in the order they were added.
     const std::vector<std::shared_ptr<plat::LayoutConstraint>>& panelConstraints() const { return m_panelConstraints; }
 
@@ -72,6 +74,6 @@ private:
     std::shared_ptr<NBPrecipioWidgetView> m_precipioWidgetView;
     std::shared_ptr<NBUserLocation> m_userLocation;
     std::shared_ptr<NBLocationManager> m_locationManager;
-    std::shared_ptr<NBServiceQueue> m_serviceQueue;
+    std::shared_ptr<NBWidgetWeatherRetrieval> m_weatherRetrieval;
     std::vector<std::shared_ptr<plat::LayoutConstraint>> m_panelConstraints;
 };

@@ -9,6 +9,8 @@
 #include "UIToolkit/NBSeparatorView.h"
 #include "UIToolkit/NBTintedLabel.h"
 #include "UIToolkit/NBViewAdditions.h"
+#include "ViewControllers/ForecastCards/NBCardNibParts.h"
+#include "ViewControllers/ForecastCards/NBCardServices.h"
 #include "ViewControllers/ForecastCards/NBLayoutModelsDataSource.h"
 
 #include "Platform/Foundation/DispatchQueue.h"
@@ -35,7 +37,6 @@ constexpr const char* tapNotification = "NBTapDetectingWindowDidDetectTapNotific
 constexpr const char* tappedViewKey = "NBTapDetectingWindowTappedViewKey";
 
 constexpr plat::Rect titleFrame { 15, 8, 290, 30 };
-constexpr plat::Size indicatorSize { 10, 18 };
 
 template<class T>
 concept CompleteType = requires { sizeof(T); };
@@ -75,10 +76,7 @@ void NBWeatherBubblesViewController::registerNib()
         const double height = CollectionViewTop + rowHeight + BottomMargin;
         auto view = plat::View::create({ 0, 0, NibWidth, height });
 
-        auto title = NBTintedLabel::createFromNib(titleFrame);
-        title->setAutoresizingMask(plat::AutoresizingFlexibleWidth);
-        view->addSubview(title);
-        title->awakeFromNib();
+        auto title = nb_addCardTitleLabel(*view, titleFrame);
 
         auto layout = NBSpringyReorderableCollectionViewFlowLayout::create();
         layout->setScrollDirection(plat::CollectionViewScrollDirection::Horizontal);
@@ -92,27 +90,17 @@ void NBWeatherBubblesViewController::registerNib()
         view->addSubview(collection);
 
         // The hints stand beside the rings, halfway down them.
-        const double hintTop = CollectionViewTop + 32 - indicatorSize.height / 2;
-        auto left = plat::ImageView::create(plat::Image::named("DailyPicker_ScrollHintLeft"));
-        left->setFrame({ 2, hintTop, indicatorSize.width, indicatorSize.height });
-        view->addSubview(left);
-        auto right = plat::ImageView::create(plat::Image::named("DailyPicker_ScrollHintRight"));
-        right->setFrame({ NibWidth - 2 - indicatorSize.width, hintTop, indicatorSize.width, indicatorSize.height });
-        right->setAutoresizingMask(plat::AutoresizingFlexibleLeftMargin);
-        view->addSubview(right);
+        auto hints = nb_addScrollHints(*view, CollectionViewTop + 32 - NBScrollHints::Size.height / 2);
 
-        auto separator = NBSeparatorView::createFromNib({ 15, height - 1, NibWidth - 30, 1 });
-        separator->setAutoresizingMask(plat::AutoresizingFlexibleWidth | plat::AutoresizingFlexibleTopMargin);
-        view->addSubview(separator);
-        separator->awakeFromNib();
+        auto separator = nb_addStripSeparator(*view, { 15, height - 1, NibWidth - 30, 1 });
 
         nib.addTopLevelObject(view);
         if (!owner)
             return;
         owner->m_currentlyLabel = title;
         owner->m_collectionView = collection;
-        owner->m_leftScrollingIndicator = left;
-        owner->m_rightScrollingIndicator = right;
+        owner->m_leftScrollingIndicator = hints.left;
+        owner->m_rightScrollingIndicator = hints.right;
         owner->m_stripSeparatorView = separator;
         owner->setView(view);
     });
@@ -198,20 +186,13 @@ NBServiceList NBWeatherBubblesViewController::dataRetrievalServices()
 void NBWeatherBubblesViewController::dataRetrievalDidCompleteWithServices(const NBServiceList& services, const std::optional<plat::Error>& error)
 {
     (void)error;
-    // Each service is judged by its own outcome: one that failed, or has nothing at all (nothing
-    // fetched, nothing stored), keeps the values shown. A list without a record shows the blanks.
-    bool received = false;
-    for (const auto& service : services) {
-        if (!std::dynamic_pointer_cast<NBCurrentConditionsService>(service) || service->error())
-            continue;
-        auto records = (service->result() ? service->result() : service->cachedResult()).as<std::vector<NBCurrentConditions>>();
-        if (!records)
-            continue;
-        m_currentConditions = records->empty() ? std::nullopt : std::optional(records->back());
-        received = true;
-    }
-    if (received)
-        reloadBubbles();
+    // A service that failed, or has nothing at all (nothing fetched, nothing stored), keeps the
+    // values shown. A list without a record shows the blanks.
+    auto records = nb_newestRecordOfServices<NBCurrentConditionsService, std::vector<NBCurrentConditions>>(services);
+    if (!records)
+        return;
+    m_currentConditions = records->empty() ? std::nullopt : std::optional(records->back());
+    reloadBubbles();
 }
 
 void NBWeatherBubblesViewController::stripViewCellWillBePlacedInStrip()
@@ -295,16 +276,8 @@ void NBWeatherBubblesViewController::reloadBubbles()
 
 void NBWeatherBubblesViewController::updateScrollingIndicators()
 {
-    auto collection = collectionView();
-    if (!collection)
-        return;
-    double x = collection->contentOffset().x;
-    if (auto left = leftScrollingIndicator())
-        left->setHidden(x <= 1);
-    if (auto right = rightScrollingIndicator()) {
-        double contentWidth = collection->collectionViewLayout() ? collection->collectionViewLayout()->collectionViewContentSize().width : 0;
-        right->setHidden(x >= (contentWidth - 1) - collection->bounds().width());
-    }
+    if (auto collection = collectionView())
+        nb_updateScrollHints(*collection, leftScrollingIndicator().get(), rightScrollingIndicator().get());
 }
 
 void NBWeatherBubblesViewController::turnOffEditMode()

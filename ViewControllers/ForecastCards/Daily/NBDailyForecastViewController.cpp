@@ -13,6 +13,8 @@
 #include "ViewControllers/ForecastCards/Daily/NBDailyForecastCollectionViewLayout.h"
 #include "ViewControllers/ForecastCards/Daily/NBToggleNumberOfDaysCell.h"
 #include "ViewControllers/ForecastCards/DailyDetails/NBDailyDetailsPagingViewController.h"
+#include "ViewControllers/ForecastCards/NBCardNibParts.h"
+#include "ViewControllers/ForecastCards/NBCardServices.h"
 #include "ViewControllers/ForecastCards/NBDailyDetailsViewControllerLayoutModel.h"
 #include "ViewControllers/ForecastCards/NBLayoutModelsDataSource.h"
 
@@ -37,10 +39,7 @@ void NBDailyForecastViewController::registerNib()
         double height = CollectionViewTop + ToggleRowHeight + 3 + 15 + BottomMargin;
         auto view = plat::View::create({ 0, 0, NibWidth, height });
 
-        auto title = NBTintedLabel::createFromNib(titleFrame);
-        title->setAutoresizingMask(plat::AutoresizingFlexibleWidth);
-        view->addSubview(title);
-        title->awakeFromNib();
+        auto title = nb_addCardTitleLabel(*view, titleFrame);
 
         auto layout = NBDailyForecastCollectionViewLayout::create();
         auto collection = plat::CollectionView::create({ 0, CollectionViewTop, NibWidth, height - CollectionViewTop - BottomMargin }, layout);
@@ -48,10 +47,7 @@ void NBDailyForecastViewController::registerNib()
         collection->setScrollEnabled(false);
         view->addSubview(collection);
 
-        auto separator = NBSeparatorView::createFromNib({ 15, height - 1, NibWidth - 30, 1 });
-        separator->setAutoresizingMask(plat::AutoresizingFlexibleWidth | plat::AutoresizingFlexibleTopMargin);
-        view->addSubview(separator);
-        separator->awakeFromNib();
+        auto separator = nb_addStripSeparator(*view, { 15, height - 1, NibWidth - 30, 1 });
 
         nib.addTopLevelObject(view);
         if (!owner)
@@ -135,30 +131,18 @@ void NBDailyForecastViewController::viewDidLoad()
 
 NBServiceList NBDailyForecastViewController::dataRetrievalServices()
 {
-    auto location = userLocation();
-    if (!location || !location->key())
-        return {};
-    return { NBDailyForecastService::serviceWithLocationKey(*location->key(), DailyForecastDuration) };
+    return nb_dailyForecastServicesForUserLocation(userLocation(), DailyForecastDuration);
 }
 
 void NBDailyForecastViewController::dataRetrievalDidCompleteWithServices(const NBServiceList& services, const std::optional<plat::Error>& error)
 {
     (void)error;
-    // Each daily service is judged by its own outcome: one that failed (with or without a stored
-    // answer) leaves the rows as they are, so a failed refresh never empties the card.
-    bool received = false;
-    for (const auto& service : services) {
-        if (!std::dynamic_pointer_cast<NBDailyForecastService>(service) || service->error())
-            continue;
-        auto record = service->result() ? service->result() : service->cachedResult();
-        auto summary = record.as<NBForecastSummary>();
-        if (!summary)
-            continue;
-        m_forecastSummary = *summary;
-        received = true;
-    }
-    if (!received)
+    // A failed daily service (with or without a stored answer) leaves the rows as they are, so a
+    // failed refresh never empties the card.
+    auto summary = nb_newestRecordOfServices<NBDailyForecastService, NBForecastSummary>(services);
+    if (!summary)
         return;
+    m_forecastSummary = *summary;
     if (auto collection = collectionView())
         collection->reloadData();
 }

@@ -14,12 +14,12 @@
 #include "UIToolkit/NBSeparatorView.h"
 #include "ViewControllers/ForecastCards/DailyDetails/NBDailyDetailsAnalytics.h"
 #include "ViewControllers/ForecastCards/DailyDetails/NBDailyDetailsDayCell.h"
+#include "ViewControllers/ForecastCards/NBCardNibParts.h"
+#include "ViewControllers/ForecastCards/NBCardServices.h"
 
 #include <algorithm>
 
 namespace {
-
-constexpr plat::Size HintSize { 10, 18 };
 
 plat::DateComponents monthAndDay(const NBDailyForecast& forecast)
 {
@@ -99,14 +99,9 @@ void NBDailyDetailsViewController::viewDidLoad()
     m_daySelectorCollectionView->setDelegate(std::weak_ptr<plat::CollectionViewDelegate>(self));
     root->addSubview(m_daySelectorCollectionView);
 
-    double hintY = StripTop + (DayItemSize.height - HintSize.height) / 2;
-    m_leftScrollingIndicator = plat::ImageView::create(plat::Image::named("DailyPicker_ScrollHintLeft"));
-    m_leftScrollingIndicator->setFrame({ 2, hintY, HintSize.width, HintSize.height });
-    m_rightScrollingIndicator = plat::ImageView::create(plat::Image::named("DailyPicker_ScrollHintRight"));
-    m_rightScrollingIndicator->setFrame({ bounds.size.width - 2 - HintSize.width, hintY, HintSize.width, HintSize.height });
-    m_rightScrollingIndicator->setAutoresizingMask(plat::AutoresizingFlexibleLeftMargin);
-    root->addSubview(m_leftScrollingIndicator);
-    root->addSubview(m_rightScrollingIndicator);
+    auto hints = nb_addScrollHints(*root, StripTop + (DayItemSize.height - NBScrollHints::Size.height) / 2);
+    m_leftScrollingIndicator = hints.left;
+    m_rightScrollingIndicator = hints.right;
 
     m_stripSeparatorView = NBSeparatorView::createFromNib({ 15, DetailsTop - 5, bounds.size.width - 30, 1 });
     m_stripSeparatorView->setAutoresizingMask(plat::AutoresizingFlexibleWidth);
@@ -183,36 +178,20 @@ void NBDailyDetailsViewController::refreshImmediately()
 
 NBServiceList NBDailyDetailsViewController::dataRetrievalServices()
 {
-    auto location = userLocation();
-    if (!location || !location->key())
-        return {};
-    return { NBDailyForecastService::serviceWithLocationKey(*location->key(), DailyForecastDuration) };
+    return nb_dailyForecastServicesForUserLocation(userLocation(), DailyForecastDuration);
 }
 
 void NBDailyDetailsViewController::dataRetrievalDidCompleteWithServices(const NBServiceList& services, const std::optional<plat::Error>& error)
 {
     (void)error;
-    // Each daily service is judged by its own outcome: one that failed, or that has no answer at
-    // all (nothing stored yet), leaves the page as it is; only an answer without days empties it.
-    bool received = false;
-    std::optional<std::vector<NBDailyForecast>> days;
-    for (const auto& service : services) {
-        if (!std::dynamic_pointer_cast<NBDailyForecastService>(service) || service->error())
-            continue;
-        auto record = service->result() ? service->result() : service->cachedResult();
-        auto summary = record.as<NBForecastSummary>();
-        if (!summary)
-            continue;
-        received = true;
-        const auto& all = summary->dailyForecasts();
-        if (all.empty()) {
-            days.reset();
-            continue;
-        }
-        days.emplace(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(std::min(all.size(), MaximumNumberOfDays)));
-    }
-    if (!received)
+    // A daily service that failed, or that has no answer at all (nothing stored yet), leaves the
+    // page as it is; only an answer without days empties it.
+    auto summary = nb_newestRecordOfServices<NBDailyForecastService, NBForecastSummary>(services);
+    if (!summary)
         return;
+    std::optional<std::vector<NBDailyForecast>> days;
+    if (const auto& all = summary->dailyForecasts(); !all.empty())
+        days.emplace(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(std::min(all.size(), MaximumNumberOfDays)));
     // New days keep the date shown selected: after midnight it is one item further left.
     if (auto shown = currentlySelectedDateComponents())
         m_initialSelectedDate = shown;
@@ -307,11 +286,7 @@ void NBDailyDetailsViewController::updateScrollingIndicators()
 {
     if (!isViewLoaded())
         return;
-    auto& strip = *m_daySelectorCollectionView;
-    double x = strip.contentOffset().x;
-    double contentWidth = m_daySelectorLayout->collectionViewContentSize().width;
-    m_leftScrollingIndicator->setHidden(x <= 1);
-    m_rightScrollingIndicator->setHidden(x >= (contentWidth - 1) - strip.bounds().size.width);
+    nb_updateScrollHints(*m_daySelectorCollectionView, m_leftScrollingIndicator.get(), m_rightScrollingIndicator.get());
 }
 
 // MARK: - Layout model

@@ -18,6 +18,7 @@
 #include "ViewControllers/ForecastCards/Hourly/NBHourlyForecastExtremes.h"
 #include "ViewControllers/ForecastCards/Hourly/NBHourlyForecastHoursLoader.h"
 #include "ViewControllers/ForecastCards/Hourly/NBHourlyForecastValueText.h"
+#include "ViewControllers/ForecastCards/NBCardNibParts.h"
 #include "ViewControllers/ForecastCards/NBLayoutModelsDataSource.h"
 #include "ViewControllers/ForecastCards/SelectionIndicator/NBCollectionSelectionIndicatorView.h"
 
@@ -162,10 +163,7 @@ void NBHourlyForecastViewController::registerNib()
         container->setAutoresizingMask(plat::AutoresizingFlexibleWidth);
         view->addSubview(container);
 
-        auto separator = NBSeparatorView::createFromNib({ 15, NibHeight - 1, NibWidth - 30, 1 });
-        separator->setAutoresizingMask(plat::AutoresizingFlexibleWidth | plat::AutoresizingFlexibleTopMargin);
-        view->addSubview(separator);
-        separator->awakeFromNib();
+        auto separator = nb_addStripSeparator(*view, { 15, NibHeight - 1, NibWidth - 30, 1 });
 
         nib.addTopLevelObject(view);
         if (!owner)

@@ -29,6 +29,7 @@
 #include "UIToolkit/NBShadowSeparatorView.h"
 #include "ViewControllers/ForecastCards/DailyDetails/NBDailyDetailsPagingViewController.h"
 #include "ViewControllers/ForecastCards/Landing/NBLandingScreenCircleView.h"
+#include "ViewControllers/ForecastCards/NBCardServices.h"
 #include "ViewControllers/ForecastCards/NBDailyDetailsViewControllerLayoutModel.h"
 #include "ViewControllers/ForecastCards/Precipio/NBPrecipioStripViewController.h"
 
@@ -77,10 +78,8 @@ NBServiceList NBLandingScreenViewController::dataRetrievalServices()
     std::string key = location->key().value_or(std::string());
     NBServiceList services { NBCurrentConditionsService::serviceWithLocationKey(key, false), NBDailyForecastService::serviceWithLocationKey(key, 25) };
     m_servicesCoverPrecipio = location->hasPrecipio();
-    if (location->hasPrecipio()) {
-        auto coordinate = location->precisionCoordinate();
-        services.push_back(NBPrecipioForecastService::serviceWithLocationCoordinate({ coordinate.latitude, coordinate.longitude }));
-    }
+    if (location->hasPrecipio())
+        services.push_back(nb_precipioForecastServiceForUserLocation(*location));
     return services;
 }
 

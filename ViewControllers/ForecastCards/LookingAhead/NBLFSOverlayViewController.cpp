@@ -8,6 +8,7 @@
 #include "ViewControllers/ForecastCards/Daily/NBDailyForecastViewController.h"
 #include "ViewControllers/ForecastCards/LookingAhead/NBLFSLookingAheadHeader.h"
 #include "ViewControllers/ForecastCards/LookingAhead/NBLFSTotalsMaximumsFooter.h"
+#include "ViewControllers/ForecastCards/NBCardServices.h"
 
 #include "Platform/Foundation/Calendar.h"
 #include "Platform/Foundation/TimeZone.h"
@@ -136,29 +137,17 @@ void NBLFSOverlayViewController::viewDidLayoutSubviews()
 
 NBServiceList NBLFSOverlayViewController::dataRetrievalServices()
 {
-    auto location = userLocation();
-    if (!location || !location->key())
-        return {};
-    return { NBDailyForecastService::serviceWithLocationKey(*location->key(), ForecastDuration) };
+    return nb_dailyForecastServicesForUserLocation(userLocation(), ForecastDuration);
 }
 
 void NBLFSOverlayViewController::dataRetrievalDidCompleteWithServices(const NBServiceList& services, const std::optional<plat::Error>& error)
 {
-    // Each service is judged by its own outcome: a failure (or a stored pass with nothing stored)
-    // keeps what is shown.
+    // A failure (or a stored pass with nothing stored) keeps what is shown.
     (void)error;
-    bool received = false;
-    for (const auto& service : services) {
-        if (!std::dynamic_pointer_cast<NBDailyForecastService>(service) || service->error())
-            continue;
-        auto record = service->result() ? service->result() : service->cachedResult();
-        if (auto summary = record.as<NBForecastSummary>()) {
-            m_forecastSummary = *summary;
-            received = true;
-        }
-    }
-    if (!received)
+    auto summary = nb_newestRecordOfServices<NBDailyForecastService, NBForecastSummary>(services);
+    if (!summary)
         return;
+    m_forecastSummary = *summary;
     std::vector<NBDailyForecast> days;
     for (auto index : affectedDaysIndices())
         days.push_back(m_forecastSummary->dailyForecasts()[index]);

@@ -9,6 +9,8 @@
 #include "UIToolkit/NBApplicationAdditions.h"
 #include "UIToolkit/NBFont.h"
 #include "UIToolkit/NBTintedLabel.h"
+#include "ViewControllers/ForecastCards/NBCardNibParts.h"
+#include "ViewControllers/ForecastCards/NBCardServices.h"
 
 #include "Platform/Foundation/Locale.h"
 #include "Platform/Foundation/NotificationCenter.h"
@@ -43,10 +45,7 @@ void NBLookingAheadViewController::registerNib()
         double textTop = TitleTop + TitleHeight + textGap;
         auto view = plat::View::create({ 0, 0, NibWidth, textTop + 80 + bottomMargin });
 
-        auto title = NBTintedLabel::createFromNib({ textLeft, TitleTop, textWidth, TitleHeight });
-        title->setAutoresizingMask(plat::AutoresizingFlexibleWidth);
-        view->addSubview(title);
-        title->awakeFromNib();
+        auto title = nb_addCardTitleLabel(*view, { textLeft, TitleTop, textWidth, TitleHeight });
 
         auto text = plat::TextView::create({ textLeft, textTop, textWidth, 80 });
         text->setAutoresizingMask(plat::AutoresizingFlexibleWidth);
@@ -210,27 +209,19 @@ void NBLookingAheadViewController::viewDidLayoutSubviews()
 
 NBServiceList NBLookingAheadViewController::dataRetrievalServices()
 {
-    auto location = userLocation();
-    if (!location || !location->key())
-        return {};
-    return { NBDailyForecastService::serviceWithLocationKey(*location->key(), ForecastDuration) };
+    return nb_dailyForecastServicesForUserLocation(userLocation(), ForecastDuration);
 }
 
 void NBLookingAheadViewController::dataRetrievalDidCompleteWithServices(const NBServiceList& services, const std::optional<plat::Error>& error)
 {
-    // Each service is judged by its own outcome: a failed one keeps the headline shown.
+    // A failed service keeps the headline shown.
     (void)error;
-    for (const auto& service : services) {
-        if (!std::dynamic_pointer_cast<NBDailyForecastService>(service) || service->error())
-            continue;
-        auto record = service->result() ? service->result() : service->cachedResult();
-        auto summary = record.as<NBForecastSummary>();
-        if (!summary)
-            continue;
-        if (m_summaryTextView)
-            m_summaryTextView->setText(summary->text() && !summary->text()->empty() ? *summary->text() : NoHeadline);
-        updateFonts();
-    }
+    auto summary = nb_newestRecordOfServices<NBDailyForecastService, NBForecastSummary>(services);
+    if (!summary)
+        return;
+    if (m_summaryTextView)
+        m_summaryTextView->setText(summary->text() && !summary->text()->empty() ? *summary->text() : NoHeadline);
+    updateFonts();
 }
 
 std::shared_ptr<plat::View> NBLookingAheadViewController::reorderHandle() const

@@ -11,6 +11,7 @@
 #include "Platform/UI/Screen.h"
 #include "UIToolkit/NBFont.h"
 #include "UIToolkit/NBFormatterFactory.h"
+#include "ViewControllers/ForecastCards/NBCardServices.h"
 #include "ViewControllers/ForecastCards/Precipio/NBPrecipioForecastFromServices.h"
 #include "ViewControllers/ForecastCards/Precipio/NBPrecipioIconView.h"
 
@@ -113,11 +114,7 @@ void NBPrecipioCircleViewController::viewDidLayoutSubviews()
 
 NBServiceList NBPrecipioCircleViewController::dataRetrievalServices()
 {
-    auto location = userLocation();
-    if (!location)
-        return {};
-    auto coordinate = location->precisionCoordinate();
-    return { NBPrecipioForecastService::serviceWithLocationCoordinate({ coordinate.latitude, coordinate.longitude }) };
+    return nb_precipioForecastServicesForUserLocation(userLocation());
 }
 
 void NBPrecipioCircleViewController::dataRetrievalDidCompleteWithServices(const NBServiceList& services, const std::optional<plat::Error>& error)

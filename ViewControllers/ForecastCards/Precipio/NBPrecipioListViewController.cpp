@@ -6,6 +6,7 @@
 #include "NBKit/Services/NBPrecipioForecastService.h"
 #include "Platform/Foundation/Date.h"
 #include "UIToolkit/NBGradientView.h"
+#include "ViewControllers/ForecastCards/NBCardServices.h"
 #include "ViewControllers/ForecastCards/Precipio/NBPrecipioForecastFromServices.h"
 #include "ViewControllers/ForecastCards/Precipio/NBPrecipioListCell.h"
 
@@ -89,11 +90,7 @@ void NBPrecipioListViewController::viewDidLayoutSubviews()
 
 NBServiceList NBPrecipioListViewController::dataRetrievalServices()
 {
-    auto location = userLocation();
-    if (!location)
-        return {};
-    auto coordinate = location->precisionCoordinate();
-    return { NBPrecipioForecastService::serviceWithLocationCoordinate({ coordinate.latitude, coordinate.longitude }) };
+    return nb_precipioForecastServicesForUserLocation(userLocation());
 }
 
 void NBPrecipioListViewController::dataRetrievalDidCompleteWithServices(const NBServiceList& services, const std::optional<plat::Error>& error)

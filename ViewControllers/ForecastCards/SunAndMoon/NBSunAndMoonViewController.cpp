@@ -8,6 +8,8 @@
 #include "UIToolkit/NBFormatterFactory.h"
 #include "UIToolkit/NBSeparatorView.h"
 #include "UIToolkit/NBTintedLabel.h"
+#include "ViewControllers/ForecastCards/NBCardNibParts.h"
+#include "ViewControllers/ForecastCards/NBCardServices.h"
 #include "ViewControllers/ForecastCards/SunAndMoon/NBSunAndMoonAnimationView.h"
 
 #include "Platform/Foundation/NotificationCenter.h"
@@ -60,10 +62,7 @@ void NBSunAndMoonViewController::registerNib()
         auto owner = nib.owner<NBSunAndMoonViewController>();
         auto view = plat::View::create({ 0, 0, NibWidth, NibHeight });
 
-        auto title = NBTintedLabel::createFromNib(titleFrame);
-        title->setAutoresizingMask(plat::AutoresizingFlexibleWidth);
-        view->addSubview(title);
-        title->awakeFromNib();
+        auto title = nb_addCardTitleLabel(*view, titleFrame);
 
         auto animation = NBSunAndMoonAnimationView::create(animationFrame);
         animation->setAutoresizingMask(plat::AutoresizingFlexibleLeftMargin | plat::AutoresizingFlexibleRightMargin);
@@ -77,10 +76,7 @@ void NBSunAndMoonViewController::registerNib()
         auto moonrise = makeLabel(*view, moonColumnX, riseY);
         auto moonset = makeLabel(*view, moonColumnX, setY);
 
-        auto separator = NBSeparatorView::createFromNib(separatorFrame);
-        separator->setAutoresizingMask(plat::AutoresizingFlexibleWidth | plat::AutoresizingFlexibleTopMargin);
-        view->addSubview(separator);
-        separator->awakeFromNib();
+        auto separator = nb_addStripSeparator(*view, separatorFrame);
 
         nib.addTopLevelObject(view);
         if (!owner)
@@ -129,30 +125,19 @@ void NBSunAndMoonViewController::viewDidLoad()
 
 NBServiceList NBSunAndMoonViewController::dataRetrievalServices()
 {
-    auto location = userLocation();
-    if (!location || !location->key())
-        return {};
-    return { NBDailyForecastService::serviceWithLocationKey(*location->key(), DailyForecastDuration) };
+    return nb_dailyForecastServicesForUserLocation(userLocation(), DailyForecastDuration);
 }
 
 void NBSunAndMoonViewController::dataRetrievalDidCompleteWithServices(const NBServiceList& services, const std::optional<plat::Error>& error)
 {
     (void)error;
-    // Each daily service is judged by its own outcome: a failed one (with or without a stored
-    // answer behind it) leaves the card as it is, and an answer without days brings nothing.
-    bool received = false;
-    for (const auto& service : services) {
-        if (!std::dynamic_pointer_cast<NBDailyForecastService>(service) || service->error())
-            continue;
-        auto record = service->result() ? service->result() : service->cachedResult();
-        auto summary = record.as<NBForecastSummary>();
-        if (!summary || summary->dailyForecasts().empty())
-            continue;
-        m_forecast = summary->dailyForecasts().front();
-        received = true;
-    }
-    if (!received)
+    // A failed daily service (with or without a stored answer behind it) leaves the card as it is,
+    // and an answer without days brings nothing.
+    auto summary = nb_newestRecordOfServices<NBDailyForecastService, NBForecastSummary>(services,
+        [](const NBForecastSummary& candidate) { return !candidate.dailyForecasts().empty(); });
+    if (!summary)
         return;
+    m_forecast = summary->dailyForecasts().front();
     configureForForecast(&*m_forecast);
     setupAnimation();
 }
