@@ -506,10 +506,15 @@ void NBWeatherBubblesViewController::scrollViewWillEndDragging(plat::ScrollView&
         if (auto next = collection->layoutAttributesForItemAtIndexPath({ .item = path->item + 1, .section = path->section }))
             frame = next->frame();
     }
-    // A slot near the end cannot come to the left edge: the row rests at its end, the right hint
-    // hidden, rather than past it.
+    // The row's end need not fall on a slot (the insets are set for the width the card loaded
+    // at): a flick the scroll view stopped at the end rests there, the right hint hidden, and a
+    // slot near the end that cannot come to the left edge gives the end rather than a place past it.
     const auto inset = collection->contentInset();
     const double end = std::max(-inset.left, contentWidth + inset.right - collection->bounds().width());
+    if (std::fabs(proposed - end) < 0.5) {
+        targetContentOffset.x = end;
+        return;
+    }
     targetContentOffset.x = std::min(frame.minX() - inset.left, end);
 }
 

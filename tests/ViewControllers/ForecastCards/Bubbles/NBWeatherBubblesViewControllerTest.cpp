@@ -460,6 +460,17 @@ TEST_F(NBWeatherBubblesViewControllerTest, AFlickComesToRestWithAWholeBubbleAtTh
         EXPECT_EQ(target.y, 7) << "the y is left alone";
     }
 
+    // Wider than the width the card loaded at, the row's end (440) falls inside the sixth slot:
+    // a flick that reaches it rests there, not a slot short with the right hint showing.
+    card->view()->setFrame({ 0, 0, 360, card->view()->frame().height() });
+    window->layoutIfNeeded();
+    ASSERT_EQ(view.maximumContentOffset().x, 440);
+    plat::Point end { 440, 0 };
+    card->scrollViewWillEndDragging(view, { 1, 0 }, end);
+    EXPECT_EQ(end.x, 440);
+    scrollTo(end.x);
+    EXPECT_TRUE(card->rightScrollingIndicator()->isHidden());
+
 }
 
 TEST_F(NBWeatherBubblesViewControllerTest, AQuickSwipeRestsAtTheRowsEndWithItsHintHidden)
