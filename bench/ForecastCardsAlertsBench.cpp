@@ -5,7 +5,8 @@
 // LookingAheadPageFirstFrame: a new looking-ahead page over a 25-day answer with three affected
 // days, header, rows and the totals footer, laid out and drawn. Goal: under 12 ms.
 
-#include "Locations/NBUserLocation.h"
+#include "ForecastCardsBenchSupport.h"
+
 #include "NBKit/Cache/NBEntity.h"
 #include "NBKit/Model/NBAlert.h"
 #include "NBKit/Model/NBForecastSummary.h"
@@ -15,37 +16,21 @@
 #include "ViewControllers/ForecastCards/Alerts/NBAlertsViewControllerFactory.h"
 #include "ViewControllers/ForecastCards/LookingAhead/NBLFSOverlayViewController.h"
 
-#include "Platform/Foundation/Clock.h"
-#include "Platform/Foundation/RunLoop.h"
 #include "Platform/Foundation/TimeZone.h"
-#include "Platform/UI/Layer.h"
-#include "Platform/UI/LayerRenderer.h"
 #include "Platform/UI/TableView.h"
-#include "Platform/UI/View.h"
 
-#include <benchmark/benchmark.h>
+using namespace cards_bench;
 
 namespace {
 
 constexpr plat::Size PageSize { 320, 568 };
 
-std::shared_ptr<plat::ManualClock> alertsBenchClock()
+std::shared_ptr<NBAlertsViewController> alertsPage(NBAlertsViewControllerFactory& factory, const std::shared_ptr<NBNetworkService>& service)
 {
-    static auto clock = [] {
-        auto manual = plat::ManualClock::create();
-        plat::RunLoop::main().setClock(manual);
-        return manual;
-    }();
-    return clock;
-}
-
-std::shared_ptr<NBUserLocation> benchLocation()
-{
-    NBLocation place;
-    place.setKey("347810");
-    auto location = std::make_shared<NBUserLocation>();
-    location->setLocation(place);
-    return location;
+    auto page = std::static_pointer_cast<NBAlertsViewController>(factory.viewControllerWithUserLocation(locationWithKey("347810")));
+    page->view()->setFrame({ { 0, 0 }, PageSize });
+    page->dataRetrievalDidCompleteWithServices({ service }, std::nullopt);
+    return page;
 }
 
 std::shared_ptr<NBNetworkService> threeAlerts()
@@ -95,34 +80,24 @@ std::shared_ptr<NBNetworkService> snowyWeek()
 
 void AlertsPageFirstFrame(benchmark::State& state)
 {
-    auto clock = alertsBenchClock();
     auto service = threeAlerts();
     auto factory = NBAlertsViewControllerFactory::create();
-    plat::LayerRenderer renderer(PageSize, 2);
-    for (auto _ : state) {
-        auto page = std::static_pointer_cast<NBAlertsViewController>(factory->viewControllerWithUserLocation(benchLocation()));
-        page->view()->setFrame({ 0, 0, PageSize.width, PageSize.height });
-        page->dataRetrievalDidCompleteWithServices({ service }, std::nullopt);
+    measureFirstFrames(state, PageSize, RendererLife::Shared, [&] {
+        auto page = alertsPage(*factory, service);
         page->didSelectRowAtIndexPath(*page->alertsTableView(), { 0, 0 });
         page->view()->layoutIfNeeded();
         page->alertsTableView()->layoutIfNeeded();
-        benchmark::DoNotOptimize(renderer.render(*page->view()->layer()));
-        state.PauseTiming();
-        page.reset();
-        clock->advance(1);
-        plat::RunLoop::main().runUntilIdle();
-        state.ResumeTiming();
-    }
-    state.SetLabel("goal: under 10 ms");
+        return page;
+    });
 }
 BENCHMARK(AlertsPageFirstFrame)->Unit(benchmark::kMillisecond);
+const bool alertsFirstFrameGoal = goal("AlertsPageFirstFrame", 10);
 
 void AlertsRowToggle(benchmark::State& state)
 {
-    auto clock = alertsBenchClock();
-    auto page = std::static_pointer_cast<NBAlertsViewController>(NBAlertsViewControllerFactory::create()->viewControllerWithUserLocation(benchLocation()));
-    page->view()->setFrame({ 0, 0, PageSize.width, PageSize.height });
-    page->dataRetrievalDidCompleteWithServices({ threeAlerts() }, std::nullopt);
+    auto clock = benchClock();
+    warmAllocator();
+    auto page = alertsPage(*NBAlertsViewControllerFactory::create(), threeAlerts());
     page->view()->layoutIfNeeded();
     plat::LayerRenderer renderer(PageSize, 2);
     renderer.render(*page->view()->layer());
@@ -133,30 +108,23 @@ void AlertsRowToggle(benchmark::State& state)
         clock->advance(0.5);
         benchmark::DoNotOptimize(renderer.render(*page->view()->layer()));
     }
-    state.SetLabel("goal: under 4 ms");
 }
 BENCHMARK(AlertsRowToggle)->Unit(benchmark::kMillisecond);
+const bool alertsRowToggleGoal = goal("AlertsRowToggle", 4);
 
 void LookingAheadPageFirstFrame(benchmark::State& state)
 {
-    auto clock = alertsBenchClock();
     auto service = snowyWeek();
-    plat::LayerRenderer renderer(PageSize, 2);
-    for (auto _ : state) {
-        auto page = NBLFSOverlayViewController::lfsOverlayViewControllerWithUserLocation(benchLocation());
-        page->view()->setFrame({ 0, 0, PageSize.width, PageSize.height });
+    measureFirstFrames(state, PageSize, RendererLife::Shared, [&] {
+        auto page = NBLFSOverlayViewController::lfsOverlayViewControllerWithUserLocation(locationWithKey("347810"));
+        page->view()->setFrame({ { 0, 0 }, PageSize });
         page->dataRetrievalDidCompleteWithServices({ service }, std::nullopt);
         page->view()->layoutIfNeeded();
         page->collectionView()->layoutIfNeeded();
-        benchmark::DoNotOptimize(renderer.render(*page->view()->layer()));
-        state.PauseTiming();
-        page.reset();
-        clock->advance(1);
-        plat::RunLoop::main().runUntilIdle();
-        state.ResumeTiming();
-    }
-    state.SetLabel("goal: under 12 ms");
+        return page;
+    });
 }
 BENCHMARK(LookingAheadPageFirstFrame)->Unit(benchmark::kMillisecond);
+const bool lookingAheadFirstFrameGoal = goal("LookingAheadPageFirstFrame", 12);
 
 }

@@ -1,61 +1,27 @@
 // What the forecast cards cost to lay out and draw at the phone's screen size (320 × 568 points at
 // scale 2), on one core, with their data given directly (no network). Each card adds its cases
-// with `goal()` beside its BENCHMARK lines; the run ends with each case's median against its goal.
+// in ForecastCards<Card>Bench.cpp with `goal()` beside its BENCHMARK lines; the run ends with each
+// case's median against its goal (ForecastCardsBenchSupport.h).
 //
 // Landing card: the first frame (view loaded, a 120-minute forecast, conditions and a 25-day
 // forecast shown, laid out and drawn) under 8 ms; a new minute forecast set and the ring redrawn
 // under 4 ms.
 
-#include "Locations/NBUserLocation.h"
+#include "ForecastCardsBenchSupport.h"
+
 #include "NBKit/Model/NBCurrentConditions.h"
 #include "NBKit/Model/NBForecastSummary.h"
 #include "NBKit/Model/NBPrecipioForecast.h"
-#include "Platform/Foundation/Clock.h"
-#include "Platform/Foundation/Container.h"
-#include "Platform/Foundation/RunLoop.h"
-#include "Platform/Graphics/Image.h"
-#include "Platform/UI/Layer.h"
-#include "Platform/UI/LayerRenderer.h"
-#include "Platform/UI/View.h"
 #include "ViewControllers/ForecastCards/Landing/NBLandingScreenCircleView.h"
 #include "ViewControllers/ForecastCards/Landing/NBLandingScreenViewController.h"
 
-#include <benchmark/benchmark.h>
+#include "Platform/Graphics/Image.h"
 
-#include <algorithm>
 #include <cstdlib>
-#include <filesystem>
-#include <iomanip>
-#include <map>
-#include <optional>
-#include <unistd.h>
+
+using namespace cards_bench;
 
 namespace {
-
-// The goals, by case name, in milliseconds.
-std::vector<std::pair<std::string, double>>& goals()
-{
-    static std::vector<std::pair<std::string, double>> table;
-    return table;
-}
-
-bool goal(const std::string& name, double milliseconds)
-{
-    goals().emplace_back(name, milliseconds);
-    return true;
-}
-
-std::filesystem::path benchFolder() { return std::filesystem::temp_directory_path() / ("veldrin-cards-bench-" + std::to_string(::getpid())); }
-
-void setUp()
-{
-    static bool done = [] {
-        plat::RunLoop::main().setClock(plat::ManualClock::create());
-        plat::Container::setCurrent(benchFolder(), "cards-bench");
-        return true;
-    }();
-    (void)done;
-}
 
 // Data as the weather service sends it, in Celsius.
 NBMeasurement celsius(double value) { return NBMeasurement::measurementWithValue(value, 17, "C"); }
@@ -121,9 +87,8 @@ std::shared_ptr<const NBPrecipioForecast> minutes(int rainFrom)
 
 std::shared_ptr<NBUserLocation> london()
 {
-    auto location = std::make_shared<NBUserLocation>();
-    NBLocation place;
-    place.setKey(std::string("328328"));
+    auto location = locationWithKey("328328");
+    auto place = *location->location();
     NBArea country;
     country.setAreaId(std::string("GB"));
     place.setCountry(country);
@@ -133,8 +98,7 @@ std::shared_ptr<NBUserLocation> london()
 
 std::shared_ptr<NBLandingScreenViewController> landingCard()
 {
-    auto card = NBStripViewCellViewController::create<NBLandingScreenViewController>(nullptr, nullptr, {}, london());
-    card->view();
+    auto card = newCard<NBLandingScreenViewController>({}, london());
     card->configureViewForCurrentConditions(conditions());
     card->configureViewForForecastSummary(forecast());
     card->configureViewForPrecipioForecast(minutes(30));
@@ -144,19 +108,11 @@ std::shared_ptr<NBLandingScreenViewController> landingCard()
 
 void LandingCardFirstFrame(benchmark::State& state)
 {
-    setUp();
-    plat::LayerRenderer renderer({ 320, 568 }, 2);
-    for (auto _ : state) {
-        auto card = landingCard();
-        benchmark::DoNotOptimize(renderer.render(*card->view()->layer()));
-        state.PauseTiming();
-        card.reset();
-        state.ResumeTiming();
-    }
+    measureFirstFrames(state, { 320, 568 }, RendererLife::Shared, landingCard);
     // VELDRIN_BENCH_PNG=<file> keeps the card as drawn, to look at.
     if (const char* file = std::getenv("VELDRIN_BENCH_PNG")) {
-        auto card = landingCard();
-        renderer.render(*card->view()->layer())->writePNG(file);
+        plat::LayerRenderer renderer({ 320, 568 }, 2);
+        renderer.render(*landingCard()->view()->layer())->writePNG(file);
     }
 }
 BENCHMARK(LandingCardFirstFrame)->Unit(benchmark::kMillisecond)->Repetitions(5);
@@ -164,7 +120,7 @@ const bool landingFirstFrameGoal = goal("LandingCardFirstFrame", 8);
 
 void LandingRingRedraw(benchmark::State& state)
 {
-    setUp();
+    benchClock();
     plat::LayerRenderer renderer({ 320, 568 }, 2);
     auto card = landingCard();
     renderer.render(*card->view()->layer());
@@ -180,49 +136,4 @@ void LandingRingRedraw(benchmark::State& state)
 BENCHMARK(LandingRingRedraw)->Unit(benchmark::kMillisecond)->Repetitions(5);
 const bool landingRingGoal = goal("LandingRingRedraw", 4);
 
-// Prints the runs as the console does, then each case's median against its goal.
-class GoalReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (auto& run : runs) {
-            if (run.error_occurred || run.run_type != Run::RT_Iteration)
-                continue;
-            m_seconds[run.run_name.function_name].push_back(run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit));
-        }
-    }
-
-    void Finalize() override
-    {
-        ConsoleReporter::Finalize();
-        auto& out = GetOutputStream();
-        out << "\n" << std::fixed << std::setprecision(2);
-        for (const auto& [name, goalMs] : goals()) {
-            auto it = m_seconds.find(name);
-            if (it == m_seconds.end())
-                continue;
-            auto values = it->second;
-            std::ranges::sort(values);
-            double median = values[values.size() / 2] * 1e3;
-            out << name << ": " << median << " ms (goal: under " << goalMs << " ms) " << (median < goalMs ? "met" : "MISSED") << "\n";
-        }
-    }
-
-private:
-    std::map<std::string, std::vector<double>> m_seconds;
-};
-
-}
-
-int main(int argc, char** argv)
-{
-    plat::RunLoop::main();
-    benchmark::Initialize(&argc, argv);
-    GoalReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    std::error_code error;
-    std::filesystem::remove_all(benchFolder(), error);
-    return 0;
 }

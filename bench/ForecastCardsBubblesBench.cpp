@@ -4,32 +4,18 @@
 // worth, the bubble changes place with its neighbour, the others slide aside one frame) and the
 // card drawn again. Goal: under 4 ms.
 
-#include "Locations/NBUserLocation.h"
+#include "ForecastCardsBenchSupport.h"
+
 #include "NBKit/Model/NBCurrentConditions.h"
 #include "NBKit/Services/NBCurrentConditionsService.h"
 #include "ViewControllers/ForecastCards/Bubbles/NBWeatherBubblesViewController.h"
 
-#include "Platform/Foundation/Clock.h"
-#include "Platform/Foundation/RunLoop.h"
 #include "Platform/UI/CollectionView.h"
-#include "Platform/UI/Layer.h"
-#include "Platform/UI/LayerRenderer.h"
-#include "Platform/UI/View.h"
 #include "Platform/UI/Window.h"
 
-#include <benchmark/benchmark.h>
+using namespace cards_bench;
 
 namespace {
-
-std::shared_ptr<plat::ManualClock> manualClock()
-{
-    static auto clock = [] {
-        auto made = plat::ManualClock::create();
-        plat::RunLoop::main().setClock(made);
-        return made;
-    }();
-    return clock;
-}
 
 NBWeatherMeasurements pair(double metric, int metricUnit, double imperial, int imperialUnit)
 {
@@ -65,38 +51,29 @@ NBServiceList currentConditions()
     return { service };
 }
 
-std::shared_ptr<NBWeatherBubblesViewController> showCard(const NBServiceList& services)
+std::shared_ptr<NBWeatherBubblesViewController> showBubbles(const NBServiceList& services)
 {
-    auto card = NBStripViewCellViewController::create<NBWeatherBubblesViewController>(nullptr, nullptr, {}, std::make_shared<NBUserLocation>());
-    card->view();
-    card->applyLayoutModel(NBWeatherBubblesViewControllerLayoutModel::defaultModel());
-    card->dataRetrievalDidCompleteWithServices(services, std::nullopt);
-    card->view()->layoutIfNeeded();
-    return card;
+    return showCard<NBWeatherBubblesViewController>(services,
+        [](auto& card) {
+            card.view();
+            card.applyLayoutModel(NBWeatherBubblesViewControllerLayoutModel::defaultModel());
+        });
 }
 
 void BubblesCardFirstFrame(benchmark::State& state)
 {
-    manualClock();
     auto services = currentConditions();
-    for (auto _ : state) {
-        plat::LayerRenderer renderer({ 320, 146 }, 2);
-        auto card = showCard(services);
-        benchmark::DoNotOptimize(renderer.render(*card->view()->layer()));
-        state.PauseTiming();
-        card.reset();
-        state.ResumeTiming();
-    }
-    state.SetLabel("goal: under 8 ms");
+    measureFirstFrames(state, { 320, 146 }, RendererLife::PerFrame, [&] { return showBubbles(services); });
 }
 BENCHMARK(BubblesCardFirstFrame)->Unit(benchmark::kMillisecond);
+const bool bubblesFirstFrameGoal = goal("BubblesCardFirstFrame", 8);
 
 void BubblesDragStep(benchmark::State& state)
 {
-    auto clock = manualClock();
+    auto clock = benchClock();
     auto window = plat::Window::create({ 0, 0, 320, 568 });
     window->makeKeyAndVisible();
-    auto card = showCard(currentConditions());
+    auto card = showBubbles(currentConditions());
     window->addSubview(card->view());
     window->layoutIfNeeded();
     plat::LayerRenderer renderer({ 320, 146 }, 2);
@@ -123,8 +100,8 @@ void BubblesDragStep(benchmark::State& state)
     }
     window->touchUp({ x, ringY });
     clock->advance(1);
-    state.SetLabel("goal: under 4 ms");
 }
 BENCHMARK(BubblesDragStep)->Unit(benchmark::kMillisecond);
+const bool bubblesDragGoal = goal("BubblesDragStep", 4);
 
 }

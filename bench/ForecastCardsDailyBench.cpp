@@ -3,32 +3,19 @@
 // on one core. DailyPickerScrollStep: one scroll step of the day-count picker (the layout pass
 // with its indicator and selection, the scroll hints) and the card drawn again. Goal: under 4 ms.
 
-#include "Locations/NBUserLocation.h"
+#include "ForecastCardsBenchSupport.h"
+
 #include "NBKit/Model/NBForecastSummary.h"
 #include "NBKit/Services/NBDailyForecastService.h"
 #include "ViewControllers/ForecastCards/Daily/NBDailyForecastViewController.h"
 #include "ViewControllers/ForecastCards/Daily/NBNumberOfDaysSelectorCell.h"
 
-#include "Platform/Foundation/Clock.h"
-#include "Platform/Foundation/RunLoop.h"
 #include "Platform/Foundation/TimeZone.h"
 #include "Platform/UI/CollectionView.h"
-#include "Platform/UI/Layer.h"
-#include "Platform/UI/LayerRenderer.h"
-#include "Platform/UI/View.h"
 
-#include <benchmark/benchmark.h>
+using namespace cards_bench;
 
 namespace {
-
-void useManualClock()
-{
-    static bool done = [] {
-        plat::RunLoop::main().setClock(plat::ManualClock::create());
-        return true;
-    }();
-    (void)done;
-}
 
 NBServiceList twentyFiveDays()
 {
@@ -53,57 +40,36 @@ NBServiceList twentyFiveDays()
     return { service };
 }
 
-std::shared_ptr<NBDailyForecastViewController> showCard(const NBServiceList& services)
+std::shared_ptr<NBDailyForecastViewController> showDaily(const NBServiceList& services)
 {
-    auto card = NBStripViewCellViewController::create<NBDailyForecastViewController>(nullptr, nullptr, {}, std::make_shared<NBUserLocation>());
-    card->view();
-    card->applyLayoutModel(NBDailyForecastViewControllerLayoutModel(10, true));
-    card->dataRetrievalDidCompleteWithServices(services, std::nullopt);
-    card->view()->layoutIfNeeded();
-    return card;
+    return showCard<NBDailyForecastViewController>(services, [](auto& card) {
+        card.view();
+        card.applyLayoutModel(NBDailyForecastViewControllerLayoutModel(10, true));
+    });
 }
 
 void DailyCardFirstFrame(benchmark::State& state)
 {
-    useManualClock();
     auto services = twentyFiveDays();
-    for (auto _ : state) {
-        plat::LayerRenderer renderer({ 320, 1000 }, 2);
-        auto card = showCard(services);
-        benchmark::DoNotOptimize(renderer.render(*card->view()->layer()));
-        state.PauseTiming();
-        card.reset();
-        state.ResumeTiming();
-    }
-    state.SetLabel("goal: under 8 ms");
+    measureFirstFrames(state, { 320, 1000 }, RendererLife::PerFrame, [&] { return showDaily(services); });
 }
 BENCHMARK(DailyCardFirstFrame)->Unit(benchmark::kMillisecond);
+const bool dailyFirstFrameGoal = goal("DailyCardFirstFrame", 8);
 
 void DailyPickerScrollStep(benchmark::State& state)
 {
-    useManualClock();
+    benchClock();
     plat::LayerRenderer renderer({ 320, 1000 }, 2);
-    auto card = showCard(twentyFiveDays());
+    auto card = showDaily(twentyFiveDays());
     renderer.render(*card->view()->layer());
     auto picker = std::dynamic_pointer_cast<NBNumberOfDaysSelectorCell>(card->collectionView()->cellForItemAtIndexPath({ .item = 1, .section = 0 }));
     if (!picker) {
         state.SkipWithError("no picker row");
         return;
     }
-    auto strip = picker->collectionView();
-    strip->setDragging(true);
-    double step = 7;
-    for (auto _ : state) {
-        auto offset = strip->contentOffset();
-        if (offset.x + step > strip->maximumContentOffset().x || offset.x + step < strip->minimumContentOffset().x)
-            step = -step;
-        strip->setContentOffset({ offset.x + step, 0 });
-        card->view()->layoutIfNeeded();
-        benchmark::DoNotOptimize(renderer.render(*card->view()->layer()));
-    }
-    strip->setDragging(false);
-    state.SetLabel("goal: under 4 ms");
+    measureScrollSteps(state, *picker->collectionView(), *card->view(), renderer);
 }
 BENCHMARK(DailyPickerScrollStep)->Unit(benchmark::kMillisecond);
+const bool dailyPickerGoal = goal("DailyPickerScrollStep", 4);
 
 }

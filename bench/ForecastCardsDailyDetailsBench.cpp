@@ -3,50 +3,18 @@
 // DailyDetailsDayStep: the next day selected (the strip's scroll step with its layout pass, the
 // data view filled again and laid out) and the page drawn again. Goal: under 4 ms.
 
-#include "Locations/NBUserLocation.h"
+#include "ForecastCardsBenchSupport.h"
+
 #include "NBKit/Model/NBForecastSummary.h"
 #include "NBKit/Services/NBDailyForecastService.h"
 #include "ViewControllers/ForecastCards/DailyDetails/NBDailyDetailsViewController.h"
 
-#include "Platform/Foundation/Clock.h"
-#include "Platform/Foundation/RunLoop.h"
 #include "Platform/Foundation/TimeZone.h"
 #include "Platform/UI/CollectionView.h"
-#include "Platform/UI/Layer.h"
-#include "Platform/UI/LayerRenderer.h"
-#include "Platform/UI/View.h"
 
-#include <benchmark/benchmark.h>
-
-#include <cstdlib>
+using namespace cards_bench;
 
 namespace {
-
-// The run loop's clock for these cases, set again at each case's start (the other cards' cases
-// set clocks of their own). Advanced between iterations, untimed, so that the animations a page
-// starts end and nothing piles up from one iteration to the next.
-std::shared_ptr<plat::ManualClock> useManualClock()
-{
-    static auto clock = plat::ManualClock::create();
-    plat::RunLoop::main().setClock(clock);
-    return clock;
-}
-
-// A process that has drawn for a while has freed a few large surfaces, and glibc then keeps
-// surfaces of that size in its heap. A fresh benchmark process has not: every frame's caches (about
-// 9 MB for a page) would be mapped, faulted in and trimmed again per iteration, which on this
-// virtual machine costs more than the drawing and depends on which case ran before. One large
-// block freed at the start puts the process in the long-running state.
-void warmAllocator()
-{
-    static bool done = [] {
-        void* block = std::malloc(16 << 20);
-        benchmark::DoNotOptimize(block);
-        std::free(block);
-        return true;
-    }();
-    (void)done;
-}
 
 NBMeasurement measured(double value, int unitType) { return NBMeasurement::measurementWithValue(value, unitType, std::nullopt); }
 
@@ -107,31 +75,18 @@ std::shared_ptr<NBDailyDetailsViewController> showPage(const NBServiceList& serv
     return page;
 }
 
+// The screen's renderer outlives the pages it draws, as in the app.
 void DailyDetailsPageFirstFrame(benchmark::State& state)
 {
-    auto clock = useManualClock();
-    warmAllocator();
     auto services = twentyFiveFullDays();
-    // The screen's renderer outlives the pages it draws, as in the app. One page drawn untimed
-    // first: the fonts, formatters and images a process loads once.
-    plat::LayerRenderer renderer({ 320, 568 }, 2);
-    renderer.render(*showPage(services)->view()->layer());
-    clock->advance(1);
-    for (auto _ : state) {
-        auto page = showPage(services);
-        benchmark::DoNotOptimize(renderer.render(*page->view()->layer()));
-        state.PauseTiming();
-        page.reset();
-        clock->advance(1);
-        state.ResumeTiming();
-    }
-    state.SetLabel("goal: under 8 ms");
+    measureFirstFrames(state, { 320, 568 }, RendererLife::Shared, [&] { return showPage(services); });
 }
 BENCHMARK(DailyDetailsPageFirstFrame)->Unit(benchmark::kMillisecond);
+const bool dailyDetailsFirstFrameGoal = goal("DailyDetailsPageFirstFrame", 8);
 
 void DailyDetailsDayStep(benchmark::State& state)
 {
-    auto clock = useManualClock();
+    auto clock = benchClock();
     warmAllocator();
     plat::LayerRenderer renderer({ 320, 568 }, 2);
     auto page = showPage(twentyFiveFullDays());
@@ -157,8 +112,8 @@ void DailyDetailsDayStep(benchmark::State& state)
     }
     // Every step should select another day.
     state.counters["dayChanges"] = benchmark::Counter(double(changes), benchmark::Counter::kAvgIterations);
-    state.SetLabel("goal: under 4 ms");
 }
 BENCHMARK(DailyDetailsDayStep)->Unit(benchmark::kMillisecond);
+const bool dailyDetailsDayStepGoal = goal("DailyDetailsDayStep", 4);
 
 }

@@ -6,7 +6,8 @@
 // drawn again. Goal: under 4 ms. HourlyBarTweenStep: one frame of the bars' glide after a change
 // of the charted quantity, and the card drawn again. Goal: under 4 ms.
 
-#include "Locations/NBUserLocation.h"
+#include "ForecastCardsBenchSupport.h"
+
 #include "Locations/Preferences/NBUserPreferences.h"
 #include "NBKit/Model/NBCurrentConditions.h"
 #include "NBKit/Model/NBHourlyForecast.h"
@@ -15,31 +16,19 @@
 #include "ViewControllers/ForecastCards/Hourly/NBHourlyForecastViewController.h"
 #include "ViewControllers/ForecastCards/NBLayoutModelsDataSource.h"
 
-#include "Platform/Foundation/Clock.h"
 #include "Platform/Foundation/DispatchQueue.h"
-#include "Platform/Foundation/RunLoop.h"
 #include "Platform/Foundation/TimeZone.h"
 #include "Platform/Foundation/UserDefaults.h"
 #include "Platform/UI/CollectionView.h"
-#include "Platform/UI/Layer.h"
-#include "Platform/UI/LayerRenderer.h"
 #include "Platform/UI/SegmentedControl.h"
-#include "Platform/UI/View.h"
-
-#include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <unistd.h>
 
-namespace {
+using namespace cards_bench;
 
-std::shared_ptr<plat::ManualClock> useManualClock()
-{
-    static auto clock = plat::ManualClock::create();
-    plat::RunLoop::main().setClock(clock);
-    return clock;
-}
+namespace {
 
 /// The join's work queue: its blocks run when the benchmark says, outside the timed part when
 /// it measures the main thread alone (in the app the join runs on another thread).
@@ -102,15 +91,16 @@ std::shared_ptr<NBUserPreferences> benchPreferences()
     return preferences;
 }
 
-/// A card with its hours shown; `join` runs the join off the clock (benchmark state) or on it.
-std::shared_ptr<NBHourlyForecastViewController> showCard(const NBServiceList& services, benchmark::State* state = nullptr)
+/// A card with its hours shown. With a benchmark state the join runs off the clock, as it runs
+/// on another thread in the app.
+std::shared_ptr<NBHourlyForecastViewController> showHourly(const NBServiceList& services, benchmark::State* state = nullptr)
 {
-    auto card = NBStripViewCellViewController::create<NBHourlyForecastViewController>(nullptr, nullptr, {}, std::make_shared<NBUserLocation>());
     auto queue = std::make_shared<HeldQueue>();
-    card->setUserPreferences(benchPreferences());
-    card->setLayoutModelsDataSource(NBLayoutModelsDataSource::createWithPreferences(benchPreferences()));
-    card->setMergeQueue(queue);
-    card->view();
+    auto card = newCard<NBHourlyForecastViewController>([&](auto& made) {
+        made.setUserPreferences(benchPreferences());
+        made.setLayoutModelsDataSource(NBLayoutModelsDataSource::createWithPreferences(benchPreferences()));
+        made.setMergeQueue(queue);
+    });
     card->dataRetrievalDidCompleteWithServices(services, std::nullopt);
     if (state)
         state->PauseTiming();
@@ -124,47 +114,34 @@ std::shared_ptr<NBHourlyForecastViewController> showCard(const NBServiceList& se
 
 void HourlyCardFirstFrame(benchmark::State& state)
 {
-    useManualClock();
     auto services = ninetySixHours();
-    for (auto _ : state) {
-        plat::LayerRenderer renderer({ 320, 420 }, 2);
-        auto card = showCard(services, &state);
-        benchmark::DoNotOptimize(renderer.render(*card->view()->layer()));
-        state.PauseTiming();
-        card.reset();
-        state.ResumeTiming();
-    }
-    state.SetLabel("goal: under 8 ms");
+    bool timed = false;
+    measureFirstFrames(state, { 320, 420 }, RendererLife::PerFrame, [&] {
+        // The untimed first card runs its join outside the state's loop, where it cannot pause.
+        auto card = showHourly(services, timed ? &state : nullptr);
+        timed = true;
+        return card;
+    });
 }
 BENCHMARK(HourlyCardFirstFrame)->Unit(benchmark::kMillisecond);
+const bool hourlyFirstFrameGoal = goal("HourlyCardFirstFrame", 8);
 
 void HourlyStripScrollStep(benchmark::State& state)
 {
-    useManualClock();
+    benchClock();
     plat::LayerRenderer renderer({ 320, 420 }, 2);
-    auto card = showCard(ninetySixHours());
+    auto card = showHourly(ninetySixHours());
     renderer.render(*card->view()->layer());
-    auto strip = card->collectionView();
-    strip->setDragging(true);
-    double step = 7;
-    for (auto _ : state) {
-        auto offset = strip->contentOffset();
-        if (offset.x + step > strip->maximumContentOffset().x || offset.x + step < strip->minimumContentOffset().x)
-            step = -step;
-        strip->setContentOffset({ offset.x + step, 0 });
-        card->view()->layoutIfNeeded();
-        benchmark::DoNotOptimize(renderer.render(*card->view()->layer()));
-    }
-    strip->setDragging(false);
-    state.SetLabel("goal: under 4 ms");
+    measureScrollSteps(state, *card->collectionView(), *card->view(), renderer);
 }
 BENCHMARK(HourlyStripScrollStep)->Unit(benchmark::kMillisecond);
+const bool hourlyScrollGoal = goal("HourlyStripScrollStep", 4);
 
 void HourlyBarTweenStep(benchmark::State& state)
 {
-    auto clock = useManualClock();
+    auto clock = benchClock();
     plat::LayerRenderer renderer({ 320, 420 }, 2);
-    auto card = showCard(ninetySixHours());
+    auto card = showHourly(ninetySixHours());
     renderer.render(*card->view()->layer());
     auto selector = card->extremesSegmentedControl();
     std::size_t quantity = 0;
@@ -183,8 +160,8 @@ void HourlyBarTweenStep(benchmark::State& state)
         elapsed += 1.0 / 60;
         benchmark::DoNotOptimize(renderer.render(*card->view()->layer()));
     }
-    state.SetLabel("goal: under 4 ms");
 }
 BENCHMARK(HourlyBarTweenStep)->Unit(benchmark::kMillisecond);
+const bool hourlyTweenGoal = goal("HourlyBarTweenStep", 4);
 
 }

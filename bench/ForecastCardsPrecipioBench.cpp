@@ -4,34 +4,20 @@
 // wheel (the marker turned, the time line and the icon view showing the new minute) drawn again.
 // Goal: under 4 ms.
 
-#include "Locations/NBUserLocation.h"
+#include "ForecastCardsBenchSupport.h"
+
 #include "NBKit/Model/NBPrecipioForecast.h"
 #include "ViewControllers/ForecastCards/Precipio/NBPrecipioCircleViewController.h"
 
-#include "Platform/Foundation/Clock.h"
-#include "Platform/Foundation/RunLoop.h"
 #include "Platform/Foundation/TimeZone.h"
-#include "Platform/UI/Layer.h"
-#include "Platform/UI/LayerRenderer.h"
-#include "Platform/UI/View.h"
-
-#include <benchmark/benchmark.h>
 
 #include <numbers>
+
+using namespace cards_bench;
 
 namespace {
 
 constexpr plat::Size PageSize { 320, 380 };
-
-std::shared_ptr<plat::ManualClock> precipioBenchClock()
-{
-    static auto clock = [] {
-        auto manual = plat::ManualClock::create();
-        plat::RunLoop::main().setClock(manual);
-        return manual;
-    }();
-    return clock;
-}
 
 // Dry for 20 minutes, then light rain, heavier from minute 60.
 std::shared_ptr<const NBPrecipioForecast> twoHours()
@@ -65,26 +51,16 @@ std::shared_ptr<NBPrecipioCircleViewController> showPage(const std::shared_ptr<c
 
 void MinuteWheelFirstFrame(benchmark::State& state)
 {
-    auto clock = precipioBenchClock();
     auto forecast = twoHours();
-    plat::LayerRenderer renderer(PageSize, 2);
-    for (auto _ : state) {
-        auto page = showPage(forecast);
-        page->view()->layoutIfNeeded();
-        benchmark::DoNotOptimize(renderer.render(*page->view()->layer()));
-        state.PauseTiming();
-        page.reset();
-        clock->advance(2);
-        plat::RunLoop::main().runUntilIdle();
-        state.ResumeTiming();
-    }
-    state.SetLabel("goal: under 8 ms");
+    // The page's launch swing is left running: its frame is the first one.
+    measureFirstFrames(state, PageSize, RendererLife::Shared, [&] { return showPage(forecast); });
 }
 BENCHMARK(MinuteWheelFirstFrame)->Unit(benchmark::kMillisecond);
+const bool minuteWheelFirstFrameGoal = goal("MinuteWheelFirstFrame", 8);
 
 void MinuteWheelMarkerStep(benchmark::State& state)
 {
-    auto clock = precipioBenchClock();
+    auto clock = benchClock();
     auto page = showPage(twoHours());
     page->view()->layoutIfNeeded();
     // The launch swing and the first drawing are over before the drag.
@@ -103,8 +79,8 @@ void MinuteWheelMarkerStep(benchmark::State& state)
         page->view()->layoutIfNeeded();
         benchmark::DoNotOptimize(renderer.render(*page->view()->layer()));
     }
-    state.SetLabel("goal: under 4 ms");
 }
 BENCHMARK(MinuteWheelMarkerStep)->Unit(benchmark::kMillisecond);
+const bool minuteWheelMarkerGoal = goal("MinuteWheelMarkerStep", 4);
 
 }

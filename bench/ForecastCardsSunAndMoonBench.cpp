@@ -1,35 +1,22 @@
 // The sun and moon card's frames at the phone's scale (640 × 600 pixels for the 320 × 300 card).
 // SunAndMoonFirstFrame: a new card, its view and scene built, a day shown and the scene at rest
 // after its timeline, laid out and drawn (every content of the new card drawn by the screen's
-// renderer). Goal: under
-// 8 ms on one core. SunAndMoonAnimationFrame: one frame of the running scene, its presentation
+// renderer). Goal: under 8 ms on one core. SunAndMoonAnimationFrame: one frame of the running scene, its presentation
 // values in the middle of the timeline (the fading sun at the top of the arc). Goal: under 4 ms.
 
-#include "Locations/NBUserLocation.h"
+#include "ForecastCardsBenchSupport.h"
+
 #include "NBKit/Model/NBForecastSummary.h"
 #include "NBKit/Services/NBDailyForecastService.h"
 #include "ViewControllers/ForecastCards/SunAndMoon/NBSunAndMoonViewController.h"
 
-#include "Platform/Foundation/Clock.h"
-#include "Platform/Foundation/RunLoop.h"
 #include "Platform/Foundation/TimeZone.h"
-#include "Platform/UI/Layer.h"
-#include "Platform/UI/LayerRenderer.h"
-#include "Platform/UI/View.h"
 
-#include <benchmark/benchmark.h>
+using namespace cards_bench;
 
 namespace {
 
-std::shared_ptr<plat::ManualClock> benchClock()
-{
-    static auto clock = [] {
-        auto manual = plat::ManualClock::create();
-        plat::RunLoop::main().setClock(manual);
-        return manual;
-    }();
-    return clock;
-}
+constexpr plat::Size CardSize { NBSunAndMoonViewController::NibWidth, NBSunAndMoonViewController::NibHeight };
 
 // Mumbai's day three days past the full moon.
 NBServiceList oneDay()
@@ -53,46 +40,31 @@ NBServiceList oneDay()
 }
 
 // A card as the strip shows it: placed, its day in, activated (so the scene plays).
-std::shared_ptr<NBSunAndMoonViewController> showCard(const NBServiceList& services)
+std::shared_ptr<NBSunAndMoonViewController> showSunAndMoon(const NBServiceList& services)
 {
-    auto card = NBStripViewCellViewController::create<NBSunAndMoonViewController>(nullptr, nullptr, {}, std::make_shared<NBUserLocation>());
-    card->view()->setFrame({ 0, 0, NBSunAndMoonViewController::NibWidth, NBSunAndMoonViewController::NibHeight });
+    auto card = newCard<NBSunAndMoonViewController>([](auto& made) { made.view()->setFrame({ { 0, 0 }, CardSize }); });
     card->dataRetrievalDidCompleteWithServices(services, std::nullopt);
     card->stripViewCellWillActivate();
     return card;
 }
 
+// Every content of the new card is drawn anew by the screen's renderer.
 void SunAndMoonFirstFrame(benchmark::State& state)
 {
-    auto clock = benchClock();
     auto services = oneDay();
-    const plat::Size size { NBSunAndMoonViewController::NibWidth, NBSunAndMoonViewController::NibHeight };
-    // The screen's renderer outlives the cards it draws; each new card's contents are drawn anew.
-    plat::LayerRenderer renderer(size, 2);
-    for (auto _ : state) {
-        auto card = showCard(services);
+    auto stats = measureFirstFrames(state, CardSize, RendererLife::Shared, [&] { return showSunAndMoon(services); },
         // The timeline is skipped untimed: the frame is of the scene at rest.
-        state.PauseTiming();
-        clock->advance(20);
-        state.ResumeTiming();
-        card->view()->layoutIfNeeded();
-        benchmark::DoNotOptimize(renderer.render(*card->view()->layer()));
-        state.PauseTiming();
-        card.reset();
-        plat::RunLoop::main().runUntilIdle();
-        state.ResumeTiming();
-    }
-    state.counters["contents"] = renderer.lastStats().contentsDrawn;
-    state.SetLabel("goal: under 8 ms");
+        [](auto&) { benchClock()->advance(20); });
+    state.counters["contents"] = stats.contentsDrawn;
 }
 BENCHMARK(SunAndMoonFirstFrame)->Unit(benchmark::kMillisecond);
+const bool sunAndMoonFirstFrameGoal = goal("SunAndMoonFirstFrame", 8);
 
 void SunAndMoonAnimationFrame(benchmark::State& state)
 {
     auto clock = benchClock();
-    auto card = showCard(oneDay());
-    const plat::Size size { NBSunAndMoonViewController::NibWidth, NBSunAndMoonViewController::NibHeight };
-    plat::LayerRenderer renderer(size, 2);
+    auto card = showSunAndMoon(oneDay());
+    plat::LayerRenderer renderer(CardSize, 2);
     card->view()->layoutIfNeeded();
     renderer.render(*card->view()->layer());
     // The middle of the timeline: the fading sun crosses the top of the arc.
@@ -103,8 +75,8 @@ void SunAndMoonAnimationFrame(benchmark::State& state)
     }
     if (renderer.lastStats().reusedFrame)
         state.SkipWithError("the running scene's frame was not drawn anew");
-    state.SetLabel("goal: under 4 ms");
 }
 BENCHMARK(SunAndMoonAnimationFrame)->Unit(benchmark::kMillisecond);
+const bool sunAndMoonAnimationGoal = goal("SunAndMoonAnimationFrame", 4);
 
 }

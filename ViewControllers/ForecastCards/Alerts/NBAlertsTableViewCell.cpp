@@ -76,6 +76,7 @@ void NBAlertsTableViewCell::setupFonts()
     m_alertLabel->setFont(NBFont::regularAppFontWithMinSize(17, 20, 23));
     m_fullAlertText->setFont(NBFont::regularAppFontWithMinSize(11, 14, 17));
     m_summaryTextLabel->setFont(NBFont::mediumAppFontWithMinSize(13, 16, 19));
+    m_measuredTexts = {};
     setNeedsLayout();
 }
 
@@ -113,16 +114,20 @@ double NBAlertsTableViewCell::layoutTexts(double width)
     if (!m_alertLabel)
         return 0;
     double textWidth = std::max(0.0, width - 2 * HorizontalInset);
-    auto place = [&](plat::Label& label, double top) {
-        double height = label.text().empty() ? 0 : std::ceil(label.sizeThatFits({ textWidth, 10000 }).height);
-        label.setFrame({ HorizontalInset, top, textWidth, height });
-        return height;
+    auto place = [&](plat::Label& label, MeasuredText& measured, double top) {
+        if (measured.width != textWidth || measured.text != label.text()) {
+            measured.text = label.text();
+            measured.width = textWidth;
+            measured.height = measured.text.empty() ? 0 : std::ceil(label.sizeThatFits({ textWidth, 10000 }).height);
+        }
+        label.setFrame({ HorizontalInset, top, textWidth, measured.height });
+        return measured.height;
     };
     double y = TopInset;
-    y += place(*m_alertLabel, y);
+    y += place(*m_alertLabel, m_measuredTexts[0], y);
     y += Spacing;
-    y += place(*m_summaryTextLabel, y);
-    double full = place(*m_fullAlertText, y + Spacing);
+    y += place(*m_summaryTextLabel, m_measuredTexts[1], y);
+    double full = place(*m_fullAlertText, m_measuredTexts[2], y + Spacing);
     if (full > 0)
         y += Spacing + full;
     y += BottomInset;

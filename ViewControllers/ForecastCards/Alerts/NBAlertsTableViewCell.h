@@ -4,8 +4,10 @@
 #include "Platform/Foundation/ObserverToken.h"
 #include "Platform/UI/TableViewCell.h"
 
+#include <array>
 #include <memory>
 #include <optional>
+#include <string>
 
 class NBSeparatorView;
 class NBTintedLabel;
@@ -65,4 +67,12 @@ private:
     std::shared_ptr<plat::Label> m_summaryTextLabel;
     std::shared_ptr<plat::Label> m_fullAlertText;
     std::shared_ptr<NBSeparatorView> m_dottedSeparatorView;
+    /// Each label's last measured text, width and height: a row laid out again (reloaded, or laid
+    /// out after its height was asked) measures no text twice. Forgotten when the fonts change.
+    struct MeasuredText {
+        std::string text;
+        double width { -1 };
+        double height { 0 };
+    };
+    std::array<MeasuredText, 3> m_measuredTexts;
 };

@@ -447,30 +447,48 @@ void NBWeatherBubblesViewController::scrollViewWillEndDragging(plat::ScrollView&
         return;
     const double proposed = targetContentOffset.x;
     const double v = velocity.x;
-    const double y = collection->bounds().height() / 2;
-    auto path = collection->indexPathForItemAtPoint({ proposed, y });
+    const std::size_t count = collection->numberOfItemsInSection(0);
+    // The bubbles trail a scroll on their springs, so where they stand as the finger lifts is up
+    // to a bubble behind where they rest: the slot under a point comes from the resting frames.
+    auto slotAt = [&](double x) -> std::optional<plat::IndexPath> {
+        for (std::size_t item = 0; item < count; ++item) {
+            auto attributes = collection->layoutAttributesForItemAtIndexPath({ .item = item, .section = 0 });
+            if (attributes && attributes->frame().minX() <= x && x < attributes->frame().maxX())
+                return plat::IndexPath { .item = item, .section = 0 };
+        }
+        return std::nullopt;
+    };
+    const double contentWidth = collection->collectionViewLayout() ? collection->collectionViewLayout()->collectionViewContentSize().width : 0;
+    auto path = slotAt(proposed);
     if (!path) {
         // Without a direction there is nowhere to look: the flick rests where it was going.
         if (!(v != 0) || !std::isfinite(v) || !std::isfinite(proposed))
             return;
         const double step = FlickSearchStep * (v > 0 ? 1 : -1);
-        const double contentWidth = collection->collectionViewLayout() ? collection->collectionViewLayout()->collectionViewContentSize().width : 0;
         for (double x = proposed + step; !path; x += step) {
             if (x < 0 || x > contentWidth)
                 return;
-            path = collection->indexPathForItemAtPoint({ x, y });
+            path = slotAt(x);
         }
     }
     auto attributes = collection->layoutAttributesForItemAtIndexPath(*path);
     if (!attributes)
         return;
     auto frame = attributes->frame();
-    std::size_t last = collection->numberOfItemsInSection(path->section);
-    if (proposed > frame.midX() && path->item + 1 < last) {
+    if (proposed > frame.midX() && path->item + 1 < count) {
         if (auto next = collection->layoutAttributesForItemAtIndexPath({ .item = path->item + 1, .section = path->section }))
             frame = next->frame();
     }
-    targetContentOffset.x = frame.minX() - collection->contentInset().left;
+    // The row's end need not fall on a slot (the insets are set for the width the card loaded
+    // at): a flick the scroll view stopped at the end rests there, the right hint hidden, and a
+    // slot near the end that cannot come to the left edge gives the end rather than a place past it.
+    const auto inset = collection->contentInset();
+    const double end = std::max(-inset.left, contentWidth + inset.right - collection->bounds().width());
+    if (std::fabs(proposed - end) < 0.5) {
+        targetContentOffset.x = end;
+        return;
+    }
+    targetContentOffset.x = std::min(frame.minX() - inset.left, end);
 }
 
 // MARK: Delegates

@@ -404,11 +404,11 @@ TEST_F(NBWeatherBubblesViewControllerTest, AFlickComesToRestWithAWholeBubbleAtTh
         double proposed;
         double rests;
     };
-    // Items 80 wide from 0; the plus (9) spans 720–800.
+    // Items 80 wide from 0; the plus (9) spans 720–800, so the row's end rests at 480.
     const Case cases[] = {
         { "before a bubble's middle", 1, 100, 80 },
         { "past a bubble's middle: the next", 1, 130, 160 },
-        { "past the plus's middle: the plus", 1, 770, 720 },
+        { "past the plus's middle: the row's end, not past it", 1, 770, 480 },
         { "past the end, flicked on", 2, 810, 810 },
         { "past the end, flicked back: beyond the content, left alone", -2, 810, 810 },
         { "before the start, flicked back", -2, -30, -30 },
@@ -423,6 +423,59 @@ TEST_F(NBWeatherBubblesViewControllerTest, AFlickComesToRestWithAWholeBubbleAtTh
         EXPECT_EQ(target.y, 7) << "the y is left alone";
     }
 
+    // Wider than the width the card loaded at, the row's end (440) falls inside the sixth slot:
+    // a flick that reaches it rests there, not a slot short with the right hint showing.
+    card->view()->setFrame({ 0, 0, 360, card->view()->frame().height() });
+    window->layoutIfNeeded();
+    ASSERT_EQ(view.maximumContentOffset().x, 440);
+    plat::Point end { 440, 0 };
+    card->scrollViewWillEndDragging(view, { 1, 0 }, end);
+    EXPECT_EQ(end.x, 440);
+    scrollTo(end.x);
+    EXPECT_TRUE(card->rightScrollingIndicator()->isHidden());
+
+}
+
+TEST_F(NBWeatherBubblesViewControllerTest, AQuickSwipeRestsAtTheRowsEndWithItsHintHidden)
+{
+    // The bubbles trail a scroll on their springs, so when the finger lifts they stand up to a
+    // bubble behind their slots; where the row rests comes from the slots and the row's ends.
+    struct Case {
+        const char* what;
+        double startOffset;
+        double fromX, toX;
+        int moves;
+        double rests;
+        bool leftHintHidden, rightHintHidden;
+    };
+    const Case cases[] = {
+        { "a quick swipe to the end", 0, 300, 20, 18, 480, false, true },
+        { "a flick to the end", 0, 300, 24, 6, 480, false, true },
+        { "a quick swipe back to the start", 480, 20, 300, 18, 0, true, false },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        scrollTo(c.startOffset);
+        window->touchDown({ c.fromX, RingY });
+        for (int i = 1; i <= c.moves; ++i) {
+            window->touchMove({ c.fromX + (c.toX - c.fromX) * i / c.moves, RingY });
+            advance(plat::TouchScript::moveInterval);
+        }
+        // As the finger lifts, the scroll's end at the row's end stays there.
+        for (double proposed : { 0.0, 80.0, 400.0, 480.0 }) {
+            plat::Point target { proposed, 0 };
+            card->scrollViewWillEndDragging(*row(), { c.toX < c.fromX ? 2.0 : -2.0, 0 }, target);
+            EXPECT_EQ(target.x, proposed) << "while the bubbles trail the scroll";
+        }
+        window->touchUp({ c.toX, RingY });
+        // The deceleration runs frame by frame, as the display drives it.
+        for (int frame = 0; frame < 240; ++frame)
+            advance(1.0 / 60);
+        window->layoutIfNeeded();
+        EXPECT_NEAR(row()->contentOffset().x, c.rests, 0.5);
+        EXPECT_EQ(card->leftScrollingIndicator()->isHidden(), c.leftHintHidden);
+        EXPECT_EQ(card->rightScrollingIndicator()->isHidden(), c.rightHintHidden);
+    }
 }
 
 TEST_F(NBWeatherBubblesViewControllerTest, TheBubblesSlideInOncePerPlacementWhenATenthIsOnScreen)

@@ -1,0 +1,143 @@
+#include "ForecastCardsBenchSupport.h"
+
+#include "Platform/Foundation/Container.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <iomanip>
+#include <map>
+#include <unistd.h>
+#include <utility>
+#include <vector>
+
+namespace cards_bench {
+
+namespace {
+
+std::vector<std::pair<std::string, double>>& goals()
+{
+    static std::vector<std::pair<std::string, double>> table;
+    return table;
+}
+
+std::filesystem::path benchFolder() { return std::filesystem::temp_directory_path() / ("veldrin-cards-bench-" + std::to_string(::getpid())); }
+
+/// Prints the runs as the console does, then each case's median over its repetitions against its
+/// goal: CPU time, which the goals are set in, and the wall time beside it.
+class GoalReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (auto& run : runs) {
+            if (run.error_occurred)
+                continue;
+            // Each repetition, or only the median where the run reports aggregates alone.
+            bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+            if (run.run_type != Run::RT_Iteration && !median)
+                continue;
+            double toSeconds = 1 / benchmark::GetTimeUnitMultiplier(run.time_unit);
+            auto& times = median ? m_medians[run.run_name.function_name] : m_times[run.run_name.function_name];
+            times.cpu.push_back(run.GetAdjustedCPUTime() * toSeconds);
+            times.wall.push_back(run.GetAdjustedRealTime() * toSeconds);
+        }
+    }
+
+    void Finalize() override
+    {
+        ConsoleReporter::Finalize();
+        auto& out = GetOutputStream();
+        out << "\n" << std::fixed << std::setprecision(2);
+        for (const auto& [name, goalMs] : goals()) {
+            auto it = m_times.find(name);
+            if (it == m_times.end() && (it = m_medians.find(name)) == m_medians.end())
+                continue;
+            double cpu = median(it->second.cpu) * 1e3;
+            out << name << ": " << cpu << " ms CPU, " << median(it->second.wall) * 1e3 << " ms wall, " << it->second.cpu.size()
+                << " figures (goal: under " << goalMs << " ms) " << (cpu < goalMs ? "met" : "MISSED") << "\n";
+        }
+    }
+
+private:
+    static double median(std::vector<double> values)
+    {
+        std::ranges::sort(values);
+        return values[values.size() / 2];
+    }
+
+    struct Times {
+        std::vector<double> cpu;
+        std::vector<double> wall;
+    };
+    std::map<std::string, Times> m_times;
+    std::map<std::string, Times> m_medians;
+};
+
+}
+
+std::shared_ptr<plat::ManualClock> benchClock()
+{
+    static auto clock = plat::ManualClock::create();
+    plat::RunLoop::main().setClock(clock);
+    return clock;
+}
+
+void warmAllocator()
+{
+    static bool done = [] {
+        void* block = std::malloc(16 << 20);
+        benchmark::DoNotOptimize(block);
+        std::free(block);
+        return true;
+    }();
+    (void)done;
+}
+
+bool goal(const std::string& caseName, double milliseconds)
+{
+    goals().emplace_back(caseName, milliseconds);
+    return true;
+}
+
+std::shared_ptr<NBUserLocation> locationWithKey(const char* key)
+{
+    auto location = std::make_shared<NBUserLocation>();
+    if (key) {
+        NBLocation place;
+        place.setKey(std::string(key));
+        location->setLocation(place);
+    }
+    return location;
+}
+
+void measureScrollSteps(benchmark::State& state, plat::ScrollView& strip, plat::View& root, plat::LayerRenderer& renderer, double step)
+{
+    strip.setDragging(true);
+    for (auto _ : state) {
+        auto offset = strip.contentOffset();
+        if (offset.x + step > strip.maximumContentOffset().x || offset.x + step < strip.minimumContentOffset().x)
+            step = -step;
+        strip.setContentOffset({ offset.x + step, 0 });
+        root.layoutIfNeeded();
+        benchmark::DoNotOptimize(renderer.render(*root.layer()));
+    }
+    strip.setDragging(false);
+}
+
+}
+
+int main(int argc, char** argv)
+{
+    plat::RunLoop::main();
+    cards_bench::benchClock();
+    // Whatever a card stores goes to a folder of this run's own.
+    plat::Container::setCurrent(cards_bench::benchFolder(), "cards-bench");
+    benchmark::Initialize(&argc, argv);
+    cards_bench::GoalReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    std::error_code error;
+    std::filesystem::remove_all(cards_bench::benchFolder(), error);
+    return 0;
+}
