@@ -56,12 +56,16 @@ constexpr double Speed = 300;
 constexpr TimeInterval HoldStill = 0.15;
 constexpr TimeInterval Settle = 0.25;
 // Content that moved the finger's distance lands within a point; the rest is the scroll view's own
-// (rubber band, an inset that changed). The drags stay in the middle of the scroll view's visible
-// height, clear of the bars that sit over its edges.
+// (rubber band, an inset that changed). The finger keeps a tenth of the scroll view's visible
+// height away from its edges, clear of the bars that sit over them, and moves at most 0.6 of it.
 constexpr double Tolerance = 0.5;
+constexpr double Margin = 0.1;
 constexpr double Reach = 0.6;
-constexpr int MostDrags = 8;
+constexpr int MostDrags = 12;
 constexpr int MostWaits = 40;
+// Where the drags are centred, as fractions of the visible height: a drag that began on something
+// that keeps the touch (a control, a horizontal strip) is tried again lower, then higher.
+constexpr double Centres[] = { 0.5, 0.75, 0.25 };
 
 // The first view in sight with the identifier, depth first: not hidden, not transparent, and its
 // middle inside the screen's width (neighbouring pages keep their views beside the screen).
@@ -97,6 +101,7 @@ struct Progress {
     std::optional<double> lastTop;
     int drags { 0 };
     int waits { 0 };
+    std::size_t centre { 0 };
 };
 
 void pass(const std::shared_ptr<Progress>& progress)
@@ -121,7 +126,9 @@ void pass(const std::shared_ptr<Progress>& progress)
     double distance = top - argument(c, 1);
     if (std::fabs(distance) <= Tolerance)
         return progress->next();
-    if ((progress->lastTop && std::fabs(*progress->lastTop - top) <= Tolerance) || progress->drags == MostDrags) {
+    if (progress->lastTop && std::fabs(*progress->lastTop - top) <= Tolerance)
+        ++progress->centre;
+    if (progress->centre == std::size(Centres) || progress->drags == MostDrags) {
         char stop[32];
         std::snprintf(stop, sizeof stop, "%.1f", top);
         log(where() + " stops at y " + stop + ", not " + c.arguments.at(1));
@@ -133,11 +140,13 @@ void pass(const std::shared_ptr<Progress>& progress)
     Rect lane = scrollView->convertRectTo(scrollView->bounds(), nullptr);
     double laneTop = std::max(lane.origin.y, 0.0);
     double laneBottom = std::min(lane.origin.y + lane.size.height, window->bounds().size.height);
-    double reach = std::max(0.0, laneBottom - laneTop) * Reach;
+    double height = std::max(0.0, laneBottom - laneTop);
+    double centre = laneTop + height * Centres[progress->centre];
+    double room = 2 * std::min(centre - (laneTop + height * Margin), laneBottom - height * Margin - centre);
+    double reach = std::clamp(room, 0.0, height * Reach);
     double step = std::clamp(distance, -reach, reach);
-    double middle = (laneTop + laneBottom) / 2;
-    Point from { argument(c, 0), middle + step / 2 };
-    Point to { from.x, middle - step / 2 };
+    Point from { argument(c, 0), centre + step / 2 };
+    Point to { from.x, centre - step / 2 };
     TimeInterval duration = std::fabs(step) / Speed;
     TouchScript::drag(window, from, to, duration, 0, false);
     RunLoop::main().scheduleAfter(duration + HoldStill, [progress, to] {
