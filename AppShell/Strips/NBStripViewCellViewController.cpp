@@ -66,16 +66,17 @@ void NBStripViewCellViewController::loadData()
 
 void NBStripViewCellViewController::loadView()
 {
-    if (!plat::NibRegistry::hasNib(className())) {
-        plat::ViewController::loadView();
-        return;
-    }
-    auto nib = plat::NibRegistry::load(className(), shared_from_this());
-    // The nib sets its owner's view itself, as a nib's owner outlet would; else its first view.
-    if (!isViewLoaded() && nib) {
-        if (auto view = nib->firstTopLevelObject<plat::View>())
-            setView(view);
+    if (plat::NibRegistry::hasNib(className())) {
+        auto nib = plat::NibRegistry::load(className(), shared_from_this());
+        // The nib sets its owner's view itself, as a nib's owner outlet would; else its first view.
+        if (!isViewLoaded() && nib) {
+            if (auto view = nib->firstTopLevelObject<plat::View>())
+                setView(view);
+        }
     }
     if (!isViewLoaded())
         plat::ViewController::loadView();
+    // Screen scripts and tests find a card by its kind, wherever the cards above have put it.
+    if (view()->accessibilityIdentifier().empty())
+        view()->setAccessibilityIdentifier(className());
 }

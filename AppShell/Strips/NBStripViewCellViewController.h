@@ -37,7 +37,8 @@ class View;
 ///
 /// Made only through `create`: `Card` is this class or a subclass whose constructor takes the
 /// `CreationKey` and passes it on. The view is the nib named after `className()` when one is
-/// registered, else a plain view. Main thread only.
+/// registered, else a plain view; unless the nib gave it one, its accessibility identifier is
+/// `className()`, so scripts and tests can find the card. Main thread only.
 class NBStripViewCellViewController : public plat::ViewController
     , public NBRefreshableHelperDelegate
     , public NBHasUserLocation {

@@ -2,10 +2,12 @@
 
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/UI/Application.h"
+#include "Platform/UI/ScrollView.h"
 #include "Platform/UI/TextField.h"
 #include "Platform/UI/TouchScript.h"
 #include "Platform/UI/Window.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -41,7 +43,119 @@ struct CommandKind {
     // Plays the command and answers how long the script waits before the next one; null for the
     // commands only a handler plays.
     TimeInterval (*play)(const ScriptRunner::Command&) { nullptr };
+    // For a command whose length only shows while it plays: it calls `next` once, when it is done.
+    void (*playThen)(const ScriptRunner::Command&, std::function<void()> next) { nullptr };
 };
+
+// scroll-to: the drags that bring a view to a given height on the screen.
+namespace scrollTo {
+
+// A finger's pace, the stillness before it lifts (so the scroll view sees no flick and stops
+// where the finger left it), and the pause before the result is measured.
+constexpr double Speed = 300;
+constexpr TimeInterval HoldStill = 0.15;
+constexpr TimeInterval Settle = 0.25;
+// Content that moved the finger's distance lands within a point; the rest is the scroll view's own
+// (rubber band, an inset that changed). The finger keeps a tenth of the scroll view's visible
+// height away from its edges, clear of the bars that sit over them, and moves at most 0.6 of it.
+constexpr double Tolerance = 0.5;
+constexpr double Margin = 0.1;
+constexpr double Reach = 0.6;
+constexpr int MostDrags = 12;
+constexpr int MostWaits = 40;
+// Where the drags are centred, as fractions of the visible height: a drag that began on something
+// that keeps the touch (a control, a horizontal strip) is tried again lower, then higher.
+constexpr double Centres[] = { 0.5, 0.75, 0.25 };
+
+// The first view in sight with the identifier, depth first: not hidden, not transparent, and its
+// middle inside the screen's width (neighbouring pages keep their views beside the screen).
+std::shared_ptr<View> viewInSight(const std::shared_ptr<View>& view, const std::string& id, const Rect& screen)
+{
+    if (view->isHidden() || view->alpha() < 0.01)
+        return nullptr;
+    if (view->accessibilityIdentifier() == id) {
+        Rect frame = view->convertRectTo(view->bounds(), nullptr);
+        double middle = frame.origin.x + frame.size.width / 2;
+        if (middle >= screen.origin.x && middle < screen.origin.x + screen.size.width)
+            return view;
+    }
+    for (auto& subview : view->subviews()) {
+        if (auto found = viewInSight(subview, id, screen))
+            return found;
+    }
+    return nullptr;
+}
+
+std::shared_ptr<ScrollView> verticalScrollViewAround(const View& view)
+{
+    for (auto above = view.superview(); above; above = above->superview()) {
+        if (auto scrollView = std::dynamic_pointer_cast<ScrollView>(above); scrollView && scrollView->scrollsVertically())
+            return scrollView;
+    }
+    return nullptr;
+}
+
+struct Progress {
+    ScriptRunner::Command command;
+    std::function<void()> next;
+    std::optional<double> lastTop;
+    int drags { 0 };
+    int waits { 0 };
+    std::size_t centre { 0 };
+};
+
+void pass(const std::shared_ptr<Progress>& progress)
+{
+    const ScriptRunner::Command& c = progress->command;
+    const std::string& id = c.arguments.at(2);
+    auto where = [&] { return "line " + std::to_string(c.line) + ": \"" + id + "\""; };
+    auto window = Window::keyWindow();
+    auto view = window ? viewInSight(window, id, window->bounds()) : nullptr;
+    auto scrollView = view ? verticalScrollViewAround(*view) : nullptr;
+    if (!scrollView) {
+        log(where() + (view ? " is in no scroll view that scrolls up and down" : " is not in sight"));
+        return progress->next();
+    }
+    // A bounce back from past the end is measured once it is over.
+    if ((scrollView->isDragging() || scrollView->isDecelerating()) && progress->waits < MostWaits) {
+        ++progress->waits;
+        RunLoop::main().scheduleAfter(Settle, [progress] { pass(progress); });
+        return;
+    }
+    double top = view->convertPointTo(view->bounds().origin, nullptr).y;
+    double distance = top - argument(c, 1);
+    if (std::fabs(distance) <= Tolerance)
+        return progress->next();
+    if (progress->lastTop && std::fabs(*progress->lastTop - top) <= Tolerance)
+        ++progress->centre;
+    if (progress->centre == std::size(Centres) || progress->drags == MostDrags) {
+        char stop[32];
+        std::snprintf(stop, sizeof stop, "%.1f", top);
+        log(where() + " stops at y " + stop + ", not " + c.arguments.at(1));
+        return progress->next();
+    }
+    progress->lastTop = top;
+    ++progress->drags;
+
+    Rect lane = scrollView->convertRectTo(scrollView->bounds(), nullptr);
+    double laneTop = std::max(lane.origin.y, 0.0);
+    double laneBottom = std::min(lane.origin.y + lane.size.height, window->bounds().size.height);
+    double height = std::max(0.0, laneBottom - laneTop);
+    double centre = laneTop + height * Centres[progress->centre];
+    double room = 2 * std::min(centre - (laneTop + height * Margin), laneBottom - height * Margin - centre);
+    double reach = std::clamp(room, 0.0, height * Reach);
+    double step = std::clamp(distance, -reach, reach);
+    Point from { argument(c, 0), centre + step / 2 };
+    Point to { from.x, centre - step / 2 };
+    TimeInterval duration = std::fabs(step) / Speed;
+    TouchScript::drag(window, from, to, duration, 0, false);
+    RunLoop::main().scheduleAfter(duration + HoldStill, [progress, to] {
+        TouchScript::lift(Window::keyWindow(), to);
+        RunLoop::main().scheduleAfter(Settle, [progress] { pass(progress); });
+    });
+}
+
+}
 
 constexpr CommandKind commandKinds[] = {
     { .name = "wait", .numbers = 1, .lastNumberIsTime = true, .play = [](const ScriptRunner::Command& c) { return argument(c, 0); } },
@@ -89,6 +203,12 @@ constexpr CommandKind commandKinds[] = {
             else
                 log("line " + std::to_string(c.line) + ": no text field has the keyboard");
             return 0.1;
+        } },
+    // Drags the vertical scroll view around the view with the identifier, along x = X, until the
+    // view's top is at y = Y on the screen: however far cards above it have pushed it.
+    { .name = "scroll-to", .numbers = 2, .restOfLine = true,
+        .playThen = [](const ScriptRunner::Command& c, std::function<void()> next) {
+            scrollTo::pass(std::make_shared<scrollTo::Progress>(scrollTo::Progress { .command = c, .next = std::move(next) }));
         } },
     { .name = "screenshot", .restOfLine = true },
     { .name = "background",
@@ -218,12 +338,15 @@ void ScriptRunner::step(const std::shared_ptr<State>& state)
     const CommandKind& kind = *commandKind(command.name); // the parser let only known ones in
     TimeInterval duration = 0;
     auto handler = state->handlers.find(command.name);
-    if (handler != state->handlers.end() && handler->second)
+    if (handler != state->handlers.end() && handler->second) {
         handler->second(command);
-    else if (kind.play)
+    } else if (kind.playThen) {
+        return kind.playThen(command, [state] { RunLoop::main().post([state] { step(state); }); });
+    } else if (kind.play) {
         duration = kind.play(command);
-    else if (!kind.endsScript)
+    } else if (!kind.endsScript) {
         log("line " + std::to_string(command.line) + ": nothing handles \"" + command.name + "\"; skipped");
+    }
     if (kind.endsScript)
         return finish();
     RunLoop::main().scheduleAfter(duration, [state] { step(state); });

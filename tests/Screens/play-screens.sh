@@ -7,7 +7,9 @@ set -euo pipefail
 veldrin="$(realpath "$1")" service="$2" out="$3"
 shift 3
 here="$(cd "$(dirname "$0")" && pwd)"
-scripts=("$@")
+scripts=()
+# The app plays from OUT_DIR, so a script named relative to here is made absolute first.
+for script in "$@"; do scripts+=("$(realpath "$script")"); done
 if [ ${#scripts[@]} -eq 0 ]; then scripts=("$here"/*.script); fi
 clock=1418000000   # 2014-12-08 00:53:20 UTC, the service's fixed time too
 mkdir -p "$out"
@@ -37,6 +39,9 @@ for script in "${scripts[@]}"; do
   program="$(sed -n 's/^# program: //p' "$script")"
   exe="$veldrin" tiles=(--tiles "$url")
   if [ -n "$program" ]; then exe="$(dirname "$veldrin")/$program" tiles=(); fi
+  # A run that fails must not pass on the PNGs an earlier one left.
+  rm -f "$out/$name.1.png" "$out/$name.2.png"
+  runs_failed=0
   for run in 1 2; do
     home="$(mktemp -d)"
     # A script's own screenshots (named relative to the working folder) land beside the final one.
@@ -44,13 +49,15 @@ for script in "${scripts[@]}"; do
     # another's locations.
     if ! (cd "$out" && VELDRIN_CLOUD_DIR="$home/cloud" "$exe" --home "$home" --service "$url" "${tiles[@]}" --clock "$clock" \
         --location 40.015,-105.27 --script "$script" --screenshot "$out/$name.$run.png"); then
-      echo "$name: run $run failed"
+      echo "$name: run $run failed"; runs_failed=1
     fi
     rm -rf "$home"
   done
   stop_service
   size="$(od -An -tu1 -j16 -N8 "$out/$name.1.png" 2>/dev/null | tr -s ' ' | sed 's/^ //')"
-  if [ "$size" != "0 0 2 128 0 0 4 112" ]; then
+  if [ "$runs_failed" -ne 0 ]; then
+    failed=$((failed + 1))
+  elif [ "$size" != "0 0 2 128 0 0 4 112" ]; then
     echo "$name: not a 640 x 1136 PNG"; failed=$((failed + 1))
   elif ! cmp -s "$out/$name.1.png" "$out/$name.2.png"; then
     echo "$name: two runs drew different screens"; failed=$((failed + 1))

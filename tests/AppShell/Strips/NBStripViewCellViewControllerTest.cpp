@@ -134,9 +134,11 @@ TEST_F(NBStripViewCellViewControllerTest, TheViewComesFromTheNibNamedAfterTheCar
     plat::NibRegistry::registerNib(NBTestCard::ClassName, [&](plat::Nib& nib) { nib.addTopLevelObject(fromNib); });
     auto card = makeCard(makeTestUserLocation("K"));
     EXPECT_EQ(card->view(), fromNib);
+    EXPECT_EQ(fromNib->accessibilityIdentifier(), NBTestCard::ClassName) << "scripts find a card by its kind";
     plat::NibRegistry::registerNib(NBTestCard::ClassName, nullptr);
 
     auto plain = NBStripViewCellViewController::createWithUserLocation(makeTestUserLocation("K"));
     EXPECT_TRUE(plain->view()) << "no nib: a plain view";
+    EXPECT_EQ(plain->view()->accessibilityIdentifier(), NBStripViewCellViewController::ClassName);
     EXPECT_EQ(plain->refreshKey(), "K");
 }

@@ -4,6 +4,7 @@
 #include "Platform/UI/Control.h"
 #include "Platform/UI/LongPressGestureRecognizer.h"
 #include "Platform/UI/PanGestureRecognizer.h"
+#include "Platform/UI/ScrollView.h"
 #include "Platform/UI/TextField.h"
 #include "Platform/UI/Window.h"
 #include "tests/Support/ManualClockTest.h"
@@ -146,6 +147,60 @@ TEST_F(ScriptRunnerTest, TypesIntoTheFieldWithTheKeyboardAndPressesReturn)
     EXPECT_FALSE(ScriptRunner::parse("return now", &error));
     EXPECT_FALSE(ScriptRunner::parse("type", &error));
     EXPECT_EQ(error.localizedDescription(), "line 1: type needs an argument");
+}
+
+TEST_F(ScriptRunnerTest, ScrollsTheViewInSightToAHeightHoweverFarItIs)
+{
+    auto window = Window::create({ 0, 0, 320, 568 });
+    window->makeKeyAndVisible();
+    // A neighbouring page beside the screen and a hidden view carry the same identifier first.
+    auto beside = ScrollView::create({ 320, 0, 320, 568 });
+    beside->setContentSize({ 320, 3000 });
+    auto twin = View::create({ 0, 0, 320, 200 });
+    twin->setAccessibilityIdentifier("Card");
+    beside->addSubview(twin);
+    window->addSubview(beside);
+    auto page = ScrollView::create({ 0, 0, 320, 568 });
+    page->setContentSize({ 320, 3000 });
+    auto hidden = View::create({ 0, 0, 320, 200 });
+    hidden->setAccessibilityIdentifier("Card");
+    hidden->setHidden(true);
+    page->addSubview(hidden);
+    auto card = View::create({ 0, 1500, 320, 200 });
+    card->setAccessibilityIdentifier("Card");
+    page->addSubview(card);
+    window->addSubview(page);
+    Application::shared().launch();
+
+    // Far down (several drags), then past the end of the content (it stops at the end), then a
+    // view nowhere: each is reported at the next command, which waits for the drags to end.
+    auto script = ScriptRunner::parse("scroll-to 160 100 Card\npush 1\nscroll-to 160 -1000 Card\npush 2\n"
+                                      "scroll-to 160 100 Nowhere\npush 3\n");
+    ASSERT_TRUE(script);
+    EXPECT_EQ(script->commands()[0].arguments, (std::vector<std::string> { "160", "100", "Card" }));
+    struct Seen {
+        double top;
+        bool moving;
+    };
+    std::vector<Seen> seen;
+    script->setHandler("push", [&](const ScriptRunner::Command&) {
+        seen.push_back({ card->convertPointTo({}, nullptr).y, page->isDragging() || page->isDecelerating() });
+    });
+    bool finished = false;
+    script->start([&] { finished = true; });
+    for (int i = 0; i < 400 && !finished; ++i)
+        advance(0.1);
+    ASSERT_TRUE(finished);
+    ASSERT_EQ(seen.size(), 3u);
+    EXPECT_NEAR(seen[0].top, 100, 0.5);
+    EXPECT_FALSE(seen[0].moving) << "held still before the lift: no flick carries it on";
+    EXPECT_NEAR(seen[1].top, 1500 - (3000 - 568), 0.5);
+    EXPECT_NEAR(seen[2].top, seen[1].top, 0.5);
+    EXPECT_EQ(beside->contentOffset().y, 0);
+
+    Error error;
+    EXPECT_FALSE(ScriptRunner::parse("scroll-to 160 100", &error));
+    EXPECT_EQ(error.localizedDescription(), "line 1: scroll-to needs an argument");
 }
 
 }
