@@ -13,8 +13,9 @@
 // of the repetitions and their spread (lowest and highest), so one slow run cannot pass for the
 // figure.
 //
-// The goals are judged on CPU time: other work on a loaded machine stretches wall time several
-// times over. The stores and the transfers measure the CPU time of the whole process (the disk
+// The repetitions of all cases are shuffled, so load that comes and goes during a run falls on both
+// sides of a comparison alike. The goals are judged on CPU time: other work on a loaded machine
+// stretches wall time several times over. The stores and the transfers measure the CPU time of the whole process (the disk
 // writer, the transfer thread, the pool, and the loopback server, which both sides of a comparison
 // share alike); the drain after them is measured apart, in wall and CPU time.
 
@@ -37,6 +38,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <cstring>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
@@ -553,6 +555,9 @@ public:
         auto largest = find("BM_StoreInto/entries:100000");
         if (smallest && largest)
             out << "store cost, 100 000 / 100 entries: " << largest->cpu / smallest->cpu << " (wall " << largest->wall / smallest->wall << "; goal: under 2)\n";
+        // The services' side is judged with its drain: with few services nearly all of the disk
+        // writes come after the last completion, with many they overlap the transfers, so the timed
+        // part alone would count the writes of the large case and not those of the small one.
         std::optional<double> tenServices;
         for (auto [args, label] : { std::pair { "prompt:0/services:200", "200 services, stock server (goal: under 1.2)" },
                  std::pair { "prompt:1/services:10", "10 services, prompt server" }, std::pair { "prompt:1/services:200", "200 services, prompt server" },
@@ -561,9 +566,9 @@ public:
             auto direct = find(std::string("BM_DirectCurlFiveAtATime/") + args);
             if (!services || !direct)
                 continue;
-            auto ratio = services->cpu / direct->cpu;
-            out << "services / direct transfers, " << label << ": " << ratio << " (wall " << services->wall / direct->wall << "), with the drain "
-                << (services->cpu + services->drainCPU) / direct->cpu << " (wall " << (services->wall + services->drainWall) / direct->wall << ")";
+            auto ratio = (services->cpu + services->drainCPU) / direct->cpu;
+            out << "services / direct transfers, " << label << ": " << ratio << " with the drain (wall " << (services->wall + services->drainWall) / direct->wall
+                << "); timed part alone " << services->cpu / direct->cpu << " (wall " << services->wall / direct->wall << ")";
             if (std::string(args).starts_with("prompt:1")) {
                 if (!tenServices)
                     tenServices = ratio;
@@ -626,6 +631,16 @@ private:
 int main(int argc, char** argv)
 {
     plat::RunLoop::main();
+    // The repetitions of all cases run in a shuffled order, so that a change in the machine's
+    // load during the run falls on both sides of each comparison alike rather than on whichever
+    // side ran last.
+    std::vector<char*> arguments(argv, argv + argc);
+    std::string interleave = "--benchmark_enable_random_interleaving=true";
+    if (std::none_of(arguments.begin(), arguments.end(), [](const char* argument) { return std::strstr(argument, "random_interleaving") != nullptr; }))
+        arguments.insert(arguments.begin() + 1, interleave.data());
+    argc = static_cast<int>(arguments.size());
+    arguments.push_back(nullptr);
+    argv = arguments.data();
     benchmark::Initialize(&argc, argv);
     GoalReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
