@@ -9,6 +9,8 @@
 #include "NBKit/Model/NBUnitPreferences.h"
 #include "Platform/Foundation/Container.h"
 
+#include "bench/MedianTable.h"
+
 #include <benchmark/benchmark.h>
 #include <nlohmann/json.hpp>
 
@@ -200,4 +202,7 @@ BENCHMARK(BM_JsonToRecords)->Unit(benchmark::kMicrosecond);
 
 }
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    return bench::runWithMedianTable(argc, argv);
+}

@@ -12,6 +12,12 @@
 // Every case runs a fixed number of iterations, repeated; the table at the end gives the median
 // of the repetitions and their spread (lowest and highest), so one slow run cannot pass for the
 // figure.
+//
+// The repetitions of all cases are shuffled, so load that comes and goes during a run falls on both
+// sides of a comparison alike. The goals are judged on CPU time: other work on a loaded machine
+// stretches wall time several times over. The stores and the transfers measure the CPU time of the whole process (the disk
+// writer, the transfer thread, the pool, and the loopback server, which both sides of a comparison
+// share alike); the drain after them is measured apart, in wall and CPU time.
 
 #include "NBKit/Cache/NBEntityReference.h"
 #include "NBKit/Cache/NBGenericArchiveDAO.h"
@@ -32,6 +38,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <cstring>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
@@ -43,6 +50,7 @@
 #include <optional>
 #include <random>
 #include <thread>
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace {
@@ -218,6 +226,35 @@ std::vector<std::string> randomIds(std::size_t count, std::uint64_t seed)
     return ids;
 }
 
+// The CPU time of the whole process so far, every thread's.
+double processCPUSeconds()
+{
+    rusage usage {};
+    ::getrusage(RUSAGE_SELF, &usage);
+    auto seconds = [](const timeval& time) { return static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_usec) / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+// Waits for the shared cache's queued disk writes outside the timing, adding the wall and CPU time
+// they took to the totals.
+void drainOutsideTiming(benchmark::State& state, double& drainedMs, double& drainedCPUms)
+{
+    state.PauseTiming();
+    auto start = std::chrono::steady_clock::now();
+    auto cpuStart = processCPUSeconds();
+    nb_sharedCache()->flush();
+    drainedMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    drainedCPUms += (processCPUSeconds() - cpuStart) * 1e3;
+    state.ResumeTiming();
+}
+
+void reportDrain(benchmark::State& state, double drainedMs, double drainedCPUms)
+{
+    auto iterations = static_cast<double>(state.iterations());
+    state.counters["drain_ms"] = benchmark::Counter(drainedMs / iterations);
+    state.counters["drain_cpu_ms"] = benchmark::Counter(drainedCPUms / iterations);
+}
+
 NBEntity oneHour()
 {
     return NBEntity::make(std::vector<BenchHour> { { "Partly sunny", 12.5, 3 } });
@@ -289,14 +326,12 @@ void BM_StoreInto(benchmark::State& state)
         id = "new." + id;
     auto entity = oneHour();
     BenchDAO dao;
-    double drained = 0;
+    double drained = 0, drainedCPU = 0;
     for (auto _ : state) {
         for (auto& id : fresh)
             dao.create(entity, id, std::nullopt);
+        drainOutsideTiming(state, drained, drainedCPU);
         state.PauseTiming();
-        auto drainStart = std::chrono::steady_clock::now();
-        nb_sharedCache()->flush();
-        drained += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - drainStart).count();
         for (auto& id : fresh)
             dao.deleteEntityById(id);
         nb_sharedCache()->flush();
@@ -304,9 +339,9 @@ void BM_StoreInto(benchmark::State& state)
     }
     if (dao.count() != ids.size())
         state.SkipWithError("the store did not keep its size");
-    state.counters["drain_ms"] = benchmark::Counter(drained / static_cast<double>(state.iterations()));
+    reportDrain(state, drained, drainedCPU);
 }
-BENCHMARK(BM_StoreInto)->ArgName("entries")->Arg(100)->Arg(10000)->Arg(100000)->Iterations(10)->Repetitions(5)->UseRealTime();
+BENCHMARK(BM_StoreInto)->ArgName("entries")->Arg(100)->Arg(10000)->Arg(100000)->Iterations(10)->Repetitions(5)->UseRealTime()->MeasureProcessCPUTime();
 
 // Each URL is asked for by five services, as the screens ask for the same answers.
 constexpr int ServicesPerURL = 5;
@@ -365,7 +400,7 @@ void BM_ServicesThroughTheManager(benchmark::State& state)
     NBServiceSettings::setBaseURL(server(state.range(0)).baseURL());
     const int Services = static_cast<int>(state.range(1));
     const int URLs = Services / ServicesPerURL;
-    double drained = 0;
+    double drained = 0, drainedCPU = 0;
     for (auto _ : state) {
         int done = 0;
         std::vector<std::shared_ptr<BenchService>> services;
@@ -383,21 +418,17 @@ void BM_ServicesThroughTheManager(benchmark::State& state)
         // The stores are written to disk behind the completions. Drain them outside the timing, so
         // that each round (and the direct transfers after this benchmark) starts with an idle
         // disk writer, and report how long the writes went on after the last completion.
-        state.PauseTiming();
-        auto drainStart = std::chrono::steady_clock::now();
-        nb_sharedCache()->flush();
-        drained += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - drainStart).count();
-        state.ResumeTiming();
+        drainOutsideTiming(state, drained, drainedCPU);
     }
     state.counters["transfers"] = URLs;
-    state.counters["drain_ms"] = benchmark::Counter(drained / static_cast<double>(state.iterations()));
+    reportDrain(state, drained, drainedCPU);
 }
 
 // The same number of iterations on both sides of a comparison, fewer for the long cases, and
 // always five repetitions.
 void transferCases(benchmark::internal::Benchmark* benchmark)
 {
-    benchmark->ArgNames({ "prompt", "services" })->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5);
+    benchmark->ArgNames({ "prompt", "services" })->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime()->Repetitions(5);
 }
 BENCHMARK(BM_ServicesThroughTheManager)->Apply(transferCases)->Args({ Stock, 200 })->Iterations(3);
 BENCHMARK(BM_ServicesThroughTheManager)->Apply(transferCases)->Args({ Prompt, 10 })->Iterations(50);
@@ -466,8 +497,9 @@ BENCHMARK(BM_DirectCurlFiveAtATime)->Apply(transferCases)->Args({ Prompt, 10 })-
 BENCHMARK(BM_DirectCurlFiveAtATime)->Apply(transferCases)->Args({ Prompt, 200 })->Iterations(10);
 BENCHMARK(BM_DirectCurlFiveAtATime)->Apply(transferCases)->Args({ Prompt, 2000 })->Iterations(2);
 
-// Prints the runs as the console does, then a table of every case (median of the repetitions,
-// lowest and highest) and the figures the goals are judged on, from the medians.
+// Prints the runs as the console does, then a table of every case (medians of the repetitions,
+// wall and CPU time, the CPU spread from lowest to highest, and the drain) and the figures the
+// goals are judged on: CPU time, from the medians.
 class GoalReporter : public benchmark::ConsoleReporter {
 public:
     GoalReporter()
@@ -485,9 +517,13 @@ public:
             if (m_samples.find(name) == m_samples.end())
                 m_order.push_back(name);
             auto& sample = m_samples[name];
-            sample.seconds.push_back(run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit));
+            auto perSecond = benchmark::GetTimeUnitMultiplier(run.time_unit);
+            sample.wall.push_back(run.GetAdjustedRealTime() / perSecond);
+            sample.cpu.push_back(run.GetAdjustedCPUTime() / perSecond);
             if (auto it = run.counters.find("drain_ms"); it != run.counters.end())
-                sample.drainSeconds.push_back(it->second.value / 1000);
+                sample.drainWall.push_back(it->second.value / 1000);
+            if (auto it = run.counters.find("drain_cpu_ms"); it != run.counters.end())
+                sample.drainCPU.push_back(it->second.value / 1000);
         }
     }
 
@@ -495,28 +531,33 @@ public:
     {
         ConsoleReporter::Finalize();
         auto& out = GetOutputStream();
-        out << "\nMedians of the repetitions (lowest-highest); drain: disk writes after the last completion, untimed\n";
-        out << std::left << std::setw(52) << "case" << std::right << std::setw(14) << "median" << std::setw(26) << "spread" << std::setw(14) << "drain" << "\n";
+        out << "\nMedians of the repetitions; CPU spread lowest-highest; drain: disk writes after the last store or completion, untimed (wall / CPU)\n";
+        out << std::left << std::setw(44) << "case" << std::right << std::setw(12) << "wall" << std::setw(12) << "CPU" << std::setw(24) << "CPU spread"
+            << std::setw(24) << "drain" << "\n";
         for (auto& name : m_order) {
             auto& sample = m_samples[name];
-            auto [low, high] = std::ranges::minmax(sample.seconds);
-            out << std::left << std::setw(52) << name << std::right << std::setw(14) << format(median(sample.seconds))
-                << std::setw(26) << (format(low) + " - " + format(high))
-                << std::setw(14) << (sample.drainSeconds.empty() ? std::string("") : format(median(sample.drainSeconds))) << "\n";
+            auto [low, high] = std::ranges::minmax(sample.cpu);
+            std::string drain = sample.drainWall.empty() ? "" : format(median(sample.drainWall)) + " / " + format(median(sample.drainCPU));
+            out << std::left << std::setw(44) << name << std::right << std::setw(12) << format(median(sample.wall)) << std::setw(12)
+                << format(median(sample.cpu)) << std::setw(24) << (format(low) + " - " + format(high)) << std::setw(24) << drain << "\n";
         }
-        out << "\n" << std::fixed << std::setprecision(2);
+        out << "\nGoals, judged on CPU time (wall time beside)\n" << std::fixed << std::setprecision(2);
         for (auto& hit : { "BM_MemoryHit", "BM_MemoryHitAmong/entries:100", "BM_MemoryHitAmong/entries:10000", "BM_MemoryHitAmong/entries:100000" }) {
-            if (auto seconds = find(hit))
-                out << "memory hit, " << hit << ": " << *seconds * 1e6 << " us (goal: under 10 us)\n";
+            if (auto sample = find(hit))
+                out << "memory hit, " << hit << ": " << sample->cpu * 1e6 << " us (wall " << sample->wall * 1e6 << " us; goal: under 10 us)\n";
         }
         for (auto& size : { "100", "10000", "100000" }) {
-            if (auto seconds = find(std::string("BM_StoreInto/entries:") + size))
-                out << "store into " << size << " entries: " << *seconds / StoresPerBatch * 1e6 << " us a store\n";
+            if (auto sample = find(std::string("BM_StoreInto/entries:") + size))
+                out << "store into " << size << " entries: " << sample->cpu / StoresPerBatch * 1e6 << " us a store (wall " << sample->wall / StoresPerBatch * 1e6
+                    << " us; drain of the batch " << sample->drainCPU * 1e3 << " ms CPU)\n";
         }
         auto smallest = find("BM_StoreInto/entries:100");
         auto largest = find("BM_StoreInto/entries:100000");
         if (smallest && largest)
-            out << "store cost, 100 000 / 100 entries: " << *largest / *smallest << " (goal: under 2)\n";
+            out << "store cost, 100 000 / 100 entries: " << largest->cpu / smallest->cpu << " (wall " << largest->wall / smallest->wall << "; goal: under 2)\n";
+        // The services' side is judged with its drain: with few services nearly all of the disk
+        // writes come after the last completion, with many they overlap the transfers, so the timed
+        // part alone would count the writes of the large case and not those of the small one.
         std::optional<double> tenServices;
         for (auto [args, label] : { std::pair { "prompt:0/services:200", "200 services, stock server (goal: under 1.2)" },
                  std::pair { "prompt:1/services:10", "10 services, prompt server" }, std::pair { "prompt:1/services:200", "200 services, prompt server" },
@@ -525,9 +566,9 @@ public:
             auto direct = find(std::string("BM_DirectCurlFiveAtATime/") + args);
             if (!services || !direct)
                 continue;
-            auto ratio = *services / *direct;
-            auto drained = findDrain(std::string("BM_ServicesThroughTheManager/") + args).value_or(0);
-            out << "services / direct transfers, " << label << ": " << ratio << ", with the drain " << (*services + drained) / *direct;
+            auto ratio = (services->cpu + services->drainCPU) / direct->cpu;
+            out << "services / direct transfers, " << label << ": " << ratio << " with the drain (wall " << (services->wall + services->drainWall) / direct->wall
+                << "); timed part alone " << services->cpu / direct->cpu << " (wall " << services->wall / direct->wall << ")";
             if (std::string(args).starts_with("prompt:1")) {
                 if (!tenServices)
                     tenServices = ratio;
@@ -540,8 +581,17 @@ public:
 
 private:
     struct Sample {
-        std::vector<double> seconds;
-        std::vector<double> drainSeconds;
+        std::vector<double> wall;
+        std::vector<double> cpu;
+        std::vector<double> drainWall;
+        std::vector<double> drainCPU;
+    };
+
+    struct Medians {
+        double wall { 0 };
+        double cpu { 0 };
+        double drainWall { 0 };
+        double drainCPU { 0 };
     };
 
     static double median(std::vector<double> values)
@@ -562,16 +612,14 @@ private:
         return text.str();
     }
 
-    std::optional<double> find(const std::string& name) const
+    std::optional<Medians> find(const std::string& name) const
     {
         auto it = m_samples.find(name);
-        return it == m_samples.end() ? std::nullopt : std::optional(median(it->second.seconds));
-    }
-
-    std::optional<double> findDrain(const std::string& name) const
-    {
-        auto it = m_samples.find(name);
-        return it == m_samples.end() || it->second.drainSeconds.empty() ? std::nullopt : std::optional(median(it->second.drainSeconds));
+        if (it == m_samples.end())
+            return std::nullopt;
+        auto& sample = it->second;
+        auto medianOr0 = [](const std::vector<double>& values) { return values.empty() ? 0.0 : median(values); };
+        return Medians { median(sample.wall), median(sample.cpu), medianOr0(sample.drainWall), medianOr0(sample.drainCPU) };
     }
 
     std::vector<std::string> m_order;
@@ -583,6 +631,16 @@ private:
 int main(int argc, char** argv)
 {
     plat::RunLoop::main();
+    // The repetitions of all cases run in a shuffled order, so that a change in the machine's
+    // load during the run falls on both sides of each comparison alike rather than on whichever
+    // side ran last.
+    std::vector<char*> arguments(argv, argv + argc);
+    std::string interleave = "--benchmark_enable_random_interleaving=true";
+    if (std::none_of(arguments.begin(), arguments.end(), [](const char* argument) { return std::strstr(argument, "random_interleaving") != nullptr; }))
+        arguments.insert(arguments.begin() + 1, interleave.data());
+    argc = static_cast<int>(arguments.size());
+    arguments.push_back(nullptr);
+    argv = arguments.data();
     benchmark::Initialize(&argc, argv);
     GoalReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);

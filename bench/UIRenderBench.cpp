@@ -1,14 +1,21 @@
 // What a frame of the layer tree costs at the phone's screen size (640 × 1136 pixels), for a
-// screen of about 300 layers: text, images, gradients, shadows and rounded corners. Three cases
+// screen of about 300 layers: text, images, gradients, shadows and rounded corners. Four cases
 // in one run: the first frame (every layer's content drawn), a frame after one label changed (one
-// content redrawn, everything composited), and a frame with nothing changed (the last frame
-// answered again). Goals: a full frame under 16 ms on one core, a one-label change under a
-// quarter of a full frame, an unchanged frame under 1 ms.
+// content redrawn, everything composited), a frame with nothing changed (the last frame answered
+// again), and a frame of an animation in flight (every card sliding by its transform, one label
+// redrawn per frame), the frame the screens live in while they move. Goals: a full frame under
+// 16 ms on one core, a one-label change under a quarter of a full frame, an unchanged frame under
+// 1 ms, an animation frame within the 16.7 ms of a frame at 60 Hz.
+//
+// The goals are judged on CPU time: other work on a loaded machine stretches wall time several
+// times over, not the CPU time a frame takes. Each case runs fixed iterations, repeated; the table
+// at the end gives the medians of the repetitions, wall and CPU, with the CPU spread.
 
 #include "Platform/Foundation/Clock.h"
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/Graphics/GraphicsContext.h"
 #include "Platform/Graphics/Image.h"
+#include "Platform/UI/Animation.h"
 #include "Platform/UI/GradientLayer.h"
 #include "Platform/UI/ImageView.h"
 #include "Platform/UI/Label.h"
@@ -18,7 +25,12 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <iomanip>
+#include <map>
+#include <sstream>
+#include <unistd.h>
 
 using namespace plat;
 
@@ -89,13 +101,14 @@ ScreenOf300 makeScreen()
     return screen;
 }
 
-void setUpClock()
+ManualClock& setUpClock()
 {
-    static bool done = [] {
-        RunLoop::main().setClock(ManualClock::create());
-        return true;
+    static auto clock = [] {
+        auto clock = ManualClock::create();
+        RunLoop::main().setClock(clock);
+        return clock;
     }();
-    (void)done;
+    return *clock;
 }
 
 void FullFrame(benchmark::State& state)
@@ -122,7 +135,7 @@ void FullFrame(benchmark::State& state)
     if (const char* file = std::getenv("VELDRIN_BENCH_PNG"))
         renderer.render(roots)->writePNG(file);
 }
-BENCHMARK(FullFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(FullFrame)->Unit(benchmark::kMillisecond)->Iterations(20)->Repetitions(5);
 
 void OneLabelChanged(benchmark::State& state)
 {
@@ -140,7 +153,7 @@ void OneLabelChanged(benchmark::State& state)
     }
     state.counters["contents"] = renderer.lastStats().contentsDrawn;
 }
-BENCHMARK(OneLabelChanged)->Unit(benchmark::kMillisecond);
+BENCHMARK(OneLabelChanged)->Unit(benchmark::kMillisecond)->Iterations(50)->Repetitions(5);
 
 void NothingChanged(benchmark::State& state)
 {
@@ -151,8 +164,128 @@ void NothingChanged(benchmark::State& state)
     for (auto _ : state)
         benchmark::DoNotOptimize(renderer.render(*screen.root->layer()));
 }
-BENCHMARK(NothingChanged)->Unit(benchmark::kMillisecond);
+BENCHMARK(NothingChanged)->Unit(benchmark::kMillisecond)->Iterations(2000)->Repetitions(5);
+
+// The cards slide to and fro by their transforms (an animation that never ends, so every frame is
+// a new one), while one label changes its text each frame: the frame composites all 300 layers at
+// their animated places and redraws one content.
+void AnimationFrame(benchmark::State& state)
+{
+    auto& clock = setUpClock();
+    auto screen = makeScreen();
+    for (auto& card : screen.root->subviews()) {
+        auto slide = BasicAnimation::create("transform");
+        slide->fromValue = AffineTransform::identity();
+        slide->toValue = AffineTransform::makeTranslation(40, 0);
+        slide->duration = 1.5;
+        slide->autoreverses = true;
+        slide->repeatCount = Animation::repeatForever();
+        card->layer()->addAnimation(*slide, std::string("slide"));
+    }
+    LayerRenderer renderer({ 320, 568 }, 2);
+    renderer.render(*screen.root->layer());
+    int n = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        clock.advance(1.0 / 60);
+        screen.labels[std::size_t(n % int(screen.labels.size()))]->setText(std::to_string(n) + "°");
+        ++n;
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(renderer.render(*screen.root->layer()));
+    }
+    state.counters["layers"] = renderer.lastStats().layersComposited;
+    state.counters["contents"] = renderer.lastStats().contentsDrawn;
+}
+BENCHMARK(AnimationFrame)->Unit(benchmark::kMillisecond)->Iterations(50)->Repetitions(5);
+
+// Prints the runs as the console does, then the medians of the repetitions (wall and CPU, with the
+// CPU spread) and the goals, judged on CPU time.
+class FrameReporter : public benchmark::ConsoleReporter {
+public:
+    FrameReporter()
+        : ConsoleReporter(::isatty(STDOUT_FILENO) ? OO_Defaults : OO_Tabular)
+    {
+    }
+
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (auto& run : runs) {
+            if (run.error_occurred || run.run_type != Run::RT_Iteration)
+                continue;
+            auto name = run.run_name.function_name;
+            if (m_samples.find(name) == m_samples.end())
+                m_order.push_back(name);
+            auto& sample = m_samples[name];
+            auto perSecond = benchmark::GetTimeUnitMultiplier(run.time_unit);
+            sample.wall.push_back(run.GetAdjustedRealTime() / perSecond);
+            sample.cpu.push_back(run.GetAdjustedCPUTime() / perSecond);
+        }
+    }
+
+    void Finalize() override
+    {
+        ConsoleReporter::Finalize();
+        auto& out = GetOutputStream();
+        out << "\nMedians of the repetitions; goals are judged on CPU time (a loaded machine stretches wall time)\n";
+        out << std::left << std::setw(20) << "case" << std::right << std::setw(14) << "wall" << std::setw(14) << "CPU" << std::setw(26) << "CPU spread" << "\n";
+        for (auto& name : m_order) {
+            auto& sample = m_samples[name];
+            auto [low, high] = std::ranges::minmax(sample.cpu);
+            out << std::left << std::setw(20) << name << std::right << std::setw(14) << format(median(sample.wall)) << std::setw(14)
+                << format(median(sample.cpu)) << std::setw(26) << (format(low) + " - " + format(high)) << "\n";
+        }
+        auto full = cpu("FullFrame");
+        auto label = cpu("OneLabelChanged");
+        auto unchanged = cpu("NothingChanged");
+        auto animation = cpu("AnimationFrame");
+        if (full)
+            out << "full frame: " << format(*full) << " CPU (goal: under 16 ms)\n";
+        if (full && label)
+            out << "one label changed / full frame: " << std::fixed << std::setprecision(2) << *label / *full << " (goal: under 0.25)\n";
+        if (unchanged)
+            out << "nothing changed: " << format(*unchanged) << " CPU (goal: under 1 ms)\n";
+        if (animation)
+            out << "animation frame: " << format(*animation) << " CPU (goal: under 16.7 ms, a frame at 60 Hz)\n";
+    }
+
+private:
+    struct Sample {
+        std::vector<double> wall;
+        std::vector<double> cpu;
+    };
+
+    static double median(std::vector<double> values)
+    {
+        std::ranges::sort(values);
+        auto n = values.size();
+        return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+    }
+
+    static std::string format(double seconds)
+    {
+        std::ostringstream text;
+        text << std::fixed << std::setprecision(3) << seconds * 1e3 << " ms";
+        return text.str();
+    }
+
+    std::optional<double> cpu(const std::string& name) const
+    {
+        auto it = m_samples.find(name);
+        return it == m_samples.end() ? std::nullopt : std::optional(median(it->second.cpu));
+    }
+
+    std::vector<std::string> m_order;
+    std::map<std::string, Sample> m_samples;
+};
 
 }
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    FrameReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}

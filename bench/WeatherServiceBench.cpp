@@ -12,13 +12,16 @@
 //
 // The reference is an empty answer (the ad request) in the same run, measured like the case: its
 // HTTP round trip for the cases over HTTP, its `respond()` in-process for the per-answer cases.
-// Run pinned to a core and repeated, e.g.
-//   taskset -c 2 WeatherServiceBench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
+// Every case is repeated (five times unless --benchmark_repetitions says otherwise) and the table
+// at the end gives the medians of the repetitions with their spread. Run pinned to a core, e.g.
+//   taskset -c 2 WeatherServiceBench
 
 #include "tools/weather-service/LocalTime.h"
 #include "tools/weather-service/WeatherService.h"
 
 #include "Platform/Location/Gazetteer.h"
+
+#include "bench/MedianTable.h"
 
 #include <benchmark/benchmark.h>
 #include <httplib.h>
@@ -381,4 +384,7 @@ BENCHMARK(BM_SatelliteTile)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Arg(6)->Arg(8)->Uni
 
 }
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    return bench::runWithMedianTable(argc, argv);
+}

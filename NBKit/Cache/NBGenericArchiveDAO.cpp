@@ -1,5 +1,6 @@
 #include "NBKit/Cache/NBGenericArchiveDAO.h"
 
+#include "NBKit/Cache/NBEntityIdList.h"
 #include "NBKit/Cache/NBEntityReference.h"
 #include "NBKit/Cache/NBSharedCache.h"
 #include "NBKit/Model/NBAppPreferences.h"
@@ -11,94 +12,6 @@
 #include <optional>
 #include <typeinfo>
 #include <unordered_map>
-
-/// A store's id list: the ids in the order they were first stored, with an index, so that a store
-/// adds its id in constant time. It lives in the shared cache's memory tier under the list's key,
-/// where every store of the kind finds the same one, and each change queues it for the disk
-/// writer, which archives it as it is when it gets there (the plain array of ids the list always
-/// had on disk): of many stores in a row, one write of the list.
-class NBEntityIdList final : public plat::CacheableObject {
-public:
-    /// The list of a stored array; an id stored twice counts once, where it came first.
-    explicit NBEntityIdList(const plat::PropertyList::Array* stored = nullptr)
-    {
-        if (!stored)
-            return;
-        for (auto& element : *stored) {
-            if (auto* id = element.asString())
-                add(*id);
-        }
-    }
-
-    /// Appends `id` unless it is in the list; returns whether it was added.
-    bool add(const std::string& id)
-    {
-        std::lock_guard lock(m_mutex);
-        auto [it, inserted] = m_positions.try_emplace(id, m_slots.size());
-        if (inserted)
-            m_slots.emplace_back(id);
-        return inserted;
-    }
-
-    /// Removes `id`; returns whether it was there. Its slot stays empty until empty slots
-    /// outnumber the ids, so that removing every id in turn stays linear.
-    bool remove(const std::string& id)
-    {
-        std::lock_guard lock(m_mutex);
-        auto it = m_positions.find(id);
-        if (it == m_positions.end())
-            return false;
-        m_slots[it->second].reset();
-        m_positions.erase(it);
-        if (m_slots.size() > 32 && m_slots.size() > 2 * m_positions.size())
-            compact();
-        return true;
-    }
-
-    std::vector<std::string> ids() const
-    {
-        std::lock_guard lock(m_mutex);
-        std::vector<std::string> ids;
-        ids.reserve(m_positions.size());
-        for (auto& slot : m_slots) {
-            if (slot)
-                ids.push_back(*slot);
-        }
-        return ids;
-    }
-
-    std::size_t count() const
-    {
-        std::lock_guard lock(m_mutex);
-        return m_positions.size();
-    }
-
-    std::vector<std::uint8_t> archivedData() const override
-    {
-        plat::PropertyList::Array array;
-        {
-            std::lock_guard lock(m_mutex);
-            array.reserve(m_positions.size());
-            for (auto& slot : m_slots) {
-                if (slot)
-                    array.emplace_back(*slot);
-            }
-        }
-        return plat::PropertyList(std::move(array)).toBinary();
-    }
-
-private:
-    void compact()
-    {
-        std::erase_if(m_slots, [](const std::optional<std::string>& slot) { return !slot; });
-        for (std::size_t i = 0; i < m_slots.size(); ++i)
-            m_positions[*m_slots[i]] = i;
-    }
-
-    mutable std::mutex m_mutex; // guards the members below
-    std::vector<std::optional<std::string>> m_slots;
-    std::unordered_map<std::string, std::size_t> m_positions;
-};
 
 namespace {
 // Guards the making of a store's id list (from what is stored, or new) and its replacement, so

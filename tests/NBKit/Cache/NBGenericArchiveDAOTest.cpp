@@ -1,5 +1,6 @@
 #include "NBKit/Cache/NBCacheController.h"
 #include "NBKit/Cache/NBCurrentConditionsDAO.h"
+#include "NBKit/Cache/NBEntityIdList.h"
 #include "NBKit/Cache/NBEntityReference.h"
 #include "NBKit/Cache/NBHourlyForecastDAO.h"
 #include "NBKit/Cache/NBAlertDAO.h"
@@ -264,4 +265,92 @@ TEST_F(NBGenericArchiveDAOTest, IdListStoredByEarlierVersionsReadsAndStaysAPlain
     ASSERT_TRUE(stored && stored->asArray());
     EXPECT_EQ(*stored->asArray(), (plat::PropertyList::Array { plat::PropertyList("x"), plat::PropertyList("y"), plat::PropertyList("z") }));
     EXPECT_EQ(NBLocationDAO().entityIds(), (std::vector<std::string> { "x", "y", "z" }));
+}
+
+namespace {
+
+plat::PropertyList::Array storedIdArray(const std::vector<std::string>& ids)
+{
+    plat::PropertyList::Array array;
+    for (auto& id : ids)
+        array.emplace_back(id);
+    return array;
+}
+
+std::vector<std::string> numberedStoreIds(std::size_t count, const std::string& prefix = "")
+{
+    std::vector<std::string> ids;
+    for (std::size_t i = 0; i < count; ++i)
+        ids.push_back(prefix + std::to_string(i));
+    return ids;
+}
+
+}
+
+// The id list writes its file itself: byte for byte what the property-list writer makes of the
+// same array, across each of the format's size steps, so every reader of the old files reads it.
+TEST(NBEntityIdListTest, WritesTheBytesOfThePropertyListWriter)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::string> ids;
+    };
+    std::vector<Case> cases {
+        { "empty", {} },
+        { "order kept", { "c", "a", "b" } },
+        { "fourteen and fifteen characters", { "12345678901234", "123456789012345", "" } },
+        { "non-ASCII as UTF-16", { "Zürich", "\xF0\x9F\x98\x80x", "ÅÄÖ.42" } },
+        { "ids whose repaired texts are equal", { "a\xFF", "a\xEF\xBF\xBD", std::string("x\0y", 3), "x", "b" } },
+        { "254 ids", numberedStoreIds(254) },
+        { "255 ids", numberedStoreIds(255) },
+        { "256 ids", numberedStoreIds(256) },
+        { "offsets past one byte", numberedStoreIds(30, "a-longer-prefix-for-a-longer-file.") },
+        { "offsets past two bytes", { std::string(40000, 'a'), std::string(40000, 'b'), "c" } },
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto array = storedIdArray(c.ids);
+        NBEntityIdList list(&array);
+        EXPECT_EQ(list.archivedData(), plat::PropertyList(storedIdArray(list.ids())).toBinary());
+    }
+}
+
+TEST(NBEntityIdListTest, WritesWhatItHoldsAfterRemovalsAndReadsBack)
+{
+    NBEntityIdList list;
+    std::vector<std::string> expected;
+    for (int i = 0; i < 300; ++i)
+        list.add("id" + std::to_string(i));
+    // Enough removals that the list compacts itself, then ids added again at the end.
+    for (int i = 0; i < 300; ++i) {
+        if (i % 4 != 0)
+            EXPECT_TRUE(list.remove("id" + std::to_string(i)));
+        else
+            expected.push_back("id" + std::to_string(i));
+    }
+    EXPECT_FALSE(list.remove("id1"));
+    EXPECT_FALSE(list.add("id0"));
+    EXPECT_TRUE(list.add("id1"));
+    expected.push_back("id1");
+    EXPECT_EQ(list.ids(), expected);
+    auto bytes = list.archivedData();
+    EXPECT_EQ(bytes, plat::PropertyList(storedIdArray(expected)).toBinary());
+    auto read = plat::PropertyList::fromBytes(std::span<const std::uint8_t>(bytes));
+    ASSERT_TRUE(read && read->asArray());
+    EXPECT_EQ(*read->asArray(), storedIdArray(expected));
+}
+
+// More than 65 535 objects take three-byte references; the list reads back through the reader the
+// stores use.
+TEST(NBEntityIdListTest, ManyIdsTakeWiderReferencesAndReadBack)
+{
+    auto ids = numberedStoreIds(70000);
+    auto array = storedIdArray(ids);
+    NBEntityIdList list(&array);
+    auto bytes = list.archivedData();
+    ASSERT_GE(bytes.size(), 32u);
+    EXPECT_EQ(bytes[bytes.size() - 32 + 7], 3); // reference size
+    auto read = plat::PropertyList::fromBytes(std::span<const std::uint8_t>(bytes));
+    ASSERT_TRUE(read && read->asArray());
+    EXPECT_EQ(*read->asArray(), array);
 }
