@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 
 namespace plat {
@@ -205,7 +206,7 @@ constexpr CommandKind commandKinds[] = {
             return 0.1;
         } },
     // Drags the vertical scroll view around the view with the identifier, along x = X, until the
-    // view's top is at y = Y on the screen: however far cards above it have pushed it.
+    // view's top is at y = Y on the screen: however far the content above it has pushed it.
     { .name = "scroll-to", .numbers = 2, .restOfLine = true,
         .playThen = [](const ScriptRunner::Command& c, std::function<void()> next) {
             scrollTo::pass(std::make_shared<scrollTo::Progress>(scrollTo::Progress { .command = c, .next = std::move(next) }));

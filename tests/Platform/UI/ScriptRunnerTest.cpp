@@ -203,4 +203,33 @@ TEST_F(ScriptRunnerTest, ScrollsTheViewInSightToAHeightHoweverFarItIs)
     EXPECT_EQ(error.localizedDescription(), "line 1: scroll-to needs an argument");
 }
 
+TEST_F(ScriptRunnerTest, ScrollToMovesAwayFromWhatKeepsTheTouch)
+{
+    auto window = Window::create({ 0, 0, 320, 568 });
+    window->makeKeyAndVisible();
+    auto page = ScrollView::create({ 0, 0, 320, 568 });
+    page->setContentSize({ 320, 2000 });
+    auto card = View::create({ 0, 800, 320, 200 });
+    card->setAccessibilityIdentifier("Card");
+    page->addSubview(card);
+    window->addSubview(page);
+    // Where a drag centred on the screen begins, a press that begins at once and keeps the touch.
+    auto catcher = View::create({ 0, 400, 320, 80 });
+    auto press = LongPressGestureRecognizer::create();
+    press->setMinimumPressDuration(0);
+    press->setAllowableMovement(10000);
+    catcher->addGestureRecognizer(press);
+    window->addSubview(catcher);
+    Application::shared().launch();
+
+    auto script = ScriptRunner::parse("scroll-to 160 100 Card\n");
+    ASSERT_TRUE(script);
+    bool finished = false;
+    script->start([&] { finished = true; });
+    for (int i = 0; i < 200 && !finished; ++i)
+        advance(0.1);
+    ASSERT_TRUE(finished);
+    EXPECT_NEAR(card->convertPointTo({}, nullptr).y, 100, 0.5);
+}
+
 }
