@@ -344,13 +344,19 @@ TEST(NBEntityIdListTest, WritesWhatItHoldsAfterRemovalsAndReadsBack)
 // stores use.
 TEST(NBEntityIdListTest, ManyIdsTakeWiderReferencesAndReadBack)
 {
-    auto ids = numberedStoreIds(70000);
-    auto array = storedIdArray(ids);
-    NBEntityIdList list(&array);
+    constexpr int Count = 70000;
+    NBEntityIdList list;
+    for (int i = 0; i < Count; ++i)
+        list.add(std::to_string(i));
     auto bytes = list.archivedData();
     ASSERT_GE(bytes.size(), 32u);
     EXPECT_EQ(bytes[bytes.size() - 32 + 7], 3); // reference size
     auto read = plat::PropertyList::fromBytes(std::span<const std::uint8_t>(bytes));
     ASSERT_TRUE(read && read->asArray());
-    EXPECT_EQ(*read->asArray(), array);
+    auto& ids = *read->asArray();
+    ASSERT_EQ(ids.size(), std::size_t(Count));
+    for (int i = 0; i < Count; ++i) {
+        auto* id = ids[i].asString();
+        ASSERT_TRUE(id && *id == std::to_string(i)) << "at " << i;
+    }
 }
