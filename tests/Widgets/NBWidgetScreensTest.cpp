@@ -370,6 +370,11 @@ TEST_F(NBWidgetScreensTest, PrecipioLooksUpOncePerLoadAndKeepsItsPanelForDryWeat
     EXPECT_EQ(precipio->locationLabel()->text(), "Zurich");
     EXPECT_FALSE(precipio->alertIconImageView()->isHidden()) << "stored alerts";
     settle();
+    // The answers are handled after their transfers end, the geocoding's on a queue of its own:
+    // wait for the last of them.
+    EXPECT_TRUE(runUntil([&] {
+        return precipio->alertIconImageView()->isHidden() && precipio->precipioWidgetView()->streetAddressLabel()->text() == "for Zürich";
+    }, 20));
     EXPECT_EQ(service->positionSearches(), 1);
     ASSERT_TRUE(precipio->userLocation());
     EXPECT_EQ(precipio->precipioWidgetView()->streetAddressLabel()->text(), "for Zürich");
