@@ -159,8 +159,13 @@ void NBPullToRefreshGestureHandler::adjustRefreshControlForYOffset(double offset
         placeAt(*page->view(), layout.pageY);
     if (auto bar = m_locationBarTransitionViewController.lock(); bar && bar->isViewLoaded())
         placeAt(*bar->view(), layout.barY);
-    if (listView)
+    if (listView) {
         placeAt(*listView, layout.listY);
+        // The pull moves the page and the bar inside the strip, so the strip itself stays under
+        // the list's resting place: left under a displaced list it would keep the page low after
+        // the control collapses.
+        placePageStripAt(heights.listShowing ? heights.list : 0);
+    }
     if (control) {
         placeAt(*control, layout.controlY);
         control->setPullDownRatio(layout.pullDownRatio);
@@ -380,20 +385,24 @@ void NBPullToRefreshGestureHandler::pullMovedBy(double t, bool ignoreLocationLis
     } else if (m_refreshControlYOffset < 0) {
         adjustRefreshControlForYOffset(0, page, false);
     }
-    layOutPageStrip();
 }
 
 void NBPullToRefreshGestureHandler::layOutPageStrip()
 {
-    auto listView = locationListView();
+    if (auto listView = locationListView())
+        placePageStripAt(listView->frame().maxY());
+}
+
+void NBPullToRefreshGestureHandler::placePageStripAt(double y)
+{
     auto strip = m_pageStripViewController.lock();
-    if (!listView || !strip || !strip->isViewLoaded())
+    if (!strip || !strip->isViewLoaded())
         return;
     auto stripView = strip->view();
     auto superview = stripView->superview();
     if (!superview)
         return;
-    double top = std::max(0.0, listView->frame().maxY());
+    double top = std::max(0.0, y);
     auto frame = stripView->frame();
     frame.origin.y = top;
     frame.size.height = std::max(0.0, superview->bounds().height() - top);

@@ -154,7 +154,10 @@ private:
     bool isLocationBarEnabled() const;
     bool isLocationListShowing() const;
     std::shared_ptr<plat::View> locationListView() const;
+    /// The page strip under the list as the finger leaves it.
     void layOutPageStrip();
+    /// The page strip from `y` (not above the top edge) to the bottom of its superview.
+    void placePageStripAt(double y);
     void recordRefreshingPage(const std::shared_ptr<NBWeatherStripViewController>& page, bool fromScrolling);
     void layOutAlertsSuperview();
 

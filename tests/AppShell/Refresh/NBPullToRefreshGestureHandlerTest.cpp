@@ -195,6 +195,38 @@ TEST_F(NBPullToRefreshGestureHandlerTest, APullPastTheClosedListOpensItAndThenDr
     EXPECT_EQ(delegate->toggles, 1);
 }
 
+TEST_F(NBPullToRefreshGestureHandlerTest, AfterARefreshPulledPastTheListThePagesRestUnderTheListAgain)
+{
+    // As on the main screen: the bar rides in the page strip, the list lies above both. The pull
+    // overshoots the threshold, so the refresh ends the pan while the list is displaced.
+    auto bar = NBLocationBarViewController::create();
+    bar->setLocationBarEnabled(true);
+    bar->view()->setFrame({ 0, 0, 320, 54 });
+    pageStrip->view()->addSubview(bar->view());
+    handler->setLocationBarViewController(bar);
+    auto list = plat::ViewController::create();
+    list->view()->setFrame({ 0, -100, 320, 100 });
+    root->addSubview(list->view());
+    handler->setLocationListViewController(list);
+    auto delegate = std::make_shared<ListDelegate>();
+    delegate->list = list->view();
+    handler->setLocationBarDelegate(delegate);
+
+    plat::TouchScript::drag(window, { 160, 27 }, { 160, 327 }, 0.5);
+    advanceBy(0.6);
+    ASSERT_TRUE(control->isUpdating());
+    ASSERT_TRUE(delegate->showing);
+    EXPECT_DOUBLE_EQ(pageStrip->view()->frame().origin.y, 100) << "the strip rests under the open list while the control shows";
+
+    card->answer(1);
+    advanceBy(2.0 + 0.6 + 0.3 + 1.0 + 0.3 + 0.1);
+    ASSERT_FALSE(control->isUpdating());
+    EXPECT_DOUBLE_EQ(control->frame().origin.y, -64);
+    EXPECT_DOUBLE_EQ(list->view()->frame().origin.y, 0);
+    EXPECT_DOUBLE_EQ(pageStrip->view()->frame().origin.y, 100) << "no band between the list and the pages";
+    EXPECT_DOUBLE_EQ(pageStrip->view()->frame().height(), 468);
+}
+
 TEST_F(NBPullToRefreshGestureHandlerTest, AReleaseWhileARefreshShowsStillBringsTheListToRest)
 {
     auto bar = NBLocationBarViewController::create();
