@@ -1,6 +1,7 @@
 #include "ForecastCardsBenchSupport.h"
 
 #include "Platform/Foundation/Container.h"
+#include "bench/MedianTable.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -53,19 +54,13 @@ public:
             auto it = m_times.find(name);
             if (it == m_times.end() && (it = m_medians.find(name)) == m_medians.end())
                 continue;
-            double cpu = median(it->second.cpu) * 1e3;
-            out << name << ": " << cpu << " ms CPU, " << median(it->second.wall) * 1e3 << " ms wall, " << it->second.cpu.size()
+            double cpu = bench::median(it->second.cpu) * 1e3;
+            out << name << ": " << cpu << " ms CPU, " << bench::median(it->second.wall) * 1e3 << " ms wall, " << it->second.cpu.size()
                 << " figures (goal: under " << goalMs << " ms) " << (cpu < goalMs ? "met" : "MISSED") << "\n";
         }
     }
 
 private:
-    static double median(std::vector<double> values)
-    {
-        std::ranges::sort(values);
-        return values[values.size() / 2];
-    }
-
     struct Times {
         std::vector<double> cpu;
         std::vector<double> wall;

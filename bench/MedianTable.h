@@ -18,6 +18,26 @@
 
 namespace bench {
 
+// The median of a case's repetitions (the mean of the middle two for an even count).
+inline double median(std::vector<double> values)
+{
+    std::ranges::sort(values);
+    auto n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+// Seconds as microseconds below a millisecond, otherwise as milliseconds.
+inline std::string formatSeconds(double seconds)
+{
+    std::ostringstream text;
+    text << std::fixed << std::setprecision(seconds < 1e-3 ? 2 : 3);
+    if (seconds < 1e-3)
+        text << seconds * 1e6 << " us";
+    else
+        text << seconds * 1e3 << " ms";
+    return text.str();
+}
+
 class MedianTableReporter : public benchmark::ConsoleReporter {
 public:
     MedianTableReporter()
@@ -57,8 +77,8 @@ public:
         for (auto& name : m_order) {
             auto& sample = m_samples[name];
             auto [low, high] = std::ranges::minmax(sample.cpu);
-            out << std::left << std::setw(static_cast<int>(width)) << name << std::right << std::setw(12) << format(median(sample.wall))
-                << std::setw(12) << format(median(sample.cpu)) << std::setw(26) << (format(low) + " - " + format(high)) << std::setw(6)
+            out << std::left << std::setw(static_cast<int>(width)) << name << std::right << std::setw(12) << formatSeconds(median(sample.wall))
+                << std::setw(12) << formatSeconds(median(sample.cpu)) << std::setw(26) << (formatSeconds(low) + " - " + formatSeconds(high)) << std::setw(6)
                 << sample.cpu.size() << " ";
             for (auto& [counter, values] : sample.counters) {
                 std::ostringstream value;
@@ -75,24 +95,6 @@ private:
         std::vector<double> cpu;
         std::map<std::string, std::vector<double>> counters;
     };
-
-    static double median(std::vector<double> values)
-    {
-        std::ranges::sort(values);
-        auto n = values.size();
-        return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-    }
-
-    static std::string format(double seconds)
-    {
-        std::ostringstream text;
-        text << std::fixed << std::setprecision(seconds < 1e-3 ? 2 : 3);
-        if (seconds < 1e-3)
-            text << seconds * 1e6 << " us";
-        else
-            text << seconds * 1e3 << " ms";
-        return text.str();
-    }
 
     std::vector<std::string> m_order;
     std::map<std::string, Sample> m_samples;

@@ -31,6 +31,7 @@
 #include "Platform/Foundation/Container.h"
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/Storage/ObjectCache.h"
+#include "bench/MedianTable.h"
 
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
@@ -537,9 +538,9 @@ public:
         for (auto& name : m_order) {
             auto& sample = m_samples[name];
             auto [low, high] = std::ranges::minmax(sample.cpu);
-            std::string drain = sample.drainWall.empty() ? "" : format(median(sample.drainWall)) + " / " + format(median(sample.drainCPU));
-            out << std::left << std::setw(44) << name << std::right << std::setw(12) << format(median(sample.wall)) << std::setw(12)
-                << format(median(sample.cpu)) << std::setw(24) << (format(low) + " - " + format(high)) << std::setw(24) << drain << "\n";
+            std::string drain = sample.drainWall.empty() ? "" : bench::formatSeconds(bench::median(sample.drainWall)) + " / " + bench::formatSeconds(bench::median(sample.drainCPU));
+            out << std::left << std::setw(44) << name << std::right << std::setw(12) << bench::formatSeconds(bench::median(sample.wall)) << std::setw(12)
+                << bench::formatSeconds(bench::median(sample.cpu)) << std::setw(24) << (bench::formatSeconds(low) + " - " + bench::formatSeconds(high)) << std::setw(24) << drain << "\n";
         }
         out << "\nGoals, judged on CPU time (wall time beside)\n" << std::fixed << std::setprecision(2);
         for (auto& hit : { "BM_MemoryHit", "BM_MemoryHitAmong/entries:100", "BM_MemoryHitAmong/entries:10000", "BM_MemoryHitAmong/entries:100000" }) {
@@ -594,32 +595,14 @@ private:
         double drainCPU { 0 };
     };
 
-    static double median(std::vector<double> values)
-    {
-        std::ranges::sort(values);
-        auto n = values.size();
-        return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-    }
-
-    static std::string format(double seconds)
-    {
-        std::ostringstream text;
-        text << std::fixed << std::setprecision(seconds < 1e-3 ? 2 : 3);
-        if (seconds < 1e-3)
-            text << seconds * 1e6 << " us";
-        else
-            text << seconds * 1e3 << " ms";
-        return text.str();
-    }
-
     std::optional<Medians> find(const std::string& name) const
     {
         auto it = m_samples.find(name);
         if (it == m_samples.end())
             return std::nullopt;
         auto& sample = it->second;
-        auto medianOr0 = [](const std::vector<double>& values) { return values.empty() ? 0.0 : median(values); };
-        return Medians { median(sample.wall), median(sample.cpu), medianOr0(sample.drainWall), medianOr0(sample.drainCPU) };
+        auto medianOr0 = [](const std::vector<double>& values) { return values.empty() ? 0.0 : bench::median(values); };
+        return Medians { bench::median(sample.wall), bench::median(sample.cpu), medianOr0(sample.drainWall), medianOr0(sample.drainCPU) };
     }
 
     std::vector<std::string> m_order;

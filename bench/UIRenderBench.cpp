@@ -22,6 +22,7 @@
 #include "Platform/UI/Layer.h"
 #include "Platform/UI/LayerRenderer.h"
 #include "Platform/UI/View.h"
+#include "bench/MedianTable.h"
 
 #include <benchmark/benchmark.h>
 
@@ -232,21 +233,21 @@ public:
         for (auto& name : m_order) {
             auto& sample = m_samples[name];
             auto [low, high] = std::ranges::minmax(sample.cpu);
-            out << std::left << std::setw(20) << name << std::right << std::setw(14) << format(median(sample.wall)) << std::setw(14)
-                << format(median(sample.cpu)) << std::setw(26) << (format(low) + " - " + format(high)) << "\n";
+            out << std::left << std::setw(20) << name << std::right << std::setw(14) << bench::formatSeconds(bench::median(sample.wall)) << std::setw(14)
+                << bench::formatSeconds(bench::median(sample.cpu)) << std::setw(26) << (bench::formatSeconds(low) + " - " + bench::formatSeconds(high)) << "\n";
         }
         auto full = cpu("FullFrame");
         auto label = cpu("OneLabelChanged");
         auto unchanged = cpu("NothingChanged");
         auto animation = cpu("AnimationFrame");
         if (full)
-            out << "full frame: " << format(*full) << " CPU (goal: under 16 ms)\n";
+            out << "full frame: " << bench::formatSeconds(*full) << " CPU (goal: under 16 ms)\n";
         if (full && label)
             out << "one label changed / full frame: " << std::fixed << std::setprecision(2) << *label / *full << " (goal: under 0.25)\n";
         if (unchanged)
-            out << "nothing changed: " << format(*unchanged) << " CPU (goal: under 1 ms)\n";
+            out << "nothing changed: " << bench::formatSeconds(*unchanged) << " CPU (goal: under 1 ms)\n";
         if (animation)
-            out << "animation frame: " << format(*animation) << " CPU (goal: under 16.7 ms, a frame at 60 Hz)\n";
+            out << "animation frame: " << bench::formatSeconds(*animation) << " CPU (goal: under 16.7 ms, a frame at 60 Hz)\n";
     }
 
 private:
@@ -255,24 +256,10 @@ private:
         std::vector<double> cpu;
     };
 
-    static double median(std::vector<double> values)
-    {
-        std::ranges::sort(values);
-        auto n = values.size();
-        return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-    }
-
-    static std::string format(double seconds)
-    {
-        std::ostringstream text;
-        text << std::fixed << std::setprecision(3) << seconds * 1e3 << " ms";
-        return text.str();
-    }
-
     std::optional<double> cpu(const std::string& name) const
     {
         auto it = m_samples.find(name);
-        return it == m_samples.end() ? std::nullopt : std::optional(median(it->second.cpu));
+        return it == m_samples.end() ? std::nullopt : std::optional(bench::median(it->second.cpu));
     }
 
     std::vector<std::string> m_order;
