@@ -39,6 +39,32 @@ class NBPullToRefreshGestureHandlerTest : public NBRefreshUserInterfaceTest {
 protected:
     /// Refreshes of K1 the coordinator started.
     int refreshesOfActiveLocation() const { return card->requests; }
+
+    struct BarAndList {
+        std::shared_ptr<NBLocationBarViewController> bar;
+        std::shared_ptr<plat::ViewController> list;
+        std::shared_ptr<ListDelegate> delegate;
+    };
+
+    /// The enabled location bar and a closed 100-pt list above it, with the bar's delegate, all
+    /// handed to the handler. With `barInPageStrip` the bar rides in the page strip, as on the main
+    /// screen.
+    BarAndList installBarAndList(bool barInPageStrip = false)
+    {
+        BarAndList parts { NBLocationBarViewController::create(), plat::ViewController::create(), std::make_shared<ListDelegate>() };
+        parts.bar->setLocationBarEnabled(true);
+        if (barInPageStrip) {
+            parts.bar->view()->setFrame({ 0, 0, 320, 54 });
+            pageStrip->view()->addSubview(parts.bar->view());
+        }
+        handler->setLocationBarViewController(parts.bar);
+        parts.list->view()->setFrame({ 0, -100, 320, 100 });
+        root->addSubview(parts.list->view());
+        handler->setLocationListViewController(parts.list);
+        parts.delegate->list = parts.list->view();
+        handler->setLocationBarDelegate(parts.delegate);
+        return parts;
+    }
 };
 
 TEST(NBPullToRefreshGestureHandlerGeometryTest, LayoutForAPullOffset)
@@ -160,16 +186,7 @@ TEST_F(NBPullToRefreshGestureHandlerTest, EachThresholdCrossingStartsAtMostOneRe
 
 TEST_F(NBPullToRefreshGestureHandlerTest, APullPastTheClosedListOpensItAndThenDrawsTheControl)
 {
-    auto bar = NBLocationBarViewController::create();
-    bar->setLocationBarEnabled(true);
-    handler->setLocationBarViewController(bar);
-    auto list = plat::ViewController::create();
-    list->view()->setFrame({ 0, -100, 320, 100 });
-    root->addSubview(list->view());
-    handler->setLocationListViewController(list);
-    auto delegate = std::make_shared<ListDelegate>();
-    delegate->list = list->view();
-    handler->setLocationBarDelegate(delegate);
+    auto [bar, list, delegate] = installBarAndList();
 
     handler->pullBegan();
     EXPECT_EQ(delegate->centerings, 1);
@@ -199,18 +216,7 @@ TEST_F(NBPullToRefreshGestureHandlerTest, AfterARefreshPulledPastTheListThePages
 {
     // As on the main screen: the bar rides in the page strip, the list lies above both. The pull
     // overshoots the threshold, so the refresh ends the pan while the list is displaced.
-    auto bar = NBLocationBarViewController::create();
-    bar->setLocationBarEnabled(true);
-    bar->view()->setFrame({ 0, 0, 320, 54 });
-    pageStrip->view()->addSubview(bar->view());
-    handler->setLocationBarViewController(bar);
-    auto list = plat::ViewController::create();
-    list->view()->setFrame({ 0, -100, 320, 100 });
-    root->addSubview(list->view());
-    handler->setLocationListViewController(list);
-    auto delegate = std::make_shared<ListDelegate>();
-    delegate->list = list->view();
-    handler->setLocationBarDelegate(delegate);
+    auto [bar, list, delegate] = installBarAndList(true);
 
     plat::TouchScript::drag(window, { 160, 27 }, { 160, 327 }, 0.5);
     advanceBy(0.6);
@@ -229,16 +235,7 @@ TEST_F(NBPullToRefreshGestureHandlerTest, AfterARefreshPulledPastTheListThePages
 
 TEST_F(NBPullToRefreshGestureHandlerTest, AReleaseWhileARefreshShowsStillBringsTheListToRest)
 {
-    auto bar = NBLocationBarViewController::create();
-    bar->setLocationBarEnabled(true);
-    handler->setLocationBarViewController(bar);
-    auto list = plat::ViewController::create();
-    list->view()->setFrame({ 0, -100, 320, 100 });
-    root->addSubview(list->view());
-    handler->setLocationListViewController(list);
-    auto delegate = std::make_shared<ListDelegate>();
-    delegate->list = list->view();
-    handler->setLocationBarDelegate(delegate);
+    auto [bar, list, delegate] = installBarAndList();
 
     // A pan that began before a refresh came in from elsewhere (the return to the foreground).
     handler->pullBegan();
