@@ -340,6 +340,12 @@ private:
             log::warning("Object cache: could not write " + path.string() + ": " + std::strerror(errno));
             return true;
         }
+        // The old file goes first: renaming over an existing file makes ext4 write the new file's
+        // data out at once (it guards replacements made without fsync), a block-device round trip
+        // on every store that grows costly when many stores come at once. A cache needs no such
+        // guard: a reader in another process that looks in between finds a miss, and a file cut
+        // short by a crash reads back as one too.
+        ::unlink(path.c_str());
         if (::rename(temporary->c_str(), path.c_str()) != 0) {
             log::warning("Object cache: could not replace " + path.string() + ": " + std::strerror(errno));
             ::unlink(temporary->c_str());
