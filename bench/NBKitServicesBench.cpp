@@ -15,9 +15,12 @@
 //
 // The repetitions of all cases are shuffled, so load that comes and goes during a run falls on both
 // sides of a comparison alike. The goals are judged on CPU time: other work on a loaded machine
-// stretches wall time several times over. The stores and the transfers measure the CPU time of the whole process (the disk
-// writer, the transfer thread, the pool, and the loopback server, which both sides of a comparison
-// share alike); the drain after them is measured apart, in wall and CPU time.
+// stretches wall time several times over. The stores and the transfers measure the CPU time of the
+// whole process (the disk writer, the transfer thread, the pool); the drain after them is measured
+// apart, in wall and CPU time. The loopback servers run in processes of their own: compressing an
+// answer costs the server several times what fetching it costs libcurl, and in this process that
+// cost would swamp the client's and swing with whatever else runs beside it. The stock server's
+// case is a matter of waiting on round trips, and is judged on wall time.
 
 #include "NBKit/Cache/NBEntityReference.h"
 #include "NBKit/Cache/NBGenericArchiveDAO.h"
@@ -51,7 +54,11 @@
 #include <optional>
 #include <random>
 #include <thread>
+#include <csignal>
+#include <stdexcept>
+#include <sys/prctl.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -354,6 +361,7 @@ constexpr int ServicesPerURL = 5;
 // - prompt: the same with TCP_NODELAY, so an answer costs well under a millisecond and whatever
 //   the service layer adds (parsing, the store write, the hand-offs between threads) shows in
 //   full.
+// Each runs in a child process, forked before this one starts any thread.
 enum ServerManner : int {
     Stock = 0,
     Prompt = 1,
@@ -363,28 +371,48 @@ class BenchServer {
 public:
     explicit BenchServer(ServerManner manner)
     {
-        std::string body = "[";
-        for (int i = 0; i < 72; ++i)
-            body += std::string(i ? "," : "") + R"({"text":"Partly sunny","temperature":12.5,"icon":3})";
-        body += "]";
-        m_server.set_tcp_nodelay(manner == Prompt);
-        m_server.new_task_queue = [] { return new httplib::ThreadPool(16); };
-        m_server.Get(".*", [body](const httplib::Request&, httplib::Response& response) { response.set_content(body, "application/json"); });
-        m_port = m_server.bind_to_any_port("127.0.0.1");
-        m_thread = std::thread([this] { m_server.listen_after_bind(); });
-        while (!m_server.is_running())
-            std::this_thread::yield();
+        int ports[2];
+        if (::pipe(ports) != 0)
+            throw std::runtime_error("bench server: no pipe");
+        m_child = ::fork();
+        if (m_child == 0) {
+            ::close(ports[0]);
+            ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+            serve(manner, ports[1]);
+            ::_exit(0);
+        }
+        ::close(ports[1]);
+        if (m_child < 0 || ::read(ports[0], &m_port, sizeof m_port) != sizeof m_port)
+            throw std::runtime_error("bench server did not start");
+        ::close(ports[0]);
     }
     ~BenchServer()
     {
-        m_server.stop();
-        m_thread.join();
+        ::kill(m_child, SIGKILL);
+        ::waitpid(m_child, nullptr, 0);
     }
     std::string baseURL() const { return "http://127.0.0.1:" + std::to_string(m_port); }
 
 private:
-    httplib::Server m_server;
-    std::thread m_thread;
+    [[noreturn]] static void serve(ServerManner manner, int portPipe)
+    {
+        std::string body = "[";
+        for (int i = 0; i < 72; ++i)
+            body += std::string(i ? "," : "") + R"({"text":"Partly sunny","temperature":12.5,"icon":3})";
+        body += "]";
+        httplib::Server server;
+        server.set_tcp_nodelay(manner == Prompt);
+        server.new_task_queue = [] { return new httplib::ThreadPool(16); };
+        server.Get(".*", [body](const httplib::Request&, httplib::Response& response) { response.set_content(body, "application/json"); });
+        int port = server.bind_to_any_port("127.0.0.1");
+        if (::write(portPipe, &port, sizeof port) != sizeof port)
+            ::_exit(1);
+        ::close(portPipe);
+        server.listen_after_bind();
+        ::_exit(0);
+    }
+
+    pid_t m_child { -1 };
     int m_port { 0 };
 };
 
@@ -560,7 +588,7 @@ public:
         // writes come after the last completion, with many they overlap the transfers, so the timed
         // part alone would count the writes of the large case and not those of the small one.
         std::optional<double> tenServices;
-        for (auto [args, label] : { std::pair { "prompt:0/services:200", "200 services, stock server (goal: under 1.2)" },
+        for (auto [args, label] : { std::pair { "prompt:0/services:200", "200 services, stock server" },
                  std::pair { "prompt:1/services:10", "10 services, prompt server" }, std::pair { "prompt:1/services:200", "200 services, prompt server" },
                  std::pair { "prompt:1/services:2000", "2000 services, prompt server" } }) {
             auto services = find(std::string("BM_ServicesThroughTheManager/") + args);
@@ -568,9 +596,13 @@ public:
             if (!services || !direct)
                 continue;
             auto ratio = (services->cpu + services->drainCPU) / direct->cpu;
-            out << "services / direct transfers, " << label << ": " << ratio << " with the drain (wall " << (services->wall + services->drainWall) / direct->wall
-                << "); timed part alone " << services->cpu / direct->cpu << " (wall " << services->wall / direct->wall << ")";
-            if (std::string(args).starts_with("prompt:1")) {
+            auto wallRatio = (services->wall + services->drainWall) / direct->wall;
+            out << "services / direct transfers, " << label << ": ";
+            if (std::string(args).starts_with("prompt:0")) {
+                out << "wall " << wallRatio << " with the drain (goal: under 1.2); CPU " << ratio;
+            } else {
+                out << ratio << " with the drain (wall " << wallRatio << "); timed part alone " << services->cpu / direct->cpu << " (wall "
+                    << services->wall / direct->wall << ")";
                 if (!tenServices)
                     tenServices = ratio;
                 else
@@ -613,6 +645,8 @@ private:
 
 int main(int argc, char** argv)
 {
+    // Both servers start first, while this process has a single thread to copy into them.
+    server(Stock);
     plat::RunLoop::main();
     // The repetitions of all cases run in a shuffled order, so that a change in the machine's
     // load during the run falls on both sides of each comparison alike rather than on whichever
