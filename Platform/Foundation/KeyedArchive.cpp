@@ -33,10 +33,10 @@ void KeyedArchiver::encodeData(const std::string& key, const std::optional<Data>
         m_fields[key] = PropertyList(*value);
 }
 
-void KeyedArchiver::encodeValue(const std::string& key, const PropertyList& value)
+void KeyedArchiver::encodeValue(const std::string& key, PropertyList value)
 {
     if (!value.isNull())
-        m_fields[key] = value;
+        m_fields[key] = std::move(value);
 }
 
 PropertyList KeyedArchiver::finish() &&

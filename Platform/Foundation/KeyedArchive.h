@@ -64,7 +64,7 @@ public:
     void encodeData(const std::string& key, const std::optional<Data>& value);
     /// Any property-list value (arrays of strings or numbers, dictionaries ...). A null value
     /// writes nothing.
-    void encodeValue(const std::string& key, const PropertyList& value);
+    void encodeValue(const std::string& key, PropertyList value);
 
     template<Archivable T>
     void encodeObject(const std::string& key, const T& value) { m_fields[key] = archive(value); }
