@@ -1,6 +1,7 @@
 #include "Platform/Foundation/PropertyList.h"
 
 #include "Platform/Foundation/BinaryPropertyListReader.h"
+#include "Platform/Foundation/BinaryPropertyListWriter.h"
 #include "Platform/Foundation/InputLimits.h"
 
 #include <plist/plist.h>
@@ -410,14 +411,7 @@ std::optional<PropertyList> PropertyList::readFile(const std::filesystem::path& 
 
 Data PropertyList::toBinary() const
 {
-    PlistPtr root(toNode(*this));
-    char* bytes = nullptr;
-    std::uint32_t length = 0;
-    plist_to_bin(root.get(), &bytes, &length);
-    Data result(reinterpret_cast<std::uint8_t*>(bytes), reinterpret_cast<std::uint8_t*>(bytes) + (bytes ? length : 0));
-    if (bytes)
-        plist_to_bin_free(bytes);
-    return result;
+    return BinaryPropertyListWriter::write(*this);
 }
 
 std::string PropertyList::toXML() const

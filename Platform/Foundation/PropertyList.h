@@ -18,9 +18,10 @@ using Data = std::vector<std::uint8_t>;
 
 /// A property-list value: null, bool, integer, real, string, date, data, array or dictionary —
 /// plus the UID references that keyed-archive files use between their objects. A value type,
-/// compared member by member. Reads and writes XML and binary property lists (libplist, kept
-/// inside the .cpp, except that binary ones are read by our own `BinaryPropertyListReader`); the
-/// shipped resource files are XML, everything we write ourselves is binary.
+/// compared member by member. Reads and writes XML and binary property lists (XML through
+/// libplist, kept inside the .cpp; binary ones through our own `BinaryPropertyListReader` and
+/// `BinaryPropertyListWriter`); the shipped resource files are XML, everything we write ourselves
+/// is binary.
 class PropertyList {
 public:
     using Array = std::vector<PropertyList>;

@@ -6,6 +6,7 @@
 
 #include <fstream>
 #include <string>
+#include <tuple>
 
 using namespace plat;
 
@@ -315,4 +316,51 @@ TEST(PropertyListTest, WritingWhatWasReadGivesTheSameBytes)
     // A value whose keys and strings are already as written reads back as it was.
     auto uidLookalike = PropertyList(PropertyList::Dictionary { { "CF$UID", 3 } });
     EXPECT_EQ(PropertyList::fromBytes(uidLookalike.toBinary()), uidLookalike);
+}
+
+// Files written before our own writer came from libplist's: the same values give the same bytes,
+// so a record stored again compares equal to what is on disk. The expected bytes are libplist's.
+TEST(PropertyListTest, BinaryLayoutIsTheOneStoredFilesHave)
+{
+    using Array = PropertyList::Array;
+    using Dictionary = PropertyList::Dictionary;
+    const std::vector<std::tuple<std::string, PropertyList, std::string>> cases = {
+        { "equal scalars once, keys apart from strings",
+            Dictionary { { "a", "a" }, { "b", Array { "a", 7, 7, true, true, PropertyList::Uid { 3 }, PropertyList::Uid { 3 } } } },
+            "62706c6973743030d201030204516151615162a7020505060607071007098003080d0f11131b1d1e00000000000001010000000000000008"
+            "00000000000000000000000000000020" },
+        { "equal data twice", Array { Data { 1, 2 }, Data { 1, 2 } },
+            "62706c6973743030a20102420102420102080b0e000000000000010100000000000000030000000000000000000000000000"
+            "0011" },
+        { "numbers and a date: a float-exact real in four bytes, a negative integer in eight",
+            Array { 12.5, 0.1, -1, 65536, std::int64_t(1) << 40, Date::fromTimeIntervalSince1970(978307200.5) },
+            "62706c6973743030a60102030405062241480000233fb999999999999a13ffffffffffffffff1200010000130000010000000000333f"
+            "e0000000000000080f141d262b34000000000000010100000000000000070000000000000000000000000000003d" },
+        { "text: UTF-16 when not ASCII, repaired, cut at a NUL; null as an empty string",
+            Array { "h\xc3\xa9llo", "\xf0\x9f\x98\x80", std::string("cut\0off", 7), "\xff!", PropertyList(), "" },
+            "62706c6973743030a601020304050565006800e9006c006c006f62d83dde005363757462fffd002150080f1a1f232800000000000001"
+            "01000000000000000600000000000000000000000000000029" },
+        { "a count of 15 after the marker", Array(15, Array {}),
+            "62706c6973743030af100f0102030405060708090a0b0c0d0e0fa0a0a0a0a0a0a0a0a0a0a0a0a0a0a0081a1b1c1d1e1f20212223"
+            "24252627280000000000000101000000000000001000000000000000000000000000000029" },
+    };
+    for (auto& [name, value, expected] : cases) {
+        SCOPED_TRACE(name);
+        std::string written;
+        for (auto byte : value.toBinary()) {
+            static constexpr char Digits[] = "0123456789abcdef";
+            written += Digits[byte >> 4];
+            written += Digits[byte & 0xF];
+        }
+        EXPECT_EQ(written, expected);
+    }
+
+    // Past 255 objects references take two bytes; the list still reads back whole.
+    Array many;
+    for (int i = 0; i < 300; ++i)
+        many.push_back("id" + std::to_string(i));
+    Data bytes = PropertyList(many).toBinary();
+    ASSERT_GT(bytes.size(), 32u);
+    EXPECT_EQ(bytes[bytes.size() - 32 + 7], 2);
+    EXPECT_EQ(PropertyList::fromBytes(bytes), PropertyList(many));
 }

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "Platform/Foundation/PropertyList.h"
+
+#include <span>
+#include <string_view>
+
+namespace plat {
+
+/// Writes binary property lists ("bplist00") laid out byte for byte as libplist's writer lays
+/// them out, so that files written before and after read and compare alike: objects in the order
+/// of a depth-first walk (a dictionary's keys each before its value); each distinct key text,
+/// string, number, date, boolean and UID once; every data value, array and dictionary an object
+/// of its own (libplist merges equal data only when its table happens to put them together);
+/// references and offsets in the fewest bytes that hold the object count and the offset table's
+/// position. libplist builds and hashes a node per value first; this writes straight
+/// from the values, several times faster, and every stored record goes through it.
+class BinaryPropertyListWriter {
+public:
+    /// Strings and keys are written as `propertyListText` makes them; a null value as an empty
+    /// string; dictionary keys that become equal keep the member of the last of them.
+    static Data write(const PropertyList& root);
+
+    enum Texts { MayRepeat, Distinct };
+    /// An array of texts, each already as a property list holds it (`propertyListText`), without
+    /// building the property list first; equal texts are written once (the caller that knows its
+    /// texts are distinct saves the search for them).
+    static Data writeStringArray(std::span<const std::string_view> texts, Texts = MayRepeat);
+};
+
+}
