@@ -25,14 +25,14 @@ std::shared_ptr<NBSeparatorView> nb_addStripSeparator(plat::View& view, const pl
     return separator;
 }
 
-NBScrollHints nb_addScrollHints(plat::View& view, double top)
+NBScrollHints nb_addScrollHints(plat::View& view, double top, double side)
 {
     const auto size = NBScrollHints::Size;
     NBScrollHints hints;
     hints.left = plat::ImageView::create(plat::Image::named("DailyPicker_ScrollHintLeft"));
-    hints.left->setFrame({ 2, top, size.width, size.height });
+    hints.left->setFrame({ side, top, size.width, size.height });
     hints.right = plat::ImageView::create(plat::Image::named("DailyPicker_ScrollHintRight"));
-    hints.right->setFrame({ view.bounds().size.width - 2 - size.width, top, size.width, size.height });
+    hints.right->setFrame({ view.bounds().size.width - side - size.width, top, size.width, size.height });
     hints.right->setAutoresizingMask(plat::AutoresizingFlexibleLeftMargin);
     view.addSubview(hints.left);
     view.addSubview(hints.right);

@@ -29,9 +29,9 @@ struct NBScrollHints {
     std::shared_ptr<plat::ImageView> right;
 };
 
-/// The hints 2 points in from both sides of `view`, their tops at `top`; the right one keeps to the
-/// right edge as the view widens.
-NBScrollHints nb_addScrollHints(plat::View& view, double top);
+/// The hints `side` points in from both sides of `view`, their tops at `top`; the right one keeps
+/// to the right edge as the view widens.
+NBScrollHints nb_addScrollHints(plat::View& view, double top, double side = 2);
 
 /// Shows each hint only while `strip` can scroll further its way (its layout's content against
 /// its bounds, with a point to spare). A null hint is passed over.

@@ -89,8 +89,14 @@ void NBWeatherBubblesViewController::registerNib()
         collection->setAlwaysBounceHorizontal(true);
         view->addSubview(collection);
 
-        // The hints stand beside the rings, halfway down them.
-        auto hints = nb_addScrollHints(*view, CollectionViewTop + 32 - NBScrollHints::Size.height / 2);
+        // The hints stand beside the rings, halfway down them, each in the middle of the room
+        // between the card's edge and the outside of the nearest whole ring's stroke (the row's
+        // inset, then the ring's margin in its slot): whole bubbles may fill the width, and then
+        // that room is all there is.
+        const auto cell = NBWeatherBubbleCell::CellSize;
+        const double room = horizontalInsetForWidth(NibWidth, cell.width) + (cell.width - NBWeatherBubbleCell::RingDiameter) / 2
+            - NBWeatherBubbleCell::RingLineWidth / 2;
+        auto hints = nb_addScrollHints(*view, CollectionViewTop + 32 - NBScrollHints::Size.height / 2, (room - NBScrollHints::Size.width) / 2);
 
         auto separator = nb_addStripSeparator(*view, { 15, height - 1, NibWidth - 30, 1 });
 

@@ -22,6 +22,8 @@
 #include "Platform/UI/LayoutConstraint.h"
 #include "Platform/UI/LongPressGestureRecognizer.h"
 #include "Platform/UI/NibRegistry.h"
+#include "Platform/UI/PanGestureRecognizer.h"
+#include "Platform/UI/ScrollView.h"
 #include "Platform/UI/TextView.h"
 
 #include <cmath>
@@ -34,6 +36,29 @@ double textViewHeight()
 {
     double line = NBFont::lightAppFontWithMinSize(13, 16, 19).lineHeight();
     return std::ceil((line + 5) * 3 + 10);
+}
+
+// The text's touch begins the moment a finger lands, and would hold every touch that starts on
+// the text against the scroll views around the card. This lets their pans (the page's strip of
+// cards, the pager between locations) take the same finger.
+class ScrollViewsAroundShareTheTouch final : public plat::GestureRecognizerDelegate {
+public:
+    bool shouldRecognizeSimultaneously(plat::GestureRecognizer& recognizer, plat::GestureRecognizer& other) override
+    {
+        auto view = recognizer.view();
+        auto scrollView = std::dynamic_pointer_cast<plat::ScrollView>(other.view());
+        return view && scrollView && scrollView != view && &other == scrollView->panGestureRecognizer().get()
+            && view->isDescendantOf(*scrollView);
+    }
+};
+
+bool isScrollViewAroundDragging(const plat::View& view)
+{
+    for (auto ancestor = view.superview(); ancestor; ancestor = ancestor->superview()) {
+        if (auto scrollView = std::dynamic_pointer_cast<plat::ScrollView>(ancestor); scrollView && scrollView->isDragging())
+            return true;
+    }
+    return false;
 }
 
 }
@@ -120,10 +145,9 @@ void NBLookingAheadViewController::viewDidLoad()
         auto touch = plat::LongPressGestureRecognizer::create();
         touch->setMinimumPressDuration(0);
         touch->setAllowableMovement(10000);
-        touch->addTarget(weakSelf, [](NBLookingAheadViewController& card, plat::GestureRecognizer& recognizer) {
-            auto text = card.summaryTextView();
-            card.summaryTextViewTouchReceived(recognizer.state(), recognizer.locationInView(text.get()));
-        });
+        touch->addTarget(weakSelf, &NBLookingAheadViewController::summaryTextViewTouchChanged);
+        m_summaryTouchSharing = std::make_shared<ScrollViewsAroundShareTheTouch>();
+        touch->setDelegate(m_summaryTouchSharing);
         m_summaryTextView->addGestureRecognizer(touch);
     }
     updateFonts();
@@ -237,6 +261,21 @@ void NBLookingAheadViewController::moreDetailsPressed()
         return;
     if (auto pager = factory->genericPagingViewControllerWithUserLocation(userLocation()))
         presenter->overlayViewController(std::move(pager), PresentationType, PresentationOptions);
+}
+
+void NBLookingAheadViewController::summaryTextViewTouchChanged(plat::GestureRecognizer& recognizer)
+{
+    if (recognizer.state() == plat::GestureRecognizer::State::Began)
+        m_summaryTouchScrolls = false;
+    // A finger that the page (or the pager) follows is scrolling, not touching the text: from then
+    // on to its lift the link stays unlit and nothing opens, wherever it lifts.
+    if (!m_summaryTouchScrolls && m_summaryTextView && isScrollViewAroundDragging(*m_summaryTextView)) {
+        m_summaryTouchScrolls = true;
+        if (m_moreDetailsButton)
+            m_moreDetailsButton->setHighlighted(false);
+    }
+    if (!m_summaryTouchScrolls)
+        summaryTextViewTouchReceived(recognizer.state(), recognizer.locationInView(m_summaryTextView.get()));
 }
 
 void NBLookingAheadViewController::summaryTextViewTouchReceived(plat::GestureRecognizer::State state, plat::Point locationInTextView)

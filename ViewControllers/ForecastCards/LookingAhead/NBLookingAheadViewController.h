@@ -18,7 +18,8 @@ class TextView;
 
 /// The looking-ahead card: its title over the daily forecast's headline in at most three lines,
 /// the last one running short of a small "(more details)" link. The link, or a touch that starts
-/// and ends on the text, opens the looking-ahead overlay for the card's location.
+/// and ends on the text, opens the looking-ahead overlay for the card's location; a finger that
+/// drags the page (or the pager) from the text scrolls it instead and opens nothing.
 ///
 /// The card is as tall as three lines of its text size need and tells the strip when that
 /// changes; the link sits 29, 33 or 36 points above the card's bottom for the small, large and
@@ -77,6 +78,9 @@ public:
 private:
     static void registerNib();
     void layoutMoreDetailsButton();
+    /// The text's touch recognizer: passes its states on to `summaryTextViewTouchReceived` until a
+    /// scroll view around the card starts to follow the finger.
+    void summaryTextViewTouchChanged(plat::GestureRecognizer&);
 
     std::weak_ptr<NBGenericPagingViewControllerFactory> m_lfsPagingViewControllerFactory;
     plat::ObserverToken m_contentSizeObservation;
@@ -84,5 +88,7 @@ private:
     std::shared_ptr<plat::TextView> m_summaryTextView;
     std::shared_ptr<plat::Button> m_moreDetailsButton;
     std::shared_ptr<plat::LayoutConstraint> m_moreDetailsBottomVerticalConstraint;
+    std::shared_ptr<plat::GestureRecognizerDelegate> m_summaryTouchSharing;
+    bool m_summaryTouchScrolls { false };
     bool m_resizing { false };
 };

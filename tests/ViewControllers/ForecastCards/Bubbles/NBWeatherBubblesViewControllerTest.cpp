@@ -9,6 +9,7 @@
 #include "Locations/Preferences/NBUserPreferences.h"
 #include "NBKit/Services/NBCurrentConditionsService.h"
 #include "UIToolkit/NBTintedLabel.h"
+#include "ViewControllers/ForecastCards/NBCardNibParts.h"
 #include "ViewControllers/ForecastCards/NBLayoutModelsDataSource.h"
 #include "ViewControllers/NBViewControllersInstallation.h"
 
@@ -190,6 +191,35 @@ TEST_F(NBWeatherBubblesViewControllerTest, TheDefaultRowShowsNineBubblesAndThePl
     EXPECT_EQ(row()->contentInset().left, 0);
     EXPECT_EQ(NBWeatherBubblesViewController::horizontalInsetForWidth(375, 80), 27.5);
     EXPECT_EQ(NBWeatherBubblesViewController::horizontalInsetForWidth(320, 0), 0);
+}
+
+// Whole bubbles fill the 320 points, so the hints have only the room between the card's edges and
+// the outsides of the nearest rings' strokes: each stands halfway down the rings in the middle of
+// that room, touching neither.
+TEST_F(NBWeatherBubblesViewControllerTest, TheHintsStandInTheMiddleOfTheRoomBesideTheRings)
+{
+    scrollTo(80);
+    ASSERT_FALSE(card->leftScrollingIndicator()->isHidden());
+    ASSERT_FALSE(card->rightScrollingIndicator()->isHidden());
+    const double outerRadius = NBWeatherBubbleCell::RingDiameter / 2 + NBWeatherBubbleCell::RingLineWidth / 2;
+    const auto left = card->leftScrollingIndicator()->frame();
+    const auto right = card->rightScrollingIndicator()->frame();
+    struct Side {
+        const char* name;
+        plat::Rect hint;
+        double fromEdge, fromRing;
+    };
+    const Side sides[] = {
+        { "left", left, left.minX(), ring(1).x - outerRadius - left.maxX() },
+        { "right", right, 320 - right.maxX(), right.minX() - (ring(4).x + outerRadius) },
+    };
+    for (const auto& side : sides) {
+        SCOPED_TRACE(side.name);
+        EXPECT_GT(side.fromRing, 0);
+        EXPECT_NEAR(side.fromEdge, side.fromRing, 1e-9);
+        EXPECT_EQ(side.hint.size, NBScrollHints::Size);
+        EXPECT_EQ(side.hint.midY(), RingY);
+    }
 }
 
 TEST_F(NBWeatherBubblesViewControllerTest, EachServiceIsJudgedByItsOwnErrorAndAnEmptyAnswerShowsBlanks)

@@ -8,7 +8,11 @@
 #include "Platform/UI/Application.h"
 #include "Platform/UI/Button.h"
 #include "Platform/UI/LayoutConstraint.h"
+#include "Platform/UI/PanGestureRecognizer.h"
+#include "Platform/UI/ScrollView.h"
 #include "Platform/UI/TextView.h"
+#include "Platform/UI/TouchScript.h"
+#include "Platform/UI/Window.h"
 #include "UIToolkit/NBFont.h"
 #include "UIToolkit/NBTintedLabel.h"
 #include "tests/AppShell/AppShellTest.h"
@@ -161,6 +165,51 @@ TEST_F(NBLookingAheadViewControllerTest, TheLinkOrATouchThatEndsOnTheTextOpensTh
     }
     ASSERT_EQ(pagers->locations.size(), 2u);
     EXPECT_EQ(pagers->locations[0], location);
+}
+
+// On the page, a finger that lands on the headline and drags upwards scrolls the strip of cards
+// just as one landing on the title does, lights no link and opens nothing; a tap on the headline
+// still opens the overlay.
+TEST_F(NBLookingAheadViewControllerTest, ADragFromTheHeadlineScrollsThePageATapOnItOpensTheOverlay)
+{
+    auto window = plat::Window::create({ 0, 0, 320, 568 });
+    auto page = plat::ScrollView::create(window->bounds());
+    page->setContentSize({ 320, 2000 });
+    window->addSubview(page);
+    window->makeKeyAndVisible();
+    card->dataRetrievalDidCompleteWithServices({ headlineService(LongHeadline) }, std::nullopt);
+    card->view()->setFrame({ 0, 150, 320, height() });
+    page->addSubview(card->view());
+    layout();
+
+    struct Case {
+        const char* start;
+        plat::Point from;
+    };
+    const Case cases[] = {
+        { "title", card->titleLabel()->convertPointTo({ 60, 15 }, nullptr) },
+        { "headline", card->summaryTextView()->convertPointTo({ 60, 15 }, nullptr) },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.start);
+        page->setContentOffset({ 0, 0 });
+        plat::TouchScript::drag(window, c.from, { c.from.x, c.from.y - 200 }, 0.5, 0, false);
+        advance(0.6);
+        EXPECT_NEAR(page->contentOffset().y, 200, plat::PanGestureRecognizer::hysteresis);
+        EXPECT_FALSE(card->moreDetailsButton()->isHighlighted());
+        plat::TouchScript::lift(window, { c.from.x, c.from.y - 200 });
+        advance(3);
+        EXPECT_GE(page->contentOffset().y, 190);
+        EXPECT_FALSE(card->moreDetailsButton()->isHighlighted());
+        EXPECT_TRUE(presenter->presented.empty());
+    }
+
+    page->setContentOffset({ 0, 0 });
+    plat::TouchScript::tap(window, cases[1].from);
+    advance(0.5);
+    EXPECT_EQ(page->contentOffset().y, 0);
+    EXPECT_EQ(presenter->presented.size(), 1u);
+    EXPECT_FALSE(card->moreDetailsButton()->isHighlighted());
 }
 
 }
