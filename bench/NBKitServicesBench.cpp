@@ -2,7 +2,9 @@
 // - a fresh result-cache hit from memory (also while other answers are being stored), and from
 //   disk after a restart, against a plain read of the same bytes from a file;
 // - a memory hit on a random one of 100, 10 000 and 100 000 stored entries, and the cost of a
-//   store into a store already holding that many: neither may grow with the number of entries;
+//   store into a store already holding that many, to the thread that stores: neither may grow
+//   with the number of entries. The disk writer's work for the stores (the entries' files and
+//   the id list, whose file holds every id) is reported beside it;
 // - 10, 200 and 2 000 services (five per URL) through the request manager against the same
 //   transfers made directly with libcurl, at most 5 at a time, against a loopback server that
 //   answers at once (and 200 against a stock one). The result cache writes its disk tier behind
@@ -323,8 +325,19 @@ BENCHMARK(BM_MemoryHitAmong)->ArgName("entries")->Arg(100)->Arg(10000)->Arg(1000
 
 constexpr int StoresPerBatch = 50;
 
+double threadCPUSeconds()
+{
+    timespec now {};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
+
 // A batch of stores of new ids into a store holding `entries`; the batch is deleted again (and
-// the disk drained) outside the timing, so every batch starts from the same size.
+// the disk drained) outside the timing, so every batch starts from the same size. The CPU time is
+// the storing thread's: the disk writer runs beside it on its own schedule, and whatever share of
+// its work happened to fall inside the batch would swing the figure from run to run. Its whole
+// work for the batch is counted apart (writer_cpu_ms): the process's CPU time from the batch's
+// start to the end of its drain, less the storing thread's.
 void BM_StoreInto(benchmark::State& state)
 {
     std::vector<std::string> ids;
@@ -334,12 +347,17 @@ void BM_StoreInto(benchmark::State& state)
         id = "new." + id;
     auto entity = oneHour();
     BenchDAO dao;
-    double drained = 0, drainedCPU = 0;
+    double drained = 0, drainedCPU = 0, writerCPU = 0;
     for (auto _ : state) {
+        state.PauseTiming();
+        auto processStart = processCPUSeconds();
+        auto threadStart = threadCPUSeconds();
+        state.ResumeTiming();
         for (auto& id : fresh)
             dao.create(entity, id, std::nullopt);
         drainOutsideTiming(state, drained, drainedCPU);
         state.PauseTiming();
+        writerCPU += (processCPUSeconds() - processStart) - (threadCPUSeconds() - threadStart);
         for (auto& id : fresh)
             dao.deleteEntityById(id);
         nb_sharedCache()->flush();
@@ -348,8 +366,9 @@ void BM_StoreInto(benchmark::State& state)
     if (dao.count() != ids.size())
         state.SkipWithError("the store did not keep its size");
     reportDrain(state, drained, drainedCPU);
+    state.counters["writer_cpu_ms"] = benchmark::Counter(writerCPU * 1e3 / static_cast<double>(state.iterations()));
 }
-BENCHMARK(BM_StoreInto)->ArgName("entries")->Arg(100)->Arg(10000)->Arg(100000)->Iterations(10)->Repetitions(5)->UseRealTime()->MeasureProcessCPUTime();
+BENCHMARK(BM_StoreInto)->ArgName("entries")->Arg(100)->Arg(10000)->Arg(100000)->Iterations(10)->Repetitions(5)->UseRealTime();
 
 // Each URL is asked for by five services, as the screens ask for the same answers.
 constexpr int ServicesPerURL = 5;
@@ -553,6 +572,8 @@ public:
                 sample.drainWall.push_back(it->second.value / 1000);
             if (auto it = run.counters.find("drain_cpu_ms"); it != run.counters.end())
                 sample.drainCPU.push_back(it->second.value / 1000);
+            if (auto it = run.counters.find("writer_cpu_ms"); it != run.counters.end())
+                sample.writerCPU.push_back(it->second.value / 1000);
         }
     }
 
@@ -577,8 +598,9 @@ public:
         }
         for (auto& size : { "100", "10000", "100000" }) {
             if (auto sample = find(std::string("BM_StoreInto/entries:") + size))
-                out << "store into " << size << " entries: " << sample->cpu / StoresPerBatch * 1e6 << " us a store (wall " << sample->wall / StoresPerBatch * 1e6
-                    << " us; drain of the batch " << sample->drainCPU * 1e3 << " ms CPU)\n";
+                out << "store into " << size << " entries: " << sample->cpu / StoresPerBatch * 1e6 << " us a store to the storing thread (wall "
+                    << sample->wall / StoresPerBatch * 1e6 << " us); the disk writer: " << sample->writerCPU * 1e3 << " ms CPU a batch of " << StoresPerBatch
+                    << ", " << sample->drainCPU * 1e3 << " ms of it after the batch\n";
         }
         auto smallest = find("BM_StoreInto/entries:100");
         auto largest = find("BM_StoreInto/entries:100000");
@@ -618,6 +640,7 @@ private:
         std::vector<double> cpu;
         std::vector<double> drainWall;
         std::vector<double> drainCPU;
+        std::vector<double> writerCPU;
     };
 
     struct Medians {
@@ -625,6 +648,7 @@ private:
         double cpu { 0 };
         double drainWall { 0 };
         double drainCPU { 0 };
+        double writerCPU { 0 };
     };
 
     std::optional<Medians> find(const std::string& name) const
@@ -634,7 +658,7 @@ private:
             return std::nullopt;
         auto& sample = it->second;
         auto medianOr0 = [](const std::vector<double>& values) { return values.empty() ? 0.0 : bench::median(values); };
-        return Medians { bench::median(sample.wall), bench::median(sample.cpu), medianOr0(sample.drainWall), medianOr0(sample.drainCPU) };
+        return Medians { bench::median(sample.wall), bench::median(sample.cpu), medianOr0(sample.drainWall), medianOr0(sample.drainCPU), medianOr0(sample.writerCPU) };
     }
 
     std::vector<std::string> m_order;
