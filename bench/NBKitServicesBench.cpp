@@ -479,7 +479,7 @@ void transferCases(benchmark::internal::Benchmark* benchmark)
     benchmark->ArgNames({ "prompt", "services" })->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime()->Repetitions(5);
 }
 BENCHMARK(BM_ServicesThroughTheManager)->Apply(transferCases)->Args({ Stock, 200 })->Iterations(3);
-BENCHMARK(BM_ServicesThroughTheManager)->Apply(transferCases)->Args({ Prompt, 10 })->Iterations(50);
+BENCHMARK(BM_ServicesThroughTheManager)->Apply(transferCases)->Args({ Prompt, 10 })->Iterations(200);
 BENCHMARK(BM_ServicesThroughTheManager)->Apply(transferCases)->Args({ Prompt, 200 })->Iterations(10);
 BENCHMARK(BM_ServicesThroughTheManager)->Apply(transferCases)->Args({ Prompt, 2000 })->Iterations(2);
 
@@ -541,7 +541,7 @@ void BM_DirectCurlFiveAtATime(benchmark::State& state)
     state.counters["transfers"] = URLs;
 }
 BENCHMARK(BM_DirectCurlFiveAtATime)->Apply(transferCases)->Args({ Stock, 200 })->Iterations(3);
-BENCHMARK(BM_DirectCurlFiveAtATime)->Apply(transferCases)->Args({ Prompt, 10 })->Iterations(50);
+BENCHMARK(BM_DirectCurlFiveAtATime)->Apply(transferCases)->Args({ Prompt, 10 })->Iterations(200);
 BENCHMARK(BM_DirectCurlFiveAtATime)->Apply(transferCases)->Args({ Prompt, 200 })->Iterations(10);
 BENCHMARK(BM_DirectCurlFiveAtATime)->Apply(transferCases)->Args({ Prompt, 2000 })->Iterations(2);
 
