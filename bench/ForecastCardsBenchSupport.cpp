@@ -24,51 +24,23 @@ std::vector<std::pair<std::string, double>>& goals()
 
 std::filesystem::path benchFolder() { return std::filesystem::temp_directory_path() / ("veldrin-cards-bench-" + std::to_string(::getpid())); }
 
-/// Prints the runs as the console does, then each case's median over its repetitions against its
-/// goal: CPU time, which the goals are set in, and the wall time beside it.
-class GoalReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
+/// After the closing table, each case's median over its repetitions against its goal: CPU time,
+/// which the goals are set in, and the wall time beside it.
+class GoalReporter : public bench::MedianTableReporter {
+protected:
+    void printGoals(std::ostream& out) override
     {
-        ConsoleReporter::ReportRuns(runs);
-        for (auto& run : runs) {
-            if (run.error_occurred)
-                continue;
-            // Each repetition, or only the median where the run reports aggregates alone.
-            bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
-            if (run.run_type != Run::RT_Iteration && !median)
-                continue;
-            double toSeconds = 1 / benchmark::GetTimeUnitMultiplier(run.time_unit);
-            auto& times = median ? m_medians[run.run_name.function_name] : m_times[run.run_name.function_name];
-            times.cpu.push_back(run.GetAdjustedCPUTime() * toSeconds);
-            times.wall.push_back(run.GetAdjustedRealTime() * toSeconds);
-        }
-    }
-
-    void Finalize() override
-    {
-        ConsoleReporter::Finalize();
-        auto& out = GetOutputStream();
         out << "\n" << std::fixed << std::setprecision(2);
         for (const auto& [name, goalMs] : goals()) {
-            auto it = m_times.find(name);
-            if (it == m_times.end() && (it = m_medians.find(name)) == m_medians.end())
+            auto figures = medians(name);
+            if (!figures)
                 continue;
-            double cpu = bench::median(it->second.cpu) * 1e3;
-            out << name << ": " << cpu << " ms CPU, " << bench::median(it->second.wall) * 1e3 << " ms wall, " << it->second.cpu.size()
-                << " figures (goal: under " << goalMs << " ms) " << (cpu < goalMs ? "met" : "MISSED") << "\n";
+            double cpu = figures->cpu * 1e3;
+            out << name << ": " << cpu << " ms CPU, " << figures->wall * 1e3 << " ms wall, " << figures->repetitions << " figures (goal: under " << goalMs
+                << " ms) " << (cpu < goalMs ? "met" : "MISSED") << "\n";
         }
     }
-
-private:
-    struct Times {
-        std::vector<double> cpu;
-        std::vector<double> wall;
-    };
-    std::map<std::string, Times> m_times;
-    std::map<std::string, Times> m_medians;
 };
-
 }
 
 std::shared_ptr<plat::ManualClock> benchClock()

@@ -1,8 +1,8 @@
 #pragma once
 
-// The closing table shared by the benchmarks that have no goals of their own to print: each case
-// repeated, and at the end the median of its repetitions in wall and CPU time, the CPU spread
-// (lowest to highest), and the median of each of its counters. One slow repetition on a loaded
+// The closing table every benchmark prints: each case repeated, and at the end the median of its
+// repetitions in wall and CPU time, the CPU spread (lowest to highest), and the median of each of
+// its counters, then the goals of the benchmarks that have them. One slow repetition on a loaded
 // machine then shows as spread instead of passing for the figure.
 
 #include <benchmark/benchmark.h>
@@ -11,6 +11,8 @@
 #include <cstring>
 #include <iomanip>
 #include <map>
+#include <optional>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <unistd.h>
@@ -38,8 +40,26 @@ inline std::string formatSeconds(double seconds)
     return text.str();
 }
 
+// Prints the runs as the console does, then the closing table. Benchmarks with goals derive from
+// it and print them after the table (`printGoals`), reading the figures with `medians`.
 class MedianTableReporter : public benchmark::ConsoleReporter {
 public:
+    // The medians of a case's repetitions, and the CPU spread.
+    struct Medians {
+        double wall { 0 };
+        double cpu { 0 };
+        double lowestCPU { 0 };
+        double highestCPU { 0 };
+        std::size_t repetitions { 0 };
+        std::map<std::string, double> counters;
+
+        double counter(const std::string& name) const
+        {
+            auto it = counters.find(name);
+            return it == counters.end() ? 0 : it->second;
+        }
+    };
+
     MedianTableReporter()
         : ConsoleReporter(::isatty(STDOUT_FILENO) ? OO_Defaults : OO_Tabular)
     {
@@ -49,11 +69,15 @@ public:
     {
         ConsoleReporter::ReportRuns(runs);
         for (auto& run : runs) {
-            if (run.error_occurred || run.run_type != Run::RT_Iteration)
+            if (run.error_occurred)
                 continue;
-            auto name = run.benchmark_name();
-            auto [it, inserted] = m_samples.try_emplace(name);
-            if (inserted)
+            // Each repetition; where a run reports its aggregates alone, their median stands in.
+            bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+            if (run.run_type != Run::RT_Iteration && !median)
+                continue;
+            auto name = run.run_name.function_name + (run.run_name.args.empty() ? "" : "/" + run.run_name.args);
+            auto [it, inserted] = (median ? m_reportedMedians : m_samples).try_emplace(name);
+            if (inserted && std::ranges::find(m_order, name) == m_order.end())
                 m_order.push_back(name);
             auto& sample = it->second;
             auto perSecond = benchmark::GetTimeUnitMultiplier(run.time_unit);
@@ -75,18 +99,39 @@ public:
         out << std::left << std::setw(static_cast<int>(width)) << "case" << std::right << std::setw(12) << "wall" << std::setw(12) << "CPU"
             << std::setw(26) << "CPU spread" << "  reps  counters\n";
         for (auto& name : m_order) {
-            auto& sample = m_samples[name];
-            auto [low, high] = std::ranges::minmax(sample.cpu);
-            out << std::left << std::setw(static_cast<int>(width)) << name << std::right << std::setw(12) << formatSeconds(median(sample.wall))
-                << std::setw(12) << formatSeconds(median(sample.cpu)) << std::setw(26) << (formatSeconds(low) + " - " + formatSeconds(high)) << std::setw(6)
-                << sample.cpu.size() << " ";
-            for (auto& [counter, values] : sample.counters) {
-                std::ostringstream value;
-                value << std::setprecision(4) << median(values);
-                out << " " << counter << "=" << value.str();
+            auto figures = *medians(name);
+            out << std::left << std::setw(static_cast<int>(width)) << name << std::right << std::setw(12) << formatSeconds(figures.wall)
+                << std::setw(12) << formatSeconds(figures.cpu) << std::setw(26) << (formatSeconds(figures.lowestCPU) + " - " + formatSeconds(figures.highestCPU))
+                << std::setw(6) << figures.repetitions << " ";
+            for (auto& [counter, value] : figures.counters) {
+                std::ostringstream text;
+                text << std::setprecision(4) << value;
+                out << " " << counter << "=" << text.str();
             }
             out << "\n";
         }
+        auto flags = out.flags();
+        auto precision = out.precision();
+        printGoals(out);
+        out.flags(flags);
+        out.precision(precision);
+    }
+
+protected:
+    virtual void printGoals(std::ostream&) { }
+
+    // A case by its function name and arguments ("BM_StoreInto/entries:100"); none when it did
+    // not run.
+    std::optional<Medians> medians(const std::string& name) const
+    {
+        auto it = m_samples.find(name);
+        if (it == m_samples.end() && (it = m_reportedMedians.find(name)) == m_reportedMedians.end())
+            return std::nullopt;
+        auto& sample = it->second;
+        Medians figures { median(sample.wall), median(sample.cpu), *std::ranges::min_element(sample.cpu), *std::ranges::max_element(sample.cpu), sample.cpu.size(), {} };
+        for (auto& [counter, values] : sample.counters)
+            figures.counters[counter] = median(values);
+        return figures;
     }
 
 private:
@@ -98,6 +143,7 @@ private:
 
     std::vector<std::string> m_order;
     std::map<std::string, Sample> m_samples;
+    std::map<std::string, Sample> m_reportedMedians;
 };
 
 /// Runs the benchmarks with the table at the end, each case repeated `repetitions` times unless

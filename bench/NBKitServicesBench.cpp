@@ -545,65 +545,24 @@ BENCHMARK(BM_DirectCurlFiveAtATime)->Apply(transferCases)->Args({ Prompt, 10 })-
 BENCHMARK(BM_DirectCurlFiveAtATime)->Apply(transferCases)->Args({ Prompt, 200 })->Iterations(10);
 BENCHMARK(BM_DirectCurlFiveAtATime)->Apply(transferCases)->Args({ Prompt, 2000 })->Iterations(2);
 
-// Prints the runs as the console does, then a table of every case (medians of the repetitions,
-// wall and CPU time, the CPU spread from lowest to highest, and the drain) and the figures the
-// goals are judged on: CPU time, from the medians.
-class GoalReporter : public benchmark::ConsoleReporter {
-public:
-    GoalReporter()
-        : ConsoleReporter(::isatty(STDOUT_FILENO) ? OO_Defaults : OO_Tabular)
+// The goals, judged on CPU time, from the medians of the closing table.
+class GoalReporter : public bench::MedianTableReporter {
+protected:
+    void printGoals(std::ostream& out) override
     {
-    }
-
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (auto& run : runs) {
-            if (run.error_occurred || run.run_type != Run::RT_Iteration)
-                continue;
-            auto name = run.run_name.function_name + (run.run_name.args.empty() ? "" : "/" + run.run_name.args);
-            if (m_samples.find(name) == m_samples.end())
-                m_order.push_back(name);
-            auto& sample = m_samples[name];
-            auto perSecond = benchmark::GetTimeUnitMultiplier(run.time_unit);
-            sample.wall.push_back(run.GetAdjustedRealTime() / perSecond);
-            sample.cpu.push_back(run.GetAdjustedCPUTime() / perSecond);
-            if (auto it = run.counters.find("drain_ms"); it != run.counters.end())
-                sample.drainWall.push_back(it->second.value / 1000);
-            if (auto it = run.counters.find("drain_cpu_ms"); it != run.counters.end())
-                sample.drainCPU.push_back(it->second.value / 1000);
-            if (auto it = run.counters.find("writer_cpu_ms"); it != run.counters.end())
-                sample.writerCPU.push_back(it->second.value / 1000);
-        }
-    }
-
-    void Finalize() override
-    {
-        ConsoleReporter::Finalize();
-        auto& out = GetOutputStream();
-        out << "\nMedians of the repetitions; CPU spread lowest-highest; drain: disk writes after the last store or completion, untimed (wall / CPU)\n";
-        out << std::left << std::setw(44) << "case" << std::right << std::setw(12) << "wall" << std::setw(12) << "CPU" << std::setw(24) << "CPU spread"
-            << std::setw(24) << "drain" << "\n";
-        for (auto& name : m_order) {
-            auto& sample = m_samples[name];
-            auto [low, high] = std::ranges::minmax(sample.cpu);
-            std::string drain = sample.drainWall.empty() ? "" : bench::formatSeconds(bench::median(sample.drainWall)) + " / " + bench::formatSeconds(bench::median(sample.drainCPU));
-            out << std::left << std::setw(44) << name << std::right << std::setw(12) << bench::formatSeconds(bench::median(sample.wall)) << std::setw(12)
-                << bench::formatSeconds(bench::median(sample.cpu)) << std::setw(24) << (bench::formatSeconds(low) + " - " + bench::formatSeconds(high)) << std::setw(24) << drain << "\n";
-        }
         out << "\nGoals, judged on CPU time (wall time beside)\n" << std::fixed << std::setprecision(2);
         for (auto& hit : { "BM_MemoryHit", "BM_MemoryHitAmong/entries:100", "BM_MemoryHitAmong/entries:10000", "BM_MemoryHitAmong/entries:100000" }) {
-            if (auto sample = find(hit))
-                out << "memory hit, " << hit << ": " << sample->cpu * 1e6 << " us (wall " << sample->wall * 1e6 << " us; goal: under 10 us)\n";
+            if (auto figures = medians(hit))
+                out << "memory hit, " << hit << ": " << figures->cpu * 1e6 << " us (wall " << figures->wall * 1e6 << " us; goal: under 10 us)\n";
         }
         for (auto& size : { "100", "10000", "100000" }) {
-            if (auto sample = find(std::string("BM_StoreInto/entries:") + size))
-                out << "store into " << size << " entries: " << sample->cpu / StoresPerBatch * 1e6 << " us a store to the storing thread (wall "
-                    << sample->wall / StoresPerBatch * 1e6 << " us); the disk writer: " << sample->writerCPU * 1e3 << " ms CPU a batch of " << StoresPerBatch
-                    << ", " << sample->drainCPU * 1e3 << " ms of it after the batch\n";
+            if (auto figures = medians(std::string("BM_StoreInto/entries:") + size))
+                out << "store into " << size << " entries: " << figures->cpu / StoresPerBatch * 1e6 << " us a store to the storing thread (wall "
+                    << figures->wall / StoresPerBatch * 1e6 << " us); the disk writer: " << figures->counter("writer_cpu_ms") << " ms CPU a batch of "
+                    << StoresPerBatch << ", " << figures->counter("drain_cpu_ms") << " ms of it after the batch\n";
         }
-        auto smallest = find("BM_StoreInto/entries:100");
-        auto largest = find("BM_StoreInto/entries:100000");
+        auto smallest = medians("BM_StoreInto/entries:100");
+        auto largest = medians("BM_StoreInto/entries:100000");
         if (smallest && largest)
             out << "store cost, 100 000 / 100 entries: " << largest->cpu / smallest->cpu << " (wall " << largest->wall / smallest->wall << "; goal: under 2)\n";
         // The services' side is judged with its drain: with few services nearly all of the disk
@@ -613,12 +572,14 @@ public:
         for (auto [args, label] : { std::pair { "prompt:0/services:200", "200 services, stock server" },
                  std::pair { "prompt:1/services:10", "10 services, prompt server" }, std::pair { "prompt:1/services:200", "200 services, prompt server" },
                  std::pair { "prompt:1/services:2000", "2000 services, prompt server" } }) {
-            auto services = find(std::string("BM_ServicesThroughTheManager/") + args);
-            auto direct = find(std::string("BM_DirectCurlFiveAtATime/") + args);
+            auto services = medians(std::string("BM_ServicesThroughTheManager/") + args);
+            auto direct = medians(std::string("BM_DirectCurlFiveAtATime/") + args);
             if (!services || !direct)
                 continue;
-            auto ratio = (services->cpu + services->drainCPU) / direct->cpu;
-            auto wallRatio = (services->wall + services->drainWall) / direct->wall;
+            auto drainWall = services->counter("drain_ms") / 1000;
+            auto drainCPU = services->counter("drain_cpu_ms") / 1000;
+            auto ratio = (services->cpu + drainCPU) / direct->cpu;
+            auto wallRatio = (services->wall + drainWall) / direct->wall;
             out << "services / direct transfers, " << label << ": ";
             if (std::string(args).starts_with("prompt:0")) {
                 out << "wall " << wallRatio << " with the drain (goal: under 1.2); CPU " << ratio;
@@ -633,38 +594,7 @@ public:
             out << "\n";
         }
     }
-
-private:
-    struct Sample {
-        std::vector<double> wall;
-        std::vector<double> cpu;
-        std::vector<double> drainWall;
-        std::vector<double> drainCPU;
-        std::vector<double> writerCPU;
-    };
-
-    struct Medians {
-        double wall { 0 };
-        double cpu { 0 };
-        double drainWall { 0 };
-        double drainCPU { 0 };
-        double writerCPU { 0 };
-    };
-
-    std::optional<Medians> find(const std::string& name) const
-    {
-        auto it = m_samples.find(name);
-        if (it == m_samples.end())
-            return std::nullopt;
-        auto& sample = it->second;
-        auto medianOr0 = [](const std::vector<double>& values) { return values.empty() ? 0.0 : bench::median(values); };
-        return Medians { bench::median(sample.wall), bench::median(sample.cpu), medianOr0(sample.drainWall), medianOr0(sample.drainCPU), medianOr0(sample.writerCPU) };
-    }
-
-    std::vector<std::string> m_order;
-    std::map<std::string, Sample> m_samples;
 };
-
 }
 
 int main(int argc, char** argv)

@@ -199,47 +199,17 @@ void AnimationFrame(benchmark::State& state)
 }
 BENCHMARK(AnimationFrame)->Unit(benchmark::kMillisecond)->Iterations(50)->Repetitions(5);
 
-// Prints the runs as the console does, then the medians of the repetitions (wall and CPU, with the
-// CPU spread) and the goals, judged on CPU time.
-class FrameReporter : public benchmark::ConsoleReporter {
-public:
-    FrameReporter()
-        : ConsoleReporter(::isatty(STDOUT_FILENO) ? OO_Defaults : OO_Tabular)
+// The goals, judged on CPU time (a loaded machine stretches wall time), after the closing table.
+class FrameReporter : public bench::MedianTableReporter {
+protected:
+    void printGoals(std::ostream& out) override
     {
-    }
-
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (auto& run : runs) {
-            if (run.error_occurred || run.run_type != Run::RT_Iteration)
-                continue;
-            auto name = run.run_name.function_name;
-            if (m_samples.find(name) == m_samples.end())
-                m_order.push_back(name);
-            auto& sample = m_samples[name];
-            auto perSecond = benchmark::GetTimeUnitMultiplier(run.time_unit);
-            sample.wall.push_back(run.GetAdjustedRealTime() / perSecond);
-            sample.cpu.push_back(run.GetAdjustedCPUTime() / perSecond);
-        }
-    }
-
-    void Finalize() override
-    {
-        ConsoleReporter::Finalize();
-        auto& out = GetOutputStream();
-        out << "\nMedians of the repetitions; goals are judged on CPU time (a loaded machine stretches wall time)\n";
-        out << std::left << std::setw(20) << "case" << std::right << std::setw(14) << "wall" << std::setw(14) << "CPU" << std::setw(26) << "CPU spread" << "\n";
-        for (auto& name : m_order) {
-            auto& sample = m_samples[name];
-            auto [low, high] = std::ranges::minmax(sample.cpu);
-            out << std::left << std::setw(20) << name << std::right << std::setw(14) << bench::formatSeconds(bench::median(sample.wall)) << std::setw(14)
-                << bench::formatSeconds(bench::median(sample.cpu)) << std::setw(26) << (bench::formatSeconds(low) + " - " + bench::formatSeconds(high)) << "\n";
-        }
+        auto cpu = [this](const char* name) { auto figures = medians(name); return figures ? std::optional(figures->cpu) : std::nullopt; };
         auto full = cpu("FullFrame");
         auto label = cpu("OneLabelChanged");
         auto unchanged = cpu("NothingChanged");
         auto animation = cpu("AnimationFrame");
+        out << "\n";
         if (full)
             out << "full frame: " << bench::formatSeconds(*full) << " CPU (goal: under 16 ms)\n";
         if (full && label)
@@ -249,23 +219,7 @@ public:
         if (animation)
             out << "animation frame: " << bench::formatSeconds(*animation) << " CPU (goal: under 16.7 ms, a frame at 60 Hz)\n";
     }
-
-private:
-    struct Sample {
-        std::vector<double> wall;
-        std::vector<double> cpu;
-    };
-
-    std::optional<double> cpu(const std::string& name) const
-    {
-        auto it = m_samples.find(name);
-        return it == m_samples.end() ? std::nullopt : std::optional(bench::median(it->second.cpu));
-    }
-
-    std::vector<std::string> m_order;
-    std::map<std::string, Sample> m_samples;
 };
-
 }
 
 int main(int argc, char** argv)
