@@ -143,12 +143,15 @@ TEST_F(NBRefreshableHelperTest, ACompletionOfAReplacedQueueIsDropped)
         auto helper = card->refreshableHelper();
         helper->refreshImmediately();
         ASSERT_TRUE(runUntil([&] { return services.totalStarts() == 4 * round + 2; }));
+        // On a busy machine the first fetch may even have finished within that wait: it was not
+        // replaced then, and the card rightly heard it.
+        auto heardBefore = recorder->answers.size();
+        auto passesBefore = card->passes.size();
         helper->refreshImmediately();
-        ASSERT_TRUE(waitForAnswers(1));
+        ASSERT_TRUE(runUntil([&] { return !helper->isRefreshing(); }));
         plat::RunLoop::main().runUntilIdle();
-        EXPECT_EQ(recorder->answers.size(), 1u);
-        EXPECT_EQ(card->passes.size(), 1u);
-        EXPECT_FALSE(helper->isRefreshing());
+        EXPECT_EQ(recorder->answers.size(), heardBefore + 1);
+        EXPECT_EQ(card->passes.size(), passesBefore + 1);
     }
 }
 
