@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -151,6 +152,10 @@ std::vector<std::uint8_t> fileContents(const std::string& key, const CacheableOb
 
 }
 
+// How much less CPU the disk writer claims than the threads that store: it still gets about a
+// tenth of a busy core, and all of an idle one.
+constexpr int WriterNiceness = 10;
+
 /// The disk tier of every cache on one folder: a queue of the newest write or removal of each key,
 /// and the one thread that carries them out. Only this thread changes the folder, so its files
 /// always follow the order in which the changes were queued.
@@ -276,6 +281,12 @@ private:
 
     void run()
     {
+        // Writing behind is background work. At a lower priority the writes fill the gaps the
+        // callers leave rather than cut into their work: when hundreds of answers are stored at
+        // once on a busy core, writing in between them cost every thread its caches, and far more
+        // CPU time than the same writes made after the burst. (Linux gives each thread its own
+        // nice value; a thread may always lower its own.)
+        ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), WriterNiceness);
         std::unique_lock lock(m_mutex);
         for (;;) {
             m_wake.wait(lock, [this] { return m_stopping || !m_order.empty() || m_removeAllDone != m_removeAllRequested; });
