@@ -1,10 +1,7 @@
 #include "NBKit/Cache/NBEntityIdList.h"
 
-#include "Platform/Foundation/BinaryPropertyListReader.h"
 #include "Platform/Foundation/BinaryPropertyListWriter.h"
 
-#include <algorithm>
-#include <deque>
 #include <span>
 
 NBEntityIdList::NBEntityIdList(const plat::PropertyList::Array* stored)
@@ -95,18 +92,5 @@ std::vector<std::uint8_t> NBEntityIdList::archivedData() const
                 ids.push_back(id);
         }
     }
-    // Ids are distinct, and so are the texts they are written as unless one had to be repaired
-    // (bytes that are not UTF-8, a NUL): the writer then writes the equal texts once.
-    std::vector<std::string_view> texts;
-    texts.reserve(ids.size());
-    std::deque<std::string> repaired;
-    for (auto* id : ids) {
-        if (std::ranges::all_of(*id, [](unsigned char c) { return c != 0 && c < 0x80; })) {
-            texts.emplace_back(*id);
-            continue;
-        }
-        auto text = plat::propertyListText(*id);
-        texts.emplace_back(text == *id ? std::string_view(*id) : std::string_view(repaired.emplace_back(std::move(text))));
-    }
-    return plat::BinaryPropertyListWriter::writeStringArray(texts, repaired.empty() ? plat::BinaryPropertyListWriter::Distinct : plat::BinaryPropertyListWriter::MayRepeat);
+    return plat::BinaryPropertyListWriter::writeStringArray(ids);
 }

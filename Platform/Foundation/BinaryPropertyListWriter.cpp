@@ -64,6 +64,18 @@ bool isPlainASCII(std::string_view text)
     return true;
 }
 
+// Text as a property list holds it (`propertyListText`), without a copy when it already is; a
+// repaired text is kept in `repaired`.
+std::string_view writtenText(const std::string& value, std::deque<std::string>& repaired)
+{
+    if (isPlainASCII(value))
+        return value;
+    auto text = propertyListText(value);
+    if (text == value)
+        return value;
+    return repaired.emplace_back(std::move(text));
+}
+
 class Encoder {
 public:
     Data& bytes() { return m_out; }
@@ -232,15 +244,7 @@ private:
         return it->second;
     }
 
-    std::string_view text(const std::string& value)
-    {
-        if (isPlainASCII(value))
-            return value;
-        auto repaired = propertyListText(value);
-        if (repaired == value)
-            return value;
-        return m_repaired.emplace_back(std::move(repaired));
-    }
+    std::string_view text(const std::string& value) { return writtenText(value, m_repaired); }
 
     std::uint64_t addText(std::string_view value) { return unique(m_texts, value, { Kind::Text, value }); }
     std::uint64_t addKey(std::string_view key) { return unique(m_keys, key, { Kind::Key, key }); }
@@ -383,13 +387,20 @@ Data BinaryPropertyListWriter::write(const PropertyList& root)
     return Writer().run(root);
 }
 
-Data BinaryPropertyListWriter::writeStringArray(std::span<const std::string_view> texts, Texts kind)
+Data BinaryPropertyListWriter::writeStringArray(std::span<const std::string* const> strings)
 {
-    // Object 0 is the array, then each distinct text once, in the order of its first use.
+    // Object 0 is the array, then each distinct text once, in the order of its first use. The
+    // strings are distinct, and so are their texts unless one had to be repaired (bytes that are
+    // not UTF-8, a NUL): only then are equal texts looked for.
+    std::vector<std::string_view> texts;
+    texts.reserve(strings.size());
+    std::deque<std::string> repaired;
+    for (auto* string : strings)
+        texts.push_back(writtenText(*string, repaired));
     std::vector<std::uint64_t> references(texts.size());
     std::vector<std::string_view> objects;
-    if (kind == Distinct) {
-        objects.assign(texts.begin(), texts.end());
+    if (repaired.empty()) {
+        objects = texts;
         for (std::size_t i = 0; i < texts.size(); ++i)
             references[i] = i + 1;
     } else {

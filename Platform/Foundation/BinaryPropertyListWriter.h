@@ -3,7 +3,7 @@
 #include "Platform/Foundation/PropertyList.h"
 
 #include <span>
-#include <string_view>
+#include <string>
 
 namespace plat {
 
@@ -21,11 +21,9 @@ public:
     /// string; dictionary keys that become equal keep the member of the last of them.
     static Data write(const PropertyList& root);
 
-    enum Texts { MayRepeat, Distinct };
-    /// An array of texts, each already as a property list holds it (`propertyListText`), without
-    /// building the property list first; equal texts are written once (the caller that knows its
-    /// texts are distinct saves the search for them).
-    static Data writeStringArray(std::span<const std::string_view> texts, Texts = MayRepeat);
+    /// An array of distinct strings (a store's ids), as `write` gives it for the same array, without
+    /// building the property list first: for long lists that copy is most of the cost.
+    static Data writeStringArray(std::span<const std::string* const> strings);
 };
 
 }
