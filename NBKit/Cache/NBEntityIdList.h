@@ -3,13 +3,14 @@
 #include "Platform/Foundation/PropertyList.h"
 #include "Platform/Storage/ObjectCache.h"
 
+#include <absl/container/flat_hash_map.h>
+
 #include <cstdint>
 #include <deque>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 /// A result store's id list: the ids in the order they were first stored, with an index, so that
@@ -50,6 +51,8 @@ private:
     std::shared_ptr<Arena> m_arena { std::make_shared<Arena>() };
     /// The ids in order; null where one was removed, until compaction.
     std::vector<const std::string*> m_slots;
-    /// Each id's slot; the views point into the arena.
-    std::unordered_map<std::string_view, std::size_t> m_positions;
+    /// Each id's slot; the views point into the arena. An open-addressing table: every store
+    /// looks its id up here, and in a chained table of a large store each lookup was a few cache
+    /// misses.
+    absl::flat_hash_map<std::string_view, std::size_t> m_positions;
 };

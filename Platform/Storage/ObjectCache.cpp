@@ -3,6 +3,9 @@
 #include "Platform/Foundation/Log.h"
 #include "Platform/Foundation/NotificationCenter.h"
 
+#include <absl/container/flat_hash_map.h>
+#include <absl/container/flat_hash_set.h>
+
 #include <cstdio>
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -17,7 +20,7 @@
 #include <iterator>
 #include <optional>
 #include <thread>
-#include <unordered_set>
+#include <unordered_map>
 #include <utility>
 
 namespace plat {
@@ -33,10 +36,12 @@ struct FileId {
     std::uint64_t a { 0 };
     std::uint64_t b { 0 };
     bool operator==(const FileId&) const = default;
-};
 
-struct FileIdHash {
-    std::size_t operator()(const FileId& id) const { return static_cast<std::size_t>(id.a ^ (id.b * 0x9e3779b97f4a7c15ull)); }
+    template <typename H>
+    friend H AbslHashValue(H state, const FileId& id)
+    {
+        return H::combine(std::move(state), id.a, id.b);
+    }
 };
 
 FileId fileIdForKey(const std::string& key)
@@ -156,6 +161,9 @@ std::vector<std::uint8_t> fileContents(const std::string& key, const CacheableOb
 // tenth of a busy core, and all of an idle one.
 constexpr int WriterNiceness = 10;
 
+// The most changes' room the queue keeps once it is empty.
+constexpr std::size_t QueueCapacityKeptWhenIdle = 1024;
+
 /// The disk tier of every cache on one folder: a queue of the newest write or removal of each key,
 /// and the one thread that carries them out. Only this thread changes the folder, so its files
 /// always follow the order in which the changes were queued.
@@ -228,7 +236,7 @@ public:
             std::lock_guard lock(m_mutex);
             for (auto it = m_changes.begin(); it != m_changes.end();) {
                 if (!it->second.isBeingWritten) {
-                    it = m_changes.erase(it);
+                    m_changes.erase(it++);
                     continue;
                 }
                 // Turned into a removal, queued again when its write ends.
@@ -327,8 +335,15 @@ private:
             } else if (m_stopping) {
                 return;
             }
-            if (m_changes.empty() && m_removeAllDone == m_removeAllRequested)
+            if (m_changes.empty() && m_removeAllDone == m_removeAllRequested) {
+                // A burst leaves the queue's table as large as it grew, and every later change
+                // would land in a table mostly empty and far out of the caches.
+                if (m_changes.capacity() > QueueCapacityKeptWhenIdle) {
+                    m_changes = {};
+                    m_order = {};
+                }
                 m_idle.notify_all();
+            }
         }
     }
 
@@ -366,7 +381,7 @@ private:
 
     /// The files of the folder, listed on first use (called with the lock held). Kept up to date
     /// by the writer; may name a file that is gone, never misses one that is there.
-    const std::unordered_set<FileId, FileIdHash>& indexedFiles()
+    const absl::flat_hash_set<FileId>& indexedFiles()
     {
         if (!m_files) {
             m_files.emplace();
@@ -390,16 +405,23 @@ private:
     mutable std::mutex m_mutex; // guards the members below
     std::condition_variable m_wake;
     std::condition_variable m_idle;
-    std::unordered_map<std::string, Change> m_changes;
+    absl::flat_hash_map<std::string, Change> m_changes;
     std::deque<std::string> m_order; // keys of the changes not yet begun, oldest first
     std::uint64_t m_nextTicket { 1 };
-    /// The files the folder holds: 16 bytes a file, whatever the keys carry.
-    std::optional<std::unordered_set<FileId, FileIdHash>> m_files;
+    /// The files the folder holds: 16 bytes a file, whatever the keys carry. An open-addressing
+    /// set, like the memory tier: a store looks up its keys here, and in a chained table of
+    /// hundreds of thousands of files each lookup walked nodes scattered over the heap.
+    std::optional<absl::flat_hash_set<FileId>> m_files;
     std::uint64_t m_removeAllRequested { 0 };
     std::uint64_t m_removeAllDone { 0 };
     bool m_stopping { false };
     std::thread m_thread;
 };
+
+/// The objects by key. An open-addressing table: a lookup reads one group of slots, where a
+/// chained table walks nodes scattered over the heap, a cache miss each. With hundreds of
+/// thousands of keys that made every store and every hit several times dearer than with a few.
+struct ObjectCache::MemoryTier : absl::flat_hash_map<std::string, std::shared_ptr<const CacheableObject>> { };
 
 std::shared_ptr<ObjectCache> ObjectCache::create(std::string name, std::filesystem::path rootFolder)
 {
@@ -410,6 +432,7 @@ ObjectCache::ObjectCache(std::string name, std::filesystem::path root)
     : m_name(std::move(name))
     , m_root(std::move(root))
     , m_writer(DiskWriter::forFolder(m_root))
+    , m_memory(std::make_unique<MemoryTier>())
 {
     std::error_code error;
     std::filesystem::create_directories(m_root, error);
@@ -443,7 +466,7 @@ std::shared_ptr<const CacheableObject> ObjectCache::objectForKey(const std::stri
         std::uint64_t version;
         {
             std::lock_guard lock(m_mutex);
-            if (auto it = m_memory.find(key); it != m_memory.end())
+            if (auto it = m_memory->find(key); it != m_memory->end())
                 return it->second;
             version = m_stripeVersions[stripe];
         }
@@ -458,7 +481,7 @@ std::shared_ptr<const CacheableObject> ObjectCache::objectForKey(const std::stri
         // A set or removal of a key of this stripe while the file was read may have made it stale:
         // look again.
         if (m_stripeVersions[stripe] == version)
-            return m_memory.emplace(key, std::move(object)).first->second;
+            return m_memory->emplace(key, std::move(object)).first->second;
     }
 }
 
@@ -471,7 +494,7 @@ void ObjectCache::setObject(std::shared_ptr<const CacheableObject> object, const
         // Both tiers change under the one lock, so concurrent sets of a key queue their writes in
         // the order in which they reached the memory tier, and the disk ends with the same value.
         std::lock_guard lock(m_mutex);
-        auto& slot = m_memory[key];
+        auto& slot = (*m_memory)[key];
         previous = std::exchange(slot, object);
         ++m_stripeVersions[stripeForKey(key)];
         replaced = m_writer->enqueue(key, std::move(object));
@@ -485,9 +508,9 @@ void ObjectCache::removeObjectForKey(const std::string& key)
     std::shared_ptr<const CacheableObject> previous, replaced;
     {
         std::lock_guard lock(m_mutex);
-        if (auto it = m_memory.find(key); it != m_memory.end()) {
+        if (auto it = m_memory->find(key); it != m_memory->end()) {
             previous = std::move(it->second);
-            m_memory.erase(it);
+            m_memory->erase(it);
         }
         ++m_stripeVersions[stripeForKey(key)];
         replaced = m_writer->enqueue(key, nullptr);
@@ -496,9 +519,9 @@ void ObjectCache::removeObjectForKey(const std::string& key)
 
 void ObjectCache::removeAllObjects()
 {
-    std::unordered_map<std::string, std::shared_ptr<const CacheableObject>> previous;
+    MemoryTier previous;
     std::lock_guard lock(m_mutex);
-    previous.swap(m_memory);
+    previous.swap(*m_memory);
     for (auto& version : m_stripeVersions)
         ++version;
     m_writer->enqueueRemoveAll();
@@ -513,8 +536,8 @@ void ObjectCache::promote(const std::string& key, const std::shared_ptr<const Ca
     std::shared_ptr<const CacheableObject> decoded)
 {
     std::lock_guard lock(m_mutex);
-    auto it = m_memory.find(key);
-    if (it != m_memory.end() && it->second == expected && decoded)
+    auto it = m_memory->find(key);
+    if (it != m_memory->end() && it->second == expected && decoded)
         it->second = std::move(decoded);
 }
 

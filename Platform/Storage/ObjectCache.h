@@ -8,7 +8,6 @@
 #include <memory>
 #include <mutex>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 namespace plat {
@@ -92,6 +91,7 @@ public:
 
 private:
     class DiskWriter;
+    struct MemoryTier;
 
     ObjectCache(std::string name, std::filesystem::path root);
 
@@ -101,7 +101,7 @@ private:
     std::filesystem::path m_root;
     std::shared_ptr<DiskWriter> m_writer; // shared by every cache on the same folder
     mutable std::mutex m_mutex; // guards the members below
-    mutable std::unordered_map<std::string, std::shared_ptr<const CacheableObject>> m_memory;
+    const std::unique_ptr<MemoryTier> m_memory;
     /// Bumped by every change of a key in the stripe: a disk read that a change overtook is not
     /// put in the memory tier.
     std::array<std::uint64_t, 64> m_stripeVersions {};
