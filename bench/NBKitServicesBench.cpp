@@ -368,7 +368,7 @@ void BM_StoreInto(benchmark::State& state)
     reportDrain(state, drained, drainedCPU);
     state.counters["writer_cpu_ms"] = benchmark::Counter(writerCPU * 1e3 / static_cast<double>(state.iterations()));
 }
-BENCHMARK(BM_StoreInto)->ArgName("entries")->Arg(100)->Arg(10000)->Arg(100000)->Iterations(40)->Repetitions(5)->UseRealTime();
+BENCHMARK(BM_StoreInto)->ArgName("entries")->Arg(100)->Arg(10000)->Arg(100000)->Iterations(40)->Repetitions(11)->UseRealTime();
 
 // Each URL is asked for by five services, as the screens ask for the same answers.
 constexpr int ServicesPerURL = 5;
