@@ -14,9 +14,6 @@ namespace {
 
 constexpr std::size_t HeaderSize = 8;
 constexpr std::size_t TrailerSize = 32;
-// Seconds between 1970-01-01 and 2001-01-01, the epoch of property-list dates.
-constexpr double ReferenceDateOffset = 978307200.0;
-
 std::uint64_t bigEndian(const std::uint8_t* bytes, std::size_t size)
 {
     std::uint64_t value = 0;
@@ -153,7 +150,7 @@ private:
         case 0x3:
             if (info != 3 || room(position) < 8)
                 return std::nullopt;
-            return PropertyList(Date::fromTimeIntervalSince1970(std::bit_cast<double>(bigEndian(at, 8)) + ReferenceDateOffset));
+            return PropertyList(Date::fromTimeIntervalSinceReferenceDate(std::bit_cast<double>(bigEndian(at, 8))));
         case 0x4: {
             auto length = count(marker, position);
             if (!length || *length > room(position))

@@ -12,9 +12,6 @@ namespace plat {
 
 namespace {
 
-// Seconds between 1970-01-01 and 2001-01-01, the epoch of property-list dates.
-constexpr double ReferenceDateOffset = 978307200.0;
-
 enum Marker : std::uint8_t {
     False = 0x08,
     True = 0x09,
@@ -258,7 +255,7 @@ private:
         if (auto* r = value.asReal())
             return unique(m_reals, std::bit_cast<std::uint64_t>(*r), { Kind::Real, {}, &value });
         if (auto* d = value.asDate())
-            return unique(m_dates, std::bit_cast<std::uint64_t>(d->timeIntervalSince1970() - ReferenceDateOffset), { Kind::Date, {}, &value });
+            return unique(m_dates, std::bit_cast<std::uint64_t>(d->timeIntervalSinceReferenceDate()), { Kind::Date, {}, &value });
         if (auto* b = value.asBool())
             return unique(m_booleans, *b, { *b ? Kind::True : Kind::False });
         if (value.isData()) {
@@ -342,7 +339,7 @@ private:
             m_encoder.putReal(*object.value->asReal());
             break;
         case Kind::Date:
-            m_encoder.putDate(object.value->asDate()->timeIntervalSince1970() - ReferenceDateOffset);
+            m_encoder.putDate(object.value->asDate()->timeIntervalSinceReferenceDate());
             break;
         case Kind::Data:
             m_encoder.putData(*object.value->asData());

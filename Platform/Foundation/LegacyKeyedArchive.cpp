@@ -9,8 +9,6 @@ namespace plat {
 
 namespace {
 
-// Seconds between 1970-01-01 and 2001-01-01, the epoch of "NS.time".
-constexpr double ReferenceDateOffset = 978307200.0;
 // Deeper object graphs than this are refused rather than walked on the stack.
 constexpr std::size_t MaximumDepth = 200;
 // Strings and data copied out of the object table, counted at every reference.
@@ -84,7 +82,7 @@ private:
             auto seconds = time ? time->numberValue() : std::nullopt;
             if (!seconds || !std::isfinite(*seconds))
                 return std::nullopt;
-            return PropertyList(Date::fromTimeIntervalSince1970(*seconds + ReferenceDateOffset));
+            return PropertyList(Date::fromTimeIntervalSinceReferenceDate(*seconds));
         }
         if (*className == "NSNull")
             return PropertyList();

@@ -59,8 +59,6 @@ std::string propertyListText(const std::string& text)
 
 namespace {
 
-// Seconds between 1970-01-01 and 2001-01-01, the epoch of property-list dates.
-constexpr double ReferenceDateOffset = 978307200.0;
 constexpr std::uintmax_t MaximumSize = 64 * 1024 * 1024;
 
 struct PlistDeleter {
@@ -95,12 +93,12 @@ Data singleDatePlist(double secondsSinceReference)
 
 plist_t makeDateNode(Date date)
 {
-    Data bytes = singleDatePlist(date.timeIntervalSince1970() - ReferenceDateOffset);
+    Data bytes = singleDatePlist(date.timeIntervalSinceReferenceDate());
     plist_t node = nullptr;
     plist_from_bin(reinterpret_cast<const char*>(bytes.data()), std::uint32_t(bytes.size()), &node);
     if (!node) {
         // Not expected; fall back to the 32-bit form.
-        double seconds = date.timeIntervalSince1970() - ReferenceDateOffset;
+        double seconds = date.timeIntervalSinceReferenceDate();
         double whole = std::floor(seconds);
         node = plist_new_date(std::int32_t(whole), std::int32_t((seconds - whole) * 1e6));
     }
@@ -126,7 +124,7 @@ Date readDateNode(plist_t node)
     }
     if (bytes)
         plist_to_bin_free(bytes);
-    return Date::fromTimeIntervalSince1970(seconds + ReferenceDateOffset);
+    return Date::fromTimeIntervalSinceReferenceDate(seconds);
 }
 
 
