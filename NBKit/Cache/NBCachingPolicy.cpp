@@ -29,15 +29,35 @@ std::string NBCachingPolicy::generateExpiryTimeKeyFromKey(const std::string& key
     return key + ".Caching.Policy.Expiry";
 }
 
+namespace {
+std::shared_ptr<const NBCacheValue> dateValue(plat::Date date)
+{
+    return std::make_shared<const NBCacheValue>(plat::PropertyList(date));
+}
+}
+
+void NBCachingPolicy::storeObject(std::shared_ptr<const plat::CacheableObject> object, const std::string& key,
+    plat::Date timeOfBirth, std::optional<plat::Date> expiryTime) const
+{
+    auto birthKey = generateKeyFromKey(key);
+    auto expiryKey = generateExpiryTimeKeyFromKey(key);
+    plat::ObjectCache::Change changes[] = {
+        { key, std::move(object) },
+        { birthKey, dateValue(timeOfBirth) },
+        { expiryKey, expiryTime ? dateValue(*expiryTime) : nullptr },
+    };
+    cache().apply(changes);
+}
+
 void NBCachingPolicy::setTimeOfBirth(plat::Date date, const std::string& key) const
 {
-    cache().setObject(std::make_shared<const NBCacheValue>(plat::PropertyList(date)), generateKeyFromKey(key));
+    cache().setObject(dateValue(date), generateKeyFromKey(key));
 }
 
 void NBCachingPolicy::setExpiryTime(std::optional<plat::Date> date, const std::string& key) const
 {
     if (date)
-        cache().setObject(std::make_shared<const NBCacheValue>(plat::PropertyList(*date)), generateExpiryTimeKeyFromKey(key));
+        cache().setObject(dateValue(*date), generateExpiryTimeKeyFromKey(key));
     else
         cache().removeObjectForKey(generateExpiryTimeKeyFromKey(key));
 }

@@ -8,6 +8,7 @@
 #include <string>
 
 namespace plat {
+class CacheableObject;
 class ObjectCache;
 }
 
@@ -27,6 +28,11 @@ public:
     std::int32_t cachingPolicyType() const { return m_type; }
     plat::TimeInterval maxCacheLife() const { return m_maxCacheLife; }
 
+    /// Sets `object` under `key` together with its time of birth and expiry date (no date
+    /// removes a stored one), in one change of the cache: a reader never finds the object with
+    /// the dates of the one it replaced.
+    void storeObject(std::shared_ptr<const plat::CacheableObject> object, const std::string& key, plat::Date timeOfBirth,
+        std::optional<plat::Date> expiryTime) const;
     void setTimeOfBirth(plat::Date date, const std::string& key) const;
     /// No date removes a stored expiry date: an answer without one is bound by its age alone.
     void setExpiryTime(std::optional<plat::Date> date, const std::string& key) const;

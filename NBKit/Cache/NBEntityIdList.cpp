@@ -14,6 +14,12 @@ NBEntityIdList::NBEntityIdList(const plat::PropertyList::Array* stored)
     }
 }
 
+void NBEntityIdList::prefetch(const std::string& id) const
+{
+    std::lock_guard lock(m_mutex);
+    m_positions.prefetch(id);
+}
+
 bool NBEntityIdList::add(const std::string& id)
 {
     std::lock_guard lock(m_mutex);

@@ -29,6 +29,9 @@ public:
     /// The list of a stored array; an id stored twice counts once, where it came first.
     explicit NBEntityIdList(const plat::PropertyList::Array* stored = nullptr);
 
+    /// Starts fetching the memory where `add` and `remove` look for `id`: in a long list it is a
+    /// cache miss, which a caller with other work to do first need not wait for.
+    void prefetch(const std::string& id) const;
     /// Appends `id` unless it is in the list; returns whether it was added.
     bool add(const std::string& id);
     /// Removes `id`; returns whether it was there.

@@ -41,11 +41,11 @@ void NBGenericArchiveDAO::create(const NBEntity& record, const std::string& id, 
 {
     auto reference = std::make_shared<const NBEntityReference>(m_appPreferences->currentlanguageForAPI(),
         NBUnitPreferences::sharedPreferences()->unitSystem(), record);
-    auto key = generateKeyForId(id);
-    cache().setObject(reference, key);
+    // In a long list the id's place is a cache miss: it is fetched while the entry is stored.
+    idList(true)->prefetch(id);
+    // The entry with its dates first, then its id: whoever finds the id finds the entry.
+    m_cachingPolicy.storeObject(std::move(reference), generateKeyForId(id), plat::Date::now(), expiryDate);
     addIdToEntityIds(id);
-    m_cachingPolicy.setTimeOfBirth(plat::Date::now(), key);
-    m_cachingPolicy.setExpiryTime(expiryDate, key);
 }
 
 void NBGenericArchiveDAO::update(const NBEntity& record, const std::string& id)

@@ -5,6 +5,7 @@
 
 #include <absl/container/flat_hash_map.h>
 #include <absl/container/flat_hash_set.h>
+#include <absl/container/inlined_vector.h>
 
 #include <cstdio>
 #include <fcntl.h>
@@ -44,7 +45,7 @@ struct FileId {
     }
 };
 
-FileId fileIdForKey(const std::string& key)
+FileId fileIdForKey(std::string_view key)
 {
     FileId id { 0xcbf29ce484222325ull, 0x84222325cbf29ce4ull };
     for (unsigned char c : key) {
@@ -53,6 +54,12 @@ FileId fileIdForKey(const std::string& key)
         id.b ^= id.b >> 29;
     }
     return id;
+}
+
+// The tables' own view of a key: Abseil's string view is not the standard one here.
+absl::string_view tableKey(std::string_view key)
+{
+    return { key.data(), key.size() };
 }
 
 std::string fileName(FileId id)
@@ -204,29 +211,48 @@ public:
             m_thread.join();
     }
 
-    /// Queues the write of `object` (a removal when null), replacing any queued change of `key`.
-    /// Returns the object of the replaced change, for the caller to let go outside its locks.
-    std::shared_ptr<const CacheableObject> enqueue(const std::string& key, std::shared_ptr<const CacheableObject> object)
+    /// Queues the changes in order, each replacing any queued change of its key. Each change's
+    /// object is taken over and replaced by the object of the queued change it replaced, for the
+    /// caller to let go outside its locks.
+    void enqueue(std::span<ObjectCache::Change> changes)
     {
-        std::shared_ptr<const CacheableObject> replaced;
+        bool queued = false;
         {
             std::lock_guard lock(m_mutex);
-            // Removing a key that has no file and nothing queued changes nothing: most removals are
-            // of expiry dates that were never stored, and each would cost the writer a system call.
-            if (!object && !m_changes.contains(key) && m_removeAllDone == m_removeAllRequested
-                && !indexedFiles().contains(fileIdForKey(key)))
-                return nullptr;
-            auto [it, inserted] = m_changes.try_emplace(key);
-            auto& change = it->second;
-            replaced = std::exchange(change.object, std::move(object));
-            change.ticket = m_nextTicket++;
-            // A key being written now is queued again when that write ends.
-            if (inserted)
-                m_order.push_back(key);
-            startIfNeeded();
+            bool emptyingPending = m_removeAllDone != m_removeAllRequested;
+            for (auto& change : changes) {
+                // Removing a key that has no file and nothing queued changes nothing: most
+                // removals are of expiry dates that were never stored, and each would cost the
+                // writer a system call.
+                if (!change.object && !emptyingPending && !m_changes.contains(tableKey(change.key))
+                    && !indexedFiles().contains(fileIdForKey(change.key)))
+                    continue;
+                auto [it, inserted] = m_changes.try_emplace(tableKey(change.key));
+                auto& pending = it->second;
+                change.object = std::exchange(pending.object, std::move(change.object));
+                pending.ticket = m_nextTicket++;
+                // A key being written now is queued again when that write ends.
+                if (inserted)
+                    m_order.emplace_back(change.key);
+                queued = true;
+            }
+            if (queued)
+                startIfNeeded();
         }
-        m_wake.notify_one();
-        return replaced;
+        if (queued)
+            m_wake.notify_one();
+    }
+
+    /// Starts fetching the memory where `enqueue` will look for the files of the changes'
+    /// removals: among hundreds of thousands of files each is a cache miss, which the caller's
+    /// other work can hide.
+    void prefetch(std::span<const ObjectCache::Change> changes)
+    {
+        std::lock_guard lock(m_mutex);
+        for (auto& change : changes) {
+            if (!change.object && m_files)
+                m_files->prefetch(fileIdForKey(change.key));
+        }
     }
 
     /// Forgets every queued change and empties the folder before any later change.
@@ -258,10 +284,10 @@ public:
     /// Only this writer changes the folder, so the files it holds are known from one listing and
     /// the writes since: a key without a file costs a lookup here, never a failed open. Most keys
     /// of expiry dates never exist, and a hit looks for one every time.
-    std::optional<std::shared_ptr<const CacheableObject>> knownObject(const std::string& key)
+    std::optional<std::shared_ptr<const CacheableObject>> knownObject(std::string_view key)
     {
         std::lock_guard lock(m_mutex);
-        if (auto it = m_changes.find(key); it != m_changes.end())
+        if (auto it = m_changes.find(tableKey(key)); it != m_changes.end())
             return it->second.object;
         if (m_removeAllDone != m_removeAllRequested || !indexedFiles().contains(fileIdForKey(key)))
             return nullptr;
@@ -275,7 +301,7 @@ public:
     }
 
 private:
-    struct Change {
+    struct Pending {
         std::shared_ptr<const CacheableObject> object; // null: remove the file
         std::uint64_t ticket { 0 };
         bool isBeingWritten { false };
@@ -405,7 +431,7 @@ private:
     mutable std::mutex m_mutex; // guards the members below
     std::condition_variable m_wake;
     std::condition_variable m_idle;
-    absl::flat_hash_map<std::string, Change> m_changes;
+    absl::flat_hash_map<std::string, Pending> m_changes;
     std::deque<std::string> m_order; // keys of the changes not yet begun, oldest first
     std::uint64_t m_nextTicket { 1 };
     /// The files the folder holds: 16 bytes a file, whatever the keys carry. An open-addressing
@@ -454,9 +480,9 @@ std::filesystem::path ObjectCache::fileForKey(const std::string& key) const
     return m_root / hashName(key);
 }
 
-std::size_t ObjectCache::stripeForKey(const std::string& key) const
+std::size_t ObjectCache::stripeForKey(std::string_view key) const
 {
-    return std::hash<std::string> {}(key) % m_stripeVersions.size();
+    return std::hash<std::string_view> {}(key) % m_stripeVersions.size();
 }
 
 std::shared_ptr<const CacheableObject> ObjectCache::objectForKey(const std::string& key) const
@@ -489,32 +515,41 @@ void ObjectCache::setObject(std::shared_ptr<const CacheableObject> object, const
 {
     if (!object)
         return;
-    std::shared_ptr<const CacheableObject> previous, replaced;
-    {
-        // Both tiers change under the one lock, so concurrent sets of a key queue their writes in
-        // the order in which they reached the memory tier, and the disk ends with the same value.
-        std::lock_guard lock(m_mutex);
-        auto& slot = (*m_memory)[key];
-        previous = std::exchange(slot, object);
-        ++m_stripeVersions[stripeForKey(key)];
-        replaced = m_writer->enqueue(key, std::move(object));
-    }
-    // `previous` and `replaced` may be the last references to large objects: they go here,
-    // outside the locks.
+    Change change { key, std::move(object) };
+    apply({ &change, 1 });
 }
 
 void ObjectCache::removeObjectForKey(const std::string& key)
 {
-    std::shared_ptr<const CacheableObject> previous, replaced;
-    {
-        std::lock_guard lock(m_mutex);
-        if (auto it = m_memory->find(key); it != m_memory->end()) {
-            previous = std::move(it->second);
+    Change change { key, nullptr };
+    apply({ &change, 1 });
+}
+
+void ObjectCache::apply(std::span<Change> changes)
+{
+    // The objects the changes replace may be the last references to large objects: they go
+    // after the locks.
+    absl::InlinedVector<std::shared_ptr<const CacheableObject>, 4> previous;
+    // Both tiers change under the one lock, so concurrent sets of a key queue their writes in the
+    // order in which they reached the memory tier, and the disk ends with the same value.
+    std::lock_guard lock(m_mutex);
+    // Among hundreds of thousands of keys each place in the tables is a cache miss: asked for
+    // together, they arrive together.
+    if (changes.size() > 1) {
+        m_writer->prefetch(changes);
+        for (auto& change : changes)
+            m_memory->prefetch(tableKey(change.key));
+    }
+    for (auto& change : changes) {
+        if (change.object) {
+            previous.push_back(std::exchange((*m_memory)[tableKey(change.key)], change.object));
+        } else if (auto it = m_memory->find(tableKey(change.key)); it != m_memory->end()) {
+            previous.push_back(std::move(it->second));
             m_memory->erase(it);
         }
-        ++m_stripeVersions[stripeForKey(key)];
-        replaced = m_writer->enqueue(key, nullptr);
+        ++m_stripeVersions[stripeForKey(change.key)];
     }
+    m_writer->enqueue(changes);
 }
 
 void ObjectCache::removeAllObjects()

@@ -7,7 +7,9 @@
 #include <filesystem>
 #include <memory>
 #include <mutex>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace plat {
@@ -79,6 +81,18 @@ public:
     void removeObjectForKey(const std::string& key);
     void removeAllObjects();
 
+    /// One change of `apply`: sets `object` under `key`, or removes the key when it is null.
+    struct Change {
+        std::string_view key;
+        std::shared_ptr<const CacheableObject> object;
+    };
+    /// Makes the changes in their order, as one: a reader finds none of them or all. They pass
+    /// the locks once, and the places of all their keys in the tables are fetched from memory
+    /// together, so among many entries a change of several keys waits for memory about as long
+    /// as a change of one. The cache takes the objects over; each change is left holding the
+    /// object of a queued write it replaced, if any, for the caller to let go.
+    void apply(std::span<Change> changes);
+
     /// Returns once every disk write and removal queued so far for this folder is done.
     void flush();
 
@@ -95,7 +109,7 @@ private:
 
     ObjectCache(std::string name, std::filesystem::path root);
 
-    std::size_t stripeForKey(const std::string& key) const;
+    std::size_t stripeForKey(std::string_view key) const;
 
     std::string m_name;
     std::filesystem::path m_root;

@@ -466,3 +466,67 @@ TEST_F(ObjectCacheTest, AFailedDiskWriteIsLoggedAndTheMemoryTierKeepsTheValue)
     ASSERT_EQ(warnings.size(), 1u);
     EXPECT_NE(warnings[0].find("could not write"), std::string::npos) << warnings[0];
 }
+
+TEST_F(ObjectCacheWriteBehindTest, ApplyMakesItsChangesInOrderInBothTiersAndHandsBackWhatItReplaced)
+{
+    {
+        auto earlier = open();
+        earlier->setObject(text("on disk"), "onDiskOnly");
+    }
+    auto cache = open();
+    holdTheWriter(*cache);
+    auto first = std::make_shared<const CountedText>("first");
+    ObjectCache::Change changes[] = {
+        { "entry", first },
+        { "entry.Caching.Policy", text("born") },
+        { "onDiskOnly", nullptr },
+        { "entry", text("second") },
+        { "neverStored", nullptr },
+    };
+    cache->apply(changes);
+
+    // The second set of the entry replaced the first one's queued write.
+    EXPECT_EQ(changes[3].object, first);
+    for (auto index : { 0, 1, 2, 4 })
+        EXPECT_EQ(changes[index].object, nullptr) << index;
+    EXPECT_EQ(bytesOf(cache->objectForKey("entry")), "second");
+    EXPECT_EQ(bytesOf(cache->objectForKey("entry.Caching.Policy")), "born");
+    EXPECT_EQ(cache->objectForKey("onDiskOnly"), nullptr);
+
+    gate->open();
+    cache->flush();
+    EXPECT_EQ(first->archived, 0);
+    auto reopened = open();
+    EXPECT_EQ(bytesOf(reopened->objectForKey("entry")), "second");
+    EXPECT_EQ(bytesOf(reopened->objectForKey("entry.Caching.Policy")), "born");
+    EXPECT_EQ(reopened->objectForKey("onDiskOnly"), nullptr);
+    EXPECT_FALSE(std::filesystem::exists(cache->fileForKey("onDiskOnly")));
+    EXPECT_FALSE(std::filesystem::exists(cache->fileForKey("neverStored")));
+}
+
+// An entry and its date are set together, with rising numbers: a reader that reads the entry
+// first and then the date must never find a date older than the entry.
+TEST_F(ObjectCacheTest, ReadersFindAllOfAnApplyOrNoneOfIt)
+{
+    auto cache = open();
+    std::atomic<bool> done { false };
+    std::thread writer([&] {
+        for (int version = 1; version <= 3000; ++version) {
+            ObjectCache::Change changes[] = {
+                { "entry", text(std::to_string(version)) },
+                { "entry.Caching.Policy", text(std::to_string(version)) },
+            };
+            cache->apply(changes);
+        }
+        done = true;
+    });
+    int torn = 0;
+    while (!done) {
+        auto entry = cache->objectForKey("entry");
+        auto date = cache->objectForKey("entry.Caching.Policy");
+        if (entry && (!date || std::stoi(bytesOf(date)) < std::stoi(bytesOf(entry))))
+            ++torn;
+    }
+    writer.join();
+    EXPECT_EQ(torn, 0);
+}
