@@ -52,11 +52,17 @@ public:
         double highestCPU { 0 };
         std::size_t repetitions { 0 };
         std::map<std::string, double> counters;
+        std::map<std::string, std::pair<double, double>> counterSpreads; // lowest and highest
 
         double counter(const std::string& name) const
         {
             auto it = counters.find(name);
             return it == counters.end() ? 0 : it->second;
+        }
+        std::pair<double, double> counterSpread(const std::string& name) const
+        {
+            auto it = counterSpreads.find(name);
+            return it == counterSpreads.end() ? std::pair { 0.0, 0.0 } : it->second;
         }
     };
 
@@ -128,9 +134,11 @@ protected:
         if (it == m_samples.end() && (it = m_reportedMedians.find(name)) == m_reportedMedians.end())
             return std::nullopt;
         auto& sample = it->second;
-        Medians figures { median(sample.wall), median(sample.cpu), *std::ranges::min_element(sample.cpu), *std::ranges::max_element(sample.cpu), sample.cpu.size(), {} };
-        for (auto& [counter, values] : sample.counters)
+        Medians figures { median(sample.wall), median(sample.cpu), *std::ranges::min_element(sample.cpu), *std::ranges::max_element(sample.cpu), sample.cpu.size(), {}, {} };
+        for (auto& [counter, values] : sample.counters) {
             figures.counters[counter] = median(values);
+            figures.counterSpreads[counter] = { *std::ranges::min_element(values), *std::ranges::max_element(values) };
+        }
         return figures;
     }
 

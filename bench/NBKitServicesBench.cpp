@@ -3,8 +3,9 @@
 //   disk after a restart, against a plain read of the same bytes from a file;
 // - a memory hit on a random one of 100, 10 000 and 100 000 stored entries, and the cost of a
 //   store into a store already holding that many, to the thread that stores: neither may grow
-//   with the number of entries. The disk writer's work for the stores (the entries' files and
-//   the id list, whose file holds every id) is reported beside it;
+//   with the number of entries. The stores into the three sizes take turns, batch by batch, so
+//   their ratio compares batches run under the same load. The disk writer's work for the stores
+//   (the entries' files and the id list, whose file holds every id) is reported beside it;
 // - 10, 200 and 2 000 services (five per URL) through the request manager against the same
 //   transfers made directly with libcurl, at most 5 at a time, against a loopback server that
 //   answers at once (and 200 against a stock one). The result cache writes its disk tier behind
@@ -44,6 +45,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <atomic>
 #include <chrono>
@@ -52,6 +54,7 @@
 #include <iomanip>
 #include <iterator>
 #include <map>
+#include <memory>
 #include <sstream>
 #include <optional>
 #include <random>
@@ -97,6 +100,7 @@ public:
 class BenchDAO : public NBGenericArchiveDAO {
 public:
     std::string generateKeyForId(const std::string& id) const override { return "com.veldrin.Bench." + id; }
+    using NBGenericArchiveDAO::cache;
     using NBGenericArchiveDAO::saveAllIds;
 };
 
@@ -324,6 +328,10 @@ void BM_MemoryHitAmong(benchmark::State& state)
 BENCHMARK(BM_MemoryHitAmong)->ArgName("entries")->Arg(100)->Arg(10000)->Arg(100000)->Iterations(20000)->Repetitions(5);
 
 constexpr int StoresPerBatch = 50;
+// Batches stored into a size before the one measured, so that each store is measured as warm in
+// the caches as its size lets it be: a small store's tables then stay in the caches, as they do
+// when it is used alone, and only a large store's cannot.
+constexpr int WarmingBatches = 2;
 
 double threadCPUSeconds()
 {
@@ -332,43 +340,97 @@ double threadCPUSeconds()
     return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
 }
 
-// A batch of stores of new ids into a store holding `entries`; the batch is deleted again (and
-// the disk drained) outside the timing, so every batch starts from the same size. The CPU time is
-// the storing thread's: the disk writer runs beside it on its own schedule, and whatever share of
-// its work happened to fall inside the batch would swing the figure from run to run. Its whole
-// work for the batch is counted apart (writer_cpu_ms): the process's CPU time from the batch's
-// start to the end of its drain, less the storing thread's.
-void BM_StoreInto(benchmark::State& state)
+// What one batch of stores cost.
+struct BatchCost {
+    double storing { 0 }; // the storing thread's CPU seconds
+    double writer { 0 }; // the disk writer's CPU seconds for the batch, all of it
+    double drain { 0 }; // the part of `writer` after the batch
+};
+
+// Stores a batch of ids the store never had into the store `dao` works on, as new search texts
+// and places make them, then deletes it again and waits for the disk, so that every batch starts
+// from the same size. (Storing the same ids each time would find their places in the tables
+// still warm from deleting them.) The storing thread's CPU time is measured: the disk writer runs
+// beside it on its own schedule, and whatever share of its work happened to fall inside the batch
+// would swing the figure from batch to batch. The writer's whole work for the batch is counted
+// apart: the process's CPU time from the batch's start to the end of its drain, less the storing
+// thread's. Only the stores run inside `state`'s timing.
+BatchCost storeBatch(benchmark::State& state, BenchDAO& dao, const NBEntity& entity)
 {
-    std::vector<std::string> ids;
-    prepareSizedStore(state.range(0), ids);
-    auto fresh = randomIds(StoresPerBatch, 13);
+    static std::uint64_t batches = 0;
+    state.PauseTiming();
+    auto fresh = randomIds(StoresPerBatch, 1000 + batches++);
     for (auto& id : fresh)
         id = "new." + id;
-    auto entity = oneHour();
-    BenchDAO dao;
-    double drained = 0, drainedCPU = 0, writerCPU = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        auto processStart = processCPUSeconds();
-        auto threadStart = threadCPUSeconds();
-        state.ResumeTiming();
-        for (auto& id : fresh)
-            dao.create(entity, id, std::nullopt);
-        drainOutsideTiming(state, drained, drainedCPU);
-        state.PauseTiming();
-        writerCPU += (processCPUSeconds() - processStart) - (threadCPUSeconds() - threadStart);
-        for (auto& id : fresh)
-            dao.deleteEntityById(id);
-        nb_sharedCache()->flush();
-        state.ResumeTiming();
-    }
-    if (dao.count() != ids.size())
-        state.SkipWithError("the store did not keep its size");
-    reportDrain(state, drained, drainedCPU);
-    state.counters["writer_cpu_ms"] = benchmark::Counter(writerCPU * 1e3 / static_cast<double>(state.iterations()));
+    BatchCost cost;
+    auto processStart = processCPUSeconds();
+    auto threadStart = threadCPUSeconds();
+    state.ResumeTiming();
+    for (auto& id : fresh)
+        dao.create(entity, id, std::nullopt);
+    state.PauseTiming();
+    auto threadEnd = threadCPUSeconds();
+    auto drainStart = processCPUSeconds();
+    dao.cache().flush();
+    auto processEnd = processCPUSeconds();
+    cost.storing = threadEnd - threadStart;
+    cost.drain = processEnd - drainStart;
+    cost.writer = (processEnd - processStart) - (threadCPUSeconds() - threadStart);
+    for (auto& id : fresh)
+        dao.deleteEntityById(id);
+    dao.cache().flush();
+    state.ResumeTiming();
+    return cost;
 }
-BENCHMARK(BM_StoreInto)->ArgName("entries")->Arg(100)->Arg(10000)->Arg(100000)->Iterations(40)->Repetitions(11)->UseRealTime();
+
+// Stores into a store of 100, of 10 000 and of 100 000 entries, a batch into each in turn per
+// iteration (the order turning from one iteration to the next), and takes the ratio of the
+// largest store's cost to the smallest's within the iteration. On a shared host the same work
+// costs half as much again for seconds at a time, and back; a ratio of two medians measured at
+// different moments swung with it from 1.7 to 3.0 over runs of one tree. The batches of one
+// iteration run milliseconds apart, so such a change falls on both sides of their ratio alike.
+// The figures are the medians over the iterations: each size's CPU time a store to the storing
+// thread and the disk writer's CPU time a batch (and the part of it after the batch), and the
+// ratio.
+void BM_StoreIntoEachSize(benchmark::State& state)
+{
+    constexpr std::array<std::int64_t, 3> Sizes { 100, 10000, 100000 };
+    std::vector<std::unique_ptr<BenchDAO>> daos;
+    for (auto size : Sizes) {
+        std::vector<std::string> ids;
+        prepareSizedStore(size, ids);
+        daos.push_back(std::make_unique<BenchDAO>()); // on the store just prepared
+    }
+    auto entity = oneHour();
+    std::array<std::vector<double>, Sizes.size()> storing, writer, drain;
+    std::vector<double> ratios;
+    std::size_t turn = 0;
+    for (auto _ : state) {
+        std::array<double, Sizes.size()> cost {};
+        for (std::size_t i = 0; i < Sizes.size(); ++i) {
+            auto which = (turn + i) % Sizes.size();
+            for (int warming = 0; warming < WarmingBatches; ++warming)
+                storeBatch(state, *daos[which], entity);
+            auto batch = storeBatch(state, *daos[which], entity);
+            cost[which] = batch.storing;
+            storing[which].push_back(batch.storing / StoresPerBatch * 1e6);
+            writer[which].push_back(batch.writer * 1e3);
+            drain[which].push_back(batch.drain * 1e3);
+        }
+        ++turn;
+        ratios.push_back(cost.back() / cost.front());
+    }
+    for (std::size_t i = 0; i < Sizes.size(); ++i) {
+        if (daos[i]->count() != static_cast<std::size_t>(Sizes[i]))
+            state.SkipWithError("a store did not keep its size");
+        auto size = std::to_string(Sizes[i]);
+        state.counters["store_us_" + size] = bench::median(storing[i]);
+        state.counters["writer_ms_" + size] = bench::median(writer[i]);
+        state.counters["drain_ms_" + size] = bench::median(drain[i]);
+    }
+    state.counters["ratio"] = bench::median(ratios);
+}
+BENCHMARK(BM_StoreIntoEachSize)->Iterations(60)->Repetitions(5)->UseRealTime();
 
 // Each URL is asked for by five services, as the screens ask for the same answers.
 constexpr int ServicesPerURL = 5;
@@ -555,16 +617,17 @@ protected:
             if (auto figures = medians(hit))
                 out << "memory hit, " << hit << ": " << figures->cpu * 1e6 << " us (wall " << figures->wall * 1e6 << " us; goal: under 10 us)\n";
         }
-        for (auto& size : { "100", "10000", "100000" }) {
-            if (auto figures = medians(std::string("BM_StoreInto/entries:") + size))
-                out << "store into " << size << " entries: " << figures->cpu / StoresPerBatch * 1e6 << " us a store to the storing thread (wall "
-                    << figures->wall / StoresPerBatch * 1e6 << " us); the disk writer: " << figures->counter("writer_cpu_ms") << " ms CPU a batch of "
-                    << StoresPerBatch << ", " << figures->counter("drain_cpu_ms") << " ms of it after the batch\n";
+        if (auto stores = medians("BM_StoreIntoEachSize")) {
+            for (auto& size : { "100", "10000", "100000" }) {
+                auto [lowest, highest] = stores->counterSpread(std::string("store_us_") + size);
+                out << "store into " << size << " entries: " << stores->counter(std::string("store_us_") + size) << " us a store to the storing thread ("
+                    << lowest << " - " << highest << "); the disk writer: " << stores->counter(std::string("writer_ms_") + size) << " ms CPU a batch of "
+                    << StoresPerBatch << ", " << stores->counter(std::string("drain_ms_") + size) << " ms of it after the batch\n";
+            }
+            auto [lowest, highest] = stores->counterSpread("ratio");
+            out << "store cost, 100 000 / 100 entries, batches paired: " << stores->counter("ratio") << " (" << lowest << " - " << highest
+                << "; goal: under 2)\n";
         }
-        auto smallest = medians("BM_StoreInto/entries:100");
-        auto largest = medians("BM_StoreInto/entries:100000");
-        if (smallest && largest)
-            out << "store cost, 100 000 / 100 entries: " << largest->cpu / smallest->cpu << " (wall " << largest->wall / smallest->wall << "; goal: under 2)\n";
         // The services' side is judged with its drain: with few services nearly all of the disk
         // writes come after the last completion, with many they overlap the transfers, so the timed
         // part alone would count the writes of the large case and not those of the small one.
