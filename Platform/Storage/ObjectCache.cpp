@@ -12,6 +12,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <condition_variable>
@@ -248,6 +249,8 @@ public:
     /// other work can hide.
     void prefetch(std::span<const ObjectCache::Change> changes)
     {
+        if (std::ranges::all_of(changes, [](auto& change) { return change.object != nullptr; }))
+            return;
         std::lock_guard lock(m_mutex);
         for (auto& change : changes) {
             if (!change.object && m_files)
