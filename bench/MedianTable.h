@@ -126,7 +126,7 @@ public:
 protected:
     virtual void printGoals(std::ostream&) { }
 
-    // A case by its function name and arguments ("BM_StoreInto/entries:100"); none when it did
+    // A case by its function name and arguments ("BM_MemoryHitAmong/entries:100"); none when it did
     // not run.
     std::optional<Medians> medians(const std::string& name) const
     {
