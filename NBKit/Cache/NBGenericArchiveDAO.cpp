@@ -42,10 +42,11 @@ void NBGenericArchiveDAO::create(const NBEntity& record, const std::string& id, 
     auto reference = std::make_shared<const NBEntityReference>(m_appPreferences->currentlanguageForAPI(),
         NBUnitPreferences::sharedPreferences()->unitSystem(), record);
     // In a long list the id's place is a cache miss: it is fetched while the entry is stored.
-    idList(true)->prefetch(id);
+    auto ids = idList(true);
+    ids->prefetch(id);
     // The entry with its dates first, then its id: whoever finds the id finds the entry.
     m_cachingPolicy.storeObject(std::move(reference), generateKeyForId(id), plat::Date::now(), expiryDate);
-    addIdToEntityIds(id);
+    addIdToEntityIds(id, ids);
 }
 
 void NBGenericArchiveDAO::update(const NBEntity& record, const std::string& id)
@@ -200,9 +201,8 @@ void NBGenericArchiveDAO::saveAllIds(const std::vector<std::string>& ids)
     cache().setObject(std::make_shared<NBEntityIdList>(&array), idListKey());
 }
 
-void NBGenericArchiveDAO::addIdToEntityIds(const std::string& id)
+void NBGenericArchiveDAO::addIdToEntityIds(const std::string& id, const std::shared_ptr<NBEntityIdList>& list)
 {
-    auto list = idList(true);
     if (list->add(id))
         cache().setObject(list, idListKey());
 }

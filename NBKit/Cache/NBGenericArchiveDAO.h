@@ -63,7 +63,8 @@ protected:
     virtual bool failsUnitSystemTest(const NBEntityReference& reference) const;
 
     void saveAllIds(const std::vector<std::string>& ids);
-    void addIdToEntityIds(const std::string& id);
+    /// Adds `id` to `list`, the store's list as `idList` gave it, and queues the list's write.
+    void addIdToEntityIds(const std::string& id, const std::shared_ptr<NBEntityIdList>& list);
     void removeIdFromEntityIds(const std::string& id);
 
     plat::ObjectCache& cache() const { return *m_cache; }
