@@ -8,9 +8,10 @@
 //   (the entries' files and the id list, whose file holds every id) is reported beside it;
 // - 10, 200 and 2 000 services (five per URL) through the request manager against the same
 //   transfers made directly with libcurl, at most 5 at a time, against a loopback server that
-//   answers at once (and 200 against a stock one). The result cache writes its disk tier behind
-//   the completions; how long those writes go on after the last completion is measured outside
-//   the timing and reported beside it (drain_ms), and the table counts it in as well.
+//   answers at once, each count's two sides and the three counts taking turns within an
+//   iteration; and 200 against a stock server. The result cache writes its disk tier behind the
+//   completions: the services' cost counts those writes in, and the stock case reports how long
+//   they went on after the last completion (drain_ms).
 //
 // Every case runs a fixed number of iterations, repeated; the table at the end gives the median
 // of the repetitions and their spread (lowest and highest), so one slow run cannot pass for the
@@ -18,9 +19,9 @@
 //
 // The repetitions of all cases are shuffled, so load that comes and goes during a run falls on both
 // sides of a comparison alike. The goals are judged on CPU time: other work on a loaded machine
-// stretches wall time several times over. The stores and the transfers measure the CPU time of the
-// whole process (the disk writer, the transfer thread, the pool); the drain after them is measured
-// apart, in wall and CPU time. The loopback servers run in processes of their own: compressing an
+// stretches wall time several times over. The services' cost is the CPU time of the whole process
+// (the disk writer, the transfer thread, the pool); a store's is the storing thread's, with the
+// disk writer's beside it. The loopback servers run in processes of their own: compressing an
 // answer costs the server several times what fetching it costs libcurl, and in this process that
 // cost would swamp the client's and swing with whatever else runs beside it. The stock server's
 // case is a matter of waiting on round trips, and is judged on wall time.
@@ -504,46 +505,42 @@ BenchServer& server(std::int64_t manner)
     return manner == Prompt ? prompt : stock;
 }
 
+// Starts `count` services (five per URL, bypassing the cache) through the request manager and runs
+// the main loop until all have completed. False if they did not within a minute.
+bool runServices(int count)
+{
+    const int URLs = count / ServicesPerURL;
+    int done = 0;
+    std::vector<std::shared_ptr<BenchService>> services;
+    services.reserve(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        auto service = BenchService::create("/hourly/" + std::to_string(i % URLs));
+        service->setShouldBypassCache(true);
+        service->setCompletionHandler([&done](const NBEntity&, const std::optional<plat::Error>&) { ++done; });
+        services.push_back(service);
+    }
+    for (auto& service : services)
+        service->startService();
+    return plat::RunLoop::main().runUntil([&] { return done == count; }, 60);
+}
+
 void BM_ServicesThroughTheManager(benchmark::State& state)
 {
     prepareStore();
     NBServiceSettings::setBaseURL(server(state.range(0)).baseURL());
     const int Services = static_cast<int>(state.range(1));
-    const int URLs = Services / ServicesPerURL;
     double drained = 0, drainedCPU = 0;
     for (auto _ : state) {
-        int done = 0;
-        std::vector<std::shared_ptr<BenchService>> services;
-        services.reserve(static_cast<std::size_t>(Services));
-        for (int i = 0; i < Services; ++i) {
-            auto service = BenchService::create("/hourly/" + std::to_string(i % URLs));
-            service->setShouldBypassCache(true);
-            service->setCompletionHandler([&done](const NBEntity&, const std::optional<plat::Error>&) { ++done; });
-            services.push_back(service);
-        }
-        for (auto& service : services)
-            service->startService();
-        if (!plat::RunLoop::main().runUntil([&] { return done == Services; }, 60))
+        if (!runServices(Services))
             state.SkipWithError("services did not finish");
         // The stores are written to disk behind the completions. Drain them outside the timing, so
         // that each round (and the direct transfers after this benchmark) starts with an idle
         // disk writer, and report how long the writes went on after the last completion.
         drainOutsideTiming(state, drained, drainedCPU);
     }
-    state.counters["transfers"] = URLs;
+    state.counters["transfers"] = Services / ServicesPerURL;
     reportDrain(state, drained, drainedCPU);
 }
-
-// The same number of iterations on both sides of a comparison, fewer for the long cases, and
-// always five repetitions.
-void transferCases(benchmark::internal::Benchmark* benchmark)
-{
-    benchmark->ArgNames({ "prompt", "services" })->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime()->Repetitions(5);
-}
-BENCHMARK(BM_ServicesThroughTheManager)->Apply(transferCases)->Args({ Stock, 200 })->Iterations(3);
-BENCHMARK(BM_ServicesThroughTheManager)->Apply(transferCases)->Args({ Prompt, 10 })->Iterations(200);
-BENCHMARK(BM_ServicesThroughTheManager)->Apply(transferCases)->Args({ Prompt, 200 })->Iterations(10);
-BENCHMARK(BM_ServicesThroughTheManager)->Apply(transferCases)->Args({ Prompt, 2000 })->Iterations(2);
 
 size_t discard(char*, size_t size, size_t count, void* sink)
 {
@@ -551,61 +548,130 @@ size_t discard(char*, size_t size, size_t count, void* sink)
     return size * count;
 }
 
+// Fetches the URLs `count` services ask for directly with libcurl, five at a time, on `multi`.
+void fetchDirectly(CURLM* multi, const std::string& base, int count)
+{
+    static const std::string key = NBServiceSettings::apiKey();
+    const int URLs = count / ServicesPerURL;
+    std::vector<std::string> bodies(static_cast<std::size_t>(URLs));
+    int next = 0, running = 0, finished = 0;
+    auto add = [&] {
+        CURL* easy = curl_easy_init();
+        auto url = base + "/hourly/" + std::to_string(next) + "?apikey=" + key + "&language=en&details=true";
+        // The same request the HTTP transport makes, compression offer included: the server
+        // answers both sides alike.
+        curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
+        curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
+        curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
+        curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+        curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "");
+        curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, 30000L);
+        curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, discard);
+        curl_easy_setopt(easy, CURLOPT_WRITEDATA, &bodies[static_cast<std::size_t>(next)]);
+        curl_multi_add_handle(multi, easy);
+        ++next;
+        ++running;
+    };
+    while (next < URLs && running < 5)
+        add();
+    while (finished < URLs) {
+        int active = 0;
+        curl_multi_perform(multi, &active);
+        int left = 0;
+        while (CURLMsg* message = curl_multi_info_read(multi, &left)) {
+            if (message->msg != CURLMSG_DONE)
+                continue;
+            CURL* easy = message->easy_handle;
+            curl_multi_remove_handle(multi, easy);
+            curl_easy_cleanup(easy);
+            --running;
+            ++finished;
+            if (next < URLs)
+                add();
+        }
+        if (finished < URLs)
+            curl_multi_poll(multi, nullptr, 0, 100, nullptr);
+    }
+    benchmark::DoNotOptimize(bodies.data());
+}
+
 void BM_DirectCurlFiveAtATime(benchmark::State& state)
 {
     std::string base = server(state.range(0)).baseURL();
-    std::string key = NBServiceSettings::apiKey();
-    const int URLs = static_cast<int>(state.range(1)) / ServicesPerURL;
     CURLM* multi = curl_multi_init();
+    for (auto _ : state)
+        fetchDirectly(multi, base, static_cast<int>(state.range(1)));
+    curl_multi_cleanup(multi);
+    state.counters["transfers"] = state.range(1) / ServicesPerURL;
+}
+
+// The stock server's case is a matter of waiting on round trips: the same number of iterations on
+// both sides, five repetitions.
+void stockCase(benchmark::internal::Benchmark* benchmark)
+{
+    benchmark->ArgNames({ "prompt", "services" })->Args({ Stock, 200 })->Iterations(3)->Repetitions(5)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
+}
+BENCHMARK(BM_ServicesThroughTheManager)->Apply(stockCase);
+BENCHMARK(BM_DirectCurlFiveAtATime)->Apply(stockCase);
+
+// 10, 200 and 2 000 services against the prompt server, each through the manager and directly, in
+// turn within an iteration (the order turning from one iteration to the next); the ratio of each
+// count's two costs, and of that ratio to the 10-service one, are taken within the iteration, so
+// that a change in the host's speed between moments falls on both sides alike. The services' cost
+// is the process's CPU time, the disk writes they leave behind included (with few services nearly
+// all of them come after the last completion, with many they overlap the transfers); the direct
+// transfers run on this thread alone, and their cost is its CPU time, which the platform's idle
+// threads cannot add to. The small counts run several rounds a turn, so that each turn lasts long
+// enough to measure.
+void BM_ServicesAgainstDirectEachCount(benchmark::State& state)
+{
+    struct Count {
+        int services;
+        int rounds;
+    };
+    constexpr std::array<Count, 3> Counts { { { 10, 100 }, { 200, 5 }, { 2000, 1 } } };
+    prepareStore();
+    auto base = server(Prompt).baseURL();
+    NBServiceSettings::setBaseURL(base);
+    CURLM* multi = curl_multi_init();
+    std::array<std::vector<double>, Counts.size()> servicesMs, directMs, ratios, toTen;
+    std::size_t turn = 0;
     for (auto _ : state) {
-        std::vector<std::string> bodies(URLs);
-        int next = 0, running = 0, finished = 0;
-        auto add = [&] {
-            CURL* easy = curl_easy_init();
-            auto url = base + "/hourly/" + std::to_string(next) + "?apikey=" + key + "&language=en&details=true";
-            // The same request the HTTP transport makes, compression offer included: the server
-            // answers both sides alike.
-            curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
-            curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
-            curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
-            curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-            curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "");
-            curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, 30000L);
-            curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, discard);
-            curl_easy_setopt(easy, CURLOPT_WRITEDATA, &bodies[next]);
-            curl_multi_add_handle(multi, easy);
-            ++next;
-            ++running;
-        };
-        while (next < URLs && running < 5)
-            add();
-        while (finished < URLs) {
-            int active = 0;
-            curl_multi_perform(multi, &active);
-            int left = 0;
-            while (CURLMsg* message = curl_multi_info_read(multi, &left)) {
-                if (message->msg != CURLMSG_DONE)
-                    continue;
-                CURL* easy = message->easy_handle;
-                curl_multi_remove_handle(multi, easy);
-                curl_easy_cleanup(easy);
-                --running;
-                ++finished;
-                if (next < URLs)
-                    add();
+        std::array<double, Counts.size()> ratio {};
+        for (std::size_t i = 0; i < Counts.size(); ++i) {
+            auto which = (turn + i) % Counts.size();
+            auto [count, rounds] = Counts[which];
+            auto start = processCPUSeconds();
+            for (int round = 0; round < rounds; ++round) {
+                if (!runServices(count))
+                    state.SkipWithError("services did not finish");
+                nb_sharedCache()->flush();
             }
-            if (finished < URLs)
-                curl_multi_poll(multi, nullptr, 0, 100, nullptr);
+            auto throughManager = (processCPUSeconds() - start) / rounds;
+            start = threadCPUSeconds();
+            for (int round = 0; round < rounds; ++round)
+                fetchDirectly(multi, base, count);
+            auto direct = (threadCPUSeconds() - start) / rounds;
+            servicesMs[which].push_back(throughManager * 1e3);
+            directMs[which].push_back(direct * 1e3);
+            ratio[which] = throughManager / direct;
+            ratios[which].push_back(ratio[which]);
         }
-        benchmark::DoNotOptimize(bodies.data());
+        for (std::size_t i = 0; i < Counts.size(); ++i)
+            toTen[i].push_back(ratio[i] / ratio[0]);
+        ++turn;
     }
     curl_multi_cleanup(multi);
-    state.counters["transfers"] = URLs;
+    for (std::size_t i = 0; i < Counts.size(); ++i) {
+        auto count = std::to_string(Counts[i].services);
+        state.counters["services_ms_" + count] = bench::median(servicesMs[i]);
+        state.counters["direct_ms_" + count] = bench::median(directMs[i]);
+        state.counters["ratio_" + count] = bench::median(ratios[i]);
+        if (i > 0)
+            state.counters["to_ten_" + count] = bench::median(toTen[i]);
+    }
 }
-BENCHMARK(BM_DirectCurlFiveAtATime)->Apply(transferCases)->Args({ Stock, 200 })->Iterations(3);
-BENCHMARK(BM_DirectCurlFiveAtATime)->Apply(transferCases)->Args({ Prompt, 10 })->Iterations(200);
-BENCHMARK(BM_DirectCurlFiveAtATime)->Apply(transferCases)->Args({ Prompt, 200 })->Iterations(10);
-BENCHMARK(BM_DirectCurlFiveAtATime)->Apply(transferCases)->Args({ Prompt, 2000 })->Iterations(2);
+BENCHMARK(BM_ServicesAgainstDirectEachCount)->Iterations(6)->Repetitions(5)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The goals, judged on CPU time, from the medians of the closing table.
 class GoalReporter : public bench::MedianTableReporter {
@@ -628,33 +694,25 @@ protected:
             out << "store cost, 100 000 / 100 entries, batches paired: " << stores->counter("ratio") << " (" << lowest << " - " << highest
                 << "; goal: under 2)\n";
         }
-        // The services' side is judged with its drain: with few services nearly all of the disk
-        // writes come after the last completion, with many they overlap the transfers, so the timed
-        // part alone would count the writes of the large case and not those of the small one.
-        std::optional<double> tenServices;
-        for (auto [args, label] : { std::pair { "prompt:0/services:200", "200 services, stock server" },
-                 std::pair { "prompt:1/services:10", "10 services, prompt server" }, std::pair { "prompt:1/services:200", "200 services, prompt server" },
-                 std::pair { "prompt:1/services:2000", "2000 services, prompt server" } }) {
-            auto services = medians(std::string("BM_ServicesThroughTheManager/") + args);
-            auto direct = medians(std::string("BM_DirectCurlFiveAtATime/") + args);
-            if (!services || !direct)
-                continue;
-            auto drainWall = services->counter("drain_ms") / 1000;
-            auto drainCPU = services->counter("drain_cpu_ms") / 1000;
-            auto ratio = (services->cpu + drainCPU) / direct->cpu;
-            auto wallRatio = (services->wall + drainWall) / direct->wall;
-            out << "services / direct transfers, " << label << ": ";
-            if (std::string(args).starts_with("prompt:0")) {
-                out << "wall " << wallRatio << " with the drain (goal: under 1.2); CPU " << ratio;
-            } else {
-                out << ratio << " with the drain (wall " << wallRatio << "); timed part alone " << services->cpu / direct->cpu << " (wall "
-                    << services->wall / direct->wall << ")";
-                if (!tenServices)
-                    tenServices = ratio;
-                else
-                    out << " (" << ratio / *tenServices << " x the 10-service ratio; goal: under 1.2)";
+        if (auto stock = medians("BM_ServicesThroughTheManager/prompt:0/services:200")) {
+            if (auto direct = medians("BM_DirectCurlFiveAtATime/prompt:0/services:200"))
+                out << "services / direct transfers, 200 services, stock server: wall "
+                    << (stock->wall + stock->counter("drain_ms") / 1000) / direct->wall << " with the drain (goal: under 1.2)\n";
+        }
+        if (auto paired = medians("BM_ServicesAgainstDirectEachCount")) {
+            for (int count : { 10, 200, 2000 }) {
+                auto name = std::to_string(count);
+                auto [lowest, highest] = paired->counterSpread("ratio_" + name);
+                auto servicesMs = paired->counter("services_ms_" + name);
+                out << "services / direct transfers, " << count << " services, prompt server: " << paired->counter("ratio_" + name) << " (" << lowest
+                    << " - " << highest << "); " << servicesMs << " ms against " << paired->counter("direct_ms_" + name) << " ms CPU, "
+                    << servicesMs / count * 1e3 << " us a service";
+                if (count != 10) {
+                    auto [low, high] = paired->counterSpread("to_ten_" + name);
+                    out << "; " << paired->counter("to_ten_" + name) << " x the 10-service ratio (" << low << " - " << high << "; goal: under 1.2)";
+                }
+                out << "\n";
             }
-            out << "\n";
         }
     }
 };
