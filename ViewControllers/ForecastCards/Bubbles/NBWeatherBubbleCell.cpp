@@ -189,10 +189,12 @@ NBWeatherBubbleCell::InnerText NBWeatherBubbleCell::innerText(const Texts& texts
     if (deleteEnabled)
         return { plat::AttributedString(plat::resources::localizedString("Move_Abbr5"), large), 1 };
 
-    // Our typefaces have no full-width plus (the add cell's value); the plain one stands in.
+    // Our typefaces have no full-width plus (the add cell's value). The plain one stands in, in a
+    // light cut at the size that makes it about as wide as a full-width sign at the value size:
+    // at that size it would be a dot in the ring.
     auto value = texts.valueString.value_or(MissingValue);
     if (value == FullWidthPlus)
-        value = "+";
+        return { plat::AttributedString("+", { .font = NBFont::lightAppFontOfSize(28), .foregroundColor = plat::Color::white() }), 1 };
     InnerText inner { plat::AttributedString(value, large), 1 };
     // A note wins over the unit; a note or a long unit goes on a line of its own.
     std::optional<std::string> suffix;

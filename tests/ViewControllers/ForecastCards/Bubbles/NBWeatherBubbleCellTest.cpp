@@ -158,6 +158,7 @@ TEST_F(NBWeatherBubbleCellTest, TheInnerTextPutsNotesAndLongUnitsOnASecondLine)
         int lines;
         double suffixSize; // 0: no suffix
         double baselineOffset;
+        double valueSize = 16;
     };
     const Case cases[] = {
         { "percent beside the value", { "65", "%", {} }, false, "65%", 1, 12, 0 },
@@ -168,7 +169,8 @@ TEST_F(NBWeatherBubbleCellTest, TheInnerTextPutsNotesAndLongUnitsOnASecondLine)
         { "a note wins over a unit", { "12", "km/h", "" }, false, "12", 1, 0, 0 },
         { "no value", {}, false, "- -", 1, 0, 0 },
         { "the edit state", { "65", "%", {} }, true, "Move", 1, 0, 0 },
-        { "the add cell's full-width plus", { "\uFF0B", {}, {} }, false, "+", 1, 0, 0 },
+        // Drawn large enough to be about as wide as the full-width sign.
+        { "the add cell's full-width plus", { "\uFF0B", {}, {} }, false, "+", 1, 0, 0, 28 },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -177,7 +179,7 @@ TEST_F(NBWeatherBubbleCellTest, TheInnerTextPutsNotesAndLongUnitsOnASecondLine)
         EXPECT_EQ(inner.numberOfLines, c.lines);
         const auto& runs = inner.text.runs();
         ASSERT_FALSE(runs.empty());
-        EXPECT_EQ(runs.front().attributes.font->pointSize(), 16);
+        EXPECT_EQ(runs.front().attributes.font->pointSize(), c.valueSize);
         EXPECT_EQ(runs.front().attributes.foregroundColor, plat::Color::white());
         if (c.suffixSize == 0) {
             EXPECT_EQ(runs.size(), 1u);
