@@ -67,7 +67,9 @@ void NBWeatherBubblesOptionsViewController::loadView()
     auto screen = plat::Screen::mainBounds();
     auto root = plat::View::create({ 0, 0, screen.width(), screen.height() });
     root->setAutoresizingMask(plat::AutoresizingFlexibleWidth | plat::AutoresizingFlexibleHeight);
-    root->setBackgroundColor(plat::Color::black().withAlpha(0.6));
+    // Clear, as the other overlays are: the buttons switched on are drawn in the tint colour, which
+    // reads on the sky behind and would be lost on a dark veil.
+    root->setBackgroundColor(plat::Color::clear());
     const double width = root->bounds().width();
 
     m_closeButton = plat::Button::create();
