@@ -15,6 +15,8 @@ class NBImageUtilities;
 class NBInsetLabel;
 class NBLocalizationUtilities;
 class NBParallaxMotionEffect;
+class NBPresentableViewController;
+class NBPresentationController;
 class NBRoundedLabel;
 class NBSearchField;
 class NBSeparatorView;

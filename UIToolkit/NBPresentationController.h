@@ -45,7 +45,8 @@ private:
     plat::Point m_launchFromPoint;
 };
 
-/// The one presenter every overlay goes through. Presentation types: 0 none, 1 rise from below,
+/// The one presenter every overlay goes through. The contract lives in the toolkit so that screens
+/// of lower libraries (the search screen) can be presented; the app shell implements it. Presentation types: 0 none, 1 rise from below,
 /// 2 drop from above, 3 fade (also any other value), 4 zoom from `launchFromPoint`. Options are
 /// the bits below; bits 10 and above are ignored.
 class NBPresentationController {

@@ -4,7 +4,7 @@
 #include "Locations/LocationList/NBLocationListing.h"
 #include "AppShell/Navigation/NBNavigationViewController.h"
 #include "AppShell/Navigation/NBRootViewController.h"
-#include "AppShell/Presentation/NBPresentationController.h"
+#include "UIToolkit/NBPresentationController.h"
 #include "AppShell/Strips/NBStripViewController.h"
 #include "Locations/NBUserLocationsController.h"
 #include "Locations/Preferences/NBUserPreferences.h"

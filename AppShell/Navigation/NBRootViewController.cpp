@@ -2,7 +2,7 @@
 
 #include "AppShell/Navigation/NBDeckViewController.h"
 #include "AppShell/Navigation/NBNavigationViewController.h"
-#include "AppShell/Presentation/NBPresentationController.h"
+#include "UIToolkit/NBPresentationController.h"
 #include "AppShell/Services/NBiCloudController.h"
 #include "Platform/UI/LayoutConstraint.h"
 #include "Platform/UI/Screen.h"

@@ -2,7 +2,7 @@
 
 #include "AppShell/Navigation/NBHasLocationListViewControllerDelegate.h"
 #include "AppShell/Presentation/NBOverlayPanGestureMediator.h"
-#include "AppShell/Presentation/NBPresentationController.h"
+#include "UIToolkit/NBPresentationController.h"
 #include "AppShell/Refresh/NBLocationPaging.h"
 #include "NBKit/Refresh/NBRefreshable.h"
 

@@ -5,7 +5,7 @@
 #include "AppShell/Navigation/NBHasLocationListViewControllerDelegate.h"
 #include "AppShell/Navigation/NBLocationListViewControllerDelegate.h"
 #include "Locations/LocationList/NBLocationListing.h"
-#include "AppShell/Presentation/NBPresentationController.h"
+#include "UIToolkit/NBPresentationController.h"
 #include "AppShell/Strips/NBStripViewController.h"
 #include "Locations/NBUserLocationsController.h"
 #include "Platform/UI/ScrollView.h"

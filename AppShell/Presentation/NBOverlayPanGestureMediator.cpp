@@ -1,6 +1,6 @@
 #include "AppShell/Presentation/NBOverlayPanGestureMediator.h"
 
-#include "AppShell/Presentation/NBPresentationController.h"
+#include "UIToolkit/NBPresentationController.h"
 #include "AppShell/Refresh/NBPullToRefreshGestureHandler.h"
 #include "Platform/UI/CollectionView.h"
 #include "Platform/UI/PanGestureRecognizer.h"

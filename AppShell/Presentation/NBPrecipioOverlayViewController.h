@@ -1,6 +1,6 @@
 #pragma once
 
-#include "AppShell/Presentation/NBPresentationController.h"
+#include "UIToolkit/NBPresentationController.h"
 
 #include <memory>
 

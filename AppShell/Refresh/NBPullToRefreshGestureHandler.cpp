@@ -3,7 +3,7 @@
 #include "AppShell/Navigation/NBLocationBarTransitionViewController.h"
 #include "AppShell/Navigation/NBLocationBarViewController.h"
 #include "AppShell/Navigation/NBLocationListPositioning.h"
-#include "AppShell/Presentation/NBPresentationController.h"
+#include "UIToolkit/NBPresentationController.h"
 #include "AppShell/Refresh/NBRefreshControlView.h"
 #include "AppShell/Refresh/NBRefreshController.h"
 #include "AppShell/Strips/NBStripViewController.h"

@@ -1,7 +1,7 @@
 #include "AppShell/Refresh/NBRefreshUserInterfacePolicy.h"
 
 #include "AppShell/Navigation/NBAnimationViewController.h"
-#include "AppShell/Presentation/NBPresentationController.h"
+#include "UIToolkit/NBPresentationController.h"
 #include "Locations/LocationList/NBLocationListReloading.h"
 #include "AppShell/Refresh/NBPullToRefreshGestureHandler.h"
 #include "AppShell/Refresh/NBRefreshControlView.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "AppShell/Presentation/NBPresentationController.h"
+#include "UIToolkit/NBPresentationController.h"
 #include "Locations/Search/NBSearchResult.h"
 #include "Platform/Foundation/ObserverToken.h"
 #include "Platform/UI/TableView.h"

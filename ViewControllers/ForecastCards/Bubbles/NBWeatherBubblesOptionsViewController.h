@@ -1,7 +1,7 @@
 #pragma once
 
 #include "AppShell/Presentation/NBOverlayPanGestureMediator.h"
-#include "AppShell/Presentation/NBPresentationController.h"
+#include "UIToolkit/NBPresentationController.h"
 #include "Platform/Foundation/ObserverToken.h"
 #include "ViewControllers/ForecastCards/Bubbles/NBWeatherBubble.h"
 

@@ -3,7 +3,7 @@
 #include "AppShell/Navigation/NBLocationBarTransitionViewController.h"
 #include "AppShell/Navigation/NBLocationBarViewController.h"
 #include "AppShell/Navigation/NBLocationListPositioning.h"
-#include "AppShell/Presentation/NBPresentationController.h"
+#include "UIToolkit/NBPresentationController.h"
 #include "AppShell/Presentation/NBPresentationControllerDelegate.h"
 #include "AppShell/Presentation/NBStackablePresentationController.h"
 #include "Locations/Preferences/NBUserPreferences.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "AppShell/Presentation/NBPresentationController.h"
+#include "UIToolkit/NBPresentationController.h"
 #include "Locations/LocationList/NBLocationListReloading.h"
 #include "AppShell/Refresh/NBLocationPaging.h"
 #include "AppShell/Refresh/NBPullToRefreshGestureHandler.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "AppShell/Presentation/NBPresentationController.h"
+#include "UIToolkit/NBPresentationController.h"
 #include "Locations/NBUserLocationsController.h"
 #include "Locations/Search/NBSearchViewController.h"
 #include "Locations/Search/NBSearchViewControllerDelegate.h"

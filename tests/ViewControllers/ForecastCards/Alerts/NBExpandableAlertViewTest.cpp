@@ -4,7 +4,7 @@
 #include "AppShell/Navigation/NBExpandableAlertViewDelegate.h"
 #include "AppShell/Navigation/NBNavigationViewController.h"
 #include "AppShell/Navigation/NBPageStripViewControllerDataSource.h"
-#include "AppShell/Presentation/NBPresentationController.h"
+#include "UIToolkit/NBPresentationController.h"
 #include "Locations/Preferences/NBUserPreferences.h"
 #include "Platform/UI/Label.h"
 #include "Platform/UI/LayoutConstraint.h"

@@ -3,7 +3,7 @@
 #include "AppShell/Launch/NBFactoryProtocols.h"
 #include "AppShell/Launch/NBStripViewCellViewControllerAssembly.h"
 #include "AppShell/Navigation/NBTapDetectingWindow.h"
-#include "AppShell/Presentation/NBPresentationController.h"
+#include "UIToolkit/NBPresentationController.h"
 #include "AppShell/Strips/NBSpringyReorderableCollectionViewFlowLayout.h"
 #include "Locations/NBUserLocation.h"
 #include "Locations/Preferences/NBUserPreferences.h"

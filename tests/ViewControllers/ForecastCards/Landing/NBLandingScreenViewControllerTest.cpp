@@ -1,7 +1,7 @@
 #include "ViewControllers/ForecastCards/Landing/NBLandingScreenViewController.h"
 
 #include "AppShell/Launch/NBFactoryProtocols.h"
-#include "AppShell/Presentation/NBPresentationController.h"
+#include "UIToolkit/NBPresentationController.h"
 #include "Locations/NBUserLocation.h"
 #include "NBKit/Model/NBForecastSummary.h"
 #include "NBKit/Services/NBCurrentConditionsService.h"

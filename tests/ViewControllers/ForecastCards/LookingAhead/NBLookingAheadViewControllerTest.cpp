@@ -1,7 +1,7 @@
 #include "ViewControllers/ForecastCards/LookingAhead/NBLookingAheadViewController.h"
 
 #include "AppShell/Launch/NBFactoryProtocols.h"
-#include "AppShell/Presentation/NBPresentationController.h"
+#include "UIToolkit/NBPresentationController.h"
 #include "AppShell/Strips/NBResizableViewControllerDelegate.h"
 #include "NBKit/Model/NBForecastSummary.h"
 #include "NBKit/Services/NBDailyForecastService.h"
