@@ -2,6 +2,7 @@
 
 #include "Platform/Foundation/Assert.h"
 #include "Platform/Foundation/RunLoop.h"
+#include "Platform/Foundation/WorkerThread.h"
 
 #include <algorithm>
 #include <condition_variable>
@@ -57,7 +58,8 @@ public:
 };
 
 // A fixed pool of worker threads with two priorities: background work runs only when no default
-// work waits.
+// work waits. When the process stops its worker threads, the pool first runs what is queued (and
+// what that queues meanwhile), then its threads end; a block given to it after that is dropped.
 class ThreadPool {
 public:
     static ThreadPool& shared()
@@ -68,18 +70,45 @@ public:
 
     void submit(std::function<void()> work, DispatchQueue::Priority priority)
     {
+        bool accepted = false;
         {
             std::lock_guard lock(m_mutex);
-            (priority == DispatchQueue::Priority::Background ? m_background : m_default).push_back(std::move(work));
+            if (m_workersLeft > 0) {
+                (priority == DispatchQueue::Priority::Background ? m_background : m_default).push_back(std::move(work));
+                accepted = true;
+            }
         }
-        m_wake.notify_one();
+        if (accepted)
+            m_wake.notify_one();
+        // Else dropped here, outside the lock: what it owns may queue more.
+    }
+
+    /// Whether the pool's threads have ended: nothing given to it runs any more.
+    bool isClosed()
+    {
+        std::lock_guard lock(m_mutex);
+        return m_workersLeft == 0;
     }
 
 private:
     explicit ThreadPool(unsigned count)
     {
-        for (unsigned i = 0; i < count; ++i)
-            std::thread([this] { work(); }).detach();
+        for (unsigned i = 0; i < count; ++i) {
+            auto worker = WorkerThread::start(WorkerThread::StopOrder::Dispatch, [this] { work(); }, [this] { requestStop(); });
+            if (!worker)
+                break; // the process is stopping its workers already
+            m_workers.push_back(std::move(worker));
+        }
+        m_workersLeft = m_workers.size();
+    }
+
+    void requestStop()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_stopping = true;
+        }
+        m_wake.notify_all();
     }
 
     void work()
@@ -88,19 +117,40 @@ private:
             std::function<void()> item;
             {
                 std::unique_lock lock(m_mutex);
-                m_wake.wait(lock, [&] { return !m_default.empty() || !m_background.empty(); });
+                m_wake.wait(lock, [&] { return hasQueued() || (m_stopping && m_runningBlocks == 0); });
+                if (!hasQueued()) {
+                    // Stopping, with nothing queued and nothing running that could queue more.
+                    --m_workersLeft;
+                    m_wake.notify_all();
+                    return;
+                }
                 auto& source = m_default.empty() ? m_background : m_default;
                 item = std::move(source.front());
                 source.pop_front();
+                ++m_runningBlocks;
             }
             item();
+            item = nullptr;
+            bool idleWhileStopping = false;
+            {
+                std::lock_guard lock(m_mutex);
+                idleWhileStopping = --m_runningBlocks == 0 && m_stopping;
+            }
+            if (idleWhileStopping)
+                m_wake.notify_all();
         }
     }
+
+    bool hasQueued() const { return !m_default.empty() || !m_background.empty(); }
 
     std::mutex m_mutex;
     std::condition_variable m_wake;
     std::deque<std::function<void()>> m_default;
     std::deque<std::function<void()>> m_background;
+    std::vector<std::shared_ptr<WorkerThread>> m_workers;
+    std::size_t m_workersLeft { 0 };
+    std::size_t m_runningBlocks { 0 };
+    bool m_stopping { false };
 };
 
 class GlobalQueue final : public DispatchQueue {
@@ -147,6 +197,8 @@ public:
 
     void async(std::function<void()> block) override
     {
+        if (ThreadPool::shared().isClosed())
+            return; // the process stopped its workers: nothing would run it
         bool startDrain = false;
         auto work = RunLoop::beginOutsideWork();
         {
@@ -165,6 +217,12 @@ public:
     {
         if (isCurrent()) {
             programmingError("sync onto the serial queue \"" + label() + "\" from that queue");
+            block();
+            return;
+        }
+        if (ThreadPool::shared().isClosed()) {
+            // No drain runs any more, so none can hand the queue over: the block runs now.
+            CurrentQueueScope scope(this);
             block();
             return;
         }

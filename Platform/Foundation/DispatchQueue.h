@@ -20,6 +20,9 @@ namespace plat {
 ///   controls it too.
 /// - Blocks on the global and serial queues are outside work of the main run loop from `async`
 ///   until they have run (see `RunLoop`), so a headless run on a manual clock waits for them.
+/// - When the process stops its worker threads (`WorkerThread::stopAll`), the pool runs what was
+///   queued before its threads end; afterwards `async` onto the global and serial queues drops the
+///   block, and `sync` runs it on the caller's thread at once.
 ///
 /// Queues may be used from any thread.
 class DispatchQueue : public std::enable_shared_from_this<DispatchQueue> {

@@ -1,5 +1,7 @@
 #include "Platform/Foundation/Log.h"
 
+#include "Platform/Foundation/WorkerThread.h"
+
 #include <spdlog/sinks/stdout_color_sinks.h>
 #include <spdlog/sinks/syslog_sink.h>
 #include <spdlog/spdlog.h>
@@ -23,13 +25,16 @@ using Listener = std::function<void(Level, const std::string&)>;
 // One spdlog logger over the sinks, written either in the caller's thread (errors) or by the
 // writer thread (warnings). The queue between caller and writer is bounded: when it is full the
 // oldest warning is dropped, so a flood of warnings never blocks or grows without limit.
-class Writer {
+class LogWriter {
 public:
-    Writer()
+    LogWriter()
     {
         configure(false, true);
-        // Detached: the writer lives as long as the process, and so does this object.
-        std::thread([this] { run(); }).detach();
+        // The writer thread lives until the process stops its worker threads; this object lives
+        // as long as the process. Without the thread, warnings are written in the caller's thread.
+        m_thread = WorkerThread::start(WorkerThread::StopOrder::Logging, [this] { run(); }, [this] { requestStop(); });
+        if (!m_thread)
+            m_threadGone = true;
     }
 
     void configure(bool systemLog, bool terminal)
@@ -55,7 +60,12 @@ public:
 
     void enqueue(std::string text)
     {
-        std::lock_guard lock(m_mutex);
+        std::unique_lock lock(m_mutex);
+        if (m_threadGone) {
+            lock.unlock();
+            write(Level::Warning, text);
+            return;
+        }
         if (m_queue.size() >= QueueLimit) {
             m_queue.pop_front();
             ++m_dropped;
@@ -85,7 +95,7 @@ private:
     void waitUntilDrained()
     {
         std::unique_lock lock(m_mutex);
-        m_drained.wait(lock, [this] { return m_queue.empty() && !m_busy; });
+        m_drained.wait(lock, [this] { return (m_queue.empty() && !m_busy) || m_threadGone; });
     }
 
     void write(Level level, const std::string& text)
@@ -102,11 +112,24 @@ private:
             listener(level, text);
     }
 
+    void requestStop()
+    {
+        std::lock_guard lock(m_mutex);
+        m_stopping = true;
+        m_wake.notify_one();
+    }
+
     void run()
     {
         std::unique_lock lock(m_mutex);
         while (true) {
-            m_wake.wait(lock, [this] { return !m_queue.empty(); });
+            m_wake.wait(lock, [this] { return m_stopping || !m_queue.empty(); });
+            if (m_queue.empty()) {
+                // Stopping: whatever comes later is written by its caller.
+                m_threadGone = true;
+                m_drained.notify_all();
+                return;
+            }
             std::string text = std::move(m_queue.front());
             m_queue.pop_front();
             size_t dropped = std::exchange(m_dropped, 0);
@@ -128,14 +151,17 @@ private:
     std::deque<std::string> m_queue;
     size_t m_dropped { 0 };
     bool m_busy { false };
+    bool m_stopping { false };
+    bool m_threadGone { false };
     std::shared_ptr<spdlog::logger> m_logger;
     Listener m_listener;
+    std::shared_ptr<WorkerThread> m_thread;
 };
 
-Writer& writer()
+LogWriter& writer()
 {
     // Never destroyed: logging must keep working while other statics are torn down at exit.
-    static Writer* instance = new Writer;
+    static LogWriter* instance = new LogWriter;
     return *instance;
 }
 

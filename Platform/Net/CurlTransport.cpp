@@ -1,6 +1,7 @@
 #include "Platform/Net/CurlTransport.h"
 
 #include "Platform/Foundation/RunLoop.h"
+#include "Platform/Foundation/WorkerThread.h"
 
 #include <curl/curl.h>
 
@@ -93,7 +94,7 @@ int urlErrorCode(CURLcode code, long osErrno)
 
 struct CurlTransport::Impl {
     CURLM* multi { nullptr };
-    std::thread thread;
+    std::shared_ptr<WorkerThread> thread;
 
     std::mutex mutex;
     std::vector<std::unique_ptr<Transfer>> incoming;
@@ -108,6 +109,15 @@ struct CurlTransport::Impl {
     {
         if (multi)
             curl_multi_cleanup(multi);
+    }
+
+    void requestStop()
+    {
+        {
+            std::lock_guard lock(mutex);
+            stopping = true;
+        }
+        curl_multi_wakeup(multi);
     }
 
     void run();
@@ -127,24 +137,24 @@ CurlTransport::CurlTransport()
     static std::once_flag once;
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
     m_impl->multi = curl_multi_init();
-    m_impl->thread = std::thread([impl = m_impl] { impl->run(); });
+    // The thread keeps the state alive; asked to stop from elsewhere, it is held weakly.
+    std::weak_ptr<Impl> weakImpl = m_impl;
+    m_impl->thread = WorkerThread::start(WorkerThread::StopOrder::Network, [impl = m_impl] { impl->run(); }, [weakImpl] {
+        if (auto impl = weakImpl.lock())
+            impl->requestStop();
+    });
+    if (!m_impl->thread)
+        m_impl->stopping = true; // the process stopped its workers: transfers are refused
 }
 
 CurlTransport::~CurlTransport()
 {
-    {
-        std::lock_guard lock(m_impl->mutex);
-        m_impl->stopping = true;
-    }
-    curl_multi_wakeup(m_impl->multi);
     // A completion running on the network thread may drop the last reference to the transport
-    // (an operation that owned it finishing there). That thread can't join itself: it lets go of
-    // the thread, finishes the callback it is in, sees `stopping` and frees the state on its way
-    // out.
-    if (std::this_thread::get_id() == m_impl->thread.get_id())
-        m_impl->thread.detach();
-    else
-        m_impl->thread.join();
+    // (an operation that owned it finishing there). That thread can't join itself: the handle
+    // lets it go, it finishes the callback it is in, sees `stopping` and frees the state on its
+    // way out.
+    m_impl->requestStop();
+    m_impl->thread = nullptr;
 }
 
 HTTPTransport::TransferId CurlTransport::start(HTTPRequest request, Completion completion)
@@ -157,8 +167,12 @@ HTTPTransport::TransferId CurlTransport::start(HTTPRequest request, Completion c
     auto id = transfer->id;
     {
         std::lock_guard lock(m_impl->mutex);
-        m_impl->incoming.push_back(std::move(transfer));
+        if (!m_impl->stopping)
+            m_impl->incoming.push_back(std::move(transfer));
     }
+    // Once stopping, nothing would carry it out: the transfer is dropped here, outside the lock,
+    // its completion never called (the process is on its way out).
+    transfer = nullptr;
     curl_multi_wakeup(m_impl->multi);
     return id;
 }

@@ -2,6 +2,7 @@
 
 #include "Platform/Foundation/Log.h"
 #include "Platform/Foundation/NotificationCenter.h"
+#include "Platform/Foundation/WorkerThread.h"
 
 #include <absl/container/flat_hash_map.h>
 #include <absl/container/flat_hash_set.h>
@@ -203,13 +204,8 @@ public:
 
     ~DiskWriter()
     {
-        {
-            std::lock_guard lock(m_mutex);
-            m_stopping = true;
-        }
-        m_wake.notify_all();
-        if (m_thread.joinable())
-            m_thread.join();
+        requestStop();
+        m_thread = nullptr; // joins it: it writes out what is queued first
     }
 
     /// Queues the changes in order, each replacing any queued change of its key. Each change's
@@ -219,7 +215,7 @@ public:
     {
         bool queued = false;
         {
-            std::lock_guard lock(m_mutex);
+            std::unique_lock lock(m_mutex);
             bool emptyingPending = m_removeAllDone != m_removeAllRequested;
             for (auto& change : changes) {
                 // Removing a key that has no file and nothing queued changes nothing: most
@@ -238,7 +234,7 @@ public:
                 queued = true;
             }
             if (queued)
-                startIfNeeded();
+                startIfNeeded(lock);
         }
         if (queued)
             m_wake.notify_one();
@@ -262,7 +258,7 @@ public:
     void enqueueRemoveAll()
     {
         {
-            std::lock_guard lock(m_mutex);
+            std::unique_lock lock(m_mutex);
             for (auto it = m_changes.begin(); it != m_changes.end();) {
                 if (!it->second.isBeingWritten) {
                     m_changes.erase(it++);
@@ -275,7 +271,7 @@ public:
             }
             m_order.clear();
             ++m_removeAllRequested;
-            startIfNeeded();
+            startIfNeeded(lock);
         }
         m_wake.notify_one();
     }
@@ -310,11 +306,32 @@ private:
         bool isBeingWritten { false };
     };
 
-    void startIfNeeded()
+    /// Starts the writer thread if it isn't running. Once the process has stopped its worker
+    /// threads there is none: the caller writes the queued changes itself, so nothing stored at
+    /// the very end is lost.
+    void startIfNeeded(std::unique_lock<std::mutex>& lock)
     {
-        if (!m_thread.joinable())
-            m_thread = std::thread([this] { run(); });
+        if (!m_thread && !m_threadGone) {
+            m_thread = WorkerThread::start(WorkerThread::StopOrder::Storage, [this] { run(); }, [this] { requestStop(); });
+            if (!m_thread)
+                m_threadGone = true;
+        }
+        if (m_threadGone) {
+            while (hasQueuedWork())
+                carryOutNext(lock);
+        }
     }
+
+    void requestStop()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_stopping = true;
+        }
+        m_wake.notify_all();
+    }
+
+    bool hasQueuedWork() const { return !m_order.empty() || m_removeAllDone != m_removeAllRequested; }
 
     void run()
     {
@@ -326,53 +343,64 @@ private:
         ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), WriterNiceness);
         std::unique_lock lock(m_mutex);
         for (;;) {
-            m_wake.wait(lock, [this] { return m_stopping || !m_order.empty() || m_removeAllDone != m_removeAllRequested; });
-            if (m_removeAllDone != m_removeAllRequested) {
-                auto requested = m_removeAllRequested;
-                lock.unlock();
-                removeAllFiles();
-                lock.lock();
-                m_removeAllDone = requested;
-                if (m_files)
-                    m_files->clear();
-            } else if (!m_order.empty()) {
-                auto key = std::move(m_order.front());
-                m_order.pop_front();
-                auto& change = m_changes.at(key);
-                change.isBeingWritten = true;
-                auto object = change.object;
-                auto ticket = change.ticket;
-                lock.unlock();
-                bool fileExists = carryOut(key, object);
-                object = nullptr; // the last reference may go here, outside the lock
-                lock.lock();
-                // Before the change leaves the queue, so that no read finds neither.
-                if (m_files) {
-                    if (fileExists)
-                        m_files->insert(fileIdForKey(key));
-                    else
-                        m_files->erase(fileIdForKey(key));
-                }
-                auto it = m_changes.find(key);
-                if (it->second.ticket == ticket) {
-                    m_changes.erase(it);
-                } else {
-                    // Changed again while it was written: write the newer change too.
-                    it->second.isBeingWritten = false;
-                    m_order.push_back(key);
-                }
-            } else if (m_stopping) {
+            m_wake.wait(lock, [this] { return m_stopping || hasQueuedWork(); });
+            if (!hasQueuedWork()) {
+                // Stopping with everything written. Only the process stopping its workers
+                // leaves the writer without a thread while it is still used.
+                m_threadGone = true;
                 return;
             }
-            if (m_changes.empty() && m_removeAllDone == m_removeAllRequested) {
-                // A burst leaves the queue's table as large as it grew, and every later change
-                // would land in a table mostly empty and far out of the caches.
-                if (m_changes.capacity() > QueueCapacityKeptWhenIdle) {
-                    m_changes = {};
-                    m_order = {};
-                }
-                m_idle.notify_all();
+            carryOutNext(lock);
+        }
+    }
+
+    /// Carries out the oldest queued change (or an emptying of the folder), with the lock held
+    /// except around the file system's work.
+    void carryOutNext(std::unique_lock<std::mutex>& lock)
+    {
+        if (m_removeAllDone != m_removeAllRequested) {
+            auto requested = m_removeAllRequested;
+            lock.unlock();
+            removeAllFiles();
+            lock.lock();
+            m_removeAllDone = requested;
+            if (m_files)
+                m_files->clear();
+        } else {
+            auto key = std::move(m_order.front());
+            m_order.pop_front();
+            auto& change = m_changes.at(key);
+            change.isBeingWritten = true;
+            auto object = change.object;
+            auto ticket = change.ticket;
+            lock.unlock();
+            bool fileExists = carryOut(key, object);
+            object = nullptr; // the last reference may go here, outside the lock
+            lock.lock();
+            // Before the change leaves the queue, so that no read finds neither.
+            if (m_files) {
+                if (fileExists)
+                    m_files->insert(fileIdForKey(key));
+                else
+                    m_files->erase(fileIdForKey(key));
             }
+            auto it = m_changes.find(key);
+            if (it->second.ticket == ticket) {
+                m_changes.erase(it);
+            } else {
+                // Changed again while it was written: write the newer change too.
+                it->second.isBeingWritten = false;
+                m_order.push_back(key);
+            }
+        }
+        if (m_changes.empty() && m_removeAllDone == m_removeAllRequested) {
+            // A burst leaves the queue's table as large as it grew, and every later change
+            // would land in a table mostly empty and far out of the caches.
+            if (m_changes.capacity() > QueueCapacityKeptWhenIdle) {
+                m_changes = {};
+                m_order = {};
+            }
+            m_idle.notify_all();
         }
     }
 
@@ -444,7 +472,8 @@ private:
     std::uint64_t m_removeAllRequested { 0 };
     std::uint64_t m_removeAllDone { 0 };
     bool m_stopping { false };
-    std::thread m_thread;
+    bool m_threadGone { false }; // the process stopped its workers: callers write
+    std::shared_ptr<WorkerThread> m_thread; // last: it goes first, before what it writes
 };
 
 /// The objects by key. An open-addressing table: a lookup reads one group of slots, where a
