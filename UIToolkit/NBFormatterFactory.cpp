@@ -1,5 +1,6 @@
 #include "UIToolkit/NBFormatterFactory.h"
 
+#include "NBKit/Model/NBMeasurement.h"
 #include "Platform/Foundation/Locale.h"
 
 #include <functional>
@@ -173,6 +174,16 @@ std::string NBFormatterFactory::temperatureStringWithNumber(double number)
 {
     std::string text = sharedTemperatureFormatter().format(number);
     return text == "-0" ? "0" : text;
+}
+
+std::string NBFormatterFactory::temperatureStringOrMissing(std::optional<double> number)
+{
+    return number ? temperatureStringWithNumber(*number) : std::string(MissingValue);
+}
+
+std::string NBFormatterFactory::temperatureStringWithMeasurement(const NBMeasurement& measurement)
+{
+    return temperatureStringOrMissing(measurement.nb_measurementForCurrentUnitPreference().value());
 }
 
 void NBFormatterFactory::resetSharedFormatters()

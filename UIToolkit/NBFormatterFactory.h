@@ -7,6 +7,8 @@
 #include <optional>
 #include <string>
 
+class NBMeasurement;
+
 /// The shared number and date formatters every card, overlay, widget and list row uses.
 ///
 /// One formatter per kind, made on first use with the current locale and kept for the life of the
@@ -54,8 +56,16 @@ public:
     static plat::DateFormatter createShortDateAndTimeFormatter();
     static plat::DateFormatter createDayOfWeekWithHourOfDayFormatter();
 
+    /// What a value that is missing shows, and the sign after a temperature.
+    static constexpr const char* MissingValue = "--";
+    static constexpr const char* DegreeSign = "\u00B0";
+
     /// The number with no fraction digits; a value that rounds to zero from below shows "0", not "-0".
     static std::string temperatureStringWithNumber(double number);
+    /// The same, or "--" without a number.
+    static std::string temperatureStringOrMissing(std::optional<double> number);
+    /// The measurement in the user's unit, or "--" without a value.
+    static std::string temperatureStringWithMeasurement(const NBMeasurement& measurement);
 
     /// Forgets the shared formatters so the next call makes them again with the current locale
     /// (tests switch locales).

@@ -34,6 +34,17 @@ function(veldrin_library name)
   if(ARG_PCH)
     target_precompile_headers(${name} PRIVATE ${ARG_PCH})
   endif()
+  veldrin_unity_build(${name})
+endfunction()
+
+# veldrin_unity_build(TARGET)
+# Compiles the target's files in batches of VELDRIN_UNITY_BATCH_SIZE. A batch reads as one file to
+# the compiler, so names at file scope (an anonymous namespace's too) must differ between the
+# files of one library.
+function(veldrin_unity_build target)
+  if(VELDRIN_UNITY_BATCH_SIZE GREATER 0)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${VELDRIN_UNITY_BATCH_SIZE})
+  endif()
 endfunction()
 
 # veldrin_tests(NAME DIR <dir under tests/> LABEL <label> [RECURSE] [EXCLUDE subfolders...] [DEPS targets...])

@@ -17,10 +17,7 @@ namespace {
 
 constexpr double imageSide = 36;
 
-std::string localized(std::string_view key)
-{
-    return plat::resources::localizedString(key);
-}
+using plat::resources::localizedString;
 
 }
 
@@ -114,9 +111,9 @@ void NBRefreshControlView::reconfigureLabelText()
     m_relabel.cancelAll();
     std::string text;
     if (m_updating && !m_expandingUpdatedBar) {
-        text = localized("Updating_ellipsis");
+        text = localizedString("Updating_ellipsis");
     } else if (!m_updatedAtDate) {
-        text = localized("never updated");
+        text = localizedString("never updated");
     } else {
         auto now = plat::Date::now();
         double age = now.timeIntervalSince(*m_updatedAtDate);
@@ -132,7 +129,7 @@ void NBRefreshControlView::reconfigureLabelText()
             auto& formatter = nb_daysSinceNow(*m_updatedAtDate) != 0
                 ? NBFormatterFactory::sharedShortDateAndTimeFormatterForTimeZone(std::nullopt)
                 : NBFormatterFactory::sharedHourMinuteFormatterForTimeZone(std::nullopt);
-            text = localized("UpdatedAt_Abbr14") + " " + formatter.format(*m_updatedAtDate);
+            text = localizedString("UpdatedAt_Abbr14") + " " + formatter.format(*m_updatedAtDate);
         }
     }
     m_updatingLabel->setText(text);

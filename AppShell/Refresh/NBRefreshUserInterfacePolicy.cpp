@@ -20,10 +20,7 @@
 
 namespace {
 
-std::string localized(std::string_view key)
-{
-    return plat::resources::localizedString(key);
-}
+using plat::resources::localizedString;
 
 }
 
@@ -225,9 +222,9 @@ void NBRefreshUserInterfacePolicy::showCachedDataWarningWithLastUpdateDate(const
 {
     if (auto shown = m_alertPopUp.lock(); shown && shown->isVisible())
         return;
-    std::string message = date ? localized("CurrentlyViewingCachedWeatherDataFrom") + " " + m_dateFormatter->format(*date)
-                               : localized("DeviceAppearsOffline_phrase");
-    auto alert = plat::AlertView::create(localized("ConnectionError"), message, {}, localized("OK"));
+    std::string message = date ? localizedString("CurrentlyViewingCachedWeatherDataFrom") + " " + m_dateFormatter->format(*date)
+                               : localizedString("DeviceAppearsOffline_phrase");
+    auto alert = plat::AlertView::create(localizedString("ConnectionError"), message, {}, localizedString("OK"));
     alert->show();
     m_alertPopUp = alert;
     m_hasShownAlertThisSession = true;

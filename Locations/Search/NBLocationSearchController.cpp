@@ -31,7 +31,7 @@ std::optional<std::vector<NBSearchResult>> asResults(const std::shared_ptr<const
     return std::vector<NBSearchResult>(locations->begin(), locations->end());
 }
 
-bool isNoNetwork(const std::optional<plat::Error>& error)
+bool isNoNetworkError(const std::optional<plat::Error>& error)
 {
     return error && error->domain == NBNetworkService::ErrorDomain && error->code == NBNetworkService::NoNetworkConnection;
 }
@@ -115,7 +115,7 @@ void NBLocationSearchController::searchViewControllerRequestsSearchWithString(NB
             return;
         // A failure (a malformed answer too) leaves the table empty, never half-filled.
         screen->setSearchResults(error ? std::nullopt : asResults(result.as<std::vector<NBLocation>>()));
-        if (isNoNetwork(error))
+        if (isNoNetworkError(error))
             showOfflineAlert();
     });
 }

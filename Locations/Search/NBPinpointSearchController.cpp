@@ -30,7 +30,7 @@ const CoveredCountry coveredArea[] = {
     { "IE", {} },
 };
 
-bool isNoNetwork(const plat::Error& error)
+bool isNoNetworkLookupError(const plat::Error& error)
 {
     return (error.domain == plat::locationError::Domain && error.code == plat::locationError::Network)
         || (error.domain == NBNetworkService::ErrorDomain && error.code == NBNetworkService::NoNetworkConnection);
@@ -71,7 +71,7 @@ void NBPinpointSearchController::showError(const plat::Error& error)
 {
     // Only a missing network is worth telling as such; anything else must not send the user to
     // check a connection that works.
-    const char* message = isNoNetwork(error) ? "DeviceAppearsOffline_phrase" : "LocationLookupFailed_phrase";
+    const char* message = isNoNetworkLookupError(error) ? "DeviceAppearsOffline_phrase" : "LocationLookupFailed_phrase";
     plat::AlertView::create(plat::resources::localizedString("ConnectionError"), plat::resources::localizedString(message), {},
         plat::resources::localizedString("OK"))
         ->show();

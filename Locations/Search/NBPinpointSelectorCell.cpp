@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr double sideInset = 15;
+constexpr double selectorSideInset = 15;
 
 }
 
@@ -59,7 +59,7 @@ void NBPinpointSelectorCell::configureWithPlacemark(const std::optional<plat::Pl
 void NBPinpointSelectorCell::layoutSubviews()
 {
     TableViewCell::layoutSubviews();
-    const double width = std::max(0.0, contentView()->bounds().width() - 2 * sideInset);
-    m_addressLabel->setFrame({ sideInset, 8, width, 26 });
-    m_cityStateCountryLabel->setFrame({ sideInset, 34, width, 18 });
+    const double width = std::max(0.0, contentView()->bounds().width() - 2 * selectorSideInset);
+    m_addressLabel->setFrame({ selectorSideInset, 8, width, 26 });
+    m_cityStateCountryLabel->setFrame({ selectorSideInset, 34, width, 18 });
 }

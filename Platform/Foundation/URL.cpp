@@ -7,14 +7,14 @@ namespace plat {
 
 namespace {
 
-bool isAlpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
-bool isHex(char c) { return isDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
-bool isUnreserved(char c) { return isAlpha(c) || isDigit(c) || c == '-' || c == '.' || c == '_' || c == '~'; }
+bool isAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool isAsciiDigit(char c) { return c >= '0' && c <= '9'; }
+bool isHexDigit(char c) { return isAsciiDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+bool isUnreserved(char c) { return isAsciiLetter(c) || isAsciiDigit(c) || c == '-' || c == '.' || c == '_' || c == '~'; }
 
 int hexValue(char c)
 {
-    if (isDigit(c))
+    if (isAsciiDigit(c))
         return c - '0';
     return (c | 0x20) - 'a' + 10;
 }
@@ -92,11 +92,11 @@ std::optional<URL> URL::parse(std::string_view text)
 {
     // Scheme: a letter, then letters, digits, "+", "-" or ".", then ":".
     size_t colon = text.find(':');
-    if (colon == std::string_view::npos || colon == 0 || !isAlpha(text[0]))
+    if (colon == std::string_view::npos || colon == 0 || !isAsciiLetter(text[0]))
         return std::nullopt;
     for (size_t i = 1; i < colon; ++i) {
         char c = text[i];
-        if (!isAlpha(c) && !isDigit(c) && c != '+' && c != '-' && c != '.')
+        if (!isAsciiLetter(c) && !isAsciiDigit(c) && c != '+' && c != '-' && c != '.')
             return std::nullopt;
     }
 
@@ -105,7 +105,7 @@ std::optional<URL> URL::parse(std::string_view text)
     for (size_t i = 0; i < text.size(); ++i) {
         char c = text[i];
         if (c == '%') {
-            if (i + 2 >= text.size() || !isHex(text[i + 1]) || !isHex(text[i + 2]))
+            if (i + 2 >= text.size() || !isHexDigit(text[i + 1]) || !isHexDigit(text[i + 2]))
                 return std::nullopt;
             i += 2;
         } else if (c == '#') {
@@ -165,7 +165,7 @@ std::optional<URL> URL::parse(std::string_view text)
                 return std::nullopt;
             int number = 0;
             for (char c : port) {
-                if (!isDigit(c))
+                if (!isAsciiDigit(c))
                     return std::nullopt;
                 number = number * 10 + (c - '0');
             }
@@ -242,7 +242,7 @@ std::string URL::escapingWholeURLString(std::string_view text)
     }
     return percentEncoded(text, [&](size_t i) {
         char c = text[i];
-        bool isEscape = c == '%' && i + 2 < text.size() && isHex(text[i + 1]) && isHex(text[i + 2]);
+        bool isEscape = c == '%' && i + 2 < text.size() && isHexDigit(text[i + 1]) && isHexDigit(text[i + 2]);
         bool isHostBracket = (c == '[' || c == ']') && authorityStart != std::string_view::npos && i >= authorityStart && i < authorityEnd;
         return isEscape || isHostBracket || c == '#' || isURLCharacter(c);
     });
@@ -267,7 +267,7 @@ std::optional<std::string> URL::percentDecode(std::string_view text)
             result += text[i];
             continue;
         }
-        if (i + 2 >= text.size() || !isHex(text[i + 1]) || !isHex(text[i + 2]))
+        if (i + 2 >= text.size() || !isHexDigit(text[i + 1]) || !isHexDigit(text[i + 2]))
             return std::nullopt;
         result += static_cast<char>(hexValue(text[i + 1]) << 4 | hexValue(text[i + 2]));
         i += 2;

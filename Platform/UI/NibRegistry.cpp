@@ -7,7 +7,7 @@ namespace plat {
 
 namespace {
 
-std::map<std::string, NibRegistry::Builder, std::less<>>& registry()
+std::map<std::string, NibRegistry::Builder, std::less<>>& nibBuilders()
 {
     static std::map<std::string, NibRegistry::Builder, std::less<>> nibs;
     return nibs;
@@ -15,14 +15,14 @@ std::map<std::string, NibRegistry::Builder, std::less<>>& registry()
 
 }
 
-void NibRegistry::registerNib(std::string name, Builder builder) { registry()[std::move(name)] = std::move(builder); }
+void NibRegistry::registerNib(std::string name, Builder builder) { nibBuilders()[std::move(name)] = std::move(builder); }
 
-bool NibRegistry::hasNib(std::string_view name) { return registry().find(name) != registry().end(); }
+bool NibRegistry::hasNib(std::string_view name) { return nibBuilders().find(name) != nibBuilders().end(); }
 
 std::optional<Nib> NibRegistry::load(std::string_view name, InterfaceObject owner, Error* error)
 {
-    auto found = registry().find(name);
-    if (found == registry().end() || !found->second) {
+    auto found = nibBuilders().find(name);
+    if (found == nibBuilders().end() || !found->second) {
         if (error)
             *error = Error::make(ErrorDomain, UnknownNib, "There is no nib named \"" + std::string(name) + "\"");
         return std::nullopt;

@@ -11,7 +11,7 @@ namespace plat {
 
 namespace {
 
-std::map<std::string, std::shared_ptr<const StoryboardDefinition>, std::less<>>& registry()
+std::map<std::string, std::shared_ptr<const StoryboardDefinition>, std::less<>>& storyboardDefinitions()
 {
     static std::map<std::string, std::shared_ptr<const StoryboardDefinition>, std::less<>> storyboards;
     return storyboards;
@@ -49,15 +49,15 @@ void StoryboardSceneContext::inject(const InterfaceObject& object) { m_storyboar
 
 void Storyboard::registerStoryboard(std::string name, StoryboardDefinition definition)
 {
-    registry()[std::move(name)] = std::make_shared<const StoryboardDefinition>(std::move(definition));
+    storyboardDefinitions()[std::move(name)] = std::make_shared<const StoryboardDefinition>(std::move(definition));
 }
 
-bool Storyboard::isRegistered(std::string_view name) { return registry().find(name) != registry().end(); }
+bool Storyboard::isRegistered(std::string_view name) { return storyboardDefinitions().find(name) != storyboardDefinitions().end(); }
 
 std::shared_ptr<Storyboard> Storyboard::named(std::string_view name, Error* error)
 {
-    auto found = registry().find(name);
-    if (found == registry().end()) {
+    auto found = storyboardDefinitions().find(name);
+    if (found == storyboardDefinitions().end()) {
         fail(error, UnknownStoryboard, "There is no storyboard named \"" + std::string(name) + "\"");
         return nullptr;
     }

@@ -19,7 +19,7 @@ struct Registry {
     bool layoutScheduled { false };
 };
 
-Registry& registry()
+Registry& windowRegistry()
 {
     static Registry r;
     return r;
@@ -27,7 +27,7 @@ Registry& registry()
 
 void prune()
 {
-    auto& list = registry().visible;
+    auto& list = windowRegistry().visible;
     list.erase(std::remove_if(list.begin(), list.end(), [](auto& w) {
         auto window = w.lock();
         return !window || window->isHidden();
@@ -89,7 +89,7 @@ void Window::makeKeyAndVisible()
         return;
     setHidden(false);
     prune();
-    auto& visible = registry().visible;
+    auto& visible = windowRegistry().visible;
     bool listed = std::any_of(visible.begin(), visible.end(), [&](auto& w) { return w.lock().get() == this; });
     if (!listed)
         visible.push_back(std::static_pointer_cast<Window>(shared_from_this()));
@@ -105,17 +105,17 @@ void Window::makeKeyAndVisible()
     scheduleLayoutPass();
 }
 
-void Window::makeKeyWindow() { registry().key = std::static_pointer_cast<Window>(shared_from_this()); }
+void Window::makeKeyWindow() { windowRegistry().key = std::static_pointer_cast<Window>(shared_from_this()); }
 
-bool Window::isKeyWindow() const { return registry().key.lock().get() == this; }
+bool Window::isKeyWindow() const { return windowRegistry().key.lock().get() == this; }
 
-std::shared_ptr<Window> Window::keyWindow() { return registry().key.lock(); }
+std::shared_ptr<Window> Window::keyWindow() { return windowRegistry().key.lock(); }
 
 std::vector<std::shared_ptr<Window>> Window::windows()
 {
     prune();
     std::vector<std::shared_ptr<Window>> result;
-    for (auto& weak : registry().visible) {
+    for (auto& weak : windowRegistry().visible) {
         if (auto window = weak.lock())
             result.push_back(window);
     }
@@ -125,11 +125,11 @@ std::vector<std::shared_ptr<Window>> Window::windows()
 
 void Window::scheduleLayoutPass()
 {
-    if (registry().layoutScheduled)
+    if (windowRegistry().layoutScheduled)
         return;
-    registry().layoutScheduled = true;
+    windowRegistry().layoutScheduled = true;
     RunLoop::main().post([] {
-        registry().layoutScheduled = false;
+        windowRegistry().layoutScheduled = false;
         layoutVisibleWindows();
     });
 }

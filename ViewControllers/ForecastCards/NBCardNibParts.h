@@ -15,6 +15,9 @@ class View;
 /// The pieces the cards' nibs share, each made as the nib makes it (woken from the nib where the
 /// class wants that) and added to `view`.
 
+/// Where most cards' nibs put their title.
+constexpr plat::Rect NBCardTitleFrame { 15, 8, 290, 30 };
+
 /// A card's title: a tinted label at `frame` that widens with the card.
 std::shared_ptr<NBTintedLabel> nb_addCardTitleLabel(plat::View& view, const plat::Rect& frame);
 

@@ -10,14 +10,14 @@ namespace assets {
 
 namespace {
 
-constexpr plat::Size arrowSize { 10, 8 };
+constexpr plat::Size pressureArrowSize { 10, 8 };
 
 enum class Direction { Down, Right, Up };
 
-void drawArrow(plat::GraphicsContext& context, Direction direction)
+void drawPressureArrow(plat::GraphicsContext& context, Direction direction)
 {
     plat::GraphicsContext::StateSaver saver(context);
-    const double w = arrowSize.width, h = arrowSize.height;
+    const double w = pressureArrowSize.width, h = pressureArrowSize.height;
     plat::BezierPath triangle;
     switch (direction) {
     case Direction::Down:
@@ -46,9 +46,9 @@ void drawArrow(plat::GraphicsContext& context, Direction direction)
 std::vector<Asset> bubblesAssets()
 {
     return {
-        { "PressureArrow_Falling", arrowSize, [](plat::GraphicsContext& c) { drawArrow(c, Direction::Down); }, true },
-        { "PressureArrow_Steady", arrowSize, [](plat::GraphicsContext& c) { drawArrow(c, Direction::Right); }, true },
-        { "PressureArrow_Rising", arrowSize, [](plat::GraphicsContext& c) { drawArrow(c, Direction::Up); }, true },
+        { "PressureArrow_Falling", pressureArrowSize, [](plat::GraphicsContext& c) { drawPressureArrow(c, Direction::Down); }, true },
+        { "PressureArrow_Steady", pressureArrowSize, [](plat::GraphicsContext& c) { drawPressureArrow(c, Direction::Right); }, true },
+        { "PressureArrow_Rising", pressureArrowSize, [](plat::GraphicsContext& c) { drawPressureArrow(c, Direction::Up); }, true },
     };
 }
 

@@ -12,7 +12,7 @@ namespace {
 
 constexpr plat::Size hintSize { 10, 18 };
 
-void drawChevron(plat::GraphicsContext& context, bool pointsLeft)
+void drawScrollHint(plat::GraphicsContext& context, bool pointsLeft)
 {
     plat::GraphicsContext::StateSaver saver(context);
     plat::BezierPath chevron;
@@ -33,8 +33,8 @@ void drawChevron(plat::GraphicsContext& context, bool pointsLeft)
 std::vector<Asset> dailyAssets()
 {
     return {
-        { "DailyPicker_ScrollHintLeft", hintSize, [](plat::GraphicsContext& c) { drawChevron(c, true); }, true },
-        { "DailyPicker_ScrollHintRight", hintSize, [](plat::GraphicsContext& c) { drawChevron(c, false); }, true },
+        { "DailyPicker_ScrollHintLeft", hintSize, [](plat::GraphicsContext& c) { drawScrollHint(c, true); }, true },
+        { "DailyPicker_ScrollHintRight", hintSize, [](plat::GraphicsContext& c) { drawScrollHint(c, false); }, true },
     };
 }
 

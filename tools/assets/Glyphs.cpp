@@ -17,7 +17,7 @@ namespace assets::glyph {
 
 namespace {
 
-constexpr double pi = std::numbers::pi;
+using std::numbers::pi;
 
 Point onCircle(Point center, double radius, double angle)
 {

@@ -13,7 +13,7 @@ namespace {
 
 constexpr plat::Size glyphSize { 15, 15 };
 constexpr plat::Size dotSize { 12, 12 };
-constexpr plat::Size arrowSize { 12, 18 };
+constexpr plat::Size detailsArrowSize { 12, 18 };
 
 void drawBars(plat::GraphicsContext& context)
 {
@@ -43,15 +43,15 @@ void drawDot(plat::GraphicsContext& context)
     context.fillEllipse({ 1, 1, dotSize.width - 2, dotSize.height - 2 });
 }
 
-void drawArrow(plat::GraphicsContext& context, bool pointsLeft)
+void drawDetailsArrow(plat::GraphicsContext& context, bool pointsLeft)
 {
     plat::GraphicsContext::StateSaver saver(context);
     plat::BezierPath arrow;
-    double tip = pointsLeft ? 2 : arrowSize.width - 2;
-    double back = pointsLeft ? arrowSize.width - 3 : 3;
+    double tip = pointsLeft ? 2 : detailsArrowSize.width - 2;
+    double back = pointsLeft ? detailsArrowSize.width - 3 : 3;
     arrow.moveTo({ back, 2 });
-    arrow.lineTo({ tip, arrowSize.height / 2 });
-    arrow.lineTo({ back, arrowSize.height - 2 });
+    arrow.lineTo({ tip, detailsArrowSize.height / 2 });
+    arrow.lineTo({ back, detailsArrowSize.height - 2 });
     context.setStrokeColor(plat::Color::white());
     context.setLineWidth(2);
     context.setLineCap(plat::LineCap::Round);
@@ -67,8 +67,8 @@ std::vector<Asset> hourlyAssets()
         { "graph_view", glyphSize, drawBars, true },
         { "details_view", glyphSize, drawLines, true },
         { "HourlyGraph_NonInteractiveDot", dotSize, drawDot, true },
-        { "HourlyDetails_ArrowLeft", arrowSize, [](plat::GraphicsContext& c) { drawArrow(c, true); }, true },
-        { "HourlyDetails_ArrowRight", arrowSize, [](plat::GraphicsContext& c) { drawArrow(c, false); }, true },
+        { "HourlyDetails_ArrowLeft", detailsArrowSize, [](plat::GraphicsContext& c) { drawDetailsArrow(c, true); }, true },
+        { "HourlyDetails_ArrowRight", detailsArrowSize, [](plat::GraphicsContext& c) { drawDetailsArrow(c, false); }, true },
     };
 }
 

@@ -72,7 +72,7 @@ void drawTonight(GraphicsContext& context)
 }
 
 // A warning triangle with an exclamation mark.
-void drawAlert(GraphicsContext& context)
+void drawLandingAlert(GraphicsContext& context)
 {
     BezierPath triangle;
     triangle.moveTo({ 12, 3 });
@@ -97,7 +97,7 @@ std::vector<Asset> landingAssets()
         { "landing_precipio_glyph", { glyphSide, glyphSide }, drawPrecipio, true },
         { "landing_today_glyph", { glyphSide, glyphSide }, drawToday, true },
         { "landing_tonight_glyph", { glyphSide, glyphSide }, drawTonight, true },
-        { "landing_alert_icon", { alertSide, alertSide }, drawAlert, true },
+        { "landing_alert_icon", { alertSide, alertSide }, drawLandingAlert, true },
     };
 }
 

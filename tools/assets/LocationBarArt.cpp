@@ -122,7 +122,7 @@ void drawGpsButton(GraphicsContext& context)
 }
 
 // The alert marker of a location tile: an amber warning triangle with a white exclamation mark.
-void drawAlert(GraphicsContext& context)
+void drawLocationBarAlert(GraphicsContext& context)
 {
     BezierPath triangle;
     triangle.moveTo({ 9, 1.5 });
@@ -158,7 +158,7 @@ std::vector<Asset> locationBarAssets()
         { "gps_icon", { gpsSide, gpsSide }, drawGps, true },
         { "FLE_MagnifyingGlass", { glassSide, glassSide }, drawMagnifyingGlass, true },
         { "search_gps_icon", { buttonSide, buttonSide }, drawGpsButton, true },
-        { "alert_icon", { 18, 18 }, drawAlert, false },
+        { "alert_icon", { 18, 18 }, drawLocationBarAlert, false },
     };
 }
 

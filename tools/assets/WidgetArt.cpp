@@ -36,7 +36,7 @@ void drawAlertFlag(plat::GraphicsContext& context)
     context.fill(cloth);
 }
 
-void drawChevron(plat::GraphicsContext& context)
+void drawWidgetChevron(plat::GraphicsContext& context)
 {
     plat::GraphicsContext::StateSaver saver(context);
     plat::BezierPath chevron;
@@ -56,7 +56,7 @@ std::vector<Asset> widgetAssets()
 {
     return {
         { "widget_alert_flag", flagSize, drawAlertFlag, false },
-        { "widget_chevron", chevronSize, drawChevron, true },
+        { "widget_chevron", chevronSize, drawWidgetChevron, true },
     };
 }
 

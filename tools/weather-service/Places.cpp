@@ -47,7 +47,7 @@ std::string regionIdFor(std::string_view regionName)
     return it == ids.end() ? "WLD" : it->second;
 }
 
-std::string trimmed(std::string_view text)
+std::string trimmedWhitespace(std::string_view text)
 {
     while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front())))
         text.remove_prefix(1);
@@ -107,8 +107,8 @@ std::optional<ServicePlace> PlaceDirectory::byKey(std::string_view key) const
 
 std::vector<ServicePlace> PlaceDirectory::search(std::string_view text, std::size_t limit) const
 {
-    std::string name = trimmed(text.substr(0, text.find(',')));
-    std::string qualifier = text.find(',') == std::string_view::npos ? "" : trimmed(text.substr(text.find(',') + 1));
+    std::string name = trimmedWhitespace(text.substr(0, text.find(',')));
+    std::string qualifier = text.find(',') == std::string_view::npos ? "" : trimmedWhitespace(text.substr(text.find(',') + 1));
     std::string foldedQualifier = plat::Gazetteer::foldForSearch(qualifier);
 
     std::vector<ServicePlace> results;

@@ -15,7 +15,7 @@ namespace weather::tiles {
 
 namespace {
 
-constexpr double pi = std::numbers::pi;
+using std::numbers::pi;
 
 double tileLongitude(double x, int z) { return x / std::ldexp(1.0, z) * 360.0 - 180.0; }
 double tileLatitude(double y, int z)

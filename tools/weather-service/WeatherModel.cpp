@@ -16,7 +16,7 @@ namespace weather {
 
 namespace {
 
-constexpr double pi = std::numbers::pi;
+using std::numbers::pi;
 constexpr double radians = pi / 180.0;
 constexpr double kmPerDegree = 111.32;
 

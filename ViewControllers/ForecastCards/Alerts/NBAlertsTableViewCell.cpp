@@ -8,15 +8,14 @@
 #include "Platform/UI/Application.h"
 #include "Platform/UI/Label.h"
 #include "Platform/UI/NibRegistry.h"
+#include "UIToolkit/NBFormatterFactory.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace {
 
-constexpr const char* missingValue = "--";
-
-void registerNib()
+void registerAlertsCellNib()
 {
     plat::NibRegistry::registerNib(NBAlertsTableViewCell::NibName, [](plat::Nib& nib) {
         auto cell = std::make_shared<NBAlertsTableViewCell>();
@@ -28,7 +27,7 @@ void registerNib()
 
 std::shared_ptr<NBAlertsTableViewCell> NBAlertsTableViewCell::create()
 {
-    static const bool registered = (registerNib(), true);
+    static const bool registered = (registerAlertsCellNib(), true);
     (void)registered;
     auto nib = plat::NibRegistry::load(NibName);
     return nib ? nib->firstTopLevelObject<NBAlertsTableViewCell>() : nullptr;
@@ -95,10 +94,10 @@ void NBAlertsTableViewCell::configureForAlert(const NBAlert* alert)
     if (!m_alertLabel)
         return;
     const auto* description = alert ? &alert->preferredDescription() : nullptr;
-    m_alertLabel->setText(description && *description ? **description : missingValue);
+    m_alertLabel->setText(description && *description ? **description : NBFormatterFactory::MissingValue);
 
     const NBAffectedArea* area = alert && !alert->affectedAreas().empty() ? &alert->affectedAreas().front() : nullptr;
-    m_summaryTextLabel->setText(area && area->summary() ? *area->summary() : missingValue);
+    m_summaryTextLabel->setText(area && area->summary() ? *area->summary() : NBFormatterFactory::MissingValue);
     m_fullAlertText->setText(area && area->text() && m_showingFullAlertText ? *area->text() : std::string());
     setNeedsLayout();
 }

@@ -12,7 +12,7 @@ namespace {
 
 constexpr double horizontalInset = 15;
 
-void registerNib()
+void registerNoAlertsCellNib()
 {
     plat::NibRegistry::registerNib(NBNoAlertsTableViewCell::NibName, [](plat::Nib& nib) {
         nib.addTopLevelObject(std::make_shared<NBNoAlertsTableViewCell>());
@@ -23,7 +23,7 @@ void registerNib()
 
 std::shared_ptr<NBNoAlertsTableViewCell> NBNoAlertsTableViewCell::create()
 {
-    static const bool registered = (registerNib(), true);
+    static const bool registered = (registerNoAlertsCellNib(), true);
     (void)registered;
     auto nib = plat::NibRegistry::load(NibName);
     return nib ? nib->firstTopLevelObject<NBNoAlertsTableViewCell>() : nullptr;

@@ -17,6 +17,7 @@
 #include "Platform/UI/Layer.h"
 #include "Platform/UI/NibRegistry.h"
 #include "Platform/UI/Screen.h"
+#include "UIToolkit/NBDateUtilities.h"
 
 #include <cmath>
 
@@ -35,16 +36,7 @@ constexpr plat::Size arrowSize { 10, 8 };
 // The arrow stands in the ring above the value.
 constexpr double arrowTop = 9;
 
-constexpr const char* degreeSign = "\u00B0";
 constexpr double degreeBaselineOffset = 3;
-
-std::size_t characterCount(std::string_view text)
-{
-    std::size_t count = 0;
-    for (unsigned char byte : text)
-        count += (byte & 0xC0) != 0x80;
-    return count;
-}
 
 // The record's measurement in the user's unit, or none without a record or a value.
 std::optional<NBMeasurement> converted(const NBCurrentConditions* conditions, const NBWeatherMeasurements& (*pick)(const NBCurrentConditions&))
@@ -150,7 +142,7 @@ NBWeatherBubbleCell::Texts NBWeatherBubbleCell::textsForWeatherBubble(const NBWe
         if (conditions) {
             auto dewPoint = conditions->dewPoint().nb_measurementForCurrentUnitPreference().value();
             texts.valueString = dewPoint ? NBFormatterFactory::temperatureStringWithNumber(*dewPoint) : "";
-            texts.unitString = degreeSign;
+            texts.unitString = NBFormatterFactory::DegreeSign;
         }
         break;
     case NBWeatherBubble::Pressure:
@@ -202,7 +194,7 @@ NBWeatherBubbleCell::InnerText NBWeatherBubbleCell::innerText(const Texts& texts
     if (texts.accessoryString && !texts.accessoryString->empty()) {
         suffix = *texts.accessoryString;
         secondLine = true;
-    } else if (!texts.accessoryString && texts.unitString && characterCount(*texts.unitString) >= 2) {
+    } else if (!texts.accessoryString && texts.unitString && nb_characterCount(*texts.unitString) >= 2) {
         suffix = plat::uppercase(*texts.unitString, plat::Locale::current());
         secondLine = true;
     } else {
@@ -214,7 +206,7 @@ NBWeatherBubbleCell::InnerText NBWeatherBubbleCell::innerText(const Texts& texts
     plat::TextAttributes small {
         .font = NBFont::regularAppFontOfSize(secondLine ? 8 : 12),
         .foregroundColor = plat::Color::white(),
-        .baselineOffset = *suffix == degreeSign ? degreeBaselineOffset : 0.0,
+        .baselineOffset = *suffix == NBFormatterFactory::DegreeSign ? degreeBaselineOffset : 0.0,
     };
     inner.text.append(secondLine ? "\n" + *suffix : *suffix, small);
     return inner;

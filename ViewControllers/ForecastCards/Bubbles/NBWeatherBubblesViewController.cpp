@@ -1,7 +1,7 @@
 #include "ViewControllers/ForecastCards/Bubbles/NBWeatherBubblesViewController.h"
 
 #include "AppShell/Launch/NBFactoryProtocols.h"
-#include "AppShell/Presentation/NBPresentationController.h"
+#include "UIToolkit/NBPresentationController.h"
 #include "AppShell/Strips/NBSpringyReorderableCollectionViewFlowLayout.h"
 #include "Locations/NBUserLocation.h"
 #include "NBKit/Services/NBCurrentConditionsService.h"
@@ -36,7 +36,6 @@ namespace {
 constexpr const char* tapNotification = "NBTapDetectingWindowDidDetectTapNotification";
 constexpr const char* tappedViewKey = "NBTapDetectingWindowTappedViewKey";
 
-constexpr plat::Rect titleFrame { 15, 8, 290, 30 };
 
 template<class T>
 concept CompleteType = requires { sizeof(T); };
@@ -76,7 +75,7 @@ void NBWeatherBubblesViewController::registerNib()
         const double height = CollectionViewTop + rowHeight + BottomMargin;
         auto view = plat::View::create({ 0, 0, NibWidth, height });
 
-        auto title = nb_addCardTitleLabel(*view, titleFrame);
+        auto title = nb_addCardTitleLabel(*view, NBCardTitleFrame);
 
         auto layout = NBSpringyReorderableCollectionViewFlowLayout::create();
         layout->setScrollDirection(plat::CollectionViewScrollDirection::Horizontal);

@@ -19,19 +19,6 @@
 #include <algorithm>
 #include <string>
 
-namespace {
-
-constexpr const char* missingValue = "--";
-constexpr const char* degreeSign = "\u00B0";
-
-std::string temperatureString(const NBMeasurement& measurement)
-{
-    auto value = measurement.nb_measurementForCurrentUnitPreference().value();
-    return value ? NBFormatterFactory::temperatureStringWithNumber(*value) : missingValue;
-}
-
-}
-
 std::shared_ptr<NBDailyForecastCell> NBDailyForecastCell::create(const plat::Rect& frame)
 {
     auto cell = std::make_shared<NBDailyForecastCell>(frame);
@@ -122,7 +109,7 @@ bool NBDailyForecastCell::isPrecipitationLikely(const NBDailyForecast* forecast)
 plat::AttributedString NBDailyForecastCell::precipitationText(const NBDailyForecast* forecast)
 {
     auto font = NBFont::regularAppFontWithMinSize(11, 14, 17);
-    std::string text = missingValue;
+    std::string text = NBFormatterFactory::MissingValue;
     if (forecast) {
         int chance = std::max(forecast->day().precipitationProbability(), forecast->night().precipitationProbability());
         text = plat::resources::localizedString("Precip_Abbr10") + ": " + std::to_string(chance);
@@ -134,16 +121,16 @@ plat::AttributedString NBDailyForecastCell::precipitationText(const NBDailyForec
 
 plat::AttributedString NBDailyForecastCell::temperatureText(const NBDailyForecast* forecast, const plat::Color& color)
 {
-    std::string high = forecast ? temperatureString(forecast->temperature().maximum()) : missingValue;
-    std::string low = forecast ? temperatureString(forecast->temperature().minimum()) : missingValue;
+    std::string high = forecast ? NBFormatterFactory::temperatureStringWithMeasurement(forecast->temperature().maximum()) : NBFormatterFactory::MissingValue;
+    std::string low = forecast ? NBFormatterFactory::temperatureStringWithMeasurement(forecast->temperature().minimum()) : NBFormatterFactory::MissingValue;
     auto numberFont = NBFont::mediumAppFontWithMinSize(15, 18, 21);
     auto degreeFont = NBFont::mediumAppFontWithMinSize(14, 17, 20);
     auto lowColor = color.withAlpha(color.alpha * 0.7);
     plat::AttributedString string(high, { .font = numberFont, .foregroundColor = color });
-    string.append(degreeSign, { .font = degreeFont, .foregroundColor = color, .baselineOffset = 0.5 });
+    string.append(NBFormatterFactory::DegreeSign, { .font = degreeFont, .foregroundColor = color, .baselineOffset = 0.5 });
     string.append("/", { .font = numberFont, .foregroundColor = color });
     string.append(low, { .font = numberFont, .foregroundColor = lowColor });
-    string.append(degreeSign, { .font = degreeFont, .foregroundColor = lowColor, .baselineOffset = 0.5 });
+    string.append(NBFormatterFactory::DegreeSign, { .font = degreeFont, .foregroundColor = lowColor, .baselineOffset = 0.5 });
     return string;
 }
 

@@ -1,7 +1,7 @@
 #include "ViewControllers/ForecastCards/Daily/NBDailyForecastViewController.h"
 
 #include "AppShell/Launch/NBFactoryProtocols.h"
-#include "AppShell/Presentation/NBPresentationController.h"
+#include "UIToolkit/NBPresentationController.h"
 #include "AppShell/Strips/NBResizableViewControllerDelegate.h"
 #include "Locations/NBUserLocation.h"
 #include "NBKit/Services/NBDailyForecastService.h"
@@ -28,7 +28,6 @@
 
 namespace {
 
-constexpr plat::Rect titleFrame { 15, 8, 290, 30 };
 
 }
 
@@ -39,7 +38,7 @@ void NBDailyForecastViewController::registerNib()
         double height = CollectionViewTop + ToggleRowHeight + 3 + 15 + BottomMargin;
         auto view = plat::View::create({ 0, 0, NibWidth, height });
 
-        auto title = nb_addCardTitleLabel(*view, titleFrame);
+        auto title = nb_addCardTitleLabel(*view, NBCardTitleFrame);
 
         auto layout = NBDailyForecastCollectionViewLayout::create();
         auto collection = plat::CollectionView::create({ 0, CollectionViewTop, NibWidth, height - CollectionViewTop - BottomMargin }, layout);

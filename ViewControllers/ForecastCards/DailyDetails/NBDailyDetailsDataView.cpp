@@ -23,7 +23,7 @@
 namespace {
 
 constexpr double ButtonsTop = 12;
-constexpr double ButtonSpacing = 6;
+constexpr double HalfButtonSpacing = 6;
 constexpr double TemperatureHeight = 44;
 constexpr double ThermaraTop = 54;
 constexpr double LineHeight = 22;
@@ -31,11 +31,11 @@ constexpr double IconTop = 84;
 constexpr double IconSize = 40;
 constexpr double SummaryGap = 8;
 constexpr double SectionGap = 10;
-constexpr double BottomMargin = 15;
+constexpr double DataBottomMargin = 15;
 constexpr double SummaryFontSize = 16;
 constexpr double LineFontSize = 15;
 
-std::string localized(std::string_view key) { return plat::resources::localizedString(key); }
+using plat::resources::localizedString;
 
 bool isRightToLeft()
 {
@@ -43,17 +43,11 @@ bool isRightToLeft()
     return !languages.empty() && plat::Locale::isRightToLeft(languages.front());
 }
 
-std::string temperatureText(const NBMeasurement& measurement)
-{
-    auto converted = measurement.nb_measurementForCurrentUnitPreference();
-    return converted.value() ? NBFormatterFactory::temperatureStringWithNumber(*converted.value()) : std::string("--");
-}
-
 std::string rangeText(const NBTemperatureRange* range)
 {
     if (!range)
         return "--°/--°";
-    return temperatureText(range->maximum()) + "°/" + temperatureText(range->minimum()) + "°";
+    return NBFormatterFactory::temperatureStringWithMeasurement(range->maximum()) + "°/" + NBFormatterFactory::temperatureStringWithMeasurement(range->minimum()) + "°";
 }
 
 struct Amount {
@@ -74,7 +68,7 @@ Amount precipitationLine(std::string_view key, const NBMeasurement* measurement,
             amount = formatted;
         unit = converted.nb_localizedUnit();
     }
-    return { localized(key) + ": " + amount + " " + unit, negligible };
+    return { localizedString(key) + ": " + amount + " " + unit, negligible };
 }
 
 std::string windLine(std::string_view key, const NBWind* wind)
@@ -87,7 +81,7 @@ std::string windLine(std::string_view key, const NBWind* wind)
             amount = NBUnitFormatters::windSpeedOrGustsStringFromAmount(*converted.value());
         unit = converted.nb_localizedUnit();
     }
-    return localized(key) + ": " + amount + " " + unit;
+    return localizedString(key) + ": " + amount + " " + unit;
 }
 
 // The last "UVIndex" entry of the day's list wins; a negative value means none.
@@ -206,7 +200,7 @@ void NBDailyDetailsDataView::configureViewForForecast(const NBDailyForecast* for
 
     if (half && half->longPhrase()) {
         plat::AttributedString summary;
-        summary.append(localized(night ? "Night_Abbr8" : "Day_Abbr8") + ": ",
+        summary.append(localizedString(night ? "Night_Abbr8" : "Day_Abbr8") + ": ",
             { .font = NBFont::mediumAppFontOfSize(SummaryFontSize), .foregroundColor = plat::Color::white() });
         summary.append(*half->longPhrase(), { .font = NBFont::lightAppFontOfSize(SummaryFontSize), .foregroundColor = plat::Color::white() });
         m_weatherSummaryLabel->setAttributedText(summary);
@@ -215,7 +209,7 @@ void NBDailyDetailsDataView::configureViewForForecast(const NBDailyForecast* for
         m_weatherSummaryLabel->setText({});
     }
 
-    m_precipitationLabel->setText(localized("Precip_Abbr10") + ": " + (half ? std::to_string(half->precipitationProbability()) : "--") + "%");
+    m_precipitationLabel->setText(localizedString("Precip_Abbr10") + ": " + (half ? std::to_string(half->precipitationProbability()) : "--") + "%");
     struct Line {
         const std::shared_ptr<plat::Label>& label;
         const char* key;
@@ -232,9 +226,9 @@ void NBDailyDetailsDataView::configureViewForForecast(const NBDailyForecast* for
         line.label->setText(amount.text);
         line.label->setAlpha(amount.negligible ? 0.5 : 1.0);
     }
-    m_thunderstormLabel->setText(half && half->thunderstormProbability() >= ThunderstormLikelyProbability ? localized("T-storms likely") : " ");
-    m_cloudCoverLabel->setText(localized("CloudCover_Abbr14") + ": " + (half ? std::to_string(half->cloudCover()) + "%" : "--"));
-    m_uvIndexLabel->setText(localized("UVIndex_Abbr14") + ": " + uvIndexText(forecast));
+    m_thunderstormLabel->setText(half && half->thunderstormProbability() >= ThunderstormLikelyProbability ? localizedString("T-storms likely") : " ");
+    m_cloudCoverLabel->setText(localizedString("CloudCover_Abbr14") + ": " + (half ? std::to_string(half->cloudCover()) + "%" : "--"));
+    m_uvIndexLabel->setText(localizedString("UVIndex_Abbr14") + ": " + uvIndexText(forecast));
 
     const NBCelestialBody* body = forecast ? (night ? static_cast<const NBCelestialBody*>(&forecast->moon()) : &forecast->sun()) : nullptr;
     auto timeText = [&](const std::optional<plat::Date>& time) {
@@ -243,16 +237,16 @@ void NBDailyDetailsDataView::configureViewForForecast(const NBDailyForecast* for
         timeFormatter().setTimeZone(forecast->timeZone());
         return timeFormatter().format(*time);
     };
-    m_timeOfRisingLabel->setText(localized(night ? "Moonrise" : "Sunrise") + ": " + (body ? timeText(body->rise()) : "--"));
-    m_timeOfSettingLabel->setText(localized(night ? "Moonset" : "Sunset") + ": " + (body ? timeText(body->set()) : "--"));
+    m_timeOfRisingLabel->setText(localizedString(night ? "Moonrise" : "Sunrise") + ": " + (body ? timeText(body->rise()) : "--"));
+    m_timeOfSettingLabel->setText(localizedString(night ? "Moonset" : "Sunset") + ": " + (body ? timeText(body->set()) : "--"));
     auto phase = night && forecast ? forecast->moon().localizedPhase() : std::nullopt;
-    m_moonPhaseLabel->setText(phase ? localized("MoonPhase") + ": " + *phase : std::string());
+    m_moonPhaseLabel->setText(phase ? localizedString("MoonPhase") + ": " + *phase : std::string());
 
-    m_windTitleLabel->setText(localized("Wind_Abbr10"));
+    m_windTitleLabel->setText(localizedString("Wind_Abbr10"));
     m_windSpeedLabel->setText(windLine("Speed_Abbr10", half ? &half->wind() : nullptr));
     m_windGustsLabel->setText(windLine("Gusts_Abbr10", half ? &half->windGust() : nullptr));
     auto direction = half ? half->wind().direction().nb_localizedStringForCurrentUnitPreference() : std::nullopt;
-    m_windDirectionLabel->setText(localized("Direction_Abbr14") + ": " + (direction && !direction->empty() ? *direction : std::string("--")));
+    m_windDirectionLabel->setText(localizedString("Direction_Abbr14") + ": " + (direction && !direction->empty() ? *direction : std::string("--")));
     setNeedsLayout();
 }
 
@@ -297,9 +291,9 @@ void NBDailyDetailsDataView::tintColorDidChange()
     if (!m_dayButton)
         return;
     makeButtonBackgrounds();
-    m_dayButton->setTitle(localized("Day_Abbr8"), plat::ControlStateNormal);
-    m_nightButton->setTitle(localized("Night_Abbr8"), plat::ControlStateNormal);
-    m_thermaraLabel->setText(localized("Thermara®") + ": ");
+    m_dayButton->setTitle(localizedString("Day_Abbr8"), plat::ControlStateNormal);
+    m_nightButton->setTitle(localizedString("Night_Abbr8"), plat::ControlStateNormal);
+    m_thermaraLabel->setText(localizedString("Thermara®") + ": ");
 }
 
 double NBDailyDetailsDataView::layoutRows(double width, bool apply) const
@@ -315,7 +309,7 @@ double NBDailyDetailsDataView::layoutRows(double width, bool apply) const
     };
     const double inner = std::max(0.0, width - 2 * Margin);
 
-    place(m_temperatureLabel, { Margin, ButtonsTop - 7, std::max(0.0, inner - 2 * ButtonSize.width - ButtonSpacing), TemperatureHeight });
+    place(m_temperatureLabel, { Margin, ButtonsTop - 7, std::max(0.0, inner - 2 * ButtonSize.width - HalfButtonSpacing), TemperatureHeight });
     double thermaraWidth = std::ceil(m_thermaraLabel->sizeThatFits({}).width);
     place(m_thermaraLabel, { Margin, ThermaraTop, thermaraWidth, LineHeight });
     place(m_thermaraTemperatureLabel, { Margin + thermaraWidth, ThermaraTop, std::max(0.0, inner - thermaraWidth), LineHeight });
@@ -351,7 +345,7 @@ double NBDailyDetailsDataView::layoutRows(double width, bool apply) const
     y += LineHeight;
     place(m_windDirectionLabel, { Margin, y, inner, LineHeight });
     y += LineHeight;
-    return y + BottomMargin;
+    return y + DataBottomMargin;
 }
 
 plat::Size NBDailyDetailsDataView::sizeThatFits(plat::Size size) const
@@ -370,7 +364,7 @@ void NBDailyDetailsDataView::layoutSubviews()
     // The night button stands `spacing` from the trailing edge, the day button before it.
     auto placeButtons = [&] {
         double nightX = mirrored ? spacing.constant() : width - spacing.constant() - ButtonSize.width;
-        double dayX = mirrored ? nightX + ButtonSize.width + ButtonSpacing : nightX - ButtonSpacing - ButtonSize.width;
+        double dayX = mirrored ? nightX + ButtonSize.width + HalfButtonSpacing : nightX - HalfButtonSpacing - ButtonSize.width;
         m_nightButton->setFrame({ nightX, ButtonsTop, ButtonSize.width, ButtonSize.height });
         m_dayButton->setFrame({ dayX, ButtonsTop, ButtonSize.width, ButtonSize.height });
         m_nightButton->layoutIfNeeded();

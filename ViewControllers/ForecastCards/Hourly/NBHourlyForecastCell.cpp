@@ -11,18 +11,6 @@
 #include "ViewControllers/ForecastCards/Hourly/NBHourlyForecastExtremes.h"
 #include "ViewControllers/ForecastCards/Hourly/NBHourlyForecastValueText.h"
 
-namespace {
-
-std::size_t characterCount(const std::string& utf8)
-{
-    std::size_t count = 0;
-    for (unsigned char byte : utf8)
-        count += (byte & 0xC0) != 0x80;
-    return count;
-}
-
-}
-
 std::shared_ptr<NBHourlyForecastCell> NBHourlyForecastCell::create(const plat::Rect& frame)
 {
     auto cell = std::shared_ptr<NBHourlyForecastCell>(new NBHourlyForecastCell(frame));
@@ -96,7 +84,7 @@ plat::AttributedString NBHourlyForecastCell::timeAttributedString(std::optional<
         return {};
     const auto font = selected ? NBFont::mediumAppFontOfSize(18) : NBFont::regularAppFontOfSize(16);
     auto text = NBDateUtilities::friendlyHourOfDayStringFromDate(*date, timeZone);
-    if (characterCount(text) > 5)
+    if (nb_characterCount(text) > 5)
         text = NBFormatterFactory::shared24HourTimeOfDayFormatterForTimeZone(timeZone).format(*date);
     double baselineOffset = 0;
     return NBDateUtilities::attributedStringByFormattingTimeString(text, plat::TextAttributes { .font = font, .foregroundColor = plat::Color::white() }, false, &baselineOffset);

@@ -32,7 +32,7 @@ constexpr double RowsTop = 100;
 constexpr double ArrowAreaWidth = 60;
 constexpr double HeaderHeight = 96;
 
-std::string localized(std::string_view key) { return plat::resources::localizedString(key); }
+using plat::resources::localizedString;
 
 plat::Font rowFont() { return NBFont::regularAppFontWithMinSize(13, 16, 16); }
 
@@ -196,19 +196,19 @@ void NBHourlyForecastDetailedView::awakeFromNib()
         });
     setCurrentlySelectedHour(NotFound);
 
-    m_precipitationProbabilityLabel->setText(localized("ProbabilityOfPrecipitation"));
-    m_rainLabel->setText(localized("Rain_Abbr14"));
-    m_snowLabel->setText(localized("Snow_Abbr14"));
-    m_iceLabel->setText(localized("Ice"));
-    m_historicalPrecipitationLabel->setText(plat::capitalized(localized("Precipitation_UC"), plat::Locale::current()));
-    m_uvLabel->setText(localized("UVIndex_Abbr14"));
-    m_humidityLabel->setText(localized("Humidity_Abbr10"));
-    m_dewPointLabel->setText(localized("DewPoint_Abbr10"));
-    m_windLabel->setText(localized("Wind_Abbr10"));
-    m_windSpeedLabel->setText(localized("Speed_Abbr10"));
-    m_windGustsLabel->setText(localized("Gusts_Abbr10"));
-    m_actualsLabel->setText("- " + localized("Actuals") + " -");
-    m_liquidEquivalentLabel->setText("(" + localized("liquid equivalent") + ")");
+    m_precipitationProbabilityLabel->setText(localizedString("ProbabilityOfPrecipitation"));
+    m_rainLabel->setText(localizedString("Rain_Abbr14"));
+    m_snowLabel->setText(localizedString("Snow_Abbr14"));
+    m_iceLabel->setText(localizedString("Ice"));
+    m_historicalPrecipitationLabel->setText(plat::capitalized(localizedString("Precipitation_UC"), plat::Locale::current()));
+    m_uvLabel->setText(localizedString("UVIndex_Abbr14"));
+    m_humidityLabel->setText(localizedString("Humidity_Abbr10"));
+    m_dewPointLabel->setText(localizedString("DewPoint_Abbr10"));
+    m_windLabel->setText(localizedString("Wind_Abbr10"));
+    m_windSpeedLabel->setText(localizedString("Speed_Abbr10"));
+    m_windGustsLabel->setText(localizedString("Gusts_Abbr10"));
+    m_actualsLabel->setText("- " + localizedString("Actuals") + " -");
+    m_liquidEquivalentLabel->setText("(" + localizedString("liquid equivalent") + ")");
     m_actualsLabel->setHidden(!NBLocalizationUtilities::isCurrentLanguageEnglish());
 
     for (const auto& separator : m_dottedSeparatorViews) {
@@ -258,7 +258,7 @@ void NBHourlyForecastDetailedView::configureForHourlyForecast(const NBHourlyFore
     m_precipitationProbabilityLabel->setHidden(false);
     m_precipitationProbabilityValueLabel->setHidden(false);
     m_precipitationProbabilityValueLabel->setAttributedText(NBValueStringUtilities::valueStringWithValue(std::to_string(hour.precipitationProbability()),
-        localized("%"), false, m_precipitationProbabilityValueLabel->font(), false));
+        localizedString("%"), false, m_precipitationProbabilityValueLabel->font(), false));
     showAmount(*m_rainLabel, *m_rainValueLabel, hour.rain().nb_measurementForCurrentUnitPreference(), 0);
     showAmount(*m_snowLabel, *m_snowValueLabel, hour.snow().nb_measurementForCurrentUnitPreference(), 1);
     showAmount(*m_iceLabel, *m_iceValueLabel, hour.ice().nb_measurementForCurrentUnitPreference(), 2);
@@ -277,9 +277,9 @@ void NBHourlyForecastDetailedView::configureForCurrentConditions(const NBCurrent
 
 void NBHourlyForecastDetailedView::configureThermaraLabel(plat::Label& title, plat::Label& value, const NBConditions& hour)
 {
-    plat::AttributedString text(localized("Thermara"));
+    plat::AttributedString text(localizedString("Thermara"));
     const auto& font = title.font();
-    text.append(localized("®"), plat::TextAttributes { .font = font.withSize(font.pointSize() * 0.6), .baselineOffset = font.pointSize() * 0.35 });
+    text.append(localizedString("®"), plat::TextAttributes { .font = font.withSize(font.pointSize() * 0.6), .baselineOffset = font.pointSize() * 0.35 });
     title.setAttributedText(text);
     value.setAttributedText(std::nullopt);
     auto thermara = hour.thermaraTemperatureMeasurement().nb_measurementForCurrentUnitPreference().value();
@@ -295,7 +295,7 @@ void NBHourlyForecastDetailedView::configureForConditions(const NBConditions& ho
     m_currentConditionLabel->setText(hour.weatherText().value_or(""));
 
     m_uvValueLabel->setText(std::to_string(hour.uvIndex()));
-    m_humidityValueLabel->setAttributedText(NBValueStringUtilities::valueStringWithValue(std::to_string(hour.relativeHumidity()), localized("%"),
+    m_humidityValueLabel->setAttributedText(NBValueStringUtilities::valueStringWithValue(std::to_string(hour.relativeHumidity()), localizedString("%"),
         false, m_humidityValueLabel->font(), false));
     auto dewPoint = hour.dewPointMeasurement().nb_measurementForCurrentUnitPreference().value();
     m_dewPointValueLabel->setText(dewPoint ? NBFormatterFactory::temperatureStringWithNumber(*dewPoint) + "°" : "");

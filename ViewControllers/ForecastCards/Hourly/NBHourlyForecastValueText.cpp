@@ -7,22 +7,13 @@
 
 #include <cmath>
 
-namespace {
-
-std::string temperatureText(const std::optional<double>& value)
-{
-    return (value ? NBFormatterFactory::temperatureStringWithNumber(*value) : std::string("--")) + "°";
-}
-
-}
-
 std::optional<std::string> NBHourlyForecastValueText::weatherDataText(const NBConditions& hour, std::uint32_t cellType)
 {
     switch (cellType) {
     case NBHourlyForecastExtremes::Temperature:
-        return temperatureText(hour.temperatureMeasurement().nb_measurementForCurrentUnitPreference().value());
+        return NBFormatterFactory::temperatureStringWithMeasurement(hour.temperatureMeasurement()) + "°";
     case NBHourlyForecastExtremes::Thermara:
-        return temperatureText(hour.thermaraTemperatureMeasurement().nb_measurementForCurrentUnitPreference().value());
+        return NBFormatterFactory::temperatureStringWithMeasurement(hour.thermaraTemperatureMeasurement()) + "°";
     case NBHourlyForecastExtremes::Precipitation: {
         auto value = NBHourlyForecastGraphGeometry::barValue(hour, cellType);
         if (!hour.isForecast())

@@ -57,7 +57,7 @@ constexpr double GraphTop = 4;
 constexpr double GraphValueRoom = 14;
 constexpr double GraphHeight = GraphValueRoom + Geometry::BarAreaHeight + 23;
 
-std::string localized(std::string_view key) { return plat::resources::localizedString(key); }
+using plat::resources::localizedString;
 std::string upper(std::string_view text) { return plat::uppercase(text, plat::Locale::current()); }
 
 std::shared_ptr<plat::Layer> sublayerNamed(const plat::View& view, const std::string& name)
@@ -260,7 +260,7 @@ void NBHourlyForecastViewController::viewDidLoad()
 
     if (auto title = titleLabel()) {
         title->setUseShadow(false);
-        title->setText(localized("HourlyForecast_Abbr20"));
+        title->setText(localizedString("HourlyForecast_Abbr20"));
     }
     for (const auto& collection : { collectionView(), graphCollectionView() }) {
         if (!collection)
@@ -297,12 +297,12 @@ void NBHourlyForecastViewController::viewDidLoad()
             plat::SegmentedControl::TitleState::Selected);
         selector->removeAllSegments();
         for (const char* key : { "Temperature", "Thermara®", "Precipitation_UC" })
-            selector->insertSegmentWithTitle(upper(localized(key)), selector->numberOfSegments());
+            selector->insertSegmentWithTitle(upper(localizedString(key)), selector->numberOfSegments());
         selector->setSelectedSegmentIndex(preferences()->hourlyForecastExtremesType());
         selector->addTarget(weakSelf, [](NBHourlyForecastViewController& card) { card.extremesSegmentedControlValueChanged(); }, plat::ControlEventValueChanged);
     }
     if (auto actuals = actualsLabel()) {
-        actuals->setText("- " + localized("Actuals") + " -");
+        actuals->setText("- " + localizedString("Actuals") + " -");
         actuals->setHidden(true);
     }
     if (auto button = graphViewButton()) {

@@ -42,11 +42,6 @@ constexpr double PadWeatherTextWidth = 260;
 
 bool isPhone() { return plat::Device::current().userInterfaceIdiom() == plat::UserInterfaceIdiom::Phone; }
 
-std::string temperatureText(const std::optional<double>& value)
-{
-    return value ? NBFormatterFactory::temperatureStringWithNumber(*value) : std::string("--");
-}
-
 }
 
 std::shared_ptr<NBLandingScreenCircleView> NBLandingScreenCircleView::create(const plat::Rect& frame)
@@ -184,7 +179,7 @@ void NBLandingScreenCircleView::setCurrentConditions(std::shared_ptr<const NBCur
         { .font = phone ? NBFont::regularAppFontWithMinSize(7, 9, 10) : NBFont::lightAppFontWithMinSize(10, 12, 14),
             .baselineOffset = phone ? 5.0 : 9.0,
             .shadow = shadow });
-    thermara.append(": " + temperatureText(feelsLike) + "°", { .font = lineFont, .shadow = shadow });
+    thermara.append(": " + NBFormatterFactory::temperatureStringOrMissing(feelsLike) + "°", { .font = lineFont, .shadow = shadow });
     m_thermaraLabel->setAttributedText(thermara);
 
     // The temperature, its raised degree sign and unit.
@@ -198,7 +193,7 @@ void NBLandingScreenCircleView::setCurrentConditions(std::shared_ptr<const NBCur
             unit = measurement.nb_localizedUnit();
     }
     m_shownTemperature = temperature;
-    plat::AttributedString text(temperatureText(temperature),
+    plat::AttributedString text(NBFormatterFactory::temperatureStringOrMissing(temperature),
         { .font = phone ? NBFont::lightAppFontOfSize(70) : NBFont::ultraLightAppFontOfSize(106), .shadow = shadow });
     text.append("°",
         { .font = phone ? NBFont::lightAppFontOfSize(45) : NBFont::ultraLightAppFontOfSize(65),

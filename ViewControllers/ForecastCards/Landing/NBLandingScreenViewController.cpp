@@ -1,7 +1,7 @@
 #include "ViewControllers/ForecastCards/Landing/NBLandingScreenViewController.h"
 
 #include "AppShell/Launch/NBFactoryProtocols.h"
-#include "AppShell/Presentation/NBPresentationController.h"
+#include "UIToolkit/NBPresentationController.h"
 #include "AppShell/Strips/NBResizableViewControllerDelegate.h"
 #include "Animations/NBTimeOfDayData.h"
 #include "Locations/NBUserLocation.h"
@@ -42,18 +42,12 @@ namespace {
 // separator along the bottom.
 constexpr double LocationBarHeight = 64;
 constexpr double BottomRoom = 40;
-constexpr double ButtonHeight = 32;
+constexpr double LandingButtonHeight = 32;
 constexpr double ButtonSideInset = 20;
-constexpr double ButtonSpacing = 4;
+constexpr double LandingButtonSpacing = 4;
 constexpr double SeparatorHeight = 4;
 constexpr double StatusBarHeight = 20;
 constexpr double AnimationDuration = 0.5;
-
-std::string temperatureText(const NBMeasurement& measurement)
-{
-    auto converted = measurement.nb_measurementForCurrentUnitPreference();
-    return converted.value() ? NBFormatterFactory::temperatureStringWithNumber(*converted.value()) : std::string("--");
-}
 
 }
 
@@ -112,7 +106,7 @@ void NBLandingScreenViewController::viewDidLoad()
     // The precipitation button's own constraints: its spacing over the today button, its centring.
     m_precipioButtonConstraints = {
         plat::LayoutConstraint::create({ .firstItem = m_todayButton, .firstAttribute = plat::LayoutAttribute::Top,
-            .secondItem = m_precipioButton, .secondAttribute = plat::LayoutAttribute::Bottom, .constant = ButtonSpacing }),
+            .secondItem = m_precipioButton, .secondAttribute = plat::LayoutAttribute::Bottom, .constant = LandingButtonSpacing }),
         plat::LayoutConstraint::create({ .firstItem = m_precipioButton, .firstAttribute = plat::LayoutAttribute::CenterX,
             .secondItem = root, .secondAttribute = plat::LayoutAttribute::CenterX }),
     };
@@ -239,7 +233,7 @@ void NBLandingScreenViewController::layoutCard()
     bool covered = m_precipioButton->superview() == view();
     double gap = m_circleVerticalConstraint ? m_circleVerticalConstraint->constant() : CircleToButtonGap;
     double spacing = m_precipioButtonConstraints[0]->constant();
-    double buttons = covered ? 2 * ButtonHeight + spacing : ButtonHeight;
+    double buttons = covered ? 2 * LandingButtonHeight + spacing : LandingButtonHeight;
     double group = circle.height + gap + buttons;
     double available = b.size.height - LocationBarHeight - BottomRoom;
     double top = std::round(LocationBarHeight + std::max(0.0, (available - group) / 2));
@@ -250,10 +244,10 @@ void NBLandingScreenViewController::layoutCard()
     double y = m_circleView->frame().maxY() + gap;
     double width = b.size.width - 2 * ButtonSideInset;
     if (covered) {
-        m_precipioButton->setFrame({ std::round(b.midX() - width / 2), y, width, ButtonHeight });
-        y += ButtonHeight + spacing;
+        m_precipioButton->setFrame({ std::round(b.midX() - width / 2), y, width, LandingButtonHeight });
+        y += LandingButtonHeight + spacing;
     }
-    m_todayButton->setFrame({ ButtonSideInset, y, width, ButtonHeight });
+    m_todayButton->setFrame({ ButtonSideInset, y, width, LandingButtonHeight });
     double separator = m_stripSeparatorView->bounds().size.height;
     m_stripSeparatorView->setFrame({ 0, b.size.height - separator, b.size.width, separator });
 }
@@ -286,8 +280,8 @@ void NBLandingScreenViewController::configureViewForForecastSummary(std::shared_
     if (!isViewLoaded() || !m_circleView)
         return;
     auto today = todaysForecast();
-    std::string hi = today ? temperatureText(today->temperature().maximum()) : std::string("--");
-    std::string lo = today ? temperatureText(today->temperature().minimum()) : std::string("--");
+    std::string hi = today ? NBFormatterFactory::temperatureStringWithMeasurement(today->temperature().maximum()) : std::string("--");
+    std::string lo = today ? NBFormatterFactory::temperatureStringWithMeasurement(today->temperature().minimum()) : std::string("--");
 
     std::string label = plat::resources::localizedString("Today_Abbr9") + ": ";
     plat::Color color = NBColor::daySkyColor();

@@ -1,6 +1,6 @@
 #include "ViewControllers/ForecastCards/LookingAhead/NBLFSOverlayViewControllerFactory.h"
 
-#include "AppShell/Presentation/NBPresentationController.h"
+#include "UIToolkit/NBPresentationController.h"
 #include "ViewControllers/ForecastCards/LookingAhead/NBLFSOverlayViewController.h"
 
 std::shared_ptr<NBLFSOverlayViewControllerFactory> NBLFSOverlayViewControllerFactory::create()

@@ -8,6 +8,7 @@
 #include "Platform/Foundation/Resources.h"
 #include "Platform/Graphics/AttributedString.h"
 #include "Platform/UI/Label.h"
+#include "UIToolkit/NBDateUtilities.h"
 
 #include <algorithm>
 #include <cmath>
@@ -35,12 +36,6 @@ float speed(const NBWind& wind)
 {
     auto reading = wind.speed().nb_measurementForCurrentUnitPreference();
     return reading.value() ? static_cast<float>(*reading.value()) : 0.0f;
-}
-
-std::size_t characterCount(const std::string& text)
-{
-    // UTF-8: count the bytes that start a character.
-    return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
 }
 
 /// One of the three totals: summed over the days, with the unit type and unit text of the first
@@ -113,7 +108,7 @@ bool NBLFSTotalsMaximumsFooter::valueIsNegligible(float value)
 
 double NBLFSTotalsMaximumsFooter::itemTitleSize(const std::string& title)
 {
-    return characterCount(title) > LongTitleLength ? 13 : 14;
+    return nb_characterCount(title) > LongTitleLength ? 13 : 14;
 }
 
 std::shared_ptr<NBLFSTotalsMaximumsFooter> NBLFSTotalsMaximumsFooter::create(const plat::Rect& frame)

@@ -1,7 +1,7 @@
 #include "ViewControllers/ForecastCards/LookingAhead/NBLookingAheadViewController.h"
 
 #include "AppShell/Launch/NBFactoryProtocols.h"
-#include "AppShell/Presentation/NBPresentationController.h"
+#include "UIToolkit/NBPresentationController.h"
 #include "AppShell/Strips/NBResizableViewControllerDelegate.h"
 #include "Locations/NBUserLocation.h"
 #include "NBKit/Model/NBForecastSummary.h"

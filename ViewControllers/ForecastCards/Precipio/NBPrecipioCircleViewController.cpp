@@ -24,8 +24,8 @@ namespace {
 constexpr double TopMargin = 6;
 constexpr double TimeLabelHeight = 24;
 constexpr double MinuteLabelHeight = 16;
-constexpr double ButtonHeight = 34;
-constexpr double BottomMargin = 6;
+constexpr double CircleButtonHeight = 34;
+constexpr double CircleBottomMargin = 6;
 constexpr double MinimumGap = 4;
 
 }
@@ -98,7 +98,7 @@ void NBPrecipioCircleViewController::viewDidLayoutSubviews()
 {
     NBStripViewCellViewController::viewDidLayoutSubviews();
     plat::Rect b = view()->bounds();
-    double fixed = TopMargin + TimeLabelHeight + m_wheelSide + MinuteLabelHeight + ButtonHeight + BottomMargin;
+    double fixed = TopMargin + TimeLabelHeight + m_wheelSide + MinuteLabelHeight + CircleButtonHeight + CircleBottomMargin;
     double gap = std::max(MinimumGap, (b.size.height - fixed) / 2);
     double y = TopMargin;
     m_timeLabel->setFrame({ 10, y, b.size.width - 20, TimeLabelHeight });
@@ -109,7 +109,7 @@ void NBPrecipioCircleViewController::viewDidLayoutSubviews()
     y += m_wheelSide;
     m_minuteLabel60->setFrame({ (b.size.width - 40) / 2, y, 40, MinuteLabelHeight });
     y += MinuteLabelHeight + gap;
-    m_listButton->setFrame({ 20, y, b.size.width - 40, ButtonHeight });
+    m_listButton->setFrame({ 20, y, b.size.width - 40, CircleButtonHeight });
 }
 
 NBServiceList NBPrecipioCircleViewController::dataRetrievalServices()

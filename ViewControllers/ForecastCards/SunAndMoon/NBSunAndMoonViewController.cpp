@@ -32,7 +32,6 @@ plat::Font labelFont()
 // The nib's layout: the title on top, the scene below it, then a column for the sun under the
 // sun's resting place on the left and one for the moon under the moon's on the right, each with
 // its name, its rise and its set.
-constexpr plat::Rect titleFrame { 15, 8, 290, 30 };
 constexpr plat::Rect animationFrame { 0, 40, 320, 130 };
 constexpr double sunColumnX = 8;
 constexpr double moonColumnX = 172;
@@ -62,7 +61,7 @@ void NBSunAndMoonViewController::registerNib()
         auto owner = nib.owner<NBSunAndMoonViewController>();
         auto view = plat::View::create({ 0, 0, NibWidth, NibHeight });
 
-        auto title = nb_addCardTitleLabel(*view, titleFrame);
+        auto title = nb_addCardTitleLabel(*view, NBCardTitleFrame);
 
         auto animation = NBSunAndMoonAnimationView::create(animationFrame);
         animation->setAutoresizingMask(plat::AutoresizingFlexibleLeftMargin | plat::AutoresizingFlexibleRightMargin);
