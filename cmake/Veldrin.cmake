@@ -44,6 +44,9 @@ endfunction()
 function(veldrin_unity_build target)
   if(VELDRIN_UNITY_BATCH_SIZE GREATER 0)
     set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${VELDRIN_UNITY_BATCH_SIZE})
+    # Batched, a source reads as a header to the compiler, so a class holding a helper from its
+    # file's anonymous namespace would draw a warning that means nothing here.
+    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
   endif()
 endfunction()
 
