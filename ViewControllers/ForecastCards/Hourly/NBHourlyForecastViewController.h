@@ -5,6 +5,7 @@
 #include "Platform/UI/CollectionView.h"
 #include "ViewControllers/ForecastCards/Hourly/NBBarGraphCollectionViewCell.h"
 #include "ViewControllers/ForecastCards/Hourly/NBHourlyForecastCollectionViewLayout.h"
+#include "ViewControllers/ForecastCards/Hourly/NBHourlyForecastDayLabels.h"
 #include "ViewControllers/ForecastCards/Hourly/NBHourlyForecastDetailedView.h"
 #include "ViewControllers/ForecastCards/Hourly/NBHourlyForecastHours.h"
 #include "ViewControllers/ForecastCards/NBHourlyForecastViewControllerLayoutModel.h"
@@ -17,8 +18,11 @@
 #include <string>
 
 class NBHourlyForecastAnalytics;
+class NBHourlyForecastBarGraph;
 class NBHourlyForecastCell;
-class NBHourlyForecastHoursLoader;
+class NBHourlyForecastHourStrip;
+class NBHourlyForecastHoursFeed;
+class NBHourlyForecastModeSwitch;
 class NBLayoutModelsDataSource;
 class NBSeparatorView;
 class NBTintedLabel;
@@ -46,6 +50,14 @@ class Slider;
 /// finishes last is dropped. The mode, the selected hour and the charted quantity are the card's
 /// layout, shared by the hourly cards of all pages; the mode and the quantity are also written to
 /// the user preferences at each change. Main thread only.
+///
+/// Its jobs run in helpers beside it, behind this interface: `NBHourlyForecastHoursFeed` asks for
+/// the hours and joins them; `NBHourlyForecastHourStrip` shows them in the strip and keeps the
+/// hour under the indicator selected; `NBHourlyForecastBarGraph` charts them with the quantity
+/// selector and the zoom slider; `NBHourlyForecastModeSwitch` hands the hour over to the detailed
+/// view and back; `NBHourlyForecastDayLabels` names the days. The card builds the views (its nib),
+/// is the collection views' data source and delegate, and keeps the layout model and the
+/// preferences.
 class NBHourlyForecastViewController : public NBStripViewCellViewController,
                                        public plat::CollectionViewDataSource,
                                        public NBHourlyForecastCollectionViewLayoutDelegate,
@@ -88,10 +100,10 @@ public:
 
     // State.
     int duration() const { return m_duration; }
-    const NBHourlyForecastHours& hours() const { return m_hours; }
-    bool isOnDetailsView() const { return m_onDetailsView; }
-    bool isZoomed() const { return m_zoomed; }
-    bool isTransitioningToZoomedGraph() const { return m_transitioningToZoomedGraph; }
+    const NBHourlyForecastHours& hours() const;
+    bool isOnDetailsView() const;
+    bool isZoomed() const;
+    bool isTransitioningToZoomedGraph() const;
     const std::optional<NBHourlyForecastViewControllerLayoutModel>& currentLayoutModel() const { return m_currentLayoutModel; }
     /// The selected hour's distance from the hour after now: 0 for the next hour, −1 for now's.
     int currentlySelectedHourForGoogleAnalytics() const;
@@ -111,7 +123,7 @@ public:
     std::shared_ptr<plat::View> hourlyForecastContainerView() const { return m_hourlyForecastContainerView.lock(); }
     std::shared_ptr<plat::View> hourlyForecastGraphView() const { return m_hourlyForecastGraphView.lock(); }
     std::shared_ptr<NBSeparatorView> stripSeparatorView() const { return m_stripSeparatorView.lock(); }
-    const std::shared_ptr<NBHourlyForecastDetailedView>& detailedView() const { return m_detailedView; }
+    const std::shared_ptr<NBHourlyForecastDetailedView>& detailedView() const;
 
     // Card life cycle.
     void viewDidLoad() override;
@@ -173,40 +185,27 @@ private:
     static void registerNib();
     std::shared_ptr<NBLayoutModelsDataSource> layoutModels() const;
     std::shared_ptr<NBUserPreferences> preferences() const;
-    std::shared_ptr<NBHourlyForecastCollectionViewLayout> stripLayout() const;
-    std::shared_ptr<NBHourlyForecastGraphCollectionViewLayout> graphLayout() const;
     bool isStrip(const plat::ScrollView&) const;
     bool isGraph(const plat::ScrollView&) const;
-    std::uint32_t selectedExtremesType() const;
-    void install(const NBHourlyForecastHours& hours);
-    void updateGraphLayoutMetrics();
-    void reconfigureVisibleGraphCells();
+    /// Shows the hours the feed installed last.
+    void install();
     void captureScreenView();
-    /// The upper-cased weekday over a section: long in the strip, three letters in the graph.
-    const std::string& dayLabelText(std::size_t section, bool graph) const;
-    plat::Size dayLabelSize(const std::string& text);
     std::shared_ptr<NBHourlyForecastViewController> self();
 
     std::shared_ptr<NBHourlyForecastAnalytics> m_analytics;
     bool m_graphSliderEnabled { true };
     std::shared_ptr<NBLayoutModelsDataSource> m_layoutModels;
     std::shared_ptr<NBUserPreferences> m_preferences;
-    std::shared_ptr<NBHourlyForecastHoursLoader> m_loader;
 
     int m_duration { ForecastDuration };
-    NBHourlyForecastHours m_hours;
-    // Worked out once per hour list: the layouts ask for them on every scroll step.
-    std::vector<std::pair<std::string, std::string>> m_dayLabelTexts;
-    std::map<std::string, plat::Size> m_dayLabelSizes;
-    bool m_onDetailsView { false };
+    std::shared_ptr<NBHourlyForecastHoursFeed> m_feed;
+    NBHourlyForecastDayLabels m_dayLabels;
+    std::shared_ptr<NBHourlyForecastHourStrip> m_strip;
+    std::shared_ptr<NBHourlyForecastBarGraph> m_graph;
+    std::shared_ptr<NBHourlyForecastModeSwitch> m_modes;
     std::optional<NBHourlyForecastViewControllerLayoutModel> m_currentLayoutModel;
-    bool m_zoomed { false };
-    bool m_transitioningToZoomedGraph { false };
-    NBBarGraphCollectionViewCell::AnimationType m_barGraphCellAnimationType { NBBarGraphCollectionViewCell::AnimationType::Immediate };
-    std::function<void()> m_scrollViewDidEndScrollingAnimationCompletionHandler;
     plat::ObserverToken m_contentSizeObservation;
 
-    std::shared_ptr<NBHourlyForecastDetailedView> m_detailedView;
     std::weak_ptr<NBTintedLabel> m_titleLabel;
     std::weak_ptr<plat::Label> m_weatherTextLabel;
     std::weak_ptr<plat::Label> m_actualsLabel;
