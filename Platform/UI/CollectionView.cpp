@@ -8,7 +8,6 @@
 #include "Platform/UI/Touch.h"
 
 #include <algorithm>
-#include <cassert>
 #include <limits>
 #include <utility>
 
@@ -132,7 +131,7 @@ void CollectionView::setDelegate(std::weak_ptr<CollectionViewDelegate> delegate)
 
 void CollectionView::registerClass(CellBuilder builder, const std::string& forCellWithReuseIdentifier)
 {
-    m_builders[forCellWithReuseIdentifier] = std::move(builder);
+    m_reusePool.registerCell(std::move(builder), forCellWithReuseIdentifier);
 }
 
 void CollectionView::registerNib(const std::string& nibName, const std::string& forCellWithReuseIdentifier)
@@ -151,48 +150,18 @@ void CollectionView::registerNib(const std::string& nibName, const std::string& 
 
 std::shared_ptr<CollectionViewCell> CollectionView::dequeueReusableCellWithReuseIdentifier(const std::string& reuseIdentifier, const IndexPath&)
 {
-    auto& queue = m_reuseQueues[reuseIdentifier];
-    if (!queue.empty()) {
-        auto cell = std::move(queue.back());
-        queue.pop_back();
-        cell->prepareForReuse();
-        return cell;
-    }
-    auto builder = m_builders.find(reuseIdentifier);
-    assert(builder != m_builders.end() && "no cell registered for this reuse identifier");
-    if (builder == m_builders.end() || !builder->second)
-        return nullptr;
-    auto cell = builder->second();
-    if (!cell)
-        return nullptr;
-    cell->m_reuseIdentifier = reuseIdentifier;
-    cell->contentView();
-    return cell;
+    return m_reusePool.dequeueCell(reuseIdentifier);
 }
 
 void CollectionView::registerClassForSupplementaryViewOfKind(ReusableViewBuilder builder, const std::string& kind, const std::string& reuseIdentifier)
 {
-    m_supplementaryBuilders[{ kind, reuseIdentifier }] = std::move(builder);
+    m_reusePool.registerSupplementaryView(std::move(builder), kind, reuseIdentifier);
 }
 
 std::shared_ptr<CollectionReusableView> CollectionView::dequeueReusableSupplementaryViewOfKind(const std::string& kind, const std::string& reuseIdentifier,
     const IndexPath&)
 {
-    auto& queue = m_supplementaryQueues[{ kind, reuseIdentifier }];
-    if (!queue.empty()) {
-        auto view = std::move(queue.back());
-        queue.pop_back();
-        view->prepareForReuse();
-        return view;
-    }
-    auto builder = m_supplementaryBuilders.find({ kind, reuseIdentifier });
-    assert(builder != m_supplementaryBuilders.end() && "no supplementary view registered for this kind and reuse identifier");
-    if (builder == m_supplementaryBuilders.end() || !builder->second)
-        return nullptr;
-    auto view = builder->second();
-    if (view)
-        view->m_reuseIdentifier = reuseIdentifier;
-    return view;
+    return m_reusePool.dequeueSupplementaryView(kind, reuseIdentifier);
 }
 
 void CollectionView::enqueue(const std::shared_ptr<CollectionViewCell>& cell)
@@ -204,19 +173,19 @@ void CollectionView::enqueue(const std::shared_ptr<CollectionViewCell>& cell)
         cell->setHighlighted(false);
     if (cell->isSelected())
         cell->setSelected(false);
-    m_reuseQueues[cell->reuseIdentifier()].push_back(cell);
+    m_reusePool.enqueueCell(cell);
 }
 
 void CollectionView::enqueueSupplementary(const std::string& kind, const std::shared_ptr<CollectionReusableView>& view)
 {
     view->removeFromSuperview();
-    m_supplementaryQueues[{ kind, view->reuseIdentifier() }].push_back(view);
+    m_reusePool.enqueueSupplementaryView(kind, view);
 }
 
 void CollectionView::enqueueDecoration(const std::string& kind, const std::shared_ptr<CollectionReusableView>& view)
 {
     view->removeFromSuperview();
-    m_decorationQueues[kind].push_back(view);
+    m_reusePool.enqueueDecorationView(kind, view);
 }
 
 // MARK: Data and updates
@@ -346,7 +315,7 @@ void CollectionView::applyUpdates(std::vector<CollectionViewUpdateItem> updates,
             cell->removeFromSuperview();
             if (cell->isSelected())
                 cell->setSelected(false);
-            m_reuseQueues[cell->reuseIdentifier()].push_back(cell);
+            m_reusePool.enqueueCell(cell);
             continue;
         }
         cells[*to->second] = cell;
@@ -551,16 +520,12 @@ void CollectionView::layoutCells()
             shown.emplace_back(attributes, existing->second);
             continue;
         }
-        std::shared_ptr<CollectionReusableView> view;
-        if (auto& queue = m_decorationQueues[key.first]; !queue.empty()) {
-            view = std::move(queue.back());
-            queue.pop_back();
-            view->prepareForReuse();
-        } else if (m_layout) {
+        auto view = m_reusePool.dequeueDecorationView(key.first, [&]() -> std::shared_ptr<CollectionReusableView> {
+            if (!m_layout)
+                return nullptr;
             auto builder = m_layout->m_decorationBuilders.find(key.first);
-            if (builder != m_layout->m_decorationBuilders.end() && builder->second)
-                view = builder->second();
-        }
+            return builder != m_layout->m_decorationBuilders.end() && builder->second ? builder->second() : nullptr;
+        });
         if (!view)
             continue;
         auto initial = m_applyingUpdates && m_layout ? m_layout->initialLayoutAttributesForAppearingDecorationElementOfKind(key.first, key.second) : nullptr;

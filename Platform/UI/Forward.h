@@ -22,6 +22,7 @@ class CollectionViewDelegateFlowLayout;
 class CollectionViewFlowLayout;
 class CollectionViewLayout;
 class CollectionViewLayoutAttributes;
+class CollectionViewReusePool;
 class CompletionGroup;
 class Control;
 class Device;
