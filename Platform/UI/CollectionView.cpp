@@ -4,6 +4,7 @@
 #include "Platform/UI/CollectionViewCell.h"
 #include "Platform/UI/CollectionViewLayout.h"
 #include "Platform/UI/CollectionViewLayoutAttributes.h"
+#include "Platform/UI/CollectionViewUpdateMap.h"
 #include "Platform/UI/NibRegistry.h"
 #include "Platform/UI/Touch.h"
 
@@ -16,56 +17,6 @@ namespace plat {
 namespace {
 
 using Action = CollectionViewUpdateItem::Action;
-
-/// Where each item that stays goes in a batch of updates; none for the items deleted. Reloaded
-/// items keep their places. Answers none when the batch does not fit `oldCounts` and `newCounts`.
-std::optional<std::map<IndexPath, std::optional<IndexPath>>> mapUpdates(const std::vector<std::size_t>& oldCounts,
-    const std::vector<std::size_t>& newCounts, const std::vector<CollectionViewUpdateItem>& updates)
-{
-    if (oldCounts.size() != newCounts.size())
-        return std::nullopt;
-    std::vector<std::set<std::size_t>> removed(oldCounts.size()), added(newCounts.size());
-    std::map<IndexPath, std::optional<IndexPath>> mapping;
-    for (auto& update : updates) {
-        auto before = update.indexPathBeforeUpdate;
-        auto after = update.indexPathAfterUpdate;
-        if (before && (before->section >= oldCounts.size() || before->item >= oldCounts[before->section]))
-            return std::nullopt;
-        if (after && (after->section >= newCounts.size() || after->item >= newCounts[after->section]))
-            return std::nullopt;
-        switch (update.action) {
-        case Action::Delete:
-            if (!before || !removed[before->section].insert(before->item).second)
-                return std::nullopt;
-            mapping[*before] = std::nullopt;
-            break;
-        case Action::Insert:
-            if (!after || !added[after->section].insert(after->item).second)
-                return std::nullopt;
-            break;
-        case Action::Move:
-            if (!before || !after || !removed[before->section].insert(before->item).second || !added[after->section].insert(after->item).second)
-                return std::nullopt;
-            mapping[*before] = *after;
-            break;
-        case Action::Reload:
-            break;
-        }
-    }
-    for (std::size_t section = 0; section < oldCounts.size(); ++section) {
-        if (oldCounts[section] - removed[section].size() + added[section].size() != newCounts[section])
-            return std::nullopt;
-        std::size_t next = 0;
-        for (std::size_t item = 0; item < oldCounts[section]; ++item) {
-            if (removed[section].contains(item))
-                continue;
-            while (added[section].contains(next))
-                ++next;
-            mapping[{ .item = item, .section = section }] = IndexPath { .item = next++, .section = section };
-        }
-    }
-    return mapping;
-}
 
 void applyAttributes(CollectionReusableView& view, const CollectionViewLayoutAttributes& attributes)
 {
@@ -293,7 +244,7 @@ void CollectionView::applyUpdates(std::vector<CollectionViewUpdateItem> updates,
     auto oldCounts = *m_itemCounts;
     m_itemCounts.reset();
     loadCountsIfNeeded();
-    auto mapping = mapUpdates(oldCounts, *m_itemCounts, updates);
+    auto mapping = CollectionViewUpdateMap::forBatch(oldCounts, *m_itemCounts, updates);
     if (!mapping) {
         log::warning("collection view: the updates do not match the data source's counts; reloading");
         reloadData();
@@ -310,22 +261,21 @@ void CollectionView::applyUpdates(std::vector<CollectionViewUpdateItem> updates,
 
     std::map<IndexPath, std::shared_ptr<CollectionViewCell>> cells;
     for (auto& [path, cell] : m_visibleCells) {
-        auto to = mapping->find(path);
-        if (to == mapping->end() || !to->second || reloaded.contains(path)) {
+        auto to = mapping->indexPathAfterUpdate(path);
+        if (!to || reloaded.contains(path)) {
             cell->removeFromSuperview();
             if (cell->isSelected())
                 cell->setSelected(false);
             m_reusePool.enqueueCell(cell);
             continue;
         }
-        cells[*to->second] = cell;
+        cells[*to] = cell;
     }
     m_visibleCells = std::move(cells);
     std::set<IndexPath> selected;
     for (auto& path : m_selected) {
-        auto to = mapping->find(path);
-        if (to != mapping->end() && to->second)
-            selected.insert(*to->second);
+        if (auto to = mapping->indexPathAfterUpdate(path))
+            selected.insert(*to);
     }
     m_selected = std::move(selected);
     // Supplementary views are asked for again in their new places.

@@ -23,6 +23,7 @@ class CollectionViewFlowLayout;
 class CollectionViewLayout;
 class CollectionViewLayoutAttributes;
 class CollectionViewReusePool;
+class CollectionViewUpdateMap;
 class CompletionGroup;
 class Control;
 class Device;
