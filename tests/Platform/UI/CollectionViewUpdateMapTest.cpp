@@ -22,6 +22,14 @@ CollectionViewUpdateItem inserting(IndexPath path) { return { UpdateAction::Inse
 CollectionViewUpdateItem reloading(IndexPath path) { return { UpdateAction::Reload, path, path }; }
 CollectionViewUpdateItem moving(IndexPath from, IndexPath to) { return { UpdateAction::Move, from, to }; }
 
+/// A batch and the item counts around it.
+struct UpdateBatch {
+    const char* name;
+    std::vector<std::size_t> countsBefore;
+    std::vector<std::size_t> countsAfter;
+    std::vector<CollectionViewUpdateItem> updates;
+};
+
 std::string describePath(const std::optional<IndexPath>& path)
 {
     return path ? std::to_string(path->section) + "." + std::to_string(path->item) : "gone";
@@ -32,48 +40,39 @@ std::string describePath(const std::optional<IndexPath>& path)
 TEST(CollectionViewUpdateMapTest, TheItemsThatStayCloseUpAroundTheChanges)
 {
     struct Case {
-        const char* name;
-        std::vector<std::size_t> countsBefore;
-        std::vector<std::size_t> countsAfter;
-        std::vector<CollectionViewUpdateItem> updates;
+        UpdateBatch batch;
         /// Where every item before the batch goes, section by section.
         std::vector<std::string> expected;
     };
     const Case cases[] = {
-        { "insertion at the front", { 3 }, { 4 }, { inserting(pathAt(0, 0)) }, { "0.1", "0.2", "0.3" } },
-        { "deletion in the middle", { 3 }, { 2 }, { deleting(pathAt(0, 1)) }, { "0.0", "gone", "0.1" } },
-        { "move to the end", { 3 }, { 3 }, { moving(pathAt(0, 0), pathAt(0, 2)) }, { "0.2", "0.0", "0.1" } },
-        { "reload keeps the place", { 2 }, { 2 }, { reloading(pathAt(0, 1)) }, { "0.0", "0.1" } },
-        { "empty batch", { 2, 1 }, { 2, 1 }, {}, { "0.0", "0.1", "1.0" } },
-        { "every kind at once, across sections", { 6, 2 }, { 5, 3 },
-            { deleting(pathAt(0, 1)), inserting(pathAt(0, 0)), reloading(pathAt(0, 4)), moving(pathAt(0, 5), pathAt(1, 0)) },
+        { { "insertion at the front", { 3 }, { 4 }, { inserting(pathAt(0, 0)) } }, { "0.1", "0.2", "0.3" } },
+        { { "deletion in the middle", { 3 }, { 2 }, { deleting(pathAt(0, 1)) } }, { "0.0", "gone", "0.1" } },
+        { { "move to the end", { 3 }, { 3 }, { moving(pathAt(0, 0), pathAt(0, 2)) } }, { "0.2", "0.0", "0.1" } },
+        { { "reload keeps the place", { 2 }, { 2 }, { reloading(pathAt(0, 1)) } }, { "0.0", "0.1" } },
+        { { "empty batch", { 2, 1 }, { 2, 1 }, {} }, { "0.0", "0.1", "1.0" } },
+        { { "every kind at once, across sections", { 6, 2 }, { 5, 3 },
+              { deleting(pathAt(0, 1)), inserting(pathAt(0, 0)), reloading(pathAt(0, 4)), moving(pathAt(0, 5), pathAt(1, 0)) } },
             { "0.1", "gone", "0.2", "0.3", "0.4", "1.0", "1.1", "1.2" } },
     };
-    for (auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        auto map = CollectionViewUpdateMap::forBatch(c.countsBefore, c.countsAfter, c.updates);
+    for (auto& [batch, expected] : cases) {
+        SCOPED_TRACE(batch.name);
+        auto map = CollectionViewUpdateMap::forBatch(batch.countsBefore, batch.countsAfter, batch.updates);
         ASSERT_TRUE(map);
         std::vector<std::string> destinations;
-        for (std::size_t section = 0; section < c.countsBefore.size(); ++section) {
-            for (std::size_t item = 0; item < c.countsBefore[section]; ++item)
+        for (std::size_t section = 0; section < batch.countsBefore.size(); ++section) {
+            for (std::size_t item = 0; item < batch.countsBefore[section]; ++item)
                 destinations.push_back(describePath(map->indexPathAfterUpdate(pathAt(section, item))));
         }
-        EXPECT_EQ(destinations, c.expected);
+        EXPECT_EQ(destinations, expected);
         // A place that held no item goes nowhere.
-        EXPECT_FALSE(map->indexPathAfterUpdate(pathAt(0, c.countsBefore[0])));
-        EXPECT_FALSE(map->indexPathAfterUpdate(pathAt(c.countsBefore.size(), 0)));
+        EXPECT_FALSE(map->indexPathAfterUpdate(pathAt(0, batch.countsBefore[0])));
+        EXPECT_FALSE(map->indexPathAfterUpdate(pathAt(batch.countsBefore.size(), 0)));
     }
 }
 
 TEST(CollectionViewUpdateMapTest, ABatchThatDoesNotFitTheCountsHasNoMap)
 {
-    struct Case {
-        const char* name;
-        std::vector<std::size_t> countsBefore;
-        std::vector<std::size_t> countsAfter;
-        std::vector<CollectionViewUpdateItem> updates;
-    };
-    const Case cases[] = {
+    const UpdateBatch cases[] = {
         { "a section added", { 2 }, { 2, 0 }, {} },
         { "a count changed without an update", { 2 }, { 3 }, {} },
         { "an insertion the count does not show", { 2 }, { 2 }, { inserting(pathAt(0, 0)) } },
