@@ -28,7 +28,7 @@ public:
     virtual void applyLayoutAttributes(const CollectionViewLayoutAttributes&) { }
 
 private:
-    friend class CollectionView;
+    friend class CollectionViewReusePool;
     std::string m_reuseIdentifier;
 };
 

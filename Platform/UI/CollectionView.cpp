@@ -8,77 +8,9 @@
 #include "Platform/UI/Touch.h"
 
 #include <algorithm>
-#include <cassert>
-#include <limits>
 #include <utility>
 
 namespace plat {
-
-namespace {
-
-using Action = CollectionViewUpdateItem::Action;
-
-/// Where each item that stays goes in a batch of updates; none for the items deleted. Reloaded
-/// items keep their places. Answers none when the batch does not fit `oldCounts` and `newCounts`.
-std::optional<std::map<IndexPath, std::optional<IndexPath>>> mapUpdates(const std::vector<std::size_t>& oldCounts,
-    const std::vector<std::size_t>& newCounts, const std::vector<CollectionViewUpdateItem>& updates)
-{
-    if (oldCounts.size() != newCounts.size())
-        return std::nullopt;
-    std::vector<std::set<std::size_t>> removed(oldCounts.size()), added(newCounts.size());
-    std::map<IndexPath, std::optional<IndexPath>> mapping;
-    for (auto& update : updates) {
-        auto before = update.indexPathBeforeUpdate;
-        auto after = update.indexPathAfterUpdate;
-        if (before && (before->section >= oldCounts.size() || before->item >= oldCounts[before->section]))
-            return std::nullopt;
-        if (after && (after->section >= newCounts.size() || after->item >= newCounts[after->section]))
-            return std::nullopt;
-        switch (update.action) {
-        case Action::Delete:
-            if (!before || !removed[before->section].insert(before->item).second)
-                return std::nullopt;
-            mapping[*before] = std::nullopt;
-            break;
-        case Action::Insert:
-            if (!after || !added[after->section].insert(after->item).second)
-                return std::nullopt;
-            break;
-        case Action::Move:
-            if (!before || !after || !removed[before->section].insert(before->item).second || !added[after->section].insert(after->item).second)
-                return std::nullopt;
-            mapping[*before] = *after;
-            break;
-        case Action::Reload:
-            break;
-        }
-    }
-    for (std::size_t section = 0; section < oldCounts.size(); ++section) {
-        if (oldCounts[section] - removed[section].size() + added[section].size() != newCounts[section])
-            return std::nullopt;
-        std::size_t next = 0;
-        for (std::size_t item = 0; item < oldCounts[section]; ++item) {
-            if (removed[section].contains(item))
-                continue;
-            while (added[section].contains(next))
-                ++next;
-            mapping[{ .item = item, .section = section }] = IndexPath { .item = next++, .section = section };
-        }
-    }
-    return mapping;
-}
-
-void applyAttributes(CollectionReusableView& view, const CollectionViewLayoutAttributes& attributes)
-{
-    view.setBounds({ {}, attributes.size() });
-    view.setCenter(attributes.center());
-    view.setTransform(attributes.transform());
-    view.setAlpha(attributes.alpha());
-    view.setHidden(attributes.isHidden());
-    view.applyLayoutAttributes(attributes);
-}
-
-}
 
 std::shared_ptr<CollectionView> CollectionView::create(const Rect& frame, std::shared_ptr<CollectionViewLayout> layout)
 {
@@ -132,7 +64,7 @@ void CollectionView::setDelegate(std::weak_ptr<CollectionViewDelegate> delegate)
 
 void CollectionView::registerClass(CellBuilder builder, const std::string& forCellWithReuseIdentifier)
 {
-    m_builders[forCellWithReuseIdentifier] = std::move(builder);
+    m_reusePool.registerCell(std::move(builder), forCellWithReuseIdentifier);
 }
 
 void CollectionView::registerNib(const std::string& nibName, const std::string& forCellWithReuseIdentifier)
@@ -151,48 +83,18 @@ void CollectionView::registerNib(const std::string& nibName, const std::string& 
 
 std::shared_ptr<CollectionViewCell> CollectionView::dequeueReusableCellWithReuseIdentifier(const std::string& reuseIdentifier, const IndexPath&)
 {
-    auto& queue = m_reuseQueues[reuseIdentifier];
-    if (!queue.empty()) {
-        auto cell = std::move(queue.back());
-        queue.pop_back();
-        cell->prepareForReuse();
-        return cell;
-    }
-    auto builder = m_builders.find(reuseIdentifier);
-    assert(builder != m_builders.end() && "no cell registered for this reuse identifier");
-    if (builder == m_builders.end() || !builder->second)
-        return nullptr;
-    auto cell = builder->second();
-    if (!cell)
-        return nullptr;
-    cell->m_reuseIdentifier = reuseIdentifier;
-    cell->contentView();
-    return cell;
+    return m_reusePool.dequeueCell(reuseIdentifier);
 }
 
 void CollectionView::registerClassForSupplementaryViewOfKind(ReusableViewBuilder builder, const std::string& kind, const std::string& reuseIdentifier)
 {
-    m_supplementaryBuilders[{ kind, reuseIdentifier }] = std::move(builder);
+    m_reusePool.registerSupplementaryView(std::move(builder), kind, reuseIdentifier);
 }
 
 std::shared_ptr<CollectionReusableView> CollectionView::dequeueReusableSupplementaryViewOfKind(const std::string& kind, const std::string& reuseIdentifier,
     const IndexPath&)
 {
-    auto& queue = m_supplementaryQueues[{ kind, reuseIdentifier }];
-    if (!queue.empty()) {
-        auto view = std::move(queue.back());
-        queue.pop_back();
-        view->prepareForReuse();
-        return view;
-    }
-    auto builder = m_supplementaryBuilders.find({ kind, reuseIdentifier });
-    assert(builder != m_supplementaryBuilders.end() && "no supplementary view registered for this kind and reuse identifier");
-    if (builder == m_supplementaryBuilders.end() || !builder->second)
-        return nullptr;
-    auto view = builder->second();
-    if (view)
-        view->m_reuseIdentifier = reuseIdentifier;
-    return view;
+    return m_reusePool.dequeueSupplementaryView(kind, reuseIdentifier);
 }
 
 void CollectionView::enqueue(const std::shared_ptr<CollectionViewCell>& cell)
@@ -204,22 +106,22 @@ void CollectionView::enqueue(const std::shared_ptr<CollectionViewCell>& cell)
         cell->setHighlighted(false);
     if (cell->isSelected())
         cell->setSelected(false);
-    m_reuseQueues[cell->reuseIdentifier()].push_back(cell);
+    m_reusePool.enqueueCell(cell);
 }
 
 void CollectionView::enqueueSupplementary(const std::string& kind, const std::shared_ptr<CollectionReusableView>& view)
 {
     view->removeFromSuperview();
-    m_supplementaryQueues[{ kind, view->reuseIdentifier() }].push_back(view);
+    m_reusePool.enqueueSupplementaryView(kind, view);
 }
 
 void CollectionView::enqueueDecoration(const std::string& kind, const std::shared_ptr<CollectionReusableView>& view)
 {
     view->removeFromSuperview();
-    m_decorationQueues[kind].push_back(view);
+    m_reusePool.enqueueDecorationView(kind, view);
 }
 
-// MARK: Data and updates
+// MARK: Data
 
 void CollectionView::reloadData()
 {
@@ -261,343 +163,6 @@ std::size_t CollectionView::numberOfItemsInSection(std::size_t section) const
 {
     loadCountsIfNeeded();
     return section < m_itemCounts->size() ? (*m_itemCounts)[section] : 0;
-}
-
-void CollectionView::insertItemsAtIndexPaths(const std::vector<IndexPath>& indexPaths)
-{
-    performBatchUpdates([&] {
-        for (auto& path : indexPaths)
-            m_pendingUpdates.push_back({ Action::Insert, std::nullopt, path });
-    });
-}
-
-void CollectionView::deleteItemsAtIndexPaths(const std::vector<IndexPath>& indexPaths)
-{
-    performBatchUpdates([&] {
-        for (auto& path : indexPaths)
-            m_pendingUpdates.push_back({ Action::Delete, path, std::nullopt });
-    });
-}
-
-void CollectionView::reloadItemsAtIndexPaths(const std::vector<IndexPath>& indexPaths)
-{
-    performBatchUpdates([&] {
-        for (auto& path : indexPaths)
-            m_pendingUpdates.push_back({ Action::Reload, path, path });
-    });
-}
-
-void CollectionView::moveItemAtIndexPath(const IndexPath& from, const IndexPath& toIndexPath)
-{
-    if (from == toIndexPath)
-        return;
-    performBatchUpdates([&] { m_pendingUpdates.push_back({ Action::Move, from, toIndexPath }); });
-}
-
-void CollectionView::performBatchUpdates(const std::function<void()>& updates, std::function<void(bool)> completion)
-{
-    // The counts before the batch, read before the block changes the model. Counts not read yet
-    // are read after it: the next layout pass shows the new model as it is.
-    bool hadCounts = m_itemCounts.has_value();
-    ++m_batchDepth;
-    if (updates)
-        updates();
-    if (--m_batchDepth > 0) {
-        // An inner batch is applied with the outer one.
-        if (completion)
-            completion(true);
-        return;
-    }
-    auto batch = std::exchange(m_pendingUpdates, {});
-    if (!hadCounts) {
-        layoutWasInvalidated();
-        if (completion)
-            completion(true);
-        return;
-    }
-    applyUpdates(std::move(batch), std::move(completion));
-}
-
-void CollectionView::applyUpdates(std::vector<CollectionViewUpdateItem> updates, std::function<void(bool)> completion)
-{
-    auto keep = shared_from_this();
-    auto oldCounts = *m_itemCounts;
-    m_itemCounts.reset();
-    loadCountsIfNeeded();
-    auto mapping = mapUpdates(oldCounts, *m_itemCounts, updates);
-    if (!mapping) {
-        log::warning("collection view: the updates do not match the data source's counts; reloading");
-        reloadData();
-        if (completion)
-            completion(false);
-        return;
-    }
-    unhighlight();
-    std::set<IndexPath> reloaded;
-    for (auto& update : updates) {
-        if (update.action == Action::Reload && update.indexPathBeforeUpdate)
-            reloaded.insert(*update.indexPathBeforeUpdate);
-    }
-
-    std::map<IndexPath, std::shared_ptr<CollectionViewCell>> cells;
-    for (auto& [path, cell] : m_visibleCells) {
-        auto to = mapping->find(path);
-        if (to == mapping->end() || !to->second || reloaded.contains(path)) {
-            cell->removeFromSuperview();
-            if (cell->isSelected())
-                cell->setSelected(false);
-            m_reuseQueues[cell->reuseIdentifier()].push_back(cell);
-            continue;
-        }
-        cells[*to->second] = cell;
-    }
-    m_visibleCells = std::move(cells);
-    std::set<IndexPath> selected;
-    for (auto& path : m_selected) {
-        auto to = mapping->find(path);
-        if (to != mapping->end() && to->second)
-            selected.insert(*to->second);
-    }
-    m_selected = std::move(selected);
-    // Supplementary views are asked for again in their new places.
-    for (auto& [key, view] : std::map(m_visibleSupplementaryViews))
-        enqueueSupplementary(key.first, view);
-    m_visibleSupplementaryViews.clear();
-
-    m_lastUpdateItems = updates;
-    if (m_layout)
-        m_layout->prepareForCollectionViewUpdates(updates);
-    m_layoutNeedsPreparing = true;
-    m_applyingUpdates = true;
-    View::animate(updateAnimationDuration, [this] { layoutCells(); }, std::move(completion));
-    m_applyingUpdates = false;
-    if (m_layout)
-        m_layout->finalizeCollectionViewUpdates();
-}
-
-// MARK: Layout
-
-void CollectionView::layoutWasInvalidated()
-{
-    m_layoutNeedsPreparing = true;
-    setNeedsLayout();
-}
-
-void CollectionView::prepareLayoutIfNeeded()
-{
-    loadCountsIfNeeded();
-    if (!m_layout)
-        return;
-    if (m_layout->collectionView().get() != this)
-        setCollectionViewLayout(m_layout);
-    if (!m_layoutNeedsPreparing)
-        return;
-    m_layoutNeedsPreparing = false;
-    m_preparedSize = bounds().size;
-    m_layout->prepareLayout();
-    setContentSize(m_layout->collectionViewContentSize());
-}
-
-void CollectionView::layoutSubviews()
-{
-    ScrollView::layoutSubviews();
-    if (bounds().size != m_preparedSize)
-        m_layoutNeedsPreparing = true;
-    layoutCells();
-}
-
-void CollectionView::contentOffsetWillChange(Point newOffset)
-{
-    if (m_layout && m_layout->shouldInvalidateLayoutForBoundsChange({ newOffset, bounds().size }))
-        m_layoutNeedsPreparing = true;
-}
-
-void CollectionView::didScroll()
-{
-    // Cells follow every step at once, so whoever hears of the scroll sees them in place.
-    layoutCells();
-}
-
-Point CollectionView::targetContentOffsetForEndOfDrag(Point proposed, Point velocity)
-{
-    return m_layout ? m_layout->targetContentOffsetForProposedContentOffset(proposed, velocity) : proposed;
-}
-
-void CollectionView::layoutCells()
-{
-    if (m_layingOut)
-        return;
-    auto keep = shared_from_this();
-    m_layingOut = true;
-    prepareLayoutIfNeeded();
-
-    std::map<IndexPath, std::shared_ptr<CollectionViewLayoutAttributes>> wantedCells;
-    std::map<ElementKey, std::shared_ptr<CollectionViewLayoutAttributes>> wantedSupplementary, wantedDecorations;
-    if (m_layout) {
-        for (auto& attributes : m_layout->layoutAttributesForElementsInRect(bounds())) {
-            if (!attributes)
-                continue;
-            const IndexPath& path = attributes->indexPath();
-            switch (attributes->representedElementCategory()) {
-            case CollectionElementCategory::Cell:
-                if (path.section < m_itemCounts->size() && path.item < (*m_itemCounts)[path.section])
-                    wantedCells.emplace(path, attributes);
-                break;
-            case CollectionElementCategory::SupplementaryView:
-                wantedSupplementary.emplace(ElementKey { attributes->representedElementKind(), path }, attributes);
-                break;
-            case CollectionElementCategory::DecorationView:
-                wantedDecorations.emplace(ElementKey { attributes->representedElementKind(), path }, attributes);
-                break;
-            }
-        }
-    }
-
-    for (auto it = m_visibleCells.begin(); it != m_visibleCells.end();) {
-        if (wantedCells.contains(it->first)) {
-            ++it;
-            continue;
-        }
-        auto cell = it->second;
-        it = m_visibleCells.erase(it);
-        enqueue(cell);
-    }
-    for (auto it = m_visibleSupplementaryViews.begin(); it != m_visibleSupplementaryViews.end();) {
-        if (wantedSupplementary.contains(it->first)) {
-            ++it;
-            continue;
-        }
-        enqueueSupplementary(it->first.first, it->second);
-        it = m_visibleSupplementaryViews.erase(it);
-    }
-    for (auto it = m_visibleDecorationViews.begin(); it != m_visibleDecorationViews.end();) {
-        if (wantedDecorations.contains(it->first)) {
-            ++it;
-            continue;
-        }
-        auto [kind, path] = it->first;
-        auto view = it->second;
-        it = m_visibleDecorationViews.erase(it);
-        auto final = m_applyingUpdates && m_layout ? m_layout->finalLayoutAttributesForDisappearingDecorationElementOfKind(kind, path) : nullptr;
-        if (!final) {
-            enqueueDecoration(kind, view);
-            continue;
-        }
-        // Goes to its final place, then waits for reuse.
-        std::weak_ptr<CollectionView> weakSelf = std::static_pointer_cast<CollectionView>(keep);
-        std::string decorationKind = kind;
-        View::animate(updateAnimationDuration, [&] { applyAttributes(*view, *final); }, [weakSelf, view, decorationKind](bool) {
-            if (auto self = weakSelf.lock())
-                self->enqueueDecoration(decorationKind, view);
-        });
-    }
-
-    auto dataSource = m_dataSource.lock();
-    auto delegate = m_delegate.lock();
-    std::vector<std::pair<std::shared_ptr<CollectionViewLayoutAttributes>, std::shared_ptr<View>>> shown;
-    bool stacked = false;
-
-    // New views go under everything else the view holds (a dragged item's image); stacking by
-    // z-index follows.
-    auto placeNew = [&](const std::shared_ptr<CollectionReusableView>& view, const CollectionViewLayoutAttributes& attributes) {
-        View::performWithoutAnimation([&] { applyAttributes(*view, attributes); });
-        if (view->superview().get() != this)
-            insertSubview(view, 0);
-    };
-
-    for (auto& [path, attributes] : wantedCells) {
-        stacked = stacked || attributes->zIndex() != 0;
-        if (auto existing = m_visibleCells.find(path); existing != m_visibleCells.end()) {
-            applyAttributes(*existing->second, *attributes);
-            shown.emplace_back(attributes, existing->second);
-            continue;
-        }
-        if (!dataSource)
-            continue;
-        auto cell = dataSource->cellForItemAtIndexPath(*this, path);
-        if (!cell)
-            continue;
-        placeNew(cell, *attributes);
-        bool selected = m_selected.contains(path);
-        if (cell->isSelected() != selected)
-            cell->setSelected(selected);
-        m_visibleCells[path] = cell;
-        shown.emplace_back(attributes, cell);
-        if (delegate)
-            delegate->willDisplayCell(*this, *cell, path);
-    }
-
-    for (auto& [key, attributes] : wantedSupplementary) {
-        stacked = stacked || attributes->zIndex() != 0;
-        if (auto existing = m_visibleSupplementaryViews.find(key); existing != m_visibleSupplementaryViews.end()) {
-            applyAttributes(*existing->second, *attributes);
-            shown.emplace_back(attributes, existing->second);
-            continue;
-        }
-        if (!dataSource)
-            continue;
-        auto view = dataSource->viewForSupplementaryElementOfKind(*this, key.first, key.second);
-        if (!view)
-            continue;
-        placeNew(view, *attributes);
-        m_visibleSupplementaryViews[key] = view;
-        shown.emplace_back(attributes, view);
-    }
-
-    for (auto& [key, attributes] : wantedDecorations) {
-        stacked = stacked || attributes->zIndex() != 0;
-        if (auto existing = m_visibleDecorationViews.find(key); existing != m_visibleDecorationViews.end()) {
-            applyAttributes(*existing->second, *attributes);
-            shown.emplace_back(attributes, existing->second);
-            continue;
-        }
-        std::shared_ptr<CollectionReusableView> view;
-        if (auto& queue = m_decorationQueues[key.first]; !queue.empty()) {
-            view = std::move(queue.back());
-            queue.pop_back();
-            view->prepareForReuse();
-        } else if (m_layout) {
-            auto builder = m_layout->m_decorationBuilders.find(key.first);
-            if (builder != m_layout->m_decorationBuilders.end() && builder->second)
-                view = builder->second();
-        }
-        if (!view)
-            continue;
-        auto initial = m_applyingUpdates && m_layout ? m_layout->initialLayoutAttributesForAppearingDecorationElementOfKind(key.first, key.second) : nullptr;
-        if (initial) {
-            // Starts from its initial place and moves with the update.
-            placeNew(view, *initial);
-            applyAttributes(*view, *attributes);
-        } else {
-            placeNew(view, *attributes);
-        }
-        m_visibleDecorationViews[key] = view;
-        shown.emplace_back(attributes, view);
-    }
-
-    if (stacked) {
-        std::stable_sort(shown.begin(), shown.end(), [](auto& a, auto& b) { return a.first->zIndex() > b.first->zIndex(); });
-        // Restacked only when out of order: a restack asks for another layout pass.
-        auto position = [this](const std::shared_ptr<View>& view) {
-            return std::find(subviews().begin(), subviews().end(), view) - subviews().begin();
-        };
-        // Every view must lie behind all views of a higher z-index.
-        bool inOrder = true;
-        auto lowestAbove = std::numeric_limits<std::ptrdiff_t>::max(); // of the groups above
-        auto lowestInGroup = lowestAbove;
-        for (std::size_t i = 0; i < shown.size() && inOrder; ++i) {
-            if (i > 0 && shown[i].first->zIndex() != shown[i - 1].first->zIndex())
-                lowestAbove = std::min(lowestAbove, lowestInGroup);
-            auto at = position(shown[i].second);
-            inOrder = at < lowestAbove;
-            lowestInGroup = std::min(lowestInGroup, at);
-        }
-        if (!inOrder) {
-            for (auto& [attributes, view] : shown)
-                sendSubviewToBack(*view);
-        }
-    }
-    m_layingOut = false;
 }
 
 // MARK: Selection

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Platform/UI/CollectionViewLayout.h"
+#include "Platform/UI/CollectionViewReusePool.h"
 #include "Platform/UI/IndexPath.h"
 #include "Platform/UI/ScrollView.h"
 
@@ -193,11 +194,7 @@ private:
     std::shared_ptr<CollectionViewLayout> m_layout;
     std::weak_ptr<CollectionViewDataSource> m_dataSource;
     std::weak_ptr<CollectionViewDelegate> m_delegate;
-    std::map<std::string, CellBuilder> m_builders;
-    std::map<std::string, std::vector<std::shared_ptr<CollectionViewCell>>> m_reuseQueues;
-    std::map<std::pair<std::string, std::string>, ReusableViewBuilder> m_supplementaryBuilders;
-    std::map<std::pair<std::string, std::string>, std::vector<std::shared_ptr<CollectionReusableView>>> m_supplementaryQueues;
-    std::map<std::string, std::vector<std::shared_ptr<CollectionReusableView>>> m_decorationQueues;
+    CollectionViewReusePool m_reusePool;
     std::map<IndexPath, std::shared_ptr<CollectionViewCell>> m_visibleCells;
     std::map<ElementKey, std::shared_ptr<CollectionReusableView>> m_visibleSupplementaryViews;
     std::map<ElementKey, std::shared_ptr<CollectionReusableView>> m_visibleDecorationViews;

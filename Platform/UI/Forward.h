@@ -22,6 +22,8 @@ class CollectionViewDelegateFlowLayout;
 class CollectionViewFlowLayout;
 class CollectionViewLayout;
 class CollectionViewLayoutAttributes;
+class CollectionViewReusePool;
+class CollectionViewUpdateMap;
 class CompletionGroup;
 class Control;
 class Device;
