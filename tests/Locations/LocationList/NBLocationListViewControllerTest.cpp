@@ -238,8 +238,9 @@ TEST_F(NBLocationListViewControllerTest, CountsAndIndexesWithAndWithoutAGpsLocat
         EXPECT_FALSE(list->indexPathForLocationIndex(c.saved + offset));
         EXPECT_FALSE(list->canEditCellAtIndexPath(std::nullopt));
         // The favourite is the first saved tile.
-        if (c.saved > 0)
+        if (c.saved > 0) {
             EXPECT_TRUE(tile(0, savedSection)->isFavorite());
+        }
     }
 }
 

@@ -152,8 +152,9 @@ TEST(NBPrecipioWheelRules, MiddleAngleOfTheMarkerTurn)
         SCOPED_TRACE(testing::Message() << c.last << " -> " << c.selected);
         auto middle = NBPrecipioWheelView::middleAngle(c.last, c.selected);
         ASSERT_EQ(middle.has_value(), c.middle.has_value());
-        if (middle)
+        if (middle) {
             EXPECT_NEAR(*middle, *c.middle, 1e-9);
+        }
     }
     EXPECT_NEAR(*NBPrecipioWheelView::middleAngle(1.0, 0.5), 3.89, 0.01);
 }
