@@ -73,11 +73,8 @@ function(veldrin_tests name)
   target_precompile_headers(${name} PRIVATE <gtest/gtest.h> <gmock/gmock.h> <functional> <memory>
                             <string> <vector>)
   # Every test file pays for parsing GoogleTest and for instantiating its templates; compiled in
-  # batches, the binaries cost a fraction of the CPU time.
-  set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
-  # Batched, a test file reads as a header to the compiler, so its fixtures holding helpers from
-  # the file's anonymous namespace would each draw a warning that means nothing here.
-  target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
+  # batches, like the libraries, the binaries cost a fraction of the CPU time.
+  veldrin_unity_build(${name})
   set(environment "")
   if(VELDRIN_TSAN)
     set(environment "TSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/tsan-suppressions.txt")
