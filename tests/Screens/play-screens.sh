@@ -11,7 +11,13 @@ scripts=()
 # The app plays from OUT_DIR, so a script named relative to here is made absolute first.
 for script in "$@"; do scripts+=("$(realpath "$script")"); done
 if [ ${#scripts[@]} -eq 0 ]; then scripts=("$here"/*.script); fi
-clock=1418000000   # 2014-12-08 00:53:20 UTC, the service's fixed time too
+# A script's header names what it shows; without one, Boulder on 2014-12-08 00:53:20 UTC (the
+# service's fixed time too) with seed 1.
+#   # location: LAT,LON   the device's position, or "none" for a device without a fix
+#   # time: EPOCH         the app's clock and the service's
+#   # seed: N             the service's seed
+default_location=40.015,-105.27 default_clock=1418000000 default_seed=1
+header() { sed -n "s/^# $2: *\([^ ]*\).*/\1/p" "$1" | head -1; }
 mkdir -p "$out"
 out="$(cd "$out" && pwd)"
 
@@ -26,7 +32,7 @@ trap 'stop_service; rm -f "$fifo" "$scenario"' EXIT
 start_service() {
   local pins=()
   if sed -n 's/^# scenario: //p' "$1" >"$scenario" && [ -s "$scenario" ]; then pins=(--scenario "$scenario"); fi
-  "$service" --port 0 --seed 1 --time "$clock" "${pins[@]}" >"$fifo" &
+  "$service" --port 0 --seed "$seed" --time "$clock" "${pins[@]}" >"$fifo" &
   service_pid=$!
   read -r url <"$fifo" || { echo "$(basename "$1"): the stand-in did not start (its message is above)"; exit 1; }
 }
@@ -34,6 +40,10 @@ start_service() {
 passed=0 failed=0
 for script in "${scripts[@]}"; do
   name="$(basename "$script" .script)"
+  location="$(header "$script" location)" clock="$(header "$script" time)" seed="$(header "$script" seed)"
+  location="${location:-$default_location}" clock="${clock:-$default_clock}" seed="${seed:-$default_seed}"
+  position=(--location "$location")
+  if [ "$location" = none ]; then position=(); fi
   start_service "$script"
   # A script may play another executable of the build (a widget) named in a "# program:" line.
   program="$(sed -n 's/^# program: //p' "$script")"
@@ -48,7 +58,7 @@ for script in "${scripts[@]}"; do
     # The cloud store is shared by the apps of a machine: each run gets its own, so no run sees
     # another's locations.
     if ! (cd "$out" && VELDRIN_CLOUD_DIR="$home/cloud" "$exe" --home "$home" --service "$url" "${tiles[@]}" --clock "$clock" \
-        --location 40.015,-105.27 --script "$script" --screenshot "$out/$name.$run.png"); then
+        "${position[@]}" --script "$script" --screenshot "$out/$name.$run.png"); then
       echo "$name: run $run failed"; runs_failed=1
     fi
     rm -rf "$home"
