@@ -29,6 +29,14 @@ std::atomic<std::uint64_t> s_treeGeneration { 0 };
 std::uint64_t s_nextSerial { 1 };
 Layer::Snapshotter s_snapshotter { nullptr };
 
+// The layers that hold animations, so that a frame asks only them whether anything animates
+// instead of walking every tree. Main thread only, like the layers' animations.
+std::vector<Layer*>& animatedLayers()
+{
+    static auto* layers = new std::vector<Layer*>;
+    return *layers;
+}
+
 template<typename T>
 const T* as(const AnimatableValue& value)
 {
@@ -75,6 +83,10 @@ Layer::Layer(const Layer& other)
 
 Layer::~Layer()
 {
+    if (m_listedAsAnimated)
+        std::erase(animatedLayers(), this);
+    if (m_mask && m_mask->m_maskedLayer == this)
+        m_mask->m_maskedLayer = nullptr;
     // Whoever waits on an animation of a layer that goes away hears that it did not finish.
     for (auto& [key, running] : m_animations) {
         RunLoop::main().cancel(running->endTimer);
@@ -293,7 +305,11 @@ void Layer::setMask(std::shared_ptr<Layer> mask)
 {
     if (m_mask == mask)
         return;
+    if (m_mask && m_mask->m_maskedLayer == this)
+        m_mask->m_maskedLayer = nullptr;
     m_mask = std::move(mask);
+    if (m_mask)
+        m_mask->m_maskedLayer = this;
     invalidateComposition();
 }
 
@@ -616,7 +632,19 @@ void Layer::addAnimation(const Animation& animation, std::optional<std::string> 
     }
     m_animations.emplace(name, std::move(running));
     m_animationOrder.push_back(name);
+    animationsChanged();
     invalidateComposition();
+}
+
+void Layer::animationsChanged()
+{
+    if (m_animations.empty() == !m_listedAsAnimated)
+        return;
+    m_listedAsAnimated = !m_animations.empty();
+    if (m_listedAsAnimated)
+        animatedLayers().push_back(this);
+    else
+        std::erase(animatedLayers(), this);
 }
 
 void Layer::animationEnded(std::uint64_t serial)
@@ -630,6 +658,7 @@ void Layer::animationEnded(std::uint64_t serial)
         auto running = std::move(it->second);
         m_animationOrder.erase(std::remove(m_animationOrder.begin(), m_animationOrder.end(), it->first), m_animationOrder.end());
         m_animations.erase(it);
+        animationsChanged();
         invalidateComposition();
         stopAnimation(std::move(running), true);
         return;
@@ -674,6 +703,7 @@ void Layer::removeAnimation(const std::string& key)
     auto running = std::move(it->second);
     m_animations.erase(it);
     m_animationOrder.erase(std::remove(m_animationOrder.begin(), m_animationOrder.end(), key), m_animationOrder.end());
+    animationsChanged();
     invalidateComposition();
     stopAnimation(std::move(running), false);
 }
@@ -693,18 +723,30 @@ const Animation* Layer::animation(const std::string& key) const
 
 std::vector<std::string> Layer::animationKeys() const { return m_animationOrder; }
 
-bool Layer::hasRunningAnimationsInTree() const
+bool Layer::hasRunningAnimationAt(TimeInterval now) const
 {
-    TimeInterval now = currentMediaTime();
     for (auto& [key, running] : m_animations) {
         if (running->animation->isActiveAt(now - running->begin) || now < running->begin)
             return true;
     }
-    for (auto& sublayer : m_sublayers) {
-        if (sublayer->hasRunningAnimationsInTree())
-            return true;
+    return false;
+}
+
+bool Layer::hasRunningAnimationsInTree() const
+{
+    // From the few layers that animate up to this one, not down through the whole tree.
+    TimeInterval now = currentMediaTime();
+    for (const Layer* animated : animatedLayers()) {
+        if (!animated->hasRunningAnimationAt(now))
+            continue;
+        for (const Layer* layer = animated; layer;) {
+            if (layer == this)
+                return true;
+            auto superlayer = layer->m_superlayer.lock();
+            layer = superlayer ? superlayer.get() : layer->m_maskedLayer;
+        }
     }
-    return m_mask && m_mask->hasRunningAnimationsInTree();
+    return false;
 }
 
 std::shared_ptr<const Layer> Layer::presentationLayer() const

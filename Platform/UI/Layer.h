@@ -236,6 +236,9 @@ private:
     static void detach(Layer& layer);
     void stopAnimation(std::unique_ptr<RunningAnimation> running, bool finished);
     void animationEnded(std::uint64_t serial);
+    /// Keeps the list of layers with animations in step with `m_animations`.
+    void animationsChanged();
+    bool hasRunningAnimationAt(TimeInterval now) const;
 
     Rect m_bounds;
     Point m_position;
@@ -258,6 +261,8 @@ private:
     ContentMode m_contentsGravity { ContentMode::ScaleToFill };
     std::optional<Color> m_contentsTint;
     std::shared_ptr<Layer> m_mask;
+    // The layer this one masks; it holds this one.
+    Layer* m_maskedLayer { nullptr };
     std::string m_name;
     bool m_shouldRasterize { false };
     double m_rasterizationScale { 1 };
@@ -269,6 +274,7 @@ private:
     std::map<std::string, std::unique_ptr<RunningAnimation>> m_animations;
     std::vector<std::string> m_animationOrder;
     std::uint64_t m_nextAnimationKey { 0 };
+    bool m_listedAsAnimated { false };
 
     std::uint64_t m_contentVersion { 0 };
     bool m_isPresentation { false };

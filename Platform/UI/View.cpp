@@ -510,14 +510,18 @@ std::shared_ptr<View> View::hitTest(Point point)
 
 void View::setNeedsLayout()
 {
-    if (m_needsLayout)
-        return;
     m_needsLayout = true;
+    // Up to the first superview marked already: its superviews are marked too. Also when this
+    // view was marked before, since it may have moved to a new superview since.
+    for (auto view = superview(); view && !view->m_subviewNeedsLayout; view = view->superview())
+        view->m_subviewNeedsLayout = true;
     Window::scheduleLayoutPass();
 }
 
 void View::layoutIfNeeded()
 {
+    if (!m_needsLayout && !m_subviewNeedsLayout)
+        return;
     auto keep = shared_from_this();
     // A few rounds at most: layout that keeps asking for layout must not hang the frame.
     for (int round = 0; round < 4 && m_needsLayout; ++round) {
@@ -532,6 +536,9 @@ void View::layoutIfNeeded()
         if (controller)
             controller->viewDidLayoutSubviews();
     }
+    // Cleared first: a subview that asks again while the others are laid out marks it anew, for
+    // the next pass.
+    m_subviewNeedsLayout = false;
     for (auto& subview : std::vector(m_subviews))
         subview->layoutIfNeeded();
 }

@@ -163,7 +163,8 @@ public:
     virtual void layoutSubviews() { }
     void setNeedsLayout();
     bool needsLayout() const { return m_needsLayout; }
-    /// Lays out this view (when asked for) and then its subviews (when asked for), now.
+    /// Lays out this view (when asked for) and then its subviews (when asked for), now. A tree
+    /// where nothing asked costs one check: a view asking marks its superviews on the way up.
     void layoutIfNeeded();
     virtual Size sizeThatFits(Size size) const;
     void sizeToFit();
@@ -241,6 +242,8 @@ private:
     bool m_multipleTouchEnabled { false };
     bool m_exclusiveTouch { false };
     bool m_needsLayout { false };
+    // Some view below asked for layout; every superview of a marked view is marked too.
+    bool m_subviewNeedsLayout { false };
     bool m_autoresizesSubviews { true };
     unsigned m_autoresizingMask { AutoresizingNone };
     // Whether drawRect is overridden: unknown until first drawn, then remembered.

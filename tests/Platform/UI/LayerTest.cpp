@@ -235,6 +235,68 @@ TEST_F(LayerTest, AutoreversingRepeatsAndForever)
     EXPECT_TRUE(layer->hasRunningAnimationsInTree());
 }
 
+TEST_F(LayerTest, ATreeAnimatesWhileAnyLayerInItDoesMasksIncluded)
+{
+    // root ── child ── grandchild, and a mask on child with a layer of its own; plus a tree apart.
+    auto root = Layer::create();
+    auto child = Layer::create();
+    auto grandchild = Layer::create();
+    auto mask = Layer::create();
+    auto maskPart = Layer::create();
+    auto apart = Layer::create();
+    root->addSublayer(child);
+    child->addSublayer(grandchild);
+    child->setMask(mask);
+    mask->addSublayer(maskPart);
+    auto fade = [] {
+        auto animation = BasicAnimation::create("opacity");
+        animation->fromValue = 0.0;
+        animation->toValue = 1.0;
+        animation->duration = 1;
+        return animation;
+    };
+    struct Case {
+        const char* name;
+        std::shared_ptr<Layer> animated;
+        bool rootAnimates;
+        bool childAnimates;
+    };
+    const Case cases[] = {
+        { "grandchild", grandchild, true, true },
+        { "the mask's own sublayer", maskPart, true, true },
+        { "the root itself", root, true, false },
+        { "a layer of another tree", apart, false, false },
+    };
+    for (auto& test : cases) {
+        SCOPED_TRACE(test.name);
+        test.animated->addAnimation(*fade(), "fade");
+        EXPECT_EQ(root->hasRunningAnimationsInTree(), test.rootAnimates);
+        EXPECT_EQ(child->hasRunningAnimationsInTree(), test.childAnimates);
+        EXPECT_EQ(apart->hasRunningAnimationsInTree(), test.animated == apart);
+        test.animated->removeAnimation("fade");
+        EXPECT_FALSE(root->hasRunningAnimationsInTree());
+        EXPECT_FALSE(apart->hasRunningAnimationsInTree());
+    }
+
+    // Once over, an animation kept on its layer no longer counts; a layer taken out of the tree
+    // takes its animation along.
+    auto kept = fade();
+    kept->removedOnCompletion = false;
+    grandchild->addAnimation(*kept, "kept");
+    advance(0.5);
+    EXPECT_TRUE(root->hasRunningAnimationsInTree());
+    advance(1);
+    EXPECT_FALSE(root->hasRunningAnimationsInTree());
+    maskPart->addAnimation(*fade(), "fade");
+    child->setMask(nullptr);
+    EXPECT_FALSE(root->hasRunningAnimationsInTree());
+    EXPECT_TRUE(mask->hasRunningAnimationsInTree());
+    grandchild->addAnimation(*fade(), "fade");
+    grandchild->removeFromSuperlayer();
+    EXPECT_FALSE(root->hasRunningAnimationsInTree());
+    EXPECT_TRUE(grandchild->hasRunningAnimationsInTree());
+}
+
 TEST_F(LayerTest, RotationKeyPathTurnsThePresentation)
 {
     auto layer = Layer::create();

@@ -222,6 +222,35 @@ TEST_F(ViewTest, LayoutRunsOncePerRequestOnThePassOrAtOnce)
     EXPECT_EQ(view->layouts, before + 2);
 }
 
+TEST_F(ViewTest, ADeepViewAskingForLayoutIsLaidOutFromAnyRootItEndsUpUnder)
+{
+    // root ── middle ── leaf; a second root the leaf moves to while it waits for its layout.
+    auto root = std::make_shared<RecordingView>(Rect { 0, 0, 100, 100 });
+    auto middle = std::make_shared<RecordingView>(Rect { 0, 0, 50, 50 });
+    auto leaf = std::make_shared<RecordingView>(Rect { 0, 0, 10, 10 });
+    auto otherRoot = std::make_shared<RecordingView>(Rect { 0, 0, 100, 100 });
+    root->addSubview(middle);
+    middle->addSubview(leaf);
+    root->layoutIfNeeded();
+    otherRoot->layoutIfNeeded();
+    int rootLayouts = root->layouts, middleLayouts = middle->layouts, leafLayouts = leaf->layouts;
+
+    leaf->setNeedsLayout();
+    root->layoutIfNeeded();
+    EXPECT_EQ(leaf->layouts, leafLayouts + 1);
+    EXPECT_EQ(middle->layouts, middleLayouts); // on the way, not asked
+    EXPECT_EQ(root->layouts, rootLayouts);
+
+    // Asked twice (the second time already marked), then moved: the new root finds it.
+    leaf->setNeedsLayout();
+    leaf->setNeedsLayout();
+    otherRoot->addSubview(leaf);
+    otherRoot->layoutIfNeeded();
+    EXPECT_EQ(leaf->layouts, leafLayouts + 2);
+    root->layoutIfNeeded();
+    EXPECT_EQ(leaf->layouts, leafLayouts + 2);
+}
+
 TEST_F(ViewTest, BlockAnimationSetsTheModelAtOnceAndCompletesOnce)
 {
     auto view = View::create({ 0, 0, 100, 100 });
