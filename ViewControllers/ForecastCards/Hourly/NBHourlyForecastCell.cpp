@@ -11,6 +11,17 @@
 #include "ViewControllers/ForecastCards/Hourly/NBHourlyForecastExtremes.h"
 #include "ViewControllers/ForecastCards/Hourly/NBHourlyForecastValueText.h"
 
+namespace {
+
+// Each value keeps this far from its column's edges, so that two neighbours never touch, the
+// selected hour's larger value included; a value too wide for that ("100%", "104°", "-40°")
+// shrinks to fit.
+constexpr double hourCellValueTop = 64;
+constexpr double hourCellValueMargin = 3;
+constexpr double hourCellValueMinimumScale = 0.5;
+
+}
+
 std::shared_ptr<NBHourlyForecastCell> NBHourlyForecastCell::create(const plat::Rect& frame)
 {
     auto cell = std::shared_ptr<NBHourlyForecastCell>(new NBHourlyForecastCell(frame));
@@ -18,8 +29,10 @@ std::shared_ptr<NBHourlyForecastCell> NBHourlyForecastCell::create(const plat::R
     cell->m_timeLabel = plat::Label::create({ 0, 4, width, 22 });
     cell->m_weatherIconImageView = plat::ImageView::create();
     cell->m_weatherIconImageView->setFrame({ (width - 36) / 2, 28, 36, 36 });
-    // Wider than the cell (which does not clip), so the selected hour's "100%" fits.
-    cell->m_weatherDataLabel = plat::Label::create({ -12, 64, width + 24, 30 });
+    cell->m_weatherDataLabel = plat::Label::create(
+        { hourCellValueMargin, hourCellValueTop, width - 2 * hourCellValueMargin, frame.size.height - hourCellValueTop });
+    cell->m_weatherDataLabel->setAdjustsFontSizeToFitWidth(true);
+    cell->m_weatherDataLabel->setMinimumScaleFactor(hourCellValueMinimumScale);
     for (const auto& label : { cell->m_timeLabel, cell->m_weatherDataLabel }) {
         label->setTextAlignment(plat::TextAlignment::Center);
         label->setTextColor(plat::Color::white());
