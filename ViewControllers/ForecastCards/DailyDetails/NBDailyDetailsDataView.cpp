@@ -16,6 +16,7 @@
 #include "UIToolkit/NBFormatterFactory.h"
 #include "UIToolkit/NBUnitFormatters.h"
 #include "UIToolkit/NBWeatherIconUtilities.h"
+#include "ViewControllers/ForecastCards/NBSunCourse.h"
 
 #include <algorithm>
 #include <cmath>
@@ -36,6 +37,28 @@ constexpr double SummaryFontSize = 16;
 constexpr double LineFontSize = 15;
 
 using plat::resources::localizedString;
+
+// The service's icon with the sun in it, and the same sky by night: a day half of polar night
+// shows the moon's instead, since the sun never comes up.
+long weatherIconWithoutSun(long icon)
+{
+    switch (icon) {
+    case 1: return 33; // sunny: clear
+    case 2: return 34; // mostly sunny: mostly clear
+    case 3: return 35; // partly sunny: partly cloudy
+    case 4: return 36; // intermittent clouds
+    case 5: return 37; // hazy sunshine: hazy moonlight
+    case 6: return 38; // mostly cloudy
+    case 13: return 40; // mostly cloudy with showers
+    case 14: return 39; // partly sunny with showers: partly cloudy with showers
+    case 16: return 42; // mostly cloudy with thunderstorms
+    case 17: return 41; // partly sunny with thunderstorms: partly cloudy with thunderstorms
+    case 20: // mostly cloudy with flurries
+    case 21: return 43; // partly sunny with flurries: the night has only "mostly cloudy"
+    case 23: return 44; // mostly cloudy with snow
+    default: return icon;
+    }
+}
 
 bool isRightToLeft()
 {
@@ -186,7 +209,7 @@ plat::DateFormatter& NBDailyDetailsDataView::timeFormatter()
     return *m_timeFormatter;
 }
 
-void NBDailyDetailsDataView::configureViewForForecast(const NBDailyForecast* forecast, int halfDayForecastType)
+void NBDailyDetailsDataView::configureViewForForecast(const NBDailyForecast* forecast, int halfDayForecastType, std::optional<double> latitude)
 {
     const bool night = halfDayForecastType != 0;
     const NBHalfDayForecast* half = forecast ? (night ? &forecast->night() : &forecast->day()) : nullptr;
@@ -196,7 +219,10 @@ void NBDailyDetailsDataView::configureViewForForecast(const NBDailyForecast* for
 
     m_temperatureLabel->setText(rangeText(forecast ? &forecast->temperature() : nullptr));
     m_thermaraTemperatureLabel->setText(rangeText(forecast ? &forecast->thermaraTemperature() : nullptr));
-    m_weatherIconImageView->setImage(NBWeatherIconUtilities::imageForWeatherIcon(half ? half->weatherIcon() : 0));
+    long icon = half ? half->weatherIcon() : 0;
+    if (!night && forecast && nb_sunCourseForDay(*forecast, latitude) == NBSunCourse::NeverRises)
+        icon = weatherIconWithoutSun(icon);
+    m_weatherIconImageView->setImage(NBWeatherIconUtilities::imageForWeatherIcon(icon));
 
     if (half && half->longPhrase()) {
         plat::AttributedString summary;

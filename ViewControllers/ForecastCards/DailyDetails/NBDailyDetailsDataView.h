@@ -53,8 +53,9 @@ public:
     void setDelegate(std::weak_ptr<NBDailyDetailsDataViewDelegate> delegate) { m_delegate = std::move(delegate); }
 
     /// Fills every label for `forecast` (none: the empty texts) and `halfDayForecastType`
-    /// (0 day, 1 night) and selects the matching button.
-    void configureViewForForecast(const NBDailyForecast* forecast, int halfDayForecastType);
+    /// (0 day, 1 night) and selects the matching button. `latitude`, the location's, tells a day
+    /// of polar night, whose day half shows its sky without the sun, from one of midnight sun.
+    void configureViewForForecast(const NBDailyForecast* forecast, int halfDayForecastType, std::optional<double> latitude = std::nullopt);
     /// The buttons' action: the day button reports 0, the night button 1; another sender nothing.
     void tappedButton(const plat::View& sender);
     /// A filled ellipse inset by 2 points in the tint colour (selected) or white at 0.2, in an

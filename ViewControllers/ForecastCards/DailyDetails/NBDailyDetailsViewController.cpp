@@ -16,6 +16,7 @@
 #include "ViewControllers/ForecastCards/DailyDetails/NBDailyDetailsDayCell.h"
 #include "ViewControllers/ForecastCards/NBCardNibParts.h"
 #include "ViewControllers/ForecastCards/NBCardServices.h"
+#include "ViewControllers/ForecastCards/NBSunCourse.h"
 
 #include <algorithm>
 
@@ -274,7 +275,8 @@ void NBDailyDetailsViewController::configureViewsForData()
     if (!isViewLoaded())
         return;
     auto& container = *m_detailsDataContainerView;
-    m_detailsDataView->configureViewForForecast(forecastForItem(m_selectedDayIndex), m_selectedHalfDayForecastType);
+    m_detailsDataView->configureViewForForecast(forecastForItem(m_selectedDayIndex), m_selectedHalfDayForecastType,
+        nb_latitudeOfUserLocation(userLocation()));
     double width = container.bounds().size.width;
     double height = m_detailsDataView->sizeThatFits({ width, 0 }).height;
     m_detailsDataView->setFrame({ 0, 0, width, height });

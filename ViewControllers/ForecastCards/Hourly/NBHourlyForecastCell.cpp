@@ -10,6 +10,24 @@
 #include "UIToolkit/NBWeatherIconUtilities.h"
 #include "ViewControllers/ForecastCards/Hourly/NBHourlyForecastExtremes.h"
 #include "ViewControllers/ForecastCards/Hourly/NBHourlyForecastValueText.h"
+#include "ViewControllers/ForecastCards/SelectionIndicator/NBCollectionSelectionIndicatorView.h"
+
+namespace {
+
+// The strip's indicator stands behind the selected hour, a cell of the same frame, so the icon is
+// centred on the indicator's circle. The icon's art reaches about 1.2 times half its box from the
+// centre (a cloud's rounded corners, a flake), so a 28-point box grown by the selected scale keeps
+// it inside the 40-point circle.
+constexpr double hourCellIconSize = 28;
+constexpr double hourCellSelectedIconScale = 1.15;
+// The value sits below the circle and keeps this far from its column's edges, so that two
+// neighbours never touch, the selected hour's larger value included; a value too wide for that
+// ("100%", "104°", "-40°") shrinks to fit.
+constexpr double hourCellValueTop = 68;
+constexpr double hourCellValueMargin = 3;
+constexpr double hourCellValueMinimumScale = 0.5;
+
+}
 
 std::shared_ptr<NBHourlyForecastCell> NBHourlyForecastCell::create(const plat::Rect& frame)
 {
@@ -17,9 +35,13 @@ std::shared_ptr<NBHourlyForecastCell> NBHourlyForecastCell::create(const plat::R
     const double width = frame.size.width;
     cell->m_timeLabel = plat::Label::create({ 0, 4, width, 22 });
     cell->m_weatherIconImageView = plat::ImageView::create();
-    cell->m_weatherIconImageView->setFrame({ (width - 36) / 2, 28, 36, 36 });
-    // Wider than the cell (which does not clip), so the selected hour's "100%" fits.
-    cell->m_weatherDataLabel = plat::Label::create({ -12, 64, width + 24, 30 });
+    const plat::Point circleCentre = NBCollectionSelectionHourlyIndicatorView::CircleFrame.center();
+    cell->m_weatherIconImageView->setFrame(
+        { circleCentre.x - hourCellIconSize / 2, circleCentre.y - hourCellIconSize / 2, hourCellIconSize, hourCellIconSize });
+    cell->m_weatherDataLabel = plat::Label::create(
+        { hourCellValueMargin, hourCellValueTop, width - 2 * hourCellValueMargin, frame.size.height - hourCellValueTop });
+    cell->m_weatherDataLabel->setAdjustsFontSizeToFitWidth(true);
+    cell->m_weatherDataLabel->setMinimumScaleFactor(hourCellValueMinimumScale);
     for (const auto& label : { cell->m_timeLabel, cell->m_weatherDataLabel }) {
         label->setTextAlignment(plat::TextAlignment::Center);
         label->setTextColor(plat::Color::white());
@@ -63,7 +85,8 @@ void NBHourlyForecastCell::setContentStateSelected(bool selected)
     m_weatherIconImageView->setAlpha(alpha);
     m_timeLabel->setAlpha(alpha);
     m_weatherDataLabel->setAlpha(alpha);
-    m_weatherIconImageView->setTransform(highlighted ? plat::AffineTransform::makeScale(1.15, 1.15) : plat::AffineTransform::identity());
+    m_weatherIconImageView->setTransform(
+        highlighted ? plat::AffineTransform::makeScale(hourCellSelectedIconScale, hourCellSelectedIconScale) : plat::AffineTransform::identity());
     const auto font = highlighted ? NBFont::mediumAppFontOfSize(30) : NBFont::regularAppFontOfSize(25);
 
     if (m_weatherDataText) {

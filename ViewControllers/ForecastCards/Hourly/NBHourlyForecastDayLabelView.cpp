@@ -7,6 +7,7 @@
 #include "Platform/UI/Label.h"
 #include "UIToolkit/NBFont.h"
 
+#include <algorithm>
 #include <cmath>
 
 std::shared_ptr<NBHourlyForecastDayLabelView> NBHourlyForecastDayLabelView::create(const plat::Rect& frame)
@@ -37,7 +38,22 @@ void NBHourlyForecastDayLabelView::setAnchorPoint(Anchor anchor)
     if (m_anchorPoint == anchor)
         return;
     m_anchorPoint = anchor;
+    placeLabel();
     setNeedsDisplay();
+}
+
+void NBHourlyForecastDayLabelView::layoutSubviews()
+{
+    CollectionReusableView::layoutSubviews();
+    placeLabel();
+}
+
+void NBHourlyForecastDayLabelView::placeLabel()
+{
+    auto frame = bounds();
+    if (m_anchorPoint != Anchor::None)
+        frame.size.height = std::max(0.0, frame.size.height - DotRoom);
+    m_label->setFrame(frame);
 }
 
 std::string NBHourlyForecastDayLabelView::dayString() const
@@ -84,5 +100,5 @@ void NBHourlyForecastDayLabelView::drawRect(const plat::Rect&, plat::GraphicsCon
     }
     plat::GraphicsContext::StateSaver saver(context);
     context.setFillColor(plat::Color::white());
-    context.fillEllipse({ x, 0, DotSize, DotSize });
+    context.fillEllipse({ x, bounds().size.height - DotSize, DotSize, DotSize });
 }

@@ -13,13 +13,16 @@ class Label;
 }
 
 /// The weekday over a day of the hourly card's strip and graph. In the graph a 4-point white dot
-/// marks where the day begins: at the label's left end, centre or right end (`anchorPoint`);
-/// `Anchor::None` draws no dot. Recycled by the collection views: the card sets the text and the
-/// anchor on each dequeue. Main thread only.
+/// marks where the day begins: at the label's left end, centre or right end (`anchorPoint`),
+/// under the name, which then keeps to the top of the view, so the dot never reads as part of a
+/// letter ("SÜN"); `Anchor::None` draws no dot and the name fills the view. Recycled by the
+/// collection views: the card sets the text and the anchor on each dequeue. Main thread only.
 class NBHourlyForecastDayLabelView : public plat::CollectionReusableView {
 public:
     using Anchor = NBHourlyForecastGraphGeometry::Anchor;
     static constexpr double DotSize = 4;
+    /// The height a label with a dot needs beyond its name: the dot and a point of air above it.
+    static constexpr double DotRoom = DotSize + 1;
 
     static std::shared_ptr<NBHourlyForecastDayLabelView> create(const plat::Rect& frame = {});
 
@@ -34,10 +37,13 @@ public:
     static plat::Size sizeForDayString(const std::string& dayString);
 
     void drawRect(const plat::Rect&, plat::GraphicsContext&) override;
+    void layoutSubviews() override;
 
 private:
     explicit NBHourlyForecastDayLabelView(const plat::Rect& frame);
     void updateFonts();
+    /// The name fills the view, less the dot's room below it when there is a dot.
+    void placeLabel();
 
     Anchor m_anchorPoint { Anchor::None };
     std::shared_ptr<plat::Label> m_label;

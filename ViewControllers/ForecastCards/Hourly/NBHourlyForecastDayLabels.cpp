@@ -44,6 +44,6 @@ plat::Size NBHourlyForecastDayLabels::referenceSize(std::size_t section, Style s
 {
     auto size = this->size(text(section, style));
     if (style == Style::Graph)
-        size.height += 5;
+        size.height += NBHourlyForecastDayLabelView::DotRoom;
     return size;
 }

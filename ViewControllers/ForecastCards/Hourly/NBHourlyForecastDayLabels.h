@@ -30,7 +30,7 @@ public:
     const std::string& text(std::size_t section, Style style) const;
     /// The label's size for `text`, measured once.
     plat::Size size(const std::string& text);
-    /// The size the layouts give a section's label: a graph label has room above the name for
+    /// The size the layouts give a section's label: a graph label has room below the name for
     /// its day-start dot.
     plat::Size referenceSize(std::size_t section, Style style);
     /// Measures again from now on: the label's font follows the text size.

@@ -28,8 +28,8 @@ void NBCollectionSelectionHourlyIndicatorView::applyLayoutAttributes(const plat:
     if (!m_circleLayer.expired())
         return;
     auto circle = plat::Layer::create();
-    circle->setFrame({ 8, 33, 40, 40 });
-    circle->setCornerRadius(20);
+    circle->setFrame(CircleFrame);
+    circle->setCornerRadius(CircleFrame.width() / 2);
     circle->setBackgroundColor(tintColor());
     layer()->addSublayer(circle);
     m_circleLayer = circle;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Platform/Graphics/Geometry.h"
 #include "Platform/UI/CollectionReusableView.h"
 
 #include <memory>
@@ -22,6 +23,9 @@ public:
 /// A clear indicator carrying one tinted circle (40 points, 8 from the left and 33 from the top).
 class NBCollectionSelectionHourlyIndicatorView : public NBCollectionSelectionIndicatorView {
 public:
+    /// The circle in the view's own coordinates; an hour cell of the same frame centres its icon on it.
+    static constexpr plat::Rect CircleFrame { 8, 33, 40, 40 };
+
     static std::shared_ptr<NBCollectionSelectionHourlyIndicatorView> create();
 
     /// Made the first time attributes are applied; the view's layer tree owns it.

@@ -264,17 +264,36 @@ void NBSunAndMoonAnimationView::startAnimation()
     slide->fromValue = sizeOf(m_rightCloudImageView->image()).width;
     m_rightCloudImageView->layer()->addAnimation(*slide, "transform.translation.x");
 
-    // The sun rises a little and stays.
+    // The sun rises a little and stays. At midnight sun it is up already: it fades in at its
+    // resting place. In polar night it never comes up, nor does its copy below; the moon keeps
+    // its times all the same.
+    const bool sunShows = m_sunCourse != NBSunCourse::NeverRises;
+    {
+        ActionsDisabled transaction;
+        m_sunLayer->setHidden(!sunShows);
+        if (!sunShows) {
+            m_sunLayer->removeAllAnimations();
+            m_fadingSunLayer->removeAllAnimations();
+        }
+    }
     double sunDuration = 0;
     auto sunPath = plat::KeyframeAnimation::create("position");
     sunPath->path = arcPathFromStartAngle(sunRiseStart, sunRest, &sunDuration);
+    if (m_sunCourse == NBSunCourse::NeverSets) {
+        // Held where the rise would have ended.
+        const auto rest = sunPath->path->currentPoint().value_or(plat::Point {});
+        sunPath->path.reset();
+        sunPath->values = { rest, rest };
+    }
     sunPath->duration = sunDuration;
     sunPath->timingFunction = plat::TimingFunction::linear();
     sunPath->fillMode = plat::FillMode::Forwards;
     sunPath->removedOnCompletion = false;
     sunPath->beginTime = t0 + cloudSlideDuration;
-    m_sunLayer->addAnimation(*sunPath, "position");
-    m_sunLayer->addAnimation(*fadeIn(sunPath->beginTime, fadeInDuration), "opacity");
+    if (sunShows) {
+        m_sunLayer->addAnimation(*sunPath, "position");
+        m_sunLayer->addAnimation(*fadeIn(sunPath->beginTime, fadeInDuration), "opacity");
+    }
 
     // Its fading copy travels on over the top of the arc.
     double fadingDuration = 0;
@@ -283,14 +302,16 @@ void NBSunAndMoonAnimationView::startAnimation()
     fadingPath->duration = fadingDuration;
     fadingPath->timingFunction = plat::TimingFunction::linear();
     fadingPath->beginTime = sunPath->beginTime + sunPath->duration;
-    m_fadingSunLayer->addAnimation(*fadingPath, "position");
     auto fadeOut = plat::BasicAnimation::create("opacity");
     fadeOut->fromValue = 0.75;
     fadeOut->toValue = 0.0;
     fadeOut->timingFunction = plat::TimingFunction::easeIn();
     fadeOut->beginTime = fadingPath->beginTime;
     fadeOut->duration = fadingPath->duration;
-    m_fadingSunLayer->addAnimation(*fadeOut, "opacity");
+    if (sunShows) {
+        m_fadingSunLayer->addAnimation(*fadingPath, "position");
+        m_fadingSunLayer->addAnimation(*fadeOut, "opacity");
+    }
 
     // The moon rises, turning upright, and arrives where the copy ends.
     double moonDuration = 0;

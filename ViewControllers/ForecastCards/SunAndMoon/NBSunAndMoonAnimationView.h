@@ -3,6 +3,7 @@
 #include "Platform/Graphics/BezierPath.h"
 #include "Platform/UI/NibAwakable.h"
 #include "Platform/UI/View.h"
+#include "ViewControllers/ForecastCards/NBSunCourse.h"
 
 #include <memory>
 #include <optional>
@@ -56,6 +57,13 @@ public:
     /// Stores the phase and draws the moon for it.
     void setMoonPhase(int phase);
 
+    /// How the day's sun goes, for the next `startAnimation`: it rises on the left and its fading
+    /// copy crosses the sky (the default); in polar night neither shows, the sun staying below the
+    /// horizon; at midnight sun it is up at its resting place from the start, never rising or
+    /// setting, and its copy crosses the sky. The moon and the clouds play the same in every case.
+    NBSunCourse sunCourse() const { return m_sunCourse; }
+    void setSunCourse(NBSunCourse course) { m_sunCourse = course; }
+
     /// The moon for `phase`: the full-moon image for a full moon and for any phase without a lit
     /// area of its own (-1, unknown numbers), else that area as a white shape at the image's size
     /// and scale (nothing at all for a new moon). None when the full-moon image is missing.
@@ -80,6 +88,7 @@ public:
 
 private:
     int m_moonPhase { -1 };
+    NBSunCourse m_sunCourse { NBSunCourse::RisesOrSets };
     bool m_isSetUp { false };
     std::shared_ptr<plat::Layer> m_backgroundCloudLayer;
     std::shared_ptr<plat::Layer> m_celestialBodyContainerLayer;

@@ -180,6 +180,9 @@ void NBSunAndMoonViewController::setupAnimation()
     if (!scene)
         return;
     scene->setMoonPhase(m_forecast->moon().phase());
+    // A day without sunrise or sunset is polar night or midnight sun: the scene keeps the sun
+    // down or up.
+    scene->setSunCourse(nb_sunCourseForDay(*m_forecast, nb_latitudeOfUserLocation(userLocation())));
     scene->startAnimation();
     m_hasStartedAnimation = true;
 }

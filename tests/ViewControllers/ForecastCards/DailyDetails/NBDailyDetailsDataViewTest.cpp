@@ -245,3 +245,44 @@ TEST_F(NBDailyDetailsDataViewTest, FitsItsHeightToTheSummary)
 }
 
 }
+
+// A day of polar night comes without sunrise and sunset and without sunshine: its day half shows
+// its sky without the sun, whatever icon came with it. Midnight sun, with sunshine, keeps its own.
+TEST_F(NBDailyDetailsDataViewTest, ADayTheSunNeverRisesShowsNoSun)
+{
+    struct Case {
+        const char* what;
+        int icon;
+        std::optional<double> hoursOfSun;
+        int half;
+        int shown;
+    };
+    const Case cases[] = {
+        { "polar night, sunny", 1, 0.0, 0, 33 },
+        { "polar night, partly sunny", 3, 0.0, 0, 35 },
+        { "polar night, partly sunny with flurries", 21, std::nullopt, 0, 43 },
+        { "polar night, cloudy", 7, 0.0, 0, 7 },
+        { "polar night, the night half", 35, 0.0, 1, 35 },
+        { "midnight sun", 2, 9.9, 0, 2 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto day = detailsDay();
+        day.setSun(NBSun {});
+        day.setHoursOfSun(c.hoursOfSun);
+        auto half = c.half == 0 ? day.day() : day.night();
+        half.setWeatherIcon(c.icon);
+        c.half == 0 ? day.setDay(half) : day.setNight(half);
+        view->configureViewForForecast(&day, c.half);
+        EXPECT_EQ(view->weatherIconImageView()->image(), NBWeatherIconUtilities::imageForWeatherIcon(c.shown));
+        EXPECT_EQ(view->timeOfRisingLabel()->text(), c.half == 0 ? "Sunrise: --" : "Moonrise: 1:05\u202FPM");
+    }
+
+    // A day that has a sunrise keeps its sun.
+    auto ordinary = detailsDay();
+    auto light = ordinary.day();
+    light.setWeatherIcon(1);
+    ordinary.setDay(light);
+    view->configureViewForForecast(&ordinary, 0);
+    EXPECT_EQ(view->weatherIconImageView()->image(), NBWeatherIconUtilities::imageForWeatherIcon(1));
+}

@@ -10,6 +10,8 @@
 #include "ViewControllers/ForecastCards/Hourly/NBHourlyForecastDayLabelView.h"
 #include "ViewControllers/ForecastCards/Hourly/NBHourlyForecastExtremes.h"
 #include "ViewControllers/ForecastCards/NBLayoutModelsDataSource.h"
+#include "ViewControllers/ForecastCards/SelectionIndicator/NBCollectionSelectionIndicatorView.h"
+#include "UIToolkit/NBWeatherIconUtilities.h"
 #include "ViewControllers/NBViewControllersInstallation.h"
 #include "tests/AppShell/AppShellTest.h"
 #include "tests/ViewControllers/ForecastCards/Hourly/NBHourlyTestSupport.h"
@@ -19,7 +21,10 @@
 #include "Platform/Foundation/UserDefaults.h"
 #include "Platform/UI/CollectionViewLayoutAttributes.h"
 #include "Platform/UI/Device.h"
+#include "Platform/Graphics/Image.h"
+#include "Platform/UI/ImageView.h"
 #include "Platform/UI/Label.h"
+#include "Platform/UI/Layer.h"
 #include "Platform/UI/SegmentedControl.h"
 #include "Platform/UI/Slider.h"
 #include "Platform/UI/TouchScript.h"
@@ -200,6 +205,51 @@ TEST_F(NBHourlyForecastViewControllerTest, AFreshCardShowsEveryHourAndSelectsThe
         EXPECT_EQ(card->anchorPointForDayLabelInSection(*graph, *std::dynamic_pointer_cast<NBHourlyForecastCollectionViewLayout>(graph->collectionViewLayout()),
                       c.section),
             c.anchor);
+    }
+}
+
+// The selected hour's icon, grown, sits in the middle of the tinted circle behind it and keeps its
+// art inside it: the snow and the moon icons, whose art reaches furthest, included.
+TEST_F(NBHourlyForecastViewControllerTest, TheSelectedHoursIconStaysInsideTheIndicatorsCircle)
+{
+    card = makeCard();
+    auto strip = card->collectionView();
+    auto cell = std::dynamic_pointer_cast<NBHourlyForecastCell>(strip->cellForItemAtIndexPath(*card->hours().indexPathForFlatIndex(24)));
+    ASSERT_TRUE(cell);
+    ASSERT_TRUE(cell->isSelected());
+    std::shared_ptr<NBCollectionSelectionHourlyIndicatorView> indicator;
+    for (const auto& view : card->view()->subviews()) {
+        if (auto found = std::dynamic_pointer_cast<NBCollectionSelectionHourlyIndicatorView>(view))
+            indicator = found;
+    }
+    ASSERT_TRUE(indicator);
+    ASSERT_TRUE(indicator->circleLayer());
+    const auto circle = indicator->convertRectTo(indicator->circleLayer()->frame(), card->view().get());
+    const double radius = circle.width() / 2;
+
+    auto icon = cell->weatherIconImageView();
+    const auto centre = icon->superview()->convertPointTo(icon->center(), card->view().get());
+    EXPECT_NEAR(centre.x, circle.midX(), 0.5);
+    EXPECT_NEAR(centre.y, circle.midY(), 0.5);
+
+    const auto grown = icon->transform();
+    const plat::Size box { icon->bounds().width() * grown.a, icon->bounds().height() * grown.d };
+    for (long code : { 22L, 35L, 44L }) {
+        SCOPED_TRACE(code);
+        auto art = NBWeatherIconUtilities::imageForWeatherIcon(code);
+        ASSERT_TRUE(art);
+        double reach = 0;
+        for (int y = 0; y < art->pixelHeight(); ++y) {
+            for (int x = 0; x < art->pixelWidth(); ++x) {
+                if (art->pixelColor(x, y).alpha < 0.25)
+                    continue;
+                // The image fills the icon's box, grown about its centre.
+                const double dx = ((x + 0.5) / art->pixelWidth() - 0.5) * box.width;
+                const double dy = ((y + 0.5) / art->pixelHeight() - 0.5) * box.height;
+                reach = std::max(reach, std::hypot(centre.x + dx - circle.midX(), centre.y + dy - circle.midY()));
+            }
+        }
+        EXPECT_LE(reach, radius);
     }
 }
 

@@ -206,6 +206,53 @@ TEST_F(NBSunAndMoonAnimationViewTest, TheSunTheFadingSunTheMoonAndTheCloudAreDra
     EXPECT_NEAR(drawnNumber(*scene->moonLayer(), "transform.rotation.z"), 0, 1e-9) << "upright at rest";
 }
 
+// Polar night: the sun and its copy never show, not even from an earlier play, while the moon
+// keeps its times. Midnight sun: the sun stands at its resting place from its first moment on.
+// Played again as an ordinary day, the sun rises again.
+TEST_F(NBSunAndMoonAnimationViewTest, TheSunStaysDownInPolarNightAndUpAtMidnightSun)
+{
+    auto sunDrawnAt = [&](Point point) { return alphaAt(*plat::LayerRenderer::snapshot(*scene->layer()), point) > 0.5; };
+    scene->startAnimation();
+    advance(20);
+    ASSERT_TRUE(sunDrawnAt(onArc(237)));
+
+    scene->setSunCourse(NBSunCourse::NeverRises);
+    scene->startAnimation();
+    double now = 0;
+    for (double at : { 1.0, 1.5, 1.875 + 33 * 0.0625, 6.0, 20.0 }) {
+        SCOPED_TRACE(at);
+        advance(at - now);
+        now = at;
+        EXPECT_FALSE(sunDrawnAt(onArc(237)));
+        EXPECT_LT(alphaAt(*plat::LayerRenderer::snapshot(*scene->layer()), onArc(270)), 0.05) << "no copy over the top";
+    }
+    auto moon = drawnPosition(*scene->moonLayer());
+    ASSERT_TRUE(moon);
+    EXPECT_NEAR(moon->x, onArc(303).x, 0.6);
+
+    scene->setSunCourse(NBSunCourse::NeverSets);
+    scene->startAnimation();
+    now = 0;
+    for (double at : { 1.0, 1.4, 1.875 }) {
+        SCOPED_TRACE(at);
+        advance(at - now);
+        now = at;
+        auto sun = drawnPosition(*scene->sunLayer());
+        ASSERT_TRUE(sun);
+        EXPECT_NEAR(sun->x, onArc(237).x, 0.6);
+        EXPECT_NEAR(sun->y, onArc(237).y, 0.6);
+    }
+    advance(20);
+    EXPECT_TRUE(sunDrawnAt(onArc(237)));
+
+    scene->setSunCourse(NBSunCourse::RisesOrSets);
+    scene->startAnimation();
+    advance(1.0);
+    auto sun = drawnPosition(*scene->sunLayer());
+    ASSERT_TRUE(sun);
+    EXPECT_NEAR(sun->x, onArc(223).x, 0.6) << "rising from behind the cloud again";
+}
+
 TEST_F(NBSunAndMoonAnimationViewTest, PlayingAgainRestartsAndResettingHidesTheSceneButKeepsTheBodiesWhereTheyAre)
 {
     scene->startAnimation();

@@ -4,6 +4,7 @@
 
 #include "Locations/NBUserLocation.h"
 #include "NBKit/Model/NBForecastSummary.h"
+#include "NBKit/Model/NBGeoPosition.h"
 #include "NBKit/Services/NBDailyForecastService.h"
 #include "UIToolkit/NBFont.h"
 #include "UIToolkit/NBTintedLabel.h"
@@ -17,9 +18,13 @@
 #include "Platform/UI/Application.h"
 #include "Platform/UI/Label.h"
 #include "Platform/UI/Layer.h"
+#include "Platform/UI/LayerRenderer.h"
 #include "Platform/UI/ShapeLayer.h"
 #include "tests/AppShell/AppShellTest.h"
 #include "tests/ViewControllers/ForecastCards/NBForecastCardsTestSupport.h"
+
+#include <cmath>
+#include <numbers>
 
 using namespace veldrin::test;
 
@@ -243,6 +248,73 @@ TEST_F(NBSunAndMoonViewControllerTest, AFailedOrEmptyAnswerKeepsWhatTheCardShows
         EXPECT_EQ(times(), shown);
         EXPECT_EQ(card->moonLabel()->text(), "Waxing Crescent");
         ASSERT_TRUE(card->forecast());
+    }
+}
+
+// In Tromsø the day comes without sunrise and sunset twice a year: in December the sun stays
+// below the horizon the whole scene long, while the moon rises as ever; in June it stands at its
+// resting place from the start and never goes down.
+TEST_F(NBSunAndMoonViewControllerTest, PolarNightKeepsTheSunDownAndMidnightSunKeepsItUp)
+{
+    struct Case {
+        const char* what;
+        double date;
+        double hoursOfSun;
+        bool sunUp;
+    };
+    const Case cases[] = {
+        { "polar night", 1418018400, 0, false },
+        { "midnight sun", 1434000000, 9.9, true },
+    };
+    // The scene's own coordinates: the arc around (160, 175) with radius 150.
+    auto onSceneArc = [](double degrees) {
+        const double radians = degrees * std::numbers::pi / 180;
+        return plat::Point { 160 + 150 * std::cos(radians), 175 + 150 * std::sin(radians) };
+    };
+    auto drawnAt = [](const plat::Image& image, plat::Point point) {
+        return image.pixelColor(static_cast<int>(point.x * image.scale()), static_cast<int>(point.y * image.scale())).alpha;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        // Tromsø's position; no key, so the card fetches nothing of its own.
+        NBGeoPosition position;
+        position.setLatitude(69.65);
+        position.setLongitude(18.96);
+        NBLocation tromso;
+        tromso.setGeoPosition(position);
+        auto location = std::make_shared<NBUserLocation>();
+        location->setLocation(tromso);
+        card = NBStripViewCellViewController::create<NBSunAndMoonViewController>(nullptr, nullptr, {}, location);
+        card->view();
+        card->stripViewCellWillBePlacedInStrip();
+        plat::RunLoop::main().runUntilIdle();
+
+        NBDailyForecast day;
+        day.setDate(at(c.date));
+        day.setTimeZone(plat::TimeZone::named("Europe/Oslo"));
+        day.setHoursOfSun(c.hoursOfSun);
+        NBMoon moon;
+        moon.setPhaseCode("WaningGibbous");
+        day.setMoon(moon);
+        card->stripViewCellWillActivate();
+        card->dataRetrievalDidCompleteWithServices({ answeredDays({ day }) }, std::nullopt);
+        EXPECT_EQ(times(), (std::vector<std::string>(4, "--")));
+        ASSERT_TRUE(card->hasStartedAnimation());
+        auto scene = card->animationView();
+
+        // 1.3 s in, the rising sun of an ordinary day is still low on its way up, clear of its
+        // resting place.
+        advance(1.3);
+        auto drawn = plat::LayerRenderer::snapshot(*scene->layer());
+        EXPECT_EQ(drawnAt(*drawn, onSceneArc(237)) > 0.5, c.sunUp) << "at the sun's resting place";
+        // 3.9 s in, the fading copy crosses the top of the arc, if the sun is up at all.
+        advance(2.6375);
+        drawn = plat::LayerRenderer::snapshot(*scene->layer());
+        EXPECT_EQ(drawnAt(*drawn, onSceneArc(270)) > 0.05, c.sunUp) << "the copy over the top";
+        advance(16);
+        drawn = plat::LayerRenderer::snapshot(*scene->layer());
+        EXPECT_EQ(drawnAt(*drawn, onSceneArc(237)) > 0.5, c.sunUp) << "at rest";
+        EXPECT_GT(drawnAt(*drawn, onSceneArc(303)), 0.5) << "the moon rose";
     }
 }
 
