@@ -262,6 +262,39 @@ TEST_F(WeatherServiceTest, AlertsAndAlarmsAreListsOfTheParsedShape)
     EXPECT_GE(alarmsSeen, 1);
 }
 
+TEST_F(WeatherServiceTest, AnAlertsSummaryEndsOnThePlacesClockAndDay)
+{
+    // 2025-12-13 10:00 UTC: Saturday 03:00 in Boulder, 11:00 in Tromsø, 19:00 in Tokyo.
+    struct Case {
+        const char* place;
+        weather::UnixTime until;
+        const char* summary;
+    };
+    const Case cases[] = {
+        // Today in Boulder although tomorrow in UTC.
+        { "Boulder", 1765670400, "High Wind Warning in effect until 5:00 PM" },
+        { "Boulder", 1765654200, "High Wind Warning in effect until 12:30 PM" },
+        { "Boulder", 1765756800, "High Wind Warning in effect until 5:00 PM Sunday" },
+        { "Boulder", 1765697400, "High Wind Warning in effect until 12:30 AM Sunday" },
+        // A week on, the weekday alone would read as this Saturday.
+        { "Boulder", 1766275200, "High Wind Warning in effect until 5:00 PM Saturday, December 20" },
+        { "Tromso", 1765728000, "High Wind Warning in effect until 17:00 Sunday" },
+        { "Tokyo", 1765636200, "High Wind Warning in effect until 23:30" },
+        // Tomorrow in Tokyo although today in UTC.
+        { "Tokyo", 1765639800, "High Wind Warning in effect until 00:30 Sunday" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.place) + " until " + std::to_string(c.until));
+        std::string key = keyOf(c.place);
+        ASSERT_EQ(service->pinScenario(json { { "location", key }, { "state", "alert" }, { "alerts", { "Wind" } }, { "until", c.until } }.dump()),
+            std::nullopt);
+        auto alerts = getJSON("/alerts/v1/" + key, { { "details", "true" } });
+        ASSERT_EQ(alerts.size(), 1u) << alerts.dump();
+        EXPECT_EQ(alerts[0]["Area"][0]["Summary"], std::string(c.summary));
+        EXPECT_EQ(alerts[0]["Area"][0]["EpochEndTime"], c.until);
+    }
+}
+
 TEST_F(WeatherServiceTest, MinuteForecastOnlyWhereOffered)
 {
     struct Case {
