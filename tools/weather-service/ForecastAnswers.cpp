@@ -60,13 +60,6 @@ void riseAndSet(JsonWriter& out, const std::optional<UnixTime>& rise, const std:
     optionalTime(out, set, offset);
 }
 
-const char* weekday(UnixTime localMidnight, int offset)
-{
-    static const char* const names[] = { "Thursday", "Friday", "Saturday", "Sunday", "Monday", "Tuesday", "Wednesday" };
-    long long days = (localMidnight + offset + 43200) / 86400;
-    return names[((days % 7) + 7) % 7];
-}
-
 }
 
 HalfDay summarizeHalf(const WeatherModel& model, double lat, double lon, UnixTime start, bool day, int stepHours)
@@ -452,16 +445,22 @@ std::vector<ForecastDay> forecastDays(const AnswerContext& context, const plat::
     return days;
 }
 
+// The weekday a forecast day is named by: read at its noon, clear of the hour a change of clocks
+// may move its midnight by.
+const char* weekday(const ForecastDay& d) { return localtime::weekdayName(d.start + 12 * 3600, d.offset); }
+
 void headline(JsonWriter& out, const AnswerContext& context, const ServicePlace& sp, const std::vector<ForecastDay>& days)
 {
     std::string text, category;
     int severity = 7;
-    const ForecastDay* when = days.empty() ? nullptr : &days.front();
+    // The run of days the text names, first to last.
+    const ForecastDay* first = days.empty() ? nullptr : &days.front();
+    const ForecastDay* last = first;
     std::size_t horizon = std::min<std::size_t>(days.size(), 7);
     for (std::size_t i = 0; i < horizon && text.empty(); ++i) {
         const auto& d = days[i];
         double liquid = d.day.liquidMm + d.night.liquidMm;
-        std::string dayName = i == 0 ? "today" : weekday(d.start, d.offset);
+        std::string dayName = i == 0 ? "today" : weekday(d);
         if (d.day.thunderHours + d.night.thunderHours > 0) {
             text = "Thunderstorms " + dayName;
             category = "thunderstorm";
@@ -476,39 +475,42 @@ void headline(JsonWriter& out, const AnswerContext& context, const ServicePlace&
             severity = 4;
         }
         if (!text.empty())
-            when = &d;
+            first = last = &d;
     }
     if (text.empty() && days.size() > 2) {
         double change = days[2].day.maxC - days[0].day.maxC;
         if (change > 5) {
-            text = std::string("Noticeably warmer ") + weekday(days[2].start, days[2].offset);
+            text = std::string("Noticeably warmer ") + weekday(days[2]);
             category = "warmer";
-            when = &days[2];
+            first = last = &days[2];
         } else if (change < -5) {
-            text = std::string("Turning colder ") + weekday(days[2].start, days[2].offset);
+            text = std::string("Turning colder ") + weekday(days[2]);
             category = "cooler";
-            when = &days[2];
+            first = last = &days[2];
         }
     }
     if (text.empty()) {
-        const ForecastDay& last = days[std::min<std::size_t>(days.size(), 4) - 1];
+        std::size_t span = std::min<std::size_t>(days.size(), 4);
+        last = &days[span - 1];
         double cloud = 0;
-        for (std::size_t i = 0; i < std::min<std::size_t>(days.size(), 4); ++i)
-            cloud += days[i].day.cloud / std::min<std::size_t>(days.size(), 4);
+        for (std::size_t i = 0; i < span; ++i)
+            cloud += days[i].day.cloud / span;
         double warmest = -100;
-        for (std::size_t i = 0; i < std::min<std::size_t>(days.size(), 4); ++i)
+        for (std::size_t i = 0; i < span; ++i)
             warmest = std::max(warmest, days[i].day.maxC);
         const char* kind = cloud > 65 ? "Mostly cloudy" : warmest < 0 ? "Cold" : warmest > 32 ? "Hot" : warmest < 10 ? "Dry and chilly" : "Pleasant weather";
-        text = std::string(kind) + " through " + weekday(last.start, last.offset);
+        text = std::string(kind) + " through " + weekday(*last);
         category = cloud > 65 ? "cloudy" : warmest < 0 ? "cold" : warmest > 32 ? "heat" : "";
     }
-    UnixTime effective = when->start + 7 * 3600;
-    UnixTime end = effective + 24 * 3600;
+    // From the morning of the first named day to the evening of the last, as the days' own halves
+    // run: a reader that takes the calendar days of the two dates gets exactly the days named.
+    UnixTime effective = first->start + 7 * 3600;
+    UnixTime end = last->start + 19 * 3600;
     out.beginObject()
         .field("Category", category)
-        .field("EffectiveDate", localtime::formatLocal(effective, when->offset))
+        .field("EffectiveDate", localtime::formatLocal(effective, first->offset))
         .field("EffectiveEpochDate", effective)
-        .field("EndDate", localtime::formatLocal(end, when->offset))
+        .field("EndDate", localtime::formatLocal(end, last->offset))
         .field("EndEpochDate", end)
         .field("Link", link(context, sp, "extended-weather-forecast", false))
         .field("MobileLink", link(context, sp, "extended-weather-forecast", true))

@@ -50,10 +50,25 @@ Hazard hazardOf(std::string_view type)
     return { kind->type, kind->title, kind->level, kind->priority, kind->text };
 }
 
-std::string clock(UnixTime at, int offset)
+// When an alert ends, as the place's own warnings write it: "5:00 PM" today, "5:00 PM Monday" on
+// a later day (of the place's calendar; a reader elsewhere must not take tomorrow's end for one
+// that has passed), and with the date beyond the coming week, where a weekday alone would mislead.
+std::string endOfAlert(UnixTime end, UnixTime now, const plat::GazetteerPlace& place)
 {
-    std::string local = localtime::formatLocal(at, offset);   // "2014-11-20T09:15:00-05:00"
-    return local.substr(11, 5);
+    int offset = localtime::offsetAt(place.timeZone, end);
+    std::string text = localtime::formatClockTime(end, offset, place.countryCode);
+    UnixTime today = localtime::startOfLocalDay(place.timeZone, now);
+    UnixTime endDay = localtime::startOfLocalDay(place.timeZone, end);
+    if (endDay <= today)
+        return text;
+    text += std::string(" ") + localtime::weekdayName(end, offset);
+    if (endDay - today >= 7 * 86400 - 3600) {   // a change of clocks may shorten the week by an hour
+        static const char* const months[] = { "January", "February", "March", "April", "May", "June", "July",
+            "August", "September", "October", "November", "December" };
+        std::string date = localtime::formatLocal(end, offset);   // "2014-11-20T09:15:00-05:00"
+        text += std::string(", ") + months[std::stoi(date.substr(5, 2)) - 1] + " " + std::to_string(std::stoi(date.substr(8, 2)));
+    }
+    return text;
 }
 
 }
@@ -146,7 +161,7 @@ Answer alerts(const AnswerContext& context, std::string_view key)
             { "EpochEndTime", hazard.end },
             { "LastAction", json { { "Localized", "New" }, { "English", "New" } } },
             { "Text", std::string(hazard.title) + " for " + place.name + ". " + hazard.text },
-            { "Summary", std::string(hazard.title) + " in effect until " + clock(hazard.end, localtime::offsetAt(place.timeZone, hazard.end)) },
+            { "Summary", std::string(hazard.title) + " in effect until " + endOfAlert(hazard.end, context.now, place) },
         };
         list.push_back(json {
             { "CountryCode", place.countryCode },

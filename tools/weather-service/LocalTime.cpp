@@ -1,6 +1,7 @@
 #include "tools/weather-service/LocalTime.h"
 
 #include <unicode/basictz.h>
+#include <unicode/dtptngen.h>
 #include <unicode/locid.h>
 #include <unicode/timezone.h>
 #include <unicode/tztrans.h>
@@ -116,6 +117,46 @@ std::string formatOverlayValidTime(UnixTime at)
     char text[96];
     std::snprintf(text, sizeof text, "%02d/%02d/%04d %02d:%02d", f.tm_mon + 1, f.tm_mday, f.tm_year + 1900,
         f.tm_hour, f.tm_min);
+    return text;
+}
+
+const char* weekdayName(UnixTime at, int offsetSeconds)
+{
+    // 1970-01-01 was a Thursday.
+    static const char* const names[] = { "Thursday", "Friday", "Saturday", "Sunday", "Monday", "Tuesday", "Wednesday" };
+    UnixTime days = floorDiv(at + offsetSeconds, 86400);
+    return names[((days % 7) + 7) % 7];
+}
+
+namespace {
+
+bool readsTwelveHours(const std::string& countryCode)
+{
+    // Asked once per country and thread: the pattern generator is costly to make and, like the
+    // zones, not documented as safe to share.
+    thread_local std::map<std::string, bool> answers;
+    auto it = answers.find(countryCode);
+    if (it == answers.end()) {
+        UErrorCode status = U_ZERO_ERROR;
+        std::unique_ptr<icu::DateTimePatternGenerator> generator(
+            icu::DateTimePatternGenerator::createInstance(icu::Locale("en", countryCode.c_str()), status));
+        UDateFormatHourCycle cycle = U_SUCCESS(status) ? generator->getDefaultHourCycle(status) : UDAT_HOUR_CYCLE_23;
+        bool twelve = U_SUCCESS(status) && (cycle == UDAT_HOUR_CYCLE_12 || cycle == UDAT_HOUR_CYCLE_11);
+        it = answers.emplace(countryCode, twelve).first;
+    }
+    return it->second;
+}
+
+}
+
+std::string formatClockTime(UnixTime at, int offsetSeconds, const std::string& countryCode)
+{
+    std::tm f = utcFields(at + offsetSeconds);
+    char text[32];
+    if (readsTwelveHours(countryCode))
+        std::snprintf(text, sizeof text, "%d:%02d %s", (f.tm_hour + 11) % 12 + 1, f.tm_min, f.tm_hour < 12 ? "AM" : "PM");
+    else
+        std::snprintf(text, sizeof text, "%02d:%02d", f.tm_hour, f.tm_min);
     return text;
 }
 

@@ -35,6 +35,14 @@ std::string formatHTTPDate(UnixTime at);
 /// "12/13/2026 08:10", the valid time of the map-overlay metadata (UTC).
 std::string formatOverlayValidTime(UnixTime at);
 
+/// "Monday": the weekday of the local calendar day that holds `at`, in English like every text of
+/// the answers.
+const char* weekdayName(UnixTime at, int offsetSeconds);
+/// "5:00 PM" or "17:00": the local time of `at` on the clock people of the country read (ICU's
+/// preference for the region: 12 hours in the US, Canada and India, 24 in most of Europe and
+/// Japan), in English. Without a country, the clock of English as such (12 hours).
+std::string formatClockTime(UnixTime at, int offsetSeconds, const std::string& countryCode);
+
 /// Start of the local calendar day that contains `at`.
 UnixTime startOfLocalDay(const std::string& zoneId, UnixTime at);
 /// The local hour (0-23) of `at`.

@@ -142,10 +142,11 @@ Answer minuteForecast(const AnswerContext& context, std::string_view query)
         PrecipitationType type = PrecipitationType::None;
         if (dbz > 0) {
             double t = nearest.temperatureC;
-            type = nearest.type == PrecipitationType::Ice ? PrecipitationType::Ice
-                : t <= 0.0                                ? PrecipitationType::Snow
-                : t <= 1.5                                ? PrecipitationType::Mix
-                                                          : PrecipitationType::Rain;
+            type = context.model.isPinnedRain(lat, lon, at) ? PrecipitationType::Rain
+                : nearest.type == PrecipitationType::Ice        ? PrecipitationType::Ice
+                : t <= 0.0                                      ? PrecipitationType::Snow
+                : t <= 1.5                                      ? PrecipitationType::Mix
+                                                                : PrecipitationType::Rain;
         }
         int threshold = WeatherModel::thresholdFromReflectivity(dbz);
         std::string phrase = type == PrecipitationType::None

@@ -242,7 +242,7 @@ std::string render(const WeatherModel& model, const OverlayProduct& product, Uni
         }
     }
 
-    // Rain or snow by the temperature on a coarse grid, asked only where something falls.
+    // Rain or snow by the temperature (or a pin) on a coarse grid, asked only where something falls.
     constexpr int coarse = 8;
     enum class Kind : std::uint8_t { Unknown, Rain, Snow };
     std::array<Kind, coarse * coarse> kinds {};
@@ -251,7 +251,8 @@ std::string render(const WeatherModel& model, const OverlayProduct& product, Uni
         Kind& kind = kinds[static_cast<std::size_t>(cj * coarse + ci)];
         if (kind == Kind::Unknown) {
             double lat = tileLatitude(y + (cj + 0.5) / coarse, z), lon = tileLongitude(x + (ci + 0.5) / coarse, z);
-            kind = model.sample(lat, lon, frame).temperatureC <= 0.0 ? Kind::Snow : Kind::Rain;
+            bool freezing = model.sample(lat, lon, frame).temperatureC <= 0.0 && !model.isPinnedRain(lat, lon, frame);
+            kind = freezing ? Kind::Snow : Kind::Rain;
         }
         return kind == Kind::Snow;
     };

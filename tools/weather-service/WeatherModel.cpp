@@ -165,10 +165,17 @@ double pinnedWarming(PinnedState state, double celsius, double solarHour)
         return std::max(0.0, 31.0 + 9.0 * afternoon - celsius);
     }
     case PinnedState::Snow: return std::min(0.0, -3.0 - celsius);
-    case PinnedState::RainSoon: return std::max(0.0, 5.0 - celsius);            // rain, not snow
     case PinnedState::Thunderstorm: return std::max(0.0, 18.0 - celsius);       // warm enough for thunder
     default: return 0;
     }
+}
+
+// Where a rain-soon pin rules, what falls is rain whatever the temperature: the pin names the
+// precipitation and leaves the day's temperatures as they are (lifting them to a rain-warm floor
+// flattened a winter day to one temperature).
+bool rainsWhateverTheTemperature(const std::optional<PinnedWeather::Hit>& hit)
+{
+    return hit && hit->pin->state == PinnedState::RainSoon && pinStrength(*hit) >= 0.5;
 }
 
 double pinnedDewPointDepression(PinnedState state, double depression)
@@ -449,6 +456,11 @@ void WeatherModel::applyPins(Field& f, double latitude, double longitude, UnixTi
     f.cloudShield = lerp(f.cloudShield, peak > 0 ? std::exp(-d2 / 5.0) : 0.0, strength);
 }
 
+bool WeatherModel::isPinnedRain(double latitude, double longitude, UnixTime at) const
+{
+    return m_pins && rainsWhateverTheTemperature(m_pins->at(latitude, longitude, at));
+}
+
 double WeatherModel::pinnedReflectivity(double latitude, double longitude, UnixTime at, double synthetic) const
 {
     Field f;
@@ -652,7 +664,9 @@ WeatherSample WeatherModel::sample(double latitude, double longitude, UnixTime a
     s.rateMmPerHour = rateFromReflectivity(f.reflectivity);
     s.threshold = thresholdFromReflectivity(f.reflectivity);
     if (f.reflectivity > 0) {
-        if (s.temperatureC <= 0.0)
+        if (rainsWhateverTheTemperature(hit))
+            s.type = PrecipitationType::Rain;
+        else if (s.temperatureC <= 0.0)
             s.type = (s.temperatureC > -2.0 && noise(latitude, longitude, hours / 6.0, 0x1ce) > 0.55)
                 ? PrecipitationType::Ice
                 : PrecipitationType::Snow;
@@ -747,7 +761,7 @@ HourSummary WeatherModel::hour(double latitude, double longitude, UnixTime hourS
         probability = std::max(0, (summary.sample.cloudCover - 40) / 4);
     summary.precipitationProbability = std::clamp(probability, 0, 100);
     double t = summary.sample.temperatureC;
-    int snowShare = t <= 0 ? 100 : (t <= 2 ? 50 : 0);
+    int snowShare = isPinnedRain(latitude, longitude, hourStart + 1800) ? 0 : t <= 0 ? 100 : (t <= 2 ? 50 : 0);
     if (snowy)
         snowShare = std::max(snowShare, 50);
     summary.snowProbability = summary.precipitationProbability * snowShare / 100;

@@ -67,7 +67,8 @@ struct PrecipitationCell {
 ///
 /// Pinned weather states (PinnedWeather) lie over that field where and while they rule: the
 /// precipitation, clouds, temperature, humidity, wind and visibility of every product follow
-/// them, so the products agree under a pin too. Without pins the field is untouched.
+/// them, so the products agree under a pin too (rain-soon changes the precipitation and clouds
+/// only). Without pins the field is untouched.
 class WeatherModel {
 public:
     explicit WeatherModel(std::uint64_t seed, std::shared_ptr<const PinnedWeather> pins = nullptr)
@@ -83,6 +84,10 @@ public:
     /// The radar reflectivity where a pin rules, from the synthetic value there (textured,
     /// before the wet threshold); the synthetic value elsewhere. The radar tiles draw with it.
     double pinnedReflectivity(double latitude, double longitude, UnixTime at, double synthetic) const;
+
+    /// Whether what falls here is rain whatever the temperature: where a rain-soon pin rules. Every
+    /// product that tells rain from snow asks this before it looks at the temperature.
+    bool isPinnedRain(double latitude, double longitude, UnixTime at) const;
 
     /// Radar reflectivity in dBZ (0 where dry), the quantity the radar tiles draw.
     double reflectivity(double latitude, double longitude, UnixTime at) const;

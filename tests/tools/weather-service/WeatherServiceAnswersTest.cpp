@@ -4,8 +4,10 @@
 #include "tools/weather-service/JsonWriter.h"
 #include "tools/weather-service/WeatherIcons.h"
 
+#include <chrono>
 #include <regex>
 #include <set>
+#include <sstream>
 
 using nlohmann::json;
 using veldrin::test::WeatherServiceTest;
@@ -41,6 +43,59 @@ void expectMeasurement(const json& m, const std::string& where)
 }
 
 const std::regex localDate(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d[+-]\d\d:\d\d)");
+
+// "Monday": the weekday of the calendar day of a local date text ("2014-11-20T07:00:00-05:00").
+std::string weekdayOfLocalDate(const std::string& date)
+{
+    using namespace std::chrono;
+    static const char* const names[] = { "Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday" };
+    year_month_day day { year(std::stoi(date.substr(0, 4))), month(static_cast<unsigned>(std::stoi(date.substr(5, 2)))),
+        std::chrono::day(static_cast<unsigned>(std::stoi(date.substr(8, 2)))) };
+    return names[weekday(sys_days(day)).c_encoding()];
+}
+
+// The calendar days (local "YYYY-MM-DD") a headline's text names: "... today" or "... Monday" one
+// day, "... through Wednesday" every day from the first of the answer to that one.
+std::vector<std::string> daysNamedBy(const std::string& text, const json& days)
+{
+    std::vector<std::string> dates;
+    for (const auto& day : days)
+        dates.push_back(day["Date"].get<std::string>().substr(0, 10));
+    std::istringstream words(text);
+    std::string word;
+    while (words >> word) {
+        if (!word.empty() && word.back() == ',')
+            word.pop_back();
+        std::optional<std::size_t> named;
+        if (word == "today")
+            named = 0;
+        for (std::size_t i = 0; i < days.size() && !named; ++i)
+            if (weekdayOfLocalDate(days[i]["Date"].get<std::string>()) == word)
+                named = i;
+        if (!named)
+            continue;
+        if (text.find(" through ") != std::string::npos)
+            return { dates.begin(), dates.begin() + static_cast<std::ptrdiff_t>(*named) + 1 };
+        return { dates[*named] };
+    }
+    ADD_FAILURE() << "the headline names no day: " << text;
+    return {};
+}
+
+// The days a reader takes for the headline's: those whose calendar day lies from the effective
+// date's to the end date's, both included.
+std::vector<std::string> daysWithinHeadline(const json& headline, const json& days)
+{
+    std::string from = headline["EffectiveDate"].get<std::string>().substr(0, 10);
+    std::string to = headline["EndDate"].get<std::string>().substr(0, 10);
+    std::vector<std::string> within;
+    for (const auto& day : days) {
+        std::string date = day["Date"].get<std::string>().substr(0, 10);
+        if (date >= from && date <= to)
+            within.push_back(date);
+    }
+    return within;
+}
 
 }
 
@@ -204,6 +259,38 @@ TEST_F(WeatherServiceTest, DailyForecastHasHeadlineDaysSunAndMoon)
     EXPECT_TRUE(rise.ends_with("-07:00")) << rise;
 }
 
+TEST_F(WeatherServiceTest, TheHeadlinesDatesSpanTheDaysItsTextNames)
+{
+    // Places and weeks enough for every kind of headline, and pinned states for the stormy ones.
+    std::set<std::string> kindsSeen;
+    auto check = [&](const std::string& where, const std::string& key) {
+        auto summary = getJSON("/forecasts/v1/daily/5day/" + key, { { "metric", "true" } });
+        const json& headline = summary["Headline"];
+        std::string text = headline["Text"].get<std::string>();
+        SCOPED_TRACE(where + ": " + text + " (" + headline["EffectiveDate"].get<std::string>() + " to "
+            + headline["EndDate"].get<std::string>() + ")");
+        EXPECT_EQ(daysWithinHeadline(headline, summary["DailyForecasts"]), daysNamedBy(text, summary["DailyForecasts"]));
+        EXPECT_LT(headline["EffectiveEpochDate"].get<long long>(), headline["EndEpochDate"].get<long long>());
+        std::string category = headline["Category"].get<std::string>();
+        kindsSeen.insert(text.find(" through ") != std::string::npos ? "through" : category);
+    };
+    for (const char* place : { "Boulder", "Miami", "Chicago", "Tromso", "Mumbai", "Sydney" }) {
+        std::string key = keyOf(place);
+        for (int day = 0; day < 365; day += 13) {
+            service = makeService(1, veldrin::test::serviceNow + day * 86400);
+            check(std::string(place) + ", day " + std::to_string(day), key);
+        }
+    }
+    service = makeService();
+    std::string boulder = keyOf("Boulder");
+    for (const char* state : { "thunderstorm", "snow", "heat" }) {
+        ASSERT_EQ(service->pinScenario(json { { "location", boulder }, { "state", state } }.dump()), std::nullopt);
+        check(std::string("pinned ") + state, boulder);
+    }
+    for (const char* kind : { "thunderstorm", "snow", "rain", "warmer", "cooler", "through" })
+        EXPECT_TRUE(kindsSeen.count(kind)) << "no headline of the kind " << kind;
+}
+
 TEST_F(WeatherServiceTest, SunAndMoonAreThoseOfThePlaceAndDate)
 {
     // Polar night in Tromsø in December: no sunrise, no sunset.
@@ -260,6 +347,39 @@ TEST_F(WeatherServiceTest, AlertsAndAlarmsAreListsOfTheParsedShape)
     }
     EXPECT_GE(alertsSeen, 1);
     EXPECT_GE(alarmsSeen, 1);
+}
+
+TEST_F(WeatherServiceTest, AnAlertsSummaryEndsOnThePlacesClockAndDay)
+{
+    // 2025-12-13 10:00 UTC: Saturday 03:00 in Boulder, 11:00 in Tromsø, 19:00 in Tokyo.
+    struct Case {
+        const char* place;
+        weather::UnixTime until;
+        const char* summary;
+    };
+    const Case cases[] = {
+        // Today in Boulder although tomorrow in UTC.
+        { "Boulder", 1765670400, "High Wind Warning in effect until 5:00 PM" },
+        { "Boulder", 1765654200, "High Wind Warning in effect until 12:30 PM" },
+        { "Boulder", 1765756800, "High Wind Warning in effect until 5:00 PM Sunday" },
+        { "Boulder", 1765697400, "High Wind Warning in effect until 12:30 AM Sunday" },
+        // A week on, the weekday alone would read as this Saturday.
+        { "Boulder", 1766275200, "High Wind Warning in effect until 5:00 PM Saturday, December 20" },
+        { "Tromso", 1765728000, "High Wind Warning in effect until 17:00 Sunday" },
+        { "Tokyo", 1765636200, "High Wind Warning in effect until 23:30" },
+        // Tomorrow in Tokyo although today in UTC.
+        { "Tokyo", 1765639800, "High Wind Warning in effect until 00:30 Sunday" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.place) + " until " + std::to_string(c.until));
+        std::string key = keyOf(c.place);
+        ASSERT_EQ(service->pinScenario(json { { "location", key }, { "state", "alert" }, { "alerts", { "Wind" } }, { "until", c.until } }.dump()),
+            std::nullopt);
+        auto alerts = getJSON("/alerts/v1/" + key, { { "details", "true" } });
+        ASSERT_EQ(alerts.size(), 1u) << alerts.dump();
+        EXPECT_EQ(alerts[0]["Area"][0]["Summary"], std::string(c.summary));
+        EXPECT_EQ(alerts[0]["Area"][0]["EpochEndTime"], c.until);
+    }
 }
 
 TEST_F(WeatherServiceTest, MinuteForecastOnlyWhereOffered)

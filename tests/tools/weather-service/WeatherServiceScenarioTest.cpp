@@ -337,6 +337,57 @@ TEST_F(WeatherServiceScenarioTest, APinRulesOnlyWithinItsWindowAndRainSoonOffers
     EXPECT_EQ(client->Get(minute)->status, 404);
 }
 
+TEST_F(WeatherServiceScenarioTest, RainSoonChangesThePrecipitationNotTheTemperatureCurve)
+{
+    // Cold places and hours, where rain needs the day lifted: the screens' December evening in
+    // Boulder, and the test time (03:00 in Boulder, 11:00 in Tromsø).
+    struct Case {
+        const char* name;
+        std::string key;
+        weather::UnixTime now;
+    };
+    const Case cases[] = {
+        { "Boulder, evening", boulder, 1418000000 },
+        { "Boulder, night", boulder, veldrin::test::serviceNow },
+        { "Tromso", tromso, veldrin::test::serviceNow },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        service->setNow(c.now);
+        ASSERT_EQ(client->Delete("/__control/scenario")->status, 200);
+        const std::string dailyPath = "/forecasts/v1/daily/5day/" + c.key + "?metric=true&" + auth();
+        const std::string hourlyPath = "/forecasts/v1/hourly/24hour/" + c.key + "?metric=true&" + auth();
+        json daily = fetch(dailyPath)["DailyForecasts"], hourly = fetch(hourlyPath);
+        ASSERT_EQ(pin({ { "location", c.key }, { "state", "rain-soon" }, { "minutes", 30 } }).first, 200);
+        json pinnedDaily = fetch(dailyPath)["DailyForecasts"], pinnedHourly = fetch(hourlyPath);
+
+        // Every day keeps its high and its low, as the landing card and the daily rows show them,
+        // within what the pin's clouds and rain make of them: overcast damps the day's cycle (by up to
+        // 3.3 °C under a summer sun) and falling rain cools the air by about a degree.
+        constexpr double cloudsAndRain = 4.5;
+        ASSERT_EQ(pinnedDaily.size(), daily.size());
+        for (std::size_t i = 0; i < pinnedDaily.size(); ++i) {
+            const json& range = pinnedDaily[i]["Temperature"];
+            SCOPED_TRACE(pinnedDaily[i]["Date"].get<std::string>() + ": " + range.dump() + ", without the pin " + daily[i]["Temperature"].dump());
+            for (const char* end : { "Maximum", "Minimum" })
+                EXPECT_NEAR(range[end]["Value"].get<double>(), daily[i]["Temperature"][end]["Value"].get<double>(), cloudsAndRain) << end;
+            EXPECT_GT(range["Maximum"]["Value"].get<double>(), range["Minimum"]["Value"].get<double>());
+        }
+        // Hour by hour likewise, and what falls is rain.
+        ASSERT_EQ(pinnedHourly.size(), hourly.size());
+        for (std::size_t i = 0; i < pinnedHourly.size(); ++i) {
+            const json& hour = pinnedHourly[i];
+            SCOPED_TRACE(hour["DateTime"].get<std::string>());
+            EXPECT_NEAR(hour["Temperature"]["Value"].get<double>(), hourly[i]["Temperature"]["Value"].get<double>(), cloudsAndRain);
+            if (hour["HasPrecipitation"].get<bool>()) {
+                EXPECT_GT(hour["Rain"]["Value"].get<double>(), 0.0);
+                EXPECT_EQ(hour["Snow"]["Value"].get<double>(), 0.0);
+                EXPECT_EQ(hour["SnowProbability"], 0);
+            }
+        }
+    }
+}
+
 TEST_F(WeatherServiceScenarioTest, BadScenariosAnswer400AndChangeNothing)
 {
     ASSERT_EQ(pin({ { "location", boulder }, { "state", "fog" } }).first, 200);
