@@ -1,0 +1,373 @@
+// The app as a user meets it: how soon its window shows its first frame, how much memory it holds
+// once started and how much CPU it takes while nothing moves, against the floor of a bare SDL +
+// cairo program that opens the same window (bench/startup/BareWindow.cpp).
+//
+// All runs share one Xvfb server and one weather-service stand-in. Each round runs the bare
+// program, the app with 1 saved location and the app with 10, one after the other (the first
+// round warms the caches and is not counted). A small X client watches each run: the first frame
+// is drawn when the window shows at least four colours (polled by image grab from the moment the
+// program was started); at 5 s it reads the process's resident memory and CPU time from /proc,
+// and again after the idle seconds, with nothing touched meanwhile. The closing table gives the
+// medians and the goals.
+//
+//   StartupBench [--rounds N] [--idle-seconds S] [--homes DIR]
+// --homes keeps the app's two containers in DIR, to look at what was measured.
+// Needs Xvfb (Debian's xvfb); built with the benchmarks (-DVELDRIN_BENCH=ON).
+
+#include "Locations/NBUserLocation.h"
+#include "Locations/NBUserLocationsDAO.h"
+#include "NBKit/Cache/NBSharedCache.h"
+#include "NBKit/Model/NBLocationParser.h"
+#include "NBKit/Services/NBServiceSettings.h"
+#include "Platform/Foundation/Container.h"
+#include "Platform/Foundation/RunLoop.h"
+#include "Platform/Foundation/WorkerThread.h"
+#include "Platform/Storage/ObjectCache.h"
+#include "bench/MedianTable.h"
+
+#include <httplib.h>
+#include <nlohmann/json.hpp>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+// Last: Xlib's macros (Status, Success, None ...) would break the headers above.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+extern char** environ;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using namespace std::chrono_literals;
+
+/// A child process, killed and reaped when it goes.
+class Child {
+public:
+    Child(const std::vector<std::string>& arguments, const std::vector<std::string>& extraEnvironment, bool quiet, int stdoutFd = -1)
+    {
+        std::vector<std::string> environment;
+        for (char** entry = environ; *entry; ++entry)
+            environment.emplace_back(*entry);
+        environment.insert(environment.end(), extraEnvironment.begin(), extraEnvironment.end());
+        std::vector<char*> argv, envp;
+        for (auto& argument : arguments)
+            argv.push_back(const_cast<char*>(argument.c_str()));
+        argv.push_back(nullptr);
+        for (auto& entry : environment)
+            envp.push_back(const_cast<char*>(entry.c_str()));
+        envp.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        if (stdoutFd >= 0)
+            posix_spawn_file_actions_adddup2(&actions, stdoutFd, STDOUT_FILENO);
+        else if (quiet)
+            posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+        if (quiet)
+            posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+        started = Clock::now();
+        if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0)
+            pid = -1;
+        posix_spawn_file_actions_destroy(&actions);
+    }
+    ~Child()
+    {
+        if (pid <= 0)
+            return;
+        ::kill(pid, SIGTERM);
+        for (int i = 0; i < 200; ++i) {
+            if (::waitpid(pid, nullptr, WNOHANG) == pid)
+                return;
+            std::this_thread::sleep_for(10ms);
+        }
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, nullptr, 0);
+    }
+    Child(const Child&) = delete;
+    Child& operator=(const Child&) = delete;
+
+    pid_t pid { -1 };
+    Clock::time_point started;
+};
+
+/// Resident memory in MiB and CPU seconds (user + system) of a running process.
+struct Usage {
+    double residentMiB { 0 };
+    double cpuSeconds { 0 };
+};
+
+Usage usageOf(pid_t pid)
+{
+    Usage usage;
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.starts_with("VmRSS:"))
+            usage.residentMiB = std::atof(line.c_str() + 6) / 1024;
+    }
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), {});
+    // The command name may hold spaces: the fields start after its closing parenthesis.
+    auto close = text.rfind(')');
+    if (close != std::string::npos) {
+        std::istringstream fields(text.substr(close + 2));
+        std::vector<std::string> field((std::istream_iterator<std::string>(fields)), {});
+        // utime and stime are the 14th and 15th fields; the 3rd is the first after the name.
+        if (field.size() > 12)
+            usage.cpuSeconds = (std::atof(field[11].c_str()) + std::atof(field[12].c_str())) / double(::sysconf(_SC_CLK_TCK));
+    }
+    return usage;
+}
+
+/// The X client that watches for a window's first drawn frame.
+class FrameWatcher {
+public:
+    explicit FrameWatcher(const std::string& display)
+        : m_display(XOpenDisplay(display.c_str()))
+    {
+    }
+    ~FrameWatcher()
+    {
+        if (m_display)
+            XCloseDisplay(m_display);
+    }
+    explicit operator bool() const { return m_display != nullptr; }
+
+    /// Seconds from `started` until a viewable window titled `title` shows four colours or more;
+    /// none when that doesn't happen within `timeout`.
+    std::optional<double> firstFrame(const std::string& title, Clock::time_point started, std::chrono::seconds timeout)
+    {
+        while (Clock::now() - started < timeout) {
+            if (auto window = find(DefaultRootWindow(m_display), title); window && colours(*window) >= 4)
+                return std::chrono::duration<double>(Clock::now() - started).count();
+            std::this_thread::sleep_for(2ms);
+        }
+        return std::nullopt;
+    }
+
+private:
+    std::optional<Window> find(Window parent, const std::string& title)
+    {
+        Window root = 0, ignored = 0;
+        Window* children = nullptr;
+        unsigned count = 0;
+        if (!XQueryTree(m_display, parent, &root, &ignored, &children, &count))
+            return std::nullopt;
+        std::optional<Window> found;
+        for (unsigned i = 0; i < count && !found; ++i) {
+            char* name = nullptr;
+            XWindowAttributes attributes;
+            if (XFetchName(m_display, children[i], &name) && name) {
+                if (title == name && XGetWindowAttributes(m_display, children[i], &attributes) && attributes.map_state == IsViewable)
+                    found = children[i];
+                XFree(name);
+            }
+            if (!found)
+                found = find(children[i], title);
+        }
+        if (children)
+            XFree(children);
+        return found;
+    }
+
+    int colours(Window window)
+    {
+        XWindowAttributes attributes;
+        if (!XGetWindowAttributes(m_display, window, &attributes))
+            return 0;
+        XImage* image = XGetImage(m_display, window, 0, 0, unsigned(attributes.width), unsigned(attributes.height), AllPlanes, ZPixmap);
+        if (!image)
+            return 0;
+        std::set<unsigned long> seen;
+        for (int y = 0; y < attributes.height && seen.size() < 4; y += 3) {
+            for (int x = 0; x < attributes.width && seen.size() < 4; x += 3)
+                seen.insert(XGetPixel(image, x, y));
+        }
+        XDestroyImage(image);
+        return int(seen.size());
+    }
+
+    Display* m_display;
+};
+
+struct Run {
+    std::optional<double> firstFrame;
+    Usage atFive;
+    double idleCPU { 0 };
+};
+
+/// Saves the first `count` of these cities, as the stand-in's city search finds them, into the
+/// app's container at `home`.
+bool makeHome(const std::filesystem::path& home, const std::string& serviceURL, int count)
+{
+    static const char* cities[] = { "Boulder", "Denver", "Seattle", "Chicago", "Boston", "Miami", "Phoenix", "Atlanta", "Dallas", "Portland" };
+    std::filesystem::remove_all(home);
+    plat::Container::setCurrent(home, "veldrin");
+    auto cache = plat::ObjectCache::create("NBSharedCacheName", plat::Container::current().documents() / "NBSharedCacheDirectory");
+    nb_setSharedCache(cache);
+    bool saved = true;
+    {
+        NBUserLocationsDAO store;
+        httplib::Client client(serviceURL);
+        for (int i = 0; i < count; ++i) {
+            httplib::Params query { { "q", cities[i] }, { "apikey", NBServiceSettings::DefaultAPIKey } };
+            auto answer = client.Get("/locations/v1/cities/search", query, httplib::Headers {});
+            auto found = answer && answer->status == 200 ? nlohmann::json::parse(answer->body, nullptr, false) : nlohmann::json();
+            if (!found.is_array() || found.empty()) {
+                std::cerr << "the stand-in found no " << cities[i] << "\n";
+                saved = false;
+                break;
+            }
+            NBUserLocation location;
+            location.setLocation(NBLocationParser().parseRecord(&found[0]));
+            if (auto id = location.identifier())
+                store.create(location, *id);
+        }
+    }
+    cache->flush();
+    nb_setSharedCache(nullptr);
+    return saved;
+}
+
+/// Starts Xvfb on a display it picks itself; answers the display's name.
+std::optional<std::string> startXvfb(std::optional<Child>& server)
+{
+    int fds[2];
+    if (::pipe(fds) != 0)
+        return std::nullopt;
+    server.emplace(std::vector<std::string> { "/usr/bin/Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1280x1280x24", "-nolisten", "tcp" },
+        std::vector<std::string> {}, true);
+    ::close(fds[1]);
+    std::string number;
+    char c;
+    while (::read(fds[0], &c, 1) == 1 && c != '\n')
+        number += c;
+    ::close(fds[0]);
+    if (number.empty())
+        return std::nullopt;
+    return ":" + number;
+}
+
+}
+
+int main(int argc, char** argv)
+{
+    plat::RunLoop::main();
+    int rounds = 5;
+    int idleSeconds = 30;
+    std::optional<std::filesystem::path> keptHomes;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        std::string option = argv[i];
+        if (option == "--rounds")
+            rounds = std::max(1, std::atoi(argv[i + 1]));
+        else if (option == "--idle-seconds")
+            idleSeconds = std::max(1, std::atoi(argv[i + 1]));
+        else if (option == "--homes")
+            keptHomes = argv[i + 1];
+    }
+
+    std::optional<Child> xvfb;
+    auto display = startXvfb(xvfb);
+    if (!display) {
+        std::cerr << "StartupBench: Xvfb did not start (apt install xvfb)\n";
+        return 2;
+    }
+    int urlPipe[2];
+    if (::pipe(urlPipe) != 0)
+        return 2;
+    Child service({ VELDRIN_WEATHER_SERVICE_EXE, "--port", "0", "--seed", "1" }, {}, false, urlPipe[1]);
+    ::close(urlPipe[1]);
+    std::string url;
+    char c;
+    while (::read(urlPipe[0], &c, 1) == 1 && c != '\n')
+        url += c;
+    ::close(urlPipe[0]);
+
+    auto scratch = keptHomes.value_or(std::filesystem::temp_directory_path() / ("veldrin-startup-bench-" + std::to_string(::getpid())));
+    struct Program {
+        std::string name;
+        std::string title;
+        std::vector<std::string> arguments;
+        std::vector<Run> runs;
+    };
+    std::vector<Program> programs;
+    programs.push_back({ "bare SDL + cairo", "bare", { VELDRIN_BARE_WINDOW_EXE }, {} });
+    for (int count : { 1, 10 }) {
+        auto home = scratch / ("home-" + std::to_string(count));
+        if (!makeHome(home, url, count))
+            return 2;
+        programs.push_back({ "veldrin, " + std::to_string(count) + (count == 1 ? " location" : " locations"), "Veldrin",
+            { VELDRIN_APP_EXE, "--home", home.string(), "--service", url, "--tiles", url, "--window" }, {} });
+    }
+
+    FrameWatcher watcher(*display);
+    if (!watcher) {
+        std::cerr << "StartupBench: cannot open the display " << *display << "\n";
+        return 2;
+    }
+    for (int round = 0; round <= rounds; ++round) {
+        for (auto& program : programs) {
+            Child child(program.arguments, { "DISPLAY=" + *display }, true);
+            Run run;
+            run.firstFrame = watcher.firstFrame(program.title, child.started, 30s);
+            std::this_thread::sleep_until(child.started + 5s);
+            run.atFive = usageOf(child.pid);
+            std::this_thread::sleep_until(child.started + 5s + std::chrono::seconds(idleSeconds));
+            run.idleCPU = usageOf(child.pid).cpuSeconds - run.atFive.cpuSeconds;
+            std::cerr << (round == 0 ? "warm-up " : "round " + std::to_string(round) + " ") << program.name << ": first frame "
+                      << (run.firstFrame ? std::to_string(int(*run.firstFrame * 1000)) + " ms" : "never") << ", "
+                      << int(run.atFive.residentMiB) << " MiB\n";
+            if (round > 0)
+                program.runs.push_back(run);
+        }
+    }
+    if (!keptHomes) {
+        std::error_code ignored;
+        std::filesystem::remove_all(scratch, ignored);
+    }
+
+    auto medianOf = [](const std::vector<Run>& runs, auto pick) {
+        std::vector<double> values;
+        for (auto& run : runs)
+            values.push_back(pick(run));
+        return bench::median(values);
+    };
+    auto frameOf = [](const Run& run) { return run.firstFrame.value_or(30.0); };
+    std::printf("\n%-26s %14s %12s %14s %16s\n", "program (median of runs)", "first frame", "RSS at 5 s", "CPU first 5 s",
+        "CPU next " "idle s");
+    for (auto& program : programs) {
+        std::printf("%-26s %11.0f ms %8.1f MiB %12.2f s %14.2f s\n", program.name.c_str(), medianOf(program.runs, frameOf) * 1000,
+            medianOf(program.runs, [](const Run& run) { return run.atFive.residentMiB; }),
+            medianOf(program.runs, [](const Run& run) { return run.atFive.cpuSeconds; }),
+            medianOf(program.runs, [](const Run& run) { return run.idleCPU; }));
+    }
+    double bare = medianOf(programs[0].runs, frameOf);
+    double one = medianOf(programs[1].runs, frameOf);
+    double ten = medianOf(programs[2].runs, frameOf);
+    double residentTen = medianOf(programs[2].runs, [](const Run& run) { return run.atFive.residentMiB; });
+    double idleTen = medianOf(programs[2].runs, [](const Run& run) { return run.idleCPU; }) * 30.0 / idleSeconds;
+    auto verdict = [](bool met) { return met ? "met" : "NOT MET"; };
+    std::printf("\nGoals (%d rounds after a warm-up, idle over %d s):\n", rounds, idleSeconds);
+    std::printf("  first frame within 1.5x the bare program's: 1 location %.2fx, 10 locations %.2fx  %s\n", one / bare, ten / bare,
+        verdict(one <= 1.5 * bare && ten <= 1.5 * bare));
+    std::printf("  RSS at 5 s with 10 locations under 60 MiB: %.1f MiB  %s\n", residentTen, verdict(residentTen <= 60));
+    std::printf("  CPU over 30 idle seconds, 10 locations, under 0.3 s: %.2f s  %s\n", idleTen, verdict(idleTen <= 0.3));
+    plat::WorkerThread::stopAll();
+    return 0;
+}
