@@ -239,6 +239,10 @@ bool makeHome(const std::filesystem::path& home, const std::string& serviceURL, 
             if (auto id = location.identifier())
                 store.create(location, *id);
         }
+        if (saved && store.findAllUserLocations().size() != std::size_t(count)) {
+            std::cerr << "saved " << store.findAllUserLocations().size() << " of " << count << " locations\n";
+            saved = false;
+        }
     }
     cache->flush();
     nb_setSharedCache(nullptr);
@@ -304,16 +308,20 @@ int main(int argc, char** argv)
         std::string name;
         std::string title;
         std::vector<std::string> arguments;
+        std::vector<std::string> environment;
         std::vector<Run> runs;
     };
     std::vector<Program> programs;
-    programs.push_back({ "bare SDL + cairo", "bare", { VELDRIN_BARE_WINDOW_EXE }, {} });
+    programs.push_back({ "bare SDL + cairo", "bare", { VELDRIN_BARE_WINDOW_EXE }, {}, {} });
     for (int count : { 1, 10 }) {
         auto home = scratch / ("home-" + std::to_string(count));
         if (!makeHome(home, url, count))
             return 2;
+        // The cloud store is the machine's, shared by every app: each home gets its own, so the
+        // saved locations are not merged with another run's.
         programs.push_back({ "veldrin, " + std::to_string(count) + (count == 1 ? " location" : " locations"), "Veldrin",
-            { VELDRIN_APP_EXE, "--home", home.string(), "--service", url, "--tiles", url, "--window" }, {} });
+            { VELDRIN_APP_EXE, "--home", home.string(), "--service", url, "--tiles", url, "--window" },
+            { "VELDRIN_CLOUD_DIR=" + (home / "cloud").string() }, {} });
     }
 
     FrameWatcher watcher(*display);
@@ -323,7 +331,9 @@ int main(int argc, char** argv)
     }
     for (int round = 0; round <= rounds; ++round) {
         for (auto& program : programs) {
-            Child child(program.arguments, { "DISPLAY=" + *display }, true);
+            auto environment = program.environment;
+            environment.push_back("DISPLAY=" + *display);
+            Child child(program.arguments, environment, true);
             Run run;
             run.firstFrame = watcher.firstFrame(program.title, child.started, 30s);
             std::this_thread::sleep_until(child.started + 5s);

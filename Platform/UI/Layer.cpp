@@ -28,6 +28,7 @@ std::atomic<std::uint64_t> s_versionCounter { 0 };
 std::atomic<std::uint64_t> s_treeGeneration { 0 };
 std::uint64_t s_nextSerial { 1 };
 Layer::Snapshotter s_snapshotter { nullptr };
+std::function<void()> s_onTreeChange;
 
 // The layers that hold animations, so that a frame asks only them whether anything animates
 // instead of walking every tree. Main thread only, like the layers' animations.
@@ -113,10 +114,22 @@ std::shared_ptr<Layer> Layer::makeCopy() const { return std::shared_ptr<Layer>(n
 void Layer::invalidateContent()
 {
     m_contentVersion = ++s_versionCounter;
-    ++s_treeGeneration;
+    treeChanged();
 }
 
-void Layer::invalidateComposition() { ++s_treeGeneration; }
+void Layer::invalidateComposition() { treeChanged(); }
+
+void Layer::treeChanged()
+{
+    ++s_treeGeneration;
+    if (s_onTreeChange) {
+        auto onChange = std::move(s_onTreeChange);
+        s_onTreeChange = nullptr;
+        onChange();
+    }
+}
+
+void Layer::watchForChange(std::function<void()> onChange) { s_onTreeChange = std::move(onChange); }
 
 std::uint64_t Layer::treeGeneration() { return s_treeGeneration.load(); }
 

@@ -190,6 +190,10 @@ public:
     std::uint64_t contentVersion() const { return m_contentVersion; }
     /// Changes whenever anything drawn anywhere changes (for "nothing changed" frames).
     static std::uint64_t treeGeneration();
+    /// Runs `onChange` once, at the next change of anything drawn anywhere (inside the setter
+    /// that made it: keep it short, e.g. schedule a frame). A window that draws frames only when
+    /// something changed watches this instead of asking at every refresh. Main thread only.
+    static void watchForChange(std::function<void()> onChange);
     /// Draws this layer's own content (not sublayers, not the border) in its bounds' coordinates:
     /// background, contents image, the delegate's drawing. Subclasses add their shape, gradient or
     /// text after calling the base.
@@ -221,6 +225,7 @@ protected:
     void invalidateContent();
     /// Marks the composition changed (geometry, opacity...).
     static void invalidateComposition();
+    static void treeChanged();
     /// Store-and-notify for an animatable property: runs the action for `key` when it changed.
     template<typename T>
     void change(std::string_view key, T& field, const T& value, bool content);

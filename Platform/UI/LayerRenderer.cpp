@@ -366,6 +366,7 @@ std::shared_ptr<const Image> LayerRenderer::render(const std::vector<const Layer
 {
     m_stats = {};
     bool animating = std::any_of(roots.begin(), roots.end(), [](auto* root) { return root->hasRunningAnimationsInTree(); });
+    m_stats.animating = animating;
     if (m_lastFrame && m_lastGeneration == Layer::treeGeneration() && roots == m_lastRoots && !animating) {
         m_stats.reusedFrame = true;
         return m_lastFrame;

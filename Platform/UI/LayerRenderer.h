@@ -44,6 +44,8 @@ public:
         /// they keep no bitmap, as the fill costs less than composing one.
         int backgroundsFilled { 0 };
         bool reusedFrame { false };
+        /// Something in the trees animates: the next frame will differ without any change.
+        bool animating { false };
     };
     const Stats& lastStats() const { return m_stats; }
 

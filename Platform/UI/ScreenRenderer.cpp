@@ -26,6 +26,8 @@ std::shared_ptr<const Image> ScreenRenderer::render()
     return m_renderer->render(roots);
 }
 
+bool ScreenRenderer::wasAnimating() const { return m_renderer && m_renderer->lastStats().animating; }
+
 bool ScreenRenderer::writePNG(const std::filesystem::path& file, Error* error)
 {
     auto frame = render();

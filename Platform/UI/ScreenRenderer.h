@@ -19,6 +19,8 @@ public:
     ~ScreenRenderer();
 
     std::shared_ptr<const Image> render();
+    /// Whether the last frame rendered had animations running: the next will differ by itself.
+    bool wasAnimating() const;
     /// Renders and writes a PNG (atomically); false with `error` filled on failure.
     bool writePNG(const std::filesystem::path& file, Error* error = nullptr);
 

@@ -8,21 +8,31 @@
 
 #include "Platform/UI/Presenter.h"
 
+#include "Platform/Foundation/Clock.h"
 #include "Platform/Foundation/RunLoop.h"
-#include "Platform/Foundation/Timer.h"
 #include "Platform/Graphics/CairoBridge.h"
 #include "Platform/UI/Application.h"
+#include "Platform/UI/Layer.h"
 #include "Platform/UI/Screen.h"
 #include "Platform/UI/ScreenRenderer.h"
 #include "Platform/UI/Window.h"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
 #include <cairo.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
+#include <functional>
+#include <mutex>
 #include <optional>
+#include <poll.h>
+#include <thread>
+#include <unistd.h>
 #include <utility>
 
 namespace plat {
@@ -142,6 +152,91 @@ SDL_Rect drawIntoSurface(const FramePixels& frame, const SDL_Rect& rect, SDL_Sur
     return out;
 }
 
+/// Wakes the main loop when the X server has something for the window, so the loop can sleep
+/// instead of polling for input. The thread only watches the connection's socket for data; SDL
+/// reads it on the main thread. After each wake it waits to be armed again, once the main thread
+/// has taken in everything that arrived.
+class InputWatcher {
+public:
+    /// None when the window's display has no socket to watch (not X11): then input is polled.
+    static std::unique_ptr<InputWatcher> forWindow(SDL_Window* window, std::function<void()> onInput)
+    {
+        SDL_SysWMinfo info;
+        SDL_VERSION(&info.version);
+        if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11)
+            return nullptr;
+        int stop[2];
+        if (::pipe2(stop, O_CLOEXEC) != 0)
+            return nullptr;
+        return std::unique_ptr<InputWatcher>(new InputWatcher(ConnectionNumber(info.info.x11.display), stop, std::move(onInput)));
+    }
+
+    ~InputWatcher()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_stopping = true;
+        }
+        m_changed.notify_all();
+        [[maybe_unused]] auto written = ::write(m_stop[1], "x", 1);
+        m_thread.join();
+        ::close(m_stop[0]);
+        ::close(m_stop[1]);
+    }
+
+    /// Main thread: everything that arrived was taken in; watch for more.
+    void arm()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_armed = true;
+        }
+        m_changed.notify_all();
+    }
+
+private:
+    InputWatcher(int connection, int stop[2], std::function<void()> onInput)
+        : m_connection(connection)
+        , m_stop { stop[0], stop[1] }
+        , m_onInput(std::move(onInput))
+        , m_thread([this] { run(); })
+    {
+    }
+
+    void run()
+    {
+        for (;;) {
+            {
+                std::unique_lock lock(m_mutex);
+                m_changed.wait(lock, [this] { return m_armed || m_stopping; });
+                if (m_stopping)
+                    return;
+            }
+            pollfd watched[2] = { { .fd = m_connection, .events = POLLIN }, { .fd = m_stop[0], .events = POLLIN } };
+            if (::poll(watched, 2, -1) < 0 && errno != EINTR)
+                return;
+            if (watched[1].revents)
+                return;
+            if (watched[0].revents) {
+                {
+                    std::lock_guard lock(m_mutex);
+                    m_armed = false;
+                }
+                m_onInput();
+            }
+        }
+    }
+
+    int m_connection;
+    int m_stop[2];
+    std::function<void()> m_onInput;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    bool m_armed { false };
+    bool m_stopping { false };
+    std::thread m_thread;
+};
+
 }
 
 bool Presenter::runWindowed(const Options&, bool&)
@@ -161,19 +256,42 @@ bool Presenter::runWindowed(const Options&, bool&)
         return false;
     }
 
-    ScreenRenderer screenRenderer;
-    // The frame on the window now; the next one is compared with it to find what changed.
-    std::shared_ptr<const Image> shown;
-    bool redrawAll = true;
-    bool mouseDown = false;
+    // A frame is drawn when something asks for one: input, a change to anything drawn, or an
+    // animation that ran in the last frame; in between the loop sleeps. The state is shared with
+    // the blocks that ask, which may still sit in the loop's queue when the window has gone.
+    struct State {
+        ScreenRenderer screenRenderer;
+        // The frame on the window now; the next one is compared with it to find what changed.
+        std::shared_ptr<const Image> shown;
+        bool redrawAll { true };
+        bool mouseDown { false };
+        bool frameScheduled { false };
+        TimeInterval lastFrame { -1 };
+        std::unique_ptr<InputWatcher> watcher;
+        std::function<void()> drawFrame;
+    };
+    auto state = std::make_shared<State>();
+    std::weak_ptr<State> weakState = state;
     auto& loop = RunLoop::main();
-    auto toPoints = [&](int x, int y) {
+    constexpr TimeInterval FrameInterval = 1.0 / 60;
+    // At most one frame a refresh interval, however many ask.
+    auto scheduleFrame = [weakState, &loop] {
+        auto state = weakState.lock();
+        if (!state || state->frameScheduled)
+            return;
+        state->frameScheduled = true;
+        TimeInterval wait = std::max(0.0, state->lastFrame + FrameInterval - loop.clock().mediaTime());
+        loop.scheduleAfter(wait, [weakState] {
+            if (auto state = weakState.lock())
+                state->drawFrame();
+        });
+    };
+    auto toPoints = [window, screen](int x, int y) {
         int w = 1, h = 1;
         SDL_GetWindowSize(window, &w, &h);
         return Point { x * screen.width() / w, y * screen.height() / h };
     };
-
-    auto frame = Timer::createRepeating(1.0 / 60, [&] {
+    auto handleInput = [&loop, toPoints](State& state) {
         SDL_Event event;
         while (SDL_PollEvent(&event)) {
             auto key = Window::keyWindow();
@@ -184,21 +302,21 @@ bool Presenter::runWindowed(const Options&, bool&)
             case SDL_WINDOWEVENT:
                 // A new or uncovered surface holds nothing of ours.
                 if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || event.window.event == SDL_WINDOWEVENT_EXPOSED)
-                    redrawAll = true;
+                    state.redrawAll = true;
                 break;
             case SDL_MOUSEBUTTONDOWN:
                 if (key && event.button.button == SDL_BUTTON_LEFT) {
-                    mouseDown = true;
+                    state.mouseDown = true;
                     key->touchDown(toPoints(event.button.x, event.button.y));
                 }
                 break;
             case SDL_MOUSEMOTION:
-                if (key && mouseDown)
+                if (key && state.mouseDown)
                     key->touchMove(toPoints(event.motion.x, event.motion.y));
                 break;
             case SDL_MOUSEBUTTONUP:
-                if (key && mouseDown && event.button.button == SDL_BUTTON_LEFT) {
-                    mouseDown = false;
+                if (key && state.mouseDown && event.button.button == SDL_BUTTON_LEFT) {
+                    state.mouseDown = false;
                     key->touchUp(toPoints(event.button.x, event.button.y));
                 }
                 break;
@@ -216,27 +334,55 @@ bool Presenter::runWindowed(const Options&, bool&)
                 break;
             }
         }
-        auto image = screenRenderer.render();
-        if (!image || (image == shown && !redrawAll))
+    };
+    auto present = [window](State& state) {
+        auto image = state.screenRenderer.render();
+        if (!image || (image == state.shown && !state.redrawAll))
             return;
         SDL_Surface* surface = SDL_GetWindowSurface(window);
         if (!surface)
             return;
         // The frame on the window is kept until it was compared with the new one.
-        auto previous = std::exchange(shown, image);
+        auto previous = std::exchange(state.shown, image);
         FramePixels now(*image);
         std::optional<FramePixels> before;
-        if (previous && !redrawAll)
+        if (previous && !state.redrawAll)
             before.emplace(*previous);
-        redrawAll = false;
-        auto changed = changedRect(now, before ? &*before : nullptr);
-        if (!changed)
+        state.redrawAll = false;
+        if (auto changed = changedRect(now, before ? &*before : nullptr)) {
+            SDL_Rect updated = drawIntoSurface(now, *changed, *surface);
+            SDL_UpdateWindowSurfaceRects(window, &updated, 1);
+        }
+    };
+    state->drawFrame = [weakState, &loop, scheduleFrame, handleInput, present] {
+        auto state = weakState.lock();
+        if (!state)
             return;
-        SDL_Rect updated = drawIntoSurface(now, *changed, *surface);
-        SDL_UpdateWindowSurfaceRects(window, &updated, 1);
+        state->frameScheduled = false;
+        state->lastFrame = loop.clock().mediaTime();
+        handleInput(*state);
+        // Watched from before the frame: a change made while drawing asks for the next one.
+        Layer::watchForChange(scheduleFrame);
+        present(*state);
+        // Talking to the display may have brought in input meanwhile.
+        SDL_PumpEvents();
+        bool inputWaits = SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+        if (inputWaits || state->screenRenderer.wasAnimating() || state->redrawAll || !state->watcher)
+            scheduleFrame();
+        if (state->watcher)
+            state->watcher->arm();
+    };
+    state->watcher = InputWatcher::forWindow(window, [weakState, &loop, scheduleFrame] {
+        // On the watcher's thread: the frame is drawn on the main thread.
+        loop.post([weakState, scheduleFrame] {
+            if (weakState.lock())
+                scheduleFrame();
+        });
     });
+    scheduleFrame();
     loop.run();
-    frame->invalidate();
+    Layer::watchForChange(nullptr);
+    state.reset();
     SDL_DestroyWindow(window);
     SDL_Quit();
     return true;
