@@ -158,7 +158,7 @@ void NBLocationManagementController::jumpTo(const Page& page)
 
 // MARK: - Normalisation
 
-void NBLocationManagementController::normalizeViewControllersAroundViewController(const Page& page)
+void NBLocationManagementController::normalizeViewControllersAroundViewController(Page page)
 {
     if (!m_stripViewController || !page)
         return;

@@ -115,6 +115,18 @@ TEST_F(NBLocationManagementControllerTest, NormalisationRebindsJumpsAndReportsIn
     EXPECT_EQ(page(1)->view()->frame().x() - offsetX(), 0);
 }
 
+// Moving pages replaces the strip's list of pages; a caller that hands over the page as an
+// element of that list must not find it gone half way through.
+TEST_F(NBLocationManagementControllerTest, NormalisingAroundAnElementOfTheStripsOwnListIsSafe)
+{
+    show(5);
+    // The last page shows City 2, inside the list: it moves to the middle, the first page to the end.
+    pager->normalizeViewControllersAroundViewController(strip->viewControllersInStrip().back());
+    EXPECT_EQ(shown(), (Log { "City 1", "City 2", "City 3" }));
+    EXPECT_EQ(inView(), "City 2");
+    EXPECT_EQ(active(), "City 2");
+}
+
 // Half way between two pages both titles and both nodes are at one half; the incoming one grows
 // as the drag continues, whichever way it goes.
 TEST_F(NBLocationManagementControllerTest, CrossFadesTitlesAndNodesWhileDragging)
