@@ -64,6 +64,10 @@ void NBMainScreenLocationBarDelegate::positionViewControllersAnimated(bool anima
     auto apply = [listView, stripView, screenView, listFrame, stripFrame] {
         listView->setFrame(listFrame);
         stripView->setFrame(stripFrame);
+        // The screen places the alert banner below the list: moving the list alone does not ask
+        // the screen to lay out again, so ask here, within the animation, and the banner moves
+        // along with the list and the pages.
+        screenView->setNeedsLayout();
         screenView->layoutIfNeeded();
     };
     if (animated)
