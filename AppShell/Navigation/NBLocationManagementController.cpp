@@ -153,12 +153,15 @@ void NBLocationManagementController::jumpTo(const Page& page)
     auto delegate = strip.delegate();
     strip.setDelegate({});
     scrollView->scrollRectToVisible(page->view()->frame(), false);
+    // When the offset already shows the page's new place no scroll happens, and the pages the
+    // strip presents would still be the ones that sat there before the pages moved.
+    strip.manageViewControllersInStrip();
     strip.setDelegate(delegate);
 }
 
 // MARK: - Normalisation
 
-void NBLocationManagementController::normalizeViewControllersAroundViewController(const Page& page)
+void NBLocationManagementController::normalizeViewControllersAroundViewController(Page page)
 {
     if (!m_stripViewController || !page)
         return;

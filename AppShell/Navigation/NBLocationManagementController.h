@@ -104,8 +104,9 @@ public:
     void checkNumberOfViewControllers();
     /// Moves `page` to the middle (or an end), rebinds the other pages to its neighbours, jumps the
     /// offset so that it shows, and makes its location the active one. A page not in the strip,
-    /// or without a location, is ignored.
-    void normalizeViewControllersAroundViewController(const Page& page);
+    /// or without a location, is ignored. The page is taken by value: moving pages replaces the
+    /// strip's list, so a reference into it would not outlive the first move.
+    void normalizeViewControllersAroundViewController(Page page);
     /// Whether the page in view already sits where normalisation would put it.
     bool isNormalizedAfterScroll() const;
 

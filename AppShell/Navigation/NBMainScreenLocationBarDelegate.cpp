@@ -64,12 +64,30 @@ void NBMainScreenLocationBarDelegate::positionViewControllersAnimated(bool anima
     auto apply = [listView, stripView, screenView, listFrame, stripFrame] {
         listView->setFrame(listFrame);
         stripView->setFrame(stripFrame);
+        // The screen places the alert banner below the list: moving the list alone does not ask
+        // the screen to lay out again, so ask here, within the animation, and the banner moves
+        // along with the list and the pages.
+        screenView->setNeedsLayout();
         screenView->layoutIfNeeded();
     };
     if (animated)
         plat::View::animate(ListAnimationDuration, apply);
     else
         apply();
+}
+
+std::shared_ptr<NBPresentableViewController> NBMainScreenLocationBarDelegate::presentLocationSearch()
+{
+    if (!m_locationSearchMaker || !m_presentationController)
+        return nullptr;
+    bool hasLocations = m_userLocationsController && !m_userLocationsController->userLocations().empty();
+    auto search = m_locationSearchMaker(hasLocations);
+    if (!search)
+        return nullptr;
+    // Stopping the scene's animations means something only under a search that lets it show.
+    bool translucent = search->isOpaque() == false;
+    m_presentationController->overlayViewController(search, SearchPresentationType, translucent ? SearchOptions : OpaqueSearchOptions);
+    return search;
 }
 
 void NBMainScreenLocationBarDelegate::menuButtonTapped(NBLocationBarViewController&, plat::Button&)
@@ -97,18 +115,9 @@ void NBMainScreenLocationBarDelegate::plusButtonTapped(NBLocationBarViewControll
         if (m_presentationController)
             m_presentationController->dismissViewController();
         break;
-    case NBLocationBarRightButtonType::Add: {
-        if (!m_locationSearchMaker || !m_presentationController)
-            break;
-        bool hasLocations = m_userLocationsController && !m_userLocationsController->userLocations().empty();
-        auto search = m_locationSearchMaker(hasLocations);
-        if (!search)
-            break;
-        // Stopping the scene's animations means something only under a search that lets it show.
-        bool translucent = search->isOpaque() == false;
-        m_presentationController->overlayViewController(search, SearchPresentationType, translucent ? SearchOptions : OpaqueSearchOptions);
+    case NBLocationBarRightButtonType::Add:
+        presentLocationSearch();
         break;
-    }
     default:
         break;
     }

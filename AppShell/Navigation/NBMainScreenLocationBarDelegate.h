@@ -69,6 +69,10 @@ public:
     bool isShowingRefreshAnimation() const { return m_refreshAnimationQuery && m_refreshAnimationQuery(); }
     /// Scrolls the list to the active location without animation.
     void centerActiveLocationInList() override;
+    /// Presents the city search, as the add button does: with a cancel button only when the
+    /// user has a location to go back to. Answers the screen presented; none without the search
+    /// hook or a presenter.
+    std::shared_ptr<NBPresentableViewController> presentLocationSearch();
 
     // NBLocationListPositioning
     bool isLocationListShowing() const override;

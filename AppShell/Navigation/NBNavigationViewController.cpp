@@ -26,6 +26,8 @@
 #include "Platform/UI/ScrollView.h"
 #include "UIToolkit/NBColor.h"
 
+#include <algorithm>
+
 namespace {
 
 bool sameKey(const std::shared_ptr<NBUserLocation>& a, const std::shared_ptr<NBUserLocation>& b)
@@ -52,7 +54,22 @@ void NBNavigationViewController::setUserLocationsController(std::shared_ptr<NBUs
 {
     m_userLocationsController = std::move(controller);
     m_geoLocationObservation = {};
+    m_activeLocationObservation = {};
     followGeoLocation();
+    if (!m_userLocationsController)
+        return;
+    // Every change of the number of locations ends in a set of the active location: the pages
+    // make the new or remaining one active, and the last one going leaves none. The decision
+    // waits for the main queue, so that whatever set it (a search closing itself after a pick,
+    // a normalisation) has finished first.
+    std::weak_ptr weakSelf = std::static_pointer_cast<NBNavigationViewController>(shared_from_this());
+    m_activeLocationObservation = m_userLocationsController->activeUserLocationProperty().observe(
+        [weakSelf](const std::shared_ptr<NBUserLocation>&, const std::shared_ptr<NBUserLocation>&) {
+            plat::dispatchAsyncMain([weakSelf] {
+                if (auto self = weakSelf.lock())
+                    self->presentLocationSearchWhileNoLocation();
+            });
+        });
 }
 
 void NBNavigationViewController::setRefreshControllerDelegate(std::shared_ptr<NBRefreshUserInterfacePolicy> policy)
@@ -188,7 +205,8 @@ void NBNavigationViewController::viewDidAppear(bool animated)
     if (m_locationListViewController && m_pageStripViewControllerDataSource)
         m_locationListViewController->setDelegate(std::static_pointer_cast<NBLocationListViewControllerDelegate>(m_pageStripViewControllerDataSource));
 
-    if (auto launchLocation = firstWeatherStripForAppLaunch()) {
+    auto launchLocation = firstWeatherStripForAppLaunch();
+    if (launchLocation) {
         if (m_animationViewController)
             m_animationViewController->fadeNodeToAlpha(1, launchLocation);
         if (m_locationBarTransitionViewController && m_locationBarTransitionViewController->locationBarViewController())
@@ -209,6 +227,33 @@ void NBNavigationViewController::viewDidAppear(bool animated)
     m_firstLaunch = false;
     if (m_pageStripViewControllerDataSource)
         m_pageStripViewControllerDataSource->setPageStripViewControllerDelegate(std::static_pointer_cast<NBPageStripViewControllerDataSourceDelegate>(keep));
+    // Without a location yet, the first fix may well be on its way: give it a moment before the
+    // search covers the screen, rather than flash it and take it away again.
+    if (!launchLocation) {
+        std::weak_ptr weakSelf = keep;
+        plat::dispatchAfter(FirstFixWait, [weakSelf] {
+            if (auto self = weakSelf.lock())
+                self->presentLocationSearchWhileNoLocation();
+        });
+    }
+}
+
+void NBNavigationViewController::presentLocationSearchWhileNoLocation()
+{
+    if (m_firstLaunch || !isViewLoaded() || !m_userLocationsController || !m_presentationController)
+        return;
+    const bool noLocation = m_userLocationsController->userLocations().empty();
+    auto search = m_noLocationSearch.lock();
+    const auto& stack = m_presentationController->presentedStack();
+    const bool shown = search && std::find(stack.begin(), stack.end(), search) != stack.end();
+    if (noLocation && !shown) {
+        // An empty screen would leave the user nowhere to go: the search asks for a first place.
+        if (m_locationBarDelegate)
+            m_noLocationSearch = m_locationBarDelegate->presentLocationSearch();
+    } else if (!noLocation && shown && stack.back() == search) {
+        // A fix or a city saved elsewhere: the pages are back, and the search has no way out.
+        m_presentationController->dismissViewController();
+    }
 }
 
 std::shared_ptr<NBUserLocation> NBNavigationViewController::firstWeatherStripForAppLaunch()

@@ -20,6 +20,7 @@ class NBAnimationViewController;
 class NBLocationBarTransitionViewController;
 class NBMainScreenLocationBarDelegate;
 class NBMainScreenPresentationDelegate;
+class NBPresentableViewController;
 class NBPresentationController;
 class NBLocationListViewController;
 class NBPageStripViewControllerDataSource;
@@ -44,7 +45,10 @@ class NBUserLocationsController;
 /// location that comes to rest has its alerts fetched. It is also the refreshable of the active
 /// location's alerts.
 ///
-/// With no location at all there is no page, no fetch and no active location. An alerts answer
+/// With no location at all (no fix yet, nothing saved, or the last one removed) there is no page,
+/// no fetch and no active location; the city search stands in for the pages, without its cancel
+/// button since there is nothing to go back to. A city picked there closes it as usual; a
+/// location that appears otherwise (a fix, a list from the cloud) takes it away. An alerts answer
 /// is kept only while its location is still the active one: the user may have moved on while it
 /// was on its way.
 ///
@@ -77,6 +81,9 @@ public:
     static constexpr double AlertsFetchDelay = 3.5;
     /// From a page starting to show to the banner's decision for its stored alerts.
     static constexpr double BannerDecisionDelay = 0.3;
+    /// From a first appearance without any location to the city search standing in for the pages,
+    /// unless a first fix has brought a location by then.
+    static constexpr double FirstFixWait = 1.5;
 
     static std::shared_ptr<NBNavigationViewController> create();
     NBNavigationViewController();
@@ -204,6 +211,9 @@ private:
     /// Until the location list passes the locations controller's changes on, a GPS fix adds or
     /// rebinds the GPS page through the data source, as the list would.
     void followGeoLocation();
+    /// Shows the city search while there is no location at all and takes it away when one
+    /// appears; nothing before the first appearance.
+    void presentLocationSearchWhileNoLocation();
 
     std::weak_ptr<NBRootViewController> m_rootViewController;
     std::shared_ptr<NBStripViewController> m_pageStripViewController;
@@ -231,4 +241,7 @@ private:
     bool m_firstLaunch { false };
     bool m_transitionComplete { true };
     plat::ObserverToken m_geoLocationObservation;
+    plat::ObserverToken m_activeLocationObservation;
+    /// The search shown for want of any location; the presenter holds it while it is presented.
+    std::weak_ptr<NBPresentableViewController> m_noLocationSearch;
 };

@@ -212,12 +212,19 @@ void NBLocationListCell::setWeatherIcon(std::int32_t icon)
 {
     m_weatherIcon = icon;
     auto image = NBWeatherIconUtilities::imageForWeatherIcon(icon);
-    if (image && (image->size().width > IconBox.width || image->size().height > IconBox.height)) {
-        // The icons are drawn for the cards; a tile shows them smaller, whole.
-        double factor = std::min(IconBox.width / image->size().width, IconBox.height / image->size().height);
+    if (image) {
+        // The icons are drawn white, for the cards over the sky; on the list's near-white panel
+        // they would all but vanish. A tile shows its icon in its own colours, smaller and whole,
+        // on a disc of the tint colour it writes its figures in. The glyphs reach the corners of
+        // their square, so the square fits inside the disc.
+        const double diameter = IconBox.height;
+        const double side = std::floor(diameter / std::sqrt(2.0));
+        double factor = std::min(side / image->size().width, side / image->size().height);
         Size fitted { std::round(image->size().width * factor), std::round(image->size().height * factor) };
-        auto context = GraphicsContext::create(fitted, image->scale());
-        context->drawImage(*image, { {}, fitted });
+        auto context = GraphicsContext::create({ diameter, diameter }, image->scale());
+        context->setFillColor(NBColor::appTintColor());
+        context->fill(BezierPath::oval({ 0, 0, diameter, diameter }));
+        context->drawImage(*image, { { (diameter - fitted.width) / 2, (diameter - fitted.height) / 2 }, fitted });
         image = context->makeImage();
     }
     m_weatherIconButton->setImage(image ? image->withRenderingMode(ImageRenderingMode::AlwaysOriginal) : nullptr);

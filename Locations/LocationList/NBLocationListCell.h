@@ -58,7 +58,7 @@ public:
     static constexpr double SwipeAwaySpeed = 100;
     static constexpr plat::TimeInterval SwipeReturnDuration = 0.3;
     static constexpr double DeleteImageDiameter = 18;
-    /// The weather icon is shown within this box.
+    /// The weather icon is shown within this box, on a disc as tall as the box.
     static constexpr plat::Size IconBox { 48, 34 };
 
     /// A tile made in code, set up.

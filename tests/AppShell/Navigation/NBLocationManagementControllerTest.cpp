@@ -115,6 +115,57 @@ TEST_F(NBLocationManagementControllerTest, NormalisationRebindsJumpsAndReportsIn
     EXPECT_EQ(page(1)->view()->frame().x() - offsetX(), 0);
 }
 
+// Normalising around a page that is not in view, when the offset already shows the place that
+// page moves to: no scroll happens, yet the page asked for is the one presented afterwards.
+TEST_F(NBLocationManagementControllerTest, NormalisingAroundAnotherPagePresentsItWhenTheOffsetNeedsNoJump)
+{
+    struct Case {
+        const char* name;
+        int count;
+        int swipes;
+        std::size_t page;  // place in the page order before normalising
+        std::size_t location;
+        Log pages;
+        double offset;
+    };
+    const Case cases[] = {
+        { "inside the list", 5, 1, 0, 3, { "City 2", "City 3", "City 4" }, 320 },
+        { "the last of two", 2, 1, 0, 1, { "City 0", "City 1" }, 320 },
+        { "the last of five", 5, 4, 0, 4, { "City 2", "City 3", "City 4" }, 640 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        show(c.count);
+        for (int i = 0; i < c.swipes; ++i)
+            swipe(+1);
+        ASSERT_EQ(offsetX(), c.offset) << "the offset is where the page will go";
+        auto target = page(c.page);
+        ASSERT_NE(pager->pageInView(), target);
+        target->setUserLocation(at(c.location));
+        pager->normalizeViewControllersAroundViewController(target);
+        EXPECT_EQ(shown(), c.pages);
+        EXPECT_EQ(offsetX(), c.offset);
+        EXPECT_EQ(strip->presentedControllers(), std::vector<NBLocationManagementController::Page> { target });
+        EXPECT_EQ(inView(), nameOf(at(c.location)));
+        EXPECT_EQ(pager->activeLocationIndex(), c.location);
+        EXPECT_EQ(active(), nameOf(at(c.location)));
+    }
+}
+
+// Moving pages replaces the strip's list of pages; a caller that hands over the page as an
+// element of that list must not find it gone half way through.
+TEST_F(NBLocationManagementControllerTest, NormalisingAroundAnElementOfTheStripsOwnListIsSafe)
+{
+    show(5);
+    // The last page shows City 2, inside the list: it moves to the middle, the first page to the end.
+    pager->normalizeViewControllersAroundViewController(strip->viewControllersInStrip().back());
+    EXPECT_EQ(shown(), (Log { "City 1", "City 2", "City 3" }));
+    EXPECT_EQ(inView(), "City 2");
+    EXPECT_EQ(active(), "City 2");
+}
+
 // Half way between two pages both titles and both nodes are at one half; the incoming one grows
 // as the drag continues, whichever way it goes.
 TEST_F(NBLocationManagementControllerTest, CrossFadesTitlesAndNodesWhileDragging)

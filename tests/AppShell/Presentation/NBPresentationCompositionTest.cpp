@@ -8,6 +8,11 @@
 #include "AppShell/Navigation/NBNavigationViewController.h"
 #include "AppShell/Navigation/NBRootViewController.h"
 #include "AppShell/Presentation/NBMainScreenPresentationDelegate.h"
+#include "AppShell/Navigation/NBPageStripViewControllerDataSource.h"
+#include "Locations/LocationList/NBLocationListViewController.h"
+#include "Locations/NBHasUserLocation.h"
+#include "Locations/Search/NBSearchViewController.h"
+#include "Platform/UI/Button.h"
 #include "AppShell/Strips/NBStripViewController.h"
 #include "Locations/NBUserLocationsController.h"
 #include "Platform/Graphics/Image.h"
@@ -65,8 +70,17 @@ protected:
     /// The deck on a 320 × 568 window, with one saved location in view.
     void showMainScreen()
     {
-        auto locations = factory->assembly<NBControllerAssembly>().userLocationsController();
-        locations->saveLocationWithLocation(makeLocation("1000", 47.37, 8.54, "CH", std::nullopt, "Zurich"), std::nullopt);
+        saveZurich();
+        showDeck();
+    }
+    void saveZurich()
+    {
+        factory->assembly<NBControllerAssembly>().userLocationsController()->saveLocationWithLocation(
+            makeLocation("1000", 47.37, 8.54, "CH", std::nullopt, "Zurich"), std::nullopt);
+    }
+    /// The deck on a 320 × 568 window with the locations as they are, shown for the first time.
+    void showDeck()
+    {
         deck = std::dynamic_pointer_cast<NBDeckViewController>(
             NBPropertyInjectingStoryboard::storyboardWithName(NBMainStoryboard::Name)->instantiateInitialViewController());
         window = plat::Window::create({ 0, 0, 320, 568 });
@@ -75,6 +89,21 @@ protected:
         plat::Window::layoutVisibleWindows();
         advance(0.1);
         root = std::dynamic_pointer_cast<NBRootViewController>(deck->centerController());
+    }
+
+    /// The search on top of the presenter's stack, if that is what is on top.
+    std::shared_ptr<NBSearchViewController> searchOnTop() const
+    {
+        const auto& stack = presenter->presentedStack();
+        return stack.empty() ? nullptr : std::dynamic_pointer_cast<NBSearchViewController>(stack.back());
+    }
+    /// The name of the location of the page in view; "none" without one.
+    std::string inView() const
+    {
+        const auto& presented = navigation->pageStripViewController()->presentedControllers();
+        auto page = presented.empty() ? nullptr : std::dynamic_pointer_cast<NBHasUserLocation>(presented.front());
+        auto shown = page ? page->userLocation() : nullptr;
+        return shown && shown->location() ? shown->location()->localizedName().value_or("?") : "none";
     }
 
     NBNavigationAssembly* navigation { nullptr };
@@ -162,4 +191,73 @@ TEST_F(NBPresentationCompositionTest, WritesAnOverlayOverTheMainScreenAtRestAndH
     EXPECT_EQ(atRest->colorAt({ 160, 150 }), atRest->colorAt({ 160, 450 }));
     EXPECT_EQ(halfWay->colorAt({ 160, 150 }), atRest->colorAt({ 160, 150 }));
     EXPECT_NE(halfWay->colorAt({ 160, 450 }), atRest->colorAt({ 160, 450 }));
+}
+
+// With no location at all the main screen is never empty: the city search stands in for the
+// pages, without a close button since there is nothing to go back to, until a location appears.
+TEST_F(NBPresentationCompositionTest, WithoutAnyLocationTheSearchStandsInForThePages)
+{
+    auto locations = factory->assembly<NBControllerAssembly>().userLocationsController();
+    auto expectSearchWithoutCancel = [&] {
+        EXPECT_EQ(presenter->presentedStack().size(), 1u);
+        auto search = searchOnTop();
+        ASSERT_TRUE(search) << "the city search stands in for the pages";
+        EXPECT_FALSE(search->shouldShowCancelButton());
+        ASSERT_TRUE(search->closeButton());
+        EXPECT_TRUE(search->closeButton()->isHidden());
+        EXPECT_TRUE(search->view()->window()) << "on screen";
+        EXPECT_TRUE(navigation->pageStripViewController()->viewControllersInStrip().empty());
+        EXPECT_FALSE(locations->activeUserLocation());
+    };
+
+    // A fresh installation without a fix: the search comes once a first fix has had its chance.
+    showDeck();
+    EXPECT_TRUE(presenter->presentedStack().empty());
+    advance(NBNavigationViewController::FirstFixWait);
+    expectSearchWithoutCancel();
+
+    // The first fix, saved as the first location: the pages are back under the bar.
+    locations->setCurrentGeoLocation(makeUserLocation("5005", "Here"));
+    advance(1);
+    EXPECT_TRUE(presenter->presentedStack().empty());
+    EXPECT_EQ(inView(), "Here");
+    EXPECT_TRUE(locations->activeUserLocation());
+    EXPECT_EQ(navigation->locationBarTransitionViewController()->view()->alpha(), 1);
+
+    // The saved copy is removed, as the list does it, then the GPS location goes too.
+    auto list = navigation->locationListViewController();
+    locations->deleteLocationByKey("5005");
+    list->reloadData();
+    navigation->pageStripViewControllerDataSource()->didRemoveLocationAtIndex(*list, 1);
+    advance(1);
+    EXPECT_TRUE(presenter->presentedStack().empty()) << "the GPS location is still there";
+    locations->stopTrackingGeoLocation();
+    advance(1);
+    ASSERT_TRUE(locations->userLocations().empty());
+    expectSearchWithoutCancel();
+
+    // A city saved otherwise (from the cloud, say) brings the pages back.
+    saveZurich();
+    advance(1);
+    EXPECT_TRUE(presenter->presentedStack().empty());
+    EXPECT_EQ(inView(), "Zurich");
+}
+
+TEST_F(NBPresentationCompositionTest, ALocationAtLaunchOrAFirstFixSoonAfterOpensNoSearch)
+{
+    auto locations = factory->assembly<NBControllerAssembly>().userLocationsController();
+    showMainScreen();
+    advance(NBNavigationViewController::FirstFixWait + 1);
+    EXPECT_TRUE(presenter->presentedStack().empty());
+    EXPECT_EQ(inView(), "Zurich");
+
+    TearDown();
+    SetUp();
+    locations = factory->assembly<NBControllerAssembly>().userLocationsController();
+    showDeck();
+    advance(NBNavigationViewController::FirstFixWait / 2);
+    locations->setCurrentGeoLocation(makeUserLocation("5005", "Here"));
+    advance(NBNavigationViewController::FirstFixWait + 1);
+    EXPECT_TRUE(presenter->presentedStack().empty()) << "no search flashed in and out";
+    EXPECT_EQ(inView(), "Here");
 }

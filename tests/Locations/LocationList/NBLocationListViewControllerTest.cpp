@@ -581,6 +581,21 @@ TEST_F(NBLocationListViewControllerTest, DrawsTheTilesForAPersonToSee)
         EXPECT_TRUE(inked(*shown, { x + 10, 10, 80, 18 })) << x;
         EXPECT_TRUE(inked(*shown, { x + 20, 32, 60, 36 })) << x;
     }
+    // Each tile's weather icon stands out from the list's near-white panel: somewhere in its box
+    // the picture is far darker than the panel beside the tile's texts.
+    auto luminance = [](Color c) { return 0.2126 * c.red + 0.7152 * c.green + 0.0722 * c.blue; };
+    const double panel = luminance(shown->colorAt({ 12, 130 }));
+    auto standsOut = [&](Rect rect) {
+        double most = 0;
+        for (double y = rect.minY(); y < rect.maxY(); y += 0.5) {
+            for (double x = rect.minX(); x < rect.maxX(); x += 0.5)
+                most = std::max(most, std::abs(luminance(shown->colorAt({ x, y })) - panel));
+        }
+        return most;
+    };
+    for (double x : { 10.0, 110.0, 210.0 })
+        EXPECT_GT(standsOut({ x + 26, 67, 48, 34 }), 0.4) << "the icon of the tile at " << x;
+
     // The first fix was saved too: GPS Boulder, then Boulder, Denver and Aspen.
     EXPECT_EQ(tile(1, 1)->temperatureLabel()->text(), "22°");
     EXPECT_EQ(tile(2, 1)->temperatureLabel()->text(), "-6°");

@@ -2,9 +2,11 @@
 
 #include "AppShell/Launch/NBFactoryProtocols.h"
 #include "AppShell/Navigation/NBExpandableAlertViewDelegate.h"
+#include "AppShell/Navigation/NBMainScreenLocationBarDelegate.h"
 #include "AppShell/Navigation/NBNavigationViewController.h"
 #include "AppShell/Navigation/NBPageStripViewControllerDataSource.h"
 #include "UIToolkit/NBPresentationController.h"
+#include "Locations/LocationList/NBLocationListViewController.h"
 #include "Locations/Preferences/NBUserPreferences.h"
 #include "Platform/UI/Label.h"
 #include "Platform/UI/LayoutConstraint.h"
@@ -197,6 +199,7 @@ protected:
         screen->setPageStripViewControllerDataSource(pager);
         screen->setPresentationController(presenter);
         screen->setAlertsPagingViewControllerFactory(pagers);
+        prepare();
         window = plat::Window::create({ 0, 0, Width, 568 });
         window->setRootViewController(screen);
         window->makeKeyAndVisible();
@@ -220,6 +223,8 @@ protected:
         ASSERT_TRUE(runUntil([&] { return screen->alertService() && !screen->alertService()->hasCompletionHandler(); }));
         advance(0.5);
     }
+    /// Joins more of the main screen before it is shown.
+    virtual void prepare() { }
     NBExpandableAlertView& banner() const { return dynamic_cast<NBExpandableAlertView&>(*screen->alertView()); }
     /// How far the banner's right edge lies beyond the screen's.
     double offEdge() const { return screen->alertView()->frame().maxX() - Width; }
@@ -275,6 +280,50 @@ TEST_F(NBAlertBannerOnTheMainScreenTest, ShowsTheFirstAlertAsTheUserLastLeftItAn
     fetch(true);
     EXPECT_FALSE(banner().isExpanded());
     EXPECT_EQ(offEdge(), NBNavigationViewController::AlertViewHiddenOffset);
+}
+
+// The same screen with its location list over the pages and the bar's delegate that slides it.
+class NBAlertBannerUnderTheLocationListTest : public NBAlertBannerOnTheMainScreenTest {
+protected:
+    void prepare() override
+    {
+        // Before the list's own first refresh asks for (and stores) the alerts.
+        service->setAlertCount("1000", 1);
+        list = NBLocationListViewController::create();
+        list->setSupportsAddLocationCells(true);
+        list->setUserLocationsController(locations);
+        barDelegate = NBMainScreenLocationBarDelegate::create();
+        barDelegate->setPageStripViewController(strip);
+        barDelegate->setLocationListViewController(list);
+        screen->setLocationListViewController(list);
+        screen->setLocationBarDelegate(barDelegate);
+    }
+
+    std::shared_ptr<NBLocationListViewController> list;
+    std::shared_ptr<NBMainScreenLocationBarDelegate> barDelegate;
+};
+
+// The banner hangs below the location list: when the list slides out, the banner goes down with
+// the pages instead of staying over a tile of the list, and comes back up when the list closes.
+TEST_F(NBAlertBannerUnderTheLocationListTest, TheBannerMovesWithThePagesAsTheListOpensAndCloses)
+{
+    fetch();
+    ASSERT_EQ(offEdge(), NBNavigationViewController::AlertViewShownOffset);
+    const double listHeight = list->view()->frame().height();
+    ASSERT_GT(listHeight, 0);
+    EXPECT_EQ(screen->alertView()->frame().minY(), NBNavigationViewController::AlertViewTopMargin);
+
+    barDelegate->toggleLocationListPosition(true);
+    advance(NBMainScreenLocationBarDelegate::ListAnimationDuration + 0.1);
+    ASSERT_EQ(list->view()->frame().minY(), 0);
+    ASSERT_EQ(strip->view()->frame().minY(), listHeight);
+    EXPECT_EQ(screen->alertView()->frame().minY(), listHeight + NBNavigationViewController::AlertViewTopMargin);
+    EXPECT_FALSE(screen->alertView()->frame().intersects(list->view()->frame())) << "clear of the list's tiles";
+    EXPECT_EQ(offEdge(), NBNavigationViewController::AlertViewShownOffset);
+
+    barDelegate->toggleLocationListPosition(true);
+    advance(NBMainScreenLocationBarDelegate::ListAnimationDuration + 0.1);
+    EXPECT_EQ(screen->alertView()->frame().minY(), NBNavigationViewController::AlertViewTopMargin);
 }
 
 }
