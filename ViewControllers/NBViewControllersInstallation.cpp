@@ -127,6 +127,8 @@ void installViewControllers(NBComponentFactory& factory)
             dataSource->setLocationBarTransitionViewController(navigation.locationBarTransitionViewController());
             dataSource->setScrollListenerController(factory.assembly<NBNecessaryEvilsAssembly>().horizontalStripViewControllerScrollListener());
             dataSource->setOpaqueLocationSearchScreen(true);
+            dataSource->setPresentationController(navigation.presentationController());
+            dataSource->setLocationSearchMaker(navigation.locationSearchMaker());
             dataSource->setPageFactory(std::make_shared<NBDailyDetailsViewControllerFactory>(navigation.refreshController(), nullptr));
             auto pager = NBDailyDetailsPagingViewController::create(std::move(strip), std::move(dataSource), location,
                 model ? std::optional(*model) : std::nullopt);
@@ -144,6 +146,7 @@ void installViewControllers(NBComponentFactory& factory)
             .animationViewController = nullptr,
             .pullToRefreshGestureHandler = navigation.pullToRefreshGestureHandler(),
             .presentationController = navigation.presentationController(),
+            .locationSearchMaker = navigation.locationSearchMaker(),
         };
     };
 

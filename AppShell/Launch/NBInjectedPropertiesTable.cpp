@@ -74,9 +74,10 @@ const NBInjectedProperties& NBInjectedProperties::app()
             { property<NBLocationListViewController>("userLocationsController", &NBLocationListViewController::setUserLocationsController) });
         table.declare<NBLocationManagementController>("NBLocationManagementController",
             { property<NBLocationManagementController>("locationBarTransitionViewController",
-                &NBLocationManagementController::setLocationBarTransitionViewController) });
-        // `presentationController` joins with the city search the pages open, and
-        // `pullToRefreshGestureHandler` with the pull-to-refresh handler.
+                &NBLocationManagementController::setLocationBarTransitionViewController),
+                property<NBLocationManagementController>("presentationController",
+                    &NBLocationManagementController::setPresentationController) });
+        // `pullToRefreshGestureHandler` joins with the pull-to-refresh handler.
         table.declare<NBPageStripViewControllerDataSource, NBLocationManagementController>("NBPageStripViewControllerDataSource",
             { property<NBPageStripViewControllerDataSource>("userLocationsController",
                 &NBPageStripViewControllerDataSource::setUserLocationsController) });

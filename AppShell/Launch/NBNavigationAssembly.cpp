@@ -96,6 +96,7 @@ std::shared_ptr<NBPageStripViewControllerDataSource> NBNavigationAssembly::pageS
             dataSource.setScrollListenerController(collaborator<NBNecessaryEvilsAssembly>().horizontalStripViewControllerScrollListener());
             dataSource.setViewControllerHasUserLocationFactory(
                 factory().assemblyAs<NBWeatherStripViewControllerAssembly, NBViewControllerHasUserLocationFactory>());
+            dataSource.setLocationSearchMaker(locationSearchMaker());
         });
 }
 
@@ -129,18 +130,24 @@ std::shared_ptr<NBMainScreenPresentationDelegate> NBNavigationAssembly::presenta
         });
 }
 
+NBLocationSearchPresentation::Maker NBNavigationAssembly::locationSearchMaker()
+{
+    // The assembly lives as long as the factory that holds whatever keeps this maker.
+    return [this](bool shouldShowCancelButton) -> std::shared_ptr<NBPresentableViewController> {
+        auto screen = collaborator<NBViewControllerAssembly>().locationSearchViewController();
+        if (screen)
+            screen->setShouldShowCancelButton(shouldShowCancelButton);
+        return screen;
+    };
+}
+
 std::shared_ptr<NBMainScreenLocationBarDelegate> NBNavigationAssembly::locationBarDelegate()
 {
     return make<NBMainScreenLocationBarDelegate>("locationBarDelegate", [] { return NBMainScreenLocationBarDelegate::create(); },
         [this](NBMainScreenLocationBarDelegate& delegate) {
             delegate.setPageStripViewController(pageStripViewController());
+            delegate.setLocationSearchMaker(locationSearchMaker());
             // The bar's buttons rest while a refresh shows. The assembly lives as long as the factory that holds this delegate.
-            delegate.setLocationSearchMaker([this](bool shouldShowCancelButton) -> std::shared_ptr<NBPresentableViewController> {
-                auto screen = collaborator<NBViewControllerAssembly>().locationSearchViewController();
-                if (screen)
-                    screen->setShouldShowCancelButton(shouldShowCancelButton);
-                return screen;
-            });
             delegate.setRefreshAnimationQuery([this] { return refreshControllerDelegate()->isRefreshShowing(); });
             delegate.setLocationListViewController(locationListViewController());
         });

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AppShell/Launch/NBAssembly.h"
+#include "AppShell/Navigation/NBLocationSearchPresentation.h"
 
 #include <memory>
 
@@ -65,6 +66,9 @@ public:
     /// Its `presentationController` and `userLocationsController` are filled by type; the location
     /// list, the city search and the refresh state join with their classes.
     std::shared_ptr<NBMainScreenLocationBarDelegate> locationBarDelegate();
+    /// Makes the city search, with or without its cancel button, for the bar's add button and the
+    /// location list's add tiles.
+    NBLocationSearchPresentation::Maker locationSearchMaker();
     /// Singleton: the pull-to-refresh handler, over the page strip. Its coordinator and location
     /// bar are filled by type; the list, the presenter and the bar's delegate join with them.
     std::shared_ptr<NBPullToRefreshGestureHandler> pullToRefreshGestureHandler();

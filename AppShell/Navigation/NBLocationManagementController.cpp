@@ -434,6 +434,17 @@ void NBLocationManagementController::didSelectLocationAtIndex(plat::ViewControll
 
 void NBLocationManagementController::locationListViewControllerAddLocationPressed(plat::ViewController&)
 {
+    if (!m_presentationController || !m_locationSearchMaker)
+        return;
+    auto keep = shared_from_this();
+    bool hasLocations = m_userLocationsController && !m_userLocationsController->userLocations().empty();
+    auto search = m_locationSearchMaker(hasLocations);
+    if (!search)
+        return;
+    if (auto delegate = m_delegate.lock())
+        delegate->willPresentViewController(*this, search);
+    m_presentationController->overlayViewController(search, NBLocationSearchPresentation::PresentationType,
+        m_opaqueLocationSearchScreen ? NBLocationSearchPresentation::OpaqueOptions : NBLocationSearchPresentation::Options);
 }
 
 void NBLocationManagementController::didAddLocationAtIndex(plat::ViewController& sender, std::size_t index)

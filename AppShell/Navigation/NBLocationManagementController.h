@@ -3,6 +3,7 @@
 #include "AppShell/Navigation/NBHasLocationListViewControllerDelegate.h"
 #include "AppShell/Navigation/NBLocationListManagementControllerDelegate.h"
 #include "AppShell/Navigation/NBLocationListViewControllerDelegate.h"
+#include "AppShell/Navigation/NBLocationSearchPresentation.h"
 #include "AppShell/Strips/NBStripViewControllerDataSource.h"
 #include "AppShell/Strips/NBStripViewControllerDelegate.h"
 
@@ -86,6 +87,11 @@ public:
     /// Makes a page for a location. Held weakly: the factory is an assembly the component factory owns.
     std::shared_ptr<NBViewControllerHasUserLocationFactory> viewControllerHasUserLocationFactory() const { return m_pageFactory.lock(); }
     void setViewControllerHasUserLocationFactory(std::weak_ptr<NBViewControllerHasUserLocationFactory> factory) { m_pageFactory = std::move(factory); }
+    /// Presents the city search when an add tile of the location list is pressed; with no presenter
+    /// or no search maker the tile does nothing.
+    const std::shared_ptr<NBPresentationController>& presentationController() const { return m_presentationController; }
+    void setPresentationController(std::shared_ptr<NBPresentationController> controller) { m_presentationController = std::move(controller); }
+    void setLocationSearchMaker(NBLocationSearchPresentation::Maker maker) { m_locationSearchMaker = std::move(maker); }
     /// Hears the strip's scroll events, every normalisation as the end of a drag.
     const std::shared_ptr<NBScrollListenerController>& scrollListenerController() const { return m_scrollListenerController; }
     void setScrollListenerController(std::shared_ptr<NBScrollListenerController> controller) { m_scrollListenerController = std::move(controller); }
@@ -132,7 +138,8 @@ public:
 
     // NBLocationListViewControllerDelegate
     void didSelectLocationAtIndex(plat::ViewController& sender, std::size_t index, bool animated) override;
-    /// Nothing yet: the city search screen and the presenter are not part of the app.
+    /// Opens the city search (with its cancel button when there is a location to go back to),
+    /// telling the delegate first.
     void locationListViewControllerAddLocationPressed(plat::ViewController& sender) override;
     /// Handled as an update of that index.
     void didAddLocationAtIndex(plat::ViewController& sender, std::size_t index) override;
@@ -183,4 +190,6 @@ private:
     std::shared_ptr<NBAnimationViewController> m_animationViewController;
     std::weak_ptr<NBViewControllerHasUserLocationFactory> m_pageFactory;
     std::shared_ptr<NBScrollListenerController> m_scrollListenerController;
+    std::shared_ptr<NBPresentationController> m_presentationController;
+    NBLocationSearchPresentation::Maker m_locationSearchMaker;
 };

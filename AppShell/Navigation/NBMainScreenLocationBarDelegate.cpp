@@ -86,7 +86,8 @@ std::shared_ptr<NBPresentableViewController> NBMainScreenLocationBarDelegate::pr
         return nullptr;
     // Stopping the scene's animations means something only under a search that lets it show.
     bool translucent = search->isOpaque() == false;
-    m_presentationController->overlayViewController(search, SearchPresentationType, translucent ? SearchOptions : OpaqueSearchOptions);
+    m_presentationController->overlayViewController(search, NBLocationSearchPresentation::PresentationType,
+        translucent ? NBLocationSearchPresentation::Options : NBLocationSearchPresentation::OpaqueOptions);
     return search;
 }
 

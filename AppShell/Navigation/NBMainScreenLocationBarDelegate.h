@@ -2,6 +2,7 @@
 
 #include "AppShell/Navigation/NBLocationBarViewControllerDelegate.h"
 #include "AppShell/Navigation/NBLocationListPositioning.h"
+#include "AppShell/Navigation/NBLocationSearchPresentation.h"
 
 #include <functional>
 #include <memory>
@@ -30,16 +31,7 @@ class NBMainScreenLocationBarDelegate final : public NBLocationBarViewController
     , public std::enable_shared_from_this<NBMainScreenLocationBarDelegate> {
 public:
     static constexpr double ListAnimationDuration = 0.4;
-    /// The city search from the add button: fade in, with bits 0, 2, 3 and 6 (hide the bar, close
-    /// the list, stop the scene's animations, hide the ad bar), or without bit 3 when the search
-    /// screen is opaque anyway.
-    static constexpr int SearchPresentationType = 3;
-    static constexpr unsigned SearchOptions = 77;
-    static constexpr unsigned OpaqueSearchOptions = 69;
-
-    /// Makes the city search screen; the argument says whether it shows a cancel button (the user
-    /// has at least one location to go back to).
-    using LocationSearchMaker = std::function<std::shared_ptr<NBPresentableViewController>(bool shouldShowCancelButton)>;
+    using LocationSearchMaker = NBLocationSearchPresentation::Maker;
     /// Whether the refresh control shows its updating state.
     using RefreshAnimationQuery = std::function<bool()>;
 

@@ -16,6 +16,8 @@ std::shared_ptr<NBGenericPagingViewController> nb_overlayPager(const std::shared
     dataSource->setScrollListenerController(parts.scrollListenerController);
     dataSource->setUserLocationsController(parts.userLocationsController);
     dataSource->setAnimationViewController(parts.animationViewController);
+    dataSource->setPresentationController(parts.presentationController);
+    dataSource->setLocationSearchMaker(parts.locationSearchMaker);
     auto strip = NBStripViewController::create();
     strip->setLayoutDirectionType(NBStripViewController::LayoutDirectionHorizontal);
     auto pager = NBGenericPagingViewController::create(strip, userLocation, dataSource);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "AppShell/Navigation/NBLocationSearchPresentation.h"
+
 #include <functional>
 #include <memory>
 
@@ -28,14 +30,16 @@ struct NBOverlayPagerParts {
     std::shared_ptr<NBAnimationViewController> animationViewController;
     /// The main screen's pull-to-refresh handler.
     std::shared_ptr<NBPullToRefreshGestureHandler> pullToRefreshGestureHandler;
-    /// The app's overlay presenter, for pages that present.
+    /// The app's overlay presenter, for pages that present and for the location list's add tiles.
     std::shared_ptr<NBPresentationController> presentationController;
+    /// The city search an add tile of the location list opens.
+    NBLocationSearchPresentation::Maker locationSearchMaker;
 };
 
 using NBOverlayPagerPartsProvider = std::function<NBOverlayPagerParts()>;
 
 /// A new pager opening at `userLocation` over a new horizontal strip, with `dataSource` (given
-/// the parts and `pageFactory`, which it holds weakly) and the shared pull-to-refresh handler.
+/// the parts, the presenter and search maker included, and `pageFactory`, which it holds weakly) and the shared pull-to-refresh handler.
 std::shared_ptr<NBGenericPagingViewController> nb_overlayPager(const std::shared_ptr<NBUserLocation>& userLocation,
     const std::shared_ptr<NBLocationManagementController>& dataSource, const std::shared_ptr<NBViewControllerHasUserLocationFactory>& pageFactory,
     const NBOverlayPagerParts& parts);

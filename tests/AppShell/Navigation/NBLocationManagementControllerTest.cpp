@@ -3,6 +3,7 @@
 #include "AppShell/Navigation/NBLocationBarTitleButton.h"
 #include "tests/AppShell/Navigation/NBLocationBarTestSupport.h"
 #include "tests/AppShell/Navigation/NBPageStripTestSupport.h"
+#include "tests/ViewControllers/ForecastCards/RecordingPresentationController.h"
 
 using namespace veldrin::test;
 
@@ -359,6 +360,54 @@ TEST_F(NBLocationManagementControllerTest, RemovingTheLastLocationLeavesNoPageAn
     EXPECT_EQ(shown(), Log { "City 7" });
     EXPECT_EQ(inView(), "City 7");
     EXPECT_EQ(active(), "City 7");
+}
+
+// An add tile of the location list opens the city search, the way the location bar's add button
+// does: faded in, over the scene unless the search is opaque, with a cancel button only when
+// there is a location to go back to.
+TEST_F(NBLocationManagementControllerTest, AnAddTileOpensTheCitySearch)
+{
+    struct Case {
+        const char* name;
+        int count;
+        bool opaque;
+        bool cancelButton;
+        unsigned options;
+    };
+    const Case cases[] = {
+        { "no location", 0, false, false, 77 },
+        { "a location", 1, false, true, 77 },
+        { "an opaque search", 2, true, true, 69 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        show(c.count);
+        auto presenter = std::make_shared<RecordingPresentationController>();
+        // Without a presenter or a search the tile does nothing.
+        pager->locationListViewControllerAddLocationPressed(*list);
+        pager->setPresentationController(presenter);
+        pager->locationListViewControllerAddLocationPressed(*list);
+        EXPECT_TRUE(presenter->presented.empty());
+
+        std::optional<bool> cancelAsked;
+        auto search = std::make_shared<TestOverlay>();
+        pager->setLocationSearchMaker([&](bool shouldShowCancelButton) {
+            cancelAsked = shouldShowCancelButton;
+            EXPECT_TRUE(presenter->presented.empty()) << "made before it is presented";
+            return search;
+        });
+        pager->setOpaqueLocationSearchScreen(c.opaque);
+        recorder->events.clear();
+        pager->locationListViewControllerAddLocationPressed(*list);
+        EXPECT_EQ(cancelAsked, c.cancelButton);
+        EXPECT_EQ(recorder->events, Log { "will present" });
+        ASSERT_EQ(presenter->presented.size(), 1u);
+        EXPECT_EQ(presenter->presented[0].overlay, search);
+        EXPECT_EQ(presenter->presented[0].type, 3);
+        EXPECT_EQ(presenter->presented[0].options, c.options);
+    }
 }
 
 TEST_F(NBLocationManagementControllerTest, ACallForAnIndexPastTheEndLeavesThePageInView)

@@ -157,6 +157,7 @@ public:
     void finishedNormalizingAroundViewController(NBLocationManagementController&, const Page& p) override { record("normalized", p); }
     void willAddViewControllerToStrip(NBLocationManagementController&, const Page& p) override { record("will add", p); }
     void willRemoveViewControllerFromStrip(NBLocationManagementController&, const Page& p) override { record("will remove", p); }
+    void willPresentViewController(NBLocationManagementController&, const Page&) override { events.push_back("will present"); }
     void isTransitioningToLocation(NBPageStripViewControllerDataSource&, const std::shared_ptr<NBUserLocation>& l) override
     {
         events.push_back("transitioning " + nameOf(l));
