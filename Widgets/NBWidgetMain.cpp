@@ -101,7 +101,7 @@ int nb_widgetMain(int argc, char** argv, const NBWidgetDescription& widget)
         plat::LocationSimulator::shared().setPosition(*coordinate);
     };
 
-    return plat::Presenter::run(*options, [&] {
+    int status = plat::Presenter::run(*options, [&] {
         if (locationScriptText && !simulator.setScript(*locationScriptText, &error)) {
             std::fprintf(stderr, "%s: %s: %s\n", widget.programName.c_str(), locationScript->c_str(), error.c_str());
             std::exit(UsageError);
@@ -112,6 +112,10 @@ int nb_widgetMain(int argc, char** argv, const NBWidgetDescription& widget)
             .displayName = plat::resources::localizedString(widget.displayNameKey),
         }));
     });
+    // The widget goes before the static objects it uses do.
+    if (!plat::Application::shared().shutDown())
+        return 1;
+    return status;
 }
 
 void nb_registerWidgetStoryboard(const std::string& storyboardName, const std::string& sceneName,

@@ -19,11 +19,13 @@ namespace plat {
 namespace {
 
 std::mutex containersMutex;
-// Every container ever made current stays here, so references from `current()` never dangle.
+// Every container ever made current stays here, so references from `current()` never dangle:
+// never destroyed, since stores ask for it as long as they live, also while the static objects are
+// torn down at exit.
 std::list<Container>& containers()
 {
-    static std::list<Container> list;
-    return list;
+    static auto* list = new std::list<Container>;
+    return *list;
 }
 std::atomic<const Container*> currentContainer { nullptr };
 

@@ -114,8 +114,9 @@ std::optional<ScriptEvent> parseEvent(const std::vector<std::string_view>& w, st
 
 LocationSimulator& LocationSimulator::shared()
 {
-    static LocationSimulator simulator;
-    return simulator;
+    // Never destroyed: location managers may go while the static objects are torn down at exit.
+    static auto* simulator = new LocationSimulator;
+    return *simulator;
 }
 
 void LocationSimulator::reset()

@@ -18,8 +18,9 @@ namespace {
 
 std::weak_ptr<TextField>& firstResponder()
 {
-    static std::weak_ptr<TextField> current;
-    return current;
+    // Never destroyed: a field may resign while the static objects are torn down at exit.
+    static auto* current = new std::weak_ptr<TextField>;
+    return *current;
 }
 
 constexpr double accessorySize = 19;

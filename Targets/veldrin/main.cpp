@@ -101,7 +101,7 @@ int main(int argc, char** argv)
     }
     addAppCommands(*options);
 
-    return plat::Presenter::run(*options, [&] {
+    int status = plat::Presenter::run(*options, [&] {
         // A location script runs on the app's clock, so it is installed once the run loop has it.
         if (locationScript && !simulator.loadScript(*locationScript, &error)) {
             std::fprintf(stderr, "veldrin: %s: %s\n", locationScript->c_str(), error.c_str());
@@ -109,4 +109,8 @@ int main(int argc, char** argv)
         }
         plat::Application::shared().setDelegate(NBAppDelegate::create(NBStartupController::create({}, installViewControllers)));
     });
+    // The app goes before the static objects it uses do.
+    if (!plat::Application::shared().shutDown())
+        return 1;
+    return status;
 }
