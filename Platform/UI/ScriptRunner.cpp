@@ -1,6 +1,7 @@
 #include "Platform/UI/ScriptRunner.h"
 
 #include "Platform/Foundation/RunLoop.h"
+#include "Platform/Foundation/ScriptFile.h"
 #include "Platform/UI/Application.h"
 #include "Platform/UI/ScrollView.h"
 #include "Platform/UI/TextField.h"
@@ -11,7 +12,6 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
-#include <fstream>
 #include <iterator>
 #include <sstream>
 
@@ -296,6 +296,9 @@ std::optional<ScriptRunner> ScriptRunner::parse(std::string_view text, Error* er
         }
         if (kind->lastNumberIsTime && argument(command, command.arguments.size() - 1) < 0)
             return fail("a negative time");
+        // A script ends: a wait past the bound would hold the app for ever.
+        if (kind->lastNumberIsTime && !ScriptFile::isAllowedTime(argument(command, command.arguments.size() - 1)))
+            return fail("a time longer than " + std::to_string(static_cast<int>(ScriptFile::MaximumSeconds)) + " seconds");
         runner.m_commands.push_back(std::move(command));
     }
     return runner;
@@ -303,15 +306,17 @@ std::optional<ScriptRunner> ScriptRunner::parse(std::string_view text, Error* er
 
 std::optional<ScriptRunner> ScriptRunner::load(const std::filesystem::path& file, Error* error)
 {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
+    std::string problem;
+    auto text = ScriptFile::read(file, &problem);
+    if (!text) {
         if (error)
-            *error = Error::make(ErrorDomain, 2, "cannot read " + file.string());
+            *error = Error::make(ErrorDomain, 2, problem);
         return std::nullopt;
     }
-    std::stringstream text;
-    text << in.rdbuf();
-    return parse(text.str(), error);
+    auto runner = parse(*text, error);
+    if (!runner && error)
+        *error = Error::make(ErrorDomain, error->code, file.string() + ": " + error->localizedDescription());
+    return runner;
 }
 
 void ScriptRunner::start(std::function<void()> finished)
