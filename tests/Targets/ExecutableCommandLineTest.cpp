@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <fstream>
+#include <regex>
+#include <sstream>
 
 using veldrin::test::ExecutableRun;
 
@@ -28,6 +30,19 @@ const BadCommandLine badCommandLines[] = {
     { "a home that is a device", { "--home", "/dev/null" }, 2, "/dev/null is not a folder" },
     { "a home that cannot be made", { "--home", "/proc/veldrin-home" }, 2, "cannot make the folder /proc/veldrin-home/" },
 };
+
+// The log's lines at the levels that ask for someone's attention.
+std::vector<std::string> logLinesNeedingAttention(const std::string& output)
+{
+    static const std::regex attention(R"(\d\d:\d\d:\d\d\.\d{3} (warning|error|critical) \[)");
+    std::vector<std::string> found;
+    std::istringstream lines(output);
+    for (std::string line; std::getline(lines, line);) {
+        if (std::regex_search(line, attention))
+            found.push_back(line);
+    }
+    return found;
+}
 
 }
 
@@ -55,5 +70,37 @@ TEST(ExecutableCommandLineTest, BadInputEndsTheRunWithOneLine)
             EXPECT_EQ(std::count(result.output.begin(), result.output.end(), '\n'), 1) << result.output;
             EXPECT_FALSE(std::filesystem::exists(run.folder() / "screen.png")) << "it ran";
         }
+    }
+}
+
+// A launch where nothing goes wrong warns of nothing; the calls the stand-ins of the outside
+// analytics clients record are information that `--verbose` shows. The widgets take `--verbose`
+// as the app does.
+TEST(ExecutableCommandLineTest, ACleanLaunchWarnsOfNothingAndVerboseShowsTheStandInsCalls)
+{
+    constexpr const char* standInCall = "usage-analytics client (stand-in, nothing sent): startSession(";
+    struct Launch {
+        const char* program;
+        bool verbose;
+        bool showsStandInCalls;
+    };
+    const Launch launches[] = {
+        { "veldrin", false, false },
+        { "veldrin", true, true },
+        { "nimbrix-widget", true, false },
+        { "precipio-widget", true, false },
+    };
+    for (const auto& launch : launches) {
+        SCOPED_TRACE(std::string(launch.program) + (launch.verbose ? " --verbose" : ""));
+        ExecutableRun run;
+        std::vector<std::string> arguments = { "--location", "40.015,-105.27", "--screenshot", (run.folder() / "screen.png").string() };
+        if (launch.verbose)
+            arguments.push_back("--verbose");
+        auto result = run.run(launch.program, arguments);
+        EXPECT_FALSE(result.timedOut) << result.output;
+        EXPECT_EQ(result.exitStatus, 0) << result.output;
+        EXPECT_EQ(logLinesNeedingAttention(result.output), std::vector<std::string> {}) << result.output;
+        EXPECT_EQ(result.output.find(standInCall) != std::string::npos, launch.showsStandInCalls) << result.output;
+        EXPECT_TRUE(std::filesystem::exists(run.folder() / "screen.png")) << result.output;
     }
 }
