@@ -3,6 +3,7 @@
 #include "NBKit/Services/NBServiceSettings.h"
 #include "Platform/Foundation/Container.h"
 #include "Platform/Foundation/Resources.h"
+#include "Platform/Foundation/ScriptFile.h"
 #include "Platform/Location/LocationSimulator.h"
 #include "Platform/Services/Analytics.h"
 #include "Platform/UI/Application.h"
@@ -79,15 +80,12 @@ int nb_widgetMain(int argc, char** argv, const NBWidgetDescription& widget)
     // Read before the run, so an unreadable file ends the program before anything is drawn; the
     // script itself is installed once the run loop has its clock.
     std::optional<std::string> locationScriptText;
-    if (locationScript) {
-        auto data = plat::files::read(*locationScript, 1 << 20);
-        if (!data)
-            return usage("cannot read the location script " + *locationScript);
-        locationScriptText = std::string(data->begin(), data->end());
-    }
+    if (locationScript && !(locationScriptText = plat::ScriptFile::read(*locationScript, &error)))
+        return usage(error);
 
     // The widget's own container: it never reads the app's.
-    plat::Container::setCurrent(home ? std::filesystem::path(*home) : plat::Container::defaultHome(widget.programName), widget.programName);
+    if (!plat::Container::setCurrentIfWritable(home ? std::filesystem::path(*home) : plat::Container::defaultHome(widget.programName), widget.programName, &error))
+        return usage("cannot keep the widget's data: " + error);
     if (service)
         NBServiceSettings::setBaseURL(*service);
     widget.registerStoryboard();
@@ -101,7 +99,7 @@ int nb_widgetMain(int argc, char** argv, const NBWidgetDescription& widget)
         plat::LocationSimulator::shared().setPosition(*coordinate);
     };
 
-    return plat::Presenter::run(*options, [&] {
+    int status = plat::Presenter::run(*options, [&] {
         if (locationScriptText && !simulator.setScript(*locationScriptText, &error)) {
             std::fprintf(stderr, "%s: %s: %s\n", widget.programName.c_str(), locationScript->c_str(), error.c_str());
             std::exit(UsageError);
@@ -112,6 +110,10 @@ int nb_widgetMain(int argc, char** argv, const NBWidgetDescription& widget)
             .displayName = plat::resources::localizedString(widget.displayNameKey),
         }));
     });
+    // The widget goes before the static objects it uses do.
+    if (!plat::Application::shared().shutDown())
+        return 1;
+    return status;
 }
 
 void nb_registerWidgetStoryboard(const std::string& storyboardName, const std::string& sceneName,

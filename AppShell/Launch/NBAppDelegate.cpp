@@ -26,6 +26,12 @@ NBAppDelegate::NBAppDelegate(std::shared_ptr<NBStartupController> startupControl
 {
 }
 
+NBAppDelegate::~NBAppDelegate()
+{
+    if (m_factory && NBComponentFactory::defaultFactory() == m_factory)
+        NBComponentFactory::clearDefault();
+}
+
 bool NBAppDelegate::didFinishLaunching(plat::Application&)
 {
     plat::log::setup(/* systemLog */ true, /* terminal */ true);

@@ -32,6 +32,10 @@ public:
 
     /// `startupController` defaults to the app's own; tests hand in one with a first-launch flow.
     static std::shared_ptr<NBAppDelegate> create(std::shared_ptr<NBStartupController> startupController = nullptr);
+    /// The delegate holds the app's composition root for the life of the app: the default factory,
+    /// when it is the delegate's, goes with it, and so does the app's object graph (at the end of
+    /// the process, before the static objects that graph uses).
+    ~NBAppDelegate() override;
 
     const std::shared_ptr<NBComponentFactory>& factory() const { return m_factory; }
     const std::shared_ptr<NBTapDetectingWindow>& window() const { return m_window; }

@@ -19,11 +19,13 @@ namespace plat {
 namespace {
 
 std::mutex containersMutex;
-// Every container ever made current stays here, so references from `current()` never dangle.
+// Every container ever made current stays here, so references from `current()` never dangle:
+// never destroyed, since stores ask for it as long as they live, also while the static objects are
+// torn down at exit.
 std::list<Container>& containers()
 {
-    static std::list<Container> list;
-    return list;
+    static auto* list = new std::list<Container>;
+    return *list;
 }
 std::atomic<const Container*> currentContainer { nullptr };
 
@@ -83,6 +85,30 @@ void Container::setCurrent(std::filesystem::path home, std::string name)
     files::createDirectories(made.caches());
     files::createDirectories(made.preferences());
     currentContainer.store(&made);
+}
+
+bool Container::setCurrentIfWritable(std::filesystem::path home, std::string name, std::string* error)
+{
+    auto fail = [&](const std::string& message) {
+        if (error)
+            *error = message;
+        return false;
+    };
+    std::error_code ignored;
+    if (std::filesystem::exists(home, ignored) && !std::filesystem::is_directory(home, ignored))
+        return fail(home.string() + " is not a folder");
+    const Container probe(home, name);
+    for (const auto& folder : { probe.documents(), probe.caches(), probe.preferences() }) {
+        if (!files::createDirectories(folder))
+            return fail("cannot make the folder " + folder.string());
+        // The stores write as `writeAtomically` does: a file beside the one they replace.
+        auto file = folder / ("." + files::uuidString() + ".probe");
+        if (!files::writeAtomically(file, std::string_view("probe")))
+            return fail("cannot write in " + folder.string());
+        std::filesystem::remove(file, ignored);
+    }
+    setCurrent(std::move(home), std::move(name));
+    return true;
 }
 
 const Container& Container::current()

@@ -24,6 +24,11 @@ public:
     /// file; empty means the executable's name. A container once handed out stays valid, so a
     /// reference from `current()` never dangles.
     static void setCurrent(std::filesystem::path home, std::string name = {});
+    /// `setCurrent` for a home given from outside (`--home DIR`), once it is sure the container
+    /// can be used: `home` is a folder or can be made one, and a file can be written in each of its
+    /// folders. Otherwise nothing is made current and `error` says why ("/dev/null is not a
+    /// folder"): an app that could save nothing would otherwise run and lose everything in silence.
+    static bool setCurrentIfWritable(std::filesystem::path home, std::string name, std::string* error = nullptr);
     /// The default home for an executable name (XDG rule above).
     static std::filesystem::path defaultHome(const std::string& name);
 

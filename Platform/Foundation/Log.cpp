@@ -8,6 +8,7 @@
 
 #include <syslog.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -22,9 +23,20 @@ constexpr size_t QueueLimit = 8192;
 
 using Listener = std::function<void(Level, const std::string&)>;
 
+spdlog::level::level_enum spdlogLevel(Level level)
+{
+    switch (level) {
+    case Level::Debug: return spdlog::level::debug;
+    case Level::Info: return spdlog::level::info;
+    case Level::Warning: return spdlog::level::warn;
+    case Level::Error: return spdlog::level::err;
+    }
+    return spdlog::level::warn;
+}
+
 // One spdlog logger over the sinks, written either in the caller's thread (errors) or by the
-// writer thread (warnings). The queue between caller and writer is bounded: when it is full the
-// oldest warning is dropped, so a flood of warnings never blocks or grows without limit.
+// writer thread (the other levels). The queue between caller and writer is bounded: when it is full
+// the oldest message is dropped, so a flood of warnings never blocks or grows without limit.
 class LogWriter {
 public:
     LogWriter()
@@ -46,7 +58,8 @@ public:
             sinks.push_back(std::make_shared<spdlog::sinks::stderr_color_sink_mt>());
         auto logger = std::make_shared<spdlog::logger>(Name, sinks.begin(), sinks.end());
         logger->set_pattern("%Y-%m-%d %H:%M:%S.%e %^%l%$ [%t] %v");
-        logger->set_level(spdlog::level::warn);
+        // The threshold is ours: the logger writes whatever it is handed.
+        logger->set_level(spdlog::level::trace);
         logger->flush_on(spdlog::level::err);
         std::lock_guard lock(m_mutex);
         m_logger = std::move(logger);
@@ -58,19 +71,23 @@ public:
         m_listener = std::move(listener);
     }
 
-    void enqueue(std::string text)
+    void setThreshold(Level level) { m_threshold = level; }
+    Level threshold() const { return m_threshold; }
+    bool isWritten(Level level) const { return level == Level::Error || level >= m_threshold; }
+
+    void enqueue(Level level, std::string text)
     {
         std::unique_lock lock(m_mutex);
         if (m_threadGone) {
             lock.unlock();
-            write(Level::Warning, text);
+            write(level, text);
             return;
         }
         if (m_queue.size() >= QueueLimit) {
             m_queue.pop_front();
             ++m_dropped;
         }
-        m_queue.push_back(std::move(text));
+        m_queue.emplace_back(level, std::move(text));
         m_wake.notify_one();
     }
 
@@ -107,7 +124,7 @@ private:
             logger = m_logger;
             listener = m_listener;
         }
-        logger->log(level == Level::Error ? spdlog::level::err : spdlog::level::warn, text);
+        logger->log(spdlogLevel(level), text);
         if (listener)
             listener(level, text);
     }
@@ -130,14 +147,14 @@ private:
                 m_drained.notify_all();
                 return;
             }
-            std::string text = std::move(m_queue.front());
+            auto [level, text] = std::move(m_queue.front());
             m_queue.pop_front();
             size_t dropped = std::exchange(m_dropped, 0);
             m_busy = true;
             lock.unlock();
             if (dropped)
                 write(Level::Warning, std::to_string(dropped) + " log messages dropped");
-            write(Level::Warning, text);
+            write(level, text);
             lock.lock();
             m_busy = false;
             if (m_queue.empty())
@@ -148,13 +165,14 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_wake;
     std::condition_variable m_drained;
-    std::deque<std::string> m_queue;
+    std::deque<std::pair<Level, std::string>> m_queue;
     size_t m_dropped { 0 };
     bool m_busy { false };
     bool m_stopping { false };
     bool m_threadGone { false };
     std::shared_ptr<spdlog::logger> m_logger;
     Listener m_listener;
+    std::atomic<Level> m_threshold { Level::Warning };
     std::shared_ptr<WorkerThread> m_thread;
 };
 
@@ -232,14 +250,33 @@ void error(std::string_view message)
     writer().writeNow(Level::Error, redactedURL(message));
 }
 
-void warning(std::string_view message)
+void setThreshold(Level level)
 {
-    writer().enqueue(redactedURL(message));
+    writer().setThreshold(level);
 }
 
-// Below the threshold: not written anywhere.
-void info(std::string_view) { }
-void debug(std::string_view) { }
+Level threshold()
+{
+    return writer().threshold();
+}
+
+void warning(std::string_view message)
+{
+    if (writer().isWritten(Level::Warning))
+        writer().enqueue(Level::Warning, redactedURL(message));
+}
+
+void info(std::string_view message)
+{
+    if (writer().isWritten(Level::Info))
+        writer().enqueue(Level::Info, redactedURL(message));
+}
+
+void debug(std::string_view message)
+{
+    if (writer().isWritten(Level::Debug))
+        writer().enqueue(Level::Debug, redactedURL(message));
+}
 
 std::string redactedURL(std::string_view url)
 {

@@ -4,15 +4,19 @@
 #include <string>
 #include <string_view>
 
-/// The process log. Messages at warning and above are written, to the system log (syslog) and/or
-/// a coloured terminal sink on stderr; info and debug messages are dropped.
+/// The process log. Messages at the threshold and above are written, to the system log (syslog)
+/// and/or a coloured terminal sink on stderr; the rest are dropped. The threshold is the warning
+/// level, so that what is written is what needs someone's attention; `--verbose` lowers it to info
+/// (what the program does that is worth knowing, such as the calls the stand-ins of outside
+/// clients record).
 ///
-/// Warnings are written asynchronously: warning() puts the message on a bounded queue that one
-/// writer thread empties, so a caller on the main thread never waits for the system log (when the
-/// queue is full the oldest warning is dropped and the drop is reported). Errors are written
-/// synchronously: error() first waits for the queued warnings to be written (the order of messages
-/// is kept), then writes the error in the caller's thread and flushes the sinks, so the last words
-/// before a crash are not lost.
+/// Warnings, and the info and debug messages the threshold lets through, are written
+/// asynchronously: warning() puts the message on a bounded queue that one writer thread empties, so
+/// a caller on the main thread never waits for the system log (when the queue is full the oldest
+/// message is dropped and the drop is reported). Errors are always written, and synchronously:
+/// error() first waits for the queued messages to be written (the order of messages is kept), then
+/// writes the error in the caller's thread and flushes the sinks, so the last words before a crash
+/// are not lost.
 ///
 /// Every message is passed through redaction first: the value of an "apikey" item, and a position
 /// given as "q", are replaced by "REDACTED", so request URLs may be logged as they are.
@@ -23,6 +27,10 @@ namespace plat::log {
 enum class Level { Debug, Info, Warning, Error };
 
 void setup(bool systemLog, bool terminal);
+/// The lowest level written (warning until set); errors are written whatever it is. Kept across
+/// `setup`.
+void setThreshold(Level level);
+Level threshold();
 /// Returns once everything queued so far is written and the sinks are flushed. For shutdown.
 void flush();
 
@@ -37,9 +45,9 @@ void debug(std::string_view message);
 /// never logged.
 std::string redactedURL(std::string_view url);
 
-/// Tests: called with every message right after the sinks got it (after redaction): on the writer
-/// thread for warnings, on the caller's thread for errors. It must not log. An empty function
-/// removes it.
+/// Tests: called with every message written right after the sinks got it (after redaction): on the
+/// writer thread for warnings, info and debug, on the caller's thread for errors. It must not log.
+/// An empty function removes it.
 void setListener(std::function<void(Level, const std::string&)> listener);
 
 }

@@ -3,13 +3,12 @@
 #include "Platform/Foundation/DispatchQueue.h"
 #include "Platform/Foundation/Error.h"
 #include "Platform/Foundation/RunLoop.h"
+#include "Platform/Foundation/ScriptFile.h"
 #include "Platform/Location/LocationErrors.h"
 
 #include <charconv>
 #include <cstdio>
-#include <fstream>
 #include <functional>
-#include <sstream>
 
 namespace plat {
 
@@ -60,6 +59,10 @@ std::optional<ScriptEvent> parseEvent(const std::vector<std::string_view>& w, st
     auto at = parseDouble(w[0]);
     if (!at || *at < 0 || w.size() < 2) {
         problem = "expected a time in seconds and an event";
+        return std::nullopt;
+    }
+    if (!ScriptFile::isAllowedTime(*at)) {
+        problem = "a time longer than " + std::to_string(static_cast<int>(ScriptFile::MaximumSeconds)) + " seconds";
         return std::nullopt;
     }
     event.at = *at;
@@ -114,8 +117,9 @@ std::optional<ScriptEvent> parseEvent(const std::vector<std::string_view>& w, st
 
 LocationSimulator& LocationSimulator::shared()
 {
-    static LocationSimulator simulator;
-    return simulator;
+    // Never destroyed: location managers may go while the static objects are torn down at exit.
+    static auto* simulator = new LocationSimulator;
+    return *simulator;
 }
 
 void LocationSimulator::reset()
@@ -247,15 +251,8 @@ bool LocationSimulator::setScript(std::string_view text, std::string* errorMessa
 
 bool LocationSimulator::loadScript(const std::filesystem::path& file, std::string* errorMessage)
 {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        if (errorMessage)
-            *errorMessage = "cannot read " + file.string();
-        return false;
-    }
-    std::stringstream text;
-    text << in.rdbuf();
-    return setScript(text.str(), errorMessage);
+    auto text = ScriptFile::read(file, errorMessage);
+    return text && setScript(*text, errorMessage);
 }
 
 std::optional<LocationCoordinate2D> LocationSimulator::parseCoordinate(std::string_view text)

@@ -51,8 +51,10 @@ public:
     ///     60   services off                  # location services switched off (or on)
     ///
     /// Returns false, leaving the previous state, and sets `errorMessage` (with the line number)
-    /// when the text is not well formed.
+    /// when the text is not well formed. Times are at most `ScriptFile::MaximumSeconds`.
     bool setScript(std::string_view text, std::string* errorMessage = nullptr);
+    /// Reads the file within `ScriptFile`'s bounds (a folder, an unreadable file or one past the
+    /// bounds fails, with the message), then installs it as `setScript` does.
     bool loadScript(const std::filesystem::path& file, std::string* errorMessage = nullptr);
 
     /// Parses "LAT,LON" (the `--location` argument); none when malformed or out of range.

@@ -17,8 +17,9 @@ void CallRecorder::record(RecordedCall call)
         std::lock_guard lock(m_mutex);
         m_calls.push_back(std::move(call));
     }
-    // Below warning the log writes nothing, and this line is the only trace the call leaves.
-    log::warning(line);
+    // Nothing is wrong and nothing needs the user: the line is for whoever asks to see what the
+    // program does (`--verbose`).
+    log::info(line);
 }
 
 std::vector<RecordedCall> CallRecorder::calls() const

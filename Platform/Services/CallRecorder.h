@@ -19,7 +19,8 @@ struct RecordedCall {
 };
 
 /// The memory of an outside client that is not really there: each call is kept (for tests and
-/// scripts to ask) and written as one line to the process log, and nothing goes over the network.
+/// scripts to ask) and written as one line to the process log at the info level (shown with
+/// `--verbose`), and nothing goes over the network.
 /// Callers mask secrets before recording (`maskedKey`). Safe from any thread.
 class CallRecorder {
 public:

@@ -14,8 +14,9 @@ namespace {
 
 std::vector<std::shared_ptr<AlertView>>& shown()
 {
-    static std::vector<std::shared_ptr<AlertView>> alerts;
-    return alerts;
+    // Never destroyed: an alert may be dismissed while the static objects are torn down at exit.
+    static auto* alerts = new std::vector<std::shared_ptr<AlertView>>;
+    return *alerts;
 }
 
 constexpr double boxWidth = 270;

@@ -1,9 +1,12 @@
 #include "Platform/UI/Application.h"
 
+#include "Platform/Foundation/Log.h"
 #include "Platform/Foundation/NotificationCenter.h"
+#include "Platform/Foundation/WorkerThread.h"
 #include "Platform/UI/ViewController.h"
 #include "Platform/UI/Window.h"
 
+#include <cstdio>
 #include <functional>
 
 namespace plat {
@@ -110,6 +113,22 @@ void Application::terminate()
         delegate->willTerminate(*this);
     post(WillTerminateNotification);
     m_state = State::NotRunning;
+}
+
+bool Application::shutDown()
+{
+    constexpr TimeInterval workerStopTimeout = 30;
+    bool stopped = WorkerThread::stopAll(workerStopTimeout);
+    log::flush();
+    if (!stopped) {
+        std::fprintf(stderr, "worker threads still running %g s after the app ended\n", workerStopTimeout);
+        return false;
+    }
+    // Let go outside the member, so that whatever the graph does as it goes finds no delegate.
+    auto delegate = std::move(m_delegate);
+    m_delegate = nullptr;
+    delegate.reset();
+    return true;
 }
 
 void Application::simulateMemoryWarning()

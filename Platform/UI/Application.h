@@ -87,6 +87,15 @@ public:
     void becomeActive();
     void terminate();
     void simulateMemoryWarning();
+    /// Ends the app before its process exits, in a defined order, while every static object the
+    /// app and the platform use is still there: first every platform worker thread is stopped
+    /// (`WorkerThread::stopAll`: the pool runs what was queued, transfers in flight end as
+    /// cancelled, caches write out what is queued, the log drains), so that no thread is left to
+    /// read what goes next; then the delegate, and with it the app's object graph, is let go on
+    /// this thread. For the end of an executable's main(), after its run: no worker thread starts
+    /// again. Answers false, after saying so on stderr, when some worker thread did not end; the
+    /// app is then left as it is, since that thread may still use it.
+    bool shutDown();
 
     /// An incoming URL for the delegate (the `--open-url` option, the `open-url` command, a
     /// widget); answers what the delegate answered.

@@ -10,8 +10,10 @@ namespace {
 
 Device& shared()
 {
-    static Device device;
-    return device;
+    // Never destroyed: views ask for it as long as they live, also while the static objects are
+    // torn down at exit.
+    static auto* device = new Device;
+    return *device;
 }
 
 }

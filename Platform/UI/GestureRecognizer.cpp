@@ -15,8 +15,9 @@ namespace {
 /// Recognizers that hold touches now: the ones a recognizing recognizer may exclude.
 std::vector<std::weak_ptr<GestureRecognizer>>& active()
 {
-    static std::vector<std::weak_ptr<GestureRecognizer>> recognizers;
-    return recognizers;
+    // Never destroyed: recognizers may go while the static objects are torn down at exit.
+    static auto* recognizers = new std::vector<std::weak_ptr<GestureRecognizer>>;
+    return *recognizers;
 }
 
 bool shareTouches(const GestureRecognizer& a, const GestureRecognizer& b)

@@ -1,6 +1,7 @@
 #include "Platform/UI/Presenter.h"
 
 #include "Platform/Foundation/Clock.h"
+#include "Platform/Foundation/Log.h"
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/UI/Application.h"
 #include "Platform/UI/ScreenRenderer.h"
@@ -28,6 +29,8 @@ std::optional<Presenter::Options> Presenter::parseArguments(std::vector<std::str
         };
         if (argument == "--window") {
             options.windowed = true;
+        } else if (argument == "--verbose") {
+            options.verbose = true;
         } else if (argument == "--clock") {
             auto v = value();
             if (!v)
@@ -79,6 +82,8 @@ void Presenter::playFrames(ManualClock& clock, TimeInterval patience, const std:
 
 int Presenter::run(const Options& options, const std::function<void()>& setup)
 {
+    if (options.verbose)
+        log::setThreshold(log::Level::Info);
     auto& loop = RunLoop::main();
     std::optional<ScriptRunner> script;
     if (options.script) {

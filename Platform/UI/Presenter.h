@@ -55,11 +55,13 @@ public:
         std::optional<double> clockEpoch;
         /// Headless with a clock: real seconds a piece of outside work is waited for.
         TimeInterval outsideWorkPatience { DefaultOutsideWorkPatience };
+        /// `--verbose`: the run's log shows the info level too (`log::setThreshold`).
+        bool verbose { false };
     };
 
     /// Takes the presenter's options out of `arguments` (`--window`, `--script FILE`,
-    /// `--screenshot FILE`, `--open-url URL`, `--clock EPOCH`) and leaves the rest; none with
-    /// `error` filled when an option lacks its value or `--clock` is not a finite number.
+    /// `--screenshot FILE`, `--open-url URL`, `--clock EPOCH`, `--verbose`) and leaves the rest;
+    /// none with `error` filled when an option lacks its value or `--clock` is not a finite number.
     static std::optional<Options> parseArguments(std::vector<std::string>& arguments, std::string* error = nullptr);
 
     /// `setup` builds the app (its delegate and key window); then the application launches, the

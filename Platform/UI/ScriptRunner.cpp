@@ -1,6 +1,7 @@
 #include "Platform/UI/ScriptRunner.h"
 
 #include "Platform/Foundation/RunLoop.h"
+#include "Platform/Foundation/ScriptFile.h"
 #include "Platform/UI/Application.h"
 #include "Platform/UI/ScrollView.h"
 #include "Platform/UI/TextField.h"
@@ -11,7 +12,6 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
-#include <fstream>
 #include <iterator>
 #include <sstream>
 
@@ -32,7 +32,8 @@ double argument(const ScriptRunner::Command& command, std::size_t index) { retur
 
 Point point(const ScriptRunner::Command& command, std::size_t index) { return { argument(command, index), argument(command, index + 1) }; }
 
-void log(const std::string& message) { std::fprintf(stderr, "script: %s\n", message.c_str()); }
+// What a script could not do: said on stderr, and the script goes on.
+void reportToUser(const std::string& message) { std::fprintf(stderr, "script: %s\n", message.c_str()); }
 
 // Every command, for the parser and the player alike.
 struct CommandKind {
@@ -114,7 +115,7 @@ void pass(const std::shared_ptr<Progress>& progress)
     auto view = window ? viewInSight(window, id, window->bounds()) : nullptr;
     auto scrollView = view ? verticalScrollViewAround(*view) : nullptr;
     if (!scrollView) {
-        log(where() + (view ? " is in no scroll view that scrolls up and down" : " is not in sight"));
+        reportToUser(where() + (view ? " is in no scroll view that scrolls up and down" : " is not in sight"));
         return progress->next();
     }
     // A bounce back from past the end is measured once it is over.
@@ -132,7 +133,7 @@ void pass(const std::shared_ptr<Progress>& progress)
     if (progress->centre == std::size(Centres) || progress->drags == MostDrags) {
         char stop[32];
         std::snprintf(stop, sizeof stop, "%.1f", top);
-        log(where() + " stops at y " + stop + ", not " + c.arguments.at(1));
+        reportToUser(where() + " stops at y " + stop + ", not " + c.arguments.at(1));
         return progress->next();
     }
     progress->lastTop = top;
@@ -194,7 +195,7 @@ constexpr CommandKind commandKinds[] = {
             if (auto field = TextField::currentFirstResponder())
                 field->insertText(c.arguments.at(0));
             else
-                log("line " + std::to_string(c.line) + ": no text field has the keyboard");
+                reportToUser("line " + std::to_string(c.line) + ": no text field has the keyboard");
             return 0.1;
         } },
     { .name = "return",
@@ -202,7 +203,7 @@ constexpr CommandKind commandKinds[] = {
             if (auto field = TextField::currentFirstResponder())
                 field->pressReturn();
             else
-                log("line " + std::to_string(c.line) + ": no text field has the keyboard");
+                reportToUser("line " + std::to_string(c.line) + ": no text field has the keyboard");
             return 0.1;
         } },
     // Drags the vertical scroll view around the view with the identifier, along x = X, until the
@@ -296,6 +297,9 @@ std::optional<ScriptRunner> ScriptRunner::parse(std::string_view text, Error* er
         }
         if (kind->lastNumberIsTime && argument(command, command.arguments.size() - 1) < 0)
             return fail("a negative time");
+        // A script ends: a wait past the bound would hold the app for ever.
+        if (kind->lastNumberIsTime && !ScriptFile::isAllowedTime(argument(command, command.arguments.size() - 1)))
+            return fail("a time longer than " + std::to_string(static_cast<int>(ScriptFile::MaximumSeconds)) + " seconds");
         runner.m_commands.push_back(std::move(command));
     }
     return runner;
@@ -303,15 +307,17 @@ std::optional<ScriptRunner> ScriptRunner::parse(std::string_view text, Error* er
 
 std::optional<ScriptRunner> ScriptRunner::load(const std::filesystem::path& file, Error* error)
 {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
+    std::string problem;
+    auto text = ScriptFile::read(file, &problem);
+    if (!text) {
         if (error)
-            *error = Error::make(ErrorDomain, 2, "cannot read " + file.string());
+            *error = Error::make(ErrorDomain, 2, problem);
         return std::nullopt;
     }
-    std::stringstream text;
-    text << in.rdbuf();
-    return parse(text.str(), error);
+    auto runner = parse(*text, error);
+    if (!runner && error)
+        *error = Error::make(ErrorDomain, error->code, file.string() + ": " + error->localizedDescription());
+    return runner;
 }
 
 void ScriptRunner::start(std::function<void()> finished)
@@ -346,7 +352,7 @@ void ScriptRunner::step(const std::shared_ptr<State>& state)
     } else if (kind.play) {
         duration = kind.play(command);
     } else if (!kind.endsScript) {
-        log("line " + std::to_string(command.line) + ": nothing handles \"" + command.name + "\"; skipped");
+        reportToUser("line " + std::to_string(command.line) + ": nothing handles \"" + command.name + "\"; skipped");
     }
     if (kind.endsScript)
         return finish();

@@ -41,8 +41,11 @@ public:
     using Handler = std::function<void(const Command&)>;
 
     /// Checks every line first: an unknown command or a bad argument fails the whole script, with
-    /// the line number in the error's message.
+    /// the line number in the error's message. A time (a wait, a gesture's length) is at most
+    /// `ScriptFile::MaximumSeconds`.
     static std::optional<ScriptRunner> parse(std::string_view text, Error* error = nullptr);
+    /// Reads the file within `ScriptFile`'s bounds, then parses it; a folder, an unreadable file or
+    /// one past the bounds fails.
     static std::optional<ScriptRunner> load(const std::filesystem::path& file, Error* error = nullptr);
 
     const std::vector<Command>& commands() const { return m_commands; }

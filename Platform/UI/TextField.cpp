@@ -18,8 +18,9 @@ namespace {
 
 std::weak_ptr<TextField>& firstResponder()
 {
-    static std::weak_ptr<TextField> current;
-    return current;
+    // Never destroyed: a field may resign while the static objects are torn down at exit.
+    static auto* current = new std::weak_ptr<TextField>;
+    return *current;
 }
 
 constexpr double accessorySize = 19;
@@ -339,6 +340,10 @@ void TextField::drawRect(const Rect&, GraphicsContext& context)
 
 namespace {
 
+// A field's text is one line, clipped at the field's edges, never wrapped. Wrapped at the field's
+// width only to show the first line, a long text cost the line breaker time in the square of its
+// length (40 000 typed characters held the app for most of a minute); one unwrapped line costs what
+// was typed.
 void drawLine(GraphicsContext& context, const std::string& text, const Font& font, Color color, TextAlignment alignment, const Rect& rect)
 {
     if (text.empty() || rect.isEmpty())
@@ -347,13 +352,19 @@ void drawLine(GraphicsContext& context, const std::string& text, const Font& fon
     attributes.font = font;
     attributes.foregroundColor = color;
     ParagraphStyle paragraph;
-    paragraph.alignment = alignment;
     paragraph.lineBreakMode = LineBreakMode::Clip;
     attributes.paragraphStyle = paragraph;
-    TextLayout layout(AttributedString(text, attributes), { .width = rect.width(), .maximumNumberOfLines = 1 });
+    TextLayout layout(AttributedString(text, attributes), { .maximumNumberOfLines = 1 });
+    // The alignment places a line that fits; one that doesn't shows its start.
+    double x = rect.x();
+    double spare = rect.width() - layout.size().width;
+    if (spare > 0 && alignment == TextAlignment::Center)
+        x += spare / 2;
+    else if (spare > 0 && alignment == TextAlignment::Right)
+        x += spare;
     GraphicsContext::StateSaver saver(context);
     context.clipToRect(rect);
-    layout.draw(context, { rect.x(), rect.y() + (rect.height() - layout.size().height) / 2 });
+    layout.draw(context, { x, rect.y() + (rect.height() - layout.size().height) / 2 });
 }
 
 }

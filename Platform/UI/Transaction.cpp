@@ -20,8 +20,9 @@ struct Frame {
 
 std::vector<Frame>& stack()
 {
-    static std::vector<Frame> frames;
-    return frames;
+    // Never destroyed: layers may change while the static objects are torn down at exit.
+    static auto* frames = new std::vector<Frame>;
+    return *frames;
 }
 
 Frame makeFrame(bool implicit)

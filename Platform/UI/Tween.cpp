@@ -14,8 +14,10 @@ namespace {
 // The running tweens; each is held here until it ends.
 std::vector<std::shared_ptr<Tween>>& runningTweens()
 {
-    static std::vector<std::shared_ptr<Tween>> tweens;
-    return tweens;
+    // Never destroyed: a view that stops its tween when it goes may go while the static objects
+    // are torn down at exit.
+    static auto* tweens = new std::vector<std::shared_ptr<Tween>>;
+    return *tweens;
 }
 
 }

@@ -28,8 +28,9 @@ struct BlockContext {
 
 std::vector<BlockContext>& blockStack()
 {
-    static std::vector<BlockContext> stack;
-    return stack;
+    // Never destroyed: views may animate or go while the static objects are torn down at exit.
+    static auto* stack = new std::vector<BlockContext>;
+    return *stack;
 }
 
 TimingFunction timingFor(AnimationCurve curve)

@@ -21,8 +21,9 @@ struct Registry {
 
 Registry& windowRegistry()
 {
-    static Registry r;
-    return r;
+    // Never destroyed: windows may go while the static objects are torn down at exit.
+    static auto* registry = new Registry;
+    return *registry;
 }
 
 void prune()

@@ -6,6 +6,7 @@
 #include "NBKit/Services/NBServiceSettings.h"
 #include "NBKit/Tiles/NBTileServiceSettings.h"
 #include "Platform/Foundation/Container.h"
+#include "Platform/Foundation/ScriptFile.h"
 #include "Platform/Location/LocationSimulator.h"
 #include "Platform/Services/PushClient.h"
 #include "Platform/UI/Application.h"
@@ -87,7 +88,8 @@ int main(int argc, char** argv)
     if (options->windowed && !hasDisplay())
         return usage("no display to open a window on; run headless with --screenshot FILE");
 
-    plat::Container::setCurrent(home ? std::filesystem::path(*home) : plat::Container::defaultHome("veldrin"), "veldrin");
+    if (!plat::Container::setCurrentIfWritable(home ? std::filesystem::path(*home) : plat::Container::defaultHome("veldrin"), "veldrin", &error))
+        return usage("cannot keep the app's data: " + error);
     if (service)
         NBServiceSettings::setBaseURL(*service);
     if (tiles)
@@ -99,14 +101,22 @@ int main(int argc, char** argv)
             return usage("--location wants LAT,LON, not " + *location);
         simulator.setFixedPosition(*coordinate);
     }
+    // Read before the run, so an unreadable file ends the program before anything is drawn.
+    std::optional<std::string> locationScriptText;
+    if (locationScript && !(locationScriptText = plat::ScriptFile::read(*locationScript, &error)))
+        return usage(error);
     addAppCommands(*options);
 
-    return plat::Presenter::run(*options, [&] {
+    int status = plat::Presenter::run(*options, [&] {
         // A location script runs on the app's clock, so it is installed once the run loop has it.
-        if (locationScript && !simulator.loadScript(*locationScript, &error)) {
+        if (locationScriptText && !simulator.setScript(*locationScriptText, &error)) {
             std::fprintf(stderr, "veldrin: %s: %s\n", locationScript->c_str(), error.c_str());
             std::exit(UsageError);
         }
         plat::Application::shared().setDelegate(NBAppDelegate::create(NBStartupController::create({}, installViewControllers)));
     });
+    // The app goes before the static objects it uses do.
+    if (!plat::Application::shared().shutDown())
+        return 1;
+    return status;
 }

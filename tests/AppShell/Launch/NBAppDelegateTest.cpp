@@ -62,6 +62,24 @@ TEST_F(NBAppDelegateTest, LaunchShowsTheStartupWindowAndKeepsTheDefaultFactory)
     EXPECT_TRUE(std::dynamic_pointer_cast<NBDeckViewController>(delegate->window()->rootViewController()));
 }
 
+// At the end of the process the application lets its delegate go before the static objects go:
+// the app's object graph must go with it then, not later with the default factory's slot.
+TEST_F(NBAppDelegateTest, TheCompositionRootGoesWithTheDelegate)
+{
+    std::weak_ptr<NBComponentFactory> factory;
+    std::weak_ptr<plat::Window> window;
+    {
+        auto delegate = launch();
+        factory = delegate->factory();
+        window = delegate->window();
+    }
+    ASSERT_FALSE(factory.expired());
+    plat::Application::shared().setDelegate(nullptr);
+    EXPECT_TRUE(factory.expired()) << "the factory, and every singleton it holds, outlived the delegate";
+    EXPECT_FALSE(NBComponentFactory::defaultFactory());
+    EXPECT_TRUE(window.expired());
+}
+
 TEST_F(NBAppDelegateTest, DeepLinksAreTheTwoHostsOfTheAppsSchemeOnceTheFirstLaunchIsSeen)
 {
     struct Case {

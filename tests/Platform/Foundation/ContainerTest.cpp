@@ -9,6 +9,7 @@
 #include <set>
 #include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 
 using namespace plat;
 
@@ -30,6 +31,49 @@ TEST(ContainerTest, MakingAHomeCurrentCreatesThePhoneLayout)
     Container::setCurrent(folder.path() / "other", "nimbrix-widget");
     EXPECT_EQ(container.home(), home);
     EXPECT_EQ(Container::current().name(), "nimbrix-widget");
+}
+
+// A home where nothing can be kept is refused before anything runs: a file, a device, a folder that
+// cannot be made or written. The container in use stays.
+TEST(ContainerTest, AHomeGivenFromOutsideMustBeAWritableFolder)
+{
+    veldrin::test::TemporaryDirectory folder;
+    std::ofstream(folder.path() / "file") << "not a folder";
+    auto unwritable = folder.path() / "unwritable";
+    std::filesystem::create_directory(unwritable);
+    ::chmod(unwritable.c_str(), 0500);
+    struct Case {
+        std::filesystem::path home;
+        const char* problem; // empty: taken
+    };
+    std::vector<Case> cases = {
+        { folder.path() / "file", " is not a folder" },
+        { "/dev/null", " is not a folder" },
+        { folder.path() / "file" / "home", "cannot make the folder " },
+        { "/proc/veldrin-home", "cannot make the folder " },
+        { folder.path() / "fresh", "" },
+    };
+    // The superuser writes in a folder whatever its mode says.
+    if (::geteuid() != 0)
+        cases.push_back({ unwritable, "cannot make the folder " });
+    Container::setCurrent(folder.path() / "current", "veldrin");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.home);
+        std::string error;
+        bool taken = Container::setCurrentIfWritable(c.home, "veldrin", &error);
+        EXPECT_EQ(taken, std::string(c.problem).empty()) << error;
+        if (taken) {
+            EXPECT_EQ(Container::current().home(), c.home);
+            EXPECT_TRUE(std::filesystem::is_directory(Container::current().preferences()));
+            EXPECT_EQ(std::distance(std::filesystem::directory_iterator(Container::current().preferences()), {}), 0)
+                << "the probe is gone";
+            Container::setCurrent(folder.path() / "current", "veldrin");
+        } else {
+            EXPECT_NE(error.find(c.problem), std::string::npos);
+            EXPECT_EQ(Container::current().home(), folder.path() / "current");
+        }
+    }
+    ::chmod(unwritable.c_str(), 0700);
 }
 
 TEST(ContainerTest, DefaultHomeFollowsXdgDataHome)

@@ -25,6 +25,7 @@ protected:
     void TearDown() override
     {
         log::setListener({});
+        log::setThreshold(log::Level::Warning);
         log::setup(false, true);
         ManualClockTest::TearDown();
     }
@@ -86,6 +87,40 @@ TEST_F(LogTest, MessagesBelowWarningAreDroppedAndTheRestKeepTheirOrderRedacted)
     log::warning("last");
     log::flush();
     EXPECT_EQ(received().back(), std::make_pair(log::Level::Warning, std::string("last")));
+}
+
+// Info is for whoever asks (`--verbose`): each threshold lets through its own level and those
+// above, in order and redacted; errors are written whatever it is, and a new setup keeps it.
+TEST_F(LogTest, TheThresholdChoosesWhatIsWritten)
+{
+    EXPECT_EQ(log::threshold(), log::Level::Warning);
+    using Message = std::pair<log::Level, std::string>;
+    const Message all[] = {
+        { log::Level::Debug, "fix skipped apikey=REDACTED" },
+        { log::Level::Info, "client started apikey=REDACTED" },
+        { log::Level::Warning, "slow" },
+        { log::Level::Error, "failed" },
+    };
+    for (auto threshold : { log::Level::Debug, log::Level::Info, log::Level::Warning, log::Level::Error }) {
+        SCOPED_TRACE(static_cast<int>(threshold));
+        log::setThreshold(threshold);
+        log::setup(false, false);
+        EXPECT_EQ(log::threshold(), threshold);
+        {
+            std::lock_guard lock(mutex);
+            messages.clear();
+        }
+        log::debug("fix skipped apikey=1");
+        log::info("client started apikey=2");
+        log::warning("slow");
+        log::error("failed");
+        std::vector<Message> expected;
+        for (const auto& message : all) {
+            if (message.first >= threshold)
+                expected.push_back(message);
+        }
+        EXPECT_EQ(received(), expected);
+    }
 }
 
 TEST_F(LogTest, LoggingFromManyThreadsLosesNothing)

@@ -239,6 +239,9 @@ TEST_F(LocationManagerTest, MalformedScriptIsRefusedWithItsLineAndChangesNothing
         { "1 services maybe\n", "line 1" },
         { "1 teleport\n", "line 1" },
         { "-1 error 0\n", "line 1" },
+        { "1 fix 1 1\n1e308 fix 2 2\n", "line 2" },
+        { "inf fix 1 1\n", "line 1" },
+        { "nan fix 1 1\n", "line 1" },
     };
     for (auto& c : cases) {
         std::string problem;

@@ -22,15 +22,19 @@ protected:
     {
         resetAll();
         log::flush();
-        log::setListener([this](log::Level, const std::string& line) {
+        // The stand-ins log at the info level, which `--verbose` shows.
+        log::setThreshold(log::Level::Info);
+        log::setListener([this](log::Level level, const std::string& line) {
             std::lock_guard lock(m_mutex);
             m_lines.push_back(line);
+            m_levels.push_back(level);
         });
     }
     void TearDown() override
     {
         log::flush();
         log::setListener({});
+        log::setThreshold(log::Level::Warning);
         resetAll();
     }
 
@@ -48,10 +52,17 @@ protected:
         std::lock_guard lock(m_mutex);
         return std::exchange(m_lines, {});
     }
+    std::vector<log::Level> loggedLevels()
+    {
+        log::flush();
+        std::lock_guard lock(m_mutex);
+        return std::exchange(m_levels, {});
+    }
 
 private:
     std::mutex m_mutex;
     std::vector<std::string> m_lines;
+    std::vector<log::Level> m_levels;
 };
 
 TEST_F(OutsideClientsTest, EachCallIsRecordedAndLoggedOnceWithoutItsKey)
@@ -90,6 +101,7 @@ TEST_F(OutsideClientsTest, EachCallIsRecordedAndLoggedOnceWithoutItsKey)
         EXPECT_EQ(c.recorded(), std::vector<RecordedCall> { c.expected });
         auto lines = loggedLines();
         ASSERT_EQ(lines.size(), 1u);
+        EXPECT_EQ(loggedLevels(), std::vector<log::Level> { log::Level::Info }) << "nothing needs the user's attention";
         EXPECT_NE(lines[0].find(c.expected.name), std::string::npos) << lines[0];
         if (!c.secret.empty()) {
             EXPECT_EQ(lines[0].find(c.secret), std::string::npos) << lines[0];

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <fstream>
@@ -106,6 +107,7 @@ TEST_F(PresenterTest, ParsesTheClockOption)
         { { "--clock", "1418000000.5", "--home", "h" }, 1418000000.5, "", { "--home", "h" } },
         { { "--window", "--clock", "0" }, 0.0, "", {} },
         { { "--home", "h" }, std::nullopt, "", { "--home", "h" } },
+        { { "--verbose", "--home", "h" }, std::nullopt, "", { "--home", "h" } },
         { { "--clock" }, std::nullopt, "--clock needs a value", {} },
         { { "--clock", "soon" }, std::nullopt, "--clock needs seconds since 1970, not \"soon\"", {} },
         { { "--clock", "12s" }, std::nullopt, "--clock needs seconds since 1970, not \"12s\"", {} },
@@ -124,6 +126,7 @@ TEST_F(PresenterTest, ParsesTheClockOption)
         }
         ASSERT_TRUE(options) << error;
         EXPECT_EQ(options->clockEpoch, c.epoch);
+        EXPECT_EQ(options->verbose, std::ranges::count(c.arguments, "--verbose") == 1);
         EXPECT_EQ(arguments, c.rest);
     }
 }

@@ -33,7 +33,9 @@ TEST_F(ScriptRunnerTest, RejectsBadLinesWithTheirNumber)
     for (auto [script, message] : { Case { "wait 1\nfly 2 3", "line 2: unknown command \"fly\"" },
              Case { "tap 10", "line 1: tap needs 2 numbers" }, Case { "tap 10 ten", "line 1: \"ten\" is not a number" },
              Case { "screenshot", "line 1: screenshot needs an argument" }, Case { "background now", "line 1: unexpected \"now\" after background" },
-             Case { "wait -1", "line 1: a negative time" } }) {
+             Case { "wait -1", "line 1: a negative time" }, Case { "wait 1\nwait 1e308", "line 2: a time longer than 3600 seconds" },
+             Case { "drag 1 2 3 4 3601", "line 1: a time longer than 3600 seconds" },
+             Case { "longpress 1 2 1e9", "line 1: a time longer than 3600 seconds" } }) {
         SCOPED_TRACE(script);
         Error error;
         EXPECT_FALSE(ScriptRunner::parse(script, &error));

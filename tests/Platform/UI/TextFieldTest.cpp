@@ -1,6 +1,8 @@
 #include "Platform/UI/TextField.h"
 
 #include "Platform/Foundation/NotificationCenter.h"
+#include "Platform/Graphics/GraphicsContext.h"
+#include "Platform/Graphics/Image.h"
 #include "Platform/UI/Button.h"
 #include "Platform/UI/Layer.h"
 #include "Platform/UI/TouchScript.h"
@@ -9,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 
 using namespace plat;
@@ -30,6 +33,18 @@ struct OnlyDigits : TextFieldDelegate {
 struct KeepsText : TextFieldDelegate {
     bool textFieldShouldClear(TextField&) override { return false; }
 };
+
+// Whether any pixel between x0 and x1 (points) of the image has ink.
+bool hasInkBetween(const Image& image, double x0, double x1)
+{
+    for (double y = 0.5; y < image.size().height; y += 0.5) {
+        for (double x = x0; x < x1; x += 0.5) {
+            if (image.colorAt({ x, y }).alpha > 0.3)
+                return true;
+        }
+    }
+    return false;
+}
 
 class TextFieldTest : public veldrin::test::ManualClockTest {
 protected:
@@ -202,4 +217,41 @@ TEST_F(TextFieldTest, ASetterInvalidatesOnlyOnAChange)
     }
 }
 
+}
+
+// A field shows one line, clipped at its edges: drawing a long typed text costs what was typed. (It
+// was broken into lines to keep the first, at a cost in the square of its length: 40 000 typed
+// characters held the app for most of a minute.)
+TEST_F(TextFieldTest, ALongTextDrawsAsOneClippedLineAtTheCostOfItsLength)
+{
+    field->becomeFirstResponder();
+    field->insertText(std::string(40000, 'a'));
+    auto context = GraphicsContext::create(field->bounds().size);
+    auto started = std::chrono::steady_clock::now();
+    field->drawRect(field->bounds(), *context);
+    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    EXPECT_LT(seconds, 2.0);
+    auto image = context->takeImage();
+    EXPECT_TRUE(hasInkBetween(*image, 0, 20)) << "the text starts at the field's left edge";
+    EXPECT_TRUE(hasInkBetween(*image, 280, 300)) << "and runs to its right edge";
+}
+
+TEST_F(TextFieldTest, TheAlignmentPlacesALineThatFits)
+{
+    struct Case {
+        TextAlignment alignment;
+        bool left, middle, right; // ink in the left, middle and right fifth
+    };
+    for (auto c : { Case { TextAlignment::Natural, true, false, false }, Case { TextAlignment::Center, false, true, false },
+             Case { TextAlignment::Right, false, false, true } }) {
+        SCOPED_TRACE(int(c.alignment));
+        field->setText("Oslo");
+        field->setTextAlignment(c.alignment);
+        auto context = GraphicsContext::create(field->bounds().size);
+        field->drawRect(field->bounds(), *context);
+        auto image = context->takeImage();
+        EXPECT_EQ(hasInkBetween(*image, 0, 60), c.left);
+        EXPECT_EQ(hasInkBetween(*image, 120, 180), c.middle);
+        EXPECT_EQ(hasInkBetween(*image, 240, 300), c.right);
+    }
 }

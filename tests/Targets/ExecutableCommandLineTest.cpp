@@ -1,0 +1,106 @@
+#include "tests/Targets/ExecutableRun.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <regex>
+#include <sstream>
+
+using veldrin::test::ExecutableRun;
+
+namespace {
+
+// Bad input on the command line ends a run at once, with one line that says what is wrong and a
+// status that is not 0: a script that can't be read or asks for too much (1), an option whose
+// value can't be used (2).
+struct BadCommandLine {
+    const char* what;
+    std::vector<std::string> arguments; // "{file}" is a plain file, "{folder}" a folder of the run's
+    int status;
+    const char* says;
+};
+
+const BadCommandLine badCommandLines[] = {
+    { "a script that is a folder", { "--script", "{folder}" }, 1, ": a folder, not a script" },
+    { "a script that never ends", { "--script", "/dev/zero" }, 1, "/dev/zero: line 1: longer than 4096 bytes" },
+    { "a wait for ever", { "--script", "{forever}" }, 1, ": line 2: a time longer than 3600 seconds" },
+    { "a location script that never ends", { "--location-script", "/dev/zero" }, 2, "/dev/zero: line 1: longer than 4096 bytes" },
+    { "a home that is a file", { "--home", "{file}" }, 2, " is not a folder" },
+    { "a home that is a device", { "--home", "/dev/null" }, 2, "/dev/null is not a folder" },
+    { "a home that cannot be made", { "--home", "/proc/veldrin-home" }, 2, "cannot make the folder /proc/veldrin-home/" },
+};
+
+// The log's lines at the levels that ask for someone's attention.
+std::vector<std::string> logLinesNeedingAttention(const std::string& output)
+{
+    static const std::regex attention(R"(\d\d:\d\d:\d\d\.\d{3} (warning|error|critical) \[)");
+    std::vector<std::string> found;
+    std::istringstream lines(output);
+    for (std::string line; std::getline(lines, line);) {
+        if (std::regex_search(line, attention))
+            found.push_back(line);
+    }
+    return found;
+}
+
+}
+
+TEST(ExecutableCommandLineTest, BadInputEndsTheRunWithOneLine)
+{
+    for (const char* program : { "veldrin", "nimbrix-widget", "precipio-widget" }) {
+        for (const auto& bad : badCommandLines) {
+            SCOPED_TRACE(std::string(program) + ": " + bad.what);
+            ExecutableRun run;
+            std::vector<std::string> arguments = { "--screenshot", (run.folder() / "screen.png").string() };
+            for (std::string argument : bad.arguments) {
+                if (argument == "{file}")
+                    argument = run.writeFile("file", "not a folder");
+                else if (argument == "{folder}")
+                    argument = run.folder().string();
+                else if (argument == "{forever}")
+                    argument = run.writeFile("forever.script", "wait 1\nwait 1e308\n");
+                arguments.push_back(argument);
+            }
+            // The run's own --home comes first; a second one replaces it.
+            auto result = run.run(program, arguments, 60);
+            EXPECT_FALSE(result.timedOut);
+            EXPECT_EQ(result.exitStatus, bad.status) << result.output;
+            EXPECT_NE(result.output.find(bad.says), std::string::npos) << result.output;
+            EXPECT_EQ(std::count(result.output.begin(), result.output.end(), '\n'), 1) << result.output;
+            EXPECT_FALSE(std::filesystem::exists(run.folder() / "screen.png")) << "it ran";
+        }
+    }
+}
+
+// A launch where nothing goes wrong warns of nothing; the calls the stand-ins of the outside
+// analytics clients record are information that `--verbose` shows. The widgets take `--verbose`
+// as the app does.
+TEST(ExecutableCommandLineTest, ACleanLaunchWarnsOfNothingAndVerboseShowsTheStandInsCalls)
+{
+    constexpr const char* standInCall = "usage-analytics client (stand-in, nothing sent): startSession(";
+    struct Launch {
+        const char* program;
+        bool verbose;
+        bool showsStandInCalls;
+    };
+    const Launch launches[] = {
+        { "veldrin", false, false },
+        { "veldrin", true, true },
+        { "nimbrix-widget", true, false },
+        { "precipio-widget", true, false },
+    };
+    for (const auto& launch : launches) {
+        SCOPED_TRACE(std::string(launch.program) + (launch.verbose ? " --verbose" : ""));
+        ExecutableRun run;
+        std::vector<std::string> arguments = { "--location", "40.015,-105.27", "--screenshot", (run.folder() / "screen.png").string() };
+        if (launch.verbose)
+            arguments.push_back("--verbose");
+        auto result = run.run(launch.program, arguments);
+        EXPECT_FALSE(result.timedOut) << result.output;
+        EXPECT_EQ(result.exitStatus, 0) << result.output;
+        EXPECT_EQ(logLinesNeedingAttention(result.output), std::vector<std::string> {}) << result.output;
+        EXPECT_EQ(result.output.find(standInCall) != std::string::npos, launch.showsStandInCalls) << result.output;
+        EXPECT_TRUE(std::filesystem::exists(run.folder() / "screen.png")) << result.output;
+    }
+}
