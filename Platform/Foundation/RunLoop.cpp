@@ -265,6 +265,12 @@ void RunLoop::setDefersOutsidePosts(bool defers)
     m_wake.notify_all();
 }
 
+std::size_t RunLoop::outstandingOutsideWork() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_outsideWork.size();
+}
+
 std::size_t RunLoop::settle(TimeInterval patience)
 {
     const auto limit = std::chrono::duration_cast<Steady::duration>(std::chrono::duration<double>(std::max(0.0, patience)));

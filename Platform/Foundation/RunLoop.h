@@ -112,6 +112,8 @@ public:
     /// Answers how many such pieces are still outstanding (0: fully settled). Due timers fire too,
     /// so settle only between clock steps.
     std::size_t settle(TimeInterval patience);
+    /// How many pieces of outside work have begun and not yet ended.
+    std::size_t outstandingOutsideWork() const;
 
     // Used by ManualClock.
     std::optional<TimeInterval> nextTimerTime() const;

@@ -80,6 +80,20 @@ void Presenter::playFrames(ManualClock& clock, TimeInterval patience, const std:
     }
 }
 
+void Presenter::awaitLaunchAnswers(const Options& options)
+{
+    // On the real clock the settling time can run out while the launch's answers are still on
+    // their way (a slow machine, a debug build): the screenshot would show half-filled cards. Wait
+    // for them, then give what they started (a card fading in, the next request of a chain) the
+    // settling time again; a few rounds, so a refresh that keeps asking can't hold the run open.
+    auto& loop = RunLoop::main();
+    for (int round = 0; round < 4 && loop.outstandingOutsideWork(); ++round) {
+        loop.settle(options.outsideWorkPatience);
+        loop.scheduleAfter(options.settleSeconds, [&loop] { loop.stop(); });
+        loop.run();
+    }
+}
+
 int Presenter::run(const Options& options, const std::function<void()>& setup)
 {
     if (options.verbose)
@@ -144,6 +158,8 @@ int Presenter::run(const Options& options, const std::function<void()>& setup)
         loop.setDefersOutsidePosts(false);
     } else {
         loop.run();
+        if (options.screenshot && !script)
+            awaitLaunchAnswers(options);
     }
     if (options.screenshot)
         shoot(*options.screenshot);

@@ -46,14 +46,17 @@ public:
         std::vector<std::string> openURLs;
         /// The app's own script commands ("push", "location").
         std::map<std::string, ScriptRunner::Handler> handlers;
-        /// Headless without a script: how long launch work may run before the screenshot. With a
-        /// clock the run then always ends, after this much virtual time.
+        /// Headless without a script: how long launch work may run before the screenshot (on the
+        /// real clock, longer while answers the launch asked for are outstanding, up to
+        /// `outsideWorkPatience` each). With a clock the run then always ends, after this much
+        /// virtual time.
         double settleSeconds { 0.5 };
         /// `--clock EPOCH`: headless, run on a manual clock starting at this wall time (seconds
         /// since 1970) and moved in frames, with outside work settled before each (see above).
         /// Windowed runs ignore it: the window follows real time.
         std::optional<double> clockEpoch;
-        /// Headless with a clock: real seconds a piece of outside work is waited for.
+        /// Headless with a clock, or for a screenshot without a script: real seconds a piece of
+        /// outside work is waited for.
         TimeInterval outsideWorkPatience { DefaultOutsideWorkPatience };
         /// `--verbose`: the run's log shows the info level too (`log::setThreshold`).
         bool verbose { false };
@@ -77,6 +80,9 @@ private:
     /// Moves `clock` frame by frame, settling before each frame and once more at the end, until
     /// `done()` holds.
     static void playFrames(ManualClock& clock, TimeInterval patience, const std::function<bool()>& done);
+    /// Headless on the real clock, before the screenshot: runs the loop on while outside work the
+    /// launch began is outstanding.
+    static void awaitLaunchAnswers(const Options& options);
 };
 
 }

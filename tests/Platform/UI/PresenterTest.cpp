@@ -262,6 +262,27 @@ TEST_F(PresenterTest, AServerThatNeverAnswersIsWaitedForOnlyOnce)
     EXPECT_EQ(reply->status, 404);
 }
 
+// On the real clock the settling time may end before the launch's answers are in (a slow machine,
+// a debug build): the screenshot waits for them rather than showing half-filled cards.
+TEST_F(PresenterTest, AScreenshotOnTheRealClockWaitsForTheLaunchsAnswers)
+{
+    RunLoop::main().setClock(systemClock());
+    LoopbackServer server;
+    server.setHandler("/slow", [](const LoopbackServer::Request&) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300)); // longer than the settling time
+        return LoopbackServer::Response { .body = "{\"ok\": true}" };
+    });
+    Presenter::Options options;
+    options.screenshot = folder.path() / "shot.png";
+    options.settleSeconds = 0.05;
+    std::shared_ptr<Reply> reply;
+    // The shot is written just before the run ends: a reply in by then was in for the shot.
+    ASSERT_EQ(Presenter::run(options, withWindow([&] { reply = fetch(server.baseURL() + "/slow"); })), 0);
+    EXPECT_TRUE(reply->landed);
+    EXPECT_EQ(reply->status, 200);
+    EXPECT_TRUE(std::filesystem::exists(*options.screenshot));
+}
+
 TEST_F(PresenterTest, TwoRunsWriteTheSameBytes)
 {
     LoopbackServer server;
