@@ -53,6 +53,9 @@ class View;
 /// Due rule. A refresh of a key asks a refreshable again unless its last new data is dated exactly
 /// now; a date in the future (the clock was set back) counts as due.
 ///
+/// Retrying. Between two starts a URL that failed is asked for once: the request manager answers
+/// the screens that ask for it again with that failure. Each start lets it be asked again.
+///
 /// Persistence: the per-key dates live in the user-defaults store under `LastUpdateDatesKey`,
 /// written whole at each new date; entries of the wrong type are skipped. Giving the coordinator
 /// the locations controller drops the dates of keys no current location has.
@@ -159,6 +162,8 @@ private:
     };
 
     static std::optional<std::string> keyOfRefreshable(const NBRefreshable& refreshable);
+    /// Every refresh and reload retries what failed before it.
+    void beginRefreshRound();
     NBRefreshableList collectRefreshables();
     bool isDue(const NBRefreshable& refreshable) const;
     std::optional<plat::Date> lastUpdateDateForRefreshable(const NBRefreshable& refreshable) const;
