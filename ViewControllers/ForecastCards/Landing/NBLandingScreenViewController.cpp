@@ -67,9 +67,10 @@ bool NBLandingScreenViewController::hasPrecipio() const
 NBServiceList NBLandingScreenViewController::dataRetrievalServices()
 {
     auto location = userLocation();
-    if (!location)
+    // Nothing can be asked for a location without a key.
+    if (!location || !location->key())
         return {};
-    std::string key = location->key().value_or(std::string());
+    std::string key = *location->key();
     NBServiceList services { NBCurrentConditionsService::serviceWithLocationKey(key, false), NBDailyForecastService::serviceWithLocationKey(key, 25) };
     m_servicesCoverPrecipio = location->hasPrecipio();
     if (location->hasPrecipio())

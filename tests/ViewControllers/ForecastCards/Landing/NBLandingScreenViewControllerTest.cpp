@@ -264,6 +264,13 @@ TEST_F(NBLandingScreenViewControllerTest, TodayButtonByTimeOfDay)
     }
 }
 
+TEST_F(NBLandingScreenViewControllerTest, ALocationWithoutAKeyAsksNothing)
+{
+    // No request could name it ("/currentconditions/v1/?...").
+    auto keyless = makeCard(std::make_shared<NBUserLocation>());
+    EXPECT_TRUE(keyless->dataRetrievalServices().empty());
+}
+
 TEST_F(NBLandingScreenViewControllerTest, TodaysForecastMatchesTheWholeDate)
 {
     auto card = makeCard();
