@@ -123,6 +123,10 @@ public:
 
     /// The parsed record, or null with `error` set (code 3).
     virtual NBEntity parseJSONResponse(const nlohmann::json& root, std::optional<plat::Error>* error);
+    /// The record of an answer whose HTTP status is an error but which still answers the question,
+    /// as a status that says "not offered here" does; stored like any result. Null (the base): the
+    /// status is a failure. Called on the global queue.
+    virtual NBEntity resultForErrorStatus(int statusCode) const;
 
     void startService();
     void startInServiceQueue(const std::shared_ptr<NBServiceQueue>& queue) override;
