@@ -22,6 +22,7 @@ class NBMainScreenLocationBarDelegate;
 class NBMainScreenPresentationDelegate;
 class NBPresentationController;
 class NBLocationListViewController;
+class NBLocationLookupViewController;
 class NBPageStripViewControllerDataSource;
 class NBPullToRefreshGestureHandler;
 class NBRefreshControlView;
@@ -44,7 +45,9 @@ class NBUserLocationsController;
 /// location that comes to rest has its alerts fetched. It is also the refreshable of the active
 /// location's alerts.
 ///
-/// With no location at all there is no page, no fetch and no active location. An alerts answer
+/// With no location at all there is no page, no fetch and no active location; while the device's
+/// position is looked up, or after its lookup failed, the screen says so in place of the pages
+/// (`NBLocationLookupViewController`, which the refresh policy also asks to retry). An alerts answer
 /// is kept only while its location is still the active one: the user may have moved on while it
 /// was on its way.
 ///
@@ -144,6 +147,8 @@ public:
     /// Made when the view loads, with the status-bar mask.
     const std::shared_ptr<NBRefreshControlView>& refreshControl() const { return m_refreshControl; }
     const std::shared_ptr<plat::View>& statusBarMask() const { return m_statusBarMask; }
+    /// Made when the view loads, when there is a locations controller.
+    const std::shared_ptr<NBLocationLookupViewController>& locationLookupViewController() const { return m_locationLookupViewController; }
 
     /// True from `viewDidLoad` until the first `viewDidAppear` has run.
     bool isFirstLaunch() const { return m_firstLaunch; }
@@ -195,6 +200,7 @@ public:
     std::optional<std::string> refreshKey() const override;
 
 private:
+    void setupLocationLookupView();
     void setupExpandableAlertView();
     void placeAlertView();
     void animateAlertView(bool shown);
@@ -214,6 +220,7 @@ private:
     std::shared_ptr<NBPullToRefreshGestureHandler> m_pullToRefreshGestureHandler;
     std::shared_ptr<NBRefreshControlView> m_refreshControl;
     std::shared_ptr<plat::View> m_statusBarMask;
+    std::shared_ptr<NBLocationLookupViewController> m_locationLookupViewController;
     std::shared_ptr<NBLocationBarTransitionViewController> m_locationBarTransitionViewController;
     std::shared_ptr<NBUserLocationsController> m_userLocationsController;
     std::shared_ptr<NBPageStripViewControllerDataSource> m_pageStripViewControllerDataSource;

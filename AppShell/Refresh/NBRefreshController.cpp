@@ -108,6 +108,11 @@ std::optional<std::string> NBRefreshController::refreshKeyForActiveLocation() co
     return active ? active->key() : std::nullopt;
 }
 
+std::string NBRefreshController::refreshKeyForRefreshControl() const
+{
+    return refreshKeyForActiveLocation().value_or(LocationIndependentRefreshKey);
+}
+
 bool NBRefreshController::isRefreshing(const std::string& refreshKey) const
 {
     auto found = m_outstandingRefreshables.find(refreshKey);

@@ -102,6 +102,10 @@ public:
     // State read by the delegate and the pull-to-refresh handler.
     /// The key of the active location; none without one.
     std::optional<std::string> refreshKeyForActiveLocation() const;
+    /// The key the main screen's refresh control stands for: the active location's, and without
+    /// one the location-independent key, so that a pull on the screen without a location still
+    /// refreshes what it waits for (the lookup of the device's position).
+    std::string refreshKeyForRefreshControl() const;
     /// The key of the refresh of one key in progress, cleared right after its completion was
     /// told; reloads leave it alone.
     const std::optional<std::string>& activeRefreshKey() const { return m_activeRefreshKey; }
