@@ -126,7 +126,9 @@ void NBLandingScreenViewController::viewDidLoad()
     m_circleView = NBLandingScreenCircleView::create();
     m_circleView->setDelegate(std::weak_ptr<NBLandingScreenCircleViewDelegate>(self));
     root->addSubview(m_circleView);
+    // The skeleton until the answers are in: "--" in the circle and for today's high and low.
     configureViewForCurrentConditions(nullptr);
+    configureViewForForecastSummary(m_forecastSummary);
     addViewConstraint(plat::LayoutConstraint::create({ .firstItem = root, .firstAttribute = plat::LayoutAttribute::CenterX,
         .secondItem = m_circleView, .secondAttribute = plat::LayoutAttribute::CenterX }));
     // The card's first display follows its location's coverage.
