@@ -48,6 +48,10 @@ void NBGPSLocationTracker::stopTracking()
 {
     if (m_locationManager)
         m_locationManager->stopUpdatingLocation();
+    // Without tracking there is no position to find a location for.
+    m_failedFix.reset();
+    if (m_lookup.get().phase != NBGeoLocationLookup::Phase::Idle)
+        setLookup(NBGeoLocationLookup::Phase::Idle);
     if (auto controller = m_controller.lock())
         controller->setCurrentGeoLocation(nullptr);
 }
@@ -81,8 +85,26 @@ void NBGPSLocationTracker::didUpdateLocations(plat::LocationManager&, const std:
     auto age = std::fabs(std::trunc(plat::Date::now().timeIntervalSince(fix.timestamp())));
     if (age >= NBUserLocationsController::MaximumFixAge)
         return;
+    lookUp(fix);
+}
 
+bool NBGPSLocationTracker::retryFailedLookup()
+{
+    if (!m_lookup.get().hasFailed() || !m_failedFix)
+        return false;
+    lookUp(*m_failedFix);
+    return true;
+}
+
+void NBGPSLocationTracker::setLookup(NBGeoLocationLookup::Phase phase, std::optional<plat::Error> error)
+{
+    m_lookup.set({ .phase = phase, .error = std::move(error) });
+}
+
+void NBGPSLocationTracker::lookUp(const plat::Location& fix)
+{
     auto service = replaceLocationService(fix.coordinate());
+    setLookup(NBGeoLocationLookup::Phase::LookingUp);
     std::weak_ptr<NBGPSLocationTracker> weakSelf = weak_from_this();
     service->retrieveLocationWithCompletionHandler([weakSelf, fix](const NBEntity& result, const std::optional<plat::Error>& error) {
         auto self = weakSelf.lock();
@@ -107,9 +129,16 @@ void NBGPSLocationTracker::didUpdateLocations(plat::LocationManager&, const std:
                     // The controller's rule decides whether it replaces the GPS location held;
                     // the caller hears the one held afterwards.
                     controller->setCurrentGeoLocation(userLocation);
+                    // A newer fix's lookup may have begun meanwhile: it has the say.
+                    if (!self->m_locationService) {
+                        self->m_failedFix.reset();
+                        self->setLookup(NBGeoLocationLookup::Phase::Idle);
+                    }
                     self->notifyCompletionHandler(controller->currentGeoLocation(), std::nullopt);
                 });
         } else {
+            self->m_failedFix = fix;
+            self->setLookup(NBGeoLocationLookup::Phase::Failed, error);
             self->notifyCompletionHandler(nullptr, error);
         }
         self->m_locationService = nullptr;

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "Locations/Forward.h"
+#include "Locations/NBGeoLocationLookup.h"
 #include "Platform/Foundation/Error.h"
+#include "Platform/Foundation/Observable.h"
 #include "Platform/Location/LocationManager.h"
 
 #include <functional>
@@ -18,6 +20,10 @@ class NBLocationService;
 ///
 /// It also holds the controller's one weather-location lookup by position: a fix and a street
 /// address the user picked share it, so whichever starts later cancels the other.
+///
+/// It tells how the lookup of the latest fix stands (`lookupProperty`), and keeps a fix whose
+/// lookup failed, so that a refresh can look it up again: a device that stays where it is sends
+/// no new fix (the distance filter), and would otherwise wait for one for ever.
 ///
 /// Owned by the controller, which it holds weakly; the controller forwards its GPS methods here.
 /// Main thread only. The completion block is always called from a block queued on the main
@@ -55,6 +61,13 @@ public:
     /// caller starts it.
     std::shared_ptr<NBLocationService> replaceLocationService(plat::LocationCoordinate2D coordinate);
 
+    /// The lookup of the latest fix: running from the fix until its answer (and placemark) is in,
+    /// then idle, or failed with the lookup's error. Stopping tracking makes it idle.
+    plat::Observable<NBGeoLocationLookup>& lookupProperty() { return m_lookup; }
+    /// Looks the fix whose lookup failed up again; false (and nothing happens) unless the latest
+    /// lookup failed.
+    bool retryFailedLookup();
+
     // plat::LocationManagerDelegate
     /// Uses the last fix unless it is `NBUserLocationsController::MaximumFixAge` seconds old or
     /// older (whole seconds, either direction).
@@ -67,10 +80,16 @@ public:
 
 private:
     NBGPSLocationTracker(std::weak_ptr<NBUserLocationsController> controller, std::shared_ptr<NBGeocodingQueue> geocodingQueue);
+    /// Looks the weather location of `fix` up, replacing the lookup in flight.
+    void lookUp(const plat::Location& fix);
+    void setLookup(NBGeoLocationLookup::Phase phase, std::optional<plat::Error> error = std::nullopt);
 
     std::weak_ptr<NBUserLocationsController> m_controller;
     std::shared_ptr<NBGeocodingQueue> m_geocodingQueue;
     std::shared_ptr<plat::LocationManager> m_locationManager;
     std::shared_ptr<NBLocationService> m_locationService;
     CompletionHandler m_completionHandler;
+    plat::Observable<NBGeoLocationLookup> m_lookup;
+    /// The fix whose lookup failed last; none once a lookup succeeded.
+    std::optional<plat::Location> m_failedFix;
 };

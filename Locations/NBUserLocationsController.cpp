@@ -203,6 +203,16 @@ void NBUserLocationsController::notifyGeoCompletionHandlerWithLocation(UserLocat
     m_gpsTracker->notifyCompletionHandler(std::move(userLocation), std::move(error));
 }
 
+plat::Observable<NBGeoLocationLookup>& NBUserLocationsController::geoLocationLookupProperty()
+{
+    return m_gpsTracker->lookupProperty();
+}
+
+bool NBUserLocationsController::retryGeoLocationLookup()
+{
+    return m_gpsTracker->retryFailedLookup();
+}
+
 void NBUserLocationsController::didUpdateLocations(plat::LocationManager& manager, const std::vector<plat::Location>& locations)
 {
     m_gpsTracker->didUpdateLocations(manager, locations);

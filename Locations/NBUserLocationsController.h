@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Locations/Forward.h"
+#include "Locations/NBGeoLocationLookup.h"
 #include "Platform/Foundation/Error.h"
 #include "Platform/Foundation/Observable.h"
 #include "Platform/Foundation/ObserverToken.h"
@@ -121,6 +122,11 @@ public:
     void stopTrackingGeoLocation();
     /// Later, on the main queue: calls the waiting block once and forgets it.
     void notifyGeoCompletionHandlerWithLocation(UserLocationPtr userLocation, std::optional<plat::Error> error);
+    /// How the weather-location lookup of the latest fix stands; announced at every change.
+    plat::Observable<NBGeoLocationLookup>& geoLocationLookupProperty();
+    /// Looks the latest fix up again when its lookup failed (the device sends no new fix while it
+    /// stays where it is); false, and nothing happens, when there is no failed lookup.
+    bool retryGeoLocationLookup();
 
     // Saving and editing.
 

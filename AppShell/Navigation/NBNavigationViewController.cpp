@@ -5,6 +5,7 @@
 #include "AppShell/Navigation/NBAnimationViewController.h"
 #include "AppShell/Navigation/NBLocationBarTransitionViewController.h"
 #include "AppShell/Navigation/NBLocationBarViewController.h"
+#include "AppShell/Navigation/NBLocationLookupViewController.h"
 #include "AppShell/Navigation/NBMainScreenLocationBarDelegate.h"
 #include "AppShell/Navigation/NBPageStripViewControllerDataSource.h"
 #include "UIToolkit/NBPresentationController.h"
@@ -75,9 +76,12 @@ void NBNavigationViewController::setUserLocationsController(std::shared_ptr<NBUs
 void NBNavigationViewController::setRefreshControllerDelegate(std::shared_ptr<NBRefreshUserInterfacePolicy> policy)
 {
     m_refreshControllerDelegate = std::move(policy);
-    if (m_refreshControllerDelegate)
+    if (m_refreshControllerDelegate) {
         m_refreshControllerDelegate->setAlertsRefreshable(std::static_pointer_cast<NBRefreshable>(
             std::static_pointer_cast<NBNavigationViewController>(shared_from_this())));
+        if (m_locationLookupViewController)
+            m_refreshControllerDelegate->setLocationLookupRefreshable(std::static_pointer_cast<NBRefreshable>(m_locationLookupViewController));
+    }
 }
 
 void NBNavigationViewController::viewDidLoad()
@@ -114,6 +118,7 @@ void NBNavigationViewController::viewDidLoad()
         m_pageStripViewController->view()->setFrame(view()->bounds());
         m_pageStripViewController->view()->setAutoresizingMask(plat::AutoresizingFlexibleWidth | plat::AutoresizingFlexibleHeight);
     }
+    setupLocationLookupView();
 
     // The list, above the pages: open, it lies at the top with the bar and the pages below it;
     // closed, just above the screen's top edge (the bar's delegate places it).
@@ -147,8 +152,33 @@ void NBNavigationViewController::viewDidLoad()
         m_locationBarDelegate->positionViewControllersAnimated(false);
 
     setRefreshDelegate(std::static_pointer_cast<NBRefreshDelegate>(m_refreshController));
+    if (m_locationLookupViewController)
+        m_locationLookupViewController->setRefreshDelegate(std::static_pointer_cast<NBRefreshDelegate>(m_refreshController));
     setupExpandableAlertView();
     m_firstLaunch = true;
+}
+
+void NBNavigationViewController::setupLocationLookupView()
+{
+    if (!m_userLocationsController)
+        return;
+    // In the page strip where a page would be (there is none while it shows), under the bar: it
+    // moves as a page does when the list opens and when the user pulls.
+    m_locationLookupViewController = NBLocationLookupViewController::create(m_userLocationsController);
+    m_locationLookupViewController->setPullToRefreshGestureHandler(m_pullToRefreshGestureHandler);
+    auto host = m_pageStripViewController ? std::static_pointer_cast<plat::ViewController>(m_pageStripViewController) : shared_from_this();
+    auto bar = m_locationBarTransitionViewController;
+    if (bar && bar->isViewLoaded() && bar->view()->superview() == host->view())
+        nb_addViewControllerAsChild(*host, m_locationLookupViewController, *bar->view());
+    else
+        nb_addViewControllerAsChild(*host, m_locationLookupViewController);
+    auto lookupView = m_locationLookupViewController->view();
+    lookupView->setFrame(host->view()->bounds());
+    lookupView->setAutoresizingMask(plat::AutoresizingFlexibleWidth | plat::AutoresizingFlexibleHeight);
+    if (m_pullToRefreshGestureHandler)
+        m_pullToRefreshGestureHandler->setPagePlaceholderView(lookupView);
+    if (m_refreshControllerDelegate)
+        m_refreshControllerDelegate->setLocationLookupRefreshable(std::static_pointer_cast<NBRefreshable>(m_locationLookupViewController));
 }
 
 void NBNavigationViewController::setupExpandableAlertView()
@@ -242,7 +272,10 @@ void NBNavigationViewController::presentLocationSearchWhileNoLocation()
 {
     if (m_firstLaunch || !isViewLoaded() || !m_userLocationsController || !m_presentationController)
         return;
-    const bool noLocation = m_userLocationsController->userLocations().empty();
+    // A position being looked up, or whose lookup failed, has its own message and retry in place
+    // of the pages: the search would hide both.
+    const bool lookupShown = m_locationLookupViewController && m_locationLookupViewController->isShowingLookup();
+    const bool noLocation = m_userLocationsController->userLocations().empty() && !lookupShown;
     auto search = m_noLocationSearch.lock();
     const auto& stack = m_presentationController->presentedStack();
     const bool shown = search && std::find(stack.begin(), stack.end(), search) != stack.end();

@@ -23,6 +23,7 @@ class NBMainScreenPresentationDelegate;
 class NBPresentableViewController;
 class NBPresentationController;
 class NBLocationListViewController;
+class NBLocationLookupViewController;
 class NBPageStripViewControllerDataSource;
 class NBPullToRefreshGestureHandler;
 class NBRefreshControlView;
@@ -46,11 +47,13 @@ class NBUserLocationsController;
 /// location's alerts.
 ///
 /// With no location at all (no fix yet, nothing saved, or the last one removed) there is no page,
-/// no fetch and no active location; the city search stands in for the pages, without its cancel
-/// button since there is nothing to go back to. A city picked there closes it as usual; a
-/// location that appears otherwise (a fix, a list from the cloud) takes it away. An alerts answer
-/// is kept only while its location is still the active one: the user may have moved on while it
-/// was on its way.
+/// no fetch and no active location. While the device's position is looked up, or after its lookup
+/// failed, the screen says so in place of the pages (`NBLocationLookupViewController`, which the
+/// refresh policy also asks to retry). With no position to look up, the city search stands in for
+/// the pages, without its cancel button since there is nothing to go back to. A city picked there
+/// closes it as usual; a location that appears otherwise (a fix, a list from the cloud) takes it
+/// away. An alerts answer is kept only while its location is still the active one: the user may
+/// have moved on while it was on its way.
 ///
 /// The banner comes from the nib "NBExpandableAlertView" (its class lives above the shell); it
 /// slides in at the right edge below the location bar while the active location has an alert,
@@ -151,6 +154,8 @@ public:
     /// Made when the view loads, with the status-bar mask.
     const std::shared_ptr<NBRefreshControlView>& refreshControl() const { return m_refreshControl; }
     const std::shared_ptr<plat::View>& statusBarMask() const { return m_statusBarMask; }
+    /// Made when the view loads, when there is a locations controller.
+    const std::shared_ptr<NBLocationLookupViewController>& locationLookupViewController() const { return m_locationLookupViewController; }
 
     /// True from `viewDidLoad` until the first `viewDidAppear` has run.
     bool isFirstLaunch() const { return m_firstLaunch; }
@@ -202,6 +207,7 @@ public:
     std::optional<std::string> refreshKey() const override;
 
 private:
+    void setupLocationLookupView();
     void setupExpandableAlertView();
     void placeAlertView();
     void animateAlertView(bool shown);
@@ -224,6 +230,7 @@ private:
     std::shared_ptr<NBPullToRefreshGestureHandler> m_pullToRefreshGestureHandler;
     std::shared_ptr<NBRefreshControlView> m_refreshControl;
     std::shared_ptr<plat::View> m_statusBarMask;
+    std::shared_ptr<NBLocationLookupViewController> m_locationLookupViewController;
     std::shared_ptr<NBLocationBarTransitionViewController> m_locationBarTransitionViewController;
     std::shared_ptr<NBUserLocationsController> m_userLocationsController;
     std::shared_ptr<NBPageStripViewControllerDataSource> m_pageStripViewControllerDataSource;

@@ -157,6 +157,8 @@ void NBPullToRefreshGestureHandler::adjustRefreshControlForYOffset(double offset
     }
     if (page && page->isViewLoaded())
         placeAt(*page->view(), layout.pageY);
+    else if (auto placeholder = m_pagePlaceholderView.lock())
+        placeAt(*placeholder, layout.pageY);
     if (auto bar = m_locationBarTransitionViewController.lock(); bar && bar->isViewLoaded())
         placeAt(*bar->view(), layout.barY);
     if (listView) {
@@ -180,10 +182,10 @@ void NBPullToRefreshGestureHandler::adjustRefreshControlForYOffset(double offset
             recordRefreshingPage(page, fromScrolling);
         return;
     }
-    auto key = m_refreshController->refreshKeyForActiveLocation();
-    if (!key || m_refreshController->activeRefreshKey() == key)
+    auto key = m_refreshController->refreshKeyForRefreshControl();
+    if (m_refreshController->activeRefreshKey() == key)
         return;
-    m_refreshController->initiateRefreshForRefreshKey(*key);
+    m_refreshController->initiateRefreshForRefreshKey(key);
     recordRefreshingPage(page, fromScrolling);
     // Switching the recognizer off ends the pan that got here.
     m_pullToRefreshRecognizer->setEnabled(false);

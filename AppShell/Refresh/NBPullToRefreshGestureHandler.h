@@ -26,7 +26,8 @@ class ViewController;
 /// location. Three sources feed it: a pan on the location bar, a weather strip scrolled past its
 /// top, and a downward drag on an overlay (the overlay pan mediator). From the pull it slides the
 /// overlays, the page, the bar, the list, the refresh control and the status-bar mask down
-/// together; once the control is fully in view it starts the refresh of the active location. It
+/// together; once the control is fully in view it starts the refresh of the active location (of
+/// what the screen without a location waits for: `refreshKeyForRefreshControl`). It
 /// also reveals the control when the refresh policy asks and collapses it after a refresh.
 ///
 /// Pull offsets are vertical offsets in points, negative while pulled down (a scroll view's
@@ -110,6 +111,9 @@ public:
     void setActiveWeatherStripViewController(std::shared_ptr<NBWeatherStripViewController> page) { m_activeWeatherStripViewController = std::move(page); }
     /// The alert banner; its superview is laid out while the control collapses.
     void setAlertsView(std::weak_ptr<plat::View> view) { m_alertsView = std::move(view); }
+    /// What stands in for the page while there is none (the screen without a location says why):
+    /// a pull moves it as it moves a page.
+    void setPagePlaceholderView(std::weak_ptr<plat::View> view) { m_pagePlaceholderView = std::move(view); }
 
     // State.
     const std::shared_ptr<plat::PanGestureRecognizer>& pullToRefreshRecognizer() const { return m_pullToRefreshRecognizer; }
@@ -170,6 +174,7 @@ private:
     std::weak_ptr<NBStripViewController> m_pageStripViewController;
     std::shared_ptr<NBWeatherStripViewController> m_activeWeatherStripViewController;
     std::weak_ptr<plat::View> m_alertsView;
+    std::weak_ptr<plat::View> m_pagePlaceholderView;
     std::shared_ptr<plat::PanGestureRecognizer> m_pullToRefreshRecognizer;
     std::weak_ptr<NBWeatherStripViewController> m_refreshingWeatherStripViewController;
     std::weak_ptr<plat::ScrollView> m_refreshingScrollView;

@@ -5,6 +5,7 @@
 #include "AppShell/Refresh/NBRefreshControllerDelegate.h"
 #include "Locations/NBUserLocation.h"
 #include "Locations/NBUserLocationsController.h"
+#include "NBKit/Services/NBNetworkManager.h"
 
 #include "Platform/Foundation/Clock.h"
 #include "Platform/Foundation/Log.h"
@@ -107,6 +108,11 @@ std::optional<std::string> NBRefreshController::refreshKeyForActiveLocation() co
     return active ? active->key() : std::nullopt;
 }
 
+std::string NBRefreshController::refreshKeyForRefreshControl() const
+{
+    return refreshKeyForActiveLocation().value_or(LocationIndependentRefreshKey);
+}
+
 bool NBRefreshController::isRefreshing(const std::string& refreshKey) const
 {
     auto found = m_outstandingRefreshables.find(refreshKey);
@@ -144,6 +150,7 @@ void NBRefreshController::initiateRefreshForRefreshKey(const std::string& refres
     auto protector = shared_from_this();
     m_timerInitiated = timerInitiated;
     resetRefreshTimer();
+    beginRefreshRound();
 
     forgetRefreshKey(refreshKey);
     m_activeRefreshKey = refreshKey;
@@ -189,6 +196,7 @@ void NBRefreshController::initiateReloadFromCacheForAllRefreshablesWithAnimation
     auto protector = shared_from_this();
     m_timerInitiated = timerInitiated;
     resetRefreshTimer();
+    beginRefreshRound();
 
     {
         StartScope start(*this);
@@ -215,6 +223,13 @@ void NBRefreshController::initiateReloadFromCacheForAllRefreshablesWithAnimation
         }
     }
     scheduleDeadlineCheck();
+}
+
+void NBRefreshController::beginRefreshRound()
+{
+    // Until now a URL that failed answered every screen that asked for it with that failure; a
+    // refresh asks for it again, once.
+    NBNetworkManager::sharedInstance()->forgetFailedRequests();
 }
 
 NBRefreshableList NBRefreshController::collectRefreshables()

@@ -53,6 +53,9 @@ class View;
 /// Due rule. A refresh of a key asks a refreshable again unless its last new data is dated exactly
 /// now; a date in the future (the clock was set back) counts as due.
 ///
+/// Retrying. Between two starts a URL that failed is asked for once: the request manager answers
+/// the screens that ask for it again with that failure. Each start lets it be asked again.
+///
 /// Persistence: the per-key dates live in the user-defaults store under `LastUpdateDatesKey`,
 /// written whole at each new date; entries of the wrong type are skipped. Giving the coordinator
 /// the locations controller drops the dates of keys no current location has.
@@ -99,6 +102,10 @@ public:
     // State read by the delegate and the pull-to-refresh handler.
     /// The key of the active location; none without one.
     std::optional<std::string> refreshKeyForActiveLocation() const;
+    /// The key the main screen's refresh control stands for: the active location's, and without
+    /// one the location-independent key, so that a pull on the screen without a location still
+    /// refreshes what it waits for (the lookup of the device's position).
+    std::string refreshKeyForRefreshControl() const;
     /// The key of the refresh of one key in progress, cleared right after its completion was
     /// told; reloads leave it alone.
     const std::optional<std::string>& activeRefreshKey() const { return m_activeRefreshKey; }
@@ -159,6 +166,8 @@ private:
     };
 
     static std::optional<std::string> keyOfRefreshable(const NBRefreshable& refreshable);
+    /// Every refresh and reload retries what failed before it.
+    void beginRefreshRound();
     NBRefreshableList collectRefreshables();
     bool isDue(const NBRefreshable& refreshable) const;
     std::optional<plat::Date> lastUpdateDateForRefreshable(const NBRefreshable& refreshable) const;

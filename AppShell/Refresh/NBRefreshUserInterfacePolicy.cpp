@@ -70,6 +70,8 @@ NBRefreshableList NBRefreshUserInterfacePolicy::refreshablesForRefreshController
         refreshables.push_back(list);
     if (auto alerts = m_alertsRefreshable.lock())
         refreshables.push_back(alerts);
+    if (auto lookup = m_locationLookupRefreshable.lock())
+        refreshables.push_back(lookup);
     if (auto presenter = m_presentationController.lock()) {
         for (auto& overlay : presenter->presentedStack()) {
             if (auto refreshable = std::dynamic_pointer_cast<NBRefreshable>(overlay))
@@ -83,7 +85,7 @@ NBRefreshableList NBRefreshUserInterfacePolicy::refreshablesForRefreshController
 
 void NBRefreshUserInterfacePolicy::refreshControllerDidInitiateRefreshForRefreshKey(NBRefreshController& controller, const std::string& refreshKey)
 {
-    if (controller.refreshKeyForActiveLocation() != refreshKey)
+    if (controller.refreshKeyForRefreshControl() != refreshKey)
         return;
     m_refreshController = controller.weak_from_this();
     if (auto control = controller.refreshControl())
@@ -108,7 +110,7 @@ void NBRefreshUserInterfacePolicy::refreshControllerDidInitiateRefreshForRefresh
 bool NBRefreshUserInterfacePolicy::refreshControllerDidRequestRevealingRefreshControlWithRefreshKey(NBRefreshController& controller,
     const std::optional<std::string>& refreshKey)
 {
-    if (refreshKey && refreshKey != controller.refreshKeyForActiveLocation())
+    if (refreshKey && refreshKey != controller.refreshKeyForRefreshControl())
         return false;
     auto handler = m_pullToRefreshGestureHandler.lock();
     if (!handler)
@@ -121,7 +123,7 @@ void NBRefreshUserInterfacePolicy::refreshControllerDidFinishRefreshForRefreshKe
     bool success)
 {
     auto keep = shared_from_this();
-    if (!success && !controller.isTimerInitiated()) {
+    if (!success && !controller.isTimerInitiated() && refreshKey != NBRefreshController::LocationIndependentRefreshKey) {
         auto active = controller.activeRefreshKey();
         if (active == refreshKey)
             showCachedDataWarningWithLastUpdateDate(controller.lastUpdateDateForRefreshKey(refreshKey));

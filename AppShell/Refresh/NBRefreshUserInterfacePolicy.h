@@ -31,9 +31,14 @@ class ViewController;
 /// finishes, whatever the active location has become since, and at the latest
 /// `SafetyCollapseDelay` after the start. Paging is decided in one place (`updateLocationPaging`).
 ///
+/// The control stands for the coordinator's `refreshKeyForRefreshControl`: the active location's
+/// key, or on the screen without a location, the location-independent key, whose refresh looks
+/// the device's position up again.
+///
 /// The warning: for a failed refresh the timer did not start, when the key is the coordinator's
 /// refresh in progress; during a reload of everything only for the active location and once until
-/// the next return to the foreground. At most one is on screen.
+/// the next return to the foreground. At most one is on screen. A failed refresh of the
+/// location-independent key warns of nothing: the screen without a location already says why.
 ///
 /// One for the app (a singleton of the composition root); collaborators may be missing and are
 /// then skipped. Main thread only.
@@ -52,6 +57,8 @@ public:
 
     // Collaborators, all held weakly.
     void setAlertsRefreshable(std::weak_ptr<NBRefreshable> refreshable) { m_alertsRefreshable = std::move(refreshable); }
+    /// The main screen's lookup of the device's position, which it shows while it has no location.
+    void setLocationLookupRefreshable(std::weak_ptr<NBRefreshable> refreshable) { m_locationLookupRefreshable = std::move(refreshable); }
     std::shared_ptr<NBStripViewController> pageStripViewController() const { return m_pageStripViewController.lock(); }
     void setPageStripViewController(std::weak_ptr<NBStripViewController> strip) { m_pageStripViewController = std::move(strip); }
     /// The location list; its row reload goes through `NBLocationListReloading` when it has it.
@@ -99,6 +106,7 @@ private:
     void finishCollapse();
 
     std::weak_ptr<NBRefreshable> m_alertsRefreshable;
+    std::weak_ptr<NBRefreshable> m_locationLookupRefreshable;
     std::weak_ptr<NBStripViewController> m_pageStripViewController;
     std::weak_ptr<plat::ViewController> m_locationListViewController;
     std::weak_ptr<NBPresentationController> m_presentationController;

@@ -163,6 +163,9 @@ void NBLocationListViewController::reloadLocationKeyFromCache(const std::string&
     if (auto previous = m_cacheReloads.find(key); previous != m_cacheReloads.end())
         previous->second->cancel();
     auto service = NBCurrentConditionsService::serviceWithLocationKey(key, false);
+    // Called as each refresh of the key ends, also a failed one: the failure stands until the
+    // next refresh instead of being asked for again.
+    service->setReusesRecentFailure(true);
     m_cacheReloads[key] = service;
     std::weak_ptr weakSelf = std::static_pointer_cast<NBLocationListViewController>(shared_from_this());
     std::weak_ptr weakService = service;

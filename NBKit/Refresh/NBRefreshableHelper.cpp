@@ -46,6 +46,9 @@ void NBRefreshableHelper::retrieveDataBypassingCache(bool bypassCache)
             if (!service)
                 continue;
             service->setShouldBypassCache(bypassCache);
+            // The screens of one refresh ask for the same URLs one after the other: a failure is
+            // asked for once per refresh, the next refresh asks again (`NBNetworkManager`).
+            service->setReusesRecentFailure(!bypassCache);
             queue->addService(service);
         }
     }

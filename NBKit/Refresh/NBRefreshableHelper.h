@@ -17,6 +17,9 @@ class NBServiceQueue;
 ///   1 (new data)    none failed and at least one result did not come from the result cache;
 ///   2 (nothing new) none failed and every result came from the cache, also with no services.
 ///
+/// The services it runs reuse a failure of their URL from earlier in the same refresh rather
+/// than asking again (`NBNetworkService::setReusesRecentFailure`), unless the cache is bypassed.
+///
 /// One fetch runs at a time. Starting another, or `cancelDataRetrieval`, cancels the running
 /// queue, and a completion of any queue but the current one is dropped: the service queue can
 /// still deliver after a cancel when it had already finished, and the screen must never see the

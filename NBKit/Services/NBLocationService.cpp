@@ -61,3 +61,15 @@ std::string NBLocationService::requestURLString() const
     return URLStringWithBaseURLString(NBServiceSettings::baseURL() + "/locations/v1/cities/geoposition/search", bits,
         { { "q", stringFromCoordinate(m_coordinate) }, { "details", "true" } });
 }
+
+NBEntity NBLocationService::parseJSONResponse(const nlohmann::json& root, std::optional<plat::Error>* error)
+{
+    auto entity = NBNetworkService::parseJSONResponse(root, error);
+    auto location = entity.as<NBLocation>();
+    if (location && location->key().value_or(std::string()).empty()) {
+        if (error)
+            *error = plat::Error::make(ErrorDomain, InvalidResponse);
+        return {};
+    }
+    return entity;
+}

@@ -10,7 +10,8 @@
 
 /// One location, by key ("/locations/v1/<key>") or by position
 /// ("/locations/v1/cities/geoposition/search", q = "%1.2f,%1.2f", which is also its cache id, so
-/// positions that agree to two decimals share one stored answer). Result: NBLocation.
+/// positions that agree to two decimals share one stored answer). Result: NBLocation, always with
+/// a key.
 class NBLocationService final : public NBNetworkService {
 public:
     enum class FetchRequestType {
@@ -32,6 +33,10 @@ public:
 
     std::string cacheId() const override;
     std::string requestURLString() const override;
+    /// A location without a key (missing, empty or not a text in the answer) fails with code 3:
+    /// every other request names a location by its key, so such an answer is no location at all,
+    /// and nothing is stored for it.
+    NBEntity parseJSONResponse(const nlohmann::json& root, std::optional<plat::Error>* error) override;
 
 private:
     NBLocationService();

@@ -31,6 +31,8 @@ struct NBNetworkManager::Connection {
     std::shared_ptr<plat::JSONRequestOperation> operation;
     /// Whether the transfer still counts among the running ones.
     bool holdsSlot { false };
+    /// Whether a service that reuses recent failures asked for it: only then is a failure kept.
+    bool keepsFailure { false };
 };
 
 std::shared_ptr<NBNetworkManager> NBNetworkManager::sharedInstance()
@@ -50,14 +52,21 @@ void NBNetworkManager::scheduleService(const std::shared_ptr<NBNetworkService>& 
     // the block below changes the service, not this start.
     Connection::Member member { service, service->generation() };
     m_serialDispatchQueue->async([self = shared_from_this(), member = std::move(member), connectionID = service->networkConnectionID(),
-                                     cacheId = service->cacheId()]() mutable {
-        auto& connection = self->m_connectionIDToFollowers[connectionID];
-        if (connection) {
-            if (std::ranges::find(connection->followers, member) == connection->followers.end())
-                connection->followers.push_back(std::move(member));
+                                     cacheId = service->cacheId(), reusesFailure = service->reusesRecentFailure()]() mutable {
+        if (auto found = self->m_connectionIDToFollowers.find(connectionID); found != self->m_connectionIDToFollowers.end()) {
+            auto& followers = found->second->followers;
+            if (std::ranges::find(followers, member) == followers.end())
+                followers.push_back(std::move(member));
+            found->second->keepsFailure |= reusesFailure;
             return;
         }
-        connection = std::make_shared<Connection>(Connection { .connectionID = connectionID, .leader = member, .cacheId = std::move(cacheId), .followers = { member } });
+        if (auto failed = self->m_failedOutcomes.find(connectionID); reusesFailure && failed != self->m_failedOutcomes.end()) {
+            member.service->leaderServiceDidFinish(failed->second, member.generation);
+            return;
+        }
+        auto connection = std::make_shared<Connection>(
+            Connection { .connectionID = connectionID, .leader = member, .cacheId = std::move(cacheId), .followers = { member }, .keepsFailure = reusesFailure });
+        self->m_connectionIDToFollowers[connectionID] = connection;
         if (self->m_numberOfExecutingRequests < MaxNumberOfConcurrentRequests)
             self->startTransfer(connection);
         else
@@ -133,6 +142,10 @@ void NBNetworkManager::serviceDidFinish(const std::shared_ptr<Connection>& conne
     m_serialDispatchQueue->async([self = shared_from_this(), connection, outcome = std::move(outcome)] {
         connection->operation = nullptr;
         self->forget(*connection);
+        if (!outcome.error)
+            self->m_failedOutcomes.erase(connection->connectionID);
+        else if (connection->keepsFailure)
+            self->m_failedOutcomes[connection->connectionID] = outcome;
         bool freed = self->endTransfer(*connection);
         for (auto& member : std::exchange(connection->followers, {}))
             member.service->leaderServiceDidFinish(outcome, member.generation);
@@ -165,6 +178,11 @@ void NBNetworkManager::serviceWasCancelled(const std::shared_ptr<NBNetworkServic
         // The empty outcome reaches the cancelled service alone.
         service->leaderServiceDidFinish(NBServiceOutcome {}, generation);
     });
+}
+
+void NBNetworkManager::forgetFailedRequests()
+{
+    m_serialDispatchQueue->async([self = shared_from_this()] { self->m_failedOutcomes.clear(); });
 }
 
 bool NBNetworkManager::isLeaderService(const std::shared_ptr<NBNetworkService>& service)
@@ -200,5 +218,12 @@ std::size_t NBNetworkManager::numberOfConnectionIDs()
 {
     std::size_t count = 0;
     m_serialDispatchQueue->sync([&] { count = m_connectionIDToFollowers.size(); });
+    return count;
+}
+
+std::size_t NBNetworkManager::numberOfFailedRequests()
+{
+    std::size_t count = 0;
+    m_serialDispatchQueue->sync([&] { count = m_failedOutcomes.size(); });
     return count;
 }

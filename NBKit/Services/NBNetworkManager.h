@@ -1,6 +1,7 @@
 #pragma once
 
 #include "NBKit/Forward.h"
+#include "NBKit/Services/NBNetworkService.h"
 
 #include <cstddef>
 #include <deque>
@@ -34,6 +35,14 @@ class DispatchQueue;
 /// the URL still joins it. Whichever of the transfer's end and a cancel comes first frees the slot,
 /// once. A connection holds its leader until its transfer has reported, so a service its owner
 /// drops mid-transfer still frees its slot and still answers the others.
+///
+/// A failed outcome of a URL that a service reusing recent failures asked for
+/// (`NBNetworkService::setReusesRecentFailure`) stays with the URL until `forgetFailedRequests`:
+/// such a service that asks for the URL meanwhile gets it at once, without a transfer. The screens of one refresh ask for the same URLs one after the
+/// other as they come into view; a success serves the later ones from the result cache, and
+/// without this a failure, which stores nothing, would be asked again by each of them. The refresh
+/// coordinator forgets the failures when it starts a refresh, so the timer and the user retry.
+/// A later success of the URL forgets its failure too.
 class NBNetworkManager : public std::enable_shared_from_this<NBNetworkManager> {
 public:
     static std::shared_ptr<NBNetworkManager> sharedInstance();
@@ -48,6 +57,8 @@ public:
     /// still runs in its turn, for the result cache and for whoever asks for the URL before then.
     /// A service whose outcome was already handed out is left alone.
     void serviceWasCancelled(const std::shared_ptr<NBNetworkService>& service);
+    /// From now on every URL gets a transfer again, also one whose last transfer failed.
+    void forgetFailedRequests();
 
     // For tests and diagnostics (each waits for the serial queue).
     /// Whether another live (not cancelled) service waits for the same request URL.
@@ -55,6 +66,7 @@ public:
     int numberOfExecutingRequests();
     std::size_t numberOfQueuedServices();
     std::size_t numberOfConnectionIDs();
+    std::size_t numberOfFailedRequests();
 
 private:
     struct Connection;
@@ -76,4 +88,6 @@ private:
     std::shared_ptr<plat::DispatchQueue> m_serialDispatchQueue;
     int m_numberOfExecutingRequests { 0 };
     std::deque<std::shared_ptr<Connection>> m_queuedServices;
+    /// The outcome of each URL whose latest transfer failed, until `forgetFailedRequests`.
+    std::map<std::string, NBServiceOutcome> m_failedOutcomes;
 };

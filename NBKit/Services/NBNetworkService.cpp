@@ -128,6 +128,11 @@ NBEntity NBNetworkService::parseJSONResponse(const nlohmann::json& root, std::op
     return {};
 }
 
+NBEntity NBNetworkService::resultForErrorStatus(int) const
+{
+    return {};
+}
+
 plat::Error NBNetworkService::domainSpecificErrorFromError(const plat::Error& error)
 {
     int code = OtherFailure;
@@ -179,10 +184,15 @@ NBServiceOutcome NBNetworkService::operationDidFinishExecution(const plat::JSONR
 {
     NBServiceOutcome outcome;
     if (operation.error()) {
-        // Every failed answer is a failure, also one with status 400: its body describes the
-        // error, it is no record to show or to store.
-        outcome.error = domainSpecificErrorFromError(*operation.error());
-        plat::log::warning("Request failed: " + operation.request().url + ": " + operation.error()->localizedDescription());
+        // A status that says "not offered here" still answers the question. Every other failed
+        // answer is a failure, also one with status 400: its body describes the error, it is no
+        // record to show or to store.
+        if (operation.error()->code == plat::URLError::BadServerResponse)
+            outcome.result = resultForErrorStatus(operation.statusCode());
+        if (!outcome.result) {
+            outcome.error = domainSpecificErrorFromError(*operation.error());
+            plat::log::warning("Request failed: " + operation.request().url + ": " + operation.error()->localizedDescription());
+        }
     } else if (auto* root = operation.responseJSON()) {
         std::optional<plat::Error> error;
         outcome.result = parseJSONResponse(*root, &error);

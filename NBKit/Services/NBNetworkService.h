@@ -81,6 +81,11 @@ public:
     bool shouldBypassCache() const { return m_shouldBypassCache.load(); }
     void setShouldBypassCache(bool bypass) { m_shouldBypassCache.store(bypass); }
     bool isResultRetreivedFromCache() const { return m_resultFromCache.load(); }
+    /// Whether a URL that failed since the request manager last forgot its failures answers this
+    /// service with that failure at once instead of a transfer (`NBNetworkManager`). Off unless set
+    /// before the start: a search or a lookup the user asks for again must ask again.
+    bool reusesRecentFailure() const { return m_reusesRecentFailure.load(); }
+    void setReusesRecentFailure(bool reuses) { m_reusesRecentFailure.store(reuses); }
     std::int32_t status() const { return m_status.load(); }
 
     /// The stored answer whatever its age, if written under the current API language and unit
@@ -118,6 +123,10 @@ public:
 
     /// The parsed record, or null with `error` set (code 3).
     virtual NBEntity parseJSONResponse(const nlohmann::json& root, std::optional<plat::Error>* error);
+    /// The record of an answer whose HTTP status is an error but which still answers the question,
+    /// as a status that says "not offered here" does; stored like any result. Null (the base): the
+    /// status is a failure. Called on the global queue.
+    virtual NBEntity resultForErrorStatus(int statusCode) const;
 
     void startService();
     void startInServiceQueue(const std::shared_ptr<NBServiceQueue>& queue) override;
@@ -173,6 +182,7 @@ private:
 
     std::atomic<bool> m_shouldBypassCache { false };
     std::atomic<bool> m_resultFromCache { false };
+    std::atomic<bool> m_reusesRecentFailure { false };
     std::atomic<std::int32_t> m_status { NotStarted };
     std::atomic<std::uint64_t> m_generation { 1 };
     /// The start whose outcome is still to come; 0 when none.

@@ -1,6 +1,7 @@
 #include "NBKit/Services/NBPrecipioForecastService.h"
 
 #include "NBKit/Cache/NBPrecipioForecastDAO.h"
+#include "NBKit/Model/NBPrecipioForecast.h"
 #include "NBKit/Model/NBPrecipioParser.h"
 #include "NBKit/Services/NBServiceSettings.h"
 
@@ -40,4 +41,10 @@ std::string NBPrecipioForecastService::requestURLString() const
 {
     return URLStringWithBaseURLString(NBServiceSettings::baseURL() + "/forecasts/v1/minute/1minute",
         NBPreferenceQueryParamAPIKey | NBPreferenceQueryParamLanguage, { { "q", stringFromCoordinate(m_locationCoordinate) }, { "details", "true" } });
+}
+
+NBEntity NBPrecipioForecastService::resultForErrorStatus(int statusCode) const
+{
+    constexpr int NotOfferedHere = 404;
+    return statusCode == NotOfferedHere ? NBEntity::make(NBPrecipioForecast()) : NBEntity();
 }

@@ -23,6 +23,10 @@ public:
 
     std::string cacheId() const override { return stringFromCoordinate(m_locationCoordinate); }
     std::string requestURLString() const override;
+    /// The service answers 404 where the minute forecast is not offered (outside its countries,
+    /// or too far from any place of them): an answer, not a failure. It is a forecast without
+    /// minutes, summaries or phrase, stored like any other.
+    NBEntity resultForErrorStatus(int statusCode) const override;
 
 private:
     explicit NBPrecipioForecastService(NBCoordinate coordinate);

@@ -39,7 +39,8 @@ FakeWeatherLocations::FakeWeatherLocations()
                 array.push_back({ { "AlertID", 100 + i }, { "Description", { { "Localized", "Storm warning" }, { "English", "Storm warning" } } } });
             return { 200, array.dump() };
         }
-        return { 404, "{}" };
+        // Not 404: for some calls (the minute forecast) that status is an answer, "not offered here".
+        return { 503, "{\"Message\":\"not served by this fake\"}" };
     });
     NBServiceSettings::setBaseURL(m_server->baseURL());
 }

@@ -11,8 +11,8 @@ namespace veldrin::test {
 
 /// The location calls of the weather service on a loopback server: the position search answers
 /// the key registered for its "q" text (404 for an unknown position), the lookup by key answers
-/// the registered place, and alerts answer the registered alert count for a key. Installs itself
-/// as the service URL for its lifetime.
+/// the registered place, and alerts answer the registered alert count for a key; every other call
+/// fails (503). Installs itself as the service URL for its lifetime.
 class FakeWeatherLocations {
 public:
     struct Place {

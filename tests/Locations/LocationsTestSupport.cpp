@@ -72,6 +72,8 @@ void LocationsTest::SetUp()
     NBAppPreferences::sharedPreferences()->setCurrentlanguageForAPI("en");
     NBUnitPreferences::sharedPreferences()->setUnitSystem(1);
     NBUserPreferences::resetShared();
+    // What failed in another test is asked for again here.
+    NBNetworkManager::sharedInstance()->forgetFailedRequests();
     restart();
 }
 

@@ -8,6 +8,7 @@
 #include "NBKit/Cache/NBCurrentConditionsDAO.h"
 #include "NBKit/Model/NBAppPreferences.h"
 #include "NBKit/Model/NBUnitPreferences.h"
+#include "NBKit/Services/NBLocationService.h"
 #include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/Foundation/UserDefaults.h"
 #include "Platform/Location/LocationErrors.h"
@@ -308,6 +309,77 @@ TEST_F(NBUserLocationsControllerTest, FailedLookupsAndDeniedAccess)
     EXPECT_EQ(received->domain, plat::locationError::Domain);
     EXPECT_EQ(received->code, plat::locationError::Denied);
     EXPECT_FALSE(controller->locationManager()->isUpdatingLocation());
+}
+
+TEST_F(NBUserLocationsControllerTest, AFailedLookupIsToldAndTriedAgainOnRequest)
+{
+    makeController();
+    using Phase = NBGeoLocationLookup::Phase;
+    std::vector<Phase> phases;
+    auto observation = controller->geoLocationLookupProperty().observe([&](const NBGeoLocationLookup&, const NBGeoLocationLookup& now) {
+        phases.push_back(now.phase);
+    });
+    EXPECT_FALSE(controller->retryGeoLocationLookup()) << "nothing has failed";
+    auto lookup = [&] { return controller->geoLocationLookupProperty().get(); };
+
+    service->setFailing("/locations/", 500);
+    plat::LocationSimulator::shared().setFixedPosition({ 47.37, 8.54 });
+    controller->startTrackingGeoLocation();
+    ASSERT_TRUE(runUntil([&] { return lookup().hasFailed(); }));
+    ASSERT_TRUE(lookup().error);
+    EXPECT_EQ(lookup().error->domain, NBNetworkService::ErrorDomain);
+    EXPECT_EQ(lookup().error->code, NBNetworkService::OtherFailure);
+    EXPECT_EQ(service->positionSearches(), 1);
+
+    // The device stays where it is, so no new fix comes: the retry looks the same fix up again.
+    service->setFailing("/locations/", 0);
+    EXPECT_TRUE(controller->retryGeoLocationLookup());
+    EXPECT_TRUE(lookup().isLookingUp());
+    ASSERT_TRUE(runUntil([&] { return controller->currentGeoLocation() != nullptr && lookup().phase == Phase::Idle; }));
+    EXPECT_EQ(controller->currentGeoLocation()->key(), "1001");
+    EXPECT_FALSE(lookup().error);
+    EXPECT_EQ(service->positionSearches(), 2);
+    EXPECT_FALSE(controller->retryGeoLocationLookup()) << "the lookup succeeded: nothing to try again";
+    EXPECT_EQ(phases, (std::vector<Phase> { Phase::LookingUp, Phase::Failed, Phase::LookingUp, Phase::Idle }));
+
+    // A lookup that failed is forgotten when tracking stops: there is no position to look up.
+    service->setFailing("/locations/", 500);
+    plat::LocationSimulator::shared().setPosition({ 46.95, 7.45 });
+    ASSERT_TRUE(runUntil([&] { return lookup().hasFailed(); }));
+    plat::LocationSimulator::shared().setAuthorizationStatus(plat::AuthorizationStatus::Denied);
+    ASSERT_TRUE(runUntil([&] { return lookup().phase == Phase::Idle; }));
+    EXPECT_FALSE(controller->retryGeoLocationLookup());
+    plat::RunLoop::main().runUntilIdle();
+    EXPECT_EQ(service->positionSearches(), 3);
+}
+
+TEST_F(NBUserLocationsControllerTest, AFixWhoseAnswerHasNoUsableKeyFindsNoLocation)
+{
+    makeController();
+    plat::LocationSimulator::shared().setFixedPosition({ 47.37, 8.54 });
+    // The "Key" member as the answer brings it: of a wrong type, empty, or missing.
+    for (std::string key : { R"("Key":1001,)", R"("Key":["1001"],)", R"("Key":null,)", R"("Key":"",)", "" }) {
+        SCOPED_TRACE(key);
+        service->server().setHandler("/locations/v1/cities/geoposition/search", [key](const LoopbackServer::Request&) -> LoopbackServer::Response {
+            return { 200, "{" + key + R"("LocalizedName":"Zurich","Country":{"ID":"CH"},"GeoPosition":{"Latitude":47.37,"Longitude":8.54}})" };
+        });
+        int calls = 0;
+        std::optional<plat::Error> received;
+        controller->startTrackingGeoLocationWithCompletionHandler([&](const UserLocationPtr& u, const std::optional<plat::Error>& error) {
+            ++calls;
+            EXPECT_FALSE(u);
+            received = error;
+        });
+        ASSERT_TRUE(runUntil([&] { return calls == 1; }));
+        ASSERT_TRUE(received);
+        EXPECT_EQ(received->domain, NBNetworkService::ErrorDomain);
+        EXPECT_EQ(received->code, NBNetworkService::InvalidResponse);
+        // Not a location: no GPS page, nothing saved, nothing stored for the next launch.
+        EXPECT_FALSE(controller->currentGeoLocation());
+        EXPECT_TRUE(controller->savedLocations().empty());
+        EXPECT_FALSE(NBUserPreferences::sharedUserPreferences()->lastKnownGpsLocation());
+        EXPECT_FALSE(NBLocationService::serviceWithLocationCoordinate({ 47.37, 8.54 })->cachedResult());
+    }
 }
 
 TEST_F(NBUserLocationsControllerTest, ARelaunchOffersTheLastGpsLocation)

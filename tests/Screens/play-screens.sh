@@ -21,18 +21,22 @@ header() { sed -n "s/^# $2: *\([^ ]*\).*/\1/p" "$1" | head -1; }
 mkdir -p "$out"
 out="$(cd "$out" && pwd)"
 
-# One stand-in per script, so a weather state one script pins never shows in another. A script
-# names its states in a header line "# scenario: JSON" (the stand-in's pin format).
+# One stand-in per run, so a weather state one script pins never shows in another, and each run
+# meets the same service. A script names its states in a header line "# scenario: JSON" (the
+# stand-in's pin format) and the requests that fail in "# failures: JSON" (its failure rules; with
+# "times" a rule fails only that many requests, so the service answers again afterwards).
 service_pid=""
 scenario="$(mktemp)"
+failures="$(mktemp)"
 fifo="$(mktemp -u)"
 mkfifo "$fifo"
 stop_service() { if [ -n "$service_pid" ]; then kill "$service_pid" 2>/dev/null || true; wait "$service_pid" 2>/dev/null || true; fi; service_pid=""; }
-trap 'stop_service; rm -f "$fifo" "$scenario"' EXIT
+trap 'stop_service; rm -f "$fifo" "$scenario" "$failures"' EXIT
 start_service() {
-  local pins=()
-  if sed -n 's/^# scenario: //p' "$1" >"$scenario" && [ -s "$scenario" ]; then pins=(--scenario "$scenario"); fi
-  "$service" --port 0 --seed "$seed" --time "$clock" "${pins[@]}" >"$fifo" &
+  local given=()
+  if sed -n 's/^# scenario: //p' "$1" >"$scenario" && [ -s "$scenario" ]; then given=(--scenario "$scenario"); fi
+  if sed -n 's/^# failures: //p' "$1" >"$failures" && [ -s "$failures" ]; then given+=(--failures "$failures"); fi
+  "$service" --port 0 --seed "$seed" --time "$clock" "${given[@]}" >"$fifo" &
   service_pid=$!
   read -r url <"$fifo" || { echo "$(basename "$1"): the stand-in did not start (its message is above)"; exit 1; }
 }
@@ -44,15 +48,15 @@ for script in "${scripts[@]}"; do
   location="${location:-$default_location}" clock="${clock:-$default_clock}" seed="${seed:-$default_seed}"
   position=(--location "$location")
   if [ "$location" = none ]; then position=(); fi
-  start_service "$script"
   # A script may play another executable of the build (a widget) named in a "# program:" line.
   program="$(sed -n 's/^# program: //p' "$script")"
-  exe="$veldrin" tiles=(--tiles "$url")
-  if [ -n "$program" ]; then exe="$(dirname "$veldrin")/$program" tiles=(); fi
   # A run that fails must not pass on the PNGs an earlier one left.
   rm -f "$out/$name.1.png" "$out/$name.2.png"
   runs_failed=0
   for run in 1 2; do
+    start_service "$script"
+    exe="$veldrin" tiles=(--tiles "$url")
+    if [ -n "$program" ]; then exe="$(dirname "$veldrin")/$program" tiles=(); fi
     home="$(mktemp -d)"
     # A script's own screenshots (named relative to the working folder) land beside the final one.
     # The cloud store is shared by the apps of a machine: each run gets its own, so no run sees
@@ -62,8 +66,8 @@ for script in "${scripts[@]}"; do
       echo "$name: run $run failed"; runs_failed=1
     fi
     rm -rf "$home"
+    stop_service
   done
-  stop_service
   size="$(od -An -tu1 -j16 -N8 "$out/$name.1.png" 2>/dev/null | tr -s ' ' | sed 's/^ //')"
   if [ "$runs_failed" -ne 0 ]; then
     failed=$((failed + 1))

@@ -282,6 +282,59 @@ void WeatherService::addFailure(FailureRule rule)
     m_state->failures.push_back(std::move(rule));
 }
 
+namespace {
+
+std::optional<FailureRule> failureRuleFromJSON(const json& body, std::string& error)
+{
+    if (!body.is_object() || !body.contains("path") || !body["path"].is_string()) {
+        error = "A failure needs a \"path\" prefix";
+        return std::nullopt;
+    }
+    FailureRule rule;
+    rule.pathPrefix = body["path"].get<std::string>();
+    if (body.contains("status") && body["status"].is_number_integer())
+        rule.status = body["status"].get<int>();
+    if (body.contains("delayMs") && body["delayMs"].is_number())
+        rule.delayMilliseconds = std::clamp(body["delayMs"].get<int>(), 0, 120000);
+    if (body.contains("drop") && body["drop"].is_boolean())
+        rule.dropConnection = body["drop"].get<bool>();
+    if (body.contains("times") && body["times"].is_number_integer())
+        rule.times = std::max(0, body["times"].get<int>());
+    if (body.contains("body") && body["body"].is_string()) {
+        std::string kind = body["body"].get<std::string>();
+        if (kind == "malformed")
+            rule.body = FailureRule::Body::Malformed;
+        else if (kind == "wrong-kind")
+            rule.body = FailureRule::Body::WrongKind;
+        else if (kind == "empty")
+            rule.body = FailureRule::Body::Empty;
+        else if (kind != "normal") {
+            error = "\"body\" is one of normal, malformed, wrong-kind, empty";
+            return std::nullopt;
+        }
+    }
+    return rule;
+}
+
+}
+
+std::optional<std::string> WeatherService::addFailures(std::string_view text)
+{
+    json body = json::parse(text, nullptr, false);
+    // One rule, or a list of them: all are taken, or none.
+    std::vector<FailureRule> rules;
+    std::string error;
+    for (const auto& element : body.is_array() ? body : json::array({ body })) {
+        auto rule = failureRuleFromJSON(element, error);
+        if (!rule)
+            return error;
+        rules.push_back(std::move(*rule));
+    }
+    for (auto& rule : rules)
+        addFailure(std::move(rule));
+    return std::nullopt;
+}
+
 void WeatherService::clearFailures()
 {
     std::lock_guard lock(m_state->mutex);
@@ -367,32 +420,13 @@ ServiceResponse control(WeatherService& service, const ServiceRequest& request)
         }
         if (request.method != "POST")
             return errorResponse(405, "405", "Use POST or DELETE", path);
-        json body = json::parse(request.body, nullptr, false);
-        if (!body.is_object() || !body.contains("path") || !body["path"].is_string())
-            return errorResponse(400, "400", "A failure needs a \"path\" prefix", path);
-        FailureRule rule;
-        rule.pathPrefix = body["path"].get<std::string>();
-        if (body.contains("status") && body["status"].is_number_integer())
-            rule.status = body["status"].get<int>();
-        if (body.contains("delayMs") && body["delayMs"].is_number())
-            rule.delayMilliseconds = std::clamp(body["delayMs"].get<int>(), 0, 120000);
-        if (body.contains("drop") && body["drop"].is_boolean())
-            rule.dropConnection = body["drop"].get<bool>();
-        if (body.contains("times") && body["times"].is_number_integer())
-            rule.times = std::max(0, body["times"].get<int>());
-        if (body.contains("body") && body["body"].is_string()) {
-            std::string kind = body["body"].get<std::string>();
-            if (kind == "malformed")
-                rule.body = FailureRule::Body::Malformed;
-            else if (kind == "wrong-kind")
-                rule.body = FailureRule::Body::WrongKind;
-            else if (kind == "empty")
-                rule.body = FailureRule::Body::Empty;
-            else if (kind != "normal")
-                return errorResponse(400, "400", "\"body\" is one of normal, malformed, wrong-kind, empty", path);
-        }
-        service.addFailure(rule);
-        return jsonResponse(200, json { { "added", rule.pathPrefix } });
+        if (auto error = service.addFailures(request.body))
+            return errorResponse(400, "400", *error, path);
+        json body = json::parse(request.body);
+        json added = json::array();
+        for (const auto& rule : body.is_array() ? body : json::array({ body }))
+            added.push_back(rule["path"]);
+        return jsonResponse(200, json { { "added", body.is_array() ? added : added[0] } });
     }
     if (path == "/__control/time") {
         if (request.method == "DELETE") {

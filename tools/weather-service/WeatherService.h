@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace plat {
@@ -89,6 +90,10 @@ public:
     ServiceResponse respond(const ServiceRequest&);
 
     void addFailure(FailureRule);
+    /// Adds the failure rules of `text` (one rule or a list, as JSON, as POST /__control/failures
+    /// takes them: "path" prefix, and "status", "delayMs", "drop", "body", "times"). nullopt when
+    /// taken; else what is wrong, and nothing changed.
+    std::optional<std::string> addFailures(std::string_view text);
     void clearFailures();
     void setNow(std::optional<UnixTime>);
     UnixTime now() const;

@@ -9,20 +9,25 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <functional>
+#include <optional>
 #include <sstream>
 #include <string>
+#include <string_view>
 
 namespace {
 
 void usage(FILE* out)
 {
     std::fprintf(out,
-        "usage: weather-service [--port N] [--seed N] [--apikey KEY] [--time SECONDS] [--scenario FILE] [--gazetteer FILE]\n"
+        "usage: weather-service [--port N] [--seed N] [--apikey KEY] [--time SECONDS] [--scenario FILE] [--failures FILE]\n"
+        "                       [--gazetteer FILE]\n"
         "  --port N        listen on 127.0.0.1:N (default: a free port)\n"
         "  --seed N        which synthetic weather to serve (default 1)\n"
         "  --apikey KEY    the service key requests must carry (default: the client's built-in key)\n"
         "  --time SECONDS  answer as if it were this time (seconds since 1970) instead of now\n"
         "  --scenario FILE pin the weather states in FILE (JSON, as POST /__control/scenario takes)\n"
+        "  --failures FILE fail requests as the rules in FILE say (JSON, as POST /__control/failures takes)\n"
         "  --gazetteer F   the places file (default %s)\n",
         plat::Gazetteer::defaultPath().c_str());
 }
@@ -42,6 +47,7 @@ int main(int argc, char** argv)
     weather::ServiceOptions options;
     std::string gazetteerPath = plat::Gazetteer::defaultPath();
     std::string scenarioPath;
+    std::string failuresPath;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         auto value = [&]() -> const char* {
@@ -81,6 +87,8 @@ int main(int argc, char** argv)
             options.fixedNow = number;
         } else if (arg == "--scenario") {
             scenarioPath = value();
+        } else if (arg == "--failures") {
+            failuresPath = value();
         } else if (arg == "--gazetteer") {
             gazetteerPath = value();
         } else {
@@ -105,19 +113,26 @@ int main(int argc, char** argv)
     pthread_sigmask(SIG_BLOCK, &signals, nullptr);
 
     auto service = weather::WeatherService::create(options, gazetteer);
-    if (!scenarioPath.empty()) {
-        std::ifstream file(scenarioPath);
+    // A start-up file takes what its control path takes; nothing is served unless all of it is.
+    auto take = [](const std::string& path, const char* what, const std::function<std::optional<std::string>(std::string_view)>& apply) {
+        if (path.empty())
+            return true;
+        std::ifstream file(path);
         std::stringstream text;
         text << file.rdbuf();
         if (!file) {
-            std::fprintf(stderr, "weather-service: cannot read the scenario %s\n", scenarioPath.c_str());
-            return 2;
+            std::fprintf(stderr, "weather-service: cannot read the %s %s\n", what, path.c_str());
+            return false;
         }
-        if (auto error = service->pinScenario(text.str())) {
-            std::fprintf(stderr, "weather-service: %s: %s\n", scenarioPath.c_str(), error->c_str());
-            return 2;
+        if (auto error = apply(text.str())) {
+            std::fprintf(stderr, "weather-service: %s: %s\n", path.c_str(), error->c_str());
+            return false;
         }
-    }
+        return true;
+    };
+    if (!take(scenarioPath, "scenario", [&](std::string_view text) { return service->pinScenario(text); })
+        || !take(failuresPath, "failures", [&](std::string_view text) { return service->addFailures(text); }))
+        return 2;
     if (!service->start()) {
         std::fprintf(stderr, "weather-service: cannot listen on 127.0.0.1:%d\n", options.port);
         return 1;

@@ -67,9 +67,10 @@ bool NBLandingScreenViewController::hasPrecipio() const
 NBServiceList NBLandingScreenViewController::dataRetrievalServices()
 {
     auto location = userLocation();
-    if (!location)
+    // Nothing can be asked for a location without a key.
+    if (!location || !location->key())
         return {};
-    std::string key = location->key().value_or(std::string());
+    std::string key = *location->key();
     NBServiceList services { NBCurrentConditionsService::serviceWithLocationKey(key, false), NBDailyForecastService::serviceWithLocationKey(key, 25) };
     m_servicesCoverPrecipio = location->hasPrecipio();
     if (location->hasPrecipio())
@@ -125,7 +126,9 @@ void NBLandingScreenViewController::viewDidLoad()
     m_circleView = NBLandingScreenCircleView::create();
     m_circleView->setDelegate(std::weak_ptr<NBLandingScreenCircleViewDelegate>(self));
     root->addSubview(m_circleView);
+    // The skeleton until the answers are in: "--" in the circle and for today's high and low.
     configureViewForCurrentConditions(nullptr);
+    configureViewForForecastSummary(m_forecastSummary);
     addViewConstraint(plat::LayoutConstraint::create({ .firstItem = root, .firstAttribute = plat::LayoutAttribute::CenterX,
         .secondItem = m_circleView, .secondAttribute = plat::LayoutAttribute::CenterX }));
     // The card's first display follows its location's coverage.

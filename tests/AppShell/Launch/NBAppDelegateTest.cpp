@@ -1,18 +1,27 @@
 #include "AppShell/Launch/NBAppDelegate.h"
 
 #include "AppShell/Launch/NBComponentFactory.h"
+#include "AppShell/Launch/NBControllerAssembly.h"
 #include "AppShell/Launch/NBNavigationAssembly.h"
 #include "AppShell/Launch/NBStartupController.h"
 #include "AppShell/Launch/NBViewControllerAssembly.h"
 #include "AppShell/Navigation/NBDeckViewController.h"
+#include "AppShell/Navigation/NBLocationLookupViewController.h"
+#include "AppShell/Navigation/NBNavigationViewController.h"
 #include "AppShell/Navigation/NBTapDetectingWindow.h"
 #include "AppShell/Presentation/NBPrecipioOverlayViewController.h"
 #include "AppShell/Presentation/NBStackablePresentationController.h"
+#include "AppShell/Refresh/NBPullToRefreshGestureHandler.h"
+#include "AppShell/Refresh/NBRefreshController.h"
+#include "AppShell/Strips/NBStripViewController.h"
 #include "Locations/NBUserLocation.h"
+#include "Locations/NBUserLocationsController.h"
 #include "Locations/Preferences/NBUserPreferences.h"
+#include "Platform/Foundation/Resources.h"
 #include "Platform/Foundation/UserDefaults.h"
 #include "Platform/Location/LocationSimulator.h"
 #include "Platform/Services/PushClient.h"
+#include "Platform/UI/Label.h"
 #include "Platform/UI/Window.h"
 #include "tests/AppShell/AppShellTest.h"
 #include "tests/Locations/FakeWeatherLocations.h"
@@ -50,7 +59,58 @@ protected:
         plat::Application::shared().launch();
         return delegate;
     }
+
+    /// A fresh home whose first lookup of the device's position fails: the main screen says so in
+    /// place of the pages; once the service answers again, a pull on the screen (`byPull`) or the
+    /// refresh timer looks the position up again and the first page comes without a restart.
+    void expectAFailedFirstLookupToBeToldAndTriedAgain(bool byPull)
+    {
+        FakeWeatherLocations service;
+        service.addPlace({ "1001", "Zurich", 47.37, 8.54 }, "47.37,8.54");
+        service.setFailing("/locations/", 500);
+        plat::LocationSimulator::shared().setFixedPosition({ 47.37, 8.54 });
+        NBUserPreferences::sharedUserPreferences()->setHasSeenFirstLaunch(true);
+        auto delegate = launch();
+        auto& navigation = delegate->factory()->assembly<NBNavigationAssembly>();
+        auto locations = delegate->factory()->assembly<NBControllerAssembly>().userLocationsController();
+        ASSERT_TRUE(runUntil([&] { return locations->geoLocationLookupProperty().get().hasFailed(); }));
+        advance(1);
+        auto lookup = navigation.navigationViewController()->locationLookupViewController();
+        ASSERT_TRUE(lookup);
+        EXPECT_FALSE(lookup->view()->isHidden());
+        EXPECT_NE(lookup->messageLabel()->text().find(plat::resources::localizedString("CannontDetermineYourCurrentLocation")), std::string::npos)
+            << lookup->messageLabel()->text();
+        EXPECT_EQ(service.positionSearches(), 1);
+
+        service.setFailing("/locations/", 0);
+        advance(60);
+        EXPECT_TRUE(locations->userLocations().empty()) << "nothing asks again by itself before the timer";
+        if (byPull) {
+            auto handler = navigation.pullToRefreshGestureHandler();
+            handler->adjustRefreshControlForYOffset(-200, nullptr, false);
+            EXPECT_TRUE(handler->isUpdating()) << "the control shows the new try";
+        } else {
+            advance(NBRefreshController::DefaultAutoRefreshInterval);
+        }
+        ASSERT_TRUE(runUntil([&] { return !locations->userLocations().empty(); }));
+        EXPECT_EQ(keysOf(locations->savedLocations()), std::vector<std::string> { "1001" });
+        EXPECT_EQ(service.positionSearches(), 2);
+        advance(5);
+        EXPECT_TRUE(lookup->view()->isHidden());
+        EXPECT_FALSE(navigation.pullToRefreshGestureHandler()->isUpdating()) << "the control has slid out";
+        EXPECT_FALSE(navigation.pageStripViewController()->viewControllersInStrip().empty());
+    }
 };
+
+TEST_F(NBAppDelegateTest, AFailedFirstLookupIsToldAndAPullTriesItAgain)
+{
+    expectAFailedFirstLookupToBeToldAndTriedAgain(true);
+}
+
+TEST_F(NBAppDelegateTest, AFailedFirstLookupIsToldAndTheTimerTriesItAgain)
+{
+    expectAFailedFirstLookupToBeToldAndTriedAgain(false);
+}
 
 TEST_F(NBAppDelegateTest, LaunchShowsTheStartupWindowAndKeepsTheDefaultFactory)
 {

@@ -61,9 +61,11 @@ TEST_F(NBRefreshControllerDelegateTest, RefreshablesComeInScreenOrder)
     auto pagerCard = NBRefreshTestRefreshable::withKey("K2");
     pager->children = { pagerCard };
     presenter->stack = { pager, refreshableOverlay };
+    auto lookup = NBRefreshTestRefreshable::locationIndependent();
+    policy->setLocationLookupRefreshable(lookup);
 
     auto refreshables = policy->refreshablesForRefreshController(*controller);
-    NBRefreshableList expected { node, list, card, pagerCard, refreshableOverlay };
+    NBRefreshableList expected { node, list, card, lookup, pagerCard, refreshableOverlay };
     EXPECT_EQ(refreshables, expected);
 
     // Missing collaborators are skipped, not a crash.
@@ -204,6 +206,27 @@ TEST_F(NBRefreshControllerDelegateTest, TheWarningFollowsWhoStartedTheFailedRefr
     controller->initiateRefreshForRefreshKey("K1");
     card->answer(1);
     EXPECT_TRUE(alertMessages().empty());
+}
+
+TEST_F(NBRefreshControllerDelegateTest, WithoutALocationAPullTriesTheLookupAgainAndItsFailureWarnsOfNothing)
+{
+    // No location yet: the control stands for the location-independent key, whose refreshables
+    // include the lookup of the device's position.
+    locations->setActiveUserLocation(nullptr);
+    auto lookup = NBRefreshTestRefreshable::locationIndependent();
+    lookup->setRefreshDelegate(controller);
+    policy->setLocationLookupRefreshable(lookup);
+    pullToRefresh();
+    EXPECT_EQ(lookup->requests, 1);
+    EXPECT_EQ(card->requests, 0) << "the alerts of no location";
+    EXPECT_EQ(controller->activeRefreshKey(), NBRefreshController::LocationIndependentRefreshKey);
+    EXPECT_TRUE(control->isUpdating());
+    lookup->answer(0);
+    EXPECT_TRUE(alertMessages().empty()) << "the screen without a location says why itself";
+    advanceBy(2.0 + 0.6 + 0.3 + 1.0 + 0.3 + 0.1);
+    EXPECT_FALSE(control->isUpdating());
+    EXPECT_DOUBLE_EQ(shown(*control).origin.y, -64);
+    EXPECT_TRUE(pagingEnabled());
 }
 
 TEST_F(NBRefreshControllerDelegateTest, ListRowsReloadOnlyForLocationKeys)

@@ -2,6 +2,7 @@
 // loopback port: the card base and its helper with real services, the result cache and HTTP.
 #ifdef VELDRIN_WEATHER_SERVICE_EXE
 
+#include "AppShell/Refresh/NBRefreshController.h"
 #include "AppShell/Refresh/NBRefreshableHelper.h"
 #include "NBKit/Model/NBCurrentConditions.h"
 #include "NBKit/Model/NBForecastSummary.h"
@@ -9,6 +10,7 @@
 #include "NBKit/Services/NBDailyForecastService.h"
 #include "NBKit/Services/NBNetworkManager.h"
 #include "NBKit/Services/NBServiceSettings.h"
+#include "Platform/Foundation/UserDefaults.h"
 #include "tests/AppShell/AppShellTest.h"
 #include "tests/AppShell/Refresh/NBRefreshTestSupport.h"
 #include "tests/AppShell/Strips/NBTestCard.h"
@@ -94,8 +96,10 @@ TEST_F(NBRefreshableHelperEndToEndTest, ACardShowsStoredThenFetchedDataAndReport
     }
     EXPECT_FALSE(first->passes[1].queueError) << "failures are the services' own";
 
-    // The forecast is back: stored conditions at once, then the forecast from the network.
+    // The forecast is back, and a new refresh asks for it again: stored conditions at once, then
+    // the forecast from the network.
     ASSERT_TRUE(server.clearFailures());
+    NBNetworkManager::sharedInstance()->forgetFailedRequests();
     auto second = placeCard();
     EXPECT_EQ(recorder->statuses(), (std::vector<int> { 0, 1 }));
     ASSERT_EQ(second->passes.size(), 2u);
@@ -120,6 +124,41 @@ TEST_F(NBRefreshableHelperEndToEndTest, ACardShowsStoredThenFetchedDataAndReport
         EXPECT_FALSE(service->error());
     }
     EXPECT_EQ(third->passes[0].shown, (std::vector<std::string> { "record", "record" }));
+}
+
+TEST_F(NBRefreshableHelperEndToEndTest, OneRefreshAsksForAFailedURLOnceAndTheNextRefreshAsksAgain)
+{
+    auto& server = *WeatherServiceProcess::shared();
+    // Only the first request for current conditions fails: one that came again would succeed.
+    ASSERT_TRUE(server.injectFailure(R"({"path":"/currentconditions/","status":500,"times":1})"));
+
+    // Two cards of the same place come into view one after the other, as the landing and the
+    // bubbles card of a page do, or the GPS page and the saved page of one place: the second is
+    // told the first one's failure instead of asking again.
+    auto landing = placeCard();
+    auto bubbles = placeCard();
+    EXPECT_EQ(recorder->statuses(), (std::vector<int> { 0, 0 }));
+    for (auto& card : { landing, bubbles }) {
+        ASSERT_EQ(card->passes.size(), 2u);
+        auto shown = card->passes[1].shown;
+        std::ranges::sort(shown);
+        EXPECT_EQ(shown, (std::vector<std::string> { "error", "record" }));
+    }
+
+    // The coordinator's next refresh asks again, once for both cards.
+    auto coordinator = NBRefreshController::create(plat::UserDefaults::standard());
+    auto screens = std::make_shared<NBRefreshRecordingControllerDelegate>();
+    screens->refreshables = { landing, bubbles };
+    coordinator->setDelegate(screens);
+    landing->setRefreshDelegate(coordinator);
+    bubbles->setRefreshDelegate(coordinator);
+    coordinator->initiateRefreshForRefreshKey(MumbaiKey);
+    ASSERT_TRUE(runUntil([&] { return screens->events.size() >= 2; }, 30.0));
+    EXPECT_EQ(screens->events, (std::vector<std::string> { "initiate " + std::string(MumbaiKey), "finish " + std::string(MumbaiKey) + " ok" }));
+    for (auto& card : { landing, bubbles }) {
+        ASSERT_EQ(card->passes.size(), 3u);
+        EXPECT_EQ(card->passes[2].shown, (std::vector<std::string> { "record", "record" }));
+    }
 }
 
 #endif

@@ -6,6 +6,7 @@
 #include "NBKit/Cache/NBAlertDAO.h"
 #include "NBKit/Cache/NBCurrentConditionsDAO.h"
 #include "NBKit/Refresh/NBRefreshableHelper.h"
+#include "NBKit/Services/NBNetworkManager.h"
 #include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/Graphics/Image.h"
 #include "Platform/UI/Button.h"
@@ -322,8 +323,10 @@ TEST_F(NBLocationListViewControllerTest, TilesShowTheirWeatherAndKeepItWhenARefr
     EXPECT_EQ(refresh->statuses, (std::vector<int> { 0 }));
     expectShown(fresh);
 
-    // A stored answer still counts after a failure: the cache path of a single key.
+    // A stored answer still counts after a failure: the cache path of a single key. (The failed
+    // key is asked for again once a new refresh has begun.)
     serve("100", 30.2, 2, "Hot");
+    NBNetworkManager::sharedInstance()->forgetFailedRequests();
     list->reloadLocationKeyFromCache("100");
     EXPECT_TRUE(runUntil([&] { return tile(0)->temperatureLabel()->text() == "30°"; }));
     EXPECT_EQ(tile(0)->weatherIcon(), 2);

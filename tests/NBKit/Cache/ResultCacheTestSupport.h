@@ -3,6 +3,7 @@
 #include "NBKit/Cache/NBSharedCache.h"
 #include "NBKit/Model/NBAppPreferences.h"
 #include "NBKit/Model/NBUnitPreferences.h"
+#include "NBKit/Services/NBNetworkManager.h"
 #include "Platform/Foundation/Container.h"
 #include "Platform/Foundation/KeyedArchive.h"
 #include "Platform/Storage/ObjectCache.h"
@@ -47,6 +48,8 @@ protected:
         (void)containerSet;
         NBAppPreferences::sharedPreferences()->setCurrentlanguageForAPI("en");
         NBUnitPreferences::sharedPreferences()->setUnitSystem(1);
+        // What failed in another test is asked for again here.
+        NBNetworkManager::sharedInstance()->forgetFailedRequests();
         restart();
     }
 

@@ -487,3 +487,48 @@ TEST_F(NBNetworkManagerTest, ASearchTypedWhileEverySlotIsBusySendsOnlyItsLatestT
     EXPECT_EQ(std::ranges::count_if(started, [](const std::string& url) { return url.find("autocomplete") != std::string::npos; }), 1);
     EXPECT_EQ(fake->startCount(search->requestURL()), 1u);
 }
+
+TEST_F(NBNetworkManagerTest, AFailedURLAnswersTheServicesThatReuseFailuresUntilTheyAreForgotten)
+{
+    int answers = 0;
+    server.setHandler("/broken", [&](const LoopbackServer::Request&) {
+        return LoopbackServer::Response { .status = ++answers == 1 ? 500 : 200, .body = R"({"text":"mended","number":2})" };
+    });
+    auto ask = [&](bool reuses) {
+        auto service = TestService::create("/broken");
+        service->setShouldBypassCache(true);
+        service->setReusesRecentFailure(reuses);
+        Completion completion;
+        service->retrieve(completion.handler());
+        EXPECT_TRUE(runUntil([&] { return completion.calls > 0; }));
+        return completion;
+    };
+
+    // The first transfer fails; a screen of the same refresh asking again is told so at once.
+    auto first = ask(true);
+    ASSERT_TRUE(first.error);
+    auto again = ask(true);
+    ASSERT_TRUE(again.error);
+    EXPECT_EQ(again.error->code, first.error->code);
+    EXPECT_FALSE(again.result);
+    EXPECT_EQ(server.requestCount("/broken"), 1);
+    EXPECT_EQ(manager()->numberOfConnectionIDs(), 0u);
+
+    // A caller that does not reuse failures (a search the user runs again) asks again; its
+    // success forgets the failure.
+    auto own = ask(false);
+    EXPECT_FALSE(own.error);
+    EXPECT_EQ(server.requestCount("/broken"), 2);
+    EXPECT_EQ(manager()->numberOfFailedRequests(), 0u);
+
+    // A failure again, remembered until the next refresh forgets it.
+    answers = 0;
+    EXPECT_TRUE(ask(true).error);
+    EXPECT_TRUE(ask(true).error);
+    EXPECT_EQ(server.requestCount("/broken"), 3);
+    manager()->forgetFailedRequests();
+    auto retried = ask(true);
+    EXPECT_FALSE(retried.error);
+    EXPECT_EQ(text(retried.result), "mended");
+    EXPECT_EQ(server.requestCount("/broken"), 4);
+}

@@ -1,8 +1,14 @@
+#include "tests/tools/weather-service/ServiceExecutable.h"
 #include "tests/tools/weather-service/ServiceTestSupport.h"
 
 #include <httplib.h>
 
+#include <cstdio>
+#include <cstring>
+#include <fstream>
 #include <thread>
+
+#include <unistd.h>
 
 using nlohmann::json;
 
@@ -83,6 +89,48 @@ TEST_F(WeatherServiceHttpTest, InjectedFailuresPerPath)
     auto bad = client->Post("/__control/failures", R"({"status": 500})", "application/json");
     ASSERT_TRUE(bad);
     EXPECT_EQ(bad->status, 400);
+}
+
+TEST_F(WeatherServiceHttpTest, AFailuresFileFailsTheFirstRequestsFromStartUp)
+{
+    // What a screen script's header hands over: a list of rules, one of them for a number of
+    // requests, after which the service answers again.
+    std::string file = ::testing::TempDir() + "veldrin-failures-" + std::to_string(getpid()) + ".json";
+    {
+        std::ofstream out(file);
+        out << json::array({ { { "path", "/currentconditions/" }, { "status", 500 }, { "times", 2 } },
+                               { { "path", "/alerts/" }, { "status", 503 } } })
+                   .dump();
+    }
+    veldrin::test::ServiceExecutable process({ "--port", "0", "--time", std::to_string(veldrin::test::serviceNow), "--failures", file });
+    ASSERT_TRUE(process.firstLine.starts_with("http://127.0.0.1:")) << process.firstLine;
+    httplib::Client own("127.0.0.1", std::atoi(process.firstLine.c_str() + std::strlen("http://127.0.0.1:")));
+    own.set_read_timeout(20, 0);
+    std::vector<int> statuses;
+    for (int i = 0; i < 3; ++i)
+        statuses.push_back(own.Get(currentPath())->status);
+    EXPECT_EQ(statuses, (std::vector<int> { 500, 500, 200 }));
+    EXPECT_EQ(own.Get("/alerts/v1/" + boulder + "?apikey=" + veldrin::test::serviceKey)->status, 503) << "the rule without a count stays";
+    EXPECT_EQ(process.finish(), 0);
+
+    // One bad rule in the list: the service does not start, and says why.
+    {
+        std::ofstream out(file);
+        out << R"([{"path": "/alerts/", "status": 500}, {"status": 500}])";
+    }
+    veldrin::test::ServiceExecutable refused({ "--port", "0", "--failures", file });
+    EXPECT_NE(refused.firstLine.find("\"path\""), std::string::npos) << refused.firstLine;
+    EXPECT_EQ(refused.finish(), 2);
+    std::remove(file.c_str());
+
+    // The control path takes the same list, all of it or nothing.
+    auto bad = client->Post("/__control/failures", R"([{"path": "/currentconditions/", "status": 500}, {"status": 500}])", "application/json");
+    ASSERT_TRUE(bad);
+    EXPECT_EQ(bad->status, 400);
+    EXPECT_EQ(client->Get(currentPath())->status, 200);
+    addFailure(json::array({ { { "path", "/currentconditions/" }, { "status", 502 }, { "times", 1 } } }));
+    EXPECT_EQ(client->Get(currentPath())->status, 502);
+    EXPECT_EQ(client->Get(currentPath())->status, 200);
 }
 
 TEST_F(WeatherServiceHttpTest, DelayIsAppliedByTheServerNotMeasuredHere)

@@ -6,6 +6,7 @@
 
 #include "AppShell/Refresh/NBRefreshableHelper.h"
 #include "Locations/NBUserLocation.h"
+#include "NBKit/Services/NBNetworkManager.h"
 #include "NBKit/Services/NBServiceSettings.h"
 
 #include "Platform/Graphics/AttributedString.h"
@@ -57,7 +58,10 @@ TEST_F(NBWeatherBubblesEndToEndTest, AFailedFirstFetchShowsBlanksThenTheBubblesS
     EXPECT_FALSE(card->currentConditions());
     EXPECT_EQ(inner(1), "- -");
 
+    // The service is back, and a new refresh (the coordinator forgets the failed URLs when it
+    // starts one) asks again.
     ASSERT_TRUE(server.clearFailures());
+    NBNetworkManager::sharedInstance()->forgetFailedRequests();
     card->refreshImmediately();
     ASSERT_TRUE(runUntil([&] { return !card->refreshableHelper()->isRefreshing(); }, 30.0));
     ASSERT_TRUE(card->currentConditions());

@@ -5,6 +5,7 @@
 #include "Locations/NBUserLocation.h"
 #include "NBKit/Cache/NBSharedCache.h"
 #include "NBKit/Model/NBCurrentConditions.h"
+#include "NBKit/Model/NBPrecipioForecast.h"
 #include "NBKit/Services/NBServiceSettings.h"
 #include "Platform/Storage/ObjectCache.h"
 #include "Platform/UI/Button.h"
@@ -58,6 +59,32 @@ TEST_F(NBLandingScreenEndToEndTest, AFailedServiceWithNothingStoredLeavesTheCard
     EXPECT_EQ(card->landingScreenCircleView()->currentConditions(), shown) << "what was shown stays";
     EXPECT_EQ(card->todayButton()->titleForState(plat::ControlStateNormal).value_or(""), today);
     ASSERT_TRUE(card->forecastSummary());
+}
+
+TEST_F(NBLandingScreenEndToEndTest, WhereTheMinuteForecastIsNotOfferedNothingFailed)
+{
+    // A place of a country with the minute forecast, its exact point near the pole, far beyond
+    // the forecast's reach: the service answers 404, "not offered at this position".
+    auto location = std::make_shared<NBUserLocation>();
+    location->setLocation(makeLocation(MumbaiKey, 82.5, -62.3, "CA", std::nullopt, "Alert"));
+    location->setPrecisionCoordinate({ 89.9, 0 });
+    ASSERT_TRUE(location->hasPrecipio());
+    auto counter = std::make_shared<NBRefreshRecordingDelegate>();
+    auto card = NBStripViewCellViewController::create<NBLandingScreenViewController>(nullptr, nullptr, counter, location);
+    card->view();
+    card->stripViewCellWillBePlacedInStrip();
+    ASSERT_TRUE(runUntil([&] { return !counter->answers.empty(); }, 30.0));
+
+    EXPECT_EQ(counter->statuses(), (std::vector<int> { 1 })) << "an answer, not a connection failure";
+    EXPECT_TRUE(card->landingScreenCircleView()->currentConditions());
+    ASSERT_TRUE(card->precipioForecast());
+    EXPECT_TRUE(card->precipioForecast()->intervals().empty());
+    EXPECT_TRUE(card->precipioButton()->isHidden());
+
+    // Stored like any answer: the next refresh asks nothing and finds nothing new.
+    card->refreshImmediately();
+    ASSERT_TRUE(runUntil([&] { return counter->answers.size() == 2; }, 30.0));
+    EXPECT_EQ(counter->statuses(), (std::vector<int> { 1, 2 }));
 }
 
 }

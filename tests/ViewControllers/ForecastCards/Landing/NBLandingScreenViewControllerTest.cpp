@@ -264,6 +264,22 @@ TEST_F(NBLandingScreenViewControllerTest, TodayButtonByTimeOfDay)
     }
 }
 
+TEST_F(NBLandingScreenViewControllerTest, UntilItsAnswersArriveTheCardShowsDashes)
+{
+    // Nothing stored, nothing answered yet: the skeleton, "--" wherever a value is missing.
+    auto card = makeCard();
+    EXPECT_TRUE(card->landingScreenCircleView()->temperatureLabel()->attributedText()->string().starts_with("--°"));
+    EXPECT_EQ(title(*card->todayButton()), "Today: --°/--°");
+    EXPECT_FALSE(card->todayButton()->isHidden());
+}
+
+TEST_F(NBLandingScreenViewControllerTest, ALocationWithoutAKeyAsksNothing)
+{
+    // No request could name it ("/currentconditions/v1/?...").
+    auto keyless = makeCard(std::make_shared<NBUserLocation>());
+    EXPECT_TRUE(keyless->dataRetrievalServices().empty());
+}
+
 TEST_F(NBLandingScreenViewControllerTest, TodaysForecastMatchesTheWholeDate)
 {
     auto card = makeCard();

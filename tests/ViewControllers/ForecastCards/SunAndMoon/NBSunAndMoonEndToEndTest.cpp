@@ -6,6 +6,7 @@
 
 #include "AppShell/Refresh/NBRefreshableHelper.h"
 #include "Locations/NBUserLocation.h"
+#include "NBKit/Services/NBNetworkManager.h"
 #include "NBKit/Services/NBServiceSettings.h"
 #include "ViewControllers/ForecastCards/SunAndMoon/NBSunAndMoonAnimationView.h"
 
@@ -72,7 +73,10 @@ TEST_F(NBSunAndMoonEndToEndTest, AFailedFirstFetchShowsDashesThenTheRealDayArriv
     EXPECT_EQ(labelText(*card->moonLabel()), "");
     EXPECT_FALSE(card->hasStartedAnimation());
 
+    // The service is back, and a new refresh (the coordinator forgets the failed URLs when it
+    // starts one) asks again.
     ASSERT_TRUE(server.clearFailures());
+    NBNetworkManager::sharedInstance()->forgetFailedRequests();
     card->refreshImmediately();
     ASSERT_TRUE(fetched(*card));
     ASSERT_TRUE(card->forecast());

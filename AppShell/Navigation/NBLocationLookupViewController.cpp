@@ -1,0 +1,173 @@
+#include "AppShell/Navigation/NBLocationLookupViewController.h"
+
+#include "AppShell/Refresh/NBPullToRefreshGestureHandler.h"
+#include "Locations/NBUserLocationsController.h"
+#include "NBKit/Services/NBNetworkService.h"
+#include "Platform/Foundation/Resources.h"
+#include "Platform/UI/ActivityIndicatorView.h"
+#include "Platform/UI/Label.h"
+#include "Platform/UI/PanGestureRecognizer.h"
+#include "UIToolkit/NBFont.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr double MessageSideMargin = 20;
+constexpr double IndicatorSide = 37;
+constexpr double IndicatorToMessage = 16;
+
+using plat::resources::localizedString;
+
+}
+
+std::shared_ptr<NBLocationLookupViewController> NBLocationLookupViewController::create(std::shared_ptr<NBUserLocationsController> userLocationsController)
+{
+    auto controller = std::make_shared<NBLocationLookupViewController>();
+    controller->m_userLocationsController = std::move(userLocationsController);
+    controller->observeUserLocationsController();
+    return controller;
+}
+
+NBLocationLookupViewController::~NBLocationLookupViewController() = default;
+
+void NBLocationLookupViewController::observeUserLocationsController()
+{
+    if (!m_userLocationsController)
+        return;
+    std::weak_ptr weakSelf = std::static_pointer_cast<NBLocationLookupViewController>(shared_from_this());
+    m_lookupObservation = m_userLocationsController->geoLocationLookupProperty().observe(
+        [weakSelf](const NBGeoLocationLookup&, const NBGeoLocationLookup& lookup) {
+            if (auto self = weakSelf.lock())
+                self->lookupDidChange(lookup);
+        });
+    // A location that arrives another way (a city the user picked) ends the empty screen too.
+    auto update = [weakSelf](const auto&, const auto&) {
+        if (auto self = weakSelf.lock())
+            self->updateContents();
+    };
+    m_geoLocationObservation = m_userLocationsController->currentGeoLocationProperty().observe(update);
+    m_activeLocationObservation = m_userLocationsController->activeUserLocationProperty().observe(update);
+}
+
+void NBLocationLookupViewController::setPullToRefreshGestureHandler(std::weak_ptr<NBPullToRefreshGestureHandler> handler)
+{
+    m_pullToRefreshGestureHandler = std::move(handler);
+    connectPullRecognizer();
+}
+
+void NBLocationLookupViewController::connectPullRecognizer()
+{
+    auto pull = m_pullToRefreshGestureHandler.lock();
+    if (!m_pullRecognizer || !pull || m_pullConnected)
+        return;
+    // The same action and rules as the pull on the location bar.
+    m_pullRecognizer->addTarget(std::weak_ptr(pull), &NBPullToRefreshGestureHandler::pullToRefresh);
+    m_pullRecognizer->setDelegate(std::static_pointer_cast<plat::GestureRecognizerDelegate>(pull));
+    m_pullConnected = true;
+}
+
+bool NBLocationLookupViewController::isShowingLookup() const
+{
+    if (!m_userLocationsController || m_userLocationsController->geoLocationLookupProperty().get().phase == NBGeoLocationLookup::Phase::Idle)
+        return false;
+    return m_userLocationsController->userLocations().empty();
+}
+
+std::string NBLocationLookupViewController::messageForLookup(const NBGeoLocationLookup& lookup)
+{
+    switch (lookup.phase) {
+    case NBGeoLocationLookup::Phase::Idle:
+        return {};
+    case NBGeoLocationLookup::Phase::LookingUp:
+        return localizedString("FindingYourLocation_ellipsis");
+    case NBGeoLocationLookup::Phase::Failed:
+        break;
+    }
+    // Only a missing network is told as such: anything else (an error status, a cut connection,
+    // an answer of the wrong shape) must not send the user to check a connection that works.
+    bool offline = lookup.error && lookup.error->domain == NBNetworkService::ErrorDomain && lookup.error->code == NBNetworkService::NoNetworkConnection;
+    return localizedString("GPSError") + "\n\n" + localizedString(offline ? "DeviceAppearsOffline_phrase" : "CannontDetermineYourCurrentLocation")
+        + "\n\n" + localizedString("PullDownToRetry_phrase");
+}
+
+void NBLocationLookupViewController::viewDidLoad()
+{
+    plat::ViewController::viewDidLoad();
+    auto& root = *view();
+    root.setBackgroundColor(std::nullopt);
+    root.setAccessibilityIdentifier("NBLocationLookupViewController");
+
+    m_activityIndicator = plat::ActivityIndicatorView::create(plat::ActivityIndicatorView::Style::WhiteLarge);
+    root.addSubview(m_activityIndicator);
+
+    m_messageLabel = plat::Label::create();
+    m_messageLabel->setTextAlignment(plat::TextAlignment::Center);
+    m_messageLabel->setNumberOfLines(0);
+    m_messageLabel->setFont(NBFont::lightAppFontWithMinSize(15, 17, 20));
+    m_messageLabel->setTextColor(plat::Color::white());
+    root.addSubview(m_messageLabel);
+
+    m_pullRecognizer = plat::PanGestureRecognizer::create();
+    root.addGestureRecognizer(m_pullRecognizer);
+    connectPullRecognizer();
+    updateContents();
+}
+
+void NBLocationLookupViewController::viewDidLayoutSubviews()
+{
+    plat::ViewController::viewDidLayoutSubviews();
+    auto bounds = view()->bounds();
+    double width = std::max(0.0, bounds.width() - 2 * MessageSideMargin);
+    auto text = m_messageLabel->sizeThatFits({ width, bounds.height() });
+    bool spinning = m_activityIndicator->isAnimating();
+    double height = text.height + (spinning ? IndicatorSide + IndicatorToMessage : 0);
+    // A little above the middle, where the landing circle of a page would be.
+    double top = std::max(0.0, (bounds.height() - height) / 2 - IndicatorSide);
+    if (spinning) {
+        m_activityIndicator->setFrame({ (bounds.width() - IndicatorSide) / 2, top, IndicatorSide, IndicatorSide });
+        top += IndicatorSide + IndicatorToMessage;
+    }
+    m_messageLabel->setFrame({ MessageSideMargin, top, width, text.height });
+}
+
+void NBLocationLookupViewController::lookupDidChange(const NBGeoLocationLookup& lookup)
+{
+    if (m_answerPending && !lookup.isLookingUp()) {
+        m_answerPending = false;
+        report(lookup.hasFailed() ? NBRefreshStatus::Failed : NBRefreshStatus::NewData);
+    }
+    updateContents();
+}
+
+void NBLocationLookupViewController::updateContents()
+{
+    if (!isViewLoaded())
+        return;
+    bool showing = isShowingLookup();
+    view()->setHidden(!showing);
+    const auto lookup = m_userLocationsController ? m_userLocationsController->geoLocationLookupProperty().get() : NBGeoLocationLookup {};
+    m_messageLabel->setText(showing ? messageForLookup(lookup) : std::string());
+    if (showing && lookup.isLookingUp())
+        m_activityIndicator->startAnimating();
+    else
+        m_activityIndicator->stopAnimating();
+    view()->setNeedsLayout();
+}
+
+void NBLocationLookupViewController::refreshImmediately()
+{
+    auto keep = shared_from_this();
+    if (m_userLocationsController && (m_userLocationsController->retryGeoLocationLookup()
+            || m_userLocationsController->geoLocationLookupProperty().get().isLookingUp())) {
+        m_answerPending = true;
+        return;
+    }
+    report(NBRefreshStatus::NothingNew);
+}
+
+void NBLocationLookupViewController::report(NBRefreshStatus status)
+{
+    if (auto delegate = refreshDelegate())
+        delegate->refreshableDidFinishRefreshing(*this, static_cast<int>(status));
+}

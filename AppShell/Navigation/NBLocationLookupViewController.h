@@ -1,0 +1,76 @@
+#pragma once
+
+#include "AppShell/Refresh/NBRefreshable.h"
+#include "Locations/NBGeoLocationLookup.h"
+#include "Platform/Foundation/ObserverToken.h"
+#include "Platform/UI/ViewController.h"
+
+#include <memory>
+#include <string>
+
+class NBPullToRefreshGestureHandler;
+class NBUserLocationsController;
+namespace plat {
+class ActivityIndicatorView;
+class Label;
+class PanGestureRecognizer;
+}
+
+/// What the main screen shows in place of the pages while there is no location because the
+/// device's position has no weather location yet: a spinner while the position is looked up, and
+/// once the lookup failed, what is missing ("GPSError"), why ("DeviceAppearsOffline_phrase" when
+/// the device is offline, "CannontDetermineYourCurrentLocation" for any other failure) and that a
+/// pull tries again. With a location, or with no lookup asked for, it is hidden.
+///
+/// It is also the refreshable of that lookup, independent of any location (no refresh key), so a
+/// pull on the empty screen, every pull on a page and the refresh timer reach it: a refresh looks a
+/// failed position up again and answers when the lookup does (1 found, 0 failed again); a lookup
+/// already running is waited for; with nothing to look up it answers 2 at once.
+///
+/// A pull on its view works as a pull on the location bar. Main thread only.
+class NBLocationLookupViewController final : public plat::ViewController
+    , public NBRefreshable {
+public:
+    static std::shared_ptr<NBLocationLookupViewController> create(std::shared_ptr<NBUserLocationsController> userLocationsController);
+    NBLocationLookupViewController() = default;
+    ~NBLocationLookupViewController() override;
+
+    /// Where a pull on the message goes; none leaves the message without a pull.
+    void setPullToRefreshGestureHandler(std::weak_ptr<NBPullToRefreshGestureHandler> handler);
+
+    /// Whether the screen has no location and a lookup to tell of.
+    bool isShowingLookup() const;
+    const std::shared_ptr<plat::Label>& messageLabel() const { return m_messageLabel; }
+    const std::shared_ptr<plat::ActivityIndicatorView>& activityIndicator() const { return m_activityIndicator; }
+
+    void viewDidLoad() override;
+    void viewDidLayoutSubviews() override;
+
+    // NBRefreshable
+    void refreshImmediately() override;
+    std::shared_ptr<NBRefreshDelegate> refreshDelegate() const override { return m_refreshDelegate.lock(); }
+    void setRefreshDelegate(const std::weak_ptr<NBRefreshDelegate>& delegate) override { m_refreshDelegate = delegate; }
+
+    /// The message for a lookup: what is missing and why, or what is being done.
+    static std::string messageForLookup(const NBGeoLocationLookup& lookup);
+
+private:
+    void observeUserLocationsController();
+    void connectPullRecognizer();
+    void lookupDidChange(const NBGeoLocationLookup& lookup);
+    void updateContents();
+    void report(NBRefreshStatus status);
+
+    std::shared_ptr<NBUserLocationsController> m_userLocationsController;
+    std::weak_ptr<NBPullToRefreshGestureHandler> m_pullToRefreshGestureHandler;
+    std::weak_ptr<NBRefreshDelegate> m_refreshDelegate;
+    std::shared_ptr<plat::Label> m_messageLabel;
+    std::shared_ptr<plat::ActivityIndicatorView> m_activityIndicator;
+    std::shared_ptr<plat::PanGestureRecognizer> m_pullRecognizer;
+    bool m_pullConnected { false };
+    /// A refresh asked for the lookup and waits for its end.
+    bool m_answerPending { false };
+    plat::ObserverToken m_lookupObservation;
+    plat::ObserverToken m_geoLocationObservation;
+    plat::ObserverToken m_activeLocationObservation;
+};

@@ -1,0 +1,53 @@
+#include "AppShell/Navigation/NBLocationLookupViewController.h"
+
+#include "NBKit/Services/NBNetworkService.h"
+#include "Platform/Foundation/Resources.h"
+#include "Platform/Net/HTTPTypes.h"
+#include "tests/AppShell/AppShellTest.h"
+
+using namespace veldrin::test;
+
+// What the screen without a location says of the lookup of the device's position.
+class NBLocationLookupViewControllerTest : public AppShellTest { };
+
+TEST_F(NBLocationLookupViewControllerTest, TheMessageSaysWhatIsMissingAndWhy)
+{
+    using plat::resources::localizedString;
+    using Phase = NBGeoLocationLookup::Phase;
+    auto failure = [](int code) { return plat::Error::make(NBNetworkService::ErrorDomain, code); };
+    struct Case {
+        const char* name;
+        NBGeoLocationLookup lookup;
+        const char* shows; // a key of the string table; none: nothing is shown
+    };
+    const Case cases[] = {
+        { "nothing asked for", { Phase::Idle, std::nullopt }, nullptr },
+        { "looking up", { Phase::LookingUp, std::nullopt }, "FindingYourLocation_ellipsis" },
+        { "offline", { Phase::Failed, failure(NBNetworkService::NoNetworkConnection) }, "DeviceAppearsOffline_phrase" },
+        { "timed out", { Phase::Failed, failure(NBNetworkService::TimedOut) }, "CannontDetermineYourCurrentLocation" },
+        { "HTTP 500 or a reset", { Phase::Failed, failure(NBNetworkService::OtherFailure) }, "CannontDetermineYourCurrentLocation" },
+        { "wrong types", { Phase::Failed, failure(NBNetworkService::InvalidResponse) }, "CannontDetermineYourCurrentLocation" },
+        { "a platform error", { Phase::Failed, plat::Error::make(plat::URLError::Domain, plat::URLError::NotConnectedToInternet) },
+            "CannontDetermineYourCurrentLocation" },
+    };
+    auto contains = [](const std::string& message, const char* key) {
+        auto text = localizedString(key);
+        EXPECT_NE(text, key) << key << " is in the string table";
+        return message.find(text) != std::string::npos;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto message = NBLocationLookupViewController::messageForLookup(c.lookup);
+        if (!c.shows) {
+            EXPECT_EQ(message, "");
+            continue;
+        }
+        EXPECT_TRUE(contains(message, c.shows)) << message;
+        bool failed = c.lookup.hasFailed();
+        // One reason, never both: a working connection is not blamed.
+        for (const char* reason : { "DeviceAppearsOffline_phrase", "CannontDetermineYourCurrentLocation" })
+            EXPECT_EQ(contains(message, reason), std::string_view(reason) == c.shows) << reason;
+        EXPECT_EQ(contains(message, "GPSError"), failed) << "what is missing";
+        EXPECT_EQ(contains(message, "PullDownToRetry_phrase"), failed) << "what to do";
+    }
+}

@@ -1,0 +1,221 @@
+// The app's first launch on a fresh home, against the weather-service executable on a loopback
+// port that fails at first and then answers: what the main screen shows meanwhile, and that its
+// page fills without a restart once the service is back.
+#include "AppShell/Launch/NBAppDelegate.h"
+#include "AppShell/Launch/NBControllerAssembly.h"
+#include "AppShell/Launch/NBNavigationAssembly.h"
+#include "AppShell/Launch/NBStartupController.h"
+#include "AppShell/Navigation/NBLocationBarTitleButton.h"
+#include "AppShell/Navigation/NBLocationBarTransitionViewController.h"
+#include "AppShell/Navigation/NBLocationBarViewController.h"
+#include "AppShell/Navigation/NBLocationLookupViewController.h"
+#include "AppShell/Navigation/NBNavigationViewController.h"
+#include "AppShell/Refresh/NBPullToRefreshGestureHandler.h"
+#include "AppShell/Refresh/NBRefreshController.h"
+#include "AppShell/Strips/NBStripViewController.h"
+#include "AppShell/Strips/NBWeatherStripViewController.h"
+#include "Locations/NBUserLocation.h"
+#include "Locations/NBUserLocationsController.h"
+#include "Locations/Preferences/NBUserPreferences.h"
+#include "NBKit/Model/NBLocation.h"
+#include "NBKit/Services/NBNetworkManager.h"
+#include "NBKit/Services/NBServiceSettings.h"
+#include "Platform/Foundation/Resources.h"
+#include "Platform/Location/LocationSimulator.h"
+#include "Platform/UI/AlertView.h"
+#include "Platform/UI/Button.h"
+#include "Platform/UI/Label.h"
+#include "ViewControllers/ForecastCards/Landing/NBLandingScreenCircleView.h"
+#include "ViewControllers/ForecastCards/Landing/NBLandingScreenViewController.h"
+#include "ViewControllers/NBViewControllersInstallation.h"
+#include "tests/AppShell/AppShellTest.h"
+#include "tests/EndToEnd/EndToEndSupport.h"
+
+#include <cctype>
+#include <ostream>
+
+using namespace veldrin::test;
+using plat::resources::localizedString;
+
+namespace {
+
+/// How the stand-in misbehaves at first, and how the app is told that it answers again.
+struct FirstLaunchFailure {
+    const char* name;
+    /// Failure rules of the stand-in's control path, set before the launch.
+    const char* rules;
+    /// The lookup of the device's position fails (else the page's own answers do).
+    bool lookupFails;
+    /// A pull brings the page (else the refresh timer does).
+    bool byPull;
+};
+
+void PrintTo(const FirstLaunchFailure& failure, std::ostream* out) { *out << failure.name; }
+
+}
+
+class NBFirstLaunchEndToEndTest : public AppShellTest {
+protected:
+    void SetUp() override
+    {
+        AppShellTest::SetUp();
+        connectToWeatherService(clock);
+        // Mumbai, a place of the stand-in's gazetteer.
+        plat::LocationSimulator::shared().setFixedPosition({ 19.07, 72.88 });
+        NBUserPreferences::sharedUserPreferences()->setHasSeenFirstLaunch(true);
+    }
+
+    void TearDown() override
+    {
+        if (auto* process = WeatherServiceProcess::shared()) {
+            EXPECT_TRUE(process->clearFailures());
+        }
+        auto manager = NBNetworkManager::sharedInstance();
+        EXPECT_TRUE(runUntil([&] { return manager->numberOfExecutingRequests() == 0; }, 30.0));
+        m_delegate.reset();
+        AppShellTest::TearDown();
+        NBServiceSettings::setBaseURL(std::nullopt);
+    }
+
+    void launch()
+    {
+        m_delegate = NBAppDelegate::create(NBStartupController::create({}, installViewControllers));
+        plat::Application::shared().setDelegate(m_delegate);
+        plat::Application::shared().launch();
+    }
+
+    NBNavigationViewController& navigation() { return *m_delegate->factory()->assembly<NBNavigationAssembly>().navigationViewController(); }
+    NBUserLocationsController& locations() { return *m_delegate->factory()->assembly<NBControllerAssembly>().userLocationsController(); }
+
+    std::shared_ptr<NBLandingScreenViewController> landingCard()
+    {
+        auto strip = navigation().pageStripViewController();
+        if (!strip || strip->presentedControllers().empty())
+            return nullptr;
+        auto page = std::dynamic_pointer_cast<NBWeatherStripViewController>(strip->presentedControllers().front());
+        if (!page || !page->viewControllers())
+            return nullptr;
+        for (const auto& card : *page->viewControllers()) {
+            if (auto landing = std::dynamic_pointer_cast<NBLandingScreenViewController>(card); landing && landing->isViewLoaded())
+                return landing;
+        }
+        return nullptr;
+    }
+
+    std::string barTitle()
+    {
+        auto bar = navigation().locationBarTransitionViewController()->locationBarViewController();
+        return bar ? bar->locationNameButton()->titleForState(plat::ControlStateNormal).value_or("") : std::string();
+    }
+    static std::string temperature(NBLandingScreenViewController& card)
+    {
+        auto text = card.landingScreenCircleView()->temperatureLabel()->attributedText();
+        return text ? text->string() : std::string();
+    }
+    static std::string today(NBLandingScreenViewController& card) { return card.todayButton()->titleForState(plat::ControlStateNormal).value_or(""); }
+    static bool isFilled(NBLandingScreenViewController& card)
+    {
+        return !temperature(card).empty() && !temperature(card).starts_with("--") && today(card).find("--") == std::string::npos;
+    }
+
+    void pull()
+    {
+        auto handler = navigation().pullToRefreshGestureHandler();
+        handler->adjustRefreshControlForYOffset(-200, nullptr, false);
+        EXPECT_TRUE(handler->isUpdating()) << "the control shows the new try";
+    }
+
+    /// The name the location bar gives the active location.
+    std::string activeLocationName()
+    {
+        auto active = locations().activeUserLocation();
+        return active && active->location() ? active->location()->preferredName().value_or("") : std::string();
+    }
+
+    std::shared_ptr<NBAppDelegate> m_delegate;
+};
+
+class NBFirstLaunchFailureEndToEndTest : public NBFirstLaunchEndToEndTest, public ::testing::WithParamInterface<FirstLaunchFailure> { };
+
+TEST_P(NBFirstLaunchFailureEndToEndTest, TheScreenSaysWhatIsMissingAndFillsOnceTheServiceIsBack)
+{
+    const auto& failure = GetParam();
+    auto& server = *WeatherServiceProcess::shared();
+    ASSERT_TRUE(server.injectFailure(failure.rules));
+    launch();
+
+    if (failure.lookupFails) {
+        // No location: in place of the page, what is missing and why, and how to try again.
+        auto lookup = navigation().locationLookupViewController();
+        ASSERT_TRUE(lookup);
+        ASSERT_TRUE(runUntil([&] { return locations().geoLocationLookupProperty().get().hasFailed(); }, 30.0));
+        plat::RunLoop::main().runUntilIdle();
+        EXPECT_FALSE(lookup->view()->isHidden());
+        auto message = lookup->messageLabel()->text();
+        for (const char* key : { "GPSError", "CannontDetermineYourCurrentLocation", "PullDownToRetry_phrase" })
+            EXPECT_NE(message.find(localizedString(key)), std::string::npos) << key << " in " << message;
+        EXPECT_TRUE(locations().userLocations().empty());
+    } else {
+        // The place is known, its weather is not: its name in the bar, "--" where values go, and
+        // the warning that nothing could be fetched.
+        ASSERT_TRUE(runUntil([&] { return !plat::AlertView::visibleAlerts().empty(); }, 30.0));
+        auto alert = plat::AlertView::visibleAlerts().front();
+        EXPECT_EQ(alert->title(), localizedString("ConnectionError"));
+        EXPECT_EQ(alert->message(), localizedString("DeviceAppearsOffline_phrase"));
+        alert->dismissWithClickedButtonIndex(0, false);
+        EXPECT_FALSE(activeLocationName().empty());
+        EXPECT_EQ(barTitle(), activeLocationName());
+        auto card = landingCard();
+        ASSERT_TRUE(card);
+        EXPECT_TRUE(temperature(*card).starts_with("--°")) << temperature(*card);
+        EXPECT_EQ(today(*card), localizedString("Today_Abbr9") + ": --°/--°");
+        EXPECT_TRUE(navigation().locationLookupViewController()->view()->isHidden());
+    }
+
+    // The service answers again: a pull or the next tick of the refresh timer asks once more.
+    ASSERT_TRUE(server.clearFailures());
+    advance(60);
+    if (failure.byPull)
+        pull();
+    else
+        advance(NBRefreshController::DefaultAutoRefreshInterval);
+    ASSERT_TRUE(runUntil([&] { return landingCard() && isFilled(*landingCard()); }, 30.0))
+        << (landingCard() ? temperature(*landingCard()) + " / " + today(*landingCard()) : "no page");
+    EXPECT_FALSE(activeLocationName().empty());
+    EXPECT_EQ(barTitle(), activeLocationName());
+    EXPECT_TRUE(navigation().locationLookupViewController()->view()->isHidden());
+}
+
+INSTANTIATE_TEST_SUITE_P(Failures, NBFirstLaunchFailureEndToEndTest,
+    ::testing::Values(FirstLaunchFailure { "lookup answers 500", R"({"path": "/locations/", "status": 500})", true, false },
+        FirstLaunchFailure { "lookup connection cut", R"({"path": "/locations/", "drop": true})", true, true },
+        FirstLaunchFailure { "lookup of the wrong types", R"({"path": "/locations/", "body": "wrong-kind"})", true, false },
+        FirstLaunchFailure { "answers 500", R"([{"path": "/currentconditions/", "status": 500}, {"path": "/forecasts/", "status": 500}])", false, false },
+        FirstLaunchFailure { "answers cut", R"([{"path": "/currentconditions/", "drop": true}, {"path": "/forecasts/", "drop": true}])", false, true },
+        FirstLaunchFailure { "answers of the wrong types",
+            R"([{"path": "/currentconditions/", "body": "wrong-kind"}, {"path": "/forecasts/", "body": "wrong-kind"}])", false, false }),
+    [](const ::testing::TestParamInfo<FirstLaunchFailure>& info) {
+        std::string name;
+        for (char c : std::string(info.param.name))
+            name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+        return name;
+    });
+
+TEST_F(NBFirstLaunchEndToEndTest, WhileTheAnswersAreSlowThePageShowsItsNameAndDashes)
+{
+    auto& server = *WeatherServiceProcess::shared();
+    ASSERT_TRUE(server.injectFailure(R"([{"path": "/currentconditions/", "delayMs": 3000}, {"path": "/forecasts/", "delayMs": 3000}])"));
+    launch();
+    // The place is known long before its weather.
+    ASSERT_TRUE(runUntil([&] { return landingCard() != nullptr && !barTitle().empty(); }, 30.0));
+    auto card = landingCard();
+    EXPECT_FALSE(activeLocationName().empty());
+    EXPECT_EQ(barTitle(), activeLocationName());
+    EXPECT_TRUE(temperature(*card).starts_with("--°")) << temperature(*card);
+    EXPECT_EQ(today(*card), localizedString("Today_Abbr9") + ": --°/--°");
+    EXPECT_TRUE(navigation().locationLookupViewController()->view()->isHidden());
+
+    // Each value takes its place as it comes; nothing else is asked for.
+    ASSERT_TRUE(runUntil([&] { return isFilled(*card); }, 30.0)) << temperature(*card) << " / " << today(*card);
+    EXPECT_TRUE(plat::AlertView::visibleAlerts().empty());
+}
