@@ -74,7 +74,8 @@ protected:
         auto& navigation = delegate->factory()->assembly<NBNavigationAssembly>();
         auto locations = delegate->factory()->assembly<NBControllerAssembly>().userLocationsController();
         ASSERT_TRUE(runUntil([&] { return locations->geoLocationLookupProperty().get().hasFailed(); }));
-        advance(1);
+        advance(NBNavigationViewController::FirstFixWait + 1);
+        EXPECT_TRUE(navigation.presentationController()->presentedStack().empty()) << "no city search over the message";
         auto lookup = navigation.navigationViewController()->locationLookupViewController();
         ASSERT_TRUE(lookup);
         EXPECT_FALSE(lookup->view()->isHidden());
