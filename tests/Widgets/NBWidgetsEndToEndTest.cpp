@@ -33,8 +33,9 @@ protected:
     }
     void TearDown() override
     {
-        if (auto* process = WeatherServiceProcess::shared())
+        if (auto* process = WeatherServiceProcess::shared()) {
             EXPECT_TRUE(process->clearFailures());
+        }
         WidgetsTest::TearDown();
         NBServiceSettings::setBaseURL(std::nullopt);
     }
@@ -88,8 +89,9 @@ TEST_F(NBWidgetsEndToEndTest, NimbrixFillsItselfFromTheServiceAndShowsThatWhileT
     EXPECT_NE(fresh.text, "--");
     EXPECT_NE(fresh.highsLows.find("°/"), std::string::npos) << fresh.highsLows;
     EXPECT_TRUE(fresh.row == 0 || fresh.row == 60);
-    if (fresh.row == 60)
+    if (fresh.row == 60) {
         EXPECT_EQ(today->precipioWidgetView()->streetAddressLabel()->text(), "for Boulder");
+    }
 
     relaunchWithTheServiceDown();
     launch(TodayViewController::StoryboardName);

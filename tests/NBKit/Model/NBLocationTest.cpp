@@ -145,8 +145,9 @@ TEST(NBLocationParser, VersionNestedDeeperThanTheInputLimitIsMalformed)
         EXPECT_EQ(location.key(), "178087"); // the rest of the answer still reads
         EXPECT_EQ(location.localizedName(), "Berlin");
         EXPECT_EQ(!location.locationVersion().isNull(), c.kept);
-        if (c.kept)
+        if (c.kept) {
             EXPECT_EQ(nestingDepth(location.locationVersion()), c.depth);
+        }
     }
 
     // Objects count as arrays do.

@@ -137,8 +137,9 @@ TEST_F(NBMapTileFetcherTest, FailuresReachEveryWaitingCallerAndAreNotCached)
         completed = 0;
         server.setHoldsRequests(c.reachesServer);
         fetcher->fetchTileAtURL(c.url(), "a", recorder());
-        if (c.reachesServer)
+        if (c.reachesServer) {
             ASSERT_TRUE(server.waitForHeld(1));
+        }
         fetcher->fetchTileAtURL(c.url(), "b", recorder());
         server.setHoldsRequests(false);
         server.releaseAll();
@@ -189,8 +190,9 @@ TEST_F(NBMapTileFetcherTest, BatchesCompleteOnceAfterTheirLastPosition)
         ASSERT_TRUE(runUntil([&] { return drained.load(); }));
         EXPECT_EQ(calls, 1);
         EXPECT_EQ(reported.has_value(), c.fails);
-        if (reported)
+        if (reported) {
             EXPECT_EQ(reported->code, NBMapTileFetcher::UnexpectedStatus);
+        }
     }
 }
 
