@@ -2,6 +2,7 @@
 
 #include "Platform/Foundation/Clock.h"
 #include "Platform/Foundation/RunLoop.h"
+#include "Platform/Foundation/StartupTrace.h"
 #include "Platform/UI/Application.h"
 #include "Platform/UI/ScreenRenderer.h"
 
@@ -99,6 +100,7 @@ int Presenter::run(const Options& options, const std::function<void()>& setup)
     if (setup)
         setup();
     Application::shared().launch();
+    StartupTrace::mark("app delegate launched");
     for (auto& url : options.openURLs)
         Application::shared().handleIncomingURL(url);
 
@@ -109,7 +111,10 @@ int Presenter::run(const Options& options, const std::function<void()>& setup)
         if (!screen->writePNG(file, &error)) {
             std::fprintf(stderr, "screenshot %s: %s\n", file.c_str(), error.localizedDescription().c_str());
             failed = true;
+            return;
         }
+        // Headless, a frame is drawn when it is written.
+        StartupTrace::finish("first frame drawn");
     };
     bool quitting = false;
     auto quit = [&] {

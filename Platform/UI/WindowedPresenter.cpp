@@ -10,6 +10,7 @@
 
 #include "Platform/Foundation/Clock.h"
 #include "Platform/Foundation/RunLoop.h"
+#include "Platform/Foundation/StartupTrace.h"
 #include "Platform/Graphics/CairoBridge.h"
 #include "Platform/UI/Application.h"
 #include "Platform/UI/Layer.h"
@@ -255,6 +256,7 @@ bool Presenter::runWindowed(const Options&, bool&)
         SDL_Quit();
         return false;
     }
+    StartupTrace::mark("window opened");
 
     // A frame is drawn when something asks for one: input, a change to anything drawn, or an
     // animation that ran in the last frame; in between the loop sleeps. The state is shared with
@@ -352,6 +354,7 @@ bool Presenter::runWindowed(const Options&, bool&)
         if (auto changed = changedRect(now, before ? &*before : nullptr)) {
             SDL_Rect updated = drawIntoSurface(now, *changed, *surface);
             SDL_UpdateWindowSurfaceRects(window, &updated, 1);
+            StartupTrace::finish("first frame drawn");
         }
     };
     state->drawFrame = [weakState, &loop, scheduleFrame, handleInput, present] {
