@@ -62,6 +62,25 @@ Rect subtreeExtent(const Layer& layer)
     return extent;
 }
 
+/// What a layer and its sublayers paint in this frame, in its own coordinates: `subtreeExtent`
+/// over the presentation values, so a running animation counts where it stands now.
+Rect drawnExtent(const Layer& layer)
+{
+    auto shown = layer.presentationLayer();
+    if (shown->masksToBounds())
+        return shown->bounds();
+    Rect extent = shown->contentExtent().unionWith(shown->bounds());
+    for (auto& sublayer : layer.sublayers()) {
+        auto sublayerShown = sublayer->presentationLayer();
+        if (sublayerShown->isHidden())
+            continue;
+        const Layer& s = *sublayerShown;
+        double spread = s.shadowOpacity() > 0 ? s.shadowRadius() * 3 + std::hypot(s.shadowOffset().width, s.shadowOffset().height) : 0;
+        extent = extent.unionWith(s.transformToSuperlayer().apply(drawnExtent(*sublayer).insetBy(-spread - s.borderWidth(), -spread - s.borderWidth())));
+    }
+    return extent;
+}
+
 struct Hasher {
     std::uint64_t value { 1469598103934665603ull };
     void add(std::uint64_t bits) { value = (value ^ (bits + 0x9e3779b97f4a7c15ull + (value << 6) + (value >> 2))) * 1099511628211ull; }
@@ -227,6 +246,14 @@ void Painter::drawOwnSpace(const Layer& model, const Layer& shown, GraphicsConte
     auto signature = subtreeSignature(model, true, hash);
     Rect extent = subtreeExtent(model);
     if (!signature || extent.isNull()) {
+        // Something in it animates, so no bitmap is kept; what it paints now is still known, and
+        // a group wholly outside the clip (a banner waiting beside the screen, a page beside the
+        // one in view) costs no group bitmap, mask or blur.
+        Rect drawn = drawnExtent(model).unionWith(shown.bounds());
+        if (hasShadow)
+            drawn = drawn.unionWith(drawn.offsetBy(shadow.offset.width, shadow.offset.height).insetBy(-shadow.blur * 2 - 2, -shadow.blur * 2 - 2));
+        if (!drawn.insetBy(-1, -1).intersects(context.clipBoundingBox()))
+            return;
         paintGroup(model, shown, context, alpha, hasShadow, shadow);
         return;
     }

@@ -191,6 +191,45 @@ TEST_F(LayerRendererTest, DrawsPresentationValuesAndReusesUnchangedWork)
     expectColor(*frame, { 5, 5 }, Color::black());
 }
 
+TEST_F(LayerRendererTest, AMovingGroupIsDrawnOnlyWhereItPaintsInThisFrame)
+{
+    auto root = box({ 0, 0, 100, 100 }, Color::white());
+    // A shadowed card beside the frame with something moving inside: a group, drawn afresh in
+    // every frame while the dot moves.
+    auto card = box({ 120, 10, 60, 60 }, Color::fromRGB(0, 0, 1));
+    card->setShadowOpacity(1);
+    card->setShadowRadius(2);
+    auto dot = box({ 10, 10, 10, 10 }, Color::fromRGB(1, 0, 0));
+    card->addSublayer(dot);
+    root->addSublayer(card);
+    auto slide = BasicAnimation::create("position.x");
+    slide->fromValue = 15.0;
+    slide->toValue = 45.0;
+    slide->duration = 10;
+    dot->addAnimation(*slide);
+    advance(1);
+
+    LayerRenderer renderer({ 100, 100 }, 2);
+    auto frame = renderer.render(*root);
+    EXPECT_EQ(renderer.lastStats().backgroundsFilled, 1) << "only the root";
+    expectColor(*frame, { 99, 40 }, Color::white());
+
+    // A translucent group whose dot moves into the frame: where the dot stands now counts, not
+    // its place in the model.
+    card->setShadowOpacity(0);
+    card->setOpacity(0.5);
+    dot->removeAllAnimations();
+    auto into = BasicAnimation::create("position.x");
+    into->fromValue = -50.0;
+    into->toValue = -50.0;
+    into->duration = 10;
+    dot->addAnimation(*into);
+    advance(1); // past the implicit animations of the changes
+    frame = renderer.render(*root);
+    EXPECT_EQ(renderer.lastStats().backgroundsFilled, 3) << "the card is drawn";
+    expectColor(*frame, { 70, 25 }, Color::fromRGB(1, 0.5, 0.5));
+}
+
 TEST_F(LayerRendererTest, TextLayerAndViewDrawing)
 {
     class Cross : public View {
