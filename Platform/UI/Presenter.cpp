@@ -3,6 +3,7 @@
 #include "Platform/Foundation/Clock.h"
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/Foundation/StartupTrace.h"
+#include "Platform/Graphics/Font.h"
 #include "Platform/UI/Application.h"
 #include "Platform/UI/ScreenRenderer.h"
 
@@ -80,6 +81,8 @@ void Presenter::playFrames(ManualClock& clock, TimeInterval patience, const std:
 
 int Presenter::run(const Options& options, const std::function<void()>& setup)
 {
+    // Read while the app is being built.
+    Font::startLoadingSystemFonts();
     auto& loop = RunLoop::main();
     std::optional<ScriptRunner> script;
     if (options.script) {
