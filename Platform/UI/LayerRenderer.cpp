@@ -29,6 +29,8 @@ struct LayerRenderCache {
 
 namespace {
 
+bool fillsOnlyBackground(const Layer& layer);
+
 struct Painter {
     double scale;
     LayerRenderer::Stats* stats { nullptr };
@@ -173,6 +175,16 @@ std::shared_ptr<const Image> Painter::maskImage(const Layer& mask, const Rect& b
 {
     if (bounds.size.isEmpty())
         return nullptr;
+    // A mask that is one plain layer lying exactly over the masked bounds (the fade of a view,
+    // a gradient as large as the view) is its kept content as it stands: drawing it into a
+    // bitmap of its own would copy it pixel for pixel.
+    auto shown = mask.presentationLayer();
+    if (mask.sublayers().empty() && !shown->mask() && !shown->isHidden() && shown->opacity() >= 1 && shown->borderWidth() <= 0
+        && shown->shadowOpacity() <= 0 && shown->bounds() == bounds && shown->transformToSuperlayer().isIdentity()
+        && !fillsOnlyBackground(*shown)) {
+        if (auto* cached = content(mask, *shown); cached && cached->image && cached->extent == bounds)
+            return cached->image;
+    }
     auto drawing = GraphicsContext::create(bounds.size, scale);
     drawing->translate(-bounds.origin.x, -bounds.origin.y);
     drawPlaced(mask, *drawing, 1);
