@@ -6,12 +6,19 @@
 // in the same run; the step's own cost is the difference.
 //
 // The real main screen, as the composition root makes it inside the deck, with three saved
-// locations (three pages, no cards: only the shell is linked) on a 320 × 568 window at scale 2:
-// `FirstFrame`, its first render (every layer's content drawn); `DragFrame`, one step of a page
-// drag (a sixtieth of a second on the clock, the strip's offset moved, the pager's presentation
-// and cross-fade, layout) and its render, goal under 16 ms on one core; `UnchangedFrame`, a render
-// with nothing changed, goal under 1 ms. Everything runs on the manual clock and the service
-// address is unreachable, so the fetches the screen starts never wait on anything.
+// locations (three pages, no cards) on a 320 × 568 window at scale 2: `FirstFrame`, its first
+// render (every layer's content drawn); `DragFrame`, one step of a page drag (a sixtieth of a
+// second on the clock, the strip's offset moved, the pager's presentation and cross-fade, layout)
+// and its render, goal under 16 ms on one core; `UnchangedFrame`, a render with nothing changed,
+// goal under 1 ms. Everything runs on the manual clock and the service address is unreachable, so
+// the fetches the screen starts never wait on anything.
+//
+// The same screen as the app shows it, every card of every page installed through the app's card
+// factory (`installViewControllers`) and filled from the weather-service stand-in running in this
+// process, three of its cities saved: `FullPageDragFrame`, one step of the same page drag, goal
+// under 8 ms on one core; `FullPageScrollFrame`, one step of a drag down the page in view through
+// its cards, goal under 8 ms; `FullPageUnchangedFrame`, goal under 1 ms. The closing table gives
+// the medians and the goals.
 
 #include "AppShell/Launch/NBComponentFactory.h"
 #include "AppShell/Launch/NBControllerAssembly.h"
@@ -38,6 +45,7 @@
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/UI/Label.h"
 #include "Platform/Foundation/UserDefaults.h"
+#include "Platform/Foundation/WorkerThread.h"
 #include "Platform/Location/Placemark.h"
 #include "Platform/Services/PushClient.h"
 #include "Platform/Services/UbiquitousKeyValueStore.h"
@@ -51,10 +59,20 @@
 #include "Platform/UI/View.h"
 #include "Platform/UI/ViewController.h"
 
+#include "NBKit/Model/NBLocationParser.h"
+#include "Platform/Location/Gazetteer.h"
+#include "ViewControllers/NBViewControllersInstallation.h"
+#include "bench/MedianTable.h"
+#include "tools/weather-service/WeatherService.h"
+
 #include <benchmark/benchmark.h>
+#include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
+#include <iomanip>
+#include <optional>
 #include <string>
 
 namespace {
@@ -159,11 +177,40 @@ void StillFrame(benchmark::State& state)
 }
 BENCHMARK(StillFrame)->Unit(benchmark::kMillisecond);
 
+/// The weather-service stand-in, in this process for the whole run, answering for a fixed
+/// moment.
+weather::WeatherService& standIn()
+{
+    static auto* service = [] {
+        weather::ServiceOptions options;
+        options.fixedNow = weather::UnixTime(1418000000);
+        auto created = weather::WeatherService::create(options, plat::Gazetteer::shared()).release();
+        created->start();
+        return created;
+    }();
+    return *service;
+}
+
+/// A city as the stand-in's city search finds it.
+std::optional<NBLocation> standInCity(const char* name)
+{
+    weather::ServiceRequest request;
+    request.path = "/locations/v1/cities/search";
+    request.parameters = { { "apikey", weather::ServiceOptions::defaultApiKey }, { "q", name } };
+    auto found = nlohmann::json::parse(standIn().respond(request).body, nullptr, false);
+    if (!found.is_array() || found.empty())
+        return std::nullopt;
+    return NBLocationParser().parseRecord(&found[0]);
+}
+
 /// The app's own main screen in the deck, shown on its window in a fresh container with three
-/// saved locations.
+/// saved locations: pages without cards and an unreachable service, or every card installed and
+/// filled from the stand-in.
 class AppMainScreen {
 public:
-    AppMainScreen()
+    enum class Cards { None, Every };
+
+    explicit AppMainScreen(Cards cards = Cards::None)
     {
         static int serial = 0;
         m_home = std::filesystem::temp_directory_path() / ("veldrin-app-main-screen-bench-" + std::to_string(serial++));
@@ -178,33 +225,53 @@ public:
         NBUserPreferences::resetShared();
         nb_setSharedCache(plat::ObjectCache::create("NBSharedCacheName", m_home / "NBSharedCacheDirectory"));
         // Nothing listens there: a fetch that does start fails at once.
-        NBServiceSettings::setBaseURL("http://127.0.0.1:9");
+        NBServiceSettings::setBaseURL(cards == Cards::Every ? standIn().url() : "http://127.0.0.1:9");
 
         m_factory = NBComponentFactory::create(NBStartupController::appAssemblies());
+        // As the app's start-up does: the card definitions go in before the factory builds anything.
+        if (cards == Cards::Every)
+            installViewControllers(*m_factory);
         m_factory->makeDefault();
         m_factory->load();
         auto locations = m_factory->assembly<NBControllerAssembly>().userLocationsController();
         const char* names[] = { "Zurich", "Boulder", "Lisbon" };
         for (int i = 0; i < 3; ++i) {
-            NBLocation location;
-            location.setKey(std::to_string(1000 + i));
-            location.setType("City");
-            location.setLocalizedName(names[i]);
-            location.setEnglishName(names[i]);
-            NBGeoPosition position;
-            position.setLatitude(40 + i);
-            position.setLongitude(8 + i);
-            location.setGeoPosition(position);
-            locations->saveLocationWithLocation(location, std::nullopt);
+            std::optional<NBLocation> location;
+            if (cards == Cards::Every) {
+                location = standInCity(names[i]);
+            } else {
+                location.emplace();
+                location->setKey(std::to_string(1000 + i));
+                location->setType("City");
+                location->setLocalizedName(names[i]);
+                location->setEnglishName(names[i]);
+                NBGeoPosition position;
+                position.setLatitude(40 + i);
+                position.setLongitude(8 + i);
+                location->setGeoPosition(position);
+            }
+            if (location)
+                locations->saveLocationWithLocation(*location, std::nullopt);
         }
         auto deck = NBPropertyInjectingStoryboard::storyboardWithName(NBMainStoryboard::Name)->instantiateInitialViewController();
         m_window = plat::Window::create({ 0, 0, 320, 568 });
         m_window->setRootViewController(deck);
         m_window->makeKeyAndVisible();
         plat::Window::layoutVisibleWindows();
-        // Past the launch and the bar's cross-fade to the first name, short of the alerts fetch.
-        m_clock->advance(1);
         m_screen = m_factory->assembly<NBNavigationAssembly>().navigationViewController();
+        if (cards == Cards::None) {
+            // Past the launch and the bar's cross-fade to the first name, short of the alerts fetch.
+            m_clock->advance(1);
+            return;
+        }
+        // Every fetch answered and every card's arrival played out, as a screen a user looks at.
+        auto& loop = plat::RunLoop::main();
+        for (int step = 0; step < 40; ++step) {
+            loop.settle(10);
+            m_clock->advance(0.25);
+            plat::Window::layoutVisibleWindows();
+        }
+        loop.settle(10);
     }
 
     ~AppMainScreen()
@@ -227,6 +294,17 @@ public:
     const plat::Layer& layer() const { return *m_window->layer(); }
     plat::ScrollView& pageStrip() const { return *m_screen->pageStripViewController()->scrollView(); }
     std::size_t pages() const { return m_screen->pageStripViewController()->viewControllersInStrip().size(); }
+    /// The card strip of the page in view.
+    plat::ScrollView* cardStrip() const
+    {
+        auto page = std::dynamic_pointer_cast<NBWeatherStripViewController>(m_screen->pageStripViewController()->presentedControllers().front());
+        return page ? page->stripViewController()->scrollView().get() : nullptr;
+    }
+    std::size_t cardsInView() const
+    {
+        auto page = std::dynamic_pointer_cast<NBWeatherStripViewController>(m_screen->pageStripViewController()->presentedControllers().front());
+        return page && page->viewControllers() ? page->viewControllers()->size() : 0;
+    }
 
 private:
     std::filesystem::path m_home;
@@ -258,9 +336,10 @@ void FirstFrame(benchmark::State& state)
 }
 BENCHMARK(FirstFrame)->Unit(benchmark::kMillisecond)->Iterations(20);
 
-void DragFrame(benchmark::State& state)
+/// Steps of a page drag, back and forth across the strip, each rendered.
+void dragPages(benchmark::State& state, AppMainScreen::Cards cards)
 {
-    AppMainScreen screen;
+    AppMainScreen screen(cards);
     plat::LayerRenderer renderer({ 320, 568 }, 2);
     renderer.render(screen.layer());
     auto& strip = screen.pageStrip();
@@ -290,11 +369,11 @@ void DragFrame(benchmark::State& state)
     // The most content bitmaps one frame drew (a page coming into view, the bar's new name).
     state.counters["mostContents"] = mostContents;
 }
-BENCHMARK(DragFrame)->Unit(benchmark::kMillisecond);
 
-void UnchangedFrame(benchmark::State& state)
+/// Renders with nothing changed.
+void renderUnchanged(benchmark::State& state, AppMainScreen::Cards cards)
 {
-    AppMainScreen screen;
+    AppMainScreen screen(cards);
     plat::LayerRenderer renderer({ 320, 568 }, 2);
     renderer.render(screen.layer());
     for (auto _ : state) {
@@ -302,10 +381,100 @@ void UnchangedFrame(benchmark::State& state)
         benchmark::DoNotOptimize(renderer.render(screen.layer()));
     }
     state.counters["reused"] = renderer.lastStats().reusedFrame;
-
+    state.counters["cards"] = double(screen.cardsInView());
 }
+
+void DragFrame(benchmark::State& state) { dragPages(state, AppMainScreen::Cards::None); }
+BENCHMARK(DragFrame)->Unit(benchmark::kMillisecond);
+
+void UnchangedFrame(benchmark::State& state) { renderUnchanged(state, AppMainScreen::Cards::None); }
 BENCHMARK(UnchangedFrame)->Unit(benchmark::kMillisecond);
 
+void FullPageDragFrame(benchmark::State& state) { dragPages(state, AppMainScreen::Cards::Every); }
+BENCHMARK(FullPageDragFrame)->Unit(benchmark::kMillisecond);
+
+/// Steps of a drag down the page in view and back up, through every card, each rendered.
+void FullPageScrollFrame(benchmark::State& state)
+{
+    AppMainScreen screen(AppMainScreen::Cards::Every);
+    plat::LayerRenderer renderer({ 320, 568 }, 2);
+    renderer.render(screen.layer());
+    auto* strip = screen.cardStrip();
+    if (!strip) {
+        state.SkipWithError("no page in view");
+        return;
+    }
+    strip->setDragging(true);
+    if (auto delegate = strip->delegate().lock())
+        delegate->scrollViewWillBeginDragging(*strip);
+    double last = strip->maximumContentOffset().y;
+    double step = 7;
+    double y = strip->contentOffset().y;
+    int mostContents = 0;
+    double slowest = 0;
+    for (auto _ : state) {
+        auto started = std::chrono::steady_clock::now();
+        y += step;
+        if (y > last || y < 0) {
+            step = -step;
+            y += 2 * step;
+        }
+        screen.clock().advance(1.0 / 60);
+        strip->setContentOffset({ strip->contentOffset().x, y });
+        plat::Window::layoutVisibleWindows();
+        benchmark::DoNotOptimize(renderer.render(screen.layer()));
+        mostContents = std::max(mostContents, renderer.lastStats().contentsDrawn);
+        slowest = std::max(slowest, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count());
+    }
+    state.counters["cards"] = double(screen.cardsInView());
+    state.counters["range"] = last;
+    // The frames that bring a card into view draw its contents: the slowest frame, in ms.
+    state.counters["mostContents"] = mostContents;
+    state.counters["slowestMs"] = slowest;
+}
+BENCHMARK(FullPageScrollFrame)->Unit(benchmark::kMillisecond);
+
+void FullPageUnchangedFrame(benchmark::State& state) { renderUnchanged(state, AppMainScreen::Cards::Every); }
+BENCHMARK(FullPageUnchangedFrame)->Unit(benchmark::kMillisecond);
+
+// The goals, judged on CPU time (a loaded machine stretches wall time), after the closing table.
+class GoalReporter : public bench::MedianTableReporter {
+protected:
+    void printGoals(std::ostream& out) override
+    {
+        struct Goal {
+            const char* name;
+            double seconds;
+        };
+        const Goal goals[] = {
+            { "PullFrame", 16e-3 },
+            { "DragFrame", 16e-3 },
+            { "UnchangedFrame", 1e-3 },
+            { "FullPageDragFrame", 8e-3 },
+            { "FullPageScrollFrame", 8e-3 },
+            { "FullPageUnchangedFrame", 1e-3 },
+        };
+        out << "\nGoals (median CPU time of a frame, one core):\n";
+        for (const auto& goal : goals) {
+            auto figures = medians(goal.name);
+            if (!figures)
+                continue;
+            out << "  " << std::left << std::setw(24) << goal.name << std::right << std::setw(12) << bench::formatSeconds(figures->cpu)
+                << "  under " << bench::formatSeconds(goal.seconds) << "  " << (figures->cpu < goal.seconds ? "met" : "NOT MET") << "\n";
+        }
+    }
+};
+
 }
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    GoalReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    plat::WorkerThread::stopAll();
+    return 0;
+}

@@ -22,6 +22,7 @@
 #include "Locations/Preferences/NBUserPreferences.h"
 #include "Platform/Foundation/Assert.h"
 #include "Platform/Foundation/DispatchQueue.h"
+#include "Platform/Foundation/StartupTrace.h"
 #include "Platform/Net/NetworkActivityIndicator.h"
 #include "Platform/Services/AppEventsClient.h"
 #include "Platform/Services/AudienceContextClient.h"
@@ -87,6 +88,7 @@ void NBStartupController::performStartupTasks()
     auto migration = controllers.dataMigrationController();
     if (!factory->configurationErrors().empty())
         plat::programmingError("the component factory is misconfigured: " + factory->configurationErrors().front());
+    plat::StartupTrace::mark("composition root built");
     migration->migrateLegacyData();
 
     initializeAnalyticsAndTrackingSDKs();

@@ -5,6 +5,7 @@
 #include "AppShell/Strips/NBStripViewController.h"
 #include "Locations/NBUserLocation.h"
 #include "Platform/Foundation/NotificationCenter.h"
+#include "Platform/Foundation/StartupTrace.h"
 #include "Platform/UI/Application.h"
 
 namespace {
@@ -103,6 +104,7 @@ void NBPageStripViewControllerDataSource::didPlaceViewControllerInStrip(NBStripV
         return;
     if (strip->viewControllersInStrip().empty())
         strip->reloadData();
+    plat::StartupTrace::mark("first page built");
     setScrollsToTop(page, false);
 }
 

@@ -288,6 +288,23 @@ void NBStripViewController::manageViewControllersInStrip()
     }
 }
 
+void NBStripViewController::placeViewControllers()
+{
+    auto keep = shared_from_this();
+    bool placed = false;
+    for (auto& child : ChildList(m_viewControllersInStrip)) {
+        if (isPlaced(*child))
+            continue;
+        place(child);
+        placed = true;
+    }
+    if (!placed)
+        return;
+    layoutViewControllers(false);
+    // Real lengths in place of the estimates may bring another child into view.
+    manageViewControllersInStrip();
+}
+
 void NBStripViewController::presentViewController(const std::shared_ptr<plat::ViewController>& child)
 {
     if (!child || isViewControllerPresented(child))

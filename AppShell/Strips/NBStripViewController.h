@@ -112,6 +112,9 @@ public:
     void layoutViewControllers(bool animated);
     /// Presents exactly the children that overlap the visible bounds.
     void manageViewControllersInStrip();
+    /// Places every child not placed yet, in strip order, lays out and presents what is visible:
+    /// a lazy strip's children all loaded ahead of their presentation, at their real lengths.
+    void placeViewControllers();
     /// Presents a child of the strip (placing it, and every unplaced child before it, first). The
     /// strip's own sense of presenting, not the modal one.
     void presentViewController(const std::shared_ptr<plat::ViewController>& child);

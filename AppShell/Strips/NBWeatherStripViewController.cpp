@@ -11,6 +11,7 @@
 #include "UIToolkit/NBGradientView.h"
 #include "UIToolkit/NBScrollViewAdditions.h"
 
+#include "Platform/Foundation/DispatchQueue.h"
 #include "Platform/UI/ScrollView.h"
 #include "Platform/UI/View.h"
 
@@ -120,6 +121,15 @@ void NBWeatherStripViewController::initializeViewControllers()
         m_viewControllers->push_back(card);
         m_orderTagToViewControllers.emplace(number, std::move(card));
     }
+    // The strip is placing the first screen's cards now; the rest wait for the next turn.
+    plat::dispatchAsyncMain([weakSelf = weak_from_this()] {
+        auto self = std::static_pointer_cast<NBWeatherStripViewController>(weakSelf.lock());
+        if (!self || self->m_placesEveryCard)
+            return;
+        self->m_placesEveryCard = true;
+        if (self->m_stripViewController)
+            self->m_stripViewController->placeViewControllers();
+    });
 }
 
 void NBWeatherStripViewController::reorderViewControllers()

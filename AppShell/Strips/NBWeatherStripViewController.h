@@ -36,6 +36,12 @@ class NBUserLocation;
 /// (`setUserLocation`). The order is saved as soon as the user drags a card to another place,
 /// and the other pages take it when their strip is next reloaded or the page is activated.
 ///
+/// Placing. The cards that show on the strip's first screen are placed (their views loaded, their
+/// data pulled) as soon as the strip has them; the others on the next turn of the main queue,
+/// after the frame being drawn: a page comes up as fast as its first screen, and the cards below
+/// it are in place before anyone can scroll to them. From then on the strip places every card
+/// at once.
+///
 /// Ownership. The page owns its strip and the resize delegate bound to that strip; the strip owns
 /// the cards; the cards hold the resize delegate weakly and the strip holds the page (its data
 /// source and delegate) weakly, so releasing the page releases the strip and every card.
@@ -154,7 +160,8 @@ public:
     /// Makes the cards at the first request; every later request for index 0 (a reload)
     /// re-applies the saved order. None at or past the card count.
     std::shared_ptr<plat::ViewController> viewControllerAtIndex(NBStripViewController& strip, std::size_t index) override;
-    bool stripViewControllerShouldLoadViewsImmediately(NBStripViewController&) override { return true; }
+    /// Not until the cards below the first screen were placed (see Placing above).
+    bool stripViewControllerShouldLoadViewsImmediately(NBStripViewController&) override { return m_placesEveryCard; }
     /// The page's width and the height of the card's number; height 0 for anything else.
     std::optional<plat::Size> estimatedSizeForViewController(NBStripViewController& strip, const plat::ViewController& child) override;
     bool isViewControllerReorderable(NBStripViewController& strip, const plat::ViewController& child) override;
@@ -192,4 +199,5 @@ private:
     std::shared_ptr<NBScrollListenerController> m_scrollListenerController;
     UpdatingRefreshControlHeight m_updatingRefreshControlHeight;
     std::weak_ptr<NBPullToRefreshGestureHandler> m_pullToRefreshGestureHandler;
+    bool m_placesEveryCard { false };
 };

@@ -122,6 +122,12 @@ Font Font::italicSystem(double size)
     return Font("HelveticaNeue-Italic", "Inter", Weight::Regular, true, validSize(size));
 }
 
+void Font::startLoadingSystemFonts()
+{
+    // The thread's font map, made now, starts fontconfig's initialisation on a thread of its own.
+    graphics::pangoContext();
+}
+
 Font Font::withSize(double size) const
 {
     Font copy = *this;

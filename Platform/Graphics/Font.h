@@ -35,6 +35,12 @@ public:
 
     Font withSize(double size) const;
 
+    /// Starts reading the system's font configuration (fontconfig's files and caches, a good
+    /// part of the first text's cost) on a thread of pango's own, and returns at once: a launch
+    /// calls it first thing on its main thread, so its first text laid out finds the fonts
+    /// ready instead of waiting for them.
+    static void startLoadingSystemFonts();
+
     /// The designed name ("HelveticaNeue-Light").
     const std::string& name() const { return m_name; }
     /// The installed family the font is drawn with ("Inter").

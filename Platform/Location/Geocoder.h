@@ -31,7 +31,9 @@ public:
     /// Placemarks (empty on error) and the error, if any.
     using CompletionHandler = std::function<void(const std::vector<Placemark>& placemarks, const std::optional<Error>& error)>;
 
-    /// A geocoder over `gazetteer`; by default the shared gazetteer of the system's file.
+    /// A geocoder over `gazetteer`; by default the shared gazetteer of the system's file, read at
+    /// the first request (reading it costs a tenth of a second: an app that makes its geocoders at
+    /// launch would otherwise pay for it before its first frame).
     static std::shared_ptr<Geocoder> create(std::shared_ptr<const Gazetteer> gazetteer = nullptr);
     /// A request still running when the geocoder goes away completes with `GeocodeCanceled`.
     ~Geocoder();
@@ -57,14 +59,16 @@ public:
 private:
     explicit Geocoder(std::shared_ptr<const Gazetteer> gazetteer);
 
-    void start(std::function<std::vector<Placemark>()> lookup, CompletionHandler completion);
+    void start(std::function<std::vector<Placemark>(const Gazetteer&)> lookup, CompletionHandler completion);
 
     struct Running {
         std::uint64_t id;
         CompletionHandler completion;
     };
 
+    /// None until the first request when the geocoder uses the shared gazetteer.
     std::shared_ptr<const Gazetteer> m_gazetteer;
+    bool m_usesSharedGazetteer { false };
     std::optional<Running> m_running;
     std::uint64_t m_nextId { 1 };
 };

@@ -29,6 +29,8 @@ struct LayerRenderCache {
 
 namespace {
 
+bool fillsOnlyBackground(const Layer& layer);
+
 struct Painter {
     double scale;
     LayerRenderer::Stats* stats { nullptr };
@@ -58,6 +60,25 @@ Rect subtreeExtent(const Layer& layer)
             return inner;
         double spread = sublayer->shadowOpacity() > 0 ? sublayer->shadowRadius() * 3 + std::hypot(sublayer->shadowOffset().width, sublayer->shadowOffset().height) : 0;
         extent = extent.unionWith(sublayer->transformToSuperlayer().apply(inner.insetBy(-spread - sublayer->borderWidth(), -spread - sublayer->borderWidth())));
+    }
+    return extent;
+}
+
+/// What a layer and its sublayers paint in this frame, in its own coordinates: `subtreeExtent`
+/// over the presentation values, so a running animation counts where it stands now.
+Rect drawnExtent(const Layer& layer)
+{
+    auto shown = layer.presentationLayer();
+    if (shown->masksToBounds())
+        return shown->bounds();
+    Rect extent = shown->contentExtent().unionWith(shown->bounds());
+    for (auto& sublayer : layer.sublayers()) {
+        auto sublayerShown = sublayer->presentationLayer();
+        if (sublayerShown->isHidden())
+            continue;
+        const Layer& s = *sublayerShown;
+        double spread = s.shadowOpacity() > 0 ? s.shadowRadius() * 3 + std::hypot(s.shadowOffset().width, s.shadowOffset().height) : 0;
+        extent = extent.unionWith(s.transformToSuperlayer().apply(drawnExtent(*sublayer).insetBy(-spread - s.borderWidth(), -spread - s.borderWidth())));
     }
     return extent;
 }
@@ -154,6 +175,16 @@ std::shared_ptr<const Image> Painter::maskImage(const Layer& mask, const Rect& b
 {
     if (bounds.size.isEmpty())
         return nullptr;
+    // A mask that is one plain layer lying exactly over the masked bounds (the fade of a view,
+    // a gradient as large as the view) is its kept content as it stands: drawing it into a
+    // bitmap of its own would copy it pixel for pixel.
+    auto shown = mask.presentationLayer();
+    if (mask.sublayers().empty() && !shown->mask() && !shown->isHidden() && shown->opacity() >= 1 && shown->borderWidth() <= 0
+        && shown->shadowOpacity() <= 0 && shown->bounds() == bounds && shown->transformToSuperlayer().isIdentity()
+        && !fillsOnlyBackground(*shown)) {
+        if (auto* cached = content(mask, *shown); cached && cached->image && cached->extent == bounds)
+            return cached->image;
+    }
     auto drawing = GraphicsContext::create(bounds.size, scale);
     drawing->translate(-bounds.origin.x, -bounds.origin.y);
     drawPlaced(mask, *drawing, 1);
@@ -227,6 +258,14 @@ void Painter::drawOwnSpace(const Layer& model, const Layer& shown, GraphicsConte
     auto signature = subtreeSignature(model, true, hash);
     Rect extent = subtreeExtent(model);
     if (!signature || extent.isNull()) {
+        // Something in it animates, so no bitmap is kept; what it paints now is still known, and
+        // a group wholly outside the clip (a banner waiting beside the screen, a page beside the
+        // one in view) costs no group bitmap, mask or blur.
+        Rect drawn = drawnExtent(model).unionWith(shown.bounds());
+        if (hasShadow)
+            drawn = drawn.unionWith(drawn.offsetBy(shadow.offset.width, shadow.offset.height).insetBy(-shadow.blur * 2 - 2, -shadow.blur * 2 - 2));
+        if (!drawn.insetBy(-1, -1).intersects(context.clipBoundingBox()))
+            return;
         paintGroup(model, shown, context, alpha, hasShadow, shadow);
         return;
     }

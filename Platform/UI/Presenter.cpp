@@ -3,6 +3,8 @@
 #include "Platform/Foundation/Clock.h"
 #include "Platform/Foundation/Log.h"
 #include "Platform/Foundation/RunLoop.h"
+#include "Platform/Foundation/StartupTrace.h"
+#include "Platform/Graphics/Font.h"
 #include "Platform/UI/Application.h"
 #include "Platform/UI/ScreenRenderer.h"
 
@@ -98,6 +100,8 @@ int Presenter::run(const Options& options, const std::function<void()>& setup)
 {
     if (options.verbose)
         log::setThreshold(log::Level::Info);
+    // Read while the app is being built.
+    Font::startLoadingSystemFonts();
     auto& loop = RunLoop::main();
     std::optional<ScriptRunner> script;
     if (options.script) {
@@ -118,6 +122,7 @@ int Presenter::run(const Options& options, const std::function<void()>& setup)
     if (setup)
         setup();
     Application::shared().launch();
+    StartupTrace::mark("app delegate launched");
     for (auto& url : options.openURLs)
         Application::shared().handleIncomingURL(url);
 
@@ -128,7 +133,10 @@ int Presenter::run(const Options& options, const std::function<void()>& setup)
         if (!screen->writePNG(file, &error)) {
             std::fprintf(stderr, "screenshot %s: %s\n", file.c_str(), error.localizedDescription().c_str());
             failed = true;
+            return;
         }
+        // Headless, a frame is drawn when it is written.
+        StartupTrace::finish("first frame drawn");
     };
     bool quitting = false;
     auto quit = [&] {

@@ -1,5 +1,6 @@
 #include "Platform/UI/ScreenRenderer.h"
 
+#include "Platform/Foundation/StartupTrace.h"
 #include "Platform/Graphics/GraphicsContext.h"
 #include "Platform/Graphics/Image.h"
 #include "Platform/UI/Layer.h"
@@ -19,11 +20,14 @@ std::shared_ptr<const Image> ScreenRenderer::render()
     if (!m_renderer || m_renderer->size() != screen.size || m_renderer->scale() != scale)
         m_renderer = std::make_unique<LayerRenderer>(screen.size, scale);
     Window::layoutVisibleWindows();
+    StartupTrace::mark("first layout done");
     auto windows = Window::windows();
     std::vector<const Layer*> roots;
     for (auto& window : windows)
         roots.push_back(window->layer().get());
-    return m_renderer->render(roots);
+    auto frame = m_renderer->render(roots);
+    StartupTrace::mark("first frame rendered");
+    return frame;
 }
 
 bool ScreenRenderer::wasAnimating() const { return m_renderer && m_renderer->lastStats().animating; }

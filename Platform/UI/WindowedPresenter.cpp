@@ -10,6 +10,7 @@
 
 #include "Platform/Foundation/Clock.h"
 #include "Platform/Foundation/RunLoop.h"
+#include "Platform/Foundation/StartupTrace.h"
 #include "Platform/Graphics/CairoBridge.h"
 #include "Platform/UI/Application.h"
 #include "Platform/UI/Layer.h"
@@ -118,6 +119,25 @@ SDL_Rect drawIntoSurface(const FramePixels& frame, const SDL_Rect& rect, SDL_Sur
     }
     if (SDL_MUSTLOCK(&surface))
         SDL_LockSurface(&surface);
+    if (whole && fast && factorX == 2) {
+        // The usual case, a scale-2 frame in a window of points, with the factor known to the
+        // compiler: the same averages as below, several times faster.
+        for (int y = out.y; y < out.y + out.h; ++y) {
+            const auto* upper = frame.row(y * 2);
+            const auto* lower = frame.row(y * 2 + 1);
+            auto* target = reinterpret_cast<std::uint32_t*>(reinterpret_cast<std::uint8_t*>(surface.pixels) + std::ptrdiff_t(y) * surface.pitch);
+            for (int x = out.x; x < out.x + out.w; ++x) {
+                const std::uint32_t a = upper[x * 2], b = upper[x * 2 + 1], c = lower[x * 2], d = lower[x * 2 + 1];
+                const std::uint32_t r = ((a >> 16) & 0xFF) + ((b >> 16) & 0xFF) + ((c >> 16) & 0xFF) + ((d >> 16) & 0xFF);
+                const std::uint32_t g = ((a >> 8) & 0xFF) + ((b >> 8) & 0xFF) + ((c >> 8) & 0xFF) + ((d >> 8) & 0xFF);
+                const std::uint32_t blue = (a & 0xFF) + (b & 0xFF) + (c & 0xFF) + (d & 0xFF);
+                target[x] = ((r / 4) << 16) | ((g / 4) << 8) | (blue / 4) | 0xFF000000u;
+            }
+        }
+        if (SDL_MUSTLOCK(&surface))
+            SDL_UnlockSurface(&surface);
+        return out;
+    }
     const int area = whole ? factorX * factorY : 1;
     for (int y = out.y; y < out.y + out.h; ++y) {
         auto* target = reinterpret_cast<std::uint8_t*>(surface.pixels) + std::ptrdiff_t(y) * surface.pitch;
@@ -255,6 +275,7 @@ bool Presenter::runWindowed(const Options&, bool&)
         SDL_Quit();
         return false;
     }
+    StartupTrace::mark("window opened");
 
     // A frame is drawn when something asks for one: input, a change to anything drawn, or an
     // animation that ran in the last frame; in between the loop sleeps. The state is shared with
@@ -352,6 +373,7 @@ bool Presenter::runWindowed(const Options&, bool&)
         if (auto changed = changedRect(now, before ? &*before : nullptr)) {
             SDL_Rect updated = drawIntoSurface(now, *changed, *surface);
             SDL_UpdateWindowSurfaceRects(window, &updated, 1);
+            StartupTrace::finish("first frame drawn");
         }
     };
     state->drawFrame = [weakState, &loop, scheduleFrame, handleInput, present] {

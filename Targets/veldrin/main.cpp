@@ -7,6 +7,7 @@
 #include "NBKit/Tiles/NBTileServiceSettings.h"
 #include "Platform/Foundation/Container.h"
 #include "Platform/Foundation/ScriptFile.h"
+#include "Platform/Foundation/StartupTrace.h"
 #include "Platform/Location/LocationSimulator.h"
 #include "Platform/Services/PushClient.h"
 #include "Platform/UI/Application.h"
@@ -68,6 +69,10 @@ int main(int argc, char** argv)
     std::optional<std::string> home, service, tiles, location, locationScript;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string& argument = arguments[i];
+        if (argument == "--trace-startup") {
+            plat::StartupTrace::enable();
+            continue;
+        }
         std::optional<std::string>* target = argument == "--home" ? &home
             : argument == "--service"                           ? &service
             : argument == "--tiles"                             ? &tiles
@@ -87,6 +92,7 @@ int main(int argc, char** argv)
         options->windowed = true;
     if (options->windowed && !hasDisplay())
         return usage("no display to open a window on; run headless with --screenshot FILE");
+    plat::StartupTrace::mark("options parsed");
 
     if (!plat::Container::setCurrentIfWritable(home ? std::filesystem::path(*home) : plat::Container::defaultHome("veldrin"), "veldrin", &error))
         return usage("cannot keep the app's data: " + error);
@@ -94,6 +100,7 @@ int main(int argc, char** argv)
         NBServiceSettings::setBaseURL(*service);
     if (tiles)
         NBTileServiceSettings::setBaseURL(*tiles);
+    plat::StartupTrace::mark("container opened");
     auto& simulator = plat::LocationSimulator::shared();
     if (location) {
         auto coordinate = plat::LocationSimulator::parseCoordinate(*location);

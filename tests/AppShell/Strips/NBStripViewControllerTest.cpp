@@ -256,6 +256,28 @@ TEST_F(NBStripViewControllerTest, ALazyStripPlacesEveryEarlierChildInOrderBefore
     EXPECT_FALSE(card("D")->isViewLoaded());
 }
 
+TEST_F(NBStripViewControllerTest, PlacingEveryChildOfALazyStripLaysThemOutByTheirRealLengths)
+{
+    source->loadImmediately = false;
+    source->estimate = plat::Size { 320, 600 };
+    addCards({ 568, 300, 200, 300 });
+    showStrip();
+    EXPECT_EQ(source->namesOf("place"), (Names { "A" }));
+    EXPECT_EQ(strip->scrollView()->contentSize().height, 568 + 3 * 600);
+
+    source->events.clear();
+    strip->placeViewControllers();
+    EXPECT_EQ(source->namesOf("place"), (Names { "B", "C", "D" })) << "in strip order, each once";
+    EXPECT_EQ(card("D")->view()->frame().y(), 568 + 300 + 200);
+    EXPECT_EQ(strip->scrollView()->contentSize().height, 568 + 300 + 200 + 300);
+    EXPECT_EQ(presented(), (Names { "A" })) << "placed, not presented: they lie below the screen";
+
+    // Nothing left to place: nothing happens.
+    source->events.clear();
+    strip->placeViewControllers();
+    EXPECT_TRUE(source->events.empty());
+}
+
 TEST_F(NBStripViewControllerTest, AnEstimateStandsInOnlyUntilTheChildsViewIsLoaded)
 {
     source->loadImmediately = false;

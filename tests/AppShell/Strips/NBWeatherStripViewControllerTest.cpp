@@ -4,6 +4,7 @@
 #include "AppShell/Strips/NBScrollListenerController.h"
 #include "AppShell/Strips/NBStripViewController.h"
 #include "Locations/Preferences/NBUserPreferences.h"
+#include "Platform/Foundation/RunLoop.h"
 #include "Platform/Foundation/UserDefaults.h"
 #include "Platform/UI/ScrollView.h"
 #include "Platform/UI/TouchScript.h"
@@ -91,11 +92,13 @@ protected:
         window->setRootViewController(page);
         plat::Window::layoutVisibleWindows();
     }
-    /// On screen, its strip loaded as the page strip loads a page it places.
+    /// On screen, its strip loaded as the page strip loads a page it places, and the main queue
+    /// run once, as the app's loop runs it next (the cards below the first screen are placed then).
     void show(const std::shared_ptr<NBWeatherStripViewController>& page)
     {
         putOnScreen(page);
         page->stripViewController()->reloadData();
+        plat::RunLoop::main().runUntilIdle();
     }
 
     static void storeOrder(const Numbers& order)
@@ -232,6 +235,43 @@ TEST_F(NBWeatherStripViewControllerTest, ARecycledPageRebindsItsCardsInsteadOfMa
     EXPECT_EQ(page->userLocation(), bern);
 }
 
+TEST_F(NBWeatherStripViewControllerTest, TheCardsBelowTheFirstScreenArePlacedOnTheNextTurnOfTheMainQueue)
+{
+    auto page = makePage(zurich);
+    putOnScreen(page);
+    page->stripViewController()->reloadData();
+    // The landing card fills the first screen: placed and shown at once. The cards below it are
+    // in the strip at their estimated places, their views not loaded.
+    auto landing = card(*page, 0);
+    EXPECT_EQ(landing->hooks, (std::vector<std::string> { "place", "activate" }));
+    EXPECT_EQ(numbersInStrip(*page), (Numbers { 0, 1, 2, 3, 4, 5, 6 }));
+    for (std::int64_t number = 1; number < 7; ++number) {
+        SCOPED_TRACE(number);
+        EXPECT_TRUE(card(*page, number)->hooks.empty());
+        EXPECT_FALSE(card(*page, number)->isViewLoaded());
+    }
+
+    plat::RunLoop::main().runUntilIdle();
+    EXPECT_EQ(landing->hooks, (std::vector<std::string> { "place", "activate" }));
+    for (std::int64_t number = 1; number < 7; ++number) {
+        SCOPED_TRACE(number);
+        EXPECT_EQ(card(*page, number)->hooks, (std::vector<std::string> { "place" }));
+    }
+    // From then on a reload places every card at once.
+    page->stripViewController()->reloadData();
+    EXPECT_EQ(card(*page, 6)->hooks, (std::vector<std::string> { "place", "place" }));
+
+    // A page that goes before its turn comes leaves nothing to do.
+    auto shortLived = makePage(bern);
+    putOnScreen(shortLived);
+    shortLived->stripViewController()->reloadData();
+    std::weak_ptr<NBWeatherStripViewController> gone = shortLived;
+    putOnScreen(page);
+    shortLived.reset();
+    EXPECT_TRUE(gone.expired());
+    plat::RunLoop::main().runUntilIdle();
+}
+
 TEST_F(NBWeatherStripViewControllerTest, EstimatesTheHeightOfEachCardByTheNumberItWasMadeFor)
 {
     struct Case {
@@ -311,7 +351,7 @@ TEST_F(NBWeatherStripViewControllerTest, TheDataSourceHooksReachTheCards)
     show(page);
     auto landing = card(*page, 0);
     auto lookingAhead = card(*page, 1);
-    // Placed at once, all of them; only the landing card fills the screen.
+    // Placed, all of them; only the landing card fills the screen.
     EXPECT_EQ(landing->hooks, (std::vector<std::string> { "place", "activate" }));
     EXPECT_EQ(lookingAhead->hooks, (std::vector<std::string> { "place" }));
 

@@ -123,6 +123,52 @@ TEST_F(LayerRendererTest, ClipsMasksShapesGradientsBordersAndShadows)
     expectColor(*frame, { 145, 225 }, Color::white());
 }
 
+TEST_F(LayerRendererTest, AMaskLyingOverTheWholeLayerMasksAsADrawnMaskDoes)
+{
+    // The same fading gradient as the mask of two red boxes: on the left it is the mask itself,
+    // on the right it lies inside a mask of its own, which has to be drawn into a bitmap first.
+    auto fade = [] {
+        auto gradient = GradientLayer::create();
+        gradient->setFrame({ 0, 0, 60, 80 });
+        gradient->setColors({ Color::clear(), Color::black(), Color::black(), Color::clear() });
+        gradient->setLocations({ 0, 0.2, 0.9, 1 });
+        return gradient;
+    };
+    auto root = box({ 0, 0, 140, 100 }, Color::white());
+    auto left = box({ 5, 10, 60, 80 }, Color::fromRGB(1, 0, 0));
+    left->setMask(fade());
+    auto right = box({ 75, 10, 60, 80 }, Color::fromRGB(1, 0, 0));
+    auto holder = Layer::create();
+    holder->setFrame({ 0, 0, 60, 80 });
+    holder->addSublayer(fade());
+    right->setMask(holder);
+    root->addSublayer(left);
+    root->addSublayer(right);
+    // Something inside each box moves, so neither keeps a group bitmap: the mask is applied
+    // in every frame.
+    for (auto& masked : { left, right }) {
+        auto dot = box({ 20, 30, 10, 10 }, Color::fromRGB(0, 0, 1));
+        masked->addSublayer(dot);
+        auto slide = BasicAnimation::create("position.x");
+        slide->fromValue = 20.0;
+        slide->toValue = 40.0;
+        slide->duration = 10;
+        dot->addAnimation(*slide);
+    }
+    advance(1);
+
+    LayerRenderer renderer({ 140, 100 }, 2);
+    auto frame = renderer.render(*root);
+    expectColor(*frame, { 35, 50 }, Color::fromRGB(1, 0, 0));
+    expectColor(*frame, { 35, 11 }, Color::fromRGB(1, 0.9, 0.9), 0.1); // faded in at the top
+    for (int y = 10 * 2; y < 90 * 2; ++y) {
+        for (int x = 5 * 2; x < 65 * 2; ++x) {
+            SCOPED_TRACE(testing::Message() << "pixel " << x << "," << y);
+            ASSERT_EQ(frame->pixel(x, y), frame->pixel(x + 70 * 2, y));
+        }
+    }
+}
+
 TEST_F(LayerRendererTest, SublayersDrawInOrderUnlessTheirZPositionsSayOtherwise)
 {
     auto root = box({ 0, 0, 40, 20 }, Color::white());
@@ -189,6 +235,45 @@ TEST_F(LayerRendererTest, DrawsPresentationValuesAndReusesUnchangedWork)
     advance(1);
     frame = renderer.render(*root);
     expectColor(*frame, { 5, 5 }, Color::black());
+}
+
+TEST_F(LayerRendererTest, AMovingGroupIsDrawnOnlyWhereItPaintsInThisFrame)
+{
+    auto root = box({ 0, 0, 100, 100 }, Color::white());
+    // A shadowed card beside the frame with something moving inside: a group, drawn afresh in
+    // every frame while the dot moves.
+    auto card = box({ 120, 10, 60, 60 }, Color::fromRGB(0, 0, 1));
+    card->setShadowOpacity(1);
+    card->setShadowRadius(2);
+    auto dot = box({ 10, 10, 10, 10 }, Color::fromRGB(1, 0, 0));
+    card->addSublayer(dot);
+    root->addSublayer(card);
+    auto slide = BasicAnimation::create("position.x");
+    slide->fromValue = 15.0;
+    slide->toValue = 45.0;
+    slide->duration = 10;
+    dot->addAnimation(*slide);
+    advance(1);
+
+    LayerRenderer renderer({ 100, 100 }, 2);
+    auto frame = renderer.render(*root);
+    EXPECT_EQ(renderer.lastStats().backgroundsFilled, 1) << "only the root";
+    expectColor(*frame, { 99, 40 }, Color::white());
+
+    // A translucent group whose dot moves into the frame: where the dot stands now counts, not
+    // its place in the model.
+    card->setShadowOpacity(0);
+    card->setOpacity(0.5);
+    dot->removeAllAnimations();
+    auto into = BasicAnimation::create("position.x");
+    into->fromValue = -50.0;
+    into->toValue = -50.0;
+    into->duration = 10;
+    dot->addAnimation(*into);
+    advance(1); // past the implicit animations of the changes
+    frame = renderer.render(*root);
+    EXPECT_EQ(renderer.lastStats().backgroundsFilled, 3) << "the card is drawn";
+    expectColor(*frame, { 70, 25 }, Color::fromRGB(1, 0.5, 0.5));
 }
 
 TEST_F(LayerRendererTest, TextLayerAndViewDrawing)
