@@ -146,8 +146,8 @@ bool Geocoder::simulatedNetworkError() { return s_networkError; }
 
 std::shared_ptr<Geocoder> Geocoder::create(std::shared_ptr<const Gazetteer> gazetteer)
 {
-    if (!gazetteer)
-        gazetteer = Gazetteer::shared();
+    // The shared gazetteer is read at the first request, not here: the app makes its geocoder
+    // at launch, and most runs never ask it anything (the file's places take 2 MiB).
     return std::shared_ptr<Geocoder>(new Geocoder(std::move(gazetteer)));
 }
 
@@ -164,11 +164,11 @@ Geocoder::~Geocoder()
 void Geocoder::reverseGeocodeLocation(const Location& location, CompletionHandler completion)
 {
     auto coordinate = location.coordinate();
-    start([gazetteer = m_gazetteer, coordinate] {
+    start([coordinate](const Gazetteer& gazetteer) {
         std::vector<Placemark> result;
         if (!coordinate.isValid())
             return result;
-        auto* place = gazetteer->nearest(coordinate.latitude, coordinate.longitude);
+        auto* place = gazetteer.nearest(coordinate.latitude, coordinate.longitude);
         if (place && Gazetteer::distanceKm(coordinate.latitude, coordinate.longitude, place->latitude, place->longitude) <= ReverseGeocodingReachKm)
             result.push_back(placemarkFor(*place));
         return result;
@@ -177,7 +177,7 @@ void Geocoder::reverseGeocodeLocation(const Location& location, CompletionHandle
 
 void Geocoder::geocodeAddressString(std::string_view address, CompletionHandler completion)
 {
-    start([gazetteer = m_gazetteer, parts = addressParts(address)] {
+    start([parts = addressParts(address)](const Gazetteer& gazetteer) {
         std::vector<Placemark> result;
         // The city is the first part that names a place exactly, else the first that begins a
         // place's name: "Park, Boulder" is a street in Boulder, not Park City.
@@ -185,7 +185,7 @@ void Geocoder::geocodeAddressString(std::string_view address, CompletionHandler 
         std::vector<const GazetteerPlace*> found;
         for (bool exact : { true, false }) {
             for (std::size_t i = 0; i < parts.size() && !cityPart; ++i) {
-                found = gazetteer->search(parts[i], 50);
+                found = gazetteer.search(parts[i], 50);
                 if (exact) {
                     auto folded = Gazetteer::foldForSearch(parts[i]);
                     std::erase_if(found, [&](auto* place) { return Gazetteer::foldForSearch(place->name) != folded; });
@@ -223,7 +223,7 @@ void Geocoder::geocodeAddressString(std::string_view address, CompletionHandler 
     }, std::move(completion));
 }
 
-void Geocoder::start(std::function<std::vector<Placemark>()> lookup, CompletionHandler completion)
+void Geocoder::start(std::function<std::vector<Placemark>(const Gazetteer&)> lookup, CompletionHandler completion)
 {
     if (m_running) {
         auto error = Error::make(locationError::Domain, locationError::GeocodeCanceled, "Another geocoding request is running.");
@@ -241,10 +241,12 @@ void Geocoder::start(std::function<std::vector<Placemark>()> lookup, CompletionH
             return;
         std::vector<Placemark> placemarks;
         std::optional<Error> error;
+        if (!self->m_gazetteer && !s_networkError)
+            self->m_gazetteer = Gazetteer::shared();
         if (s_networkError || !self->m_gazetteer) {
             error = Error::make(locationError::Domain, locationError::Network, "The geocoding service cannot be reached.");
         } else {
-            placemarks = lookup();
+            placemarks = lookup(*self->m_gazetteer);
             if (placemarks.empty())
                 error = Error::make(locationError::Domain, locationError::GeocodeFoundNoResult, "No result was found.");
         }

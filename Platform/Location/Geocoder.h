@@ -31,7 +31,8 @@ public:
     /// Placemarks (empty on error) and the error, if any.
     using CompletionHandler = std::function<void(const std::vector<Placemark>& placemarks, const std::optional<Error>& error)>;
 
-    /// A geocoder over `gazetteer`; by default the shared gazetteer of the system's file.
+    /// A geocoder over `gazetteer`; by default the shared gazetteer of the system's file, read
+    /// when the first request runs.
     static std::shared_ptr<Geocoder> create(std::shared_ptr<const Gazetteer> gazetteer = nullptr);
     /// A request still running when the geocoder goes away completes with `GeocodeCanceled`.
     ~Geocoder();
@@ -57,7 +58,7 @@ public:
 private:
     explicit Geocoder(std::shared_ptr<const Gazetteer> gazetteer);
 
-    void start(std::function<std::vector<Placemark>()> lookup, CompletionHandler completion);
+    void start(std::function<std::vector<Placemark>(const Gazetteer&)> lookup, CompletionHandler completion);
 
     struct Running {
         std::uint64_t id;
