@@ -53,6 +53,8 @@ public:
         bool animating { false };
     };
     const Stats& lastStats() const { return m_stats; }
+    /// Lets go of the last frame (a still screen shows it already); the next `render` draws anew.
+    void releaseLastFrame() { m_lastFrame.reset(); }
 
     /// Draws `layer` and its sublayers into `context` in the layer's own coordinates (its bounds
     /// origin at the context's origin), as the phone's render-in-context does.
