@@ -7,6 +7,9 @@
 namespace {
 // A cached tile is never larger than the fetcher lets one be.
 constexpr std::uintmax_t maximumTileFileSize = 2 * 1024 * 1024;
+// Tiles kept in memory, in bytes: a screenful of both overlays through a radar loop's frames
+// (a tile is 5 to 30 KiB). Older ones are read back from their files when asked for again.
+constexpr std::size_t memoryTierBytes = 8 * 1024 * 1024;
 }
 
 std::shared_ptr<NBTileOverlayCache> NBTileOverlayCache::create()
@@ -19,6 +22,7 @@ NBTileOverlayCache::NBTileOverlayCache()
     auto folder = plat::Container::current().caches() / plat::files::uuidString();
     if (plat::files::createDirectories(folder))
         m_baseDirectory = std::move(folder);
+    m_cache.setTotalCostLimit(memoryTierBytes);
     // The memory tier observes the memory-warning notification itself (see plat::MemoryCache),
     // which is what `didReceiveMemoryWarning` does when called directly.
 }
@@ -40,13 +44,13 @@ std::shared_ptr<const NBTileOverlayCache::Data> NBTileOverlayCache::cachedTileFo
     if (!bytes)
         return nullptr;
     auto tile = std::make_shared<const Data>(std::move(*bytes));
-    m_cache.setObject(tile, key);
+    m_cache.setObject(tile, key, tile->size());
     return tile;
 }
 
 void NBTileOverlayCache::cacheTile(const Data& tile, const std::string& key)
 {
-    m_cache.setObject(std::make_shared<const Data>(tile), key);
+    m_cache.setObject(std::make_shared<const Data>(tile), key, tile.size());
     if (auto file = filePathForCacheKey(key))
         (void)plat::files::writeAtomically(*file, tile);
 }

@@ -20,8 +20,8 @@ struct NBTileOverlayPath {
 /// The tile images of one map screen: in memory and in files of a folder of its own (a new
 /// UUID-named folder in the caches directory), keyed by overlay type, tile position and frame.
 /// The folder and everything in it is removed when the cache is released, so tiles live on disk
-/// as long as the screen that owns the cache. A memory warning empties the memory tier only; the
-/// tiles are then read back from their files.
+/// as long as the screen that owns the cache. The memory tier keeps the most recently used 8 MiB
+/// of tiles, and a memory warning empties it; the tiles are then read back from their files.
 ///
 /// Threads: read on the map's tile-loading threads, written on the fetcher's queue; every call is
 /// safe from any thread.

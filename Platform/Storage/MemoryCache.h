@@ -4,11 +4,15 @@
 #include "Platform/Foundation/ObserverToken.h"
 
 #include <cstddef>
+#include <iterator>
+#include <list>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 namespace plat {
 
@@ -18,8 +22,10 @@ namespace plat {
 inline constexpr const char* ApplicationDidReceiveMemoryWarningNotification = "UIApplicationDidReceiveMemoryWarningNotification";
 
 /// A thread-safe key-to-value map for things that can be made again (decoded images, bytes that
-/// also live in a file). It sets no count or size limit; instead it empties itself when the
-/// memory-warning notification is posted, as the phone's cache evicts under memory pressure.
+/// also live in a file). It empties itself when the memory-warning notification is posted, as
+/// the phone's cache evicts under memory pressure, and with a total cost limit it lets go of the
+/// least recently used values (set or read) once the costs given with `setObject` pass it; the
+/// value used last always stays. Without a limit (the default) it keeps everything.
 ///
 /// Every call is synchronous and may come from any thread. Values are copied in and out, so
 /// keep large values behind a `std::shared_ptr<const T>`.
@@ -48,19 +54,41 @@ public:
         auto it = m_state->values.find(key);
         if (it == m_state->values.end())
             return std::nullopt;
-        return it->second;
+        m_state->recency.splice(m_state->recency.end(), m_state->recency, it->second.use);
+        return it->second.value;
     }
 
-    void setObject(Value value, const std::string& key)
+    /// `cost` counts against the total cost limit (bytes, say); values evicted for it go after
+    /// the lock, so a last reference to something large is not let go of under it.
+    void setObject(Value value, const std::string& key, std::size_t cost = 0)
     {
+        std::vector<Value> evicted;
         std::lock_guard lock(m_state->mutex);
-        m_state->values.insert_or_assign(key, std::move(value));
+        auto& state = *m_state;
+        if (auto it = state.values.find(key); it != state.values.end()) {
+            state.totalCost -= it->second.cost;
+            evicted.push_back(std::exchange(it->second.value, std::move(value)));
+            it->second.cost = cost;
+            state.recency.splice(state.recency.end(), state.recency, it->second.use);
+        } else {
+            state.recency.push_back(key);
+            state.values.emplace(key, Entry { std::move(value), cost, std::prev(state.recency.end()) });
+        }
+        state.totalCost += cost;
+        while (state.totalCostLimit > 0 && state.totalCost > state.totalCostLimit && state.values.size() > 1) {
+            auto oldest = state.values.find(state.recency.front());
+            state.totalCost -= oldest->second.cost;
+            evicted.push_back(std::move(oldest->second.value));
+            state.values.erase(oldest);
+            state.recency.pop_front();
+        }
     }
 
     void removeObject(const std::string& key)
     {
         std::lock_guard lock(m_state->mutex);
-        m_state->values.erase(key);
+        if (auto it = m_state->values.find(key); it != m_state->values.end())
+            m_state->erase(it);
     }
 
     void removeAllObjects() { m_state->removeAll(); }
@@ -71,15 +99,46 @@ public:
         return m_state->values.size();
     }
 
+    /// The limit on the sum of the costs kept; 0, the default, for none. Lowering it evicts at the
+    /// next `setObject`.
+    void setTotalCostLimit(std::size_t limit)
+    {
+        std::lock_guard lock(m_state->mutex);
+        m_state->totalCostLimit = limit;
+    }
+    std::size_t totalCost() const
+    {
+        std::lock_guard lock(m_state->mutex);
+        return m_state->totalCost;
+    }
+
 private:
+    struct Entry {
+        Value value;
+        std::size_t cost;
+        std::list<std::string>::iterator use;
+    };
     struct State {
         void removeAll()
         {
+            std::unordered_map<std::string, Entry> previous;
             std::lock_guard lock(mutex);
-            values.clear();
+            previous.swap(values);
+            recency.clear();
+            totalCost = 0;
+        }
+        void erase(typename std::unordered_map<std::string, Entry>::iterator it)
+        {
+            totalCost -= it->second.cost;
+            recency.erase(it->second.use);
+            values.erase(it);
         }
         mutable std::mutex mutex;
-        std::unordered_map<std::string, Value> values;
+        std::unordered_map<std::string, Entry> values;
+        // Keys from the least to the most recently used.
+        std::list<std::string> recency;
+        std::size_t totalCost { 0 };
+        std::size_t totalCostLimit { 0 };
     };
 
     std::shared_ptr<State> m_state;

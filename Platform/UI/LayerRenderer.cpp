@@ -10,6 +10,7 @@
 #include <cstring>
 #include <optional>
 #include <typeinfo>
+#include <utility>
 
 namespace plat {
 
@@ -25,15 +26,71 @@ struct LayerRenderCache {
     Rect groupRect;
     std::uint64_t groupSignature { 0 };
     double groupScale { 0 };
+    // The caches the group was drawn from: they count as drawn whenever the group is.
+    std::vector<std::weak_ptr<LayerRenderCache>> groupParts;
+    // The renderer that drew with these bitmaps last (0: none that still lives) and the frame it
+    // did so in: a renderer lets go of the bitmaps its last frame did not draw.
+    std::uint64_t keeper { 0 };
+    std::uint64_t usedInFrame { 0 };
+    bool listed { false };
 };
 
 namespace {
 
 bool fillsOnlyBackground(const Layer& layer);
 
+/// Every render cache that holds bitmaps a renderer drew with, so each full frame can let go of
+/// those it did not draw (off screen, hidden, out of the tree) wherever their layers are.
+std::vector<std::weak_ptr<LayerRenderCache>>& keptCaches()
+{
+    // Never destroyed: a renderer held by a static may go after it.
+    static auto* caches = new std::vector<std::weak_ptr<LayerRenderCache>>;
+    return *caches;
+}
+
+std::uint64_t nextRendererSerial()
+{
+    static std::uint64_t serial = 0;
+    return ++serial;
+}
+
+/// The frame a renderer is drawing, for the bitmaps it keeps.
+struct Keeping {
+    std::uint64_t renderer;
+    std::uint64_t frame;
+};
+
 struct Painter {
     double scale;
     LayerRenderer::Stats* stats { nullptr };
+    // Null for one-off drawings (snapshots, render-in-context): they keep nothing on their own.
+    const Keeping* keeping { nullptr };
+    // The parts of the group being drawn, while one is.
+    std::vector<std::weak_ptr<LayerRenderCache>>* groupParts { nullptr };
+
+    /// Marks the cache as drawn in this frame, with what its group was drawn from: a page shown
+    /// through its group keeps its cards' bitmaps, so a change in it redraws only what changed.
+    void keep(const std::shared_ptr<LayerRenderCache>& cache)
+    {
+        if (!keeping)
+            return;
+        if (groupParts)
+            groupParts->push_back(cache);
+        if (cache->keeper == keeping->renderer && cache->usedInFrame == keeping->frame)
+            return;
+        cache->keeper = keeping->renderer;
+        cache->usedInFrame = keeping->frame;
+        if (!cache->listed) {
+            cache->listed = true;
+            keptCaches().push_back(cache);
+        }
+        auto* outer = std::exchange(groupParts, nullptr);
+        for (auto& part : cache->groupParts) {
+            if (auto kept = part.lock())
+                keep(kept);
+        }
+        groupParts = outer;
+    }
 
     void drawPlaced(const Layer& model, GraphicsContext& context, double alpha);
     void drawOwnSpace(const Layer& model, const Layer& shown, GraphicsContext& context, double alpha, bool inTransition = false);
@@ -146,8 +203,10 @@ const LayerRenderCache* Painter::content(const Layer& model, const Layer& shown)
     if (!shown.hasContent())
         return nullptr;
     auto& cache = model.renderCache();
-    if (cache && cache->version == shown.contentVersion() && cache->scale == scale)
+    if (cache && cache->version == shown.contentVersion() && cache->scale == scale) {
+        keep(cache);
         return cache.get();
+    }
     Rect extent = shown.contentExtent();
     // Whole pixels, so the cached bitmap lands on the pixel grid when untransformed.
     Rect pixels { std::floor(extent.minX() * scale), std::floor(extent.minY() * scale),
@@ -166,6 +225,7 @@ const LayerRenderCache* Painter::content(const Layer& model, const Layer& shown)
     cache->extent = covered;
     cache->version = shown.contentVersion();
     cache->scale = scale;
+    keep(cache);
     if (stats)
         ++stats->contentsDrawn;
     return cache.get();
@@ -187,7 +247,11 @@ std::shared_ptr<const Image> Painter::maskImage(const Layer& mask, const Rect& b
     }
     auto drawing = GraphicsContext::create(bounds.size, scale);
     drawing->translate(-bounds.origin.x, -bounds.origin.y);
+    // A mask serves only to make its group: its bitmaps are not kept with the group's (a page's
+    // fade is a full-screen gradient), they stay only while frames keep drawing the group anew.
+    auto* parts = std::exchange(groupParts, nullptr);
     drawPlaced(mask, *drawing, 1);
+    groupParts = parts;
     return drawing->takeImage();
 }
 
@@ -274,7 +338,12 @@ void Painter::drawOwnSpace(const Layer& model, const Layer& shown, GraphicsConte
     AffineTransform current = context.currentTransform();
     double zoom = std::sqrt(std::fabs(current.a * current.d - current.b * current.c));
     double groupScale = scale * std::clamp(zoom, 0.25, 4.0);
-    Rect rect = extent.unionWith(shown.bounds()).insetBy(-1, -1);
+    Rect painted = extent.unionWith(shown.bounds());
+    // Nothing of it shows (the margins below are for the edges' antialiasing and the shadow): no
+    // bitmap to make or keep.
+    if (!hasShadow && !painted.intersects(context.clipBoundingBox()))
+        return;
+    Rect rect = painted.insetBy(-1, -1);
     if (hasShadow) {
         double spread = shadow.blur * 2 + 2;
         rect = rect.unionWith(rect.offsetBy(shadow.offset.width, shadow.offset.height).insetBy(-spread, -spread));
@@ -284,12 +353,16 @@ void Painter::drawOwnSpace(const Layer& model, const Layer& shown, GraphicsConte
         paintGroup(model, shown, context, alpha, hasShadow, shadow);
         return;
     }
+    if (hasShadow && !rect.intersects(context.clipBoundingBox()))
+        return;
     auto& cache = model.renderCache();
     if (!cache)
         cache = std::make_shared<LayerRenderCache>();
     if (!cache->group || cache->groupSignature != *signature || cache->groupScale != groupScale || cache->groupRect != rect) {
         auto offscreen = GraphicsContext::create(rect.size, groupScale);
         offscreen->translate(-rect.origin.x, -rect.origin.y);
+        std::vector<std::weak_ptr<LayerRenderCache>> parts;
+        auto* outer = std::exchange(groupParts, &parts);
         if (shown.mask()) {
             paintGroup(model, shown, *offscreen, 1, hasShadow, shadow);
         } else {
@@ -298,11 +371,15 @@ void Painter::drawOwnSpace(const Layer& model, const Layer& shown, GraphicsConte
             if (hasShadow)
                 offscreen->drawShadowBeneath(shadow);
         }
+        groupParts = outer;
+        std::erase_if(parts, [&](auto& part) { return part.lock() == cache; });
+        cache->groupParts = std::move(parts);
         cache->group = offscreen->takeImage();
         cache->groupRect = rect;
         cache->groupSignature = *signature;
         cache->groupScale = groupScale;
     }
+    keep(cache);
     GraphicsContext::StateSaver saver(context);
     context.setAlpha(alpha);
     context.drawImage(*cache->group, cache->groupRect);
@@ -354,8 +431,11 @@ void Painter::drawTree(const Layer& model, const Layer& shown, GraphicsContext& 
             context.fillRect(shown.bounds());
         if (stats)
             ++stats->backgroundsFilled;
-    } else if (auto* cached = content(model, shown); cached && cached->image) {
-        context.drawImage(*cached->image, cached->extent);
+    } else if (shown.hasContent() && shown.contentExtent().intersects(context.clipBoundingBox())) {
+        // Content wholly outside the clip gets no bitmap: a page beside the one in view is not
+        // drawn until it slides in.
+        if (auto* cached = content(model, shown); cached && cached->image)
+            context.drawImage(*cached->image, cached->extent);
     }
 
     if (!model.sublayers().empty()) {
@@ -393,11 +473,40 @@ std::shared_ptr<const Image> snapshotForTransition(const Layer& layer) { return 
 LayerRenderer::LayerRenderer(Size size, double scale)
     : m_size(size)
     , m_scale(scale)
+    , m_serial(nextRendererSerial())
 {
     Layer::setSnapshotter(snapshotForTransition);
 }
 
-LayerRenderer::~LayerRenderer() = default;
+LayerRenderer::~LayerRenderer()
+{
+    // What this renderer kept is anyone's to let go of now.
+    for (auto& entry : keptCaches()) {
+        if (auto cache = entry.lock(); cache && cache->keeper == m_serial)
+            cache->keeper = 0;
+    }
+}
+
+void LayerRenderer::releaseUndrawn(std::uint64_t frame)
+{
+    auto& caches = keptCaches();
+    std::erase_if(caches, [&](const std::weak_ptr<LayerRenderCache>& entry) {
+        auto cache = entry.lock();
+        if (!cache)
+            return true;
+        if ((cache->keeper != m_serial && cache->keeper != 0) || cache->usedInFrame == frame)
+            return false;
+        // Drawn again from the layer when it shows again: the same pixels, at the cost of one draw.
+        cache->image.reset();
+        cache->scale = 0;
+        cache->group.reset();
+        cache->groupParts.clear();
+        cache->keeper = 0;
+        cache->listed = false;
+        ++m_stats.bitmapsReleased;
+        return true;
+    });
+}
 
 std::shared_ptr<const Image> LayerRenderer::render(const Layer& root) { return render(std::vector<const Layer*> { &root }); }
 
@@ -413,10 +522,12 @@ std::shared_ptr<const Image> LayerRenderer::render(const std::vector<const Layer
     m_lastGeneration = Layer::treeGeneration();
     m_lastRoots = roots;
     auto context = GraphicsContext::create(m_size, m_scale);
-    Painter painter { m_scale, &m_stats };
+    Keeping keeping { m_serial, ++m_frames };
+    Painter painter { m_scale, &m_stats, &keeping };
     for (auto* root : roots)
         painter.drawPlaced(*root, *context, 1);
     m_lastFrame = context->takeImage();
+    releaseUndrawn(keeping.frame);
     return m_lastFrame;
 }
 

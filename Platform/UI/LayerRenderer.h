@@ -18,8 +18,11 @@ class Layer;
 /// is drawn once into a bitmap kept with the layer, and redrawn only when it changes; a frame
 /// composites those bitmaps with each layer's transform, opacity, clipping, mask and shadow. A
 /// layer whose only content is a background colour keeps no bitmap: it is filled in place. A
-/// renderer also keeps its last frame and answers it again when nothing in any tree changed and
-/// nothing animates. Main thread only.
+/// renderer keeps only the bitmaps its last frame drew with, directly or inside a group it drew (a
+/// group keeps what it was made of, but not its mask, which serves only to make it): what lies
+/// outside the frame (a page beside the one in view), is hidden or left the tree gets no bitmap or
+/// loses it, and is drawn again from its layer when it shows. A renderer also keeps its last frame
+/// and answers it again when nothing in any tree changed and nothing animates. Main thread only.
 class LayerRenderer {
 public:
     /// Frames of `size` points at `scale` pixels per point.
@@ -43,11 +46,15 @@ public:
         /// Layers whose only content is a background colour, filled straight into the frame:
         /// they keep no bitmap, as the fill costs less than composing one.
         int backgroundsFilled { 0 };
+        /// Kept bitmaps let go of after the frame, as the frame did not draw them.
+        int bitmapsReleased { 0 };
         bool reusedFrame { false };
         /// Something in the trees animates: the next frame will differ without any change.
         bool animating { false };
     };
     const Stats& lastStats() const { return m_stats; }
+    /// Lets go of the last frame (a still screen shows it already); the next `render` draws anew.
+    void releaseLastFrame() { m_lastFrame.reset(); }
 
     /// Draws `layer` and its sublayers into `context` in the layer's own coordinates (its bounds
     /// origin at the context's origin), as the phone's render-in-context does.
@@ -56,8 +63,12 @@ public:
     static std::shared_ptr<const Image> snapshot(const Layer& layer, double scale = 2);
 
 private:
+    void releaseUndrawn(std::uint64_t frame);
+
     Size m_size;
     double m_scale;
+    std::uint64_t m_serial;
+    std::uint64_t m_frames { 0 };
     std::shared_ptr<const Image> m_lastFrame;
     std::uint64_t m_lastGeneration { 0 };
     std::vector<const Layer*> m_lastRoots;

@@ -13,6 +13,10 @@
 #include <cstdio>
 #include <memory>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 namespace plat {
 
 std::optional<Presenter::Options> Presenter::parseArguments(std::vector<std::string>& arguments, std::string* error)
@@ -102,6 +106,11 @@ int Presenter::run(const Options& options, const std::function<void()>& setup)
         log::setThreshold(log::Level::Info);
     // Read while the app is being built.
     Font::startLoadingSystemFonts();
+#if defined(__GLIBC__)
+    // Each worker thread (parsing, the network, the tile renderers) would get a malloc arena of
+    // its own, and an arena keeps what its thread freed: they share one, beside the main thread's.
+    mallopt(M_ARENA_MAX, 2);
+#endif
     auto& loop = RunLoop::main();
     std::optional<ScriptRunner> script;
     if (options.script) {

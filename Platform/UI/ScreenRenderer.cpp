@@ -32,6 +32,12 @@ std::shared_ptr<const Image> ScreenRenderer::render()
 
 bool ScreenRenderer::wasAnimating() const { return m_renderer && m_renderer->lastStats().animating; }
 
+void ScreenRenderer::releaseLastFrame()
+{
+    if (m_renderer)
+        m_renderer->releaseLastFrame();
+}
+
 bool ScreenRenderer::writePNG(const std::filesystem::path& file, Error* error)
 {
     auto frame = render();

@@ -21,6 +21,8 @@ public:
     std::shared_ptr<const Image> render();
     /// Whether the last frame rendered had animations running: the next will differ by itself.
     bool wasAnimating() const;
+    /// Lets go of the last frame; the next `render` draws anew.
+    void releaseLastFrame();
     /// Renders and writes a PNG (atomically); false with `error` filled on failure.
     bool writePNG(const std::filesystem::path& file, Error* error = nullptr);
 

@@ -36,6 +36,10 @@
 #include <unistd.h>
 #include <utility>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 namespace plat {
 
 namespace {
@@ -172,6 +176,19 @@ SDL_Rect drawIntoSurface(const FramePixels& frame, const SDL_Rect& rect, SDL_Sur
     return out;
 }
 
+/// What a screen that has gone still no longer needs: the window shows the last frame, so the
+/// renderer's copy of it goes (the next frame is drawn whole), and the heap gives back the pages
+/// that the frames and bitmaps of the busy spell freed. glibc keeps a freed block resident until
+/// it is trimmed, and a page bitmap is 2.7 MiB: a few swipes would otherwise hold tens of MiB.
+void settle(ScreenRenderer& renderer, std::shared_ptr<const Image>& shown)
+{
+    shown.reset();
+    renderer.releaseLastFrame();
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
+}
+
 /// Wakes the main loop when the X server has something for the window, so the loop can sleep
 /// instead of polling for input. The thread only watches the connection's socket for data; SDL
 /// reads it on the main thread. After each wake it waits to be armed again, once the main thread
@@ -287,14 +304,18 @@ bool Presenter::runWindowed(const Options&, bool&)
         bool redrawAll { true };
         bool mouseDown { false };
         bool frameScheduled { false };
+        bool settleScheduled { false };
         TimeInterval lastFrame { -1 };
         std::unique_ptr<InputWatcher> watcher;
         std::function<void()> drawFrame;
+        std::function<void(TimeInterval)> scheduleSettle;
     };
     auto state = std::make_shared<State>();
     std::weak_ptr<State> weakState = state;
     auto& loop = RunLoop::main();
     constexpr TimeInterval FrameInterval = 1.0 / 60;
+    // How long the screen stays still before it lets go of what only moving frames need.
+    constexpr TimeInterval StillInterval = 1;
     // At most one frame a refresh interval, however many ask.
     auto scheduleFrame = [weakState, &loop] {
         auto state = weakState.lock();
@@ -376,6 +397,26 @@ bool Presenter::runWindowed(const Options&, bool&)
             StartupTrace::finish("first frame drawn");
         }
     };
+    // Once no frame followed the last one for a while; a frame drawn meanwhile puts it off.
+    state->scheduleSettle = [weakState, &loop](TimeInterval wait) {
+        auto state = weakState.lock();
+        if (!state || state->settleScheduled)
+            return;
+        state->settleScheduled = true;
+        loop.scheduleAfter(wait, [weakState, &loop] {
+            auto state = weakState.lock();
+            if (!state)
+                return;
+            state->settleScheduled = false;
+            if (state->frameScheduled)
+                return;
+            TimeInterval still = loop.clock().mediaTime() - state->lastFrame;
+            if (still < StillInterval)
+                state->scheduleSettle(StillInterval - still);
+            else
+                settle(state->screenRenderer, state->shown);
+        });
+    };
     state->drawFrame = [weakState, &loop, scheduleFrame, handleInput, present] {
         auto state = weakState.lock();
         if (!state)
@@ -391,6 +432,8 @@ bool Presenter::runWindowed(const Options&, bool&)
         bool inputWaits = SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
         if (inputWaits || state->screenRenderer.wasAnimating() || state->redrawAll || !state->watcher)
             scheduleFrame();
+        else
+            state->scheduleSettle(StillInterval);
         if (state->watcher)
             state->watcher->arm();
     };

@@ -5,7 +5,6 @@
 #include "Platform/UI/Animation.h"
 #include "Platform/UI/ImageView.h"
 #include "Platform/UI/Layer.h"
-#include "Platform/UI/Screen.h"
 #include "Platform/UI/ShapeLayer.h"
 #include "Platform/UI/Transaction.h"
 
@@ -47,6 +46,24 @@ public:
     ~ActionsDisabled() { plat::Transaction::commit(); }
     ActionsDisabled(const ActionsDisabled&) = delete;
     ActionsDisabled& operator=(const ActionsDisabled&) = delete;
+};
+
+// The mask layer's drawing, asked of the scene while it lives.
+class CelestialBodyMaskDrawing final : public plat::LayerDelegate {
+public:
+    explicit CelestialBodyMaskDrawing(std::weak_ptr<const plat::View> scene)
+        : m_scene(std::move(scene))
+    {
+    }
+    void drawLayer(const plat::Layer&, plat::GraphicsContext& context) override
+    {
+        if (auto scene = m_scene.lock())
+            static_cast<const NBSunAndMoonAnimationView&>(*scene).drawCelestialBodyMask(context);
+    }
+    bool drawsLayerContent() const override { return true; }
+
+private:
+    std::weak_ptr<const plat::View> m_scene;
 };
 
 std::shared_ptr<const plat::Image> cloudImage()
@@ -144,29 +161,27 @@ void NBSunAndMoonAnimationView::setupSublayers()
     m_rightCloudImageView->layer()->setZPosition(m_leftCloudImageView->layer()->zPosition());
     addSubview(m_rightCloudImageView);
 
+    // Drawn by the renderer while the scene shows, rather than kept as an image: the scene is built
+    // hidden with its card, and a full-size mask is 1.9 MiB.
+    m_maskDrawing = std::make_shared<CelestialBodyMaskDrawing>(weak_from_this());
     auto mask = plat::Layer::create();
     mask->setFrame(m_celestialBodyContainerLayer->bounds());
-    mask->setContents(celestialBodyMaskImage());
+    mask->setDelegate(m_maskDrawing);
     m_celestialBodyContainerLayer->setMask(mask);
 }
 
-std::shared_ptr<const plat::Image> NBSunAndMoonAnimationView::celestialBodyMaskImage() const
+void NBSunAndMoonAnimationView::drawCelestialBodyMask(plat::GraphicsContext& context) const
 {
-    const plat::Size size = m_celestialBodyContainerLayer ? m_celestialBodyContainerLayer->bounds().size : bounds().size;
-    auto context = plat::GraphicsContext::create(size, plat::Screen::mainScale(), false);
-    if (!context)
-        return nullptr;
-    context->fillAll(plat::Color::white());
+    context.fillAll(plat::Color::white());
     auto cloud = plat::Image::named(CloudImageName);
     if (cloud && m_leftCloudImageView && m_rightCloudImageView) {
-        context->drawImage(*cloud, m_rightCloudImageView->frame().origin, 1, plat::BlendMode::DestinationOut);
+        context.drawImage(*cloud, m_rightCloudImageView->frame().origin, 1, plat::BlendMode::DestinationOut);
         // The left cloud is shown mirrored, so its outline is cut out mirrored too.
-        plat::GraphicsContext::StateSaver saver(*context);
-        context->scaleBy(-1, 1);
+        plat::GraphicsContext::StateSaver saver(context);
+        context.scaleBy(-1, 1);
         const plat::Rect left = m_leftCloudImageView->frame();
-        context->drawImage(*cloud, plat::Point { -left.maxX(), left.minY() }, 1, plat::BlendMode::DestinationOut);
+        context.drawImage(*cloud, plat::Point { -left.maxX(), left.minY() }, 1, plat::BlendMode::DestinationOut);
     }
-    return context->takeImage();
 }
 
 plat::BezierPath NBSunAndMoonAnimationView::arcPathFromStartAngle(double startAngle, double endAngle, double* duration) const

@@ -9,9 +9,11 @@
 #include <optional>
 
 namespace plat {
+class GraphicsContext;
 class Image;
 class ImageView;
 class Layer;
+class LayerDelegate;
 class ShapeLayer;
 }
 
@@ -71,8 +73,10 @@ public:
     /// The lit part of the moon in a `size` square; none for a full moon and any phase the table
     /// does not know, which are drawn as the whole image. The new moon has an empty rectangle.
     static std::optional<plat::BezierPath> pathForMoonPhase(int phase, plat::Size size);
-    /// Opaque white at the container's size, with the two corner clouds' outlines cut out.
-    std::shared_ptr<const plat::Image> celestialBodyMaskImage() const;
+    /// The container's mask: opaque white over the container's bounds, with the two corner clouds'
+    /// outlines cut out. The mask layer draws it when the scene is drawn, so a card out of view
+    /// holds no bitmap of it.
+    void drawCelestialBodyMask(plat::GraphicsContext& context) const;
     /// The arc from `startAngle` to `endAngle` (degrees), clockwise when the end is larger; writes
     /// the time it takes at 16 degrees a second into `duration` when given.
     plat::BezierPath arcPathFromStartAngle(double startAngle, double endAngle, double* duration) const;
@@ -97,4 +101,6 @@ private:
     std::shared_ptr<plat::Layer> m_moonLayer;
     std::shared_ptr<plat::ImageView> m_leftCloudImageView;
     std::shared_ptr<plat::ImageView> m_rightCloudImageView;
+    // Draws the container's mask; the mask layer refers to it weakly.
+    std::shared_ptr<plat::LayerDelegate> m_maskDrawing;
 };

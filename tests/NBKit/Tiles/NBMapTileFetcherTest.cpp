@@ -246,6 +246,19 @@ TEST_F(NBTileOverlayCacheTest, SurvivesAMemoryWarningThroughItsFileAndRemovesIts
     EXPECT_FALSE(std::filesystem::exists(folder));
 }
 
+TEST_F(NBTileOverlayCacheTest, KeepsTheLatestTilesWithinItsBytesAndReadsOlderOnesFromTheirFiles)
+{
+    auto cache = NBTileOverlayCache::create();
+    const NBTileOverlayCache::Data tile(512 * 1024, 7);
+    for (int frame = 0; frame < 40; ++frame)
+        cache->cacheTile(tile, "0.9.12.5." + std::to_string(1000 + frame));
+    EXPECT_EQ(cache->memoryTierCount(), 16u) << "8 MiB of 512 KiB tiles";
+    auto first = cache->cachedTileForCacheKey("0.9.12.5.1000");
+    ASSERT_TRUE(first);
+    EXPECT_EQ(*first, tile);
+    EXPECT_EQ(cache->memoryTierCount(), 16u);
+}
+
 TEST_F(NBTileOverlayCacheTest, KeysThatCouldNameAnotherPlaceStayInMemory)
 {
     auto cache = NBTileOverlayCache::create();

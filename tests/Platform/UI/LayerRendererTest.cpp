@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace plat;
 
 namespace {
@@ -395,6 +397,127 @@ TEST_F(LayerRendererTest, ShadowedGroupsRedrawWhenSomethingInsideChanges)
 }
 
 namespace {
+
+std::shared_ptr<Layer> picture(const Rect& frame, Color color)
+{
+    auto layer = Layer::create();
+    layer->setFrame(frame);
+    layer->setContents(Image::solidColor(color, frame.size));
+    return layer;
+}
+
+TEST_F(LayerRendererTest, PagesBesideTheFrameKeepNoBitmapsUntilTheySlideIn)
+{
+    // Three pages side by side, the middle one in view; the right one is a shadowed card (a
+    // group) over a picture.
+    auto root = box({ 0, 0, 100, 100 }, Color::white());
+    auto strip = Layer::create();
+    strip->setFrame({ -100, 0, 300, 100 });
+    root->addSublayer(strip);
+    auto left = picture({ 0, 0, 100, 100 }, Color::fromRGB(1, 0, 0));
+    auto middle = picture({ 100, 0, 100, 100 }, Color::fromRGB(0, 1, 0));
+    auto card = box({ 210, 10, 80, 80 }, Color::fromRGB(0, 0, 1));
+    card->setShadowOpacity(1);
+    card->addSublayer(picture({ 10, 10, 20, 20 }, Color::fromRGB(1, 1, 0)));
+    for (auto& page : { left, middle, card })
+        strip->addSublayer(page);
+
+    LayerRenderer renderer({ 100, 100 }, 2);
+    auto frame = renderer.render(*root);
+    EXPECT_EQ(renderer.lastStats().contentsDrawn, 1) << "only the page in view";
+    expectColor(*frame, { 50, 50 }, Color::fromRGB(0, 1, 0));
+
+    // A swipe to the right page, halfway and all the way: the page that leaves lets go of its
+    // bitmap once no frame shows it.
+    strip->setPosition({ 0, 50 });
+    frame = renderer.render(*root);
+    EXPECT_EQ(renderer.lastStats().contentsDrawn, 1) << "the card's picture, drawn into its group";
+    EXPECT_EQ(renderer.lastStats().bitmapsReleased, 0);
+    expectColor(*frame, { 30, 50 }, Color::fromRGB(0, 1, 0));
+    expectColor(*frame, { 80, 50 }, Color::fromRGB(0, 0, 1));
+    strip->setPosition({ -50, 50 });
+    frame = renderer.render(*root);
+    EXPECT_EQ(renderer.lastStats().contentsDrawn, 0);
+    EXPECT_EQ(renderer.lastStats().bitmapsReleased, 1) << "the middle page; the card's picture stays with its group";
+    expectColor(*frame, { 25, 25 }, Color::fromRGB(1, 1, 0));
+    card->setBackgroundColor(Color::fromRGB(0, 1, 1));
+    frame = renderer.render(*root);
+    EXPECT_EQ(renderer.lastStats().contentsDrawn, 0) << "the group is made again from the bitmaps it was made of";
+    expectColor(*frame, { 60, 60 }, Color::fromRGB(0, 1, 1));
+    expectColor(*frame, { 25, 25 }, Color::fromRGB(1, 1, 0));
+
+    // Back again: the middle page is drawn anew, the same as before; the card goes with its group.
+    strip->setPosition({ 50, 50 });
+    frame = renderer.render(*root);
+    EXPECT_EQ(renderer.lastStats().contentsDrawn, 1);
+    EXPECT_EQ(renderer.lastStats().bitmapsReleased, 2);
+    expectColor(*frame, { 50, 50 }, Color::fromRGB(0, 1, 0));
+}
+
+TEST_F(LayerRendererTest, AGroupKeepsWhatItWasMadeOfButNotItsMask)
+{
+    auto root = box({ 0, 0, 100, 100 }, Color::white());
+    auto faded = Layer::create();
+    faded->setFrame({ 0, 0, 100, 100 });
+    auto inner = picture({ 0, 0, 100, 100 }, Color::fromRGB(1, 0, 0));
+    faded->addSublayer(inner);
+    faded->setMask(picture({ 0, 0, 50, 100 }, Color::black()));
+    root->addSublayer(faded);
+    auto elsewhere = box({ 90, 90, 10, 10 }, Color::black());
+    root->addSublayer(elsewhere);
+
+    LayerRenderer renderer({ 100, 100 }, 2);
+    renderer.render(*root);
+    EXPECT_EQ(renderer.lastStats().contentsDrawn, 2);
+    // A frame that draws the group as it was lets go of the mask's bitmap only.
+    elsewhere->setBackgroundColor(Color::fromRGB(0, 0, 1));
+    auto frame = renderer.render(*root);
+    EXPECT_EQ(renderer.lastStats().bitmapsReleased, 1);
+    expectColor(*frame, { 25, 50 }, Color::fromRGB(1, 0, 0));
+    expectColor(*frame, { 75, 50 }, Color::white());
+    // Made again, the group draws its mask anew and its picture from the bitmap it kept.
+    faded->setBorderWidth(1);
+    frame = renderer.render(*root);
+    EXPECT_EQ(renderer.lastStats().contentsDrawn, 1);
+    expectColor(*frame, { 25, 50 }, Color::fromRGB(1, 0, 0));
+    expectColor(*frame, { 75, 50 }, Color::white());
+}
+
+TEST_F(LayerRendererTest, WhatTheFrameNoLongerShowsLetsGoOfItsBitmapAndComesBackTheSame)
+{
+    struct Case {
+        const char* name;
+        std::function<void(Layer& root, const std::shared_ptr<Layer>& picture)> leave;
+        std::function<void(Layer& root, const std::shared_ptr<Layer>& picture)> comeBack;
+    };
+    const Case cases[] = {
+        { "moved out of the frame", [](Layer&, auto& picture) { picture->setPosition({ 150, 150 }); },
+            [](Layer&, auto& picture) { picture->setPosition({ 50, 50 }); } },
+        { "hidden", [](Layer&, auto& picture) { picture->setHidden(true); }, [](Layer&, auto& picture) { picture->setHidden(false); } },
+        { "transparent", [](Layer&, auto& picture) { picture->setOpacity(0); }, [](Layer&, auto& picture) { picture->setOpacity(1); } },
+        { "out of the tree", [](Layer&, auto& picture) { picture->removeFromSuperlayer(); },
+            [](Layer& root, auto& picture) { root.addSublayer(picture); } },
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto root = box({ 0, 0, 100, 100 }, Color::white());
+        auto shown = picture({ 25, 25, 50, 50 }, Color::fromRGB(1, 0, 0));
+        root->addSublayer(shown);
+        LayerRenderer renderer({ 100, 100 }, 2);
+        renderer.render(*root);
+        EXPECT_EQ(renderer.lastStats().contentsDrawn, 1);
+
+        c.leave(*root, shown);
+        auto frame = renderer.render(*root);
+        EXPECT_EQ(renderer.lastStats().bitmapsReleased, 1);
+        expectColor(*frame, { 50, 50 }, Color::white());
+        c.comeBack(*root, shown);
+        frame = renderer.render(*root);
+        EXPECT_EQ(renderer.lastStats().contentsDrawn, 1);
+        EXPECT_EQ(renderer.lastStats().bitmapsReleased, 0);
+        expectColor(*frame, { 50, 50 }, Color::fromRGB(1, 0, 0));
+    }
+}
 
 TEST_F(LayerRendererTest, CrossDissolveFadesTheOldLookIntoTheNewAndSnapshotsCopyTheLook)
 {

@@ -324,7 +324,11 @@ TEST_F(NBSunAndMoonAnimationViewTest, EachPhaseLightsItsPartOfTheMoonAndUnknownP
 
 TEST_F(NBSunAndMoonAnimationViewTest, TheMaskHidesTheSunAndMoonBehindBothCornerCloudsOnly)
 {
-    auto mask = scene->celestialBodyContainerLayer()->mask()->contents();
+    // The mask as its layer draws it: it keeps no image of its own.
+    const auto& maskLayer = scene->celestialBodyContainerLayer()->mask();
+    ASSERT_TRUE(maskLayer);
+    EXPECT_FALSE(maskLayer->contents());
+    auto mask = plat::LayerRenderer::snapshot(*maskLayer);
     ASSERT_TRUE(mask);
     EXPECT_EQ(mask->size(), scene->bounds().size);
     // In the cloud image, (100, 20) lies in the right bump and (20, 20) in open air; the left
