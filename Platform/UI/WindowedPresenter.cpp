@@ -178,8 +178,9 @@ SDL_Rect drawIntoSurface(const FramePixels& frame, const SDL_Rect& rect, SDL_Sur
 
 /// What a screen that has gone still no longer needs: the window shows the last frame, so the
 /// renderer's copy of it goes (the next frame is drawn whole), and the heap gives back the pages
-/// that the frames and bitmaps of the busy spell freed. glibc keeps a freed block resident until
-/// it is trimmed, and a page bitmap is 2.7 MiB: a few swipes would otherwise hold tens of MiB.
+/// that the frames, bitmaps and parsed answers of the busy spell freed. glibc keeps a freed block
+/// resident until it is trimmed, and a page bitmap is 2.7 MiB: a few swipes would otherwise hold
+/// tens of MiB.
 void settle(ScreenRenderer& renderer, std::shared_ptr<const Image>& shown)
 {
     shown.reset();
@@ -314,8 +315,10 @@ bool Presenter::runWindowed(const Options&, bool&)
     std::weak_ptr<State> weakState = state;
     auto& loop = RunLoop::main();
     constexpr TimeInterval FrameInterval = 1.0 / 60;
-    // How long the screen stays still before it lets go of what only moving frames need.
-    constexpr TimeInterval StillInterval = 1;
+    // How long the screen stays still before it lets go of what only moving frames need: long
+    // enough to span the pauses within a gesture, short enough that a burst of work (the answers
+    // of a refresh, an animation) is given back soon after it ends.
+    constexpr TimeInterval StillInterval = 0.5;
     // At most one frame a refresh interval, however many ask.
     auto scheduleFrame = [weakState, &loop] {
         auto state = weakState.lock();
