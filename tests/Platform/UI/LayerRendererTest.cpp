@@ -38,6 +38,17 @@ std::shared_ptr<Layer> box(const Rect& frame, Color color)
     return layer;
 }
 
+/// Moves `layer`'s centre along x from `fromX` to `toX` over `duration` seconds: whatever holds it
+/// is drawn afresh in every frame meanwhile.
+void slideAlongX(Layer& layer, double fromX, double toX, double duration)
+{
+    auto slide = BasicAnimation::create("position.x");
+    slide->fromValue = fromX;
+    slide->toValue = toX;
+    slide->duration = duration;
+    layer.addAnimation(*slide);
+}
+
 TEST_F(LayerRendererTest, DrawsBackgroundsCornersOpacityAndTransforms)
 {
     auto root = box({ 0, 0, 200, 200 }, Color::white());
@@ -151,11 +162,7 @@ TEST_F(LayerRendererTest, AMaskLyingOverTheWholeLayerMasksAsADrawnMaskDoes)
     for (auto& masked : { left, right }) {
         auto dot = box({ 20, 30, 10, 10 }, Color::fromRGB(0, 0, 1));
         masked->addSublayer(dot);
-        auto slide = BasicAnimation::create("position.x");
-        slide->fromValue = 20.0;
-        slide->toValue = 40.0;
-        slide->duration = 10;
-        dot->addAnimation(*slide);
+        slideAlongX(*dot, 20.0, 40.0, 10);
     }
     advance(1);
 
@@ -224,11 +231,7 @@ TEST_F(LayerRendererTest, DrawsPresentationValuesAndReusesUnchangedWork)
     expectColor(*frame, { 25, 85 }, Color::fromRGB(1, 0, 0));
     expectColor(*frame, { 35, 85 }, Color::fromRGB(0, 0, 1));
 
-    auto slide = BasicAnimation::create("position.x");
-    slide->fromValue = 5.0;
-    slide->toValue = 85.0;
-    slide->duration = 1;
-    mover->addAnimation(*slide);
+    slideAlongX(*mover, 5.0, 85.0, 1);
     advance(0.5);
     frame = renderer.render(*root);
     EXPECT_EQ(renderer.lastStats().contentsDrawn, 0); // moved, not redrawn
@@ -250,11 +253,7 @@ TEST_F(LayerRendererTest, AMovingGroupIsDrawnOnlyWhereItPaintsInThisFrame)
     auto dot = box({ 10, 10, 10, 10 }, Color::fromRGB(1, 0, 0));
     card->addSublayer(dot);
     root->addSublayer(card);
-    auto slide = BasicAnimation::create("position.x");
-    slide->fromValue = 15.0;
-    slide->toValue = 45.0;
-    slide->duration = 10;
-    dot->addAnimation(*slide);
+    slideAlongX(*dot, 15.0, 45.0, 10);
     advance(1);
 
     LayerRenderer renderer({ 100, 100 }, 2);
@@ -267,11 +266,7 @@ TEST_F(LayerRendererTest, AMovingGroupIsDrawnOnlyWhereItPaintsInThisFrame)
     card->setShadowOpacity(0);
     card->setOpacity(0.5);
     dot->removeAllAnimations();
-    auto into = BasicAnimation::create("position.x");
-    into->fromValue = -50.0;
-    into->toValue = -50.0;
-    into->duration = 10;
-    dot->addAnimation(*into);
+    slideAlongX(*dot, -50.0, -50.0, 10);
     advance(1); // past the implicit animations of the changes
     frame = renderer.render(*root);
     EXPECT_EQ(renderer.lastStats().backgroundsFilled, 3) << "the card is drawn";
