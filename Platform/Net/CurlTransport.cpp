@@ -1,13 +1,12 @@
 #include "Platform/Net/CurlTransport.h"
 
-#include "Platform/Foundation/Log.h"
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/Foundation/WorkerThread.h"
-#include "Platform/Net/CurlLibrary.h"
+
+#include <curl/curl.h>
 
 #include <atomic>
 #include <cerrno>
-#include <condition_variable>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -94,15 +93,10 @@ int urlErrorCode(CURLcode code, long osErrno)
 }
 
 struct CurlTransport::Impl {
-    // Set by the network thread once it has loaded libcurl, the library first: a thread that sees
-    // the multi handle sees the library too. None while loading, and for good when it failed.
-    const CurlLibrary* curl { nullptr };
-    std::atomic<CURLM*> multi { nullptr };
+    CURLM* multi { nullptr };
     std::shared_ptr<WorkerThread> thread;
 
     std::mutex mutex;
-    // Wakes a network thread that has no libcurl to wait in.
-    std::condition_variable changed;
     std::vector<std::unique_ptr<Transfer>> incoming;
     std::vector<TransferId> cancellations;
     bool stopping { false };
@@ -113,16 +107,8 @@ struct CurlTransport::Impl {
 
     ~Impl()
     {
-        if (auto* handle = multi.load())
-            curl->multiCleanup(handle);
-    }
-
-    // After a change to `incoming`, `cancellations` or `stopping`: the network thread looks.
-    void wake()
-    {
-        changed.notify_all();
-        if (auto* handle = multi.load())
-            curl->multiWakeup(handle);
+        if (multi)
+            curl_multi_cleanup(multi);
     }
 
     void requestStop()
@@ -131,11 +117,10 @@ struct CurlTransport::Impl {
             std::lock_guard lock(mutex);
             stopping = true;
         }
-        wake();
+        curl_multi_wakeup(multi);
     }
 
     void run();
-    void refuseEverything(const std::string& reason);
     void begin(std::unique_ptr<Transfer> transfer);
     void finish(TransferId id, std::optional<Error> error);
     void collectFinished();
@@ -149,6 +134,9 @@ std::shared_ptr<CurlTransport> CurlTransport::create()
 CurlTransport::CurlTransport()
     : m_impl(std::make_shared<Impl>())
 {
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+    m_impl->multi = curl_multi_init();
     // The thread keeps the state alive; asked to stop from elsewhere, it is held weakly.
     std::weak_ptr<Impl> weakImpl = m_impl;
     m_impl->thread = WorkerThread::start(WorkerThread::StopOrder::Network, [impl = m_impl] { impl->run(); }, [weakImpl] {
@@ -185,7 +173,7 @@ HTTPTransport::TransferId CurlTransport::start(HTTPRequest request, Completion c
     // Once stopping, nothing would carry it out: the transfer is dropped here, outside the lock,
     // its completion never called (the process is on its way out).
     transfer = nullptr;
-    m_impl->wake();
+    curl_multi_wakeup(m_impl->multi);
     return id;
 }
 
@@ -195,19 +183,11 @@ void CurlTransport::cancel(TransferId id)
         std::lock_guard lock(m_impl->mutex);
         m_impl->cancellations.push_back(id);
     }
-    m_impl->wake();
+    curl_multi_wakeup(m_impl->multi);
 }
 
 void CurlTransport::Impl::run()
 {
-    // Transfers started meanwhile wait in `incoming`.
-    std::string error;
-    curl = CurlLibrary::load(&error);
-    if (!curl) {
-        refuseEverything(error);
-        return;
-    }
-    multi.store(curl->multiInit());
     for (;;) {
         std::vector<std::unique_ptr<Transfer>> arrived;
         std::vector<TransferId> cancelled;
@@ -231,83 +211,60 @@ void CurlTransport::Impl::run()
             return;
         }
         int active = 0;
-        curl->multiPerform(multi, &active);
+        curl_multi_perform(multi, &active);
         collectFinished();
         // libcurl's own timers (connect phases, time-outs) decide how long the wait may be.
         long waitMs = -1;
-        curl->multiTimeout(multi, &waitMs);
+        curl_multi_timeout(multi, &waitMs);
         if (waitMs < 0 || waitMs > 1000)
             waitMs = 1000;
         int events = 0;
         if (waitMs > 0)
-            curl->multiPoll(multi, nullptr, 0, static_cast<int>(waitMs), &events);
-    }
-}
-
-void CurlTransport::Impl::refuseEverything(const std::string& reason)
-{
-    log::error("HTTP: " + reason + "; every transfer fails");
-    for (;;) {
-        std::vector<std::unique_ptr<Transfer>> arrived;
-        {
-            std::unique_lock lock(mutex);
-            changed.wait(lock, [this] { return stopping || !incoming.empty() || !cancellations.empty(); });
-            if (stopping)
-                return;
-            arrived.swap(incoming);
-            // Every transfer has ended at once: there is nothing to cancel.
-            cancellations.clear();
-        }
-        for (auto& transfer : arrived) {
-            transfer->response.error = URLError::make(URLError::Unknown, reason);
-            RunLoop::OutsideWorkScope counted(transfer->work);
-            auto completion = std::move(transfer->completion);
-            completion(std::move(transfer->response));
-        }
+            curl_multi_poll(multi, nullptr, 0, static_cast<int>(waitMs), &events);
     }
 }
 
 void CurlTransport::Impl::begin(std::unique_ptr<Transfer> transfer)
 {
-    CURL* easy = curl->easyInit();
+    CURL* easy = curl_easy_init();
     transfer->easy = easy;
-    curl->easySetopt(easy, CURLOPT_URL, transfer->request.url.c_str());
+    curl_easy_setopt(easy, CURLOPT_URL, transfer->request.url.c_str());
     if (transfer->request.body) {
         // The transfer owns the request, so the bytes outlive the easy handle.
-        curl->easySetopt(easy, CURLOPT_POSTFIELDSIZE, static_cast<long>(transfer->request.body->size()));
-        curl->easySetopt(easy, CURLOPT_POSTFIELDS, transfer->request.body->data());
+        curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE, static_cast<long>(transfer->request.body->size()));
+        curl_easy_setopt(easy, CURLOPT_POSTFIELDS, transfer->request.body->data());
     } else {
-        curl->easySetopt(easy, CURLOPT_HTTPGET, 1L);
+        curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
     }
-    curl->easySetopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
-    curl->easySetopt(easy, CURLOPT_MAXREDIRS, 10L);
-    curl->easySetopt(easy, CURLOPT_NOSIGNAL, 1L);
-    curl->easySetopt(easy, CURLOPT_ACCEPT_ENCODING, "");
-    curl->easySetopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(transfer->request.timeout * 1000));
-    curl->easySetopt(easy, CURLOPT_WRITEFUNCTION, writeBody);
-    curl->easySetopt(easy, CURLOPT_WRITEDATA, transfer.get());
-    curl->easySetopt(easy, CURLOPT_HEADERFUNCTION, writeHeader);
-    curl->easySetopt(easy, CURLOPT_HEADERDATA, transfer.get());
-    curl->easySetopt(easy, CURLOPT_PRIVATE, reinterpret_cast<void*>(static_cast<std::uintptr_t>(transfer->id)));
+    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(easy, CURLOPT_MAXREDIRS, 10L);
+    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "");
+    curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(transfer->request.timeout * 1000));
+    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, writeBody);
+    curl_easy_setopt(easy, CURLOPT_WRITEDATA, transfer.get());
+    curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, writeHeader);
+    curl_easy_setopt(easy, CURLOPT_HEADERDATA, transfer.get());
+    curl_easy_setopt(easy, CURLOPT_PRIVATE, reinterpret_cast<void*>(static_cast<std::uintptr_t>(transfer->id)));
     for (auto& [name, value] : transfer->request.headers)
-        transfer->headerList = curl->slistAppend(transfer->headerList, (name + ": " + value).c_str());
+        transfer->headerList = curl_slist_append(transfer->headerList, (name + ": " + value).c_str());
     if (transfer->headerList)
-        curl->easySetopt(easy, CURLOPT_HTTPHEADER, transfer->headerList);
+        curl_easy_setopt(easy, CURLOPT_HTTPHEADER, transfer->headerList);
     auto id = transfer->id;
     running.emplace(id, std::move(transfer));
-    curl->multiAddHandle(multi, easy);
+    curl_multi_add_handle(multi, easy);
 }
 
 void CurlTransport::Impl::finish(TransferId id, std::optional<Error> error)
 {
     auto node = running.extract(id);
     auto& transfer = *node.mapped();
-    curl->multiRemoveHandle(multi, transfer.easy);
+    curl_multi_remove_handle(multi, transfer.easy);
     long status = 0;
-    curl->easyGetinfo(transfer.easy, CURLINFO_RESPONSE_CODE, &status);
+    curl_easy_getinfo(transfer.easy, CURLINFO_RESPONSE_CODE, &status);
     transfer.response.statusCode = static_cast<int>(status);
-    curl->easyCleanup(transfer.easy);
-    curl->slistFreeAll(transfer.headerList);
+    curl_easy_cleanup(transfer.easy);
+    curl_slist_free_all(transfer.headerList);
     transfer.response.error = std::move(error);
     if (transfer.response.error)
         transfer.response.body.clear();
@@ -319,11 +276,11 @@ void CurlTransport::Impl::finish(TransferId id, std::optional<Error> error)
 void CurlTransport::Impl::collectFinished()
 {
     int left = 0;
-    while (CURLMsg* message = curl->multiInfoRead(multi, &left)) {
+    while (CURLMsg* message = curl_multi_info_read(multi, &left)) {
         if (message->msg != CURLMSG_DONE)
             continue;
         void* privateData = nullptr;
-        curl->easyGetinfo(message->easy_handle, CURLINFO_PRIVATE, &privateData);
+        curl_easy_getinfo(message->easy_handle, CURLINFO_PRIVATE, &privateData);
         auto id = static_cast<TransferId>(reinterpret_cast<std::uintptr_t>(privateData));
         auto it = running.find(id);
         if (it == running.end())
@@ -332,11 +289,11 @@ void CurlTransport::Impl::collectFinished()
         std::optional<Error> error;
         if (code != CURLE_OK) {
             long osErrno = 0;
-            curl->easyGetinfo(message->easy_handle, CURLINFO_OS_ERRNO, &osErrno);
+            curl_easy_getinfo(message->easy_handle, CURLINFO_OS_ERRNO, &osErrno);
             if (it->second->tooLarge)
                 error = URLError::make(URLError::DataLengthExceedsMaximum, "response too large");
             else
-                error = URLError::make(urlErrorCode(code, osErrno), curl->easyStrerror(code));
+                error = URLError::make(urlErrorCode(code, osErrno), curl_easy_strerror(code));
         }
         finish(id, std::move(error));
     }

@@ -6,10 +6,8 @@
 
 namespace plat {
 
-/// HTTP over libcurl's multi interface, driven by one network thread of its own, which loads
-/// libcurl when it starts (`CurlLibrary`); should that fail, every transfer completes with
-/// `URLError::Unknown`. Completions run on that thread: keep them short and hand real work to a
-/// queue. No local HTTP cache is kept.
+/// HTTP over libcurl's multi interface, driven by one network thread of its own. Completions run
+/// on that thread: keep them short and hand real work to a queue. No local HTTP cache is kept.
 /// A transfer is outside work of the main run loop (see `RunLoop`) until its completion has run.
 /// When the process stops its worker threads, the transfers in flight complete as cancelled and
 /// later ones are dropped without a completion.
