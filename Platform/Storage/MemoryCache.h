@@ -77,10 +77,8 @@ public:
         state.totalCost += cost;
         while (state.totalCostLimit > 0 && state.totalCost > state.totalCostLimit && state.values.size() > 1) {
             auto oldest = state.values.find(state.recency.front());
-            state.totalCost -= oldest->second.cost;
             evicted.push_back(std::move(oldest->second.value));
-            state.values.erase(oldest);
-            state.recency.pop_front();
+            state.erase(oldest);
         }
     }
 

@@ -339,22 +339,20 @@ void Painter::drawOwnSpace(const Layer& model, const Layer& shown, GraphicsConte
     double zoom = std::sqrt(std::fabs(current.a * current.d - current.b * current.c));
     double groupScale = scale * std::clamp(zoom, 0.25, 4.0);
     Rect painted = extent.unionWith(shown.bounds());
-    // Nothing of it shows (the margins below are for the edges' antialiasing and the shadow): no
-    // bitmap to make or keep.
-    if (!hasShadow && !painted.intersects(context.clipBoundingBox()))
-        return;
     Rect rect = painted.insetBy(-1, -1);
     if (hasShadow) {
         double spread = shadow.blur * 2 + 2;
         rect = rect.unionWith(rect.offsetBy(shadow.offset.width, shadow.offset.height).insetBy(-spread, -spread));
     }
     rect = Rect { std::floor(rect.minX()), std::floor(rect.minY()), 0, 0 }.unionWith({ std::ceil(rect.maxX()), std::ceil(rect.maxY()), 0, 0 });
+    // Nothing of it shows: no bitmap to make or keep. Without a shadow, the margin of `rect` is
+    // only room for the edges' antialiasing.
+    if (!(hasShadow ? rect : painted).intersects(context.clipBoundingBox()))
+        return;
     if (rect.width() * groupScale > 8192 || rect.height() * groupScale > 8192) {
         paintGroup(model, shown, context, alpha, hasShadow, shadow);
         return;
     }
-    if (hasShadow && !rect.intersects(context.clipBoundingBox()))
-        return;
     auto& cache = model.renderCache();
     if (!cache)
         cache = std::make_shared<LayerRenderCache>();
