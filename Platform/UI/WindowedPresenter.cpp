@@ -32,6 +32,7 @@
 #include <mutex>
 #include <optional>
 #include <poll.h>
+#include <signal.h>
 #include <thread>
 #include <unistd.h>
 #include <utility>
@@ -190,6 +191,39 @@ void settle(ScreenRenderer& renderer, std::shared_ptr<const Image>& shown)
 #endif
 }
 
+/// SDL turns SIGINT and SIGTERM into a quit event, found the next time it looks at its events; a
+/// loop asleep until the display has input would never look. A handler put in front of SDL's own
+/// also writes to this pipe, which the input watcher watches: the loop wakes, finds the quit event
+/// and ends. A signal whose handler is not SDL's (the default one ends the process anyway) is left
+/// alone.
+int quitSignalPipe[2] = { -1, -1 };
+struct sigaction handlersBeforeOurs[2]; // SIGINT, SIGTERM
+
+void wakeForQuitSignal(int number)
+{
+    const int savedErrno = errno;
+    handlersBeforeOurs[number == SIGTERM].sa_handler(number);
+    [[maybe_unused]] auto written = ::write(quitSignalPipe[1], "s", 1);
+    errno = savedErrno;
+}
+
+void wakeForQuitSignals()
+{
+    if (quitSignalPipe[0] >= 0 || ::pipe2(quitSignalPipe, O_CLOEXEC | O_NONBLOCK) != 0)
+        return;
+    for (int number : { SIGINT, SIGTERM }) {
+        auto& before = handlersBeforeOurs[number == SIGTERM];
+        if (::sigaction(number, nullptr, &before) != 0 || (before.sa_flags & SA_SIGINFO) || before.sa_handler == SIG_DFL
+            || before.sa_handler == SIG_IGN)
+            continue;
+        struct sigaction ours {};
+        ours.sa_handler = wakeForQuitSignal;
+        ::sigemptyset(&ours.sa_mask);
+        ours.sa_flags = SA_RESTART;
+        ::sigaction(number, &ours, nullptr);
+    }
+}
+
 /// Wakes the main loop when the X server has something for the window, so the loop can sleep
 /// instead of polling for input. The thread only watches the connection's socket for data; SDL
 /// reads it on the main thread. After each wake it waits to be armed again, once the main thread
@@ -250,12 +284,17 @@ private:
                 if (m_stopping)
                     return;
             }
-            pollfd watched[2] = { { .fd = m_connection, .events = POLLIN }, { .fd = m_stop[0], .events = POLLIN } };
-            if (::poll(watched, 2, -1) < 0 && errno != EINTR)
+            pollfd watched[3] = { { .fd = m_connection, .events = POLLIN }, { .fd = m_stop[0], .events = POLLIN },
+                { .fd = quitSignalPipe[0], .events = POLLIN } };
+            if (::poll(watched, 3, -1) < 0 && errno != EINTR)
                 return;
             if (watched[1].revents)
                 return;
-            if (watched[0].revents) {
+            if (watched[2].revents) {
+                char drained[16];
+                while (::read(quitSignalPipe[0], drained, sizeof drained) > 0) { }
+            }
+            if (watched[0].revents || watched[2].revents) {
                 {
                     std::lock_guard lock(m_mutex);
                     m_armed = false;
@@ -294,6 +333,7 @@ bool Presenter::runWindowed(const Options&, bool&)
         return false;
     }
     StartupTrace::mark("window opened");
+    wakeForQuitSignals();
 
     // A frame is drawn when something asks for one: input, a change to anything drawn, or an
     // animation that ran in the last frame; in between the loop sleeps. The state is shared with
