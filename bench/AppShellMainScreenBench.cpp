@@ -74,6 +74,8 @@
 #include <iomanip>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace {
 
@@ -264,12 +266,16 @@ public:
             m_clock->advance(1);
             return;
         }
-        // Every fetch answered and every card's arrival played out, as a screen a user looks at.
+        // Every fetch answered and every card's arrival played out, as a screen a user looks at:
+        // at least ten seconds on the clock, and then until nothing is outstanding or moves (a
+        // loaded machine may answer late, and a card still loading shows a spinner).
         auto& loop = plat::RunLoop::main();
-        for (int step = 0; step < 40; ++step) {
-            loop.settle(10);
+        for (int step = 0; step < 240; ++step) {
+            bool answered = loop.settle(10) == 0;
             m_clock->advance(0.25);
             plat::Window::layoutVisibleWindows();
+            if (step >= 40 && answered && !m_window->layer()->hasRunningAnimationsInTree())
+                break;
         }
         loop.settle(10);
     }
@@ -469,8 +475,16 @@ protected:
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+    // Five repetitions of each case unless the command line says otherwise, as the closing table
+    // of every benchmark takes its medians over them.
+    std::vector<char*> arguments(argv, argv + argc);
+    std::string repeat = "--benchmark_repetitions=5";
+    if (std::none_of(arguments.begin(), arguments.end(), [](const char* a) { return std::string_view(a).starts_with("--benchmark_repetitions"); }))
+        arguments.insert(arguments.begin() + 1, repeat.data());
+    int count = int(arguments.size());
+    arguments.push_back(nullptr);
+    benchmark::Initialize(&count, arguments.data());
+    if (benchmark::ReportUnrecognizedArguments(count, arguments.data()))
         return 1;
     GoalReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
