@@ -255,7 +255,7 @@ void saturate(std::uint32_t* pixels, int width, int height, int stride, double f
 // `source` drawn into a new w × h surface, scaled to fill it; edges repeat rather than fade.
 cairo_surface_t* resampled(cairo_surface_t* source, int sourceWidth, int sourceHeight, int width, int height, cairo_filter_t filter)
 {
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+    cairo_surface_t* surface = graphics::createImageSurface(CAIRO_FORMAT_ARGB32, width, height);
     cairo_t* cr = cairo_create(surface);
     cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
     cairo_scale(cr, double(width) / sourceWidth, double(height) / sourceHeight);

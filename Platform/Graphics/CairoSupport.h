@@ -20,6 +20,13 @@ class Image;
 
 namespace graphics {
 
+/// A new image surface, cleared, like cairo_image_surface_create. A fresh bitmap is otherwise
+/// brought in by one page fault per 4 KiB as it is first drawn on, and on a virtual machine those
+/// faults cost more than the drawing: a big one (a layer's bitmap, a screen) gets a mapping of its
+/// own with all its pages put in place in one call, in huge pages from 2 MiB on. Its memory goes
+/// back to the system when the surface is destroyed.
+cairo_surface_t* createImageSurface(cairo_format_t format, int width, int height);
+
 /// Where a shadow goes.
 enum class ShadowDestination {
     /// Painted on `cr` with its current operator and clip, before the content is painted over it.

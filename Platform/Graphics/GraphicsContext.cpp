@@ -196,7 +196,7 @@ std::unique_ptr<GraphicsContext> GraphicsContext::create(Size size, double scale
     double w = std::ceil(size.width * scale - 1e-9), h = std::ceil(size.height * scale - 1e-9);
     if (w < 1 || h < 1 || w > 32767 || h > 32767)
         return nullptr;
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, static_cast<int>(w), static_cast<int>(h));
+    cairo_surface_t* surface = graphics::createImageSurface(CAIRO_FORMAT_ARGB32, static_cast<int>(w), static_cast<int>(h));
     if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
         cairo_surface_destroy(surface);
         return nullptr;
@@ -242,7 +242,7 @@ std::shared_ptr<const Image> GraphicsContext::makeImage() const
         return nullptr;
     cairo_surface_flush(target);
     int w = cairo_image_surface_get_width(target), h = cairo_image_surface_get_height(target);
-    cairo_surface_t* copy = cairo_image_surface_create(cairo_image_surface_get_format(target), w, h);
+    cairo_surface_t* copy = graphics::createImageSurface(cairo_image_surface_get_format(target), w, h);
     cairo_surface_flush(copy);
     int stride = cairo_image_surface_get_stride(target);
     if (stride == cairo_image_surface_get_stride(copy))

@@ -2,6 +2,7 @@
 
 #include "Platform/Foundation/Error.h"
 #include "Platform/Graphics/CairoBridge.h"
+#include "Platform/Graphics/CairoSupport.h"
 #include "Platform/Graphics/FileWriting.h"
 
 #include <cairo.h>
@@ -36,7 +37,7 @@ void report(Error* error, Error value)
 // A new ARGB32 surface holding `source` (of any image format) painted as it is.
 cairo_surface_t* argbCopy(cairo_surface_t* source, int width, int height)
 {
-    cairo_surface_t* copy = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+    cairo_surface_t* copy = graphics::createImageSurface(CAIRO_FORMAT_ARGB32, width, height);
     cairo_t* cr = cairo_create(copy);
     cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
     cairo_set_source_surface(cr, source, 0, 0);
@@ -223,7 +224,7 @@ std::shared_ptr<const Image> Image::solidColor(const Color& color, Size size, do
     int h = static_cast<int>(std::ceil(size.height * scale - 1e-9));
     if (w <= 0 || h <= 0)
         return nullptr;
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+    cairo_surface_t* surface = graphics::createImageSurface(CAIRO_FORMAT_ARGB32, w, h);
     cairo_t* cr = cairo_create(surface);
     cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
     cairo_set_source_rgba(cr, color.red, color.green, color.blue, color.alpha);
@@ -236,7 +237,7 @@ std::shared_ptr<const Image> Image::fromPixels(int width, int height, std::span<
 {
     if (width <= 0 || height <= 0 || pixels.size() < static_cast<std::size_t>(width) * height)
         return nullptr;
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+    cairo_surface_t* surface = graphics::createImageSurface(CAIRO_FORMAT_ARGB32, width, height);
     if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
         cairo_surface_destroy(surface);
         return nullptr;
@@ -287,7 +288,7 @@ std::shared_ptr<const Image> Image::withScale(double scale) const
 
 std::shared_ptr<const Image> Image::tinted(const Color& tint) const
 {
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, m_pixelWidth, m_pixelHeight);
+    cairo_surface_t* surface = graphics::createImageSurface(CAIRO_FORMAT_ARGB32, m_pixelWidth, m_pixelHeight);
     cairo_t* cr = cairo_create(surface);
     cairo_set_source_rgba(cr, tint.red, tint.green, tint.blue, tint.alpha);
     cairo_mask_surface(cr, asSurface(m_surface), 0, 0);
@@ -306,7 +307,7 @@ std::shared_ptr<const Image> Image::croppedToPixels(const Rect& pixels) const
     if (area.isEmpty())
         return nullptr;
     int w = static_cast<int>(area.width()), h = static_cast<int>(area.height());
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+    cairo_surface_t* surface = graphics::createImageSurface(CAIRO_FORMAT_ARGB32, w, h);
     cairo_t* cr = cairo_create(surface);
     cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
     cairo_set_source_surface(cr, asSurface(m_surface), -area.x(), -area.y());
@@ -341,7 +342,7 @@ std::shared_ptr<const Image> Image::rotated(int degrees) const
     bool swap = turns % 2 == 1;
     int w = swap ? m_pixelHeight : m_pixelWidth;
     int h = swap ? m_pixelWidth : m_pixelHeight;
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+    cairo_surface_t* surface = graphics::createImageSurface(CAIRO_FORMAT_ARGB32, w, h);
     cairo_t* cr = cairo_create(surface);
     cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
     // Rotate about the new bitmap's centre; quarter turns keep pixels on the grid.

@@ -273,7 +273,7 @@ std::optional<Shrunk> shrunkForDrawing(cairo_t* cr, cairo_surface_t* image, cons
     }
     result.surface = keptShrink(image, across, down);
     if (!result.surface) {
-        result.surface = cairo_image_surface_create(format, across.size, down.size);
+        result.surface = graphics::createImageSurface(format, across.size, down.size);
         if (cairo_surface_status(result.surface) != CAIRO_STATUS_SUCCESS) {
             cairo_surface_destroy(result.surface);
             return std::nullopt;

@@ -56,6 +56,27 @@ TEST(GraphicsContextTest, DrawsInPointsAtTheScale)
     EXPECT_EQ(context->takeImage()->pixelColor(15, 0), red);
 }
 
+TEST(GraphicsContextTest, BitmapsOfEverySizeStartClearAndOutliveTheirContext)
+{
+    // Small bitmaps come from the heap, big ones from mappings of their own (huge pages from
+    // 2 MiB on, at a size that is no whole number of them): each must start clear, take drawing
+    // to its last pixel and stay valid in the image taken from it.
+    for (Size size : { Size { 10, 10 }, Size { 200, 100 }, Size { 320, 568 }, Size { 333, 777 } }) {
+        SCOPED_TRACE(testing::Message() << size.width << " x " << size.height);
+        auto context = canvas(size, 2);
+        context->setFillColor(red);
+        context->fillRect(Rect(size.width - 1, size.height - 1, 1, 1));
+        auto copy = context->makeImage();
+        auto image = context->takeImage();
+        context.reset();
+        int w = image->pixelWidth(), h = image->pixelHeight();
+        EXPECT_TRUE(image->isTransparentIn(Rect(0, 0, size.width, size.height - 1)));
+        EXPECT_EQ(image->pixelColor(w - 1, h - 1), red);
+        EXPECT_EQ(copy->pixelColor(w - 1, h - 1), red);
+        EXPECT_EQ(copy->pixelColor(0, 0), Color::clear());
+    }
+}
+
 TEST(GraphicsContextTest, SaveAndRestoreBringBackColourTransformAndClip)
 {
     auto context = canvas();

@@ -1,0 +1,88 @@
+#include "Platform/Graphics/CairoSupport.h"
+
+#include <sys/mman.h>
+
+#include <unistd.h>
+
+#include <cstdint>
+
+#ifndef MADV_POPULATE_WRITE
+#define MADV_POPULATE_WRITE 23
+#endif
+
+namespace plat::graphics {
+
+namespace {
+
+constexpr std::size_t hugePageSize = std::size_t { 2 } << 20;
+// Below this, the allocator's heap serves (and reuses) the memory better than a mapping of its own.
+constexpr std::size_t ownMappingSize = std::size_t { 128 } << 10;
+
+struct Mapping {
+    void* address;
+    std::size_t length;
+};
+
+void unmapSurfaceMemory(void* data)
+{
+    auto* mapping = static_cast<Mapping*>(data);
+    ::munmap(mapping->address, mapping->length);
+    delete mapping;
+}
+
+const cairo_user_data_key_t mappingKey {};
+
+// `length` bytes of zeroed memory with every page already in place. A big block starts on a
+// huge-page boundary, so that every whole 2 MiB of it can be backed by one huge page; the rest of
+// the reservation is given back at once.
+void* mapPopulated(std::size_t length)
+{
+    bool huge = length >= hugePageSize;
+    std::size_t reserved = huge ? length + hugePageSize : length;
+    void* base = ::mmap(nullptr, reserved, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (base == MAP_FAILED)
+        return nullptr;
+    auto start = reinterpret_cast<std::uintptr_t>(base);
+    auto aligned = start;
+    if (huge) {
+        aligned = (start + hugePageSize - 1) & ~(hugePageSize - 1);
+        if (aligned > start)
+            ::munmap(base, aligned - start);
+        std::size_t tail = start + reserved - (aligned + length);
+        if (tail)
+            ::munmap(reinterpret_cast<void*>(aligned + length), tail);
+        ::madvise(reinterpret_cast<void*>(aligned), length, MADV_HUGEPAGE);
+    }
+    // One call puts every page in place; a kernel without it leaves them to fault in one by one.
+    ::madvise(reinterpret_cast<void*>(aligned), length, MADV_POPULATE_WRITE);
+    return reinterpret_cast<void*>(aligned);
+}
+
+}
+
+cairo_surface_t* createImageSurface(cairo_format_t format, int width, int height)
+{
+    int stride = cairo_format_stride_for_width(format, width);
+    if (stride <= 0 || height <= 0)
+        return cairo_image_surface_create(format, width, height);
+    std::size_t length = static_cast<std::size_t>(stride) * static_cast<std::size_t>(height);
+    if (length < ownMappingSize)
+        return cairo_image_surface_create(format, width, height);
+    // Page-rounded, so that the tail given back in mapPopulated starts on a page.
+    static const std::size_t pageSize = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+    length = (length + pageSize - 1) / pageSize * pageSize;
+    void* pixels = mapPopulated(length);
+    if (!pixels)
+        return cairo_image_surface_create(format, width, height);
+    cairo_surface_t* surface = cairo_image_surface_create_for_data(static_cast<unsigned char*>(pixels), format, width, height, stride);
+    auto* mapping = new Mapping { pixels, length };
+    if (cairo_surface_set_user_data(surface, &mappingKey, mapping, unmapSurfaceMemory) != CAIRO_STATUS_SUCCESS) {
+        // Not a surface that holds data (cairo's error surface): the memory is ours to give back.
+        cairo_surface_destroy(surface);
+        unmapSurfaceMemory(mapping);
+        return cairo_image_surface_create(format, width, height);
+    }
+    return surface;
+}
+
+}
