@@ -323,7 +323,13 @@ WebPageText WebView::textOfPage(std::string_view body, std::string_view contentT
     return page;
 }
 
-std::shared_ptr<WebView> WebView::create(const Rect& frame) { return std::make_shared<WebView>(frame); }
+std::shared_ptr<WebView> WebView::create(const Rect& frame)
+{
+    auto webView = std::make_shared<WebView>(frame);
+    // Subviews are added once the view is owned.
+    webView->addSubview(webView->m_scrollView);
+    return webView;
+}
 
 WebView::WebView(const Rect& frame)
     : View(frame)
@@ -332,7 +338,6 @@ WebView::WebView(const Rect& frame)
     m_scrollView = ScrollView::create(bounds());
     m_scrollView->setAutoresizingMask(AutoresizingFlexibleWidth | AutoresizingFlexibleHeight);
     m_scrollView->setBackgroundColor(Color::white());
-    addSubview(m_scrollView);
 }
 
 WebView::~WebView()

@@ -53,6 +53,7 @@ public:
     static constexpr const char* TruncationNotice = "The page is longer than 2 MB; the rest is not shown.";
 
     static std::shared_ptr<WebView> create(const Rect& frame = {});
+    /// Made through `create`, which adds the scroll view.
     explicit WebView(const Rect& frame);
     ~WebView() override;
 

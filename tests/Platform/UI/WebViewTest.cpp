@@ -1,6 +1,7 @@
 #include "Platform/Services/UI/WebView.h"
 
 #include "Platform/Net/HTTPTypes.h"
+#include "Platform/UI/ScrollView.h"
 #include "tests/Support/LoopbackServer.h"
 #include "tests/Support/ManualClockTest.h"
 
