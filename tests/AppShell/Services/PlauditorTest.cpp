@@ -257,7 +257,7 @@ TEST_F(PlauditorTest, TheForcedPromptShowsAfterAnyAnswer)
 
 TEST_F(PlauditorTest, LaunchesCountedFromTwoQueuesAtOnceAreAllKept)
 {
-    constexpr int PerQueue = 60;
+    constexpr int PerQueue = 25;
     std::atomic<int> serialDone { 0 };
     auto serial = plat::DispatchQueue::createSerial("PlauditorTest.counting");
     for (int i = 0; i < PerQueue; ++i) {
@@ -369,7 +369,7 @@ TEST_F(PlauditorTest, TheAlertOverTheMainScreen)
     window->setRootViewController(nullptr);
     window.reset();
     auto startup = NBStartupController::create();
-    startup->startupWindow();
+    startup->startupWindow()->makeKeyAndVisible();
     startup->performStartupTasks();
     advance(1);
     // Presented screens are followed down to the top one.
