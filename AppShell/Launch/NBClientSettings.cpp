@@ -1,6 +1,10 @@
 #include "AppShell/Launch/NBClientSettings.h"
 
 #include "NBKit/Services/NBServiceSettings.h"
+#include "Platform/Foundation/Log.h"
+#include "Platform/Net/Reachability.h"
+#include "Platform/UI/Device.h"
+#include "Platform/UI/MailComposeViewController.h"
 
 namespace NBClientSettings {
 
@@ -22,6 +26,63 @@ std::string pushAppKey()
 std::string pushAppSecret()
 {
     return NBServiceSettings::value("VELDRIN_PUSH_APP_SECRET", "push_app_secret", "Hn7-Vd2sKq9_Jm4xPw6BtE");
+}
+
+std::string storeAppId()
+{
+    return NBServiceSettings::value("VELDRIN_STORE_APP_ID", "store_app_id", "918272645");
+}
+
+std::string storeHost()
+{
+    return NBServiceSettings::value("VELDRIN_STORE_HOST", "store_host", "itunes.apple.com");
+}
+
+std::string supportMailAddress()
+{
+    return NBServiceSettings::value("VELDRIN_SUPPORT_MAIL_ADDRESS", "support_mail_address", "iphonesupport@nimbrix.com");
+}
+
+std::string mobileSiteURL()
+{
+    std::string url = NBServiceSettings::value("VELDRIN_MOBILE_SITE_URL", "mobile_site_url", "");
+    if (url.empty())
+        return NBServiceSettings::baseURL();
+    while (url.ends_with('/'))
+        url.pop_back();
+    return url;
+}
+
+std::optional<std::string> mailAccount()
+{
+    std::string account = NBServiceSettings::value("VELDRIN_MAIL_ACCOUNT", "mail_account", "");
+    if (account.empty() || account == "none")
+        return std::nullopt;
+    return account;
+}
+
+std::string reachability()
+{
+    return NBServiceSettings::value("VELDRIN_REACHABILITY", "reachability", "auto");
+}
+
+void applyDeviceSettings()
+{
+    if (auto account = mailAccount()) {
+        if (plat::MailComposeViewController::isValidAddress(*account)) {
+            auto configuration = plat::Device::current().configuration();
+            configuration.hasMailAccount = true;
+            plat::Device::configure(configuration);
+            plat::MailComposeViewController::setSenderAddress(*account);
+        } else {
+            plat::log::warning("the mail_account setting is not a mail address; the device has no mail account");
+        }
+    }
+    const std::string mode = reachability();
+    if (auto parsed = plat::Reachability::parseMode(mode))
+        plat::Reachability::setMode(*parsed);
+    else
+        plat::log::warning("the reachability setting must be auto, reachable or unreachable, not \"" + mode + "\"");
 }
 
 }

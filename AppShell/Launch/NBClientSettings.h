@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 
 /// The identifiers the app gives the outside clients it starts at launch. Each is a setting with
@@ -18,5 +19,28 @@ std::string audienceMeasurementKey();
 /// "push_app_secret".
 std::string pushAppKey();
 std::string pushAppSecret();
+
+/// The app's identifier in the store, decimal digits; VELDRIN_STORE_APP_ID, "store_app_id".
+std::string storeAppId();
+/// The host of the store's pages; VELDRIN_STORE_HOST, "store_host".
+std::string storeHost();
+/// Where the support and feedback mail goes; VELDRIN_SUPPORT_MAIL_ADDRESS, "support_mail_address".
+std::string supportMailAddress();
+/// The root of the maker's mobile site, for the app's web pages, without a trailing "/";
+/// VELDRIN_MOBILE_SITE_URL, "mobile_site_url"; the weather service's URL by default (the
+/// stand-in serves the pages too).
+std::string mobileSiteURL();
+
+/// The device's mail account (its address); VELDRIN_MAIL_ACCOUNT, "mail_account". None when not
+/// set, or set to "none": the device then cannot send mail.
+std::optional<std::string> mailAccount();
+/// How the network is found reachable: "auto" (by the machine's interfaces, the default),
+/// "reachable" or "unreachable"; VELDRIN_REACHABILITY, "reachability".
+std::string reachability();
+
+/// Hands the two device settings above to the platform (the mail account and the reachability
+/// mode); a value that is not understood is named in the log and changes nothing. Called once at
+/// launch, before the first screen.
+void applyDeviceSettings();
 
 }

@@ -17,6 +17,7 @@
 #include "AppShell/Navigation/NBTapDetectingWindow.h"
 #include "AppShell/Presentation/NBStackablePresentationController.h"
 #include "AppShell/Services/NBPushNotificationsController.h"
+#include "AppShell/Services/Plauditor.h"
 #include "Locations/Migration/NBDataMigrationController.h"
 #include "Locations/NBUserLocationsController.h"
 #include "Locations/Preferences/NBUserPreferences.h"
@@ -107,6 +108,12 @@ void NBStartupController::initializeAnalyticsAndTrackingSDKs()
     plat::UsageAnalyticsClient::shared()->startSession(NBClientSettings::usageAnalyticsKey());
     plat::AudienceMeasurementClient::shared()->setup(NBClientSettings::audienceMeasurementKey(), std::nullopt, {});
     plat::AudienceContextClient::shared()->setApplicationContext("Veldrin");
+    Plauditor::setAppId(NBClientSettings::storeAppId());
+    Plauditor::setDaysUntilPrompt(0);
+    Plauditor::setUsesUntilPrompt(8);
+    Plauditor::setSignificantEventsUntilPrompt(-1);
+    Plauditor::setTimeBeforeReminding(0);
+    Plauditor::appLaunched(true);
 }
 
 bool NBStartupController::shouldShowFirstLaunchExperience() const

@@ -19,6 +19,7 @@ enum Code : int {
     Unknown = -1,
     Cancelled = -999,
     BadURL = -1000,
+    UnsupportedURL = -1002,
     TimedOut = -1001,
     CannotFindHost = -1003,
     CannotConnectToHost = -1004,

@@ -1,10 +1,19 @@
 #include "Platform/UI/NavigationController.h"
 
+#include "Platform/UI/BarButtonItem.h"
+#include "Platform/UI/Button.h"
+#include "Platform/UI/Label.h"
+#include "Platform/UI/NavigationItem.h"
 #include "Platform/UI/View.h"
 
 #include <algorithm>
 
 namespace plat {
+
+namespace {
+constexpr double NavigationBarButtonWidth = 80;
+constexpr double NavigationBarContentHeight = 44;
+}
 
 std::shared_ptr<NavigationController> NavigationController::create(std::shared_ptr<ViewController> root)
 {
@@ -27,8 +36,9 @@ void NavigationController::viewDidLoad()
         }
     }
     if (auto top = topViewController()) {
+        const Rect content = updateNavigationBar(top);
         auto topView = top->view();
-        topView->setFrame(view()->bounds());
+        topView->setFrame(content);
         topView->setAutoresizingMask(AutoresizingFlexibleWidth | AutoresizingFlexibleHeight);
         view()->addSubview(topView);
     }
@@ -64,7 +74,7 @@ void NavigationController::show(const std::shared_ptr<ViewController>& from, con
         return;
     }
     auto container = view();
-    Rect bounds = container->bounds();
+    Rect bounds = updateNavigationBar(to);
     bool onScreen = isOnScreen();
     auto toView = to ? to->view() : nullptr;
     if (toView) {
@@ -78,6 +88,9 @@ void NavigationController::show(const std::shared_ptr<ViewController>& from, con
             container->insertSubviewBelow(toView, *from->view());
         else
             container->addSubview(toView);
+        // The bar stays in front of the sliding views.
+        if (m_bar)
+            container->bringSubviewToFront(*m_bar);
     }
     if (onScreen) {
         if (from)
@@ -164,6 +177,82 @@ void NavigationController::setViewControllers(std::vector<std::shared_ptr<ViewCo
     auto to = topViewController();
     if (from != to)
         show(from, to, animated, true);
+}
+
+void NavigationController::setNavigationBarHidden(bool hidden)
+{
+    m_navigationBarHidden = hidden;
+    if (!isViewLoaded())
+        return;
+    auto top = topViewController();
+    const Rect content = updateNavigationBar(top);
+    if (top && top->isViewLoaded())
+        top->view()->setFrame(content);
+}
+
+bool NavigationController::showsNavigationBar(const std::shared_ptr<ViewController>& top) const
+{
+    return !m_navigationBarHidden && top && !top->navigationItem().isEmpty();
+}
+
+std::shared_ptr<View> NavigationController::navigationBar() const { return m_bar && m_bar->superview() ? m_bar : nullptr; }
+
+std::shared_ptr<Button> NavigationController::rightBarButton() const
+{
+    return navigationBar() && m_barButton && !m_barButton->isHidden() ? m_barButton : nullptr;
+}
+
+Rect NavigationController::updateNavigationBar(const std::shared_ptr<ViewController>& top)
+{
+    const Rect bounds = view()->bounds();
+    if (!showsNavigationBar(top)) {
+        if (m_bar)
+            m_bar->removeFromSuperview();
+        return bounds;
+    }
+    if (!m_bar) {
+        m_bar = View::create({ 0, 0, bounds.width(), NavigationBarHeight });
+        m_bar->setBackgroundColor(Color::fromWhite(0.97));
+        m_bar->setAutoresizingMask(AutoresizingFlexibleWidth);
+        auto line = View::create({ 0, NavigationBarHeight - 0.5, bounds.width(), 0.5 });
+        line->setBackgroundColor(Color::fromWhite(0.7));
+        line->setAutoresizingMask(AutoresizingFlexibleWidth);
+        m_bar->addSubview(line);
+        const double top = NavigationBarHeight - NavigationBarContentHeight;
+        m_barTitle = Label::create({ NavigationBarButtonWidth, top, bounds.width() - 2 * NavigationBarButtonWidth, NavigationBarContentHeight });
+        m_barTitle->setFont(Font::system(17, Font::Weight::Medium));
+        m_barTitle->setTextColor(Color::black());
+        m_barTitle->setTextAlignment(TextAlignment::Center);
+        m_barTitle->setAutoresizingMask(AutoresizingFlexibleWidth);
+        m_bar->addSubview(m_barTitle);
+        m_barButton = Button::create(Button::Type::System);
+        m_barButton->setFrame({ bounds.width() - NavigationBarButtonWidth, top, NavigationBarButtonWidth, NavigationBarContentHeight });
+        m_barButton->setAutoresizingMask(AutoresizingFlexibleLeftMargin);
+        std::weak_ptr<NavigationController> self = std::static_pointer_cast<NavigationController>(shared_from_this());
+        m_barButton->addTarget(self, [](NavigationController& navigation) {
+            auto current = navigation.topViewController();
+            // The item is held for the call: its action may replace it.
+            if (auto item = current ? current->navigationItem().rightBarButtonItem() : nullptr)
+                item->sendAction();
+        }, ControlEventTouchUpInside);
+        m_bar->addSubview(m_barButton);
+    }
+    m_bar->setFrame({ 0, 0, bounds.width(), NavigationBarHeight });
+    const NavigationItem& item = top->navigationItem();
+    m_barTitle->setText(item.title().value_or(top->title()));
+    if (const auto& right = item.rightBarButtonItem()) {
+        m_barButton->setHidden(false);
+        m_barButton->setTitle(right->title());
+        m_barButton->titleLabel()->setFont(right->style() == BarButtonItem::Style::Done ? Font::system(17, Font::Weight::Bold) : Font::system(17));
+        m_barButton->setAccessibilityLabel(right->title());
+    } else {
+        m_barButton->setHidden(true);
+    }
+    if (m_bar->superview().get() != view().get())
+        view()->addSubview(m_bar);
+    else
+        view()->bringSubviewToFront(*m_bar);
+    return { 0, NavigationBarHeight, bounds.width(), std::max(0.0, bounds.height() - NavigationBarHeight) };
 }
 
 }

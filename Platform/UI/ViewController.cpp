@@ -4,6 +4,7 @@
 #include "Platform/UI/Application.h"
 #include "Platform/UI/Device.h"
 #include "Platform/UI/NavigationController.h"
+#include "Platform/UI/NavigationItem.h"
 #include "Platform/UI/Screen.h"
 #include "Platform/UI/Storyboard.h"
 #include "Platform/UI/View.h"
@@ -16,6 +17,13 @@ namespace plat {
 std::shared_ptr<ViewController> ViewController::create() { return std::make_shared<ViewController>(); }
 
 ViewController::ViewController() = default;
+
+NavigationItem& ViewController::navigationItem()
+{
+    if (!m_navigationItem)
+        m_navigationItem = std::make_unique<NavigationItem>();
+    return *m_navigationItem;
+}
 
 ViewController::~ViewController()
 {

@@ -11,6 +11,7 @@
 namespace plat {
 
 class NavigationController;
+class NavigationItem;
 class Storyboard;
 class View;
 
@@ -106,6 +107,8 @@ public:
 
     /// The nearest navigation controller among this controller and its ancestors.
     std::shared_ptr<NavigationController> navigationController() const;
+    /// What the navigation bar shows while this controller is the top of a navigation stack.
+    NavigationItem& navigationItem();
 
     // Status bar and rotation.
     virtual bool prefersStatusBarHidden() const { return false; }
@@ -136,6 +139,7 @@ private:
 
     std::shared_ptr<View> m_view;
     std::string m_title;
+    std::unique_ptr<NavigationItem> m_navigationItem;
     // Set by the storyboard that made this controller; its scene's segues run when the view loads.
     std::shared_ptr<Storyboard> m_storyboard;
     std::string m_storyboardScene;

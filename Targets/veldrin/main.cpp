@@ -2,6 +2,7 @@
 // the application with NBAppDelegate, headless or in a window.
 
 #include "AppShell/Launch/NBAppDelegate.h"
+#include "AppShell/Launch/NBClientSettings.h"
 #include "AppShell/Launch/NBStartupController.h"
 #include "NBKit/Services/NBServiceSettings.h"
 #include "NBKit/Tiles/NBTileServiceSettings.h"
@@ -100,6 +101,8 @@ int main(int argc, char** argv)
         NBServiceSettings::setBaseURL(*service);
     if (tiles)
         NBTileServiceSettings::setBaseURL(*tiles);
+    // The mail account and the network's reachability, as the container's settings give them.
+    NBClientSettings::applyDeviceSettings();
     plat::StartupTrace::mark("container opened");
     auto& simulator = plat::LocationSimulator::shared();
     if (location) {

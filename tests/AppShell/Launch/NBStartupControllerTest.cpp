@@ -1,12 +1,16 @@
 #include "AppShell/Launch/NBStartupController.h"
 
+#include "AppShell/Launch/NBClientSettings.h"
 #include "AppShell/Launch/NBNavigationAssembly.h"
+#include "NBKit/Services/NBServiceSettings.h"
 #include "AppShell/Navigation/NBDeckViewController.h"
 #include "AppShell/Navigation/NBTapDetectingWindow.h"
 #include "AppShell/Presentation/NBStackablePresentationController.h"
 #include "AppShell/Services/NBPushNotificationsController.h"
+#include "AppShell/Services/Plauditor.h"
 #include "Locations/Preferences/NBUserPreferences.h"
 #include "Platform/Foundation/Container.h"
+#include "Platform/Foundation/UserDefaults.h"
 #include "Platform/Location/LocationSimulator.h"
 #include "Platform/UI/Layer.h"
 #include "Platform/Services/PushClient.h"
@@ -145,3 +149,53 @@ TEST_F(NBStartupControllerTest, TheFirstLaunchDateIsWrittenOnceAndAnalyticsKeysA
     for (auto& [name, value] : calls.front().arguments)
         EXPECT_EQ(value.find("K7QX2M9TB4RD8ZP3WN6C"), std::string::npos) << name;
 }
+
+TEST_F(NBStartupControllerTest, TheRatingPromptIsConfiguredFromTheSettingsAndCountsTheLaunch)
+{
+    Plauditor::resetForTesting();
+    plat::files::writeAtomically(plat::Container::current().home() / "veldrin.conf", "store_app_id = 555123\n");
+    NBStartupController::create()->performStartupTasks();
+
+    const auto settings = Plauditor::settings();
+    EXPECT_EQ(settings.appId, "555123");
+    EXPECT_EQ(settings.daysUntilPrompt, 0);
+    EXPECT_EQ(settings.usesUntilPrompt, 8);
+    EXPECT_EQ(settings.significantEventsUntilPrompt, -1);
+    EXPECT_EQ(settings.timeBeforeReminding, 0);
+    auto defaults = plat::UserDefaults::standard();
+    EXPECT_TRUE(runUntil([&] { return defaults->integerForKey(Plauditor::UseCountKey) == 1; }));
+    Plauditor::resetForTesting();
+}
+
+TEST_F(NBStartupControllerTest, TheClientSettingsComeFromTheConfigurationElseTheirDefaults)
+{
+    struct Case {
+        const char* name;
+        std::function<std::string()> read;
+        const char* configKey;
+        std::string fallback;
+    };
+    const Case cases[] = {
+        { "store app id", NBClientSettings::storeAppId, "store_app_id", "918272645" },
+        { "store host", NBClientSettings::storeHost, "store_host", "itunes.apple.com" },
+        { "support address", NBClientSettings::supportMailAddress, "support_mail_address", "iphonesupport@nimbrix.com" },
+        { "mobile site", NBClientSettings::mobileSiteURL, "mobile_site_url", NBServiceSettings::baseURL() },
+        { "reachability", NBClientSettings::reachability, "reachability", "auto" },
+    };
+    const auto conf = plat::Container::current().home() / "veldrin.conf";
+    for (const auto& entry : cases) {
+        SCOPED_TRACE(entry.name);
+        std::filesystem::remove(conf);
+        EXPECT_EQ(entry.read(), entry.fallback);
+        plat::files::writeAtomically(conf, std::string(entry.configKey) + " = configured-value/\n");
+        // A site's root is kept without its trailing "/".
+        EXPECT_EQ(entry.read(), std::string(entry.configKey) == "mobile_site_url" ? "configured-value" : "configured-value/");
+    }
+    std::filesystem::remove(conf);
+    EXPECT_EQ(NBClientSettings::mailAccount(), std::nullopt);
+    plat::files::writeAtomically(conf, "mail_account = none\n");
+    EXPECT_EQ(NBClientSettings::mailAccount(), std::nullopt);
+    plat::files::writeAtomically(conf, "mail_account = me@example.org\n");
+    EXPECT_EQ(NBClientSettings::mailAccount(), "me@example.org");
+}
+

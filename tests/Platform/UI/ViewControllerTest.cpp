@@ -1,7 +1,11 @@
 #include "Platform/UI/ViewController.h"
 
 #include "Platform/UI/Layer.h"
+#include "Platform/UI/BarButtonItem.h"
+#include "Platform/UI/Button.h"
+#include "Platform/UI/Label.h"
 #include "Platform/UI/NavigationController.h"
+#include "Platform/UI/NavigationItem.h"
 #include "Platform/UI/View.h"
 #include "Platform/UI/Window.h"
 #include "tests/Support/ManualClockTest.h"
@@ -167,6 +171,41 @@ TEST_F(ViewControllerTest, NavigationStackPushesAndPops)
     EXPECT_EQ(take(), (Log { "second.willMove(null)", "second.willDisappear", "first.willAppear", "second.didDisappear", "first.didAppear",
                           "second.didMove(null)" }));
     EXPECT_EQ(navigation->viewControllers(), std::vector<std::shared_ptr<ViewController>> { first });
+}
+
+TEST_F(ViewControllerTest, NavigationBarShowsTheTopItemAndItsButtonActsForALiveTargetOnly)
+{
+    auto page = make("page");
+    auto navigation = NavigationController::create(page);
+    window->setRootViewController(navigation);
+    window->makeKeyAndVisible();
+    advance(0);
+    // An empty item gets no bar: the page has the whole view.
+    EXPECT_EQ(navigation->navigationBar(), nullptr);
+    EXPECT_EQ(page->view()->frame(), navigation->view()->bounds());
+
+    int closes = 0;
+    auto target = std::make_shared<int>(0);
+    page->setTitle("Terms");
+    page->navigationItem().setRightBarButtonItem(BarButtonItem::create("Close", BarButtonItem::Style::Done, std::weak_ptr<int>(target),
+        [&closes](int&) { ++closes; }));
+    navigation->setNavigationBarHidden(false);
+    ASSERT_NE(navigation->navigationBar(), nullptr);
+    EXPECT_EQ(navigation->navigationBarTitleLabel()->text(), "Terms");
+    ASSERT_NE(navigation->rightBarButton(), nullptr);
+    EXPECT_EQ(navigation->rightBarButton()->currentTitle(), "Close");
+    EXPECT_EQ(page->view()->frame().minY(), NavigationController::NavigationBarHeight);
+    EXPECT_EQ(page->view()->frame().maxY(), navigation->view()->bounds().maxY());
+
+    navigation->rightBarButton()->sendActionsForControlEvents(ControlEventTouchUpInside);
+    EXPECT_EQ(closes, 1);
+    target.reset();
+    navigation->rightBarButton()->sendActionsForControlEvents(ControlEventTouchUpInside);
+    EXPECT_EQ(closes, 1);
+
+    navigation->setNavigationBarHidden(true);
+    EXPECT_EQ(navigation->navigationBar(), nullptr);
+    EXPECT_EQ(page->view()->frame(), navigation->view()->bounds());
 }
 
 }
