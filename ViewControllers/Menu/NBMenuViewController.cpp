@@ -11,6 +11,7 @@
 #include "NBKit/Model/NBUnitPreferences.h"
 #include "NBKit/Services/NBDailyForecastService.h"
 #include "Platform/Foundation/Locale.h"
+#include "Platform/Foundation/LocalizedFormat.h"
 #include "Platform/Foundation/Log.h"
 #include "Platform/Foundation/Resources.h"
 #include "Platform/Foundation/TextUtilities.h"
@@ -211,9 +212,10 @@ std::string NBMenuViewController::localizedStringForKey(const std::optional<std:
     if (*key == "Contact Support")
         return NBLocalizationUtilities::localizedStringForKey("ContactUs_Abbr20", "Contact Support");
     if (*key == "C" || *key == "F")
-        return "°" + plat::resources::localizedStringIfPresent(*key).value_or("");
+        return plat::localizedFormat("°%@", { plat::resources::localizedStringIfPresent(*key).value_or("") });
+    // The placeholder stays for the display to fill.
     if (*key == "Version {Version}")
-        return plat::resources::localizedStringIfPresent("Version").value_or("") + " {Version}";
+        return plat::localizedFormat("%@ {Version}", { plat::resources::localizedStringIfPresent("Version").value_or("") });
     return plat::resources::localizedStringIfPresent(*key).value_or("");
 }
 
