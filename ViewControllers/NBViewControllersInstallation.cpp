@@ -32,6 +32,7 @@
 #include "ViewControllers/ForecastCards/LookingAhead/NBLookingAheadViewController.h"
 #include "ViewControllers/ForecastCards/Precipio/NBPrecipioStripViewController.h"
 #include "ViewControllers/ForecastCards/SunAndMoon/NBSunAndMoonViewController.h"
+#include "ViewControllers/Menu/NBMenuViewController.h"
 
 void installViewControllers(NBComponentFactory& factory)
 {
@@ -161,4 +162,17 @@ void installViewControllers(NBComponentFactory& factory)
     auto lookingAheadPagers = NBLFSPagingViewConrollerFactory::create(pagerParts);
     factory.assembly<NBLFSPagingViewControllerAssembly>().setPagerDefinition(
         [lookingAheadPagers](const auto& location) { return lookingAheadPagers->genericPagingViewControllerWithUserLocation(location); });
+
+    // The side menu, made for the deck's left navigation controller: the refresh coordinator
+    // redraws after a unit change, the locations controller names the location whose sky it shows,
+    // the presenter serves its actions. No analytics and no debug controller until the app has them.
+    factory.assembly<NBNavigationAssembly>().setMenuDefinition([&factory](NBNavigationAssembly& navigation) {
+        auto menu = NBMenuViewController::create();
+        menu->setRefreshController(std::static_pointer_cast<NBRefreshReloading>(navigation.refreshController()));
+        menu->setUserLocationsController(factory.assembly<NBControllerAssembly>().userLocationsController());
+        menu->setPresentationController(navigation.presentationController());
+        menu->setGoogleAnalyticsController(nullptr);
+        menu->setDebugController(nullptr);
+        return std::static_pointer_cast<plat::ViewController>(menu);
+    });
 }

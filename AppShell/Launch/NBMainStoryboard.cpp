@@ -40,6 +40,18 @@ std::shared_ptr<plat::ViewController> makeNavigationScreen(plat::StoryboardScene
     return NBNavigationViewController::create();
 }
 
+// The side menu as the root of a navigation controller without a bar; a storyboard without the
+// app's factory (a test of the storyboard alone) or without an installed menu gets a bare one.
+std::shared_ptr<plat::ViewController> makeLeftNavigationController(plat::StoryboardSceneContext&)
+{
+    std::shared_ptr<plat::ViewController> menu;
+    if (auto factory = NBComponentFactory::defaultFactory())
+        menu = factory->assembly<NBNavigationAssembly>().menuViewController();
+    auto navigation = plat::NavigationController::create(std::move(menu));
+    navigation->setNavigationBarHidden(true);
+    return navigation;
+}
+
 }
 
 void registerStoryboard()
@@ -54,10 +66,7 @@ void registerStoryboard()
             .containerView = [](plat::ViewController& source) { return static_cast<NBRootViewController&>(source).navigationContainerView(); } } },
     };
     main.scenes[NavigationViewControllerIdentifier] = { .make = makeNavigationScreen };
-    // The side menu becomes its root controller once it is part of the app.
-    main.scenes[NBDeckViewController::LeftNavigationControllerIdentifier] = {
-        .make = [](plat::StoryboardSceneContext&) -> std::shared_ptr<plat::ViewController> { return plat::NavigationController::create(); }
-    };
+    main.scenes[NBDeckViewController::LeftNavigationControllerIdentifier] = { .make = makeLeftNavigationController };
     plat::Storyboard::registerStoryboard(Name, std::move(main));
 }
 

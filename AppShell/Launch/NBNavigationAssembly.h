@@ -3,6 +3,7 @@
 #include "AppShell/Launch/NBAssembly.h"
 #include "AppShell/Navigation/NBLocationSearchPresentation.h"
 
+#include <functional>
 #include <memory>
 
 class NBRefreshController;
@@ -17,6 +18,9 @@ class NBMainScreenPresentationDelegate;
 class NBStackablePresentationController;
 class NBPullToRefreshGestureHandler;
 class NBRefreshUserInterfacePolicy;
+namespace plat {
+class ViewController;
+}
 
 /// The main screen and what hangs off it: the page strip and its data source, the location bar, the
 /// location list, the presentation and refresh controllers, the animation view and the side menu.
@@ -76,6 +80,16 @@ public:
     /// page strip. Its handler is filled by type; the presenter, the list and the scene join with them.
     std::shared_ptr<NBRefreshUserInterfacePolicy> refreshControllerDelegate();
 
+    /// Per request: the side menu, the root of the deck's left navigation controller, from the
+    /// definition installed at start-up; none before one is installed.
+    std::shared_ptr<plat::ViewController> menuViewController() { return m_menuDefinition ? m_menuDefinition(*this) : nullptr; }
+    using MenuDefinition = std::function<std::shared_ptr<plat::ViewController>(NBNavigationAssembly&)>;
+    /// The menu's class lives above the shell; its library installs how to make it and sets its
+    /// properties there.
+    void setMenuDefinition(MenuDefinition definition) { m_menuDefinition = std::move(definition); }
+
 private:
     void registerDefinitions() override;
+
+    MenuDefinition m_menuDefinition;
 };

@@ -2,7 +2,9 @@
 
 #include "AppShell/Launch/NBMainStoryboard.h"
 #include "AppShell/Launch/NBPropertyInjectingStoryboard.h"
+#include "AppShell/Navigation/NBDeckMenu.h"
 #include "AppShell/Navigation/NBRootViewController.h"
+#include "Platform/UI/NavigationController.h"
 #include "Platform/UI/Storyboard.h"
 
 std::shared_ptr<NBDeckViewController> NBDeckViewController::create()
@@ -22,9 +24,17 @@ void NBDeckViewController::viewDidLoad()
     if (auto rootScreen = std::dynamic_pointer_cast<NBRootViewController>(root))
         rootScreen->setDeckViewController(std::static_pointer_cast<NBDeckViewController>(shared_from_this()));
     setCenterController(root);
-    // The side menu, the left side's top controller, is handed the deck, injected once more and
-    // given the root screen's cloud-sync controller once it is part of the app.
-    setLeftController(storyboard->instantiateViewController(LeftNavigationControllerIdentifier));
+    // The side menu, the left side's top controller, is handed the deck and the root screen's
+    // cloud-sync controller.
+    auto left = storyboard->instantiateViewController(LeftNavigationControllerIdentifier);
+    if (auto navigation = std::dynamic_pointer_cast<plat::NavigationController>(left); navigation && navigation->topViewController()) {
+        if (auto menu = std::dynamic_pointer_cast<NBDeckMenu>(navigation->topViewController())) {
+            menu->setDeckViewController(std::static_pointer_cast<NBDeckViewController>(shared_from_this()));
+            auto rootScreen = std::dynamic_pointer_cast<NBRootViewController>(root);
+            menu->setICloudController(rootScreen ? rootScreen->iCloudController() : nullptr);
+        }
+    }
+    setLeftController(left);
 }
 
 unsigned NBDeckViewController::supportedInterfaceOrientations() const

@@ -158,6 +158,20 @@ std::string localizedString(std::string_view key)
     return table->lookup(key);
 }
 
+std::optional<std::string> localizedStringIfPresent(std::string_view key)
+{
+    std::shared_ptr<const StringTable> table;
+    {
+        std::lock_guard lock(stateMutex);
+        State& s = state();
+        if (!s.strings)
+            s.strings = loadStrings(s.folders);
+        table = s.strings;
+    }
+    const std::string* text = table->find(key);
+    return text ? std::optional<std::string>(*text) : std::nullopt;
+}
+
 std::optional<std::string> infoString(std::string_view key)
 {
     std::lock_guard lock(stateMutex);

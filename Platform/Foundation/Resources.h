@@ -19,6 +19,8 @@ std::optional<std::filesystem::path> pathForResource(std::string_view name, std:
 /// The string table's text for `key`: every Strings/*.strings file of the resource folders,
 /// merged. A missing key answers the key itself.
 std::string localizedString(std::string_view key);
+/// The same text, or none when no table has the key (for callers whose missing text is not the key).
+std::optional<std::string> localizedStringIfPresent(std::string_view key);
 
 /// A string of the info dictionary (Info.plist): "CFBundleShortVersionString",
 /// "CFBundleVersion"; none when missing.

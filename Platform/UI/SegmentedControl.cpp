@@ -2,6 +2,7 @@
 
 #include "Platform/Graphics/BezierPath.h"
 #include "Platform/Graphics/GraphicsContext.h"
+#include "Platform/Graphics/Image.h"
 #include "Platform/Graphics/TextLayout.h"
 #include "Platform/UI/Touch.h"
 
@@ -71,6 +72,36 @@ TextAttributes SegmentedControl::titleTextAttributes(TitleState state) const
     return attributes;
 }
 
+void SegmentedControl::setBackgroundImage(std::shared_ptr<const Image> image, TitleState state)
+{
+    if (image)
+        m_backgroundImages[state] = std::move(image);
+    else
+        m_backgroundImages.erase(state);
+    setNeedsDisplay();
+}
+
+std::shared_ptr<const Image> SegmentedControl::backgroundImage(TitleState state) const
+{
+    auto found = m_backgroundImages.find(state);
+    return found == m_backgroundImages.end() ? nullptr : found->second;
+}
+
+void SegmentedControl::setDividerImage(std::shared_ptr<const Image> image, TitleState left, TitleState right)
+{
+    if (image)
+        m_dividerImages[{ left, right }] = std::move(image);
+    else
+        m_dividerImages.erase({ left, right });
+    setNeedsDisplay();
+}
+
+std::shared_ptr<const Image> SegmentedControl::dividerImage(TitleState left, TitleState right) const
+{
+    auto found = m_dividerImages.find({ left, right });
+    return found == m_dividerImages.end() ? nullptr : found->second;
+}
+
 std::optional<std::size_t> SegmentedControl::segmentAtPoint(Point point) const
 {
     const auto box = bounds();
@@ -87,24 +118,40 @@ void SegmentedControl::drawRect(const Rect&, GraphicsContext& context)
         return;
     GraphicsContext::StateSaver saver(context);
     const double width = box.size.width / static_cast<double>(m_titles.size());
+    const auto normalBackground = backgroundImage(TitleState::Normal);
     const auto outline = BezierPath::roundedRect(box.insetBy(0.5, 0.5), 4);
-    context.clip(outline);
+    if (!normalBackground)
+        context.clip(outline);
+    auto stateOf = [this](std::size_t segment) { return m_selected == segment ? TitleState::Selected : TitleState::Normal; };
     for (std::size_t segment = 0; segment < m_titles.size(); ++segment) {
         const Rect cell { box.origin.x + width * static_cast<double>(segment), box.origin.y, width, box.size.height };
-        const bool selected = m_selected == segment;
-        if (selected) {
+        const TitleState state = stateOf(segment);
+        if (normalBackground) {
+            auto image = state == TitleState::Selected && backgroundImage(TitleState::Selected) ? backgroundImage(TitleState::Selected) : normalBackground;
+            context.drawImage(*image, cell);
+        } else if (state == TitleState::Selected) {
             context.setFillColor(tintColor());
             context.fillRect(cell);
         }
-        TextAttributes attributes = titleTextAttributes(selected ? TitleState::Selected : TitleState::Normal);
+        TextAttributes attributes = titleTextAttributes(state);
         attributes.paragraphStyle = ParagraphStyle { .alignment = TextAlignment::Center };
         TextLayout layout(AttributedString(m_titles[segment], attributes), TextLayout::Options { .width = width, .maximumNumberOfLines = 1 });
         layout.draw(context, { cell.origin.x, cell.origin.y + (cell.size.height - layout.size().height) / 2 });
         if (segment > 0) {
-            context.setFillColor(tintColor());
-            context.fillRect({ cell.origin.x, cell.origin.y, 1, cell.size.height });
+            auto divider = dividerImage(stateOf(segment - 1), state);
+            if (!divider)
+                divider = dividerImage(TitleState::Normal, TitleState::Normal);
+            if (divider) {
+                const Size size = divider->size();
+                context.drawImage(*divider, Rect { cell.origin.x - size.width / 2, cell.origin.y, size.width, cell.size.height });
+            } else {
+                context.setFillColor(tintColor());
+                context.fillRect({ cell.origin.x, cell.origin.y, 1, cell.size.height });
+            }
         }
     }
+    if (normalBackground)
+        return;
     context.setStrokeColor(tintColor());
     context.setLineWidth(1);
     context.stroke(outline);

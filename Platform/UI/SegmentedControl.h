@@ -3,6 +3,7 @@
 #include "Platform/Graphics/AttributedString.h"
 #include "Platform/UI/Control.h"
 
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -12,8 +13,13 @@ namespace plat {
 
 /// A row of titled segments of equal width, at most one selected. A touch that ends on a segment
 /// other than the selected one selects it and sends value-changed; changes made in code send
-/// nothing. Drawn as a rounded outline in the tint colour with the selected segment filled.
-/// Main thread only.
+/// nothing. Drawn as a rounded outline in the tint colour with the selected segment filled,
+/// unless background images are given: then each segment shows its state's image (the selected
+/// state falls back to the normal one) and no outline. Between two segments stands the divider
+/// image of their states (falling back to the normal-normal one), or a tint line when none is
+/// given. Main thread only.
+class Image;
+
 class SegmentedControl : public Control {
 public:
     enum class TitleState { Normal, Selected };
@@ -36,6 +42,13 @@ public:
     void setTitleTextAttributes(TextAttributes, TitleState);
     TextAttributes titleTextAttributes(TitleState) const;
 
+    /// Images stretched over a segment of that state; none removes it.
+    void setBackgroundImage(std::shared_ptr<const Image>, TitleState);
+    std::shared_ptr<const Image> backgroundImage(TitleState) const;
+    /// The image between a segment in state `left` and one in state `right`, drawn at its own width.
+    void setDividerImage(std::shared_ptr<const Image>, TitleState left, TitleState right);
+    std::shared_ptr<const Image> dividerImage(TitleState left, TitleState right) const;
+
     /// The segment under a point in the control's coordinates; none outside.
     std::optional<std::size_t> segmentAtPoint(Point) const;
 
@@ -47,6 +60,8 @@ private:
     std::optional<std::size_t> m_selected;
     std::optional<TextAttributes> m_normalAttributes;
     std::optional<TextAttributes> m_selectedAttributes;
+    std::map<TitleState, std::shared_ptr<const Image>> m_backgroundImages;
+    std::map<std::pair<TitleState, TitleState>, std::shared_ptr<const Image>> m_dividerImages;
 };
 
 }

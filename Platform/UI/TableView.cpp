@@ -257,8 +257,26 @@ void TableView::placeCell(TableViewCell& cell, const IndexPath& indexPath)
     auto& separator = cell.separatorView();
     separator->setHidden(m_separatorStyle == SeparatorStyle::None);
     separator->setBackgroundColor(m_separatorColor);
-    const double width = std::max(0.0, rect.width() - m_separatorInset.left - m_separatorInset.right);
-    separator->setFrame({ m_separatorInset.left, rect.height() - separatorHeight, width, separatorHeight });
+    const EdgeInsets& inset = cell.separatorInset().value_or(m_separatorInset);
+    const double width = std::max(0.0, rect.width() - inset.left - inset.right);
+    separator->setFrame({ inset.left, rect.height() - separatorHeight, width, separatorHeight });
+}
+
+std::size_t TableView::cellInsertionIndex() const
+{
+    // Just below the lowest of the table's own views (cells, section and table headers and
+    // footers), so those stay above the cells and a view someone put rearmost stays behind them.
+    const auto& views = subviews();
+    for (std::size_t index = 0; index < views.size(); ++index) {
+        const View* view = views[index].get();
+        if (dynamic_cast<const TableViewCell*>(view) || view == m_tableHeaderView.get() || view == m_tableFooterView.get())
+            return index;
+        for (const auto& section : *m_sections) {
+            if (view == section.headerView.get() || view == section.footerView.get())
+                return index;
+        }
+    }
+    return views.size();
 }
 
 void TableView::layoutSubviews()
@@ -338,7 +356,7 @@ void TableView::layoutCells()
                 cell->setAlpha(0);
         });
         if (cell->superview().get() != this)
-            insertSubview(cell, 0);
+            insertSubview(cell, cellInsertionIndex());
         m_visibleCells[path] = cell;
         if (delegate)
             delegate->willDisplayCell(*this, *cell, path);

@@ -62,6 +62,9 @@ public:
 /// at a time unless `allowsMultipleSelection`, where a tap on a selected row deselects it. Rows
 /// keep their selection when their cells are reused.
 ///
+/// New cells go below the table's own views and above any view put behind them (a background
+/// inserted at index 0 stays behind the rows).
+///
 /// The data source and the delegate are held weakly; either may be detached (none) and attached
 /// again. Main thread only.
 class TableView : public ScrollView {
@@ -113,8 +116,9 @@ public:
 
     /// Forgets every cell, count, height and selection and asks again on the next layout pass
     /// (or query). The partial reloads keep the selections of rows that still exist.
-    void reloadData();
-    void reloadSections(const std::vector<std::size_t>& sections, RowAnimation animation);
+    /// Virtual so a subclass that keeps per-section views hears every reload.
+    virtual void reloadData();
+    virtual void reloadSections(const std::vector<std::size_t>& sections, RowAnimation animation);
     void reloadRowsAtIndexPaths(const std::vector<IndexPath>& indexPaths, RowAnimation animation);
 
     std::size_t numberOfSections() const;
@@ -164,6 +168,7 @@ private:
     void restackSections() const;
     void layoutCells();
     void placeCell(TableViewCell& cell, const IndexPath& indexPath);
+    std::size_t cellInsertionIndex() const;
     void enqueue(const std::shared_ptr<TableViewCell>& cell);
     void setRowSelected(const IndexPath& indexPath, bool selected, bool animated);
     void dropSelectionsOutside();

@@ -111,6 +111,14 @@ const std::shared_ptr<View>& TableViewCell::separatorView()
     return m_separatorView;
 }
 
+void TableViewCell::setSeparatorInset(std::optional<EdgeInsets> inset)
+{
+    m_separatorInset = inset;
+    // The table places the line; it does so again at its next layout.
+    if (auto table = superview())
+        table->setNeedsLayout();
+}
+
 void TableViewCell::updateSelectionBackground(bool animated)
 {
     const bool shows = (m_highlighted || m_selected) && m_selectionStyle != SelectionStyle::None;

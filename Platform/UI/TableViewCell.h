@@ -4,6 +4,7 @@
 #include "Platform/UI/View.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace plat {
@@ -46,13 +47,19 @@ public:
     std::shared_ptr<View> selectedBackgroundView();
     void setSelectedBackgroundView(std::shared_ptr<View> view);
 
+    /// Subclasses that restyle themselves override these and call the base first; an override
+    /// keeps the default `animated` of false.
     bool isHighlighted() const { return m_highlighted; }
-    void setHighlighted(bool highlighted, bool animated = false);
+    virtual void setHighlighted(bool highlighted, bool animated = false);
     bool isSelected() const { return m_selected; }
-    void setSelected(bool selected, bool animated = false);
+    virtual void setSelected(bool selected, bool animated = false);
 
     /// The thin line under the row, placed by the table (hidden when the table has none).
     const std::shared_ptr<View>& separatorView();
+    /// The cell's own left and right separator insets, in place of the table's; none follows the
+    /// table. An inset as wide as the cell moves the line out of sight.
+    const std::optional<EdgeInsets>& separatorInset() const { return m_separatorInset; }
+    void setSeparatorInset(std::optional<EdgeInsets> inset);
 
     /// Called before a recycled cell is handed out again: reset what the previous row left. The
     /// table has already cleared the highlight and selection and made the cell opaque again.
@@ -76,6 +83,7 @@ private:
     bool m_highlighted { false };
     bool m_selected { false };
     bool m_selectedBackgroundIsDefault { true };
+    std::optional<EdgeInsets> m_separatorInset;
 };
 
 }

@@ -23,6 +23,8 @@
 #include "Locations/Search/NBLocationSearchController.h"
 #include "Locations/Search/NBPinpointSearchController.h"
 #include "Locations/Search/NBSearchViewController.h"
+#include "AppShell/Navigation/NBDeckMenu.h"
+#include "Platform/UI/NavigationController.h"
 #include "Platform/UI/Storyboard.h"
 #include "tests/AppShell/AppShellTest.h"
 #include "tests/AppShell/Strips/NBTestCard.h"
@@ -191,4 +193,43 @@ TEST_F(NBCompositionRootTest, TheSearchScreensComeNewFromTheirStoryboardWithThei
         EXPECT_TRUE(screen->shouldShowCancelButton());
         EXPECT_FALSE(screen->isViewLoaded());
     }
+}
+
+namespace {
+
+/// Stands in for the side menu, whose class lives above the shell.
+struct CompositionTestMenu : plat::ViewController
+    , NBDeckMenu {
+    std::weak_ptr<NBDeckViewController> deck;
+    std::weak_ptr<NBiCloudController> cloud;
+    void setDeckViewController(std::weak_ptr<NBDeckViewController> d) override { deck = std::move(d); }
+    void setICloudController(std::weak_ptr<NBiCloudController> c) override { cloud = std::move(c); }
+};
+
+}
+
+// The deck's left side is a navigation controller without a bar over the menu the installed
+// definition makes; the deck hands the menu itself and the root screen's cloud-sync controller.
+TEST_F(NBCompositionRootTest, TheMenuIsTheLeftNavigationControllersRootAndHearsOfTheDeckAndTheCloud)
+{
+    auto& navigation = factory->assembly<NBNavigationAssembly>();
+    EXPECT_EQ(navigation.menuViewController(), nullptr) << "none before one is installed";
+    std::vector<std::shared_ptr<CompositionTestMenu>> made;
+    navigation.setMenuDefinition([&made](NBNavigationAssembly&) {
+        made.push_back(std::make_shared<CompositionTestMenu>());
+        return made.back();
+    });
+    auto deck = std::dynamic_pointer_cast<NBDeckViewController>(
+        NBPropertyInjectingStoryboard::storyboardWithName(NBMainStoryboard::Name)->instantiateInitialViewController());
+    ASSERT_TRUE(deck);
+    deck->view();
+    auto left = std::dynamic_pointer_cast<plat::NavigationController>(deck->leftController());
+    ASSERT_TRUE(left);
+    EXPECT_TRUE(left->isNavigationBarHidden());
+    ASSERT_EQ(made.size(), 1u);
+    EXPECT_EQ(left->topViewController(), made.front());
+    EXPECT_EQ(made.front()->deck.lock(), deck);
+    auto root = std::dynamic_pointer_cast<NBRootViewController>(deck->centerController());
+    ASSERT_TRUE(root && root->iCloudController());
+    EXPECT_EQ(made.front()->cloud.lock(), root->iCloudController());
 }

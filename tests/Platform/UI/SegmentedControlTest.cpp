@@ -67,3 +67,49 @@ TEST_F(SegmentedControlTest, SegmentsCanBeReplacedAndTheSelectionFollows)
     EXPECT_GT(image->colorAt({ 290, 5 }).green, 0.9);
     EXPECT_LT(image->colorAt({ 50, 5 }).alpha, 0.5);
 }
+
+// A borderless look: images per state in place of the outline, the fill and the dividers, the
+// selected title's attributes with a shadow layered over the normal ones.
+TEST_F(SegmentedControlTest, BackgroundAndDividerImagesReplaceTheOutlineFillAndLines)
+{
+    auto control = SegmentedControl::create({ 0, 0, 300, 30 }, { "A", "B", "C" });
+    control->setTintColor(Color::fromHex(0x00ff00));
+    control->setSelectedSegmentIndex(2);
+    auto draw = [&] {
+        auto context = GraphicsContext::create({ 300, 30 });
+        control->drawRect(control->bounds(), *context);
+        return context->takeImage();
+    };
+    auto solid = [](Color color, Size size) {
+        auto context = GraphicsContext::create(size);
+        context->setFillColor(color);
+        context->fillRect({ { 0, 0 }, size });
+        return context->takeImage();
+    };
+    auto outlined = draw();
+    EXPECT_GT(outlined->colorAt({ 100, 15 }).green, 0.9) << "the tint line between the first two segments";
+    EXPECT_GT(outlined->colorAt({ 150, 0.5 }).green, 0.9) << "the outline";
+
+    control->setBackgroundImage(solid(Color::clear(), { 1, 29 }), SegmentedControl::TitleState::Normal);
+    control->setDividerImage(solid(Color::fromHex(0xff0000), { 2, 29 }), SegmentedControl::TitleState::Normal, SegmentedControl::TitleState::Normal);
+    auto borderless = draw();
+    EXPECT_LT(borderless->colorAt({ 150, 0.5 }).alpha, 0.1) << "no outline";
+    EXPECT_LT(borderless->colorAt({ 290, 5 }).alpha, 0.1) << "the selected segment falls back to the normal image: no fill";
+    EXPECT_GT(borderless->colorAt({ 100, 15 }).red, 0.9) << "the normal-normal divider also stands beside the selected segment";
+    EXPECT_GT(borderless->colorAt({ 200, 15 }).red, 0.9);
+
+    control->setBackgroundImage(solid(Color::fromHex(0x0000ff), { 1, 29 }), SegmentedControl::TitleState::Selected);
+    control->setDividerImage(nullptr, SegmentedControl::TitleState::Normal, SegmentedControl::TitleState::Normal);
+    auto selectedImage = draw();
+    EXPECT_GT(selectedImage->colorAt({ 290, 5 }).blue, 0.9);
+    EXPECT_LT(selectedImage->colorAt({ 50, 5 }).alpha, 0.1);
+    EXPECT_GT(selectedImage->colorAt({ 100, 15 }).green, 0.9) << "without divider images the tint line is back";
+
+    const TextShadow shadow { .offset = { 0, 0.5 }, .color = Color::fromRGB(0, 0, 0, 0.3) };
+    control->setTitleTextAttributes({ .foregroundColor = Color::white() }, SegmentedControl::TitleState::Normal);
+    control->setTitleTextAttributes({ .shadow = shadow }, SegmentedControl::TitleState::Selected);
+    auto selected = control->titleTextAttributes(SegmentedControl::TitleState::Selected);
+    EXPECT_EQ(selected.shadow, shadow);
+    EXPECT_EQ(selected.foregroundColor, Color::white()) << "from the normal state";
+    EXPECT_FALSE(control->titleTextAttributes(SegmentedControl::TitleState::Normal).shadow);
+}

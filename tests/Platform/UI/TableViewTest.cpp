@@ -325,3 +325,74 @@ TEST_F(TableViewTest, PlainCellsSeparatorsAndADelegateDetachedAndBack)
 }
 
 }
+
+namespace {
+
+/// A cell that restyles itself on every highlight and selection, as the app's cells do.
+struct StatefulCell : NumberCell {
+    std::vector<std::string> states;
+    void setHighlighted(bool highlighted, bool animated = false) override
+    {
+        TableViewCell::setHighlighted(highlighted, animated);
+        states.push_back(std::string(highlighted ? "highlighted" : "unhighlighted") + (animated ? " animated" : ""));
+    }
+    void setSelected(bool selected, bool animated = false) override
+    {
+        TableViewCell::setSelected(selected, animated);
+        states.push_back(std::string(selected ? "selected" : "deselected") + (animated ? " animated" : ""));
+    }
+};
+
+}
+
+TEST_F(TableViewTest, CellsRestyleOnEveryStateChangeAndMayMoveTheirOwnSeparator)
+{
+    table->registerCellBuilder([] { return std::make_shared<StatefulCell>(); }, "number");
+    show({ range(0, 30) });
+    table->setAllowsMultipleSelection(true);
+    auto cell = std::static_pointer_cast<StatefulCell>(table->cellForRowAtIndexPath({ 1, 0 }));
+    ASSERT_TRUE(cell);
+    cell->states.clear();
+    TouchScript::tap(window, { 160, 60 });
+    advance(0.1);
+    EXPECT_EQ(cell->states, (std::vector<std::string> { "highlighted", "unhighlighted", "selected" }));
+
+    // In code: selected without animation or scrolling, deselected with animation.
+    cell->states.clear();
+    table->selectRowAtIndexPath({ 20, 0 }, false, TableView::ScrollPosition::None);
+    EXPECT_EQ(table->contentOffset().y, 0) << "no scrolling";
+    table->deselectRowAtIndexPath({ 1, 0 }, true);
+    EXPECT_EQ(cell->states, (std::vector<std::string> { "deselected animated" }));
+    EXPECT_EQ(table->indexPathsForSelectedRows(), (std::vector<IndexPath> { { 20, 0 } }));
+
+    // The cell's own inset wins over the table's; one as wide as the row hides the line.
+    cell->setSeparatorInset(EdgeInsets { .left = 320 });
+    table->layoutIfNeeded();
+    EXPECT_EQ(cell->separatorView()->frame().width(), 0);
+    EXPECT_EQ(table->cellForRowAtIndexPath({ 2, 0 })->separatorView()->frame().x(), 15) << "the table's inset";
+}
+
+TEST_F(TableViewTest, AViewInsertedRearmostStaysBehindRowsThatComeLater)
+{
+    show({ range(0, 40) });
+    auto backdrop = View::create({ 0, 0, 320, 2000 });
+    table->insertSubview(backdrop, 0);
+    auto behindEveryCell = [&] {
+        const auto& views = table->subviews();
+        auto backdropAt = std::find(views.begin(), views.end(), backdrop);
+        for (auto it = views.begin(); it != views.end(); ++it) {
+            if (std::dynamic_pointer_cast<TableViewCell>(*it) && it < backdropAt)
+                return false;
+        }
+        return backdropAt != views.end();
+    };
+    EXPECT_TRUE(behindEveryCell());
+    table->setContentOffset({ 0, 900 }, false);
+    table->layoutIfNeeded();
+    EXPECT_TRUE(behindEveryCell()) << "cells that came in by scrolling";
+    table->reloadSections({ 0 }, TableView::RowAnimation::Automatic);
+    EXPECT_TRUE(behindEveryCell()) << "cells of a reload";
+    table->reloadData();
+    table->layoutIfNeeded();
+    EXPECT_TRUE(behindEveryCell()) << "cells of a full reload";
+}

@@ -1,0 +1,177 @@
+#include "ViewControllers/Menu/NBBorderlessSegmentedControl.h"
+#include "ViewControllers/Menu/NBSimpleMenuItemCell.h"
+#include "ViewControllers/Menu/NBToggleMenuItemCell.h"
+#include "ViewControllers/Menu/NBToggleMenuSubItemCell.h"
+
+#include "Platform/UI/ImageView.h"
+#include "Platform/UI/Label.h"
+#include "UIToolkit/NBCellSeparatorView.h"
+#include "UIToolkit/NBColor.h"
+#include "UIToolkit/NBFont.h"
+#include "UIToolkit/NBShadowedHighlightLabel.h"
+#include "tests/Support/ManualClockTest.h"
+
+#include <gtest/gtest.h>
+
+using namespace veldrin::test;
+
+namespace {
+
+const plat::Color menuCellTint = NBColor::appTintColor();
+const plat::Color menuCellFaded = plat::Color::fromRGB(1, 1, 1, 0.5);
+const plat::Color menuCellShadow = plat::Color::fromRGB(0, 0, 0, 0.3);
+
+/// The colour a label draws its text in now.
+plat::Color drawnColor(const plat::Label& label)
+{
+    return label.isHighlighted() && label.highlightedTextColor() ? *label.highlightedTextColor() : label.textColor();
+}
+
+struct RecordingToggleDelegate : NBToggleMenuItemCellDelegate {
+    std::vector<std::size_t> picked;
+    void toggleMenuItemCell(NBToggleMenuItemCell&, std::size_t index) override { picked.push_back(index); }
+};
+
+class NBMenuItemCellTest : public ManualClockTest {
+protected:
+    template<class Cell>
+    std::shared_ptr<Cell> tinted(std::shared_ptr<Cell> cell)
+    {
+        cell->setTintColor(menuCellTint);
+        cell->setFrame({ 0, 0, 270, 44 });
+        cell->layoutIfNeeded();
+        return cell;
+    }
+};
+
+// The icon of a simple row is tinted while the row is touched or selected; a momentary row keeps it
+// a quarter of a second after it is deselected, unless the cell is reused meanwhile.
+TEST_F(NBMenuItemCellTest, ASimpleRowsIconFollowsItsStateAndAMomentaryRowLetsGoLater)
+{
+    struct Case {
+        const char* name;
+        bool momentary;
+        std::function<void(NBSimpleMenuItemCell&)> act;
+        bool tintedNow;
+        bool tintedAfterAQuarter;
+    };
+    const Case cases[] = {
+        { "idle", false, [](auto&) { }, false, false },
+        { "touched", false, [](auto& cell) { cell.setHighlighted(true); }, true, true },
+        { "selected", true, [](auto& cell) { cell.setSelected(true); }, true, true },
+        { "persistent row deselected", false, [](auto& cell) { cell.setSelected(true); cell.setSelected(false, true); }, false, false },
+        { "momentary row deselected", true, [](auto& cell) { cell.setSelected(true); cell.setSelected(false, true); }, true, false },
+        { "momentary row reused", true, [](auto& cell) { cell.setSelected(true); cell.setSelected(false, true); cell.prepareForReuse(); }, true, true },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto cell = tinted(NBSimpleMenuItemCell::create());
+        cell->setMomentary(c.momentary);
+        c.act(*cell);
+        EXPECT_EQ(cell->iconImageView()->tintColor(), c.tintedNow ? menuCellTint : plat::Color::white());
+        EXPECT_EQ(cell->label()->isHighlighted(), c.tintedNow);
+        advance(NBMenuItemCell::MomentaryUnhighlightDelay - 0.01);
+        EXPECT_EQ(cell->iconImageView()->tintColor(), c.tintedNow ? menuCellTint : plat::Color::white()) << "not yet";
+        advance(0.02);
+        EXPECT_EQ(cell->iconImageView()->tintColor(), c.tintedAfterAQuarter ? menuCellTint : plat::Color::white());
+    }
+
+    auto cell = tinted(NBSimpleMenuItemCell::create());
+    EXPECT_EQ(cell->cellSeparatorView()->separatorColor(), plat::Color::fromRGB(0, 0, 0, 0.1));
+    EXPECT_EQ(cell->cellSeparatorView()->frame(), (plat::Rect { 0, 43.5, 270, 0.5 }));
+    EXPECT_TRUE(cell->answersMenuItemField(NBMenuItemDataFields::IconImage));
+    EXPECT_FALSE(cell->answersMenuItemField(NBMenuItemDataFields::SubtitleString));
+}
+
+TEST_F(NBMenuItemCellTest, ASubRowsTitleAndValueColoursSayWhatATapDoes)
+{
+    struct Case {
+        const char* name;
+        bool disabled, tinted, touched, valueEnabled;
+        plat::Color title;
+        bool titleShadow;
+        plat::Color value;
+        bool valueShadow;
+    };
+    const plat::Color white = plat::Color::white();
+    const Case cases[] = {
+        { "plain", false, false, false, false, white, false, white, false },
+        { "plain, touched", false, false, true, true, menuCellTint, true, menuCellTint, true },
+        { "tinted", false, true, false, true, menuCellTint, true, menuCellTint, true },
+        { "tinted, touched", false, true, true, false, white, false, white, false },
+        { "not selectable now", true, true, false, true, menuCellFaded, false, menuCellFaded, false },
+        { "not selectable, plain", true, false, true, false, menuCellFaded, false, menuCellFaded, false },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto cell = tinted(NBToggleMenuSubItemCell::create());
+        cell->setTitleTinted(c.tinted);
+        cell->setSelectionDisabled(c.disabled);
+        cell->setToggleValueEnabled(c.valueEnabled);
+        cell->setHighlighted(c.touched);
+        EXPECT_EQ(drawnColor(*cell->titleLabel()), c.title);
+        EXPECT_EQ(cell->titleLabel()->shadowColor(), c.titleShadow ? std::optional(menuCellShadow) : std::nullopt);
+        EXPECT_EQ(cell->toggleValueLabel()->textColor(), c.value);
+        EXPECT_EQ(cell->toggleValueLabel()->shadowColor(), c.valueShadow ? std::optional(menuCellShadow) : std::nullopt);
+    }
+    auto cell = tinted(NBToggleMenuSubItemCell::create());
+    EXPECT_TRUE(cell->isMomentary()) << "a tap moves on; the row does not stay selected";
+    cell->setTitleString("Wind Speed");
+    cell->setSubtitleString("sub");
+    cell->setToggleValue("MPH");
+    cell->layoutIfNeeded();
+    EXPECT_EQ(cell->toggleValueLabel()->text(), "MPH");
+    EXPECT_LT(cell->titleLabel()->frame().maxX(), cell->toggleValueLabel()->frame().minX());
+    EXPECT_LT(cell->titleLabel()->frame().maxY(), cell->subtitleLabel()->frame().maxY());
+}
+
+TEST_F(NBMenuItemCellTest, AToggleRowRebuildsItsSegmentsOnlyForNewNamesAndReportsThePick)
+{
+    auto cell = tinted(NBToggleMenuItemCell::create());
+    auto delegate = std::make_shared<RecordingToggleDelegate>();
+    cell->setDelegate(delegate);
+    auto control = cell->segmentedControl();
+    cell->setToggleItemValues({ "°F", "°C" });
+    cell->setSelectedToggleItemIndex(1);
+    ASSERT_EQ(control->numberOfSegments(), 2u);
+    EXPECT_EQ(cell->selectedToggleItemIndex(), 1u);
+
+    cell->setToggleItemValues({ "°F", "°C" });
+    EXPECT_EQ(cell->selectedToggleItemIndex(), 1u) << "the same names: untouched";
+    cell->setToggleItemValues({ "A", "B", "C" });
+    EXPECT_EQ(control->titleForSegment(2), "C");
+    EXPECT_EQ(cell->selectedToggleItemIndex(), std::nullopt) << "rebuilt";
+
+    for (std::optional<std::int64_t> index : { std::optional<std::int64_t>(-1), std::optional<std::int64_t>(3), std::optional<std::int64_t>() }) {
+        cell->setSelectedToggleItemIndex(2);
+        cell->setSelectedToggleItemIndex(index);
+        EXPECT_EQ(cell->selectedToggleItemIndex(), std::nullopt);
+    }
+
+    control->setSelectedSegmentIndex(2);
+    control->sendActionsForControlEvents(plat::ControlEventValueChanged);
+    EXPECT_EQ(delegate->picked, std::vector<std::size_t> { 2 });
+    EXPECT_GT(control->frame().minX(), cell->label()->frame().minX());
+    EXPECT_LE(control->frame().maxX(), 270);
+}
+
+TEST_F(NBMenuItemCellTest, TheBorderlessControlDrawsTitlesOnlyInTheAppsFontsAndFollowsTheTint)
+{
+    auto control = NBBorderlessSegmentedControl::create({ 0, 0, 88, 29 });
+    using State = plat::SegmentedControl::TitleState;
+    auto normal = control->titleTextAttributes(State::Normal);
+    auto selected = control->titleTextAttributes(State::Selected);
+    EXPECT_EQ(normal.font, NBFont::lightAppFontOfSize(21));
+    EXPECT_EQ(normal.foregroundColor, plat::Color::white());
+    EXPECT_FALSE(normal.shadow);
+    EXPECT_EQ(selected.font, NBFont::mediumAppFontOfSize(21));
+    EXPECT_EQ(selected.shadow, NBFont::textShadow());
+    ASSERT_TRUE(control->backgroundImage(State::Normal));
+    EXPECT_EQ(control->backgroundImage(State::Normal)->size(), (plat::Size { 1, 29 }));
+    EXPECT_TRUE(control->dividerImage(State::Normal, State::Normal));
+
+    control->setTintColor(plat::Color::fromHex(0xff8800));
+    EXPECT_EQ(control->titleTextAttributes(State::Selected).foregroundColor, plat::Color::fromHex(0xff8800));
+}
+
+}
