@@ -18,6 +18,7 @@
 #include "Platform/Graphics/Image.h"
 #include "Platform/Location/LocationManager.h"
 #include "Platform/UI/Label.h"
+#include "UIToolkit/NBBundleAdditions.h"
 #include "UIToolkit/NBColor.h"
 #include "UIToolkit/NBLocalizationUtilities.h"
 #include "ViewControllers/Menu/NBDebugEnabling.h"
@@ -240,7 +241,7 @@ std::optional<std::string> NBMenuViewController::stringByReplacingPlaceholdersIn
 std::string NBMenuViewController::valueForStringPlaceholderWithName(const std::string& name)
 {
     if (name == "Version")
-        return plat::resources::infoString("CFBundleShortVersionString").value_or("");
+        return nb_appVersion().value_or("");
     return {};
 }
 
