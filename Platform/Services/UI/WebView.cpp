@@ -328,6 +328,7 @@ std::shared_ptr<WebView> WebView::create(const Rect& frame)
     auto webView = std::make_shared<WebView>(frame);
     // Subviews are added once the view is owned.
     webView->addSubview(webView->m_scrollView);
+    webView->m_scrollView->setDelegate(webView);
     return webView;
 }
 
@@ -419,43 +420,121 @@ void WebView::finishLoad(std::optional<std::string> body, std::optional<std::str
         delegate->webViewDidFinishLoad(*this);
 }
 
+namespace {
+
+Font webPageFont(bool isTitle) { return isTitle ? Font::system(22, Font::Weight::Bold) : Font::system(15); }
+
+void styleWebPageLabel(Label& label, bool isTitle)
+{
+    label.setFont(webPageFont(isTitle));
+    label.setTextColor(Color::fromWhite(0.1));
+    label.setNumberOfLines(0);
+}
+
+}
+
 void WebView::rebuildText()
 {
-    for (auto& label : m_labels)
-        label->removeFromSuperview();
+    for (auto& label : m_labels) {
+        if (label)
+            label->removeFromSuperview();
+    }
     m_labels.clear();
-    auto add = [&](const std::string& text, Font font) {
-        auto label = Label::create();
-        label->setText(text);
-        label->setFont(font);
-        label->setTextColor(Color::fromWhite(0.1));
-        label->setNumberOfLines(0);
-        m_scrollView->addSubview(label);
-        m_labels.push_back(label);
-    };
+    m_blocks.clear();
     if (!m_page.title.empty())
-        add(m_page.title, Font::system(22, Font::Weight::Bold));
+        m_blocks.push_back({ .text = m_page.title, .isTitle = true });
     for (const auto& paragraph : m_page.paragraphs)
-        add(paragraph, Font::system(15));
+        m_blocks.push_back({ .text = paragraph });
+    m_labels.resize(m_blocks.size());
     m_laidOutWidth = -1;
     setNeedsLayout();
     layoutSubviews();
 }
 
+double WebView::measure(Block& block)
+{
+    if (!m_measuringLabel)
+        m_measuringLabel = Label::create();
+    styleWebPageLabel(*m_measuringLabel, block.isTitle);
+    m_measuringLabel->setText(block.text);
+    block.measured = true;
+    return std::ceil(m_measuringLabel->sizeThatFits({ block.frame.width(), 1e7 }).height);
+}
+
+void WebView::reflow()
+{
+    const double width = bounds().width();
+    const double textWidth = std::max(0.0, width - 2 * WebPageMargin);
+    const Rect visible = m_scrollView->bounds();
+    const double reach = std::max(visible.height(), 1.0);
+    const double top = visible.minY() - reach;
+    const double bottom = visible.maxY() + reach;
+    // Shaping every paragraph of a long page before its first frame costs more than the frame:
+    // blocks out of reach get a height from the text measured so far, and are measured when
+    // they come near.
+    const double lineHeight = std::ceil(webPageFont(false).lineHeight());
+    double measuredCharacters = 0;
+    double measuredLines = 0;
+    auto characters = [](const std::string& text) {
+        return double(std::count_if(text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+    };
+    double y = WebPageMargin;
+    for (auto& block : m_blocks) {
+        double height = block.frame.height();
+        const double estimatedCharactersPerLine = measuredLines > 0 ? measuredCharacters / measuredLines : std::max(1.0, textWidth / 7.5);
+        if (!block.measured || block.frame.width() != textWidth) {
+            block.frame = { WebPageMargin, y, textWidth, 0 };
+            const double estimate = (block.isTitle ? 2 : 1) * lineHeight * std::ceil(std::max(1.0, characters(block.text)) / estimatedCharactersPerLine);
+            block.measured = false;
+            height = (y + estimate >= top && y <= bottom) ? measure(block) : estimate;
+        }
+        if (block.measured && !block.isTitle && lineHeight > 0) {
+            measuredCharacters += characters(block.text);
+            measuredLines += std::max(1.0, std::round(height / lineHeight));
+        }
+        block.frame = { WebPageMargin, y, textWidth, height };
+        y += height + WebParagraphSpacing;
+    }
+    m_scrollView->setContentSize({ width, y + WebPageMargin });
+}
+
 void WebView::layoutSubviews()
 {
     const double width = bounds().width();
-    if (width == m_laidOutWidth)
-        return;
-    m_laidOutWidth = width;
-    const double textWidth = std::max(0.0, width - 2 * WebPageMargin);
-    double y = WebPageMargin;
-    for (auto& label : m_labels) {
-        const Size fitting = label->sizeThatFits({ textWidth, 1e7 });
-        label->setFrame({ WebPageMargin, y, textWidth, std::ceil(fitting.height) });
-        y += std::ceil(fitting.height) + WebParagraphSpacing;
+    if (width != m_laidOutWidth) {
+        m_laidOutWidth = width;
+        reflow();
     }
-    m_scrollView->setContentSize({ width, y + WebPageMargin });
+    showVisibleBlocks();
+}
+
+void WebView::scrollViewDidScroll(ScrollView&) { showVisibleBlocks(); }
+
+void WebView::showVisibleBlocks()
+{
+    // Only what lies within a screen of the visible part has a label on screen: a long page
+    // would otherwise draw every paragraph's text into its own surface.
+    const Rect visible = m_scrollView->bounds();
+    const double reach = std::max(visible.height(), 1.0);
+    const double top = visible.minY() - reach;
+    const double bottom = visible.maxY() + reach;
+    auto isNear = [&](const Block& block) { return block.frame.maxY() >= top && block.frame.minY() <= bottom; };
+    if (std::any_of(m_blocks.begin(), m_blocks.end(), [&](const Block& block) { return !block.measured && isNear(block); }))
+        reflow();
+    for (std::size_t i = 0; i < m_blocks.size(); ++i) {
+        const bool near = isNear(m_blocks[i]);
+        auto& label = m_labels[i];
+        if (near && !label) {
+            label = Label::create();
+            styleWebPageLabel(*label, m_blocks[i].isTitle);
+            label->setText(m_blocks[i].text);
+            m_scrollView->addSubview(label);
+        }
+        if (label) {
+            label->setFrame(m_blocks[i].frame);
+            label->setHidden(!near);
+        }
+    }
 }
 
 }

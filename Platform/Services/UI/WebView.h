@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Platform/Foundation/Error.h"
+#include "Platform/UI/ScrollView.h"
 #include "Platform/UI/View.h"
 
 #include <cstddef>
@@ -13,7 +14,6 @@
 namespace plat {
 
 class Label;
-class ScrollView;
 class URLSession;
 class URLSessionDataTask;
 class WebView;
@@ -46,7 +46,7 @@ struct WebPageText {
 /// HTML is shown as its text. A page over 2 MB is cut there, with a line saying so.
 ///
 /// Main thread only; the transfer runs on the network thread and reports back on the main queue.
-class WebView final : public View {
+class WebView final : public View, public ScrollViewDelegate {
 public:
     static constexpr std::size_t MaximumPageSize = 2 * 1024 * 1024;
     static constexpr double LoadTimeout = 60.0;
@@ -77,11 +77,27 @@ public:
     static WebPageText textOfPage(std::string_view body, std::string_view contentType);
 
     const std::shared_ptr<ScrollView>& scrollView() const { return m_scrollView; }
+    /// The labels made so far for the page's title and paragraphs, in order; a long page gets
+    /// labels only for what comes near the visible part (null for the others).
+    const std::vector<std::shared_ptr<Label>>& textLabels() const { return m_labels; }
     void layoutSubviews() override;
+    void scrollViewDidScroll(ScrollView&) override;
 
 private:
+    struct Block {
+        std::string text;
+        bool isTitle { false };
+        bool measured { false };
+        Rect frame;
+    };
+
     void finishLoad(std::optional<std::string> body, std::optional<std::string> contentType, std::optional<Error> error);
     void rebuildText();
+    void showVisibleBlocks();
+    /// Places every block from the top: measured where it comes within a screen of the visible
+    /// part, estimated from the measured ones elsewhere.
+    void reflow();
+    double measure(Block&);
 
     std::weak_ptr<WebViewDelegate> m_delegate;
     std::string m_url;
@@ -90,7 +106,9 @@ private:
     std::uint64_t m_generation { 0 };
     WebPageText m_page;
     std::shared_ptr<ScrollView> m_scrollView;
+    std::vector<Block> m_blocks;
     std::vector<std::shared_ptr<Label>> m_labels;
+    std::shared_ptr<Label> m_measuringLabel;
     double m_laidOutWidth { -1 };
 };
 

@@ -1,11 +1,14 @@
 #include "Platform/Services/UI/WebView.h"
 
 #include "Platform/Net/HTTPTypes.h"
+#include "Platform/UI/Label.h"
 #include "Platform/UI/ScrollView.h"
 #include "tests/Support/LoopbackServer.h"
 #include "tests/Support/ManualClockTest.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using namespace plat;
 
@@ -147,6 +150,35 @@ TEST_F(WebViewTest, TextOfPagesThatAreNotPlainMarkup)
     ASSERT_EQ(cut.paragraphs.size(), 2u);
     EXPECT_EQ(cut.paragraphs[0].size(), WebView::MaximumPageSize - 3);
     EXPECT_EQ(cut.paragraphs[1], WebView::TruncationNotice);
+}
+
+TEST_F(WebViewTest, ALongPageGetsLabelsForWhatComesNearTheVisiblePart)
+{
+    std::string body = "<title>Long</title>";
+    for (int n = 0; n < 200; ++n)
+        body += "<p>Paragraph " + std::to_string(n) + " with enough words in it to wrap onto a second line of the page.</p>";
+    webView->loadContent(body, "text/html");
+    auto made = [&] {
+        return std::count_if(webView->textLabels().begin(), webView->textLabels().end(), [](const auto& label) { return label != nullptr; });
+    };
+    const auto atTop = made();
+    EXPECT_GT(atTop, 5);
+    EXPECT_LT(atTop, 60);
+    ASSERT_EQ(webView->textLabels().size(), 201u);
+    EXPECT_EQ(webView->textLabels().back(), nullptr);
+
+    // Scrolled to the end, the last paragraph is shown in full, below the one before, inside the content.
+    auto scroll = webView->scrollView();
+    for (int step = 0; step < 8; ++step)
+        scroll->setContentOffset({ 0, scroll->maximumContentOffset().y });
+    auto last = webView->textLabels().back();
+    ASSERT_NE(last, nullptr);
+    EXPECT_FALSE(last->isHidden());
+    EXPECT_EQ(last->text(), "Paragraph 199 with enough words in it to wrap onto a second line of the page.");
+    EXPECT_LE(last->frame().maxY(), scroll->contentSize().height);
+    EXPECT_GE(last->frame().maxY(), scroll->contentOffset().y);
+    EXPECT_GT(last->frame().minY(), webView->textLabels()[199]->frame().maxY());
+    EXPECT_TRUE(webView->textLabels()[1]->isHidden()) << "the top is far off screen now";
 }
 
 }
