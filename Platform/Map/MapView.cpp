@@ -13,6 +13,7 @@
 #include "Platform/Storage/MemoryCache.h"
 #include "Platform/UI/Label.h"
 #include "Platform/UI/PanGestureRecognizer.h"
+#include "Platform/UI/PinchGestureRecognizer.h"
 #include "Platform/UI/Screen.h"
 #include "Platform/UI/TapGestureRecognizer.h"
 #include "Platform/UI/Tween.h"
@@ -137,6 +138,11 @@ void MapView::setUp()
     });
     m_doubleTap->setNumberOfTapsRequired(2);
     addGestureRecognizer(m_doubleTap);
+    m_pinch = PinchGestureRecognizer::create([this](GestureRecognizer& recognizer) {
+        if (recognizer.view())
+            handlePinch(static_cast<PinchGestureRecognizer&>(recognizer));
+    });
+    addGestureRecognizer(m_pinch);
 }
 
 MapView::~MapView()
@@ -202,9 +208,13 @@ std::vector<MapView::TileKey> MapView::visibleTiles(int level) const
 
 Rect MapView::viewRectForMapRect(const MapRect& rect) const
 {
+    // Edges on whole pixels: neighbouring tiles then meet without a seam of blended edge pixels.
     double zs = zoomScale();
-    return { { (rect.minX() - m_visibleMapRect.minX()) * zs, (rect.minY() - m_visibleMapRect.minY()) * zs },
-        { rect.size.width * zs, rect.size.height * zs } };
+    double scale = contentScale();
+    auto snap = [scale](double points) { return std::round(points * scale) / scale; };
+    double x0 = snap((rect.minX() - m_visibleMapRect.minX()) * zs), x1 = snap((rect.maxX() - m_visibleMapRect.minX()) * zs);
+    double y0 = snap((rect.minY() - m_visibleMapRect.minY()) * zs), y1 = snap((rect.maxY() - m_visibleMapRect.minY()) * zs);
+    return { { x0, y0 }, { x1 - x0, y1 - y0 } };
 }
 
 ZoomScale MapView::clampedZoomScale(ZoomScale zs) const
@@ -875,6 +885,38 @@ void MapView::handleDoubleTap(TapGestureRecognizer& tap)
     Size size = bounds().size;
     MapPoint centre { tapped.x - p.x / closer + size.width / 2 / closer, tapped.y - p.y / closer + size.height / 2 / closer };
     changeVisibleMapRect(fittedMapRect(centre, closer), true);
+}
+
+void MapView::handlePinch(PinchGestureRecognizer& pinch)
+{
+    double zs = zoomScale();
+    if (!(zs > 0))
+        return;
+    switch (pinch.state()) {
+    case GestureRecognizer::State::Began:
+        if (m_regionTween) {
+            auto running = std::move(m_regionTween);
+            running->remove();
+        }
+        m_pinchStartZoomScale = zs;
+        [[fallthrough]];
+    case GestureRecognizer::State::Changed: {
+        // The place between the fingers stays between them.
+        Point p = pinch.locationInView(this);
+        MapPoint anchor { m_visibleMapRect.minX() + p.x / zs, m_visibleMapRect.minY() + p.y / zs };
+        ZoomScale target = clampedZoomScale(m_pinchStartZoomScale * pinch.scale());
+        Size size = bounds().size;
+        MapPoint centre { anchor.x - p.x / target + size.width / 2 / target, anchor.y - p.y / target + size.height / 2 / target };
+        applyVisibleMapRect(fittedMapRect(centre, target));
+        break;
+    }
+    case GestureRecognizer::State::Ended:
+    case GestureRecognizer::State::Cancelled:
+        regionChanged(false);
+        break;
+    default:
+        break;
+    }
 }
 
 }

@@ -21,6 +21,7 @@ class MapViewDelegate;
 class Overlay;
 class OverlayRenderer;
 class PanGestureRecognizer;
+class PinchGestureRecognizer;
 class TapGestureRecognizer;
 class Tween;
 class UserLocation;
@@ -30,7 +31,8 @@ class UserLocation;
 ///
 /// The visible region is a map rect of the view's aspect. `zoomLevel` is the level of the tile
 /// pyramid whose world is 256 × 2^level points wide; the map keeps between `minimumZoomLevel` and
-/// `maximumZoomLevel`. The user pans by dragging (with deceleration) and zooms in by a double tap.
+/// `maximumZoomLevel`. The user pans by dragging (with deceleration), zooms in by a double tap, and
+/// zooms either way by pinching (the mouse wheel in a window).
 ///
 /// Drawing: the map cuts the visible region into tiles of 256 pixels and draws each tile of the
 /// base map and of every overlay's renderer once, on the global dispatch queue (so a headless run
@@ -172,6 +174,7 @@ private:
     void addAnnotationView(AnnotationEntry& entry);
     void handlePan(PanGestureRecognizer& pan);
     void handleDoubleTap(TapGestureRecognizer& tap);
+    void handlePinch(PinchGestureRecognizer& pinch);
     void userLocationDidUpdate(LocationCoordinate2D coordinate);
 
     std::weak_ptr<MapViewDelegate> m_delegate;
@@ -194,6 +197,8 @@ private:
     std::shared_ptr<Label> m_attributionLabel;
     std::shared_ptr<PanGestureRecognizer> m_pan;
     std::shared_ptr<TapGestureRecognizer> m_doubleTap;
+    std::shared_ptr<PinchGestureRecognizer> m_pinch;
+    ZoomScale m_pinchStartZoomScale { 0 };
 };
 
 }

@@ -11,6 +11,8 @@
 #include "Platform/Map/OverlayRenderer.h"
 #include "Platform/UI/Label.h"
 #include "Platform/UI/LayerRenderer.h"
+#include "Platform/UI/TouchScript.h"
+#include "Platform/UI/Window.h"
 #include "tests/Support/ManualClockTest.h"
 
 #include <gtest/gtest.h>
@@ -218,6 +220,42 @@ TEST_F(MapViewTest, RegionChangesAreReportedOnceAndAnimatedOnesAtTheirEnd)
     EXPECT_EQ(delegate->calls, (std::vector<std::string> { "regionDidChange(animated)" }));
     EXPECT_EQ(map->zoomLevel(), 9u);
     EXPECT_NEAR(map->centerCoordinate().longitude, Seattle.longitude, 1e-6);
+}
+
+TEST_F(MapViewTest, FingersPanPinchAndDoubleTapTheMap)
+{
+    auto window = Window::create({ 0, 0, 320, 568 });
+    window->makeKeyAndVisible();
+    window->addSubview(map);
+    map->setCenterCoordinate(Boston, 8, false);
+    delegate->calls.clear();
+
+    // Spread to twice the distance: one level closer, the place between the fingers kept.
+    LocationCoordinate2D between = map->convertPoint({ 100, 200 }, nullptr);
+    TouchScript::pinch(window, { 100, 200 }, 2, 0.3);
+    advance(0.4);
+    EXPECT_EQ(map->zoomLevel(), 9u);
+    Point after = map->convertCoordinate(between, nullptr);
+    EXPECT_NEAR(after.x, 100, 1);
+    EXPECT_NEAR(after.y, 200, 1);
+    EXPECT_EQ(delegate->calls, (std::vector<std::string> { "regionDidChange" }));
+
+    // A slow drag moves the map with the finger.
+    delegate->calls.clear();
+    LocationCoordinate2D under = map->convertPoint({ 160, 300 }, nullptr);
+    TouchScript::drag(window, { 160, 300 }, { 160, 200 }, 4.0);
+    advance(4.1);
+    LocationCoordinate2D moved = map->convertPoint({ 160, 200 }, nullptr);
+    EXPECT_NEAR(moved.latitude, under.latitude, 1e-2);
+    ASSERT_FALSE(delegate->calls.empty());
+    EXPECT_EQ(delegate->calls.back().rfind("regionDidChange", 0), 0u);
+
+    // A double tap: one level closer still.
+    TouchScript::tap(window, { 160, 284 });
+    advance(0.1);
+    TouchScript::tap(window, { 160, 284 });
+    advance(0.5);
+    EXPECT_EQ(map->zoomLevel(), 10u);
 }
 
 TEST_F(MapViewTest, AnnotationViewsAreAskedForPlacedAndReused)
