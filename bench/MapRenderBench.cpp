@@ -89,7 +89,7 @@ struct RadarMap {
     std::shared_ptr<BenchTileStore> store = std::make_shared<BenchTileStore>();
     std::shared_ptr<NBTileOverlay> overlay;
     std::vector<std::string> frames;
-    LayerRenderer renderer;
+    LayerRenderer renderer { Size { 320, 568 }, 2 };
 
     RadarMap()
     {
@@ -117,14 +117,14 @@ struct RadarMap {
         settle();
     }
 
-    // Frames until no tile is on its way.
+    // The tiles on their way, then frames until a frame asks for no more.
     void settle()
     {
         for (int i = 0; i < 50; ++i) {
-            benchmark::DoNotOptimize(renderer.render(*map->layer()));
-            if (map->tilesInProgress() == 0 && i > 0)
-                break;
             RunLoop::main().runUntil([&] { return map->tilesInProgress() == 0; }, 30);
+            benchmark::DoNotOptimize(renderer.render(*map->layer()));
+            if (map->tilesInProgress() == 0)
+                break;
         }
     }
 };
@@ -140,7 +140,7 @@ void MapFrameDecoded(benchmark::State& state)
     auto& m = radarMap();
     for (auto _ : state) {
         m.delegate->renderer->setNeedsDisplay();
-        RunLoop::main().runUntil([] { return false; }, 0); // the request reaches the map
+        RunLoop::main().runUntilIdle(); // the request reaches the map, which starts the tiles
         m.settle();
     }
     state.counters["tiles"] = double(m.map->cachedBaseTileCount());
@@ -157,7 +157,7 @@ void MapFrameSwitch(benchmark::State& state)
         m.overlay->setFrameTimeString(m.frames[next++ % m.frames.size()]);
         state.ResumeTiming();
         m.delegate->renderer->setNeedsDisplay();
-        RunLoop::main().runUntil([] { return false; }, 0);
+        RunLoop::main().runUntilIdle();
         m.settle();
     }
 }
@@ -190,13 +190,13 @@ protected:
     {
         auto cpu = [this](const char* name) { auto figures = medians(name); return figures ? std::optional(figures->cpu) : std::nullopt; };
         out << "\n";
-        if (auto decoded = cpu("MapFrameDecoded/iterations:10/repeats:5/process_time"))
+        if (auto decoded = cpu("MapFrameDecoded"))
             out << "map frame, tiles decoded: " << bench::formatSeconds(*decoded) << " CPU (goal: under 16 ms)\n";
-        if (auto frameSwitch = cpu("MapFrameSwitch/iterations:10/repeats:5/process_time"))
+        if (auto frameSwitch = cpu("MapFrameSwitch"))
             out << "map frame after a frame switch: " << bench::formatSeconds(*frameSwitch) << " CPU (goal: under 60 ms)\n";
         const char* names[] = { "crude", "low", "intermediate" };
         for (int r = 0; r < 3; ++r) {
-            std::string name = "BaseMapTile/" + std::to_string(r) + "/iterations:20/repeats:5";
+            std::string name = "BaseMapTile/" + std::to_string(r);
             if (auto tile = cpu(name.c_str()))
                 out << "base-map tile (" << names[r] << "): " << bench::formatSeconds(*tile) << " CPU\n";
         }
@@ -205,7 +205,7 @@ protected:
         for (auto& frame : m.frames) {
             m.overlay->setFrameTimeString(frame);
             m.delegate->renderer->setNeedsDisplay();
-            RunLoop::main().runUntil([] { return false; }, 0);
+            RunLoop::main().runUntilIdle();
             m.settle();
         }
         out << std::fixed << std::setprecision(1) << "decoded-image cache after six frames: " << m.overlay->decodedImageCount()

@@ -473,6 +473,15 @@ void MapView::rendererNeedsDisplay(const OverlayRenderer* renderer, const std::o
             }
         }
         renderingChanged();
+        // The tiles in view start drawing now, not at the next frame: the frame after they are
+        // done shows them.
+        if (!m_visibleMapRect.isEmpty() && bounds().size.width > 0) {
+            for (auto& key : visibleTiles(renderLevel())) {
+                auto it = entry.tiles.find(key);
+                if (it != entry.tiles.end() && !it->second.pending && it->second.drawn < std::max(it->second.wanted, entry.allWanted))
+                    requestOverlayTile(entry, key, it->second);
+            }
+        }
         return;
     }
 }
@@ -619,21 +628,25 @@ void MapView::drawRect(const Rect&, GraphicsContext& context)
     Rect b = bounds();
     if (b.size.width <= 0 || b.size.height <= 0 || m_visibleMapRect.isEmpty())
         return;
-    context.setFillColor(BaseMap::waterColor());
-    context.fillRect(b);
-
     int level = renderLevel();
     std::vector<TileKey> keys = visibleTiles(level);
     bool settled = true;
     bool fullyRendered = true;
+    if (keys.empty()) {
+        context.setFillColor(BaseMap::waterColor());
+        context.fillRect(b);
+    }
 
     for (auto& key : keys) {
         Rect destination = viewRectForMapRect(tileMapRect(key));
         if (auto image = m_baseTiles->m_cache.object(baseTileName(key))) {
+            // Base tiles are opaque and cover the view: no background under them.
             context.drawImage(**image, destination);
             continue;
         }
         settled = false;
+        context.setFillColor(BaseMap::waterColor());
+        context.fillRect(destination);
         requestBaseTile(key);
         // Meanwhile, a part of a tile of a level above, scaled up.
         for (int up = 1; up <= 3 && up <= key.level; ++up) {
