@@ -6,6 +6,8 @@
 //   say) and the frame is put together. Goal: under 16 ms.
 // - MapFrameSwitch: a new `frameTimeString` whose bytes are stored but not decoded: every tile is
 //   decoded and drawn. Goal: under 60 ms.
+// - MapFrameComposite: only putting the finished tiles together, the share of a frame that is
+//   not the tiles' drawing.
 // - BaseMapTile/<resolution>: one 256-pixel base-map tile drawn from the shorelines (the map
 //   draws each once and keeps it).
 // After the table: the decoded-image cache's memory after six frames, and the map's bitmaps.
@@ -32,6 +34,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <iomanip>
 #include <map>
 #include <mutex>
@@ -76,7 +79,7 @@ public:
     std::shared_ptr<OverlayRenderer> rendererForOverlay(MapView&, const std::shared_ptr<Overlay>& overlay) override
     {
         renderer = NBTileOverlayRenderer::create(std::dynamic_pointer_cast<NBTileOverlay>(overlay));
-        renderer->setAlpha(0.75);
+        renderer->setAlpha(std::getenv("MAP_ALPHA") ? std::atof(std::getenv("MAP_ALPHA")) : 0.75);
         return renderer;
     }
     std::shared_ptr<NBTileOverlayRenderer> renderer;
@@ -147,6 +150,17 @@ void MapFrameDecoded(benchmark::State& state)
 }
 BENCHMARK(MapFrameDecoded)->Unit(benchmark::kMillisecond)->Iterations(10)->Repetitions(5)->MeasureProcessCPUTime();
 
+// The share of a frame that puts the finished tiles together (the rest is the tiles' drawing).
+void MapFrameComposite(benchmark::State& state)
+{
+    auto& m = radarMap();
+    for (auto _ : state) {
+        m.map->setNeedsDisplay();
+        benchmark::DoNotOptimize(m.renderer.render(*m.map->layer()));
+    }
+}
+BENCHMARK(MapFrameComposite)->Unit(benchmark::kMillisecond)->Iterations(20)->Repetitions(5)->MeasureProcessCPUTime();
+
 void MapFrameSwitch(benchmark::State& state)
 {
     auto& m = radarMap();
@@ -192,6 +206,8 @@ protected:
         out << "\n";
         if (auto decoded = cpu("MapFrameDecoded"))
             out << "map frame, tiles decoded: " << bench::formatSeconds(*decoded) << " CPU (goal: under 16 ms)\n";
+        if (auto composite = cpu("MapFrameComposite"))
+            out << "  of which putting the tiles together: " << bench::formatSeconds(*composite) << " CPU\n";
         if (auto frameSwitch = cpu("MapFrameSwitch"))
             out << "map frame after a frame switch: " << bench::formatSeconds(*frameSwitch) << " CPU (goal: under 60 ms)\n";
         const char* names[] = { "crude", "low", "intermediate" };

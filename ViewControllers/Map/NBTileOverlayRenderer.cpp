@@ -110,5 +110,15 @@ void NBTileOverlayRenderer::drawMapRect(const plat::MapRect& mapRect, plat::Zoom
     auto crop = image->croppedToPixels(subRect);
     if (!crop)
         return;
-    context.drawImage(*crop, rectForMapRect(mapRect), alpha(), plat::BlendMode::Normal);
+    plat::Rect destination = rectForMapRect(mapRect);
+    double opacity = alpha();
+    if (opacity >= 1) {
+        context.drawImage(*crop, destination, 1, plat::BlendMode::Normal);
+        return;
+    }
+    // Scaled and faded in one step, every pixel takes the drawing library's slowest path (three
+    // times the whole frame's cost); scaled in a layer, then faded as one, both steps are fast.
+    context.beginTransparencyLayer(destination);
+    context.drawImage(*crop, destination, 1, plat::BlendMode::Normal);
+    context.endTransparencyLayer(opacity, plat::BlendMode::Normal);
 }
