@@ -13,7 +13,8 @@
 // After the table: the decoded-image cache's memory after six frames, and the map's bitmaps.
 //
 // The drawing runs on the global queue's threads: the goals are judged on the process's CPU
-// time (run it on one core: taskset -c 0), which counts them all.
+// time (run it on one core: taskset -c 0), which counts them all. MAP_ALPHA=1 draws the radar
+// unfaded, for comparison.
 
 #include "NBKit/Tiles/NBMapOverlayMetadata.h"
 #include "Platform/Foundation/Clock.h"
