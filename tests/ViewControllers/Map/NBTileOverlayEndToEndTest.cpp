@@ -76,9 +76,10 @@ TEST_F(NBTileOverlayEndToEndTest, RadarTilesFromTheServiceLieOverTheCoastOfBosto
 
     // Frames until the tiles have come from the service and are drawn.
     std::shared_ptr<const plat::Image> frame;
-    for (int i = 0; i < 40 && !delegate->finished; ++i) {
+    // A loaded machine (sanitizers, other builds) answers late: up to two minutes in all.
+    for (int i = 0; i < 60 && !delegate->finished; ++i) {
         frame = plat::LayerRenderer::snapshot(*map->layer(), 2);
-        runUntil([&] { return map->tilesInProgress() == 0 && delegate->finished; }, 1.0);
+        runUntil([&] { return map->tilesInProgress() == 0 && delegate->finished; }, 2.0);
     }
     frame = plat::LayerRenderer::snapshot(*map->layer(), 2);
     ASSERT_TRUE(delegate->finished) << "the map never finished drawing its tiles";

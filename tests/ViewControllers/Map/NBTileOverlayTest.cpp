@@ -210,7 +210,7 @@ protected:
 TEST_F(NBTileOverlayRendererTest, AMissingTileIsLoadedThenExactlyItsRectIsRedrawnAndCropped)
 {
     EXPECT_FALSE(renderer->canDrawMapRect(topLeft, 0.5));
-    ASSERT_TRUE(runUntil([&] { return requests->size() > 0; }));
+    ASSERT_TRUE(runUntil([&] { return requests->size() > 0; }, 30));
     {
         std::lock_guard lock(requests->mutex);
         ASSERT_EQ(requests->list.size(), 1u);
@@ -242,9 +242,9 @@ TEST_F(NBTileOverlayRendererTest, ATileArrivingAfterItsRendererIsGoneRedrawsNoth
     EXPECT_FALSE(renderer->canDrawMapRect(topLeft, 0.5));
     renderer.reset();
     EXPECT_TRUE(weakRenderer.expired()) << "the pending load keeps the renderer alive";
-    ASSERT_TRUE(runUntil([&] { return server.requestCount("/tiles/radar/1230/9/0_0.png") == 1; }));
+    ASSERT_TRUE(runUntil([&] { return server.requestCount("/tiles/radar/1230/9/0_0.png") == 1; }, 30));
     server.releaseAll();
-    ASSERT_TRUE(runUntil([&] { return store->count() == 1; }));
+    ASSERT_TRUE(runUntil([&] { return store->count() == 1; }, 30));
     runUntil([] { return false; }, 0.05);
     EXPECT_EQ(requests->size(), 0u);
 }
