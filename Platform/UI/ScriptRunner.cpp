@@ -183,6 +183,12 @@ constexpr CommandKind commandKinds[] = {
             TouchScript::lift(Window::keyWindow(), point(c, 0));
             return 0.1;
         } },
+    // Two fingers about X Y spread to SCALE times their distance (below 1: together) in SECONDS.
+    { .name = "pinch", .numbers = 4, .lastNumberIsTime = true,
+        .play = [](const ScriptRunner::Command& c) {
+            TouchScript::pinch(Window::keyWindow(), point(c, 0), argument(c, 2), argument(c, 3));
+            return argument(c, 3) + 0.01;
+        } },
     { .name = "longpress", .numbers = 3, .lastNumberIsTime = true,
         .play = [](const ScriptRunner::Command& c) {
             TouchScript::longPress(Window::keyWindow(), point(c, 0), argument(c, 2));

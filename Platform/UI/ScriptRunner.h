@@ -15,7 +15,7 @@ namespace plat {
 
 /// Plays a script of user actions, one command a line, on the main run loop:
 ///   wait S · tap X Y · drag X1 Y1 X2 Y2 S · drag-hold X1 Y1 X2 Y2 S · lift X Y ·
-///   longpress X Y S · scroll-to X Y ID · type TEXT · return ·
+///   longpress X Y S · pinch X Y SCALE S · scroll-to X Y ID · type TEXT · return ·
 ///   screenshot FILE · background · foreground · open-url URL · push JSON · location LAT LON ·
 ///   memory-warning · quit
 /// Points are screen points, times seconds. `type` inserts the rest of the line (spaces at its

@@ -50,6 +50,14 @@ void TouchScript::lift(const std::shared_ptr<Window>& window, Point point, int f
         window->touchUp(point, finger);
 }
 
+void TouchScript::pinch(const std::shared_ptr<Window>& window, Point centre, double scale, TimeInterval duration)
+{
+    constexpr double halfSpan = 40;
+    double endHalfSpan = halfSpan * std::max(scale, 0.05);
+    drag(window, { centre.x - halfSpan, centre.y }, { centre.x - endHalfSpan, centre.y }, duration, 0);
+    drag(window, { centre.x + halfSpan, centre.y }, { centre.x + endHalfSpan, centre.y }, duration, 1);
+}
+
 void TouchScript::longPress(const std::shared_ptr<Window>& window, Point point, TimeInterval duration, int finger)
 {
     tap(window, point, duration, finger);

@@ -23,6 +23,9 @@ public:
     static void lift(const std::shared_ptr<Window>&, Point point, int finger = 0);
     /// Down, held still for `duration`, then up.
     static void longPress(const std::shared_ptr<Window>&, Point, TimeInterval duration, int finger = 0);
+    /// Two fingers 80 points apart about `centre`, moved apart (or together) to `scale` times that
+    /// over `duration`, then lifted.
+    static void pinch(const std::shared_ptr<Window>&, Point centre, double scale, TimeInterval duration);
     /// Seconds between scheduled moves.
     static constexpr TimeInterval moveInterval = 1.0 / 60;
 };

@@ -16,6 +16,7 @@
 #include "Platform/UI/Layer.h"
 #include "Platform/UI/Screen.h"
 #include "Platform/UI/ScreenRenderer.h"
+#include "Platform/UI/TouchScript.h"
 #include "Platform/UI/Window.h"
 
 #include <SDL.h>
@@ -403,6 +404,15 @@ bool Presenter::runWindowed(const Options&, bool&)
                 if (key && state.mouseDown && event.button.button == SDL_BUTTON_LEFT) {
                     state.mouseDown = false;
                     key->touchUp(toPoints(event.button.x, event.button.y));
+                }
+                break;
+            case SDL_MOUSEWHEEL:
+                // The wheel is the two-finger pinch of a mouse: up spreads, down closes, about
+                // the pointer.
+                if (key && !state.mouseDown && event.wheel.y != 0) {
+                    int x = 0, y = 0;
+                    SDL_GetMouseState(&x, &y);
+                    TouchScript::pinch(key, toPoints(x, y), event.wheel.y > 0 ? 1.25 : 0.8, 0.1);
                 }
                 break;
             case SDL_KEYDOWN:

@@ -1,0 +1,141 @@
+#include "Platform/Map/BaseMap.h"
+
+#include "Platform/Foundation/Log.h"
+#include "Platform/Foundation/Resources.h"
+#include "Platform/Graphics/BezierPath.h"
+#include "Platform/Graphics/GraphicsContext.h"
+#include "Platform/Map/BaseMapData.h"
+
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+namespace plat {
+
+namespace {
+
+constexpr const char* BaseMapFileNames[3] = { "basemap_c", "basemap_l", "basemap_i" };
+// The files are a few megabytes; anything much larger is not ours.
+constexpr std::uintmax_t MaximumBaseMapFileSize = 64ull * 1024 * 1024;
+
+std::unique_ptr<basemap::Data> readBaseMapFile(const std::filesystem::path& path)
+{
+    std::error_code error;
+    auto size = std::filesystem::file_size(path, error);
+    if (error || size > MaximumBaseMapFileSize)
+        return nullptr;
+    std::ifstream in(path, std::ios::binary);
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
+    if (!in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size())))
+        return nullptr;
+    auto data = basemap::decode(bytes);
+    return data ? std::make_unique<basemap::Data>(std::move(*data)) : nullptr;
+}
+
+}
+
+BaseMap::BaseMap(std::array<std::optional<std::filesystem::path>, 3> files)
+    : m_files(std::move(files))
+{
+}
+
+std::shared_ptr<BaseMap> BaseMap::shared()
+{
+    static std::shared_ptr<BaseMap> instance = [] {
+        std::array<std::optional<std::filesystem::path>, 3> files;
+        for (std::size_t i = 0; i < 3; ++i)
+            files[i] = resources::pathForResource(BaseMapFileNames[i], "vbm");
+        return std::shared_ptr<BaseMap>(new BaseMap(std::move(files)));
+    }();
+    return instance;
+}
+
+std::shared_ptr<BaseMap> BaseMap::createWithFiles(std::array<std::optional<std::filesystem::path>, 3> files)
+{
+    return std::shared_ptr<BaseMap>(new BaseMap(std::move(files)));
+}
+
+BaseMap::Resolution BaseMap::resolutionForZoomLevel(unsigned zoomLevel)
+{
+    if (zoomLevel <= 3)
+        return Resolution::Crude;
+    if (zoomLevel <= 6)
+        return Resolution::Low;
+    return Resolution::Intermediate;
+}
+
+Color BaseMap::waterColor() { return Color::fromRGB(0xa8 / 255.0, 0xc8 / 255.0, 0xe4 / 255.0); }
+Color BaseMap::landColor() { return Color::fromRGB(0xee / 255.0, 0xeb / 255.0, 0xe3 / 255.0); }
+Color BaseMap::borderColor() { return Color::fromRGB(0x9c / 255.0, 0x92 / 255.0, 0xa6 / 255.0); }
+
+const basemap::Data* BaseMap::data(Resolution resolution) const
+{
+    auto index = static_cast<std::size_t>(resolution);
+    std::call_once(m_loaded[index], [&] {
+        if (m_files[index])
+            m_data[index] = readBaseMapFile(*m_files[index]);
+        if (!m_data[index])
+            log::error(std::string("Base map \"") + BaseMapFileNames[index] + ".vbm\" is missing or unreadable: the map shows water only");
+    });
+    return m_data[index].get();
+}
+
+bool BaseMap::hasData(Resolution resolution) const { return data(resolution) != nullptr; }
+
+void BaseMap::drawMapRect(const MapRect& mapRect, Resolution resolution, GraphicsContext& context, const Rect& destination) const
+{
+    GraphicsContext::StateSaver saver(context);
+    context.clipToRect(destination);
+    context.setFillColor(waterColor());
+    context.fillRect(destination);
+    const basemap::Data* shapes = data(resolution);
+    if (!shapes || mapRect.isEmpty())
+        return;
+
+    double sx = destination.size.width / mapRect.size.width;
+    double sy = destination.size.height / mapRect.size.height;
+    auto toPoint = [&](basemap::IntPoint p) {
+        return Point { destination.origin.x + (p.x - mapRect.origin.x) * sx, destination.origin.y + (p.y - mapRect.origin.y) * sy };
+    };
+    // A margin of a point or two, so a line on the tile's edge is drawn by both tiles.
+    double marginX = 2 / sx, marginY = 2 / sy;
+    basemap::IntRect window { static_cast<std::int32_t>(mapRect.minX() - marginX), static_cast<std::int32_t>(mapRect.minY() - marginY),
+        static_cast<std::int32_t>(mapRect.maxX() + marginX), static_cast<std::int32_t>(mapRect.maxY() + marginY) };
+
+    // One path per level, filled at once: neighbouring pieces of one level then join without
+    // seams, and the levels are painted in ascending order.
+    std::size_t i = 0;
+    while (i < shapes->polygons.size()) {
+        int level = shapes->polygons[i].level;
+        BezierPath path;
+        for (; i < shapes->polygons.size() && shapes->polygons[i].level == level; ++i) {
+            const auto& polygon = shapes->polygons[i];
+            if (!polygon.bounds.intersects(window))
+                continue;
+            path.moveTo(toPoint(polygon.points[0]));
+            for (std::size_t k = 1; k < polygon.points.size(); ++k)
+                path.lineTo(toPoint(polygon.points[k]));
+            path.close();
+        }
+        if (path.isEmpty())
+            continue;
+        context.setFillColor(level % 2 == 1 ? landColor() : waterColor());
+        context.fill(path);
+    }
+
+    BezierPath borders;
+    for (const auto& border : shapes->borders) {
+        if (!border.bounds.intersects(window))
+            continue;
+        borders.moveTo(toPoint(border.points[0]));
+        for (std::size_t k = 1; k < border.points.size(); ++k)
+            borders.lineTo(toPoint(border.points[k]));
+    }
+    if (!borders.isEmpty()) {
+        context.setStrokeColor(borderColor());
+        context.setLineWidth(1);
+        context.stroke(borders);
+    }
+}
+
+}

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "Platform/Graphics/Color.h"
+#include "Platform/Graphics/Geometry.h"
+#include "Platform/Map/MapTypes.h"
+
+#include <array>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <optional>
+
+namespace plat {
+
+class GraphicsContext;
+
+namespace basemap {
+struct Data;
+}
+
+/// The land, lakes and borders drawn under the map's overlays, from the base-map files that the
+/// build makes ("basemap_c.vbm", "basemap_l.vbm", "basemap_i.vbm" in the generated resources):
+/// crude shorelines for the world, low ones for a country, intermediate ones for a region.
+///
+/// A file is read on first use. A missing or unreadable file logs one error and draws water
+/// only at the zooms that use it; the map goes on working.
+///
+/// Threads: `drawMapRect` may be called from any number of threads at once (the map draws its
+/// base tiles on worker threads); a file is read once, under a lock.
+class BaseMap {
+public:
+    enum class Resolution { Crude, Low, Intermediate };
+
+    /// The base map of the app's resources.
+    static std::shared_ptr<BaseMap> shared();
+    /// A base map of the given files (tests); a resolution without a file draws water.
+    static std::shared_ptr<BaseMap> createWithFiles(std::array<std::optional<std::filesystem::path>, 3> files);
+
+    static Resolution resolutionForZoomLevel(unsigned zoomLevel);
+
+    static Color waterColor();
+    static Color landColor();
+    static Color borderColor();
+
+    /// Paints the land and water of `mapRect` into `destination` of the context (which is
+    /// filled completely), and the national borders over it.
+    void drawMapRect(const MapRect& mapRect, Resolution resolution, GraphicsContext& context, const Rect& destination) const;
+
+    /// Whether the file of a resolution was read (reading it when it was not yet).
+    bool hasData(Resolution resolution) const;
+
+private:
+    explicit BaseMap(std::array<std::optional<std::filesystem::path>, 3> files);
+    const basemap::Data* data(Resolution resolution) const;
+
+    std::array<std::optional<std::filesystem::path>, 3> m_files;
+    mutable std::array<std::once_flag, 3> m_loaded;
+    mutable std::array<std::unique_ptr<basemap::Data>, 3> m_data;
+};
+
+}
