@@ -1,6 +1,7 @@
 #include "AppShell/Launch/NBClientSettings.h"
 
 #include "NBKit/Services/NBServiceSettings.h"
+#include "Platform/Foundation/Log.h"
 
 namespace NBClientSettings {
 
@@ -22,6 +23,31 @@ std::string pushAppKey()
 std::string pushAppSecret()
 {
     return NBServiceSettings::value("VELDRIN_PUSH_APP_SECRET", "push_app_secret", "Hn7-Vd2sKq9_Jm4xPw6BtE");
+}
+
+std::string analyticsPropertyId()
+{
+    return NBServiceSettings::value("VELDRIN_ANALYTICS_PROPERTY_ID", "analytics_property_id", "64051372-21");
+}
+
+std::string analyticsPropertyPrefix()
+{
+    return NBServiceSettings::value("VELDRIN_ANALYTICS_PREFIX", "analytics_property_prefix", "UA-");
+}
+
+std::string analyticsURL()
+{
+    return NBServiceSettings::value("VELDRIN_ANALYTICS_URL", "analytics_url", (NBServiceSettings::baseURL() + "/batch").c_str());
+}
+
+bool usageReporting()
+{
+    std::string value = NBServiceSettings::value("VELDRIN_USAGE_REPORTING", "usage_reporting", "on");
+    if (value == "on")
+        return true;
+    if (value != "off")
+        plat::log::warning("usage_reporting is \"" + value + "\", not on or off: usage reporting stays off");
+    return false;
 }
 
 }

@@ -139,8 +139,25 @@ void Analytics::setDispatchInterval(TimeInterval interval)
     });
 }
 
+void Analytics::setUsageReportingEnabled(bool enabled)
+{
+    m_usageReportingEnabled = enabled;
+    if (enabled)
+        return;
+    if (!m_loggedUsageReportingOff) {
+        m_loggedUsageReportingOff = true;
+        log::info("analytics: usage reporting is off; no hit is kept or sent");
+    }
+    if (!m_queue.empty()) {
+        m_queue.clear();
+        saveQueue();
+    }
+}
+
 void Analytics::enqueue(AnalyticsHit hit)
 {
+    if (!m_usageReportingEnabled)
+        return;
     hit.emplace("v", "1");
     hit.emplace(analyticsField::ClientId, m_clientId);
     m_sentHits.push_back(hit);
@@ -171,7 +188,7 @@ std::vector<AnalyticsHit> Analytics::queuedHits() const
 
 void Analytics::dispatch()
 {
-    if (!m_endpoint || m_queue.empty() || m_batchInFlight)
+    if (!m_usageReportingEnabled || !m_endpoint || m_queue.empty() || m_batchInFlight)
         return;
     HTTPRequest request;
     request.url = *m_endpoint;

@@ -100,6 +100,12 @@ public:
     TimeInterval dispatchInterval() const { return m_dispatchInterval; }
     void setDispatchInterval(TimeInterval interval);
 
+    /// The user's choice to report usage (on unless switched off). Off, hits are neither queued
+    /// nor sent, and what was waiting from earlier runs is dropped: nothing of the user's leaves
+    /// once they said no. The log says so once per instance.
+    bool isUsageReportingEnabled() const { return m_usageReportingEnabled; }
+    void setUsageReportingEnabled(bool enabled);
+
     /// Where batches go ("http://host:port/batch"); none: nowhere, hits stay queued.
     const std::optional<std::string>& endpoint() const { return m_endpoint; }
     void setEndpoint(std::optional<std::string> url) { m_endpoint = std::move(url); }
@@ -132,6 +138,8 @@ private:
     std::map<std::string, std::shared_ptr<AnalyticsTracker>> m_trackers;
     std::shared_ptr<AnalyticsTracker> m_defaultTracker;
     bool m_trackUncaughtExceptions { false };
+    bool m_usageReportingEnabled { true };
+    bool m_loggedUsageReportingOff { false };
     TimeInterval m_dispatchInterval { 0 };
     std::shared_ptr<Timer> m_timer;
     std::optional<std::string> m_endpoint;
