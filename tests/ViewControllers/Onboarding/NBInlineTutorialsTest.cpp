@@ -100,7 +100,7 @@ TEST_F(NBInlineTutorialsPreferencesTest, ReadsTheShippedTipsAndCountsWhatWasSeen
 {
     auto tips = preferences();
     ASSERT_TRUE(tips->locationBarTip() && tips->hourlyDetailsTip() && tips->dailyForecastTip() && tips->precipioTip());
-    const auto& locationBar = *tips->locationBarTip();
+    const auto locationBar = *tips->locationBarTip();
     ASSERT_EQ(locationBar.tips().size(), 2u);
     EXPECT_EQ(locationBar.tips()[0], "Tap the name of the place to open or close your list of locations.") << "localized when read";
     ASSERT_FALSE(tips->hourlyDetailsTip()->circles().empty());
@@ -419,9 +419,12 @@ TEST_F(NBInlineTutorialViewControllerTest, CirclesAreCutWhereTheyAreShownAndSkip
 
     // The circles spring in from twice their size.
     overlay->viewWillAppear(false);
-    EXPECT_EQ(circles[0]->transform(), plat::AffineTransform::makeScale(2, 2));
-    advance(NBInlineTutorialViewController::CircleSpringDuration);
-    EXPECT_EQ(circles[0]->transform(), plat::AffineTransform::identity());
+    EXPECT_EQ(circles[0]->layer()->presentationLayer()->transform(), plat::AffineTransform::makeScale(2, 2));
+    advance(NBInlineTutorialViewController::CircleSpringDuration / 2);
+    EXPECT_LT(circles[0]->layer()->presentationLayer()->transform().a, 2);
+    advance(NBInlineTutorialViewController::CircleSpringDuration / 2);
+    EXPECT_FALSE(circles[0]->layer()->hasAnimations());
+    EXPECT_EQ(circles[0]->layer()->presentationLayer()->transform(), plat::AffineTransform::identity());
 
     // Texts, number and the hint that has nowhere to point.
     ASSERT_TRUE(overlay->tipTextView());
