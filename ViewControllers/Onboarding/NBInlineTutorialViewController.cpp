@@ -1,6 +1,7 @@
 #include "ViewControllers/Onboarding/NBInlineTutorialViewController.h"
 
 #include "Platform/Foundation/Resources.h"
+#include "Platform/Graphics/GraphicsContext.h"
 #include "Platform/Graphics/Image.h"
 #include "Platform/UI/Button.h"
 #include "Platform/UI/ImageView.h"
@@ -90,11 +91,18 @@ void NBInlineTutorialViewController::addCircle(const NBTutorialCircles& circle)
     const plat::Rect shown = square.intersection({ { 0, 0 }, m_screenshot->size() });
     if (shown.isEmpty())
         return;
-    auto image = nb_imageWithImage(*m_screenshot, shown, 0);
-    if (!image)
+    auto cut = nb_imageWithImage(*m_screenshot, shown, 0);
+    if (!cut)
         return;
+    // The part outside the screenshot stays clear: the circle keeps its place and its round edge.
+    std::shared_ptr<const plat::Image> image = cut;
+    if (shown != square) {
+        auto context = plat::GraphicsContext::create(square.size, m_screenshot->scale());
+        context->drawImage(*cut, plat::Point { shown.minX() - square.minX(), shown.minY() - square.minY() });
+        image = context->takeImage();
+    }
     auto circleView = plat::ImageView::create(image);
-    circleView->setFrame(shown);
+    circleView->setFrame(square);
     auto tint = plat::Window::keyWindow() ? plat::Window::keyWindow()->tintColor() : NBColor::appTintColor();
     auto layer = circleView->layer();
     layer->setCornerRadius(CircleSize / 2);

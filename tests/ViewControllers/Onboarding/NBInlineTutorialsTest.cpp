@@ -26,7 +26,11 @@
 #include "ViewControllers/ForecastCards/Daily/NBDailyForecastViewController.h"
 #include "ViewControllers/ForecastCards/Hourly/NBHourlyForecastViewController.h"
 #include "ViewControllers/ForecastCards/Landing/NBLandingScreenViewController.h"
+#include "AppShell/Navigation/NBLocationBarViewController.h"
+#include "Platform/Graphics/Blur.h"
 #include "tests/AppShell/AppShellTest.h"
+#include "tests/AppShell/Refresh/NBRefreshTestSupport.h"
+#include "tests/EndToEnd/EndToEndSupport.h"
 #include "tests/AppShell/Strips/NBStripTestSupport.h"
 #include "tests/Support/TemporaryDirectory.h"
 #include "tests/Support/TestOutput.h"
@@ -88,6 +92,20 @@ public:
     std::vector<Presentation> presented;
     int dismissals { 0 };
     std::vector<std::shared_ptr<NBPresentableViewController>> stack;
+};
+
+// A page of the given cards, their views loaded at once.
+class PageSource final : public NBStripViewControllerDataSource {
+public:
+    explicit PageSource(std::vector<std::shared_ptr<plat::ViewController>> cards) : m_cards(std::move(cards)) { }
+    std::shared_ptr<plat::ViewController> viewControllerAtIndex(NBStripViewController&, std::size_t index) override
+    {
+        return index < m_cards.size() ? m_cards[index] : nullptr;
+    }
+    bool stripViewControllerShouldLoadViewsImmediately(NBStripViewController&) override { return true; }
+
+private:
+    std::vector<std::shared_ptr<plat::ViewController>> m_cards;
 };
 
 }
@@ -252,7 +270,7 @@ protected:
     // The page: test cards of the given lengths with the real cards at their places.
     void showPage(std::vector<std::shared_ptr<plat::ViewController>> cards)
     {
-        page = std::make_shared<PageSource>(std::move(cards));
+        page = std::make_shared<inline_tips_test::PageSource>(std::move(cards));
         strip->setDataSource(page);
         strip->reloadData();
     }
@@ -262,24 +280,12 @@ protected:
         fanOut->didEndDraggingAt(*strip, { 0, y }, false);
     }
 
-    class PageSource final : public NBStripViewControllerDataSource {
-    public:
-        explicit PageSource(std::vector<std::shared_ptr<plat::ViewController>> cards) : m_cards(std::move(cards)) { }
-        std::shared_ptr<plat::ViewController> viewControllerAtIndex(NBStripViewController&, std::size_t index) override
-        {
-            return index < m_cards.size() ? m_cards[index] : nullptr;
-        }
-        bool stripViewControllerShouldLoadViewsImmediately(NBStripViewController&) override { return true; }
-
-    private:
-        std::vector<std::shared_ptr<plat::ViewController>> m_cards;
-    };
 
     std::shared_ptr<NBInlineTutorialsScrollListenerDelegate> listener;
     std::shared_ptr<inline_tips_test::TipPresenter> presenter;
     std::shared_ptr<NBScrollListenerController> fanOut;
     std::shared_ptr<NBStripTestDataSource> source;
-    std::shared_ptr<PageSource> page;
+    std::shared_ptr<inline_tips_test::PageSource> page;
     std::shared_ptr<NBStripViewController> strip;
     std::shared_ptr<plat::Window> window;
     std::shared_ptr<NBHourlyForecastViewController> hourly;
@@ -405,12 +411,15 @@ TEST_F(NBInlineTutorialViewControllerTest, CirclesAreCutWhereTheyAreShownAndSkip
 
     const auto& circles = overlay->tipCircleImageViews();
     ASSERT_EQ(circles.size(), 2u);
-    // The yellow quarter at (200, 300), placed there; the green one reaching past the top shows
-    // only its part inside.
-    EXPECT_EQ(circles[0]->frame(), (plat::Rect { 200, 300, 135, 135 }).intersection({ 0, 0, 320, 568 }));
-    EXPECT_EQ(circles[1]->frame(), (plat::Rect { 250, 0, 70, 100 }));
+    // The yellow quarter at (200, 300), placed there; the green one reaching past the top and the
+    // right edge keeps its place and shows only its part inside, the rest clear.
+    EXPECT_EQ(circles[0]->frame(), (plat::Rect { 200, 300, 135, 135 }));
+    EXPECT_EQ(circles[1]->frame(), (plat::Rect { 250, -35, 135, 135 }));
     EXPECT_EQ(circles[0]->image()->colorAt({ 10, 10 }), plat::Color::fromRGB(1, 1, 0));
-    EXPECT_EQ(circles[1]->image()->colorAt({ 10, 10 }), plat::Color::fromRGB(0, 1, 0));
+    EXPECT_EQ(circles[0]->image()->colorAt({ 125, 10 }).alpha, 0) << "right of the screen";
+    EXPECT_EQ(circles[1]->image()->colorAt({ 10, 45 }), plat::Color::fromRGB(0, 1, 0));
+    EXPECT_EQ(circles[1]->image()->colorAt({ 10, 10 }).alpha, 0) << "above the screen";
+    EXPECT_EQ(circles[1]->image()->colorAt({ 90, 45 }).alpha, 0) << "right of the screen";
     for (const auto& circle : circles) {
         EXPECT_EQ(circle->layer()->borderWidth(), 2);
         EXPECT_EQ(circle->layer()->borderColor(), NBColor::appTintColor());
@@ -442,3 +451,71 @@ TEST_F(NBInlineTutorialViewControllerTest, CirclesAreCutWhereTheyAreShownAndSkip
     EXPECT_TRUE(preferences()->hasViewedDailyForecastTip() && preferences()->hasViewedHourlyDetailsTip());
     EXPECT_EQ(preferences()->numberOfCompletedTips(), 3);
 }
+
+#ifdef VELDRIN_WEATHER_SERVICE_EXE
+
+// Real cards filled by the weather-service stand-in, under the location bar, with each tip's
+// overlay over them: pictures for a person to look at.
+TEST_F(NBInlineTutorialViewControllerTest, TheTipsOverTheLandingAndHourlyCardsLeavePicturesToLookAt)
+{
+    connectToWeatherService(clock);
+    window = plat::Window::create({ 0, 0, 320, 568 });
+    window->setTintColor(NBColor::appTintColor());
+    window->setBackgroundColor(NBColor::daySkyColor());
+    window->makeKeyAndVisible();
+    auto location = std::make_shared<NBUserLocation>();
+    location->setLocation(makeLocation(MumbaiKey, 19.07, 72.88, "IN", std::nullopt, "Mumbai"));
+    auto answers = std::make_shared<NBRefreshRecordingDelegate>();
+    auto landing = NBStripViewCellViewController::create<NBLandingScreenViewController>(nullptr, nullptr, answers, location);
+    auto hourly = NBStripViewCellViewController::create<NBHourlyForecastViewController>(nullptr, nullptr, answers, location);
+    auto strip = NBStripViewController::create();
+    auto page = std::make_shared<inline_tips_test::PageSource>(std::vector<std::shared_ptr<plat::ViewController>> { landing, hourly });
+    strip->setDataSource(page);
+    window->setRootViewController(strip);
+    plat::Window::layoutVisibleWindows();
+    strip->reloadData();
+    auto bar = NBLocationBarViewController::create();
+    bar->view()->setFrame({ 0, 0, 320, NBLocationBarViewController::BarHeight });
+    bar->setUserLocation(location);
+    window->addSubview(bar->view());
+    landing->stripViewCellWillBePlacedInStrip();
+    hourly->stripViewCellWillBePlacedInStrip();
+    ASSERT_TRUE(runUntil([&] { return answers->answers.size() >= 2 && !hourly->hours().conditions().empty(); }, 30.0));
+    advance(1);
+
+    auto show = [&](NBInlineTutorial tip, const char* file) {
+        preferences()->completedTip();
+        auto screenshot = nb_screenshot();
+        ASSERT_TRUE(screenshot);
+        // What the presenter lays under a tip: the screen blurred and darkened.
+        plat::BlurOptions blur;
+        blur.radius = 10;
+        blur.tintColor = plat::Color::fromWhite(0, 0.55);
+        auto backdrop = plat::ImageView::create(plat::blurredImage(*screenshot, blur));
+        backdrop->setFrame({ 0, 0, 320, 568 });
+        auto overlay = NBInlineTutorialViewController::create(std::move(tip));
+        overlay->setScreenshot(screenshot);
+        window->addSubview(backdrop);
+        window->addSubview(overlay->view());
+        overlay->viewWillAppear(false);
+        advance(NBInlineTutorialViewController::CircleSpringDuration);
+        ASSERT_FALSE(overlay->tipCircleImageViews().empty());
+        // A circle shows the screen as it was where it lies, not the veil.
+        const auto& circle = overlay->tipCircleImageViews().front();
+        plat::Point inside { circle->frame().midX(), circle->frame().midY() };
+        EXPECT_EQ(circle->image()->colorAt({ inside.x - circle->frame().minX(), inside.y - circle->frame().minY() }),
+            screenshot->colorAt(inside));
+        EXPECT_TRUE(plat::ScreenRenderer().writePNG(testOutputFolder("NBInlineTutorialViewControllerTest") / file));
+        overlay->view()->removeFromSuperview();
+        backdrop->removeFromSuperview();
+    };
+    show(*preferences()->locationBarTip(), "tip-location-bar.png");
+    // The hourly tip scrolls its card to 78 points from the top first.
+    auto listener = NBInlineTutorialsScrollListenerDelegate::create();
+    double dy = listener->amountToMoveScrollViewBasedOnViewControllerPosition(*hourly);
+    strip->scrollView()->setContentOffset({ 0, strip->scrollView()->contentOffset().y - dy });
+    advance(1);
+    show(*preferences()->hourlyDetailsTip(), "tip-hourly.png");
+}
+
+#endif
