@@ -36,8 +36,8 @@ public:
 };
 
 // A drag of a page of seven cards ends, alternately at the top and 1000 points down, so every
-// recording finds cards that are new; timed: the end of the drag and the timer's recording, the
-// screen views queued.
+// recording finds cards that are new; timed: the end of the drag, the timer's recording and the
+// screen views queued and written to the container.
 void AnalyticsDragEndRecord(benchmark::State& state)
 {
     auto clock = benchClock();
@@ -66,6 +66,8 @@ void AnalyticsDragEndRecord(benchmark::State& state)
         state.PauseTiming();
         offset = offset == 0 ? 1000 : 0;
         strip->scrollView()->setContentOffset({ 0, offset });
+        // The drag's movement: what was found at the last end is forgotten.
+        fanOut->didScrollToContentOffset(*strip, { 0, offset }, NBStripScrollDirection {});
         // The queue starts each recording empty, as it is after a batch.
         analytics->setUsageReportingEnabled(false);
         analytics->setUsageReportingEnabled(true);
@@ -73,11 +75,14 @@ void AnalyticsDragEndRecord(benchmark::State& state)
         state.ResumeTiming();
         fanOut->didEndDraggingAt(*strip, { 0, offset }, false);
         clock->advance(NBAnalyticsScrollListenerDelegate::SecondsBeforeRecording);
+        // The queue's one write for the recording's hits, on the run loop's next pass.
+        plat::RunLoop::main().runUntilIdle();
         state.PauseTiming();
         hits = analytics->sentHits().size() - before;
         state.ResumeTiming();
     }
     state.counters["hits"] = double(hits);
+
     window->setRootViewController(nullptr);
     plat::Analytics::resetShared();
 }

@@ -88,6 +88,8 @@ void Analytics::resetShared()
     auto& instance = sharedInstance();
     if (instance && instance->m_timer)
         instance->m_timer->invalidate();
+    if (instance)
+        instance->flushPendingSave();
     instance.reset();
 }
 
@@ -113,6 +115,11 @@ Analytics::Analytics()
         files::createDirectories(folder);
         files::writeAtomically(idFile, m_clientId, true);
     }
+}
+
+Analytics::~Analytics()
+{
+    flushPendingSave();
 }
 
 std::shared_ptr<AnalyticsTracker> Analytics::trackerWithTrackingId(const std::string& trackingId)
@@ -165,6 +172,27 @@ void Analytics::enqueue(AnalyticsHit hit)
     // Past the cap the oldest go first.
     if (m_queue.size() > MaximumQueuedHits)
         m_queue.erase(m_queue.begin(), m_queue.begin() + static_cast<std::ptrdiff_t>(m_queue.size() - MaximumQueuedHits));
+    scheduleSave();
+}
+
+// A recording of several screens queues several hits at once: one write of the queue (a synced
+// file) serves them all.
+void Analytics::scheduleSave()
+{
+    if (m_saveScheduled)
+        return;
+    m_saveScheduled = true;
+    DispatchQueue::main()->async([weak = weak_from_this()] {
+        if (auto self = weak.lock())
+            self->flushPendingSave();
+    });
+}
+
+void Analytics::flushPendingSave()
+{
+    if (!m_saveScheduled)
+        return;
+    m_saveScheduled = false;
     saveQueue();
 }
 

@@ -72,7 +72,8 @@ private:
 /// batch to the configured endpoint every `dispatchInterval` seconds and on `dispatch`.
 ///
 /// The queue is kept in the container ("Library/Caches/Analytics/queue", one form-encoded hit a
-/// line), so hits not yet delivered survive the process and each executable has a queue of its
+/// line), written once for all the hits queued in one pass of the main run loop (and when the
+/// instance goes), so hits not yet delivered survive the process and each executable has a queue of its
 /// own. A batch is a POST of the queued lines; the lines leave the queue once the endpoint
 /// answered 2xx, and stay for the next dispatch on any failure. Without an endpoint nothing is
 /// sent and the hits stay queued. Every hit sent is also kept in memory (`sentHits`) for tests
@@ -86,6 +87,7 @@ public:
     /// Forgets the shared instance (its timer stops); the next `shared()` reads the current
     /// container's queue.
     static void resetShared();
+    ~Analytics();
 
     /// The tracker of a property, made on first use; the first one made becomes the default.
     std::shared_ptr<AnalyticsTracker> trackerWithTrackingId(const std::string& trackingId);
@@ -131,6 +133,8 @@ private:
     Analytics();
     void enqueue(AnalyticsHit hit);
     void saveQueue() const;
+    void scheduleSave();
+    void flushPendingSave();
     void batchDidFinish(std::size_t lines, bool delivered);
 
     std::filesystem::path m_queueFile;
@@ -139,6 +143,7 @@ private:
     std::shared_ptr<AnalyticsTracker> m_defaultTracker;
     bool m_trackUncaughtExceptions { false };
     bool m_usageReportingEnabled { true };
+    bool m_saveScheduled { false };
     bool m_loggedUsageReportingOff { false };
     TimeInterval m_dispatchInterval { 0 };
     std::shared_ptr<Timer> m_timer;

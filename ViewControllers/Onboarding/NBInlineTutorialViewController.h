@@ -8,6 +8,7 @@
 
 namespace plat {
 class Button;
+class Control;
 class Image;
 class ImageView;
 class Label;

@@ -1,5 +1,8 @@
 #include "AppShell/Launch/NBStartupController.h"
 
+#include "AppShell/Launch/NBComponentFactory.h"
+#include "AppShell/Launch/NBNecessaryEvilsAssembly.h"
+#include "AppShell/Presentation/NBAnalyticsReporting.h"
 #include "AppShell/Launch/NBNavigationAssembly.h"
 #include "AppShell/Navigation/NBDeckViewController.h"
 #include "AppShell/Navigation/NBTapDetectingWindow.h"
@@ -31,6 +34,27 @@ public:
 
 }
 
+/// The app's tracker, as the start-up sequence sees it: it notes when it set the launch's
+/// dimensions and whether the first-launch date was stored by then.
+class TestLaunchAnalytics final : public NBAnalyticsReporting {
+public:
+    void captureScreenViewForViewController(const plat::ViewController&) override { }
+    void setupDefaults() override
+    {
+        ++setups;
+        firstLaunchDateStoredFirst = NBUserPreferences::sharedUserPreferences()->firstLaunchDate().has_value();
+    }
+    void locationListVisibilityChanged() override { }
+    void skippedFirstLaunchTutorialAtPage(int) override { }
+    void affiliateBrandingTapped() override { }
+    void contactSupportPressed() override { }
+    void rateAppTapped() override { }
+    void tourTapped() override { }
+    void shareTapped() override { }
+    int setups { 0 };
+    bool firstLaunchDateStoredFirst { false };
+};
+
 class NBStartupControllerTest : public AppShellTest {
 protected:
     std::shared_ptr<NBStartupController> startWithFirstLaunchFlow()
@@ -52,6 +76,18 @@ protected:
 
     std::shared_ptr<TestFirstLaunchFlow> flow;
 };
+
+TEST_F(NBStartupControllerTest, TheInstalledTrackerSetsTheLaunchsDimensionsOnceAfterTheFirstLaunchDate)
+{
+    auto analytics = std::make_shared<TestLaunchAnalytics>();
+    auto startup = NBStartupController::create({}, [&](NBComponentFactory& factory) {
+        factory.assembly<NBNecessaryEvilsAssembly>().setAnalyticsControllerDefinition([analytics] { return analytics; });
+    });
+    startup->performStartupTasks();
+    EXPECT_EQ(analytics->setups, 1);
+    EXPECT_TRUE(analytics->firstLaunchDateStoredFirst);
+    EXPECT_EQ(startup->analyticsController(), analytics);
+}
 
 TEST_F(NBStartupControllerTest, TheWindowIsMadeOnceWithTheScreensBoundsAndTheAppTint)
 {
