@@ -9,6 +9,7 @@
 #include "AppShell/Launch/NBNecessaryEvilsAssembly.h"
 #include "AppShell/Launch/NBStripViewCellViewControllerAssembly.h"
 #include "AppShell/Launch/NBViewControllerAssembly.h"
+#include "AppShell/Presentation/NBAnalyticsReporting.h"
 #include "AppShell/Presentation/NBGenericPagingViewController.h"
 #include "AppShell/Presentation/NBStackablePresentationController.h"
 #include "AppShell/Refresh/NBPullToRefreshGestureHandler.h"
@@ -22,17 +23,33 @@
 #include "ViewControllers/ForecastCards/Alerts/NBAlertsPagingViewControllerFactory.h"
 #include "ViewControllers/ForecastCards/Alerts/NBExpandableAlertView.h"
 #include "ViewControllers/ForecastCards/Bubbles/NBWeatherBubblesViewController.h"
+#include "ViewControllers/ForecastCards/Daily/NBDailyForecastAnalytics.h"
 #include "ViewControllers/ForecastCards/Daily/NBDailyForecastViewController.h"
+#include "ViewControllers/ForecastCards/DailyDetails/NBDailyDetailsAnalytics.h"
 #include "ViewControllers/ForecastCards/DailyDetails/NBDailyDetailsDataSource.h"
 #include "ViewControllers/ForecastCards/DailyDetails/NBDailyDetailsPagingViewController.h"
 #include "ViewControllers/ForecastCards/DailyDetails/NBDailyDetailsViewControllerFactory.h"
+#include "ViewControllers/ForecastCards/Hourly/NBHourlyForecastAnalytics.h"
 #include "ViewControllers/ForecastCards/Hourly/NBHourlyForecastViewController.h"
 #include "ViewControllers/ForecastCards/Landing/NBLandingScreenViewController.h"
 #include "ViewControllers/ForecastCards/LookingAhead/NBLFSPagingViewConrollerFactory.h"
 #include "ViewControllers/ForecastCards/LookingAhead/NBLookingAheadViewController.h"
+#include "ViewControllers/ForecastCards/Precipio/NBPrecipioAnalytics.h"
 #include "ViewControllers/ForecastCards/Precipio/NBPrecipioStripViewController.h"
 #include "ViewControllers/ForecastCards/SunAndMoon/NBSunAndMoonViewController.h"
 #include "ViewControllers/Menu/NBMenuViewController.h"
+
+namespace {
+
+// The app's one tracker, under the interface a card or overlay reports through; none in a graph
+// without analytics. The tracker's class lives above this library.
+template<class Interface>
+std::shared_ptr<Interface> installedAnalytics(NBComponentFactory& factory)
+{
+    return std::dynamic_pointer_cast<Interface>(factory.assembly<NBNecessaryEvilsAssembly>().analyticsController());
+}
+
+}
 
 void installViewControllers(NBComponentFactory& factory)
 {
@@ -70,26 +87,29 @@ void installViewControllers(NBComponentFactory& factory)
                 });
         });
 
-    // The daily card opens the daily details through their factory, as the landing card does.
+    // The daily card opens the daily details through their factory, as the landing card does, and
+    // reports its day-count picker.
     cards.setCardDefinition(NBWeatherStripViewController::DailyForecast,
         [&factory](NBStripViewCellViewControllerAssembly& a, const auto& location, const auto& resizeDelegate) {
             return a.abstractStripViewCellViewControllerWithResizeDelegate<NBDailyForecastViewController>(resizeDelegate, location,
                 "dailyForecastViewControllerWithUserLocation", [&](NBDailyForecastViewController& card) {
                     card.setDailyDetailsPagingViewControllerFactory(
                         factory.assemblyAs<NBDailyDetailsPagingViewControllerAssembly, NBDailyDetailsPagingViewControllerFactory>());
+                    card.setGoogleAnalyticsController(installedAnalytics<NBDailyForecastAnalytics>(factory));
                 });
         });
 
     // The hourly card's zoom slider is left to devices fast enough for its glides: not on an
-    // iPhone before the 4th hardware generation nor on an iPad before the 2nd. No analytics until
-    // the app has them.
+    // iPhone before the 4th hardware generation nor on an iPad before the 2nd. It reports the hour
+    // the user settles on.
     cards.setCardDefinition(NBWeatherStripViewController::HourlyForecast,
-        [](NBStripViewCellViewControllerAssembly& a, const auto& location, const auto& resizeDelegate) {
+        [&factory](NBStripViewCellViewControllerAssembly& a, const auto& location, const auto& resizeDelegate) {
             return a.abstractStripViewCellViewControllerWithResizeDelegate<NBHourlyForecastViewController>(resizeDelegate, location,
-                "hourlyForecastViewControllerWithUserLocation", [](NBHourlyForecastViewController& card) {
+                "hourlyForecastViewControllerWithUserLocation", [&](NBHourlyForecastViewController& card) {
                     bool older = (NBSystemUtilities::iPhone() && NBSystemUtilities::isOlderThanVersion(4))
                         || (NBSystemUtilities::iPad() && NBSystemUtilities::isOlderThanVersion(2));
                     card.setGraphSliderEnabled(!older);
+                    card.setGoogleAnalyticsController(installedAnalytics<NBHourlyForecastAnalytics>(factory));
                 });
         });
 
@@ -105,19 +125,21 @@ void installViewControllers(NBComponentFactory& factory)
 
     // The minute overlay, made per opening: the refresh coordinator as its refresh delegate, the
     // locations controller for following the GPS location, the main screen's pull-to-refresh
-    // handler for its downward drag, the address search from the same assembly. No analytics
-    // until the app has them.
+    // handler for its downward drag, the address search from the same assembly, the tracker for
+    // its pages and its wheel.
     factory.assembly<NBViewControllerAssembly>().setPrecipioStripDefinition([&factory](NBViewControllerAssembly& screens, const auto& location) {
         auto overlay = NBPrecipioStripViewController::create(location, factory.assembly<NBNavigationAssembly>().refreshController());
         overlay->setUserLocationsController(factory.assembly<NBControllerAssembly>().userLocationsController());
         overlay->setPullToRefreshGestureHandler(factory.assembly<NBNavigationAssembly>().pullToRefreshGestureHandler());
         overlay->setSearchScreenFactory([&screens] { return screens.pinpointSearchViewController(); });
+        overlay->setAnalytics(installedAnalytics<NBPrecipioAnalytics>(factory));
         return overlay;
     });
 
     // The daily details, made per opening: a new horizontal strip and data source over the user's
     // locations, moving the location bar as it pages, with pages that refresh through the refresh
-    // coordinator, and the main screen's pull-to-refresh handler. No analytics until the app has them.
+    // coordinator, and the main screen's pull-to-refresh handler; the pager and its pages report
+    // their screen views.
     factory.assembly<NBDailyDetailsPagingViewControllerAssembly>().setDailyDetailsPagingDefinition(
         [&factory](NBDailyDetailsPagingViewControllerAssembly&, const auto& location, const auto& model) {
             auto& navigation = factory.assembly<NBNavigationAssembly>();
@@ -130,10 +152,12 @@ void installViewControllers(NBComponentFactory& factory)
             dataSource->setOpaqueLocationSearchScreen(true);
             dataSource->setPresentationController(navigation.presentationController());
             dataSource->setLocationSearchMaker(navigation.locationSearchMaker());
-            dataSource->setPageFactory(std::make_shared<NBDailyDetailsViewControllerFactory>(navigation.refreshController(), nullptr));
+            auto analytics = installedAnalytics<NBDailyDetailsAnalytics>(factory);
+            dataSource->setPageFactory(std::make_shared<NBDailyDetailsViewControllerFactory>(navigation.refreshController(), analytics));
             auto pager = NBDailyDetailsPagingViewController::create(std::move(strip), std::move(dataSource), location,
                 model ? std::optional(*model) : std::nullopt);
             pager->setPullToRefreshGestureHandler(navigation.pullToRefreshGestureHandler());
+            pager->setAnalytics(std::move(analytics));
             return pager;
         });
     // The per-location overlay pagers take the app's refresh coordinator, strip scroll listener,

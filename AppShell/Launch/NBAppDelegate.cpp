@@ -14,6 +14,7 @@
 #include "Platform/Foundation/Log.h"
 #include "Platform/Foundation/URL.h"
 #include "Platform/Foundation/UserDefaults.h"
+#include "Platform/Services/Analytics.h"
 #include "Platform/Services/PushClient.h"
 
 std::shared_ptr<NBAppDelegate> NBAppDelegate::create(std::shared_ptr<NBStartupController> startupController)
@@ -47,6 +48,8 @@ bool NBAppDelegate::didFinishLaunching(plat::Application&)
 void NBAppDelegate::didEnterBackground(plat::Application&)
 {
     plat::UserDefaults::standard()->synchronize();
+    // Hits waiting for the next batch go now: the process may not come back to send them.
+    plat::Analytics::shared()->dispatch();
 }
 
 void NBAppDelegate::didBecomeActive(plat::Application&)

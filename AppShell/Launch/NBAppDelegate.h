@@ -14,7 +14,7 @@ class NBUserLocation;
 /// controller and shows its window; it acts on the two links the Today widgets open,
 /// "NimbrixApp://currentLocation" and "NimbrixApp://precipio" (which opens the minute-precipitation
 /// overlay for the GPS location, or points one already on top at it); on entering the background it
-/// writes the user defaults, and on becoming active it clears the push badge. Everything else
+/// writes the user defaults and sends the waiting analytics hits, and on becoming active it clears the push badge. Everything else
 /// that follows the application's life cycle observes the application's notifications itself.
 ///
 /// Main thread only.

@@ -85,4 +85,29 @@ void applyDeviceSettings()
         plat::log::warning("the reachability setting must be auto, reachable or unreachable, not \"" + mode + "\"");
 }
 
+std::string analyticsPropertyId()
+{
+    return NBServiceSettings::value("VELDRIN_ANALYTICS_PROPERTY_ID", "analytics_property_id", "64051372-21");
+}
+
+std::string analyticsPropertyPrefix()
+{
+    return NBServiceSettings::value("VELDRIN_ANALYTICS_PREFIX", "analytics_property_prefix", "UA-");
+}
+
+std::string analyticsURL()
+{
+    return NBServiceSettings::value("VELDRIN_ANALYTICS_URL", "analytics_url", (NBServiceSettings::baseURL() + "/batch").c_str());
+}
+
+bool usageReporting()
+{
+    std::string value = NBServiceSettings::value("VELDRIN_USAGE_REPORTING", "usage_reporting", "on");
+    if (value == "on")
+        return true;
+    if (value != "off")
+        plat::log::warning("usage_reporting is \"" + value + "\", not on or off: usage reporting stays off");
+    return false;
+}
+
 }

@@ -43,4 +43,17 @@ std::string reachability();
 /// launch, before the first screen.
 void applyDeviceSettings();
 
+/// The screen-and-event analytics property the app reports under (the widgets' too), after the
+/// service's fixed prefix; VELDRIN_ANALYTICS_PROPERTY_ID / "analytics_property_id" and
+/// VELDRIN_ANALYTICS_PREFIX / "analytics_property_prefix".
+std::string analyticsPropertyId();
+std::string analyticsPropertyPrefix();
+/// Where the analytics hits go: VELDRIN_ANALYTICS_URL / "analytics_url", by default the weather
+/// service's "/batch". Never an outside host of its own.
+std::string analyticsURL();
+/// Whether the user lets the app report usage: VELDRIN_USAGE_REPORTING / "usage_reporting", "on"
+/// (the default) or "off". Any other value reads as off, with a warning: an unclear answer is
+/// not a yes.
+bool usageReporting();
+
 }

@@ -8,6 +8,7 @@
 #include "AppShell/Navigation/NBNavigationViewController.h"
 #include "AppShell/Navigation/NBPageStripViewControllerDataSource.h"
 #include "AppShell/Navigation/NBRootViewController.h"
+#include "AppShell/Presentation/NBAnalyticsReporting.h"
 #include "AppShell/Presentation/NBMainScreenPresentationDelegate.h"
 #include "AppShell/Presentation/NBPresentationControllerDelegate.h"
 #include "AppShell/Presentation/NBStackablePresentationController.h"
@@ -66,7 +67,8 @@ const NBInjectedProperties& NBInjectedProperties::app()
         table.declare<NBMainScreenLocationBarDelegate>("NBMainScreenLocationBarDelegate",
             { property<NBMainScreenLocationBarDelegate>("presentationController", &NBMainScreenLocationBarDelegate::setPresentationController),
                 property<NBMainScreenLocationBarDelegate>("userLocationsController",
-                    &NBMainScreenLocationBarDelegate::setUserLocationsController) });
+                    &NBMainScreenLocationBarDelegate::setUserLocationsController),
+                property<NBMainScreenLocationBarDelegate>("analyticsController", &NBMainScreenLocationBarDelegate::setAnalyticsController) });
         table.declare<NBLocationBarTransitionViewController>("NBLocationBarTransitionViewController",
             { property<NBLocationBarTransitionViewController>("locationBarViewController",
                 &NBLocationBarTransitionViewController::setLocationBarViewController) });

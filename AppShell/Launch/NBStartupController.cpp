@@ -15,6 +15,7 @@
 #include "AppShell/Launch/NBWeatherStripViewControllerAssembly.h"
 #include "AppShell/Navigation/NBDeckViewController.h"
 #include "AppShell/Navigation/NBTapDetectingWindow.h"
+#include "AppShell/Presentation/NBAnalyticsReporting.h"
 #include "AppShell/Presentation/NBStackablePresentationController.h"
 #include "AppShell/Services/NBPushNotificationsController.h"
 #include "AppShell/Services/Plauditor.h"
@@ -98,6 +99,10 @@ void NBStartupController::performStartupTasks()
     m_pushNotificationController->setPresentationController(factory->assembly<NBNavigationAssembly>().presentationController());
     m_userLocationsController = controllers.userLocationsController();
     NBUserPreferences::sharedUserPreferences()->setFirstLaunchDate();
+    // The launch's dimensions read the first-launch date and the locations, so they come after both.
+    m_analyticsController = factory->assembly<NBNecessaryEvilsAssembly>().analyticsController();
+    if (m_analyticsController)
+        m_analyticsController->setupDefaults();
     prepareInitialViewControllers();
     initializePushService();
 }

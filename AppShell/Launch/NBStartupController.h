@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+class NBAnalyticsReporting;
 class NBAssembly;
 class NBComponentFactory;
 class NBDeckViewController;
@@ -54,6 +55,8 @@ public:
     const std::shared_ptr<NBDeckViewController>& deckViewController() const { return m_deckViewController; }
     const std::shared_ptr<NBPushNotificationsController>& pushNotificationController() const { return m_pushNotificationController; }
     const std::shared_ptr<NBUserLocationsController>& userLocationsController() const { return m_userLocationsController; }
+    /// The app's tracker, taken from the factory at launch; none when the app has no analytics.
+    const std::shared_ptr<NBAnalyticsReporting>& analyticsController() const { return m_analyticsController; }
 
 private:
     NBStartupController(FirstLaunchExperienceMaker firstLaunchExperience, ProductInstaller installProducts);
@@ -71,4 +74,5 @@ private:
     std::shared_ptr<NBDeckViewController> m_deckViewController;
     std::shared_ptr<NBPushNotificationsController> m_pushNotificationController;
     std::shared_ptr<NBUserLocationsController> m_userLocationsController;
+    std::shared_ptr<NBAnalyticsReporting> m_analyticsController;
 };

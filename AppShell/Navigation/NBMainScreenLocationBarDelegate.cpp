@@ -1,5 +1,7 @@
 #include "AppShell/Navigation/NBMainScreenLocationBarDelegate.h"
 
+#include "AppShell/Presentation/NBAnalyticsReporting.h"
+
 #include "AppShell/Navigation/NBLocationBarViewController.h"
 #include "Locations/LocationList/NBLocationListing.h"
 #include "AppShell/Navigation/NBNavigationViewController.h"
@@ -37,7 +39,8 @@ void NBMainScreenLocationBarDelegate::toggleLocationListPosition(bool animated)
     if (showing)
         centerActiveLocationInList();
     positionViewControllersAnimated(animated);
-    // The list's visibility change is reported once the analytics are part of the app.
+    if (m_analyticsController)
+        m_analyticsController->locationListVisibilityChanged();
 }
 
 void NBMainScreenLocationBarDelegate::positionViewControllersAnimated(bool animated)

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 
+class NBAnalyticsReporting;
 class NBLocationListing;
 class NBNavigationViewController;
 class NBPresentableViewController;
@@ -49,6 +50,10 @@ public:
     void setPresentationController(std::shared_ptr<NBPresentationController> controller) { m_presentationController = std::move(controller); }
     const std::shared_ptr<NBUserLocationsController>& userLocationsController() const { return m_userLocationsController; }
     void setUserLocationsController(std::shared_ptr<NBUserLocationsController> controller) { m_userLocationsController = std::move(controller); }
+    /// Told of every change of the list's visibility; none, and nothing is told, in a graph
+    /// without analytics.
+    const std::shared_ptr<NBAnalyticsReporting>& analyticsController() const { return m_analyticsController; }
+    void setAnalyticsController(std::shared_ptr<NBAnalyticsReporting> analytics) { m_analyticsController = std::move(analytics); }
     /// The location list (a view controller adopting `NBLocationListing`); none until it is part
     /// of the app.
     const std::shared_ptr<NBLocationListing>& locationListViewController() const { return m_locationListViewController; }
@@ -88,6 +93,7 @@ private:
     std::shared_ptr<NBPresentationController> m_presentationController;
     std::shared_ptr<NBUserLocationsController> m_userLocationsController;
     std::shared_ptr<NBLocationListing> m_locationListViewController;
+    std::shared_ptr<NBAnalyticsReporting> m_analyticsController;
     LocationSearchMaker m_locationSearchMaker;
     RefreshAnimationQuery m_refreshAnimationQuery;
 };

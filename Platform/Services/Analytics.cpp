@@ -88,6 +88,8 @@ void Analytics::resetShared()
     auto& instance = sharedInstance();
     if (instance && instance->m_timer)
         instance->m_timer->invalidate();
+    if (instance)
+        instance->flushPendingSave();
     instance.reset();
 }
 
@@ -115,6 +117,11 @@ Analytics::Analytics()
     }
 }
 
+Analytics::~Analytics()
+{
+    flushPendingSave();
+}
+
 std::shared_ptr<AnalyticsTracker> Analytics::trackerWithTrackingId(const std::string& trackingId)
 {
     auto& tracker = m_trackers[trackingId];
@@ -139,8 +146,25 @@ void Analytics::setDispatchInterval(TimeInterval interval)
     });
 }
 
+void Analytics::setUsageReportingEnabled(bool enabled)
+{
+    m_usageReportingEnabled = enabled;
+    if (enabled)
+        return;
+    if (!m_loggedUsageReportingOff) {
+        m_loggedUsageReportingOff = true;
+        log::info("analytics: usage reporting is off; no hit is kept or sent");
+    }
+    if (!m_queue.empty()) {
+        m_queue.clear();
+        saveQueue();
+    }
+}
+
 void Analytics::enqueue(AnalyticsHit hit)
 {
+    if (!m_usageReportingEnabled)
+        return;
     hit.emplace("v", "1");
     hit.emplace(analyticsField::ClientId, m_clientId);
     m_sentHits.push_back(hit);
@@ -148,6 +172,27 @@ void Analytics::enqueue(AnalyticsHit hit)
     // Past the cap the oldest go first.
     if (m_queue.size() > MaximumQueuedHits)
         m_queue.erase(m_queue.begin(), m_queue.begin() + static_cast<std::ptrdiff_t>(m_queue.size() - MaximumQueuedHits));
+    scheduleSave();
+}
+
+// A recording of several screens queues several hits at once: one write of the queue (a synced
+// file) serves them all.
+void Analytics::scheduleSave()
+{
+    if (m_saveScheduled)
+        return;
+    m_saveScheduled = true;
+    DispatchQueue::main()->async([weak = weak_from_this()] {
+        if (auto self = weak.lock())
+            self->flushPendingSave();
+    });
+}
+
+void Analytics::flushPendingSave()
+{
+    if (!m_saveScheduled)
+        return;
+    m_saveScheduled = false;
     saveQueue();
 }
 
@@ -171,7 +216,7 @@ std::vector<AnalyticsHit> Analytics::queuedHits() const
 
 void Analytics::dispatch()
 {
-    if (!m_endpoint || m_queue.empty() || m_batchInFlight)
+    if (!m_usageReportingEnabled || !m_endpoint || m_queue.empty() || m_batchInFlight)
         return;
     HTTPRequest request;
     request.url = *m_endpoint;

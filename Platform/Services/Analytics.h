@@ -72,7 +72,8 @@ private:
 /// batch to the configured endpoint every `dispatchInterval` seconds and on `dispatch`.
 ///
 /// The queue is kept in the container ("Library/Caches/Analytics/queue", one form-encoded hit a
-/// line), so hits not yet delivered survive the process and each executable has a queue of its
+/// line), written once for all the hits queued in one pass of the main run loop (and when the
+/// instance goes), so hits not yet delivered survive the process and each executable has a queue of its
 /// own. A batch is a POST of the queued lines; the lines leave the queue once the endpoint
 /// answered 2xx, and stay for the next dispatch on any failure. Without an endpoint nothing is
 /// sent and the hits stay queued. Every hit sent is also kept in memory (`sentHits`) for tests
@@ -86,6 +87,7 @@ public:
     /// Forgets the shared instance (its timer stops); the next `shared()` reads the current
     /// container's queue.
     static void resetShared();
+    ~Analytics();
 
     /// The tracker of a property, made on first use; the first one made becomes the default.
     std::shared_ptr<AnalyticsTracker> trackerWithTrackingId(const std::string& trackingId);
@@ -99,6 +101,12 @@ public:
     /// Seconds between batches on the run-loop clock; 0 or less: only `dispatch` sends.
     TimeInterval dispatchInterval() const { return m_dispatchInterval; }
     void setDispatchInterval(TimeInterval interval);
+
+    /// The user's choice to report usage (on unless switched off). Off, hits are neither queued
+    /// nor sent, and what was waiting from earlier runs is dropped: nothing of the user's leaves
+    /// once they said no. The log says so once per instance.
+    bool isUsageReportingEnabled() const { return m_usageReportingEnabled; }
+    void setUsageReportingEnabled(bool enabled);
 
     /// Where batches go ("http://host:port/batch"); none: nowhere, hits stay queued.
     const std::optional<std::string>& endpoint() const { return m_endpoint; }
@@ -125,6 +133,8 @@ private:
     Analytics();
     void enqueue(AnalyticsHit hit);
     void saveQueue() const;
+    void scheduleSave();
+    void flushPendingSave();
     void batchDidFinish(std::size_t lines, bool delivered);
 
     std::filesystem::path m_queueFile;
@@ -132,6 +142,9 @@ private:
     std::map<std::string, std::shared_ptr<AnalyticsTracker>> m_trackers;
     std::shared_ptr<AnalyticsTracker> m_defaultTracker;
     bool m_trackUncaughtExceptions { false };
+    bool m_usageReportingEnabled { true };
+    bool m_saveScheduled { false };
+    bool m_loggedUsageReportingOff { false };
     TimeInterval m_dispatchInterval { 0 };
     std::shared_ptr<Timer> m_timer;
     std::optional<std::string> m_endpoint;

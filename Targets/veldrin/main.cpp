@@ -13,6 +13,7 @@
 #include "Platform/Services/PushClient.h"
 #include "Platform/UI/Application.h"
 #include "Platform/UI/Presenter.h"
+#include "NecessaryEvils/NBNecessaryEvilsInstallation.h"
 #include "ViewControllers/NBViewControllersInstallation.h"
 
 #include <cstdio>
@@ -123,7 +124,12 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "veldrin: %s: %s\n", locationScript->c_str(), error.c_str());
             std::exit(UsageError);
         }
-        plat::Application::shared().setDelegate(NBAppDelegate::create(NBStartupController::create({}, installViewControllers)));
+        // The cards' definitions, then the tracker that reports them.
+        NBStartupController::ProductInstaller installProducts = [](NBComponentFactory& factory) {
+            installViewControllers(factory);
+            installNecessaryEvils(factory);
+        };
+        plat::Application::shared().setDelegate(NBAppDelegate::create(NBStartupController::create({}, std::move(installProducts))));
     });
     // The app goes before the static objects it uses do.
     if (!plat::Application::shared().shutDown())

@@ -1,6 +1,7 @@
 #include "ViewControllers/ForecastCards/Daily/NBDailyForecastViewController.h"
 
 #include "AppShell/Launch/NBFactoryProtocols.h"
+#include "ViewControllers/ForecastCards/Daily/NBDailyForecastAnalytics.h"
 #include "UIToolkit/NBPresentationController.h"
 #include "AppShell/Strips/NBResizableViewControllerDelegate.h"
 #include "Locations/NBUserLocation.h"
@@ -330,6 +331,8 @@ void NBDailyForecastViewController::didSelectItemAtIndexPath(plat::CollectionVie
     auto protector = shared_from_this();
     if (path.section == 0 && path.item == 0) {
         m_showingNumberOfDaysSlider = !m_showingNumberOfDaysSlider;
+        if (m_analytics)
+            m_analytics->numberOfDaysSelectorExpanded(m_showingNumberOfDaysSlider);
         if (onNumberOfDaysSelectorToggled)
             onNumberOfDaysSelectorToggled(m_showingNumberOfDaysSlider);
         auto collection = collectionView();

@@ -16,6 +16,7 @@ class NBDailyDetailsPagingViewControllerFactory;
 class NBDailyDetailsViewControllerLayoutModel;
 class NBDailyForecastCollectionViewLayout;
 class NBLayoutModelsDataSource;
+class NBDailyForecastAnalytics;
 class NBPresentableViewController;
 class NBSeparatorView;
 class NBTintedLabel;
@@ -60,6 +61,9 @@ public:
     void setDailyDetailsPagingViewControllerFactory(std::weak_ptr<NBDailyDetailsPagingViewControllerFactory> factory) { m_dailyDetailsFactory = std::move(factory); }
     /// The store of the shared layouts; the process's own unless set (tests).
     void setLayoutModelsDataSource(std::shared_ptr<NBLayoutModelsDataSource> dataSource) { m_layoutModels = std::move(dataSource); }
+    /// Told of the picker's new open state when the toggle row is tapped; none: nothing is told.
+    const std::shared_ptr<NBDailyForecastAnalytics>& googleAnalyticsController() const { return m_analytics; }
+    void setGoogleAnalyticsController(std::shared_ptr<NBDailyForecastAnalytics> analytics) { m_analytics = std::move(analytics); }
     /// Called with the picker's new open state when the toggle row is tapped.
     std::function<void(bool expanded)> onNumberOfDaysSelectorToggled;
 
@@ -117,6 +121,7 @@ private:
 
     std::weak_ptr<NBDailyDetailsPagingViewControllerFactory> m_dailyDetailsFactory;
     std::shared_ptr<NBLayoutModelsDataSource> m_layoutModels;
+    std::shared_ptr<NBDailyForecastAnalytics> m_analytics;
     std::optional<NBForecastSummary> m_forecastSummary;
     // Until first placed the card shows the toggle row only.
     std::int64_t m_numberOfDaysToDisplay { 0 };

@@ -33,6 +33,7 @@ public:
 
     /// Holds the factory strongly and makes it the base's page factory.
     void setPageFactory(std::shared_ptr<NBViewControllerHasUserLocationFactory> factory);
+    const std::shared_ptr<NBViewControllerHasUserLocationFactory>& pageFactory() const { return m_pageFactory; }
 
     /// The page loads its data (stored at once, then fetched when due) and takes the shown page's
     /// choice, when that page has one.

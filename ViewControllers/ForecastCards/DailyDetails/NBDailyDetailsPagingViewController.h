@@ -33,6 +33,7 @@ public:
     const std::shared_ptr<NBDailyDetailsDataSource>& dailyDetailsDataSource() const { return m_dailyDetailsDataSource; }
     /// Told of the pager's screen view the first time it appears; none sends nothing.
     void setAnalytics(std::shared_ptr<NBDailyDetailsAnalytics> analytics) { m_analytics = std::move(analytics); }
+    const std::shared_ptr<NBDailyDetailsAnalytics>& analytics() const { return m_analytics; }
 
     void viewDidAppear(bool animated) override;
 

@@ -8,7 +8,7 @@ class NBDailyDetailsAnalytics;
 class NBRefreshDelegate;
 
 /// Makes the daily-details pages of one pager: a page per location, with the refresh coordinator
-/// as its refresh delegate and the app's analytics (none until the app has them). Main thread only.
+/// as its refresh delegate and the app's tracker (none: nothing is sent). Main thread only.
 class NBDailyDetailsViewControllerFactory final : public NBViewControllerHasUserLocationFactory {
 public:
     NBDailyDetailsViewControllerFactory(std::weak_ptr<NBRefreshDelegate> refreshController, std::shared_ptr<NBDailyDetailsAnalytics> analytics);

@@ -5,8 +5,7 @@ class ViewController;
 }
 
 /// What the minute overlay tells the app's analytics: a touch on the wheel and the screen view of
-/// the page in view. The composition root hands one in; until the app has analytics there is none
-/// and nothing is sent. Main thread only.
+/// the page in view. The composition root hands one in; without one nothing is sent. Main thread only.
 class NBPrecipioAnalytics {
 public:
     virtual ~NBPrecipioAnalytics() = default;

@@ -78,6 +78,7 @@ public:
     const std::shared_ptr<NBUserLocationsController>& userLocationsController() const { return m_userLocationsController; }
     /// None sends nothing.
     void setAnalytics(std::shared_ptr<NBPrecipioAnalytics> analytics) { m_analytics = std::move(analytics); }
+    const std::shared_ptr<NBPrecipioAnalytics>& analytics() const { return m_analytics; }
     /// Makes the address search screen; none leaves the search button inert.
     void setSearchScreenFactory(SearchScreenFactory factory) { m_searchScreenFactory = std::move(factory); }
     /// The main screen's pull-to-refresh handler, which a downward drag feeds; set before the view

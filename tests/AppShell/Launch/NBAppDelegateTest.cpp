@@ -20,6 +20,7 @@
 #include "Platform/Foundation/Resources.h"
 #include "Platform/Foundation/UserDefaults.h"
 #include "Platform/Location/LocationSimulator.h"
+#include "Platform/Services/Analytics.h"
 #include "Platform/Services/PushClient.h"
 #include "Platform/UI/Label.h"
 #include "Platform/UI/Window.h"
@@ -172,16 +173,23 @@ TEST_F(NBAppDelegateTest, DeepLinksAreTheTwoHostsOfTheAppsSchemeOnceTheFirstLaun
     }
 }
 
-TEST_F(NBAppDelegateTest, BackgroundWritesTheUserDefaultsAndBecomingActiveClearsTheBadge)
+TEST_F(NBAppDelegateTest, BackgroundWritesTheUserDefaultsAndSendsTheWaitingHitsAndBecomingActiveClearsTheBadge)
 {
     launch();
     plat::PushClient::shared()->setBadgeNumber(4);
     plat::UserDefaults::standard()->setBool("com.nimbrix.test.written", true);
+    // A hit waiting for its batch, an endpoint nobody answers at.
+    auto analytics = plat::Analytics::shared();
+    analytics->setEndpoint("http://127.0.0.1:9/batch");
+    analytics->trackerWithTrackingId("UA-1")->send(plat::analyticsHit::screenView());
 
     auto file = plat::UserDefaults::standard()->file();
     std::filesystem::remove(file);
     plat::Application::shared().enterBackground();
     EXPECT_TRUE(std::filesystem::exists(file)) << "written on entering the background";
+    EXPECT_TRUE(analytics->isDispatching()) << "the waiting hits go at once";
+    EXPECT_TRUE(runUntil([&] { return !analytics->isDispatching(); }, 10.0));
+    plat::Analytics::resetShared();
 
     plat::Application::shared().enterForeground();
     EXPECT_EQ(plat::PushClient::shared()->badgeNumber(), 0);

@@ -9,7 +9,9 @@
 #include "AppShell/Strips/NBWeatherStripViewController.h"
 #include "AppShell/Launch/NBViewControllerAssembly.h"
 #include "AppShell/Navigation/NBDeckViewController.h"
+#include "AppShell/Navigation/NBMainScreenLocationBarDelegate.h"
 #include "AppShell/Navigation/NBRootViewController.h"
+#include "AppShell/Presentation/NBAnalyticsReporting.h"
 #include "AppShell/Navigation/NBNavigationViewController.h"
 #include "AppShell/Refresh/NBPullToRefreshGestureHandler.h"
 #include "AppShell/Refresh/NBRefreshController.h"
@@ -35,14 +37,35 @@ using namespace veldrin::test;
 // component to fill it, or two, this is where it shows before it ships.
 class NBCompositionRootTest : public AppCompositionTest { };
 
+namespace composition_root_test {
+
+// The tracker's library lies above the shell: a stand-in takes its place in the shell's graph.
+class StandInAnalytics final : public NBAnalyticsReporting {
+public:
+    void captureScreenViewForViewController(const plat::ViewController&) override { }
+    void setupDefaults() override { }
+    void locationListVisibilityChanged() override { }
+    void skippedFirstLaunchTutorialAtPage(int) override { }
+    void affiliateBrandingTapped() override { }
+    void contactSupportPressed() override { }
+    void rateAppTapped() override { }
+    void tourTapped() override { }
+    void shareTapped() override { }
+};
+
+}
+
 TEST_F(NBCompositionRootTest, TheWholeGraphLoadsWithExactlyOneCandidatePerInjectedProperty)
 {
+    auto analytics = std::make_shared<composition_root_test::StandInAnalytics>();
+    factory->assembly<NBNecessaryEvilsAssembly>().setAnalyticsControllerDefinition([analytics] { return analytics; });
     factory->load();
     EXPECT_TRUE(factory->configurationErrors().empty()) << factory->configurationErrors().front();
     for (const auto& injected : NBInjectedProperties::app().classes()) {
         for (const auto& property : injected.properties)
             EXPECT_NE(factory->componentOfType(property.type, injected.name + "." + property.name), nullptr) << injected.name << "." << property.name;
     }
+    EXPECT_EQ(factory->assembly<NBNavigationAssembly>().locationBarDelegate()->analyticsController(), analytics);
 }
 
 TEST_F(NBCompositionRootTest, SharedControllersAreSingletonsAndWiredToEachOther)

@@ -1,14 +1,17 @@
 #include "AppShell/Launch/NBStartupController.h"
 
 #include "AppShell/Launch/NBClientSettings.h"
+#include "AppShell/Launch/NBComponentFactory.h"
 #include "AppShell/Launch/NBNavigationAssembly.h"
-#include "NBKit/Services/NBServiceSettings.h"
+#include "AppShell/Launch/NBNecessaryEvilsAssembly.h"
 #include "AppShell/Navigation/NBDeckViewController.h"
 #include "AppShell/Navigation/NBTapDetectingWindow.h"
+#include "AppShell/Presentation/NBAnalyticsReporting.h"
 #include "AppShell/Presentation/NBStackablePresentationController.h"
 #include "AppShell/Services/NBPushNotificationsController.h"
 #include "AppShell/Services/Plauditor.h"
 #include "Locations/Preferences/NBUserPreferences.h"
+#include "NBKit/Services/NBServiceSettings.h"
 #include "Platform/Foundation/Container.h"
 #include "Platform/Foundation/UserDefaults.h"
 #include "Platform/Location/LocationSimulator.h"
@@ -35,6 +38,27 @@ public:
 
 }
 
+/// The app's tracker, as the start-up sequence sees it: it notes when it set the launch's
+/// dimensions and whether the first-launch date was stored by then.
+class TestLaunchAnalytics final : public NBAnalyticsReporting {
+public:
+    void captureScreenViewForViewController(const plat::ViewController&) override { }
+    void setupDefaults() override
+    {
+        ++setups;
+        firstLaunchDateStoredFirst = NBUserPreferences::sharedUserPreferences()->firstLaunchDate().has_value();
+    }
+    void locationListVisibilityChanged() override { }
+    void skippedFirstLaunchTutorialAtPage(int) override { }
+    void affiliateBrandingTapped() override { }
+    void contactSupportPressed() override { }
+    void rateAppTapped() override { }
+    void tourTapped() override { }
+    void shareTapped() override { }
+    int setups { 0 };
+    bool firstLaunchDateStoredFirst { false };
+};
+
 class NBStartupControllerTest : public AppShellTest {
 protected:
     std::shared_ptr<NBStartupController> startWithFirstLaunchFlow()
@@ -56,6 +80,18 @@ protected:
 
     std::shared_ptr<TestFirstLaunchFlow> flow;
 };
+
+TEST_F(NBStartupControllerTest, TheInstalledTrackerSetsTheLaunchsDimensionsOnceAfterTheFirstLaunchDate)
+{
+    auto analytics = std::make_shared<TestLaunchAnalytics>();
+    auto startup = NBStartupController::create({}, [&](NBComponentFactory& factory) {
+        factory.assembly<NBNecessaryEvilsAssembly>().setAnalyticsControllerDefinition([analytics] { return analytics; });
+    });
+    startup->performStartupTasks();
+    EXPECT_EQ(analytics->setups, 1);
+    EXPECT_TRUE(analytics->firstLaunchDateStoredFirst);
+    EXPECT_EQ(startup->analyticsController(), analytics);
+}
 
 TEST_F(NBStartupControllerTest, TheWindowIsMadeOnceWithTheScreensBoundsAndTheAppTint)
 {

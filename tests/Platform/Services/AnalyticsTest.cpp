@@ -150,4 +150,27 @@ TEST_F(AnalyticsTest, QueuedHitsGoOutEveryDispatchIntervalOnTheRunLoopClock)
     EXPECT_FALSE(analytics->isDispatching());
 }
 
+
+TEST_F(AnalyticsTest, WithUsageReportingOffNothingIsQueuedOrSentAndWaitingHitsAreDropped)
+{
+    Endpoint endpoint;
+    auto analytics = Analytics::shared();
+    auto tracker = analytics->trackerWithTrackingId("UA-1");
+    tracker->send(analyticsHit::screenView());
+    ASSERT_EQ(analytics->queuedHits().size(), 1u);
+
+    analytics->setUsageReportingEnabled(false);
+    EXPECT_TRUE(analytics->queuedHits().empty()) << "a hit from before the user said no stays";
+    tracker->send(analyticsHit::event("ui_action", "button_press", "Share Tap"));
+    analytics->setEndpoint(endpoint.url());
+    analytics->dispatch();
+    EXPECT_FALSE(analytics->isDispatching());
+    EXPECT_TRUE(analytics->queuedHits().empty());
+    EXPECT_EQ(analytics->sentHits().size(), 1u) << "only the hit from before";
+
+    // Nor does a relaunch find anything to send.
+    Analytics::resetShared();
+    EXPECT_TRUE(Analytics::shared()->queuedHits().empty());
+}
+
 }

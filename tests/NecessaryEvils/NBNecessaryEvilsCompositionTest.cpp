@@ -1,0 +1,88 @@
+// The app's object graph with the tracker installed: one tracker, handed to everything that
+// reports, and its listener in the card strips' fan-out.
+
+#include "NecessaryEvils/NBNecessaryEvilsInstallation.h"
+#include "NecessaryEvils/Tracking/NBAnalyticsController.h"
+#include "NecessaryEvils/Tracking/NBAnalyticsScrollListenerDelegate.h"
+
+#include "AppShell/Launch/NBControllerAssembly.h"
+#include "AppShell/Launch/NBDailyDetailsPagingViewControllerAssembly.h"
+#include "AppShell/Launch/NBNavigationAssembly.h"
+#include "AppShell/Launch/NBNecessaryEvilsAssembly.h"
+#include "AppShell/Launch/NBStripViewCellViewControllerAssembly.h"
+#include "AppShell/Launch/NBViewControllerAssembly.h"
+#include "AppShell/Navigation/NBMainScreenLocationBarDelegate.h"
+#include "AppShell/Strips/NBScrollListenerController.h"
+#include "Locations/NBUserLocation.h"
+#include "Platform/Services/Analytics.h"
+#include "ViewControllers/ForecastCards/Daily/NBDailyForecastViewController.h"
+#include "ViewControllers/ForecastCards/DailyDetails/NBDailyDetailsDataSource.h"
+#include "ViewControllers/ForecastCards/DailyDetails/NBDailyDetailsPagingViewController.h"
+#include "ViewControllers/ForecastCards/DailyDetails/NBDailyDetailsViewController.h"
+#include "ViewControllers/ForecastCards/Hourly/NBHourlyForecastViewController.h"
+#include "ViewControllers/ForecastCards/Precipio/NBPrecipioStripViewController.h"
+#include "ViewControllers/NBViewControllersInstallation.h"
+#include "tests/AppShell/AppShellTest.h"
+
+using namespace veldrin::test;
+
+class NBNecessaryEvilsCompositionTest : public AppCompositionTest {
+protected:
+    void SetUp() override
+    {
+        AppCompositionTest::SetUp();
+        plat::Analytics::resetShared();
+        installViewControllers(*factory);
+        installNecessaryEvils(*factory);
+    }
+    void TearDown() override
+    {
+        plat::Analytics::resetShared();
+        AppCompositionTest::TearDown();
+    }
+};
+
+TEST_F(NBNecessaryEvilsCompositionTest, TheOneTrackerReachesEveryReporterAndTheStripsListener)
+{
+    factory->load();
+    ASSERT_TRUE(factory->configurationErrors().empty()) << factory->configurationErrors().front();
+    auto& evils = factory->assembly<NBNecessaryEvilsAssembly>();
+    auto tracker = std::dynamic_pointer_cast<NBAnalyticsController>(evils.analyticsController());
+    ASSERT_TRUE(tracker);
+    EXPECT_EQ(evils.analyticsController(), evils.analyticsController()) << "one per process";
+    EXPECT_EQ(tracker->userLocationsController(), factory->assembly<NBControllerAssembly>().userLocationsController());
+
+    // The shell: the location bar's delegate, filled by type.
+    EXPECT_EQ(factory->assembly<NBNavigationAssembly>().locationBarDelegate()->analyticsController(), evils.analyticsController());
+
+    // The card strips' fan-out holds the one listener, reporting to the tracker.
+    const auto& listeners = evils.weatherStripViewControllerScrollListener()->scrollListeners();
+    ASSERT_EQ(listeners.size(), 1u);
+    auto listener = std::dynamic_pointer_cast<NBAnalyticsScrollListenerDelegate>(listeners.front());
+    ASSERT_TRUE(listener);
+    EXPECT_EQ(listener->analyticsController(), tracker);
+
+    // The cards and the overlays they open.
+    auto location = std::make_shared<NBUserLocation>();
+    location->setLocation(makeLocation("1001"));
+    auto cards = factory->assemblyAs<NBStripViewCellViewControllerAssembly, NBStripViewCellViewControllerFactory>().lock();
+    auto hourly = std::dynamic_pointer_cast<NBHourlyForecastViewController>(cards->hourlyForecastViewControllerWithUserLocation(location, {}));
+    auto daily = std::dynamic_pointer_cast<NBDailyForecastViewController>(cards->dailyForecastViewControllerWithUserLocation(location, {}));
+    ASSERT_TRUE(hourly && daily);
+    EXPECT_EQ(hourly->googleAnalyticsController(), std::static_pointer_cast<NBHourlyForecastAnalytics>(tracker));
+    EXPECT_EQ(daily->googleAnalyticsController(), std::static_pointer_cast<NBDailyForecastAnalytics>(tracker));
+
+    auto precipio = std::dynamic_pointer_cast<NBPrecipioStripViewController>(
+        factory->assembly<NBViewControllerAssembly>().precipioStripViewControllerWithUserLocation(location));
+    ASSERT_TRUE(precipio);
+    EXPECT_EQ(precipio->analytics(), std::static_pointer_cast<NBPrecipioAnalytics>(tracker));
+
+    auto pager = factory->assembly<NBDailyDetailsPagingViewControllerAssembly>().dailyDetailsPagingViewControllerWithUserLocation(location, nullptr);
+    ASSERT_TRUE(pager);
+    EXPECT_EQ(pager->analytics(), std::static_pointer_cast<NBDailyDetailsAnalytics>(tracker));
+    auto dataSource = std::dynamic_pointer_cast<NBDailyDetailsDataSource>(pager->locationManagementController());
+    ASSERT_TRUE(dataSource && dataSource->pageFactory());
+    auto page = std::dynamic_pointer_cast<NBDailyDetailsViewController>(dataSource->pageFactory()->viewControllerWithUserLocation(location));
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->analytics(), std::static_pointer_cast<NBDailyDetailsAnalytics>(tracker));
+}
