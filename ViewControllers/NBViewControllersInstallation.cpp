@@ -32,6 +32,7 @@
 #include "ViewControllers/ForecastCards/LookingAhead/NBLookingAheadViewController.h"
 #include "ViewControllers/ForecastCards/Precipio/NBPrecipioStripViewController.h"
 #include "ViewControllers/ForecastCards/SunAndMoon/NBSunAndMoonViewController.h"
+#include "ViewControllers/Tablet/NBTabletInstallation.h"
 
 void installViewControllers(NBComponentFactory& factory)
 {
@@ -161,4 +162,7 @@ void installViewControllers(NBComponentFactory& factory)
     auto lookingAheadPagers = NBLFSPagingViewConrollerFactory::create(pagerParts);
     factory.assembly<NBLFSPagingViewControllerAssembly>().setPagerDefinition(
         [lookingAheadPagers](const auto& location) { return lookingAheadPagers->genericPagingViewControllerWithUserLocation(location); });
+
+    // The tablet's button bar, graphs and placeholder.
+    installTabletViewControllers(factory);
 }

@@ -3,6 +3,7 @@
 #include "AppShell/Launch/NBAssembly.h"
 #include "AppShell/Navigation/NBLocationSearchPresentation.h"
 
+#include <functional>
 #include <memory>
 
 class NBRefreshController;
@@ -14,6 +15,7 @@ class NBNavigationViewController;
 class NBPageStripViewControllerDataSource;
 class NBMainScreenLocationBarDelegate;
 class NBMainScreenPresentationDelegate;
+class NBNavigationButtonsViewController;
 class NBStackablePresentationController;
 class NBPullToRefreshGestureHandler;
 class NBRefreshUserInterfacePolicy;
@@ -76,6 +78,22 @@ public:
     /// page strip. Its handler is filled by type; the presenter, the list and the scene join with them.
     std::shared_ptr<NBRefreshUserInterfacePolicy> refreshControllerDelegate();
 
+    /// Singleton: the tablet's button bar, from the definition installed at start-up (its class
+    /// lives above the shell); none before one is installed.
+    std::shared_ptr<NBNavigationButtonsViewController> navigationButtonsViewController()
+    {
+        if (!m_navigationButtonsViewController && m_navigationButtonsDefinition)
+            m_navigationButtonsViewController = m_navigationButtonsDefinition();
+        return m_navigationButtonsViewController;
+    }
+    void setNavigationButtonsDefinition(std::function<std::shared_ptr<NBNavigationButtonsViewController>()> definition)
+    {
+        m_navigationButtonsDefinition = std::move(definition);
+    }
+
 private:
     void registerDefinitions() override;
+
+    std::function<std::shared_ptr<NBNavigationButtonsViewController>()> m_navigationButtonsDefinition;
+    std::shared_ptr<NBNavigationButtonsViewController> m_navigationButtonsViewController;
 };
