@@ -23,6 +23,8 @@ constexpr double HalfDayGridGap = 10;
 constexpr double HalfDayRowHeight = 22;
 constexpr int HalfDayRows = 3;
 constexpr double HalfDayCaptionWidth = 92;
+// Below the last row, so the panel's text keeps clear of the row's separator.
+constexpr double HalfDayBottomPadding = 12;
 constexpr double HalfDayPhraseFontSize = 15;
 
 std::string halfDayPercent(int value) { return std::to_string(value) + "%"; }
@@ -135,7 +137,7 @@ void NBHalfDayDetailsView::configureWithForecast(const NBDailyForecast& forecast
 double NBHalfDayDetailsView::fittingHeightForWidth(double width) const
 {
     double phrase = m_forecast->text().empty() ? 0 : std::ceil(m_forecast->sizeThatFits({ std::max(width, 1.0), 0 }).height);
-    return HalfDayPhraseTop + phrase + HalfDayGridGap + HalfDayRows * HalfDayRowHeight;
+    return HalfDayPhraseTop + phrase + HalfDayGridGap + HalfDayRows * HalfDayRowHeight + HalfDayBottomPadding;
 }
 
 void NBHalfDayDetailsView::layoutSubviews()
