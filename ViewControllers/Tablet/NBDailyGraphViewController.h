@@ -1,5 +1,6 @@
 #pragma once
 
+#include "NBKit/Model/NBDailyForecast.h"
 #include "Platform/UI/CollectionViewFlowLayout.h"
 #include "Platform/UI/IndexPath.h"
 #include "Platform/UI/ViewController.h"
@@ -8,7 +9,6 @@
 #include <optional>
 #include <vector>
 
-class NBDailyForecast;
 class NBDailyForecastService;
 class NBHalfDayDetailsView;
 class NBUserLocation;

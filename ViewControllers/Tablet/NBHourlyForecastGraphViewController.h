@@ -1,5 +1,6 @@
 #pragma once
 
+#include "NBKit/Model/NBHourlyForecast.h"
 #include "Platform/UI/TableView.h"
 #include "Platform/UI/ViewController.h"
 
@@ -7,7 +8,6 @@
 #include <optional>
 #include <vector>
 
-class NBHourlyForecast;
 class NBHourlyForecastService;
 class NBUserLocation;
 class NBUserLocationsController;

@@ -1,8 +1,17 @@
 #include "ViewControllers/Tablet/NBEmptyMockupViewController.h"
 
+#include "AppShell/Launch/NBComponentFactory.h"
+#include "AppShell/Launch/NBControllerAssembly.h"
+#include "AppShell/Launch/NBNavigationAssembly.h"
+#include "AppShell/Launch/NBViewControllerAssembly.h"
 #include "Locations/LocationList/NBLocationListViewController.h"
 #include "Locations/NBUserLocationsController.h"
 #include "NBKit/Services/NBServiceQueue.h"
+#include "ViewControllers/NBViewControllersInstallation.h"
+#include "ViewControllers/Tablet/NBDailyGraphViewController.h"
+#include "ViewControllers/Tablet/NBHourlyForecastGraphViewController.h"
+#include "ViewControllers/Tablet/NBNavigationButtonsViewController.h"
+#include "ViewControllers/Tablet/NBTabletInstallation.h"
 
 #include "Platform/Graphics/Image.h"
 #include "Platform/UI/Application.h"
@@ -10,6 +19,7 @@
 #include "Platform/UI/ImageView.h"
 #include "Platform/UI/Layer.h"
 #include "Platform/UI/LayoutConstraint.h"
+#include "Platform/UI/Storyboard.h"
 #include "Platform/UI/Window.h"
 #include "tests/AppShell/AppShellTest.h"
 #include "tests/Locations/FakeWeatherLocations.h"
@@ -131,4 +141,41 @@ TEST_F(NBEmptyMockupViewControllerTest, SavesTheSampleLocationsThatAnswerAndNoth
     EXPECT_EQ(keys, (std::vector<std::string> { "101924", "49423", "88201" }));
     grab();
     EXPECT_EQ(locations->savedLocations().size(), 3u);
+}
+
+class NBTabletInstallationTest : public AppCompositionTest { };
+
+TEST_F(NBTabletInstallationTest, TheAssembliesMakeTheTabletScreensWithTheAppsLocations)
+{
+    installViewControllers(*factory);
+    auto& screens = factory->assembly<NBViewControllerAssembly>();
+    auto& navigation = factory->assembly<NBNavigationAssembly>();
+    auto locations = factory->assembly<NBControllerAssembly>().userLocationsController();
+    auto hourly = screens.hourlyForecastGraphViewController();
+    ASSERT_TRUE(hourly);
+    EXPECT_EQ(hourly->userLocationsController(), locations);
+    EXPECT_NE(screens.hourlyForecastGraphViewController(), hourly) << "a new screen on every request";
+    auto daily = screens.dailyGraphViewController();
+    ASSERT_TRUE(daily);
+    EXPECT_EQ(daily->userLocationsController(), locations);
+    auto placeholder = screens.emptyMockupViewController();
+    ASSERT_TRUE(placeholder);
+    EXPECT_EQ(placeholder->userLocationsController(), locations);
+    EXPECT_EQ(placeholder->locationListViewController(), navigation.locationListViewController());
+    auto bar = navigation.navigationButtonsViewController();
+    ASSERT_TRUE(bar);
+    EXPECT_EQ(navigation.navigationButtonsViewController(), bar) << "one bar";
+
+    // The tablet storyboard's scenes of these screens, made through the same definitions.
+    plat::StoryboardDefinition storyboard;
+    addTabletGraphScenes(storyboard, *factory);
+    plat::Storyboard::registerStoryboard("NBTabletInstallationTest", std::move(storyboard));
+    auto board = plat::Storyboard::named("NBTabletInstallationTest");
+    ASSERT_TRUE(board);
+    auto made = std::dynamic_pointer_cast<NBDailyGraphViewController>(board->instantiateViewController("NBDailyGraphViewController"));
+    ASSERT_TRUE(made);
+    EXPECT_EQ(made->userLocationsController(), locations);
+    EXPECT_TRUE(std::dynamic_pointer_cast<NBEmptyMockupViewController>(board->instantiateViewController("NBEmptyMockupViewController")));
+    EXPECT_TRUE(std::dynamic_pointer_cast<NBHourlyForecastGraphViewController>(
+        board->instantiateViewController("NBHourlyForecastGraphViewController")));
 }
