@@ -38,6 +38,7 @@
 #include "ViewControllers/ForecastCards/Precipio/NBPrecipioStripViewController.h"
 #include "ViewControllers/ForecastCards/SunAndMoon/NBSunAndMoonViewController.h"
 #include "ViewControllers/Menu/NBMenuViewController.h"
+#include "ViewControllers/Tablet/NBTabletInstallation.h"
 
 namespace {
 
@@ -189,14 +190,18 @@ void installViewControllers(NBComponentFactory& factory)
 
     // The side menu, made for the deck's left navigation controller: the refresh coordinator
     // redraws after a unit change, the locations controller names the location whose sky it shows,
-    // the presenter serves its actions. No analytics and no debug controller until the app has them.
+    // the presenter serves its actions, the tracker hears its screen view. No debug controller
+    // until the app has one.
     factory.assembly<NBNavigationAssembly>().setMenuDefinition([&factory](NBNavigationAssembly& navigation) {
         auto menu = NBMenuViewController::create();
         menu->setRefreshController(std::static_pointer_cast<NBRefreshReloading>(navigation.refreshController()));
         menu->setUserLocationsController(factory.assembly<NBControllerAssembly>().userLocationsController());
         menu->setPresentationController(navigation.presentationController());
-        menu->setGoogleAnalyticsController(nullptr);
+        menu->setGoogleAnalyticsController(installedAnalytics<NBAnalyticsReporting>(factory));
         menu->setDebugController(nullptr);
         return std::static_pointer_cast<plat::ViewController>(menu);
     });
+
+    // The tablet's button bar, graphs and placeholder.
+    installTabletViewControllers(factory);
 }

@@ -15,6 +15,7 @@ class NBNavigationViewController;
 class NBPageStripViewControllerDataSource;
 class NBMainScreenLocationBarDelegate;
 class NBMainScreenPresentationDelegate;
+class NBNavigationButtonsViewController;
 class NBStackablePresentationController;
 class NBPullToRefreshGestureHandler;
 class NBRefreshUserInterfacePolicy;
@@ -87,9 +88,23 @@ public:
     /// The menu's class lives above the shell; its library installs how to make it and sets its
     /// properties there.
     void setMenuDefinition(MenuDefinition definition) { m_menuDefinition = std::move(definition); }
+    /// Singleton: the tablet's button bar, from the definition installed at start-up (its class
+    /// lives above the shell); none before one is installed.
+    std::shared_ptr<NBNavigationButtonsViewController> navigationButtonsViewController()
+    {
+        if (!m_navigationButtonsViewController && m_navigationButtonsDefinition)
+            m_navigationButtonsViewController = m_navigationButtonsDefinition();
+        return m_navigationButtonsViewController;
+    }
+    void setNavigationButtonsDefinition(std::function<std::shared_ptr<NBNavigationButtonsViewController>()> definition)
+    {
+        m_navigationButtonsDefinition = std::move(definition);
+    }
 
 private:
     void registerDefinitions() override;
 
     MenuDefinition m_menuDefinition;
+    std::function<std::shared_ptr<NBNavigationButtonsViewController>()> m_navigationButtonsDefinition;
+    std::shared_ptr<NBNavigationButtonsViewController> m_navigationButtonsViewController;
 };

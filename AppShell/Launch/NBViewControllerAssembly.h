@@ -6,6 +6,9 @@
 #include <functional>
 #include <memory>
 
+class NBDailyGraphViewController;
+class NBEmptyMockupViewController;
+class NBHourlyForecastGraphViewController;
 class NBSearchViewController;
 class NBStripViewController;
 
@@ -41,8 +44,30 @@ public:
     // NBMapOverlayViewControllerFactory
     std::shared_ptr<NBMapOverlayViewController> mapOverlayViewControllerWithUserLocation(const std::shared_ptr<NBUserLocation>& userLocation) override { return nullptr; }
 
+    /// The tablet's screens, each new on every request, from the definitions installed at
+    /// start-up; none before they are installed.
+    struct TabletScreenDefinitions {
+        std::function<std::shared_ptr<NBHourlyForecastGraphViewController>()> hourlyForecastGraph;
+        std::function<std::shared_ptr<NBDailyGraphViewController>()> dailyGraph;
+        std::function<std::shared_ptr<NBEmptyMockupViewController>()> emptyMockup;
+    };
+    void setTabletScreenDefinitions(TabletScreenDefinitions definitions) { m_tabletScreens = std::move(definitions); }
+    std::shared_ptr<NBHourlyForecastGraphViewController> hourlyForecastGraphViewController()
+    {
+        return m_tabletScreens.hourlyForecastGraph ? m_tabletScreens.hourlyForecastGraph() : nullptr;
+    }
+    std::shared_ptr<NBDailyGraphViewController> dailyGraphViewController()
+    {
+        return m_tabletScreens.dailyGraph ? m_tabletScreens.dailyGraph() : nullptr;
+    }
+    std::shared_ptr<NBEmptyMockupViewController> emptyMockupViewController()
+    {
+        return m_tabletScreens.emptyMockup ? m_tabletScreens.emptyMockup() : nullptr;
+    }
+
 private:
     void registerDefinitions() override;
 
     PrecipioStripDefinition m_precipioStripDefinition;
+    TabletScreenDefinitions m_tabletScreens;
 };

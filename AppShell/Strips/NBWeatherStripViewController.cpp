@@ -10,6 +10,7 @@
 #include "Locations/Preferences/NBUserPreferences.h"
 #include "UIToolkit/NBGradientView.h"
 #include "UIToolkit/NBScrollViewAdditions.h"
+#include "UIToolkit/NBParallaxMotionEffect.h"
 
 #include "Platform/Foundation/DispatchQueue.h"
 #include "Platform/UI/ScrollView.h"
@@ -253,6 +254,8 @@ void NBWeatherStripViewController::viewDidLoad()
         m_fadeView->addSubview(m_stripViewController->view());
         m_stripViewController->didMoveToParentViewController(self);
         m_stripViewController->view()->setFrame(bounds);
+        // The cards float over the scene with the device's tilt.
+        m_stripViewController->view()->addMotionEffect(std::make_shared<NBParallaxMotionEffect>());
     }
 
     // Hidden under the location bar, faded in below it, faded out at the bottom edge.

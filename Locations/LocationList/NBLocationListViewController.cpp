@@ -11,6 +11,7 @@
 #include "NBKit/Services/NBCurrentConditionsService.h"
 #include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/UI/CollectionView.h"
+#include "Platform/UI/ImageView.h"
 #include "Platform/UI/LongPressGestureRecognizer.h"
 #include "Platform/UI/Screen.h"
 #include "UIToolkit/NBColor.h"
@@ -93,6 +94,20 @@ void NBLocationListViewController::loadView()
     root->addSubview(strip);
     m_collectionView = strip;
     setView(root);
+}
+
+const std::shared_ptr<ImageView>& NBLocationListViewController::backgroundImageView()
+{
+    // Made when a screen first lays a picture behind the strip (the tablet's frosted background),
+    // so a list without one draws exactly as before.
+    if (!m_backgroundImageView) {
+        auto root = view();
+        m_backgroundImageView = ImageView::create();
+        m_backgroundImageView->setFrame(root->bounds());
+        m_backgroundImageView->setAutoresizingMask(AutoresizingFlexibleWidth | AutoresizingFlexibleHeight);
+        root->insertSubview(m_backgroundImageView, 0);
+    }
+    return m_backgroundImageView;
 }
 
 void NBLocationListViewController::viewDidLoad()

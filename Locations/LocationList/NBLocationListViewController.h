@@ -20,6 +20,9 @@
 #include <vector>
 
 class NBCurrentConditionsService;
+namespace plat {
+class ImageView;
+}
 class NBLocationListViewControllerDelegate;
 class NBRefreshableHelper;
 class NBUserLocation;
@@ -119,6 +122,9 @@ public:
     bool canEditCellAtIndexPath(const std::optional<plat::IndexPath>& indexPath) const;
     std::size_t savedSection() const { return m_currentGeoLocation ? 1 : 0; }
 
+    /// Behind the strip (made, with the view, on first use): empty unless a screen gives it a picture.
+    const std::shared_ptr<plat::ImageView>& backgroundImageView();
+
     // ViewController
     void loadView() override;
     void viewDidLoad() override;
@@ -162,6 +168,7 @@ public:
     void setRefreshDelegate(const std::weak_ptr<NBRefreshDelegate>& delegate) override { m_refreshDelegate = delegate; }
 
 private:
+    std::shared_ptr<plat::ImageView> m_backgroundImageView;
     void windowDidDetectTap(const std::shared_ptr<plat::View>& tappedView);
     void sortSavedLocations();
     void fadeBackground(NBLocationListCell&, const plat::IndexPath&);

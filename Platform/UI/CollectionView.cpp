@@ -323,6 +323,10 @@ std::shared_ptr<CollectionViewLayoutAttributes> CollectionView::layoutAttributes
 
 void CollectionView::scrollToItemAtIndexPath(const IndexPath& path, CollectionViewScrollPosition position, bool animated)
 {
+    if (m_batchDepth > 0) {
+        m_pendingScroll = PendingScroll { path, position };
+        return;
+    }
     auto attributes = layoutAttributesForItemAtIndexPath(path);
     if (!attributes)
         return;

@@ -162,7 +162,9 @@ public:
     /// The item whose frame holds `point` (content coordinates), the topmost when several do.
     std::optional<IndexPath> indexPathForItemAtPoint(Point point);
     std::shared_ptr<CollectionViewLayoutAttributes> layoutAttributesForItemAtIndexPath(const IndexPath&);
-    /// Scrolls so that the item stands where `position` says, within the content's limits.
+    /// Scrolls so that the item stands where `position` says, within the content's limits. Inside
+    /// `performBatchUpdates` the item's place after the batch counts, and the scroll slides with
+    /// the cells (the last such call of a batch wins).
     void scrollToItemAtIndexPath(const IndexPath&, CollectionViewScrollPosition position, bool animated);
 
     void layoutSubviews() override;
@@ -206,6 +208,12 @@ private:
     std::vector<CollectionViewUpdateItem> m_lastUpdateItems;
     int m_batchDepth { 0 };
     bool m_applyingUpdates { false };
+    // A scroll asked for inside a batch: made once the batch's layout is in place, with its slide.
+    struct PendingScroll {
+        IndexPath indexPath;
+        CollectionViewScrollPosition position;
+    };
+    std::optional<PendingScroll> m_pendingScroll;
     Size m_preparedSize;
     bool m_layoutNeedsPreparing { true };
     bool m_layingOut { false };

@@ -67,6 +67,10 @@ void CollectionView::performBatchUpdates(const std::function<void()>& updates, s
     auto batch = std::exchange(m_pendingUpdates, {});
     if (!hadCounts) {
         layoutWasInvalidated();
+        if (auto scroll = std::exchange(m_pendingScroll, std::nullopt)) {
+            layoutIfNeeded();
+            scrollToItemAtIndexPath(scroll->indexPath, scroll->position, false);
+        }
         if (completion)
             completion(true);
         return;
@@ -83,6 +87,7 @@ void CollectionView::applyUpdates(std::vector<CollectionViewUpdateItem> updates,
     auto mapping = CollectionViewUpdateMap::forBatch(oldCounts, *m_itemCounts, updates);
     if (!mapping) {
         log::warning("collection view: the updates do not match the data source's counts; reloading");
+        m_pendingScroll.reset();
         reloadData();
         if (completion)
             completion(false);
@@ -124,7 +129,14 @@ void CollectionView::applyUpdates(std::vector<CollectionViewUpdateItem> updates,
         m_layout->prepareForCollectionViewUpdates(updates);
     m_layoutNeedsPreparing = true;
     m_applyingUpdates = true;
-    View::animate(updateAnimationDuration, [this] { layoutCells(); }, std::move(completion));
+    View::animate(updateAnimationDuration, [this] {
+        layoutCells();
+        // The scroll the batch asked for, to the item's new place, sliding with the cells.
+        if (auto scroll = std::exchange(m_pendingScroll, std::nullopt)) {
+            scrollToItemAtIndexPath(scroll->indexPath, scroll->position, false);
+            layoutCells();
+        }
+    }, std::move(completion));
     m_applyingUpdates = false;
     if (m_layout)
         m_layout->finalizeCollectionViewUpdates();

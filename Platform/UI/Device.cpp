@@ -2,6 +2,7 @@
 
 #include "Platform/UI/Screen.h"
 
+#include <algorithm>
 #include <charconv>
 
 namespace plat {
@@ -21,6 +22,11 @@ Device& shared()
 const Device& Device::current() { return shared(); }
 
 void Device::configure(Configuration configuration) { shared().m_configuration = std::move(configuration); }
+
+void Device::setViewerOffset(Point offset)
+{
+    shared().m_viewerOffset = { std::clamp(offset.x, -1.0, 1.0), std::clamp(offset.y, -1.0, 1.0) };
+}
 
 double Device::systemVersionNumber() const
 {

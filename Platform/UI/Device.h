@@ -51,8 +51,15 @@ public:
     bool hasMailAccount() const { return m_configuration.hasMailAccount; }
     const Configuration& configuration() const { return m_configuration; }
 
+    /// How the viewer looks at the screen, as the motion sensors tell it: horizontal and vertical,
+    /// each from -1 to 1 (values beyond are clamped); (0, 0), the device held straight, until set.
+    /// Motion effects (`View::addMotionEffect`) follow it at layout.
+    Point viewerOffset() const { return m_viewerOffset; }
+    static void setViewerOffset(Point offset);
+
 private:
     Configuration m_configuration;
+    Point m_viewerOffset;
 };
 
 }

@@ -54,6 +54,7 @@ Layer::Layer(const Layer& other)
     : std::enable_shared_from_this<Layer>()
     , m_bounds(other.m_bounds)
     , m_position(other.m_position)
+    , m_motionOffset(other.m_motionOffset)
     , m_anchorPoint(other.m_anchorPoint)
     , m_transform(other.m_transform)
     , m_zPosition(other.m_zPosition)
@@ -201,6 +202,22 @@ void Layer::setPosition(Point position) { change("position", m_position, positio
 void Layer::setAnchorPoint(Point anchor) { change("anchorPoint", m_anchorPoint, anchor, false); }
 void Layer::setTransform(const AffineTransform& transform) { change("transform", m_transform, transform, false); }
 void Layer::setZPosition(double z) { change("zPosition", m_zPosition, z, false); }
+
+void Layer::setMotionOffset(Point offset)
+{
+    if (offset == m_motionOffset)
+        return;
+    m_motionOffset = offset;
+    invalidateComposition();
+}
+
+AffineTransform Layer::drawnTransformToSuperlayer() const
+{
+    auto placement = transformToSuperlayer();
+    if (m_motionOffset == Point {})
+        return placement;
+    return placement.concat(AffineTransform::makeTranslation(m_motionOffset.x, m_motionOffset.y));
+}
 
 AffineTransform Layer::transformToSuperlayer() const
 {

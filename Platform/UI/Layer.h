@@ -83,6 +83,12 @@ public:
     void setFrame(const Rect& frame);
     /// Layer-to-superlayer transform: anchor, transform and position together.
     AffineTransform transformToSuperlayer() const;
+    /// Where motion effects move what is drawn, on top of the position: the model geometry (frame,
+    /// hit testing, conversions) leaves it out, as a device's tilt moves only the picture.
+    Point motionOffset() const { return m_motionOffset; }
+    void setMotionOffset(Point offset);
+    /// `transformToSuperlayer` with the motion offset: how the layer is drawn.
+    AffineTransform drawnTransformToSuperlayer() const;
 
     // Looks.
     double opacity() const { return m_opacity; }
@@ -247,6 +253,7 @@ private:
 
     Rect m_bounds;
     Point m_position;
+    Point m_motionOffset;
     Point m_anchorPoint { 0.5, 0.5 };
     AffineTransform m_transform;
     double m_zPosition { 0 };

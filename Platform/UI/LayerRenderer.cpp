@@ -116,7 +116,7 @@ Rect subtreeExtent(const Layer& layer)
         if (inner.isNull())
             return inner;
         double spread = sublayer->shadowOpacity() > 0 ? sublayer->shadowRadius() * 3 + std::hypot(sublayer->shadowOffset().width, sublayer->shadowOffset().height) : 0;
-        extent = extent.unionWith(sublayer->transformToSuperlayer().apply(inner.insetBy(-spread - sublayer->borderWidth(), -spread - sublayer->borderWidth())));
+        extent = extent.unionWith(sublayer->drawnTransformToSuperlayer().apply(inner.insetBy(-spread - sublayer->borderWidth(), -spread - sublayer->borderWidth())));
     }
     return extent;
 }
@@ -135,7 +135,7 @@ Rect drawnExtent(const Layer& layer)
             continue;
         const Layer& s = *sublayerShown;
         double spread = s.shadowOpacity() > 0 ? s.shadowRadius() * 3 + std::hypot(s.shadowOffset().width, s.shadowOffset().height) : 0;
-        extent = extent.unionWith(s.transformToSuperlayer().apply(drawnExtent(*sublayer).insetBy(-spread - s.borderWidth(), -spread - s.borderWidth())));
+        extent = extent.unionWith(s.drawnTransformToSuperlayer().apply(drawnExtent(*sublayer).insetBy(-spread - s.borderWidth(), -spread - s.borderWidth())));
     }
     return extent;
 }
@@ -163,7 +163,7 @@ std::optional<std::uint64_t> subtreeSignature(const Layer& layer, bool top, Hash
     hash.add(std::uint64_t(layer.contentVersion()));
     hash.add(layer.bounds());
     if (!top) {
-        hash.add(layer.transformToSuperlayer());
+        hash.add(layer.drawnTransformToSuperlayer());
         hash.add(layer.opacity());
         hash.add(layer.zPosition());
     }
@@ -240,7 +240,7 @@ std::shared_ptr<const Image> Painter::maskImage(const Layer& mask, const Rect& b
     // bitmap of its own would copy it pixel for pixel.
     auto shown = mask.presentationLayer();
     if (mask.sublayers().empty() && !shown->mask() && !shown->isHidden() && shown->opacity() >= 1 && shown->borderWidth() <= 0
-        && shown->shadowOpacity() <= 0 && shown->bounds() == bounds && shown->transformToSuperlayer().isIdentity()
+        && shown->shadowOpacity() <= 0 && shown->bounds() == bounds && shown->drawnTransformToSuperlayer().isIdentity()
         && !fillsOnlyBackground(*shown)) {
         if (auto* cached = content(mask, *shown); cached && cached->image && cached->extent == bounds)
             return cached->image;
@@ -260,7 +260,7 @@ void Painter::drawPlaced(const Layer& model, GraphicsContext& context, double al
     auto shown = model.presentationLayer();
     if (shown->isHidden() || shown->opacity() <= 0 || alpha <= 0)
         return;
-    AffineTransform placement = shown->transformToSuperlayer();
+    AffineTransform placement = shown->drawnTransformToSuperlayer();
     if (!placement.isInvertible())
         return;
     // Skip what lies wholly outside the clip: leaves and clipping layers have a known extent.

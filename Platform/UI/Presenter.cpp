@@ -49,6 +49,26 @@ std::optional<Presenter::Options> Presenter::parseArguments(std::vector<std::str
                 return std::nullopt;
             }
             options.clockEpoch = epoch;
+        } else if (argument == "--idiom") {
+            auto v = value();
+            if (!v)
+                return std::nullopt;
+            if (*v != "phone" && *v != "pad") {
+                if (error)
+                    *error = "--idiom is phone or pad, not \"" + *v + "\"";
+                return std::nullopt;
+            }
+            options.idiom = *v == "pad" ? UserInterfaceIdiom::Pad : UserInterfaceIdiom::Phone;
+        } else if (argument == "--orientation") {
+            auto v = value();
+            if (!v)
+                return std::nullopt;
+            if (*v != "portrait" && *v != "landscape") {
+                if (error)
+                    *error = "--orientation is portrait or landscape, not \"" + *v + "\"";
+                return std::nullopt;
+            }
+            options.portrait = *v == "portrait";
         } else if (argument == "--script" || argument == "--screenshot" || argument == "--open-url") {
             auto v = value();
             if (!v)
@@ -63,8 +83,30 @@ std::optional<Presenter::Options> Presenter::parseArguments(std::vector<std::str
             rest.push_back(argument);
         }
     }
+    if (options.portrait == false && options.idiom.value_or(UserInterfaceIdiom::Phone) == UserInterfaceIdiom::Phone) {
+        if (error)
+            *error = "--orientation landscape needs --idiom pad: the phone interface is portrait only";
+        return std::nullopt;
+    }
     arguments = std::move(rest);
     return options;
+}
+
+void Presenter::configureDevice(const Options& options)
+{
+    if (!options.idiom && !options.portrait)
+        return;
+    if (options.idiom.value_or(UserInterfaceIdiom::Phone) == UserInterfaceIdiom::Phone) {
+        Device::configure(Device::Configuration::phone());
+        Application::shared().setStatusBarOrientation(1);
+        return;
+    }
+    auto tablet = Device::Configuration::tablet();
+    bool portrait = options.portrait.value_or(false);
+    if (portrait)
+        tablet.screenSize = { tablet.screenSize.height, tablet.screenSize.width };
+    Device::configure(std::move(tablet));
+    Application::shared().setStatusBarOrientation(portrait ? 1 : 3);
 }
 
 void Presenter::playFrames(ManualClock& clock, TimeInterval patience, const std::function<bool()>& done)
@@ -128,6 +170,7 @@ int Presenter::run(const Options& options, const std::function<void()>& setup)
         loop.setClock(clock);
         loop.setDefersOutsidePosts(true);
     }
+    configureDevice(options);
     if (setup)
         setup();
     Application::shared().launch();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Platform/Foundation/Date.h"
+#include "Platform/UI/Device.h"
 #include "Platform/UI/ScriptRunner.h"
 
 #include <filesystem>
@@ -60,11 +61,22 @@ public:
         TimeInterval outsideWorkPatience { DefaultOutsideWorkPatience };
         /// `--verbose`: the run's log shows the info level too (`log::setThreshold`).
         bool verbose { false };
+        /// `--idiom phone|pad`: the device the app runs on; none leaves the device as configured.
+        std::optional<UserInterfaceIdiom> idiom;
+        /// `--orientation portrait|landscape` (pad only; a tablet starts in landscape).
+        std::optional<bool> portrait;
     };
 
+    /// The device and the interface orientation the options ask for, applied by `run` before the
+    /// app is built: a tablet is 1024 × 768 points in landscape (interface orientation 3) or
+    /// 768 × 1024 in portrait (1), at scale 2. Nothing changes when neither option was given.
+    static void configureDevice(const Options& options);
+
     /// Takes the presenter's options out of `arguments` (`--window`, `--script FILE`,
-    /// `--screenshot FILE`, `--open-url URL`, `--clock EPOCH`, `--verbose`) and leaves the rest;
-    /// none with `error` filled when an option lacks its value or `--clock` is not a finite number.
+    /// `--screenshot FILE`, `--open-url URL`, `--clock EPOCH`, `--verbose`, `--idiom phone|pad`,
+    /// `--orientation portrait|landscape`) and leaves the rest; none with `error` filled when an
+    /// option lacks its value, `--clock` is not a finite number, an idiom or orientation is
+    /// unknown, or a phone is asked to start in landscape (its interface is portrait only).
     static std::optional<Options> parseArguments(std::vector<std::string>& arguments, std::string* error = nullptr);
 
     /// `setup` builds the app (its delegate and key window); then the application launches, the

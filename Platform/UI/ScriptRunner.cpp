@@ -3,6 +3,7 @@
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/Foundation/ScriptFile.h"
 #include "Platform/UI/Application.h"
+#include "Platform/UI/Device.h"
 #include "Platform/UI/ScrollView.h"
 #include "Platform/UI/TextField.h"
 #include "Platform/UI/TouchScript.h"
@@ -47,7 +48,23 @@ struct CommandKind {
     TimeInterval (*play)(const ScriptRunner::Command&) { nullptr };
     // For a command whose length only shows while it plays: it calls `next` once, when it is done.
     void (*playThen)(const ScriptRunner::Command&, std::function<void()> next) { nullptr };
+    // Checks the arguments beyond their count and form: the problem, or none.
+    std::optional<std::string> (*check)(const ScriptRunner::Command&) { nullptr };
 };
+
+// The interface orientations a `rotate` names, as the application counts them.
+std::optional<int> orientationNamed(const std::string& name)
+{
+    if (name == "portrait")
+        return 1;
+    if (name == "upside-down")
+        return 2;
+    if (name == "landscape-right")
+        return 3;
+    if (name == "landscape-left")
+        return 4;
+    return std::nullopt;
+}
 
 // scroll-to: the drags that bring a view to a given height on the screen.
 namespace scrollTo {
@@ -241,6 +258,29 @@ constexpr CommandKind commandKinds[] = {
             Application::shared().simulateMemoryWarning();
             return 0.0;
         } },
+    { .name = "rotate", .restOfLine = true,
+        .play = [](const ScriptRunner::Command& c) {
+            Application::shared().rotateToInterfaceOrientation(*orientationNamed(c.arguments.at(0)));
+            return 0.0;
+        },
+        .check = [](const ScriptRunner::Command& c) -> std::optional<std::string> {
+            if (orientationNamed(c.arguments.at(0)))
+                return std::nullopt;
+            return "rotate is portrait, landscape-left, landscape-right or upside-down, not \"" + c.arguments.at(0) + "\"";
+        } },
+    // The device's tilt as its motion sensors would report it; views with motion effects follow.
+    { .name = "tilt", .numbers = 2,
+        .play = [](const ScriptRunner::Command& c) {
+            Device::setViewerOffset(point(c, 0));
+            for (auto& window : Window::windows())
+                View::applyMotionEffectsInTree(*window);
+            return 0.0;
+        },
+        .check = [](const ScriptRunner::Command& c) -> std::optional<std::string> {
+            if (std::fabs(argument(c, 0)) <= 1 && std::fabs(argument(c, 1)) <= 1)
+                return std::nullopt;
+            return "a tilt is two numbers from -1 to 1";
+        } },
     { .name = "quit", .endsScript = true },
 };
 
@@ -300,6 +340,10 @@ std::optional<ScriptRunner> ScriptRunner::parse(std::string_view text, Error* er
             command.arguments.push_back(rest);
         } else if (!rest.empty()) {
             return fail("unexpected \"" + rest + "\" after " + command.name);
+        }
+        if (kind->check) {
+            if (auto problem = kind->check(command))
+                return fail(*problem);
         }
         if (kind->lastNumberIsTime && argument(command, command.arguments.size() - 1) < 0)
             return fail("a negative time");

@@ -17,7 +17,7 @@ namespace plat {
 ///   wait S · tap X Y · drag X1 Y1 X2 Y2 S · drag-hold X1 Y1 X2 Y2 S · lift X Y ·
 ///   longpress X Y S · pinch X Y SCALE S · scroll-to X Y ID · type TEXT · return ·
 ///   screenshot FILE · background · foreground · open-url URL · push JSON · location LAT LON ·
-///   memory-warning · quit
+///   memory-warning · rotate portrait|landscape-left|landscape-right|upside-down · tilt H V · quit
 /// Points are screen points, times seconds. `type` inserts the rest of the line (spaces at its
 /// ends dropped) into the text field that has the keyboard in one insertion (one
 /// editing-changed, as a fast typist's burst arrives); `return` presses the
@@ -25,6 +25,8 @@ namespace plat {
 /// and drags the nearest scroll view around it that scrolls up and down, with a finger at x = X
 /// held still before it lifts, until the view's top is at y = Y (within half a point); it takes
 /// as long as its drags, and it reports a view it cannot find or bring there and goes on.
+/// `rotate` turns the interface (`Application::rotateToInterfaceOrientation`); `tilt` sets the
+/// device's viewer offset (each of H and V from -1 to 1) that motion effects follow.
 /// Blank lines and lines starting with "#" are skipped.
 /// Touches go to the key window through real hit testing. Commands that belong to the app
 /// ("push", "location") and "screenshot" and "quit" are handed to handlers the executable sets;

@@ -4,9 +4,11 @@
 #include "Platform/Graphics/GraphicsContext.h"
 #include "Platform/UI/Animation.h"
 #include "Platform/UI/CompletionGroup.h"
+#include "Platform/UI/Device.h"
 #include "Platform/UI/GestureRecognizer.h"
 #include "Platform/UI/Layer.h"
 #include "Platform/UI/LayerRenderer.h"
+#include "Platform/UI/MotionEffect.h"
 #include "Platform/UI/ViewController.h"
 #include "Platform/UI/Window.h"
 
@@ -519,6 +521,40 @@ void View::setNeedsLayout()
     Window::scheduleLayoutPass();
 }
 
+void View::addMotionEffect(std::shared_ptr<MotionEffect> effect)
+{
+    if (!effect)
+        return;
+    m_motionEffects.push_back(std::move(effect));
+    applyMotionEffects();
+}
+
+void View::removeMotionEffect(const MotionEffect& effect)
+{
+    std::erase_if(m_motionEffects, [&](const auto& e) { return e.get() == &effect; });
+    applyMotionEffects();
+}
+
+void View::applyMotionEffects()
+{
+    Point offset;
+    const Point viewer = Device::current().viewerOffset();
+    for (auto& effect : m_motionEffects) {
+        auto values = effect->keyPathsAndRelativeValuesForViewerOffset(viewer);
+        if (auto center = values.find("center"); center != values.end())
+            offset = { offset.x + center->second.x, offset.y + center->second.y };
+    }
+    m_layer->setMotionOffset(offset);
+}
+
+void View::applyMotionEffectsInTree(View& root)
+{
+    if (!root.m_motionEffects.empty())
+        root.applyMotionEffects();
+    for (auto& subview : std::vector(root.m_subviews))
+        applyMotionEffectsInTree(*subview);
+}
+
 void View::layoutIfNeeded()
 {
     if (!m_needsLayout && !m_subviewNeedsLayout)
@@ -537,6 +573,8 @@ void View::layoutIfNeeded()
         if (controller)
             controller->viewDidLayoutSubviews();
     }
+    if (!m_motionEffects.empty())
+        applyMotionEffects();
     // Cleared first: a subview that asks again while the others are laid out marks it anew, for
     // the next pass.
     m_subviewNeedsLayout = false;

@@ -16,6 +16,7 @@ namespace plat {
 class GestureRecognizer;
 class GraphicsContext;
 class Layer;
+class MotionEffect;
 class Touch;
 class ViewController;
 class Window;
@@ -196,6 +197,17 @@ public:
     void addGestureRecognizer(std::shared_ptr<GestureRecognizer>);
     void removeGestureRecognizer(const GestureRecognizer&);
 
+    // Motion effects: each moves what is drawn of this view by the "center" it answers for the
+    // device's viewer offset (`Device::viewerOffset`), applied when the view is added or laid out
+    // and when the offset changes (`applyMotionEffectsInTree`). The model geometry stays put.
+    void addMotionEffect(std::shared_ptr<MotionEffect> effect);
+    void removeMotionEffect(const MotionEffect& effect);
+    const std::vector<std::shared_ptr<MotionEffect>>& motionEffects() const { return m_motionEffects; }
+    /// Applies this view's effects for the current viewer offset.
+    void applyMotionEffects();
+    /// The same for `root` and every view below it (after the viewer offset changed).
+    static void applyMotionEffectsInTree(View& root);
+
     // Block animations on the run-loop clock.
     /// Changes made by `animations` animate over `duration` after `delay`; `completion(finished)`
     /// runs once at the end, false when an animation was removed or replaced first.
@@ -235,6 +247,7 @@ private:
     std::weak_ptr<ViewController> m_viewController;
     std::vector<std::shared_ptr<View>> m_subviews;
     std::vector<std::shared_ptr<GestureRecognizer>> m_gestureRecognizers;
+    std::vector<std::shared_ptr<MotionEffect>> m_motionEffects;
     std::optional<Color> m_tintColor;
     ContentMode m_contentMode { ContentMode::ScaleToFill };
     int m_tag { 0 };

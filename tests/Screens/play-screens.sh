@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Plays every screen script of this folder headless against the weather-service stand-in on a
-# fixed clock, twice, and checks that each run writes a 640 x 1136 PNG and that the two runs
-# write the same bytes. The PNGs stay in OUT_DIR to be looked at. Given scripts, it plays only those.
+# fixed clock, twice, and checks that each run writes a PNG of the screen its start options give
+# (640 x 1136 for the phone) and that the two runs write the same bytes. The PNGs stay in OUT_DIR to be looked at. Given scripts, it plays only those.
 #   play-screens.sh VELDRIN WEATHER_SERVICE OUT_DIR [SCRIPT...]
 set -euo pipefail
 veldrin="$(realpath "$1")" service="$2" out="$3"
@@ -16,6 +16,8 @@ if [ ${#scripts[@]} -eq 0 ]; then scripts=("$here"/*.script); fi
 #   # location: LAT,LON   the device's position, or "none" for a device without a fix
 #   # time: EPOCH         the app's clock and the service's
 #   # seed: N             the service's seed
+#   # options: ...        extra start options, e.g. "--idiom pad" (a 2048 x 1536 screen, or
+#                         1536 x 2048 with "--orientation portrait")
 default_location=40.015,-105.27 default_clock=1418000000 default_seed=1
 header() { sed -n "s/^# $2: *\([^ ]*\).*/\1/p" "$1" | head -1; }
 mkdir -p "$out"
@@ -50,6 +52,13 @@ for script in "${scripts[@]}"; do
   if [ "$location" = none ]; then position=(); fi
   # A script may play another executable of the build (a widget) named in a "# program:" line.
   program="$(sed -n 's/^# program: //p' "$script")"
+  read -r -a options <<<"$(sed -n 's/^# options: //p' "$script" | head -1)"
+  # The pixel size of the screen the options give.
+  width=640 height=1136
+  if [[ " ${options[*]} " == *" --idiom pad "* ]]; then
+    width=2048 height=1536
+    if [[ " ${options[*]} " == *" --orientation portrait "* ]]; then width=1536 height=2048; fi
+  fi
   # A run that fails must not pass on the PNGs an earlier one left.
   rm -f "$out/$name.1.png" "$out/$name.2.png"
   runs_failed=0
@@ -62,17 +71,17 @@ for script in "${scripts[@]}"; do
     # The cloud store is shared by the apps of a machine: each run gets its own, so no run sees
     # another's locations.
     if ! (cd "$out" && VELDRIN_CLOUD_DIR="$home/cloud" "$exe" --home "$home" --service "$url" "${tiles[@]}" --clock "$clock" \
-        "${position[@]}" --script "$script" --screenshot "$out/$name.$run.png"); then
+        "${position[@]}" "${options[@]}" --script "$script" --screenshot "$out/$name.$run.png"); then
       echo "$name: run $run failed"; runs_failed=1
     fi
     rm -rf "$home"
     stop_service
   done
-  size="$(od -An -tu1 -j16 -N8 "$out/$name.1.png" 2>/dev/null | tr -s ' ' | sed 's/^ //')"
+  size="$(od -An -tu4 --endian=big -j16 -N8 "$out/$name.1.png" 2>/dev/null | tr -s ' ' | sed 's/^ //')"
   if [ "$runs_failed" -ne 0 ]; then
     failed=$((failed + 1))
-  elif [ "$size" != "0 0 2 128 0 0 4 112" ]; then
-    echo "$name: not a 640 x 1136 PNG"; failed=$((failed + 1))
+  elif [ "$size" != "$width $height" ]; then
+    echo "$name: not a $width x $height PNG"; failed=$((failed + 1))
   elif ! cmp -s "$out/$name.1.png" "$out/$name.2.png"; then
     echo "$name: two runs drew different screens"; failed=$((failed + 1))
   else

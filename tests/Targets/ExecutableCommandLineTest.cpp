@@ -29,6 +29,8 @@ const BadCommandLine badCommandLines[] = {
     { "a home that is a file", { "--home", "{file}" }, 2, " is not a folder" },
     { "a home that is a device", { "--home", "/dev/null" }, 2, "/dev/null is not a folder" },
     { "a home that cannot be made", { "--home", "/proc/veldrin-home" }, 2, "cannot make the folder /proc/veldrin-home/" },
+    { "a device that is neither phone nor pad", { "--idiom", "watch" }, 2, "--idiom is phone or pad, not \"watch\"" },
+    { "a tilt beyond the sensor", { "--script", "{tilted}" }, 1, ": line 2: a tilt is two numbers from -1 to 1" },
 };
 
 // The log's lines at the levels that ask for someone's attention.
@@ -60,6 +62,8 @@ TEST(ExecutableCommandLineTest, BadInputEndsTheRunWithOneLine)
                     argument = run.folder().string();
                 else if (argument == "{forever}")
                     argument = run.writeFile("forever.script", "wait 1\nwait 1e308\n");
+                else if (argument == "{tilted}")
+                    argument = run.writeFile("tilted.script", "wait 1\ntilt 2 0\n");
                 arguments.push_back(argument);
             }
             // The run's own --home comes first; a second one replaces it.

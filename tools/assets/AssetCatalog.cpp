@@ -24,6 +24,7 @@ const std::vector<Asset>& catalog()
                  widgetAssets,
                  bubblesAssets,
                  menuAssets,
+                 tabletAssets,
              }) {
             auto more = part();
             all.insert(all.end(), std::make_move_iterator(more.begin()), std::make_move_iterator(more.end()));

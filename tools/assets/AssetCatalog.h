@@ -54,5 +54,6 @@ std::vector<Asset> hourlyAssets();
 std::vector<Asset> widgetAssets();
 std::vector<Asset> bubblesAssets();
 std::vector<Asset> menuAssets();
+std::vector<Asset> tabletAssets();
 
 }

@@ -1,0 +1,83 @@
+#pragma once
+
+#include "NBKit/Model/NBHourlyForecast.h"
+#include "Platform/UI/TableView.h"
+#include "Platform/UI/ViewController.h"
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+class NBHourlyForecastService;
+class NBUserLocation;
+class NBUserLocationsController;
+
+/// The tablet's hourly graph: the next 72 hours of the favourite location, one row an hour from
+/// top to bottom, each a thin white line that ends at the hour's temperature, so the warmest
+/// hours reach furthest to the right. Temperatures are in the user's unit, cut to whole numbers.
+///
+/// The graph's horizontal room is taken from the view's height (its vertical middle less 30
+/// points), so on a landscape screen the lines use less than the width. Every instance fetches
+/// anew. Main thread only.
+class NBHourlyForecastGraphViewController : public plat::ViewController
+    , public plat::TableViewDataSource
+    , public plat::TableViewDelegate {
+public:
+    static constexpr const char* StoryboardIdentifier = "NBHourlyForecastGraphViewController";
+    static constexpr int ForecastHours = 72;
+    /// The warmest hour's label stands this far in from the trailing edge.
+    static constexpr float LabelMargin = 15;
+    static constexpr double RowHeight = 30;
+
+    static std::shared_ptr<NBHourlyForecastGraphViewController> create();
+
+    const std::shared_ptr<NBUserLocationsController>& userLocationsController() const { return m_userLocationsController; }
+    void setUserLocationsController(std::shared_ptr<NBUserLocationsController> controller) { m_userLocationsController = std::move(controller); }
+
+    const std::shared_ptr<plat::TableView>& hourlyTableView() const { return m_hourlyTableView; }
+    const std::vector<NBHourlyForecast>& hourlyForecasts() const { return m_hourlyForecasts; }
+    float maxTemperature() const { return m_maxTemperature; }
+    float minTemperature() const { return m_minTemperature; }
+    float spread() const { return m_spread; }
+    float offsetSpread() const { return m_offsetSpread; }
+    /// The fetch of the shown hours, while it runs and after.
+    const std::shared_ptr<NBHourlyForecastService>& hourlyService() const { return m_hourlyService; }
+
+    void loadView() override;
+    void viewDidLoad() override;
+
+    /// Fetches 72 hours for the location and shows them; a failed fetch keeps what is shown.
+    void loadDataForUserLocation(const std::shared_ptr<NBUserLocation>& userLocation);
+    /// Shows these hours (what an answer brings): the scale anew, the table reloaded.
+    void showHourlyForecasts(std::vector<NBHourlyForecast> hours);
+    /// The extremes and spread of the shown hours' whole temperatures.
+    void findMinAndMax();
+
+    /// An hour's temperature in the user's unit cut to a whole number (71.6 and 71.2 both 71);
+    /// none when the service gave none.
+    static std::optional<int> wholeTemperature(const NBHourlyForecast& hour);
+    /// How far the label of an hour at `temperature` stands in from the trailing edge: the
+    /// warmest at 15 points, the coldest at 15 + `offsetSpread`. With a spread of 0 (every hour
+    /// alike) every label stands at 15.
+    static float labelOffset(int temperature, float maxTemperature, float spread, float offsetSpread);
+
+    // plat::TableViewDataSource
+    std::size_t numberOfRowsInSection(plat::TableView&, std::size_t section) override;
+    std::shared_ptr<plat::TableViewCell> cellForRowAtIndexPath(plat::TableView&, const plat::IndexPath&) override;
+
+private:
+    struct CreationKey { };
+
+public:
+    explicit NBHourlyForecastGraphViewController(CreationKey) { }
+
+private:
+    std::shared_ptr<NBUserLocationsController> m_userLocationsController;
+    std::shared_ptr<plat::TableView> m_hourlyTableView;
+    std::shared_ptr<NBHourlyForecastService> m_hourlyService;
+    std::vector<NBHourlyForecast> m_hourlyForecasts;
+    float m_maxTemperature { 0 };
+    float m_minTemperature { 0 };
+    float m_spread { 0 };
+    float m_offsetSpread { 0 };
+};

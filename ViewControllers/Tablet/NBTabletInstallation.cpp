@@ -1,0 +1,53 @@
+#include "ViewControllers/Tablet/NBTabletInstallation.h"
+
+#include "AppShell/Launch/NBComponentFactory.h"
+#include "AppShell/Launch/NBControllerAssembly.h"
+#include "AppShell/Launch/NBNavigationAssembly.h"
+#include "AppShell/Launch/NBViewControllerAssembly.h"
+#include "Locations/LocationList/NBLocationListViewController.h"
+#include "ViewControllers/Tablet/NBDailyGraphViewController.h"
+#include "ViewControllers/Tablet/NBEmptyMockupViewController.h"
+#include "ViewControllers/Tablet/NBHalfDayDetailsView.h"
+#include "ViewControllers/Tablet/NBHourlyForecastGraphViewController.h"
+#include "ViewControllers/Tablet/NBNavigationButtonsViewController.h"
+
+#include "Platform/UI/Storyboard.h"
+
+void installTabletViewControllers(NBComponentFactory& factory)
+{
+    NBHalfDayDetailsView::registerNib();
+    factory.assembly<NBNavigationAssembly>().setNavigationButtonsDefinition([] { return NBNavigationButtonsViewController::create(); });
+    auto locations = [&factory] { return factory.assembly<NBControllerAssembly>().userLocationsController(); };
+    factory.assembly<NBViewControllerAssembly>().setTabletScreenDefinitions({
+        .hourlyForecastGraph = [locations] {
+            auto screen = NBHourlyForecastGraphViewController::create();
+            screen->setUserLocationsController(locations());
+            return screen;
+        },
+        .dailyGraph = [locations] {
+            auto screen = NBDailyGraphViewController::create();
+            screen->setUserLocationsController(locations());
+            return screen;
+        },
+        .emptyMockup = [locations, &factory] {
+            auto screen = NBEmptyMockupViewController::create();
+            screen->setUserLocationsController(locations());
+            screen->setLocationListViewController(factory.assembly<NBNavigationAssembly>().locationListViewController());
+            return screen;
+        },
+    });
+}
+
+void addTabletGraphScenes(plat::StoryboardDefinition& storyboard, NBComponentFactory& factory)
+{
+    auto& screens = factory.assembly<NBViewControllerAssembly>();
+    storyboard.scenes[NBHourlyForecastGraphViewController::StoryboardIdentifier] = {
+        .make = [&screens](plat::StoryboardSceneContext&) -> std::shared_ptr<plat::ViewController> { return screens.hourlyForecastGraphViewController(); }
+    };
+    storyboard.scenes[NBDailyGraphViewController::StoryboardIdentifier] = {
+        .make = [&screens](plat::StoryboardSceneContext&) -> std::shared_ptr<plat::ViewController> { return screens.dailyGraphViewController(); }
+    };
+    storyboard.scenes[NBEmptyMockupViewController::StoryboardIdentifier] = {
+        .make = [&screens](plat::StoryboardSceneContext&) -> std::shared_ptr<plat::ViewController> { return screens.emptyMockupViewController(); }
+    };
+}
