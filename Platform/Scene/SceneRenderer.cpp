@@ -240,9 +240,11 @@ void SceneRenderer::drawImage(const Image& image, const Rect& rect, const Affine
         sceneInvertArea(cr);
     }
     sceneSetOperator(cr, mode);
+    // The tint is laid over the texture, masked by it: exact for opaque texels, and close enough
+    // at the soft edges, for one extra pass instead of a tinted copy per colour.
     if (mix < 1) {
         cairo_set_source(cr, pattern);
-        cairo_paint_with_alpha(cr, alpha * (1 - mix));
+        cairo_paint_with_alpha(cr, alpha);
     }
     if (mix > 0) {
         cairo_set_source_rgba(cr, tint->red, tint->green, tint->blue, alpha * mix);
