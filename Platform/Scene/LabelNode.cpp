@@ -64,11 +64,16 @@ const std::shared_ptr<const Image>& LabelNode::image() const
     return m_image;
 }
 
-Rect LabelNode::frame() const
+Rect LabelNode::contentRect() const
 {
     auto& bitmap = image();
     Size size = bitmap ? bitmap->size() : Size {};
-    return transformToParent().apply(Rect(-size.width / 2, -size.height / 2, size.width, size.height));
+    return { -size.width / 2, -size.height / 2, size.width, size.height };
+}
+
+Rect LabelNode::frame() const
+{
+    return transformToParent().apply(contentRect());
 }
 
 void LabelNode::drawContent(SceneRenderer& renderer, const AffineTransform& toFrame, double alpha) const

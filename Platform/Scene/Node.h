@@ -107,6 +107,8 @@ public:
     virtual void drawContent(SceneRenderer&, const AffineTransform& toFrame, double alpha) const;
     /// Whether `drawContent` draws anything (containers are skipped).
     virtual bool hasContent() const { return false; }
+    /// The rectangle `drawContent` paints, in this node's coordinates (empty for none).
+    virtual Rect contentRect() const { return {}; }
 
 protected:
     Node();

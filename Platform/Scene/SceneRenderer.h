@@ -22,12 +22,22 @@ struct SceneFrameStatistics {
     std::size_t blurPasses { 0 };
     /// Bytes of the distinct texture bitmaps the frame drew from.
     std::size_t textureBytes { 0 };
+    /// Pixels per point the frame was composed at: the screen's, or half of it for a blurred
+    /// frame or one whose sprites would cover the screen many times over.
+    double compositionScale { 0 };
 };
 
 /// Composes a scene into one bitmap: every node with content, by summed z position (ties in tree
 /// order), each texture's decoded bitmap drawn by transform with its alpha, tint and blend mode,
 /// then the scene's blur once over the whole frame. Nothing is rasterised again per frame but the
-/// frame itself. The bitmap is kept between frames. Main thread only.
+/// frame itself (a tinted texture is a copy kept while it is drawn). The bitmap is kept between
+/// frames.
+///
+/// A blurred frame, or one whose sprites would paint the screen over many times (a sky filled with
+/// clouds), is composed at half resolution and answered as an image of half the scale, which the
+/// view draws enlarged: the same look for soft content, at a quarter of the work.
+///
+/// Main thread only.
 class SceneRenderer {
 public:
     SceneRenderer();
@@ -35,8 +45,9 @@ public:
     SceneRenderer(const SceneRenderer&) = delete;
     SceneRenderer& operator=(const SceneRenderer&) = delete;
 
-    /// Draws `scene` stretched over `size` points at `scale` pixels per point; answers the frame
-    /// (valid until the next call). None when the size has no pixels.
+    /// Draws `scene` stretched over `size` points at `scale` pixels per point (or half of it; see
+    /// above); answers the frame, whose size is `size`, valid until the next call. None when the
+    /// size has no pixels.
     std::shared_ptr<const Image> render(const Scene& scene, Size size, double scale);
     const SceneFrameStatistics& lastFrame() const { return m_statistics; }
 

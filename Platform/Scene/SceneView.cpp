@@ -1,5 +1,6 @@
 #include "Platform/Scene/SceneView.h"
 
+#include "Platform/Graphics/CairoBridge.h"
 #include "Platform/Graphics/GraphicsContext.h"
 #include "Platform/Graphics/Image.h"
 #include "Platform/Scene/Scene.h"
@@ -8,6 +9,7 @@
 #include "Platform/UI/Touch.h"
 
 #include <algorithm>
+#include <cairo.h>
 
 namespace plat {
 
@@ -108,8 +110,26 @@ void SceneView::drawRect(const Rect& rect, GraphicsContext& context)
         return;
     Rect area = bounds();
     auto frame = m_renderer->render(*m_scene, area.size, context.scale());
-    if (frame)
+    if (!frame)
+        return;
+    if (frame->scale() == context.scale()) {
         context.drawImage(*frame, area);
+        return;
+    }
+    // A frame composed at half resolution is enlarged with plain bilinear filtering: it is soft
+    // (or blurred) already, and the finer filters cost several times as much at this size.
+    context.drawNative(area, [&](void* native) {
+        auto* cr = static_cast<cairo_t*>(native);
+        cairo_save(cr);
+        cairo_translate(cr, area.x(), area.y());
+        cairo_scale(cr, area.width() / frame->pixelWidth(), area.height() / frame->pixelHeight());
+        cairo_set_source_surface(cr, cairo::surface(*frame), 0, 0);
+        cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_BILINEAR);
+        cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
+        cairo_rectangle(cr, 0, 0, frame->pixelWidth(), frame->pixelHeight());
+        cairo_fill(cr);
+        cairo_restore(cr);
+    });
 }
 
 Point SceneView::convertPointToScene(Point point) const

@@ -32,10 +32,14 @@ void SpriteNode::setTexture(std::shared_ptr<Texture> texture)
     m_texture = std::move(texture);
 }
 
+Rect SpriteNode::contentRect() const
+{
+    return { -m_anchorPoint.x * m_size.width, -m_anchorPoint.y * m_size.height, m_size.width, m_size.height };
+}
+
 Rect SpriteNode::frame() const
 {
-    Rect local(-m_anchorPoint.x * m_size.width, -m_anchorPoint.y * m_size.height, m_size.width, m_size.height);
-    return transformToParent().apply(local);
+    return transformToParent().apply(contentRect());
 }
 
 bool SpriteNode::hasContent() const
@@ -47,7 +51,7 @@ bool SpriteNode::hasContent() const
 
 void SpriteNode::drawContent(SceneRenderer& renderer, const AffineTransform& toFrame, double alpha) const
 {
-    Rect local(-m_anchorPoint.x * m_size.width, -m_anchorPoint.y * m_size.height, m_size.width, m_size.height);
+    Rect local = contentRect();
     if (m_texture) {
         // A texture whose image is missing draws nothing (the miss was logged when it was made).
         if (auto& image = m_texture->image())

@@ -46,6 +46,7 @@ public:
     Rect frame() const override;
     void drawContent(SceneRenderer&, const AffineTransform& toFrame, double alpha) const override;
     bool hasContent() const override;
+    Rect contentRect() const override;
 
 protected:
     SpriteNode() = default;

@@ -597,14 +597,17 @@ TEST_F(NBCloudTest, AnOvercastBankDrawsItsCloudsAcrossTheScreen)
     ASSERT_TRUE(frame);
     EXPECT_GT(renderer.lastFrame().spritesDrawn, 50u);
     EXPECT_EQ(renderer.lastFrame().textureBytes, 400u * 220 * 4);
+    // A sky this full is composed at half resolution.
+    EXPECT_EQ(renderer.lastFrame().compositionScale, 1);
+    EXPECT_EQ(frame->size(), PhoneFrame.size);
     ASSERT_TRUE(frame->writePNG(testOutputFolder("NBCloudTest") / "overcast.png"));
     // Clouds over the sky somewhere in each third of the screen.
     for (int third = 0; third < 3; ++third) {
         SCOPED_TRACE(third);
         bool cloudy = false;
-        for (int y = third * 378; y < (third + 1) * 378 && !cloudy; y += 6)
-            for (int x = 0; x < 640 && !cloudy; x += 6)
-                cloudy = frame->pixelColor(x, y).blue < 0.7;
+        for (double y = third * 568 / 3.0; y < (third + 1) * 568 / 3.0 && !cloudy; y += 3)
+            for (double x = 0; x < 320 && !cloudy; x += 3)
+                cloudy = frame->colorAt({ x, y }).red > 0.5; // grey over a sky of red 0.36
         EXPECT_TRUE(cloudy);
     }
 }

@@ -36,7 +36,7 @@ protected:
     Color pixelAt(double x, double y)
     {
         auto frame = renderer.render(*scene, { 20, 20 }, 1);
-        return frame ? frame->pixelColor(static_cast<int>(x), static_cast<int>(20 - y - 1)) : Color::clear();
+        return frame ? frame->colorAt({ x + 0.5, 20 - y - 0.5 }) : Color::clear();
     }
 
     std::shared_ptr<plat::Scene> scene;
@@ -172,10 +172,12 @@ TEST_F(SceneSpriteTest, TheBlurRunsOnceOverTheWholeFrameWhenEffectsAreOn)
     EXPECT_EQ(renderer.lastFrame().blurPasses, 1u);
     EXPECT_GT(edge.red, 0.02);
     EXPECT_LT(pixelAt(9, 10).red, 0.98);
-    // A wide radius takes the half-resolution path: still one pass, still soft.
+    EXPECT_EQ(renderer.lastFrame().compositionScale, 1);
+    // A wide radius composes at half resolution: still one pass, still soft.
     scene->setFilter(plat::SceneFilter::gaussianBlur(15));
     EXPECT_GT(pixelAt(14, 10).red, 0.02);
     EXPECT_EQ(renderer.lastFrame().blurPasses, 1u);
+    EXPECT_EQ(renderer.lastFrame().compositionScale, 0.5);
 }
 
 TEST_F(SceneSpriteTest, TheViewRunsFramesAtItsIntervalAndNotWhilePaused)
