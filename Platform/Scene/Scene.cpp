@@ -10,6 +10,8 @@ std::shared_ptr<Scene> Scene::create(Size size)
 Scene::Scene(Size size)
     : m_size(size)
 {
+    // A scene takes touches unless told otherwise; the nodes in it don't.
+    setUserInteractionEnabled(true);
 }
 
 void Scene::runFrame(TimeInterval currentTime)
