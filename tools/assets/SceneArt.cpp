@@ -47,7 +47,9 @@ struct CloudArtRandom {
 
 void drawPuff(GraphicsContext& context, Point center, double radius, Color color, double opacity)
 {
-    plat::Gradient gradient({ color.withAlpha(opacity), color.withAlpha(opacity * 0.75), color.withAlpha(0) }, { 0, 0.55, 1 });
+    // Dense to two thirds of the radius, then a quick soft rim: the puffs stay distinct bumps.
+    plat::Gradient gradient({ color.withAlpha(opacity), color.withAlpha(opacity * 0.9), color.withAlpha(opacity * 0.35), color.withAlpha(0) },
+        { 0, 0.6, 0.82, 1 });
     context.drawRadialGradient(gradient, center, 0, center, radius);
 }
 
@@ -69,7 +71,7 @@ void drawCloud(GraphicsContext& context, const CloudLook& look)
         double t = (i + random.next()) / look.puffs;
         double x = w * (0.15 + 0.7 * t);
         double rise = std::sin(t * 3.14159265);
-        double radius = baseRadius * (0.65 + 0.45 * rise) * (0.85 + 0.3 * random.next());
+        double radius = baseRadius * (0.55 + 0.55 * rise) * (0.75 + 0.45 * random.next());
         double y = h * (0.58 - 0.22 * rise) + (random.next() - 0.5) * h * 0.08;
         drawPuff(context, { x, y }, radius, look.top, look.opacity);
     }
@@ -77,7 +79,7 @@ void drawCloud(GraphicsContext& context, const CloudLook& look)
 
 Asset cloudAsset(const char* name, const CloudLook& look)
 {
-    return { name, look.size, [look](GraphicsContext& context) { drawCloud(context, look); } };
+    return { name, look.size, [look](GraphicsContext& context) { drawCloud(context, look); }, true };
 }
 
 }
