@@ -55,6 +55,7 @@ cairo_operator_t cairoOperator(BlendMode mode)
     case BlendMode::Screen: return CAIRO_OPERATOR_SCREEN;
     case BlendMode::Overlay: return CAIRO_OPERATOR_OVERLAY;
     case BlendMode::PlusLighter: return CAIRO_OPERATOR_ADD;
+    case BlendMode::Subtract: return CAIRO_OPERATOR_ADD;
     }
     return CAIRO_OPERATOR_OVER;
 }
@@ -399,6 +400,27 @@ void GraphicsContext::paint(const std::optional<Rect>& bounds, bool drawAppliesA
     if (!p.usable())
         return;
     cairo_t* cr = p.cr;
+    if (p.state.blend == BlendMode::Subtract) {
+        // cairo has no subtraction: below − source = 1 − ((1 − below) + source), so the area is
+        // inverted, the source added, and the area inverted back (exact where below is opaque).
+        auto invert = [cr] {
+            cairo_set_operator(cr, CAIRO_OPERATOR_DIFFERENCE);
+            cairo_set_source_rgb(cr, 1, 1, 1);
+            cairo_paint(cr);
+        };
+        cairo_save(cr);
+        if (bounds && isFinite(*bounds)) {
+            cairo_rectangle(cr, bounds->x(), bounds->y(), bounds->width(), bounds->height());
+            cairo_clip(cr);
+        }
+        invert();
+        p.state.blend = BlendMode::PlusLighter;
+        paint(bounds, drawAppliesAlpha, draw);
+        p.state.blend = BlendMode::Subtract;
+        invert();
+        cairo_restore(cr);
+        return;
+    }
     const DrawState& s = p.state;
     bool shadow = s.shadow && s.shadow->color.alpha > 0 && s.alpha > 0;
     bool group = p.drawsThroughGroup(drawAppliesAlpha);

@@ -36,6 +36,7 @@ enum class BlendMode {
     Screen,
     Overlay,
     PlusLighter,  // additive
+    Subtract,     // the source taken from the destination; the destination is treated as opaque
 };
 
 /// A shadow drawn under everything painted while it is set: the painted shape's alpha, blurred,

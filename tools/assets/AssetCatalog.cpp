@@ -25,6 +25,7 @@ const std::vector<Asset>& catalog()
                  bubblesAssets,
                  menuAssets,
                  tabletAssets,
+                 sceneAssets,
              }) {
             auto more = part();
             all.insert(all.end(), std::make_move_iterator(more.begin()), std::make_move_iterator(more.end()));

@@ -55,5 +55,6 @@ std::vector<Asset> widgetAssets();
 std::vector<Asset> bubblesAssets();
 std::vector<Asset> menuAssets();
 std::vector<Asset> tabletAssets();
+std::vector<Asset> sceneAssets();
 
 }

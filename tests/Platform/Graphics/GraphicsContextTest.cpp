@@ -149,6 +149,20 @@ TEST(GraphicsContextTest, EvenOddClipLeavesAHoleAndDestinationOutPunchesOne)
     EXPECT_EQ(punched->colorAt({ 7, 32 }), green) << "only under the image";
 }
 
+TEST(GraphicsContextTest, SubtractTakesTheSourceFromWhatIsThereOnlyWhereItDraws)
+{
+    auto context = canvas();
+    context->fillAll(Color::fromRGB(0.5, 0.8, 0.2));
+    context->drawImage(*Image::solidColor(Color::fromRGB(0.25, 0.25, 0.25), { 10, 10 }), Rect(0, 0, 10, 10), 1, BlendMode::Subtract);
+    context->setBlendMode(BlendMode::Subtract);
+    context->setFillColor(Color::fromRGB(1, 0.5, 0, 0.5));
+    context->fillRect(Rect(20, 0, 10, 10));
+    auto image = context->takeImage();
+    EXPECT_TRUE(near(image->colorAt({ 5, 5 }), Color::fromRGB(0.25, 0.55, 0))) << "clamped at 0";
+    EXPECT_TRUE(near(image->colorAt({ 25, 5 }), Color::fromRGB(0, 0.55, 0.2))) << "the source's alpha scales it";
+    EXPECT_TRUE(near(image->colorAt({ 15, 5 }), Color::fromRGB(0.5, 0.8, 0.2))) << "untouched between";
+}
+
 TEST(GraphicsContextTest, StrokesFollowWidthAndDash)
 {
     auto context = canvas({ 40, 10 });

@@ -1,0 +1,213 @@
+#include "Platform/Scene/Node.h"
+
+#include "Platform/Foundation/Assert.h"
+#include "Platform/Scene/ActionRun.h"
+#include "Platform/Scene/Scene.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace plat {
+
+std::shared_ptr<Node> Node::create()
+{
+    return std::shared_ptr<Node>(new Node());
+}
+
+Node::Node() = default;
+Node::~Node() = default;
+
+void Node::addChild(std::shared_ptr<Node> child)
+{
+    attach(std::move(child), m_children.size());
+}
+
+void Node::insertChild(std::shared_ptr<Node> child, std::size_t index)
+{
+    attach(std::move(child), index);
+}
+
+void Node::attach(std::shared_ptr<Node> child, std::size_t index)
+{
+    if (!child || child.get() == this || isDescendantOf(*child))
+        return;
+    if (auto old = child->parent()) {
+        if (old.get() == this) {
+            auto at = std::ranges::find(m_children, child) - m_children.begin();
+            if (static_cast<std::size_t>(at) < index)
+                --index;
+        }
+        std::erase(old->m_children, child);
+    }
+    index = std::min(index, m_children.size());
+    child->m_parent = weak_from_this();
+    m_children.insert(m_children.begin() + static_cast<std::ptrdiff_t>(index), child);
+    child->didMoveToParent();
+}
+
+void Node::removeFromParent()
+{
+    auto parent = m_parent.lock();
+    if (!parent)
+        return;
+    auto protector = shared_from_this();
+    m_parent.reset();
+    std::erase(parent->m_children, protector);
+    didMoveToParent();
+}
+
+void Node::removeAllChildren()
+{
+    auto children = std::move(m_children);
+    m_children.clear();
+    for (auto& child : children) {
+        child->m_parent.reset();
+        child->didMoveToParent();
+    }
+}
+
+std::shared_ptr<Node> Node::childNodeWithName(std::string_view name) const
+{
+    for (auto& child : m_children)
+        if (child->m_name == name)
+            return child;
+    return nullptr;
+}
+
+Scene* Node::scene() const
+{
+    const Node* node = this;
+    while (auto parent = node->m_parent.lock())
+        node = parent.get();
+    return dynamic_cast<Scene*>(const_cast<Node*>(node));
+}
+
+bool Node::isDescendantOf(const Node& ancestor) const
+{
+    for (auto node = m_parent.lock(); node; node = node->m_parent.lock())
+        if (node.get() == &ancestor)
+            return true;
+    return false;
+}
+
+AffineTransform Node::transformToParent() const
+{
+    double c = std::cos(m_zRotation), s = std::sin(m_zRotation);
+    // Scale, then turn, then move: x' = R·S·x + p.
+    return { c * m_xScale, s * m_xScale, -s * m_yScale, c * m_yScale, m_position.x, m_position.y };
+}
+
+Rect Node::frame() const
+{
+    return { m_position, Size {} };
+}
+
+Rect Node::calculateAccumulatedFrame() const
+{
+    Rect result = frame();
+    AffineTransform toParent = transformToParent();
+    for (auto& child : m_children) {
+        Rect childFrame = child->calculateAccumulatedFrame();
+        if (childFrame.isNull())
+            continue;
+        result = result.unionWith(toParent.apply(childFrame));
+    }
+    return result;
+}
+
+namespace {
+
+// Node coordinates → the root's.
+AffineTransform sceneNodeToRoot(const Node& node)
+{
+    AffineTransform transform = node.transformToParent();
+    for (auto parent = node.parent(); parent; parent = parent->parent())
+        transform = transform.concat(parent->transformToParent());
+    return transform;
+}
+
+}
+
+Point Node::convertPointFromNode(Point point, const Node& node) const
+{
+    // The root's own transform appears on both sides and cancels.
+    return sceneNodeToRoot(*this).inverted().apply(sceneNodeToRoot(node).apply(point));
+}
+
+Point Node::convertPointToNode(Point point, const Node& node) const
+{
+    return node.convertPointFromNode(point, *this);
+}
+
+void Node::runAction(std::shared_ptr<const Action> action, std::optional<std::string> key, std::function<void()> completion)
+{
+    if (!action)
+        return;
+    if (key)
+        removeActionForKey(*key);
+    auto run = std::make_shared<ActionRun>();
+    run->action = std::move(action);
+    run->key = std::move(key);
+    run->completion = std::move(completion);
+    m_runs.push_back(std::move(run));
+}
+
+std::shared_ptr<const Action> Node::actionForKey(std::string_view key) const
+{
+    for (auto& run : m_runs)
+        if (run->key && *run->key == key)
+            return run->action;
+    return nullptr;
+}
+
+void Node::removeActionForKey(std::string_view key)
+{
+    std::erase_if(m_runs, [&](const std::shared_ptr<ActionRun>& run) {
+        if (run->key && *run->key == key) {
+            run->removed = true;
+            return true;
+        }
+        return false;
+    });
+}
+
+void Node::removeAllActions()
+{
+    for (auto& run : m_runs)
+        run->removed = true;
+    m_runs.clear();
+}
+
+void Node::advanceActions(TimeInterval elapsed)
+{
+    if (m_paused)
+        return;
+    auto protector = shared_from_this();
+    if (!m_runs.empty()) {
+        // A step may add or remove runs (its own included), so the list is walked as it was.
+        auto runs = m_runs;
+        for (auto& run : runs) {
+            if (run->removed)
+                continue;
+            double left = ActionRunner::advance(*run->action, run->state, *this, elapsed);
+            if (left >= 0 && !run->removed) {
+                run->removed = true;
+                std::erase(m_runs, run);
+                if (run->completion)
+                    run->completion();
+            }
+        }
+    }
+    if (m_children.empty())
+        return;
+    auto children = m_children;
+    for (auto& child : children)
+        if (child->m_parent.lock().get() == this)
+            child->advanceActions(elapsed);
+}
+
+void Node::drawContent(SceneRenderer&, const AffineTransform&, double) const
+{
+}
+
+}

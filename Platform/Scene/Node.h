@@ -1,0 +1,136 @@
+#pragma once
+
+#include "Platform/Foundation/Date.h"
+#include "Platform/Graphics/Geometry.h"
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace plat {
+
+class Action;
+class Scene;
+class SceneRenderer;
+struct ActionRun;
+
+/// A node of a sprite scene: a place (position, scale, turn), a look (alpha, hidden, z position)
+/// and children, plus the actions running on it.
+///
+/// Coordinates: y grows upwards. A node's position is in its parent's coordinates; its children
+/// are placed in its own, scaled and turned by it. `zPosition` adds up down the tree: the scene
+/// draws every node by that sum, ties in tree order (parents before children, siblings in order).
+///
+/// Ownership: a parent owns its children; the parent link is weak. Adding a node that has a
+/// parent moves it. Actions run only while the node is in a presented scene and neither it nor an
+/// ancestor is paused.
+///
+/// Main thread only.
+class Node : public std::enable_shared_from_this<Node> {
+public:
+    static std::shared_ptr<Node> create();
+    virtual ~Node();
+    Node(const Node&) = delete;
+    Node& operator=(const Node&) = delete;
+
+    virtual const char* kindName() const { return "Node"; }
+
+    // Tree.
+    const std::vector<std::shared_ptr<Node>>& children() const { return m_children; }
+    std::shared_ptr<Node> parent() const { return m_parent.lock(); }
+    void addChild(std::shared_ptr<Node>);
+    void insertChild(std::shared_ptr<Node>, std::size_t index);
+    void removeFromParent();
+    void removeAllChildren();
+    const std::string& name() const { return m_name; }
+    void setName(std::string name) { m_name = std::move(name); }
+    /// The first child with the name (children only, in order).
+    std::shared_ptr<Node> childNodeWithName(std::string_view name) const;
+    /// The scene at the root of this node's tree, if the root is one.
+    Scene* scene() const;
+    bool isDescendantOf(const Node& ancestor) const;
+
+    // Place and look.
+    Point position() const { return m_position; }
+    void setPosition(Point position) { m_position = position; }
+    double zPosition() const { return m_zPosition; }
+    void setZPosition(double z) { m_zPosition = z; }
+    double alpha() const { return m_alpha; }
+    void setAlpha(double alpha) { m_alpha = alpha; }
+    double xScale() const { return m_xScale; }
+    void setXScale(double scale) { m_xScale = scale; }
+    double yScale() const { return m_yScale; }
+    void setYScale(double scale) { m_yScale = scale; }
+    void setScale(double scale) { m_xScale = m_yScale = scale; }
+    /// Radians, anticlockwise.
+    double zRotation() const { return m_zRotation; }
+    void setZRotation(double radians) { m_zRotation = radians; }
+    bool isHidden() const { return m_hidden; }
+    void setHidden(bool hidden) { m_hidden = hidden; }
+    /// Stops this node's actions and its descendants' where they are.
+    bool isPaused() const { return m_paused; }
+    void setPaused(bool paused) { m_paused = paused; }
+    bool isUserInteractionEnabled() const { return m_userInteractionEnabled; }
+    void setUserInteractionEnabled(bool enabled) { m_userInteractionEnabled = enabled; }
+
+    /// This node's content in its parent's coordinates (a plain node has none: a zero rect at its
+    /// position).
+    virtual Rect frame() const;
+    /// The frame together with every descendant's, in the parent's coordinates.
+    Rect calculateAccumulatedFrame() const;
+    /// Own coordinates → parent's: scale, then turn, then move.
+    AffineTransform transformToParent() const;
+    /// A point of `node`'s coordinates in this node's; both in one tree.
+    Point convertPointFromNode(Point, const Node& node) const;
+    Point convertPointToNode(Point, const Node& node) const;
+
+    // Actions.
+    /// Runs `action` on this node; a run under the same key replaces the old one (which stops
+    /// where it is). `completion` runs once when the action finishes (never for a removed run).
+    void runAction(std::shared_ptr<const Action> action, std::optional<std::string> key = std::nullopt,
+        std::function<void()> completion = {});
+    std::shared_ptr<const Action> actionForKey(std::string_view key) const;
+    void removeActionForKey(std::string_view key);
+    void removeAllActions();
+    bool hasActions() const { return !m_runs.empty(); }
+
+    /// Advances the actions of this node and its descendants by `elapsed` seconds (a frame's
+    /// step). For the scene; skips paused subtrees.
+    void advanceActions(TimeInterval elapsed);
+
+    /// Draws this node's own content (not its children) with `toFrame` mapping its coordinates to
+    /// the frame's pixels and `alpha` the product of the alphas down the tree. Nodes that show
+    /// something override it.
+    virtual void drawContent(SceneRenderer&, const AffineTransform& toFrame, double alpha) const;
+    /// Whether `drawContent` draws anything (containers are skipped).
+    virtual bool hasContent() const { return false; }
+    /// The rectangle `drawContent` paints, in this node's coordinates (empty for none).
+    virtual Rect contentRect() const { return {}; }
+
+protected:
+    Node();
+    /// Called when this node joins or leaves a parent.
+    virtual void didMoveToParent() { }
+
+private:
+    void attach(std::shared_ptr<Node> child, std::size_t index);
+
+    std::weak_ptr<Node> m_parent;
+    std::vector<std::shared_ptr<Node>> m_children;
+    std::vector<std::shared_ptr<ActionRun>> m_runs;
+    std::string m_name;
+    Point m_position;
+    double m_zPosition { 0 };
+    double m_alpha { 1 };
+    double m_xScale { 1 };
+    double m_yScale { 1 };
+    double m_zRotation { 0 };
+    bool m_hidden { false };
+    bool m_paused { false };
+    bool m_userInteractionEnabled { false };
+};
+
+}

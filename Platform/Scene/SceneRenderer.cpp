@@ -1,0 +1,383 @@
+#include "Platform/Scene/SceneRenderer.h"
+
+#include "Platform/Graphics/Blur.h"
+#include "Platform/Graphics/CairoBridge.h"
+#include "Platform/Graphics/Image.h"
+#include "Platform/Scene/Scene.h"
+
+#include <algorithm>
+#include <cairo.h>
+#include <cmath>
+#include <unordered_set>
+#include <vector>
+
+namespace plat {
+
+namespace {
+
+struct SceneDrawEntry {
+    const Node* node;
+    AffineTransform toFrame;
+    double alpha;
+    double z;
+    std::size_t order;
+};
+
+cairo_matrix_t sceneCairoMatrix(const AffineTransform& t)
+{
+    cairo_matrix_t m;
+    cairo_matrix_init(&m, t.a, t.b, t.c, t.d, t.tx, t.ty);
+    return m;
+}
+
+// Blurs wider than this many pixels run at half resolution: the result looks the same and costs
+// a quarter.
+constexpr double HalfResolutionBlurSigma = 6;
+
+// Frames whose sprites would paint more than this many times the frame's pixels are composed at
+// half resolution and drawn enlarged: soft clouds look the same, at a quarter of the work.
+constexpr double HalfResolutionWork = 12;
+
+// A bitmap the frame is composed into, kept between frames.
+struct SceneTarget {
+    cairo_surface_t* surface { nullptr };
+    cairo_t* cr { nullptr };
+    std::shared_ptr<const Image> image;
+    int width { 0 };
+    int height { 0 };
+
+    ~SceneTarget() { release(); }
+    void release()
+    {
+        if (cr)
+            cairo_destroy(cr);
+        if (surface)
+            cairo_surface_destroy(surface);
+        cr = nullptr;
+        surface = nullptr;
+        image.reset();
+        width = height = 0;
+    }
+    bool prepare(int w, int h, double scale)
+    {
+        if (surface && w == width && h == height && image && image->scale() == scale)
+            return true;
+        release();
+        surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+        if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+            cairo_surface_destroy(surface);
+            surface = nullptr;
+            return false;
+        }
+        cr = cairo_create(surface);
+        image = cairo::adopt(cairo_surface_reference(surface), scale);
+        width = w;
+        height = h;
+        return true;
+    }
+    void blur(double sigma)
+    {
+        if (sigma < 2 * HalfResolutionBlurSigma) {
+            cairo_surface_flush(surface);
+            boxBlurPixels(reinterpret_cast<std::uint32_t*>(cairo_image_surface_get_data(surface)), width, height,
+                cairo_image_surface_get_stride(surface) / 4, sigma, BlurEdges::Extend);
+            cairo_surface_mark_dirty(surface);
+            return;
+        }
+        // A wide blur leaves no detail that half the pixels can't carry: blur a half-size copy
+        // and enlarge it back.
+        int hw = (width + 1) / 2, hh = (height + 1) / 2;
+        cairo_surface_t* small = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, hw, hh);
+        cairo_t* down = cairo_create(small);
+        cairo_scale(down, 0.5, 0.5);
+        cairo_set_source_surface(down, surface, 0, 0);
+        cairo_pattern_set_filter(cairo_get_source(down), CAIRO_FILTER_BILINEAR);
+        cairo_pattern_set_extend(cairo_get_source(down), CAIRO_EXTEND_PAD);
+        cairo_set_operator(down, CAIRO_OPERATOR_SOURCE);
+        cairo_paint(down);
+        cairo_destroy(down);
+        cairo_surface_flush(small);
+        boxBlurPixels(reinterpret_cast<std::uint32_t*>(cairo_image_surface_get_data(small)), hw, hh,
+            cairo_image_surface_get_stride(small) / 4, sigma / 2, BlurEdges::Extend);
+        cairo_surface_mark_dirty(small);
+        cairo_save(cr);
+        cairo_identity_matrix(cr);
+        cairo_reset_clip(cr);
+        cairo_scale(cr, 2, 2);
+        cairo_set_source_surface(cr, small, 0, 0);
+        cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_BILINEAR);
+        cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
+        cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+        cairo_paint(cr);
+        cairo_restore(cr);
+        cairo_surface_destroy(small);
+    }
+};
+
+// A texture tinted towards a colour, kept while it is drawn. Tints that animate are rounded to
+// steps of 1/64, so a cycling tint reuses a few dozen copies instead of making one a frame.
+struct SceneTintKey {
+    const Image* image;
+    int red, green, blue, mix;
+    bool operator==(const SceneTintKey&) const = default;
+};
+
+struct SceneTintedCopy {
+    SceneTintKey key;
+    std::shared_ptr<const Image> source; // keeps `key.image` alive
+    std::shared_ptr<const Image> tinted;
+    std::uint64_t lastUsed { 0 };
+};
+
+constexpr std::size_t TintedCopiesKept = 64;
+
+}
+
+struct SceneRenderer::Private {
+    SceneTarget full;
+    SceneTarget half;
+    SceneTarget* target { nullptr };
+    std::vector<SceneDrawEntry> entries;
+    std::unordered_set<const Image*> texturesSeen;
+    std::vector<SceneTintedCopy> tintedCopies;
+    std::uint64_t frameNumber { 0 };
+
+    void collect(const Node& node, const AffineTransform& toFrame, double alpha, double z)
+    {
+        for (auto& child : node.children()) {
+            if (child->isHidden())
+                continue;
+            double childAlpha = alpha * child->alpha();
+            if (childAlpha <= 0)
+                continue;
+            AffineTransform childToFrame = child->transformToParent().concat(toFrame);
+            double childZ = z + child->zPosition();
+            if (child->hasContent())
+                entries.push_back({ child.get(), childToFrame, childAlpha, childZ, entries.size() });
+            if (!child->children().empty())
+                collect(*child, childToFrame, childAlpha, childZ);
+        }
+    }
+
+    // The pixels the sprites would paint at full resolution, on the frame.
+    double estimatedWork(int width, int height) const
+    {
+        double total = 0;
+        Rect frame(0, 0, width, height);
+        for (auto& entry : entries) {
+            Rect local = entry.node->contentRect();
+            if (local.isEmpty())
+                continue;
+            Rect device = entry.toFrame.apply(local).intersection(frame);
+            if (!device.isNull())
+                total += device.width() * device.height();
+        }
+        return total;
+    }
+
+    const Image& tintedImage(const std::shared_ptr<const Image>& image, const Color& tint, double mix)
+    {
+        auto step = [](double v) { return static_cast<int>(std::lround(std::clamp(v, 0.0, 1.0) * 64)); };
+        SceneTintKey key { image.get(), step(tint.red), step(tint.green), step(tint.blue), step(mix) };
+        for (auto& copy : tintedCopies) {
+            if (copy.key == key) {
+                copy.lastUsed = frameNumber;
+                return *copy.tinted;
+            }
+        }
+        // The texture's alpha keeps; its colour moves towards the tint: ATOP lays the tint over
+        // exactly where the texture is.
+        cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, image->pixelWidth(), image->pixelHeight());
+        cairo_t* cr = cairo_create(surface);
+        cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+        cairo_set_source_surface(cr, cairo::surface(*image), 0, 0);
+        cairo_paint(cr);
+        cairo_set_operator(cr, CAIRO_OPERATOR_ATOP);
+        cairo_set_source_rgba(cr, key.red / 64.0, key.green / 64.0, key.blue / 64.0, key.mix / 64.0);
+        cairo_paint(cr);
+        cairo_destroy(cr);
+        auto tinted = cairo::adopt(surface, image->scale());
+        if (tintedCopies.size() >= TintedCopiesKept) {
+            auto oldest = std::ranges::min_element(tintedCopies, {}, &SceneTintedCopy::lastUsed);
+            tintedCopies.erase(oldest);
+        }
+        tintedCopies.push_back({ key, image, tinted, frameNumber });
+        return *tintedCopies.back().tinted;
+    }
+};
+
+SceneRenderer::SceneRenderer()
+    : m_private(std::make_unique<Private>())
+{
+}
+
+SceneRenderer::~SceneRenderer() = default;
+
+std::shared_ptr<const Image> SceneRenderer::render(const Scene& scene, Size size, double scale)
+{
+    auto& p = *m_private;
+    int w = static_cast<int>(std::lround(size.width * scale));
+    int h = static_cast<int>(std::lround(size.height * scale));
+    m_statistics = {};
+    ++p.frameNumber;
+    if (w <= 0 || h <= 0)
+        return nullptr;
+
+    // Scene coordinates (y up, 0…size) → frame pixels (y down).
+    Size sceneSize = scene.size();
+    double sx = sceneSize.width > 0 ? w / sceneSize.width : scale;
+    double sy = sceneSize.height > 0 ? h / sceneSize.height : scale;
+    AffineTransform root { sx, 0, 0, -sy, 0, static_cast<double>(h) };
+    p.entries.clear();
+    p.texturesSeen.clear();
+    p.collect(scene, root, 1.0, 0.0);
+
+    bool blurred = scene.filter() && scene.shouldEnableEffects() && scene.filter()->radius() > 0;
+    double sigma = blurred ? scene.filter()->radius() * sx : 0; // the radius is in scene points
+    bool half = (blurred && sigma >= HalfResolutionBlurSigma) || p.estimatedWork(w, h) > HalfResolutionWork * w * h;
+    double factor = half ? 0.5 : 1.0;
+    p.target = half ? &p.half : &p.full;
+    if (half) {
+        w = (w + 1) / 2;
+        h = (h + 1) / 2;
+        for (auto& entry : p.entries)
+            entry.toFrame = entry.toFrame.concat(AffineTransform::makeScale(0.5, 0.5));
+    }
+    if (!p.target->prepare(w, h, scale * factor))
+        return nullptr;
+    m_statistics.compositionScale = scale * factor;
+
+    cairo_t* cr = p.target->cr;
+    cairo_identity_matrix(cr);
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    const Color& background = scene.backgroundColor();
+    cairo_set_source_rgba(cr, background.red, background.green, background.blue, background.alpha);
+    cairo_paint(cr);
+
+    std::ranges::stable_sort(p.entries, [](const SceneDrawEntry& a, const SceneDrawEntry& b) { return a.z < b.z; });
+    for (auto& entry : p.entries)
+        entry.node->drawContent(*this, entry.toFrame, entry.alpha);
+
+    if (blurred) {
+        p.target->blur(sigma * factor);
+        ++m_statistics.blurPasses;
+    }
+    cairo_surface_flush(p.target->surface);
+    return p.target->image;
+}
+
+namespace {
+
+bool sceneRectVisible(const Rect& device, int width, int height)
+{
+    return device.maxX() > 0 && device.maxY() > 0 && device.minX() < width && device.minY() < height;
+}
+
+void sceneSetOperator(cairo_t* cr, SpriteBlendMode mode)
+{
+    switch (mode) {
+    case SpriteBlendMode::Alpha: cairo_set_operator(cr, CAIRO_OPERATOR_OVER); break;
+    case SpriteBlendMode::Add: cairo_set_operator(cr, CAIRO_OPERATOR_ADD); break;
+    case SpriteBlendMode::Screen: cairo_set_operator(cr, CAIRO_OPERATOR_SCREEN); break;
+    case SpriteBlendMode::Subtract: cairo_set_operator(cr, CAIRO_OPERATOR_ADD); break;
+    }
+}
+
+// Subtraction has no cairo operator: below − sprite = 1 − ((1 − below) + sprite), so the area is
+// inverted, the sprite added, and the area inverted back. The frame is opaque, so the inversions
+// are exact.
+void sceneInvertArea(cairo_t* cr)
+{
+    cairo_set_operator(cr, CAIRO_OPERATOR_DIFFERENCE);
+    cairo_set_source_rgb(cr, 1, 1, 1);
+    cairo_paint(cr);
+}
+
+}
+
+void SceneRenderer::drawImage(const Image& image, const Rect& rect, const AffineTransform& toFrame, double alpha,
+    SpriteBlendMode mode, std::optional<Color> tint, double tintFactor)
+{
+    auto& p = *m_private;
+    SceneTarget* target = p.target;
+    if (!target || !target->cr || rect.isEmpty() || alpha <= 0 || image.pixelWidth() <= 0 || image.pixelHeight() <= 0)
+        return;
+    Rect device = toFrame.apply(rect);
+    if (!sceneRectVisible(device, target->width, target->height)) {
+        ++m_statistics.spritesCulled;
+        return;
+    }
+    // Image pixels (y down) → node coordinates (y up) → frame pixels.
+    AffineTransform imageToNode { rect.width() / image.pixelWidth(), 0, 0, -rect.height() / image.pixelHeight(), rect.x(), rect.maxY() };
+    AffineTransform imageToFrame = imageToNode.concat(toFrame);
+    if (!imageToFrame.isInvertible())
+        return;
+    double mix = tint ? std::clamp(tintFactor * tint->alpha, 0.0, 1.0) : 0.0;
+    const Image& drawn = mix > 0 ? p.tintedImage(image.shared_from_this(), *tint, mix) : image;
+    cairo_pattern_t* pattern = cairo_pattern_create_for_surface(cairo::surface(drawn));
+    cairo_pattern_set_filter(pattern, CAIRO_FILTER_BILINEAR);
+    cairo_matrix_t inverse = sceneCairoMatrix(imageToFrame.inverted());
+    cairo_pattern_set_matrix(pattern, &inverse);
+
+    cairo_t* cr = target->cr;
+    bool subtract = mode == SpriteBlendMode::Subtract;
+    // An upright sprite is painted through a whole-pixel clip of its rectangle with its edge
+    // pixels repeated outside: the same picture (images fade out at their edges), and pixman's
+    // fast path for a source that covers every pixel it paints.
+    bool upright = imageToFrame.b == 0 && imageToFrame.c == 0;
+    bool clipped = upright || subtract;
+    if (clipped) {
+        cairo_save(cr);
+        Rect area = device.intersection(Rect(0, 0, target->width, target->height));
+        double x0 = std::floor(area.minX()), y0 = std::floor(area.minY());
+        cairo_rectangle(cr, x0, y0, std::ceil(area.maxX()) - x0, std::ceil(area.maxY()) - y0);
+        cairo_clip(cr);
+        if (upright)
+            cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);
+    }
+    if (subtract)
+        sceneInvertArea(cr);
+    sceneSetOperator(cr, mode);
+    cairo_set_source(cr, pattern);
+    cairo_paint_with_alpha(cr, alpha);
+    if (subtract)
+        sceneInvertArea(cr);
+    if (clipped)
+        cairo_restore(cr);
+    cairo_pattern_destroy(pattern);
+
+    ++m_statistics.spritesDrawn;
+    if (p.texturesSeen.insert(&image).second)
+        m_statistics.textureBytes += static_cast<std::size_t>(image.pixelWidth()) * image.pixelHeight() * 4;
+}
+
+void SceneRenderer::fillRect(const Rect& rect, const AffineTransform& toFrame, const Color& color, double alpha, SpriteBlendMode mode)
+{
+    auto& p = *m_private;
+    SceneTarget* target = p.target;
+    if (!target || !target->cr || rect.isEmpty() || alpha <= 0)
+        return;
+    Rect device = toFrame.apply(rect);
+    if (!sceneRectVisible(device, target->width, target->height)) {
+        ++m_statistics.spritesCulled;
+        return;
+    }
+    cairo_t* cr = target->cr;
+    cairo_save(cr);
+    cairo_matrix_t m = sceneCairoMatrix(toFrame);
+    cairo_set_matrix(cr, &m);
+    cairo_rectangle(cr, rect.x(), rect.y(), rect.width(), rect.height());
+    cairo_clip(cr);
+    cairo_identity_matrix(cr);
+    if (mode == SpriteBlendMode::Subtract)
+        sceneInvertArea(cr);
+    sceneSetOperator(cr, mode);
+    cairo_set_source_rgba(cr, color.red, color.green, color.blue, color.alpha * alpha);
+    cairo_paint(cr);
+    if (mode == SpriteBlendMode::Subtract)
+        sceneInvertArea(cr);
+    cairo_restore(cr);
+    ++m_statistics.spritesDrawn;
+}
+
+}

@@ -1,0 +1,66 @@
+#pragma once
+
+#include "Platform/Graphics/Color.h"
+#include "Platform/Graphics/Geometry.h"
+#include "Platform/Scene/SpriteNode.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+namespace plat {
+
+class Image;
+class Scene;
+
+/// What one composed frame cost: for tests and benchmarks.
+struct SceneFrameStatistics {
+    std::size_t spritesDrawn { 0 };
+    /// Sprites skipped because they lie outside the frame.
+    std::size_t spritesCulled { 0 };
+    std::size_t blurPasses { 0 };
+    /// Bytes of the distinct texture bitmaps the frame drew from.
+    std::size_t textureBytes { 0 };
+    /// Pixels per point the frame was composed at: the screen's, or half of it for a blurred
+    /// frame or one whose sprites would cover the screen many times over.
+    double compositionScale { 0 };
+};
+
+/// Composes a scene into one bitmap: every node with content, by summed z position (ties in tree
+/// order), each texture's decoded bitmap drawn by transform with its alpha, tint and blend mode,
+/// then the scene's blur once over the whole frame. Nothing is rasterised again per frame but the
+/// frame itself (a tinted texture is a copy kept while it is drawn). The bitmap is kept between
+/// frames.
+///
+/// A blurred frame, or one whose sprites would paint the screen over many times (a sky filled with
+/// clouds), is composed at half resolution and answered as an image of half the scale, which the
+/// view draws enlarged: the same look for soft content, at a quarter of the work.
+///
+/// Main thread only.
+class SceneRenderer {
+public:
+    SceneRenderer();
+    ~SceneRenderer();
+    SceneRenderer(const SceneRenderer&) = delete;
+    SceneRenderer& operator=(const SceneRenderer&) = delete;
+
+    /// Draws `scene` stretched over `size` points at `scale` pixels per point (or half of it; see
+    /// above); answers the frame, whose size is `size`, valid until the next call. None when the
+    /// size has no pixels.
+    std::shared_ptr<const Image> render(const Scene& scene, Size size, double scale);
+    const SceneFrameStatistics& lastFrame() const { return m_statistics; }
+
+    // For nodes' drawContent: `toFrame` maps node coordinates (y up) to frame pixels.
+    /// Draws `image` filling `rect` (node coordinates; the image upright with y up).
+    void drawImage(const Image& image, const Rect& rect, const AffineTransform& toFrame, double alpha, SpriteBlendMode,
+        std::optional<Color> tint = std::nullopt, double tintFactor = 0);
+    void fillRect(const Rect& rect, const AffineTransform& toFrame, const Color& color, double alpha, SpriteBlendMode);
+
+private:
+    struct Private;
+    std::unique_ptr<Private> m_private;
+    SceneFrameStatistics m_statistics;
+};
+
+}

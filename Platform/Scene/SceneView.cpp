@@ -1,0 +1,198 @@
+#include "Platform/Scene/SceneView.h"
+
+#include "Platform/Graphics/CairoBridge.h"
+#include "Platform/Graphics/GraphicsContext.h"
+#include "Platform/Graphics/Image.h"
+#include "Platform/Scene/Scene.h"
+#include "Platform/Scene/SceneRenderer.h"
+#include "Platform/UI/DisplayLink.h"
+#include "Platform/UI/Touch.h"
+
+#include <algorithm>
+#include <cairo.h>
+
+namespace plat {
+
+std::shared_ptr<SceneView> SceneView::create(const Rect& frame)
+{
+    return std::make_shared<SceneView>(frame);
+}
+
+SceneView::SceneView(const Rect& frame)
+    : View(frame)
+    , m_renderer(std::make_unique<SceneRenderer>())
+{
+}
+
+SceneView::~SceneView()
+{
+    if (m_link)
+        m_link->invalidate();
+    if (m_scene)
+        m_scene->m_view = nullptr;
+}
+
+void SceneView::presentScene(std::shared_ptr<Scene> scene)
+{
+    if (scene == m_scene)
+        return;
+    if (auto old = m_scene) {
+        old->willMoveFromView(*this);
+        old->m_view = nullptr;
+    }
+    m_scene = std::move(scene);
+    if (m_scene) {
+        if (auto* previousView = m_scene->m_view; previousView && previousView != this)
+            previousView->presentScene(nullptr);
+        m_scene->m_view = this;
+        m_scene->resetFrameTime();
+        m_scene->didMoveToView(*this);
+    }
+    updateLink();
+    setNeedsDisplay();
+}
+
+void SceneView::setPaused(bool paused)
+{
+    if (paused == m_paused)
+        return;
+    m_paused = paused;
+    // The time spent paused is not played: the next frame advances nothing.
+    if (!paused && m_scene)
+        m_scene->resetFrameTime();
+    updateLink();
+}
+
+void SceneView::setFrameInterval(int interval)
+{
+    m_frameInterval = std::max(1, interval);
+}
+
+void SceneView::updateLink()
+{
+    bool wanted = m_scene && !m_paused;
+    if (!wanted) {
+        if (m_link)
+            m_link->setPaused(true);
+        return;
+    }
+    if (!m_link) {
+        std::weak_ptr<SceneView> weak = std::static_pointer_cast<SceneView>(shared_from_this());
+        m_link = DisplayLink::create([weak](DisplayLink&) {
+            if (auto self = weak.lock())
+                self->refresh();
+        });
+    }
+    m_link->setPaused(false);
+}
+
+void SceneView::refresh()
+{
+    if (!m_scene || m_paused)
+        return;
+    if (++m_refreshes % static_cast<std::uint64_t>(m_frameInterval) != 0)
+        return;
+    auto scene = m_scene;
+    scene->runFrame(m_link ? m_link->timestamp() : 0);
+    ++m_framesRun;
+    setNeedsDisplay();
+}
+
+const SceneFrameStatistics& SceneView::lastFrameStatistics() const
+{
+    return m_renderer->lastFrame();
+}
+
+void SceneView::drawRect(const Rect& rect, GraphicsContext& context)
+{
+    View::drawRect(rect, context);
+    if (!m_scene)
+        return;
+    Rect area = bounds();
+    auto frame = m_renderer->render(*m_scene, area.size, context.scale());
+    if (!frame)
+        return;
+    if (frame->scale() == context.scale()) {
+        context.drawImage(*frame, area);
+        return;
+    }
+    // A frame composed at half resolution is enlarged with plain bilinear filtering: it is soft
+    // (or blurred) already, and the finer filters cost several times as much at this size.
+    context.drawNative(area, [&](void* native) {
+        auto* cr = static_cast<cairo_t*>(native);
+        cairo_save(cr);
+        cairo_translate(cr, area.x(), area.y());
+        cairo_scale(cr, area.width() / frame->pixelWidth(), area.height() / frame->pixelHeight());
+        cairo_set_source_surface(cr, cairo::surface(*frame), 0, 0);
+        cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_BILINEAR);
+        cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
+        cairo_rectangle(cr, 0, 0, frame->pixelWidth(), frame->pixelHeight());
+        cairo_fill(cr);
+        cairo_restore(cr);
+    });
+}
+
+Point SceneView::convertPointToScene(Point point) const
+{
+    Rect area = bounds();
+    if (!m_scene || area.isEmpty())
+        return point;
+    Size size = m_scene->size();
+    return { (point.x - area.x()) * size.width / area.width(), size.height - (point.y - area.y()) * size.height / area.height() };
+}
+
+Point SceneView::convertPointFromScene(Point point) const
+{
+    Rect area = bounds();
+    if (!m_scene || m_scene->size().isEmpty())
+        return point;
+    Size size = m_scene->size();
+    return { area.x() + point.x * area.width() / size.width, area.y() + (size.height - point.y) * area.height() / size.height };
+}
+
+namespace {
+
+std::vector<SceneTouch> sceneTouches(const SceneView& view, const std::vector<std::shared_ptr<Touch>>& touches)
+{
+    std::vector<SceneTouch> result;
+    for (auto& touch : touches)
+        result.push_back({ view.convertPointToScene(touch->locationInView(&view)),
+            view.convertPointToScene(touch->previousLocationInView(&view)), touch });
+    return result;
+}
+
+}
+
+void SceneView::touchesBegan(const std::vector<std::shared_ptr<Touch>>& touches)
+{
+    if (m_scene && m_scene->isUserInteractionEnabled())
+        m_scene->touchesBegan(sceneTouches(*this, touches));
+    else
+        View::touchesBegan(touches);
+}
+
+void SceneView::touchesMoved(const std::vector<std::shared_ptr<Touch>>& touches)
+{
+    if (m_scene && m_scene->isUserInteractionEnabled())
+        m_scene->touchesMoved(sceneTouches(*this, touches));
+    else
+        View::touchesMoved(touches);
+}
+
+void SceneView::touchesEnded(const std::vector<std::shared_ptr<Touch>>& touches)
+{
+    if (m_scene && m_scene->isUserInteractionEnabled())
+        m_scene->touchesEnded(sceneTouches(*this, touches));
+    else
+        View::touchesEnded(touches);
+}
+
+void SceneView::touchesCancelled(const std::vector<std::shared_ptr<Touch>>& touches)
+{
+    if (m_scene && m_scene->isUserInteractionEnabled())
+        m_scene->touchesEnded(sceneTouches(*this, touches));
+    else
+        View::touchesCancelled(touches);
+}
+
+}

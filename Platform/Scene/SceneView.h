@@ -1,0 +1,69 @@
+#pragma once
+
+#include "Platform/UI/View.h"
+
+#include <memory>
+
+namespace plat {
+
+class DisplayLink;
+class Scene;
+class SceneRenderer;
+struct SceneFrameStatistics;
+
+/// A view that shows a scene: one layer, into which the scene is composed as one bitmap when the
+/// view is drawn. Frames run on the display link, one in every `frameInterval` refreshes of 60 a
+/// second (2 → 30 frames a second, 4 → 15); each frame runs the scene's update and actions and
+/// asks for a redraw. Drawing happens only when the screen is drawn (headless runs: at
+/// screenshots), so a frame without drawing costs only the actions.
+///
+/// Touches reach the scene in its coordinates (y up) when its user interaction is enabled.
+/// Main thread only.
+class SceneView : public View {
+public:
+    static std::shared_ptr<SceneView> create(const Rect& frame = {});
+    explicit SceneView(const Rect& frame);
+    ~SceneView() override;
+
+    void presentScene(std::shared_ptr<Scene> scene);
+    const std::shared_ptr<Scene>& scene() const { return m_scene; }
+
+    bool isPaused() const { return m_paused; }
+    void setPaused(bool paused);
+    int frameInterval() const { return m_frameInterval; }
+    /// At least 1.
+    void setFrameInterval(int interval);
+    /// The order of equal z positions is free; ours is always tree order.
+    bool ignoresSiblingOrder() const { return m_ignoresSiblingOrder; }
+    void setIgnoresSiblingOrder(bool ignores) { m_ignoresSiblingOrder = ignores; }
+
+    /// Frames the scene has run here.
+    std::uint64_t framesRun() const { return m_framesRun; }
+    /// The cost of the last drawn frame.
+    const SceneFrameStatistics& lastFrameStatistics() const;
+
+    /// Scene coordinates of a point in this view's coordinates, and back.
+    Point convertPointToScene(Point) const;
+    Point convertPointFromScene(Point) const;
+
+    void drawRect(const Rect& rect, GraphicsContext& context) override;
+    void touchesBegan(const std::vector<std::shared_ptr<Touch>>&) override;
+    void touchesMoved(const std::vector<std::shared_ptr<Touch>>&) override;
+    void touchesEnded(const std::vector<std::shared_ptr<Touch>>&) override;
+    void touchesCancelled(const std::vector<std::shared_ptr<Touch>>&) override;
+
+private:
+    void refresh();
+    void updateLink();
+
+    std::shared_ptr<Scene> m_scene;
+    std::shared_ptr<DisplayLink> m_link;
+    std::unique_ptr<SceneRenderer> m_renderer;
+    std::uint64_t m_refreshes { 0 };
+    std::uint64_t m_framesRun { 0 };
+    int m_frameInterval { 1 };
+    bool m_paused { false };
+    bool m_ignoresSiblingOrder { false };
+};
+
+}

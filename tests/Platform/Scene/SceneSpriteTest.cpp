@@ -1,0 +1,232 @@
+#include "Platform/Graphics/Image.h"
+#include "Platform/Scene/Action.h"
+#include "Platform/Scene/Scene.h"
+#include "Platform/Scene/SceneRenderer.h"
+#include "Platform/Scene/SceneView.h"
+#include "Platform/Scene/SpriteNode.h"
+#include "Platform/Scene/Texture.h"
+#include "tests/Support/ManualClockTest.h"
+
+#include <gtest/gtest.h>
+
+using namespace veldrin::test;
+using plat::Color;
+using plat::Point;
+
+namespace {
+
+// A 20 × 20 scene drawn at one pixel per point, so pixels and points coincide (y flipped).
+class SceneSpriteTest : public ManualClockTest {
+protected:
+    void SetUp() override
+    {
+        ManualClockTest::SetUp();
+        scene = plat::Scene::create({ 20, 20 });
+        scene->setBackgroundColor(Color::black());
+    }
+
+    std::shared_ptr<plat::SpriteNode> square(Color color, Point at, double side = 10)
+    {
+        auto sprite = plat::SpriteNode::createWithColor(color, { side, side });
+        sprite->setPosition(at);
+        return sprite;
+    }
+
+    // The colour of the frame at scene point (x, y), y up.
+    Color pixelAt(double x, double y)
+    {
+        auto frame = renderer.render(*scene, { 20, 20 }, 1);
+        return frame ? frame->colorAt({ x + 0.5, 20 - y - 0.5 }) : Color::clear();
+    }
+
+    std::shared_ptr<plat::Scene> scene;
+    plat::SceneRenderer renderer;
+};
+
+TEST_F(SceneSpriteTest, TreeMovesNodesBetweenParentsAndFindsThemByName)
+{
+    auto first = plat::Node::create(), second = plat::Node::create(), child = plat::Node::create();
+    child->setName("PlaneBody");
+    first->addChild(child);
+    second->addChild(child);
+    EXPECT_TRUE(first->children().empty());
+    EXPECT_EQ(child->parent(), second);
+    EXPECT_EQ(second->childNodeWithName("PlaneBody"), child);
+    EXPECT_EQ(second->childNodeWithName("nothing"), nullptr);
+    // A node can't be put below itself.
+    child->addChild(second);
+    EXPECT_EQ(second->parent(), nullptr);
+    child->removeFromParent();
+    EXPECT_EQ(child->parent(), nullptr);
+    EXPECT_TRUE(second->children().empty());
+}
+
+TEST_F(SceneSpriteTest, FramesFollowScaleAndTheAccumulatedFrameTakesInChildren)
+{
+    auto parent = plat::SpriteNode::createWithColor(Color::white(), { 10, 4 });
+    parent->setPosition({ 100, 100 });
+    parent->setScale(2);
+    EXPECT_EQ(parent->frame(), plat::Rect(90, 96, 20, 8));
+    auto child = plat::SpriteNode::createWithColor(Color::white(), { 2, 2 });
+    child->setPosition({ 10, 0 });
+    parent->addChild(child);
+    // The child spans 9…11 × −1…1 in the parent, 118…122 × 98…102 outside it.
+    EXPECT_EQ(parent->calculateAccumulatedFrame(), plat::Rect(90, 96, 32, 8));
+}
+
+TEST_F(SceneSpriteTest, DrawsBySummedZPositionWithTiesInTreeOrder)
+{
+    auto red = square(Color::fromRGB(1, 0, 0), { 10, 10 });
+    auto blue = square(Color::fromRGB(0, 0, 1), { 10, 10 });
+    red->setZPosition(1);
+    scene->addChild(red);
+    scene->addChild(blue);
+    EXPECT_EQ(pixelAt(10, 10), Color::fromRGB(1, 0, 0));
+
+    // A parent's z position lifts its children above the red square's.
+    auto holder = plat::Node::create();
+    holder->setZPosition(2);
+    scene->addChild(holder);
+    auto green = square(Color::fromRGB(0, 1, 0), { 10, 10 });
+    green->setZPosition(-0.5);
+    holder->addChild(green);
+    EXPECT_EQ(pixelAt(10, 10), Color::fromRGB(0, 1, 0));
+    // Equal sums: later in the tree on top.
+    green->setZPosition(-1);
+    EXPECT_EQ(pixelAt(10, 10), Color::fromRGB(0, 1, 0));
+    green->setHidden(true);
+    EXPECT_EQ(pixelAt(10, 10), Color::fromRGB(1, 0, 0));
+    // Scene coordinates run from the lower left: a square there leaves the upper right black.
+    EXPECT_EQ(pixelAt(18, 18), Color::black());
+}
+
+TEST_F(SceneSpriteTest, BlendModesCombineWithWhatIsBelow)
+{
+    scene->setBackgroundColor(Color::fromWhite(128 / 255.0));
+    struct Case {
+        plat::SpriteBlendMode mode;
+        double alpha;
+        int expected; // grey level of the result
+    };
+    const Case cases[] = {
+        { plat::SpriteBlendMode::Alpha, 1, 64 },
+        { plat::SpriteBlendMode::Alpha, 0.5, 96 },
+        { plat::SpriteBlendMode::Add, 1, 192 },
+        { plat::SpriteBlendMode::Subtract, 1, 64 },
+        { plat::SpriteBlendMode::Screen, 1, 160 },
+    };
+    auto sprite = square(Color::fromWhite(64 / 255.0), { 10, 10 });
+    scene->addChild(sprite);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.mode));
+        sprite->setBlendMode(c.mode);
+        sprite->setAlpha(c.alpha);
+        Color pixel = pixelAt(10, 10);
+        EXPECT_NEAR(pixel.red * 255, c.expected, 1.5);
+        EXPECT_NEAR(pixel.blue * 255, c.expected, 1.5);
+        EXPECT_EQ(pixel.alpha, 1);
+        // Outside the sprite nothing changed.
+        EXPECT_NEAR(pixelAt(1, 1).red * 255, 128, 1);
+    }
+}
+
+TEST_F(SceneSpriteTest, TexturesAreTintedByTheirBlendFactorAndAMissingImageDrawsNothing)
+{
+    auto texture = plat::Texture::fromImage(plat::Image::solidColor(Color::white(), { 10, 10 }, 1));
+    auto sprite = plat::SpriteNode::create(texture);
+    sprite->setPosition({ 10, 10 });
+    scene->addChild(sprite);
+    EXPECT_EQ(sprite->size(), (plat::Size { 10, 10 }));
+    EXPECT_EQ(pixelAt(10, 10), Color::white());
+    sprite->setColor(Color::fromRGB(1, 0, 0));
+    sprite->setColorBlendFactor(1);
+    EXPECT_EQ(pixelAt(10, 10), Color::fromRGB(1, 0, 0));
+    sprite->setColorBlendFactor(0.5);
+    Color half = pixelAt(10, 10);
+    EXPECT_NEAR(half.red, 1, 0.01);
+    EXPECT_NEAR(half.green, 0.5, 0.03);
+    EXPECT_EQ(renderer.lastFrame().spritesDrawn, 1u);
+    EXPECT_EQ(renderer.lastFrame().textureBytes, 10u * 10 * 4);
+
+    auto missing = plat::SpriteNode::createWithImageNamed("no-such-scene-image.png");
+    EXPECT_FALSE(missing->texture()->isLoaded());
+    EXPECT_EQ(missing->size(), (plat::Size {}));
+    missing->setSize({ 20, 20 });
+    missing->setPosition({ 10, 10 });
+    missing->setZPosition(5);
+    scene->addChild(missing);
+    EXPECT_NEAR(pixelAt(10, 10).red, 1, 0.01);
+    EXPECT_EQ(renderer.lastFrame().spritesDrawn, 1u);
+}
+
+TEST_F(SceneSpriteTest, TheBlurRunsOnceOverTheWholeFrameWhenEffectsAreOn)
+{
+    scene->addChild(square(Color::white(), { 5, 10 }));
+    scene->setFilter(plat::SceneFilter::gaussianBlur(2));
+    EXPECT_EQ(scene->filter()->value("inputRadius"), 2);
+    EXPECT_EQ(pixelAt(12, 10), Color::black());
+    EXPECT_EQ(renderer.lastFrame().blurPasses, 0u);
+
+    scene->setShouldEnableEffects(true);
+    Color edge = pixelAt(12, 10);
+    EXPECT_EQ(renderer.lastFrame().blurPasses, 1u);
+    EXPECT_GT(edge.red, 0.02);
+    EXPECT_LT(pixelAt(9, 10).red, 0.98);
+    EXPECT_EQ(renderer.lastFrame().compositionScale, 1);
+    // A wide radius composes at half resolution: still one pass, still soft.
+    scene->setFilter(plat::SceneFilter::gaussianBlur(15));
+    EXPECT_GT(pixelAt(14, 10).red, 0.02);
+    EXPECT_EQ(renderer.lastFrame().blurPasses, 1u);
+    EXPECT_EQ(renderer.lastFrame().compositionScale, 0.5);
+}
+
+TEST_F(SceneSpriteTest, TheViewRunsFramesAtItsIntervalAndNotWhilePaused)
+{
+    auto view = plat::SceneView::create(plat::Rect(0, 0, 20, 20));
+    auto sprite = square(Color::white(), { 0, 0 });
+    scene->addChild(sprite);
+    sprite->runAction(Action::moveBy({ 100, 0 }, 10));
+    int updates = 0;
+    struct CountingScene : plat::Scene {
+        explicit CountingScene(int& count) : plat::Scene({ 20, 20 }), count(count) { }
+        void update(plat::TimeInterval) override { ++count; }
+        int& count;
+    };
+    auto counting = std::make_shared<CountingScene>(updates);
+    counting->addChild(sprite);
+
+    struct Case {
+        int interval;
+        std::uint64_t framesPerSecond;
+    };
+    view->presentScene(counting);
+    EXPECT_EQ(counting->view(), view.get());
+    for (auto c : { Case { 1, 60 }, Case { 2, 30 }, Case { 4, 15 } }) {
+        SCOPED_TRACE(c.interval);
+        view->setFrameInterval(c.interval);
+        auto before = view->framesRun();
+        advance(1.0);
+        EXPECT_NEAR(static_cast<double>(view->framesRun() - before), static_cast<double>(c.framesPerSecond), 1);
+    }
+    EXPECT_EQ(updates, static_cast<int>(view->framesRun()));
+    double x = sprite->position().x;
+    EXPECT_NEAR(x, 30, 1);
+
+    // Paused, nothing runs, and the pause is not played afterwards.
+    view->setPaused(true);
+    auto before = view->framesRun();
+    advance(5.0);
+    EXPECT_EQ(view->framesRun(), before);
+    EXPECT_EQ(sprite->position().x, x);
+    view->setPaused(false);
+    advance(1.0);
+    EXPECT_NEAR(sprite->position().x, x + 10, 1);
+
+    // Touches reach the scene upside down: the view's top left is the scene's upper left corner.
+    EXPECT_EQ(view->convertPointToScene({ 0, 0 }), (Point { 0, 20 }));
+    EXPECT_EQ(view->convertPointFromScene({ 5, 20 }), (Point { 5, 0 }));
+    view->presentScene(nullptr);
+    EXPECT_EQ(counting->view(), nullptr);
+}
+
+}
