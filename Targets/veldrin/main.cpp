@@ -120,7 +120,7 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "veldrin: %s: %s\n", locationScript->c_str(), error.c_str());
             std::exit(UsageError);
         }
-        plat::Application::shared().setDelegate(NBAppDelegate::create(NBStartupController::create({}, installViewControllers)));
+        plat::Application::shared().setDelegate(NBAppDelegate::create(NBStartupController::create(firstLaunchExperienceMaker(), installViewControllers)));
     });
     // The app goes before the static objects it uses do.
     if (!plat::Application::shared().shutDown())

@@ -23,6 +23,7 @@ const std::vector<Asset>& catalog()
                  hourlyAssets,
                  widgetAssets,
                  bubblesAssets,
+                 onboardingAssets,
              }) {
             auto more = part();
             all.insert(all.end(), std::make_move_iterator(more.begin()), std::make_move_iterator(more.end()));

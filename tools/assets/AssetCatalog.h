@@ -53,5 +53,6 @@ std::vector<Asset> dailyAssets();
 std::vector<Asset> hourlyAssets();
 std::vector<Asset> widgetAssets();
 std::vector<Asset> bubblesAssets();
+std::vector<Asset> onboardingAssets();
 
 }
