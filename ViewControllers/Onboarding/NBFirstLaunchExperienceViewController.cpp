@@ -338,6 +338,12 @@ void NBFirstLaunchExperienceViewController::videoTutorialViewControllerDidFinish
     auto keep = self();
     if (m_googleAnalyticsController)
         m_googleAnalyticsController->skippedFirstLaunchTutorialAtPage(page);
-    if (auto delegate = this->delegate())
-        delegate->firstLaunchExperienceControllerDidFinish(*this);
+    auto delegate = this->delegate();
+    if (!delegate)
+        return;
+    delegate->firstLaunchExperienceControllerDidFinish(*this);
+    // The delegate has put its own screen in the window (under a snapshot of the tour): the tour
+    // goes now, or it would stay in the window above the new root.
+    if (presentedViewController())
+        dismissViewController(false);
 }

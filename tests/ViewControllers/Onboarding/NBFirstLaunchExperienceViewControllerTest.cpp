@@ -32,8 +32,13 @@ namespace {
 
 class RecordingFlowDelegate final : public NBFirstLaunchExperienceControllerDelegate {
 public:
-    void firstLaunchExperienceControllerDidFinish(plat::ViewController&) override { ++finished; }
+    void firstLaunchExperienceControllerDidFinish(plat::ViewController& flow) override
+    {
+        ++finished;
+        tourShownWhenTold = flow.presentedViewController() != nullptr;
+    }
     int finished { 0 };
+    bool tourShownWhenTold { false };
 };
 
 Color hex(std::uint32_t rgb) { return Color::fromHex(rgb); }
@@ -184,9 +189,11 @@ TEST_F(NBFirstLaunchExperienceViewControllerTest, TheStagesRunInOrderWithTheirOf
         tour()->skipTutorialButton()->sendActionsForControlEvents(plat::ControlEventTouchUpInside);
         EXPECT_EQ(analytics->reports.back(), "Tutorial Pane: 3");
         EXPECT_EQ(delegate->finished, 1);
+        EXPECT_TRUE(delegate->tourShownWhenTold) << "the delegate's snapshot shows the tour";
+        plat::RunLoop::main().runUntilIdle();
+        EXPECT_FALSE(tour()) << "then the tour leaves the window to the delegate's screen";
         delegate->finished = 0;
         analytics->reports.clear();
-        flow->dismissViewController(false);
         window.reset();
         flow.reset();
         advance(5);

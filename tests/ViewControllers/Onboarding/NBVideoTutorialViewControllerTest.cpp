@@ -240,7 +240,9 @@ TEST_F(NBVideoTutorialViewControllerTest, LeavingTellsTheDelegateThePageOrWithou
     openAndStartPlaying();
     tour->playFromStartOfVideoPhase(2);
     seekSettles();
-    tour->skipTutorialButton()->sendActionsForControlEvents(plat::ControlEventTouchUpInside);
+    auto button = tour->skipTutorialButton();
+    plat::TouchScript::tap(window, button->convertPointTo(button->bounds().center(), nullptr));
+    advance(0.1);
     EXPECT_EQ(delegate->pages, std::vector<int> { 3 });
     EXPECT_EQ(host->presentedViewController(), tour) << "the delegate removes the tour";
 
