@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <sstream>
 
@@ -149,6 +150,31 @@ std::shared_ptr<const FrameDescription> FrameDescription::parse(std::string_view
     return description;
 }
 
+std::shared_ptr<const Image> FrameDescription::shrunk(const std::shared_ptr<const Image>& image, double pixelsPerPoint, double contextScale) const
+{
+    const int width = int(std::lround(image->size().width * pixelsPerPoint));
+    const int height = int(std::lround(image->size().height * pixelsPerPoint));
+    if (width <= 0 || height <= 0 || width >= image->pixelWidth() - 1 || contextScale <= 0)
+        return image;
+    std::lock_guard lock(m_shrunkLock);
+    const auto key = std::make_tuple(image.get(), width, height);
+    if (auto it = m_shrunk.find(key); it != m_shrunk.end())
+        return it->second;
+    // A window resized again and again would otherwise keep every size it passed through.
+    if (m_shrunk.size() >= 64)
+        m_shrunk.clear();
+    const Size points { width / contextScale, height / contextScale };
+    auto target = GraphicsContext::create(points, contextScale);
+    if (!target)
+        return image;
+    target->drawImage(*image, { {}, points });
+    auto result = target->takeImage();
+    if (!result)
+        return image;
+    m_shrunk.emplace(key, result);
+    return result;
+}
+
 void FrameDescription::draw(GraphicsContext& context, double seconds, const Rect& rect) const
 {
     GraphicsContext::StateSaver saver(context);
@@ -159,6 +185,8 @@ void FrameDescription::draw(GraphicsContext& context, double seconds, const Rect
     }
     context.translate(rect.origin.x, rect.origin.y);
     context.scaleBy(rect.size.width / m_size.width, rect.size.height / m_size.height);
+    const AffineTransform toBitmap = context.currentTransform();
+    const double pixelsPerPoint = std::hypot(toBitmap.a, toBitmap.b) * context.scale();
 
     const double frame = seconds * m_framesPerSecond;
     for (const auto& segment : m_segments) {
@@ -177,7 +205,7 @@ void FrameDescription::draw(GraphicsContext& context, double seconds, const Rect
                     picture.y.at(fraction) + (m_size.height - size.height * scale) / 2 - (m_size.height - size.height) / 2 },
                 { size.width * scale, size.height * scale },
             };
-            context.drawImage(*picture.image, placed, alpha);
+            context.drawImage(*shrunk(picture.image, pixelsPerPoint, context.scale()), placed, alpha);
         }
         if (segment.finger) {
             const double alpha = std::clamp(segment.finger->alpha.at(fraction), 0.0, 1.0);

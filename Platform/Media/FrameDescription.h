@@ -4,8 +4,11 @@
 #include "Platform/Graphics/Geometry.h"
 
 #include <filesystem>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
+#include <tuple>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -42,7 +45,8 @@ public:
     /// The end of the last segment, in frames.
     std::int64_t frameCount() const { return m_frameCount; }
 
-    /// Draws the picture at `seconds` into `rect` (the video's own size scaled to it).
+    /// Draws the picture at `seconds` into `rect` (the video's own size scaled to it). Pictures are
+    /// shrunk to the drawn size once and kept, so a frame only places them.
     void draw(GraphicsContext& context, double seconds, const Rect& rect) const;
 
 private:
@@ -67,11 +71,17 @@ private:
         std::optional<Finger> finger;
     };
 
+    /// `image` at `pixelsPerPoint` device pixels per point of the video (itself when that is its
+    /// own size).
+    std::shared_ptr<const Image> shrunk(const std::shared_ptr<const Image>& image, double pixelsPerPoint, double contextScale) const;
+
     int m_framesPerSecond { 30 };
     Size m_size;
     std::optional<std::uint32_t> m_background;
     std::vector<Segment> m_segments;
     std::int64_t m_frameCount { 0 };
+    mutable std::mutex m_shrunkLock;
+    mutable std::map<std::tuple<const Image*, int, int>, std::shared_ptr<const Image>> m_shrunk;
 };
 
 }

@@ -49,8 +49,10 @@ void NBFirstLaunchProgressRing::setup()
     placeLayers();
 }
 
-// Both layers take the view's bounds, turned a quarter turn back about their centre so that angle
-// zero, and the start of the arc, stand at 12 o'clock.
+// Both layers take the view's bounds. The gradient is turned a quarter turn back about its centre
+// so that its angle zero stands at 12 o'clock; the arc's circle starts at 12 o'clock itself and
+// runs clockwise, which draws the same as the circle turned back and keeps the unchanging arc out
+// of the turned (costlier) compositing while the band cross-fades.
 void NBFirstLaunchProgressRing::placeLayers()
 {
     const plat::Rect box = bounds();
@@ -58,15 +60,17 @@ void NBFirstLaunchProgressRing::placeLayers()
         return;
     m_placedBounds = box;
     plat::View::performWithoutAnimation([&] {
-        for (const std::shared_ptr<plat::Layer>& sublayer : { std::shared_ptr<plat::Layer>(m_angleGradientLayer), std::shared_ptr<plat::Layer>(m_progressCircleLayer) }) {
-            sublayer->setTransform(plat::AffineTransform::identity());
-            sublayer->setFrame(box);
-            sublayer->setTransform(plat::AffineTransform::makeRotation(-std::numbers::pi / 2));
-        }
-        plat::BezierPath band = plat::BezierPath::oval(box.insetBy(BandInnerInset, BandInnerInset));
-        band.append(plat::BezierPath::oval(box.insetBy(BandOuterInset, BandOuterInset)));
+        m_angleGradientLayer->setTransform(plat::AffineTransform::identity());
+        m_angleGradientLayer->setFrame(box);
+        m_angleGradientLayer->setTransform(plat::AffineTransform::makeRotation(-std::numbers::pi / 2));
+        m_progressCircleLayer->setFrame(box);
+        const plat::Rect local { {}, box.size };
+        plat::BezierPath band = plat::BezierPath::oval(local.insetBy(BandInnerInset, BandInnerInset));
+        band.append(plat::BezierPath::oval(local.insetBy(BandOuterInset, BandOuterInset)));
         m_angleGradientLayer->setClipPath(band);
-        m_progressCircleLayer->setPath(plat::BezierPath::oval(box.insetBy(ArcInset, ArcInset)));
+        const plat::Rect circle = local.insetBy(ArcInset, ArcInset);
+        m_progressCircleLayer->setPath(
+            plat::BezierPath::arc(circle.center(), circle.width() / 2, -std::numbers::pi / 2, 3 * std::numbers::pi / 2, true));
     });
 }
 
