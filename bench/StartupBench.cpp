@@ -318,10 +318,11 @@ int main(int argc, char** argv)
         if (!makeHome(home, url, count))
             return 2;
         // The cloud store is the machine's, shared by every app: each home gets its own, so the
-        // saved locations are not merged with another run's.
+        // saved locations are not merged with another run's. The homes are past the first-launch
+        // flow, as a returning user's is.
         programs.push_back({ "veldrin, " + std::to_string(count) + (count == 1 ? " location" : " locations"), "Veldrin",
             { VELDRIN_APP_EXE, "--home", home.string(), "--service", url, "--tiles", url, "--window" },
-            { "VELDRIN_CLOUD_DIR=" + (home / "cloud").string() }, {} });
+            { "VELDRIN_CLOUD_DIR=" + (home / "cloud").string(), "VELDRIN_FIRST_LAUNCH=seen" }, {} });
     }
 
     FrameWatcher watcher(*display);

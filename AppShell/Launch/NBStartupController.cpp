@@ -36,6 +36,9 @@
 #include "Platform/UI/Storyboard.h"
 #include "UIToolkit/NBColor.h"
 
+#include <cstdlib>
+#include <string_view>
+
 std::shared_ptr<NBStartupController> NBStartupController::create(FirstLaunchExperienceMaker firstLaunchExperience,
     ProductInstaller installProducts)
 {
@@ -135,6 +138,8 @@ void NBStartupController::prepareInitialViewControllers()
 {
     auto storyboard = NBPropertyInjectingStoryboard::storyboardWithName(NBMainStoryboard::Name);
     m_deckViewController = std::dynamic_pointer_cast<NBDeckViewController>(storyboard->instantiateInitialViewController());
+    if (const char* setting = std::getenv(FirstLaunchEnvironmentSetting); setting && std::string_view(setting) == "seen")
+        markFirstLaunchExperienceAsSeen();
     if (shouldShowFirstLaunchExperience()) {
         startupWindow()->setRootViewController(m_firstLaunchExperience(*this));
         return;

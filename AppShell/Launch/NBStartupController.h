@@ -1,5 +1,7 @@
 #pragma once
 
+#include "AppShell/Launch/NBFirstLaunchExperienceControllerDelegate.h"
+
 #include <functional>
 #include <memory>
 #include <vector>
@@ -22,7 +24,8 @@ class ViewController;
 /// that fades out in 0.5 s, and starts GPS tracking and push 3.0 s later.
 ///
 /// Lives as long as the application delegate (the whole process). Main thread only.
-class NBStartupController : public std::enable_shared_from_this<NBStartupController> {
+class NBStartupController final : public NBFirstLaunchExperienceControllerDelegate
+    , public std::enable_shared_from_this<NBStartupController> {
 public:
     /// Makes the first-launch flow's screen, wired to report its end to the start-up controller
     /// (`firstLaunchExperienceControllerDidFinish`). None: the app has no first-launch flow, and a
@@ -51,6 +54,12 @@ public:
     /// The first-launch flow is done: marks it seen, shows the deck under a fading snapshot and
     /// starts GPS tracking and push 3.0 s later.
     void firstLaunchExperienceControllerDidFinish();
+    void firstLaunchExperienceControllerDidFinish(plat::ViewController&) override { firstLaunchExperienceControllerDidFinish(); }
+
+    /// The environment setting VELDRIN_FIRST_LAUNCH: "seen" marks the flow seen before the first
+    /// screen is chosen, as a finished flow would (scripts and tests that start on a fresh home
+    /// but are about the main screen); any other value is ignored.
+    static constexpr const char* FirstLaunchEnvironmentSetting = "VELDRIN_FIRST_LAUNCH";
 
     const std::shared_ptr<NBDeckViewController>& deckViewController() const { return m_deckViewController; }
     const std::shared_ptr<NBPushNotificationsController>& pushNotificationController() const { return m_pushNotificationController; }

@@ -18,6 +18,8 @@ if [ ${#scripts[@]} -eq 0 ]; then scripts=("$here"/*.script); fi
 #   # seed: N             the service's seed
 #   # options: ...        extra start options, e.g. "--idiom pad" (a 2048 x 1536 screen, or
 #                         1536 x 2048 with "--orientation portrait")
+#   # first-launch: show  the app shows its first-launch flow (else every run starts as after it,
+#                         with VELDRIN_FIRST_LAUNCH=seen)
 default_location=40.015,-105.27 default_clock=1418000000 default_seed=1
 header() { sed -n "s/^# $2: *\([^ ]*\).*/\1/p" "$1" | head -1; }
 mkdir -p "$out"
@@ -49,6 +51,8 @@ for script in "${scripts[@]}"; do
   location="$(header "$script" location)" clock="$(header "$script" time)" seed="$(header "$script" seed)"
   location="${location:-$default_location}" clock="${clock:-$default_clock}" seed="${seed:-$default_seed}"
   position=(--location "$location")
+  first_launch=seen
+  if [ "$(header "$script" first-launch)" = show ]; then first_launch=""; fi
   if [ "$location" = none ]; then position=(); fi
   # A script may play another executable of the build (a widget) named in a "# program:" line.
   program="$(sed -n 's/^# program: //p' "$script")"
@@ -70,7 +74,7 @@ for script in "${scripts[@]}"; do
     # A script's own screenshots (named relative to the working folder) land beside the final one.
     # The cloud store is shared by the apps of a machine: each run gets its own, so no run sees
     # another's locations.
-    if ! (cd "$out" && VELDRIN_CLOUD_DIR="$home/cloud" "$exe" --home "$home" --service "$url" "${tiles[@]}" --clock "$clock" \
+    if ! (cd "$out" && VELDRIN_CLOUD_DIR="$home/cloud" VELDRIN_FIRST_LAUNCH="$first_launch" "$exe" --home "$home" --service "$url" "${tiles[@]}" --clock "$clock" \
         "${position[@]}" "${options[@]}" --script "$script" --screenshot "$out/$name.$run.png"); then
       echo "$name: run $run failed"; runs_failed=1
     fi

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <regex>
 #include <sstream>
 
@@ -28,6 +29,13 @@ std::vector<TracedStep> tracedSteps(const std::string& output)
     return steps;
 }
 
+// The screen scripts play the app as after the first-launch flow, and so does this launch: a fresh
+// home would otherwise show the flow instead of the first page.
+struct PastFirstLaunch {
+    PastFirstLaunch() { ::setenv("VELDRIN_FIRST_LAUNCH", "seen", 1); }
+    ~PastFirstLaunch() { ::unsetenv("VELDRIN_FIRST_LAUNCH"); }
+};
+
 // The launch as the screen scripts play it: Boulder's page from the GPS position, two seconds on the
 // clock, then the screenshot (headless, the first frame drawn).
 std::vector<std::string> launchArguments(const ExecutableRun& run)
@@ -42,6 +50,7 @@ std::vector<std::string> launchArguments(const ExecutableRun& run)
 // process, and ends with the first frame drawn.
 TEST(ExecutableStartupTraceTest, StepsComeInOrderEndingWithTheFirstFrame)
 {
+    PastFirstLaunch past;
     ExecutableRun run;
     auto arguments = launchArguments(run);
     arguments.insert(arguments.begin(), "--trace-startup");
@@ -80,6 +89,7 @@ TEST(ExecutableStartupTraceTest, StepsComeInOrderEndingWithTheFirstFrame)
 // Without the option the run prints no step.
 TEST(ExecutableStartupTraceTest, SilentWithoutTheOption)
 {
+    PastFirstLaunch past;
     ExecutableRun run;
     auto result = run.run("veldrin", launchArguments(run));
     ASSERT_FALSE(result.timedOut);

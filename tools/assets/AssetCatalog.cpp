@@ -26,6 +26,7 @@ const std::vector<Asset>& catalog()
                  menuAssets,
                  tabletAssets,
                  sceneAssets,
+                 onboardingAssets,
              }) {
             auto more = part();
             all.insert(all.end(), std::make_move_iterator(more.begin()), std::make_move_iterator(more.end()));

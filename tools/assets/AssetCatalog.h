@@ -56,5 +56,6 @@ std::vector<Asset> bubblesAssets();
 std::vector<Asset> menuAssets();
 std::vector<Asset> tabletAssets();
 std::vector<Asset> sceneAssets();
+std::vector<Asset> onboardingAssets();
 
 }

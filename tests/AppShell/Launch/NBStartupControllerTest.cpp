@@ -22,6 +22,7 @@
 #include "UIToolkit/NBColor.h"
 #include "tests/AppShell/AppShellTest.h"
 
+#include <cstdlib>
 #include <filesystem>
 
 using namespace veldrin::test;
@@ -159,6 +160,32 @@ TEST_F(NBStartupControllerTest, ALaterLaunchShowsTheDeckWithGPSAndPushOnBeforeTa
     auto presenter = NBComponentFactory::defaultFactory()->assembly<NBNavigationAssembly>().presentationController();
     EXPECT_EQ(startup->pushNotificationController()->presentationController(), std::static_pointer_cast<NBAlertsOverlayPresenting>(presenter))
         << "alerts from a notification are presented by the app's presenter";
+}
+
+TEST_F(NBStartupControllerTest, TheFirstLaunchSettingSeenMarksTheFlowSeenSoAFreshHomeGetsTheDeck)
+{
+    const struct {
+        const char* value; // none: not set
+        bool showsFlow;
+    } cases[] = { { nullptr, true }, { "seen", false }, { "show", true }, { "", true }, { "SEEN", true } };
+    for (const auto& item : cases) {
+        SCOPED_TRACE(item.value ? item.value : "(not set)");
+        NBUserPreferences::sharedUserPreferences()->setHasSeenFirstLaunch(false);
+        flow.reset();
+        if (item.value)
+            setenv(NBStartupController::FirstLaunchEnvironmentSetting, item.value, 1);
+        else
+            unsetenv(NBStartupController::FirstLaunchEnvironmentSetting);
+        auto startup = startWithFirstLaunchFlow();
+        unsetenv(NBStartupController::FirstLaunchEnvironmentSetting);
+        EXPECT_EQ(bool(flow), item.showsFlow);
+        EXPECT_EQ(startup->startupWindow()->rootViewController() == startup->deckViewController(), !item.showsFlow);
+        EXPECT_EQ(NBUserPreferences::sharedUserPreferences()->hasSeenFirstLaunch(), !item.showsFlow);
+        EXPECT_EQ(isTrackingGPS(), !item.showsFlow);
+        plat::Application::shared().resetForTesting();
+        NBComponentFactory::clearDefault();
+        plat::LocationSimulator::shared().reset();
+    }
 }
 
 TEST_F(NBStartupControllerTest, WithoutAFirstLaunchFlowAFreshHomeGoesToTheDeckWithoutMarkingTheFlowSeen)

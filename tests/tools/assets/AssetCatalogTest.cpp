@@ -80,6 +80,19 @@ int countAll(const Image& image, const Predicate& matches)
     return countIn(image, Rect({}, image.size()), matches);
 }
 
+// Whether more than `count` pixels match, stopping at the first `count` + 1: large pictures (the
+// first-launch sky) need not be counted to the end.
+bool moreThan(const Image& image, const Predicate& matches, int count)
+{
+    for (int y = 0; y < image.pixelHeight(); ++y) {
+        for (int x = 0; x < image.pixelWidth(); ++x) {
+            if (matches(image.pixelColor(x, y)) && --count < 0)
+                return true;
+        }
+    }
+    return false;
+}
+
 // Separate marks: groups of inked pixels touching side by side.
 int inkedBlobs(const Image& image)
 {
@@ -149,7 +162,7 @@ TEST(AssetCatalogTest, WritesEveryImageWhereNamedImagesAreLookedUp)
         ASSERT_TRUE(image) << asset.name;
         EXPECT_EQ(image->pixelWidth(), static_cast<int>(asset.size.width * 2)) << asset.name;
         EXPECT_EQ(image->pixelHeight(), static_cast<int>(asset.size.height * 2)) << asset.name;
-        EXPECT_GT(countAll(*image, inked), 20) << "blank: " << asset.name;
+        EXPECT_TRUE(moreThan(*image, inked, 20)) << "blank: " << asset.name;
     }
 }
 

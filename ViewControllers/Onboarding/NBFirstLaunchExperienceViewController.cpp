@@ -1,0 +1,349 @@
+#include "ViewControllers/Onboarding/NBFirstLaunchExperienceViewController.h"
+
+#include "AppShell/Launch/NBFirstLaunchExperienceControllerDelegate.h"
+#include "AppShell/Presentation/NBAnalyticsReporting.h"
+#include "Locations/NBUserLocationsController.h"
+#include "Locations/Search/NBLocationSearchController.h"
+#include "Locations/Search/NBSearchViewController.h"
+#include "Platform/Foundation/DispatchQueue.h"
+#include "Platform/Foundation/Resources.h"
+#include "Platform/Graphics/Image.h"
+#include "Platform/Location/LocationManager.h"
+#include "Platform/UI/ActivityIndicatorView.h"
+#include "Platform/UI/Button.h"
+#include "Platform/UI/ImageView.h"
+#include "Platform/UI/Label.h"
+#include "Platform/UI/Screen.h"
+#include "UIToolkit/NBColor.h"
+#include "UIToolkit/NBFont.h"
+#include "ViewControllers/Onboarding/NBFirstLaunchProgressRing.h"
+#include "ViewControllers/Onboarding/NBVideoTutorialViewController.h"
+
+#include <cmath>
+
+namespace {
+
+using plat::resources::localizedString;
+
+// The flow's layout, drawn for a 320 × 568 screen (shorter screens start 46 points higher): the
+// ring low on the screen at load, the choice inside the ring, the content container tall enough
+// for the search screen that comes under the ring.
+constexpr double RingSide = 280;
+constexpr double RingTop = 338;
+constexpr plat::Size ChoiceSize { 190, 190 };
+constexpr double ChoiceButtonTop = 128;
+constexpr plat::Size ChoiceButtonSize { 90, 40 };
+constexpr double ChoiceButtonGap = 10;
+constexpr double ContentHeightInScreens = 3;
+
+constexpr double IntroSlideDuration = 2.0;
+constexpr float IntroProgress = 0.5;
+constexpr double IntroProgressDelay = 1.25;
+constexpr double ChoiceColorDuration = 5.0 / 3.0;
+constexpr double ChoiceFadeDuration = 0.5;
+constexpr double ChoiceFadeDelay = 7.0 / 6.0;
+constexpr double SearchSlideDuration = 0.75;
+constexpr double SearchButtonMargin = 6;
+constexpr double SearchScreenGap = 32;
+constexpr double SelectionSlideDuration = 0.75;
+constexpr double SelectionSlideExtra = 200;
+constexpr double FinishSlideDuration = 2.0;
+constexpr double FinishRingMargin = 100;
+constexpr double LaunchImageDissolve = 0.2;
+
+plat::Color hexColor(std::uint32_t rgb) { return NBColor::colorWithHexValue((rgb << 8) | 0xFF); }
+
+std::shared_ptr<plat::Button> makeChoiceButton(const plat::Rect& frame)
+{
+    auto button = plat::Button::create();
+    button->setFrame(frame);
+    button->setTitleColor(plat::Color::white());
+    button->setTitleColor(plat::Color::white().withAlpha(0.4), plat::ControlStateDisabled);
+    button->titleLabel()->setFont(NBFont::regularAppFontOfSize(16));
+    button->layer()->setBorderWidth(1);
+    button->layer()->setBorderColor(plat::Color::white().withAlpha(0.8));
+    button->layer()->setCornerRadius(frame.height() / 2);
+    return button;
+}
+
+}
+
+std::shared_ptr<NBFirstLaunchExperienceViewController> NBFirstLaunchExperienceViewController::create()
+{
+    return std::make_shared<NBFirstLaunchExperienceViewController>();
+}
+
+std::shared_ptr<NBFirstLaunchExperienceViewController> NBFirstLaunchExperienceViewController::self()
+{
+    return std::static_pointer_cast<NBFirstLaunchExperienceViewController>(shared_from_this());
+}
+
+// The nib in code: the content container with the ring, and the choice view.
+void NBFirstLaunchExperienceViewController::loadView()
+{
+    const plat::Rect screen = plat::Screen::mainBounds();
+    auto root = plat::View::create(screen);
+    root->setBackgroundColor(hexColor(0x0E0F2A));
+    root->setClipsToBounds(true);
+    setView(root);
+    std::weak_ptr<NBFirstLaunchExperienceViewController> weakSelf = self();
+
+    m_contentContainerView = plat::View::create({ 0, 0, screen.width(), screen.height() * ContentHeightInScreens });
+    m_contentContainerView->setAutoresizingMask(plat::AutoresizingFlexibleWidth);
+    root->addSubview(m_contentContainerView);
+    m_progressRingView = NBFirstLaunchProgressRing::create({ std::round((screen.width() - RingSide) / 2), RingTop, RingSide, RingSide });
+    m_contentContainerView->addSubview(m_progressRingView);
+
+    m_locationsModeChoiceView = plat::View::create({ {}, ChoiceSize });
+    m_locationsModeInstructionLabel = plat::Label::create({ 0, 10, ChoiceSize.width, ChoiceButtonTop - 18 });
+    m_locationsModeChoiceView->addSubview(m_locationsModeInstructionLabel);
+    const double buttonsLeft = (ChoiceSize.width - 2 * ChoiceButtonSize.width - ChoiceButtonGap) / 2;
+    m_locationsModeCurrentButton = makeChoiceButton({ { buttonsLeft, ChoiceButtonTop }, ChoiceButtonSize });
+    m_locationsModeCurrentButton->addTarget(weakSelf, [](NBFirstLaunchExperienceViewController& flow) { flow.locationModeCurrentButtonTapped(); },
+        plat::ControlEventTouchUpInside);
+    m_locationsModeChoiceView->addSubview(m_locationsModeCurrentButton);
+    m_locationsModeSearchButton = makeChoiceButton(
+        { { buttonsLeft + ChoiceButtonSize.width + ChoiceButtonGap, ChoiceButtonTop }, ChoiceButtonSize });
+    m_locationsModeSearchButton->addTarget(weakSelf, [](NBFirstLaunchExperienceViewController& flow) { flow.locationModeSearchButtonTapped(); },
+        plat::ControlEventTouchUpInside);
+    m_locationsModeChoiceView->addSubview(m_locationsModeSearchButton);
+    m_currentLocationActivityIndicator = plat::ActivityIndicatorView::create(plat::ActivityIndicatorView::Style::White);
+    m_currentLocationActivityIndicator->setFrame({ buttonsLeft + ChoiceButtonSize.width / 2 - 10, ChoiceButtonTop + ChoiceButtonSize.height + 8, 20, 20 });
+    m_locationsModeChoiceView->addSubview(m_currentLocationActivityIndicator);
+}
+
+void NBFirstLaunchExperienceViewController::viewDidLoad()
+{
+    if (m_userLocationsController && !m_userLocationsController->savedLocations().empty())
+        advanceToFinish();
+
+    auto root = view();
+    const plat::Rect bounds = root->bounds();
+    auto top = plat::Image::named("FLE_background_top");
+    auto bottom = plat::Image::named("FLE_background_bottom");
+    const plat::Size topSize = top ? top->size() : plat::Size {};
+    const double bottomHeight = bottom ? bottom->size().height : 0;
+    auto background = plat::View::create({ 0, 0, bounds.width(), topSize.height + bottomHeight });
+    m_backgroundTopImageView = plat::ImageView::create(plat::Image::named("LaunchImage"));
+    m_backgroundTopImageView->setContentMode(plat::ContentMode::Top);
+    m_backgroundTopImageView->setFrame({ {}, topSize });
+    background->addSubview(m_backgroundTopImageView);
+    auto bottomView = plat::ImageView::create(bottom);
+    bottomView->setFrame({ 0, topSize.height, bounds.width(), bottomHeight });
+    background->addSubview(bottomView);
+    root->addSubview(background);
+    m_backgroundContainerView = background;
+
+    // The launch picture hands over to the flow's own sky.
+    auto topView = m_backgroundTopImageView;
+    plat::AnimationOptions dissolve;
+    dissolve.transitionCrossDissolve = true;
+    plat::View::transition(*root, LaunchImageDissolve, dissolve, [topView, top] { topView->setImage(top); });
+
+    m_contentContainerView->setBackgroundColor(plat::Color::clear());
+    root->bringSubviewToFront(*m_contentContainerView);
+    m_progressRingView->setBackgroundColor(plat::Color::clear());
+    m_progressRingView->setStartColor(hexColor(0x202244));
+    m_progressRingView->setEndColor(hexColor(0x4545A3));
+    m_progressRingView->setProgress(0);
+
+    // Centred on the ring, which the intro brings to the middle of the screen: so the choice stands
+    // in the middle of the screen when it shows, and rides with the content when the search slides
+    // in under it.
+    const plat::Rect ring = m_progressRingView->frame();
+    m_locationsModeChoiceView->setFrame({ std::round(ring.midX() - ChoiceSize.width / 2), std::round(ring.midY() - ChoiceSize.height / 2),
+        ChoiceSize.width, ChoiceSize.height });
+    m_locationsModeChoiceView->setBackgroundColor(plat::Color::clear());
+    m_locationsModeChoiceView->setHidden(true);
+    m_contentContainerView->addSubview(m_locationsModeChoiceView);
+    setupLocationModeSelection();
+
+    auto keep = self();
+    plat::dispatchAfter(IntroDelay, [keep] { keep->runIntro(); });
+
+    if (plat::Screen::mainBounds().height() < ShortScreenHeight)
+        slideToContentContainerOffset(ShortScreenShift, ShortScreenShift, 0);
+}
+
+void NBFirstLaunchExperienceViewController::setupLocationModeSelection()
+{
+    m_locationsModeCurrentButton->setTitle(localizedString("Current_Abbr10"));
+    m_locationsModeCurrentButton->titleLabel()->setAdjustsFontSizeToFitWidth(true);
+    m_locationsModeSearchButton->setTitle(localizedString("Search_Abbr10"));
+    m_locationsModeCurrentButton->setExclusiveTouch(true);
+    m_locationsModeSearchButton->setExclusiveTouch(true);
+
+    plat::TextAttributes attributes;
+    attributes.font = NBFont::lightAppFontOfSize(17);
+    attributes.foregroundColor = plat::Color::white();
+    plat::ParagraphStyle paragraph;
+    paragraph.alignment = plat::TextAlignment::Center;
+    paragraph.lineSpacing = 5;
+    attributes.paragraphStyle = paragraph;
+    m_locationsModeInstructionLabel->setNumberOfLines(0);
+    m_locationsModeInstructionLabel->setTextAlignment(plat::TextAlignment::Center);
+    m_locationsModeInstructionLabel->setAttributedText(plat::AttributedString(localizedString("RequiresYourToSetYourFavoriteLocation"), attributes));
+}
+
+void NBFirstLaunchExperienceViewController::slideToContentContainerOffset(double contentOffset, double backgroundOffset, double duration,
+    std::function<void()> completion)
+{
+    auto content = m_contentContainerView;
+    auto background = backgroundContainerView();
+    plat::View::animate(
+        duration,
+        [content, background, contentOffset, backgroundOffset] {
+            content->setTransform(plat::AffineTransform::makeTranslation(0, -contentOffset));
+            if (background)
+                background->setTransform(plat::AffineTransform::makeTranslation(0, -backgroundOffset));
+        },
+        [completion = std::move(completion)](bool) {
+            if (completion)
+                completion();
+        });
+}
+
+void NBFirstLaunchExperienceViewController::runIntro()
+{
+    const double offset = std::floor(m_progressRingView->frame().midY() - view()->bounds().height() / 2);
+    slideToContentContainerOffset(offset, IntroBackgroundOffset, IntroSlideDuration);
+    m_progressRingView->setProgress(IntroProgress, true, IntroProgressDelay);
+    advanceToLocationModeSelection();
+}
+
+void NBFirstLaunchExperienceViewController::advanceToLocationModeSelection()
+{
+    m_progressRingView->setStartColor(hexColor(0x4545A3), hexColor(0xF5C073), true, ChoiceColorDuration);
+    auto choice = m_locationsModeChoiceView;
+    choice->setHidden(false);
+    choice->setAlpha(0);
+    plat::View::animate(ChoiceFadeDuration, ChoiceFadeDelay, {}, [choice] { choice->setAlpha(1); });
+}
+
+void NBFirstLaunchExperienceViewController::locationModeCurrentButtonTapped()
+{
+    m_currentLocationActivityIndicator->startAnimating();
+    if (!m_userLocationsController)
+        return;
+    std::weak_ptr<NBFirstLaunchExperienceViewController> weakSelf = self();
+    m_userLocationsController->startTrackingGeoLocationWithCompletionHandler(
+        [weakSelf](const std::shared_ptr<NBUserLocation>& location, const std::optional<plat::Error>&) {
+            auto flow = weakSelf.lock();
+            if (!flow)
+                return;
+            flow->m_currentLocationActivityIndicator->stopAnimating();
+            if (location)
+                flow->advanceToFinish();
+            else
+                flow->showGPSErrorAlert();
+        });
+}
+
+void NBFirstLaunchExperienceViewController::showGPSErrorAlert()
+{
+    const auto status = plat::LocationManager::authorizationStatus();
+    const bool allowed = status == plat::AuthorizationStatus::AuthorizedAlways || status == plat::AuthorizationStatus::AuthorizedWhenInUse;
+    const char* message = plat::LocationManager::locationServicesEnabled() && allowed ? "CannontDetermineYourCurrentLocation"
+                                                                                     : "TurnOnLocationServices_phrase";
+    auto alert = plat::AlertView::create(localizedString("GPSError"), localizedString(message),
+        std::weak_ptr<plat::AlertViewDelegate>(self()), localizedString("OK"));
+    alert->setTag(GPSErrorAlertTag);
+    alert->show();
+}
+
+void NBFirstLaunchExperienceViewController::willDismissWithButtonIndex(plat::AlertView& alert, long)
+{
+    if (alert.tag() == GPSErrorAlertTag && !m_locationSearchViewController)
+        advanceToLocationSearch();
+}
+
+void NBFirstLaunchExperienceViewController::locationModeSearchButtonTapped()
+{
+    m_currentLocationActivityIndicator->stopAnimating();
+    if (!m_locationSearchViewController)
+        advanceToLocationSearch();
+}
+
+void NBFirstLaunchExperienceViewController::advanceToLocationSearch()
+{
+    auto content = m_contentContainerView;
+    const plat::Rect button = m_locationsModeSearchButton->convertRectTo(m_locationsModeSearchButton->bounds(), content.get());
+    slideToContentContainerOffset(std::floor(button.minY() - SearchButtonMargin), SearchBackgroundOffset, SearchSlideDuration);
+    m_progressRingView->setStartColor(hexColor(0xFBBC67), hexColor(0x89C8F8), true, SearchSlideDuration);
+    m_progressRingView->setProgress(1.0f, true, 0);
+    m_locationsModeCurrentButton->setEnabled(false);
+
+    const double y = m_progressRingView->frame().maxY() + SearchScreenGap;
+    const double height = view()->bounds().height() - (y + content->frame().minY());
+    addLocationSearchViewControllerWithFrame({ 0, y, content->bounds().width(), height });
+    if (!m_locationSearchViewController)
+        return;
+    auto searchView = m_locationSearchViewController->view();
+    const plat::Rect frame = searchView->frame();
+    searchView->setFrame(frame.offsetBy(0, frame.height()));
+    plat::View::animate(SearchSlideDuration, [searchView, frame] { searchView->setFrame(frame); });
+}
+
+void NBFirstLaunchExperienceViewController::addLocationSearchViewControllerWithFrame(const plat::Rect& frame)
+{
+    auto screen = m_searchScreenMaker ? m_searchScreenMaker() : nullptr;
+    if (!screen)
+        return;
+    m_locationSearchViewController = screen;
+    screen->setShouldShowCancelButton(false);
+    if (auto behaviour = std::dynamic_pointer_cast<NBLocationSearchController>(screen->delegate()))
+        behaviour->setDelegate(std::weak_ptr<NBLocationSearchControllerDelegate>(self()));
+    addChildViewController(screen);
+    auto searchView = screen->view();
+    searchView->setFrame(frame);
+    searchView->setAutoresizingMask(plat::AutoresizingFlexibleWidth);
+    searchView->setBackgroundColor(plat::Color::clear());
+    m_contentContainerView->addSubview(searchView);
+    screen->didMoveToParentViewController(self());
+}
+
+void NBFirstLaunchExperienceViewController::locationSearchViewControllerSelectedLocation(NBLocationSearchController&, const NBLocation&)
+{
+    if (m_locationSearchViewController) {
+        auto searchView = m_locationSearchViewController->view();
+        const double drop = m_progressRingView->frame().maxY() + view()->bounds().height() + SelectionSlideExtra - searchView->frame().minY();
+        plat::View::animate(SelectionSlideDuration, [searchView, drop] { searchView->setFrame(searchView->frame().offsetBy(0, drop)); });
+    }
+    auto keep = self();
+    plat::dispatchAfter(SelectionToFinishDelay, [keep] { keep->advanceToFinish(); });
+}
+
+void NBFirstLaunchExperienceViewController::advanceToFinish()
+{
+    // Reached by the saved locations at load, a GPS fix or a picked city, whichever comes first; a
+    // fix that arrives after the user picked a city would otherwise slide twice and show two tours.
+    if (m_finishStarted)
+        return;
+    m_finishStarted = true;
+    m_progressRingView->setProgress(1.0f, true, 0);
+    auto keep = self();
+    slideToContentContainerOffset(m_progressRingView->frame().maxY() + FinishRingMargin, FinishBackgroundOffset, FinishSlideDuration,
+        [keep] { keep->startVideoTutorial(); });
+}
+
+void NBFirstLaunchExperienceViewController::startVideoTutorial()
+{
+    auto tour = NBVideoTutorialViewController::create(m_googleAnalyticsController);
+    tour->setDelegate(std::weak_ptr<NBVideoTutorialViewControllerDelegate>(self()));
+    presentViewController(tour, false);
+}
+
+void NBFirstLaunchExperienceViewController::videoTutorialViewControllerDidFinish(NBVideoTutorialViewController&, int page)
+{
+    auto keep = self();
+    if (m_googleAnalyticsController)
+        m_googleAnalyticsController->skippedFirstLaunchTutorialAtPage(page);
+    auto delegate = this->delegate();
+    if (!delegate)
+        return;
+    delegate->firstLaunchExperienceControllerDidFinish(*this);
+    // The delegate has put its own screen in the window (under a snapshot of the tour): the tour
+    // goes now, or it would stay in the window above the new root.
+    if (presentedViewController())
+        dismissViewController(false);
+}
