@@ -19,6 +19,7 @@
 #include "ViewControllers/ForecastCards/DailyDetails/NBDailyDetailsViewController.h"
 #include "ViewControllers/ForecastCards/Hourly/NBHourlyForecastViewController.h"
 #include "ViewControllers/ForecastCards/LookingAhead/NBLFSOverlayViewControllerDataSource.h"
+#include "ViewControllers/Onboarding/NBVideoTutorialViewController.h"
 
 namespace {
 
@@ -113,6 +114,11 @@ std::optional<std::string> NBAnalyticsController::adjustScreenName(std::optional
         // A page of a class of its own still reads as a day of the daily details.
         std::string base = name.value_or(m_screenNames.at("NBDailyDetailsViewController"));
         return base + " selected:" + std::to_string(day->selectedDayIndex());
+    }
+    if (auto* tour = dynamic_cast<const NBVideoTutorialViewController*>(&viewController)) {
+        // Phases count from 1 for the people reading the reports.
+        std::string base = name.value_or(m_screenNames.at("NBVideoTutorialViewController"));
+        return base + " " + std::to_string(tour->currentVideoPhase() + 1);
     }
     if (auto* search = dynamic_cast<const NBSearchViewController*>(&viewController)) {
         if (std::dynamic_pointer_cast<NBPinpointSearchController>(search->delegate()))

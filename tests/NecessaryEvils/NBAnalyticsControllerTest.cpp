@@ -36,6 +36,7 @@
 #include "ViewControllers/ForecastCards/LookingAhead/NBLFSOverlayViewControllerDataSource.h"
 #include "ViewControllers/ForecastCards/LookingAhead/NBLookingAheadViewController.h"
 #include "ViewControllers/ForecastCards/SunAndMoon/NBSunAndMoonViewController.h"
+#include "ViewControllers/Onboarding/NBVideoTutorialViewController.h"
 #include "tests/AppShell/AppShellTest.h"
 #include "tests/AppShell/Strips/NBStripTestSupport.h"
 
@@ -127,6 +128,12 @@ TEST_F(NBAnalyticsControllerTest, ScreenNamesComeFromTheTableAndTheRulesByKind)
     };
     auto hourly = std::static_pointer_cast<NBHourlyForecastViewController>(card(static_cast<NBHourlyForecastViewController*>(nullptr)));
     hourly->view();
+    auto tour = [](int phase) -> std::shared_ptr<plat::ViewController> {
+        auto screen = NBVideoTutorialViewController::create();
+        screen->view();
+        screen->setCurrentVideoPhase(phase);
+        return screen;
+    };
 
     struct Case {
         const char* name;
@@ -142,6 +149,8 @@ TEST_F(NBAnalyticsControllerTest, ScreenNamesComeFromTheTableAndTheRulesByKind)
         // The hourly card names itself by its mode and hour (its own tests pin the wording).
         { "hourly card", hourly, hourly->analyticsScreenName() },
         { "daily-details page", NBDailyDetailsViewController::create(location, {}), "Daily Details Overlay Day selected:0" },
+        { "video tour at its first phase", tour(0), "Tutorial Pane 1" },
+        { "video tour at its third phase", tour(2), "Tutorial Pane 3" },
         { "city search", search(NBLocationSearchController::create(userLocations)), "Location Search" },
         { "address search of the minute overlay", search(NBPinpointSearchController::create(userLocations)), "Precipio Address Search" },
         { "looking-ahead pager", pager(NBLFSOverlayViewControllerDataSource::create()), "LFS Overlay" },
