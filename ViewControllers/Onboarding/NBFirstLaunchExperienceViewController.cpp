@@ -13,6 +13,7 @@
 #include "Platform/UI/Button.h"
 #include "Platform/UI/ImageView.h"
 #include "Platform/UI/Label.h"
+#include "Platform/UI/Layer.h"
 #include "Platform/UI/Screen.h"
 #include "UIToolkit/NBColor.h"
 #include "UIToolkit/NBFont.h"
