@@ -154,9 +154,10 @@ private:
     std::map<std::string, Sample> m_reportedMedians;
 };
 
-/// Runs the benchmarks with the table at the end, each case repeated `repetitions` times unless
-/// the command line says otherwise.
-inline int runWithMedianTable(int argc, char** argv, int repetitions = 5)
+/// Runs the benchmarks with the table at the end (and what a reporter of its own adds, such as its
+/// goals), each case repeated `repetitions` times unless the command line says otherwise.
+template<class Reporter = MedianTableReporter>
+int runWithMedianTable(int argc, char** argv, int repetitions = 5)
 {
     std::vector<char*> arguments(argv, argv + argc);
     std::string repeat = "--benchmark_repetitions=" + std::to_string(repetitions);
@@ -168,7 +169,7 @@ inline int runWithMedianTable(int argc, char** argv, int repetitions = 5)
     benchmark::Initialize(&count, arguments.data());
     if (benchmark::ReportUnrecognizedArguments(count, arguments.data()))
         return 1;
-    MedianTableReporter reporter;
+    Reporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     return 0;

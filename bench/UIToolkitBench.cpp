@@ -93,20 +93,5 @@ BENCHMARK(WebPageFirstFrame)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv)
 {
     plat::RunLoop::main();
-    std::vector<char*> arguments(argv, argv + argc);
-    std::string repeat = "--benchmark_repetitions=5";
-    bool repeatGiven = false;
-    for (const char* argument : arguments)
-        repeatGiven = repeatGiven || std::string_view(argument).starts_with("--benchmark_repetitions");
-    if (!repeatGiven)
-        arguments.insert(arguments.begin() + 1, repeat.data());
-    int count = static_cast<int>(arguments.size());
-    arguments.push_back(nullptr);
-    benchmark::Initialize(&count, arguments.data());
-    if (benchmark::ReportUnrecognizedArguments(count, arguments.data()))
-        return 1;
-    ToolkitGoalReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return 0;
+    return bench::runWithMedianTable<ToolkitGoalReporter>(argc, argv);
 }
