@@ -179,6 +179,13 @@ Rect ConicGradientLayer::contentExtent() const
     return painted.isNull() ? Rect { bounds().origin, {} } : painted;
 }
 
+void ConicGradientLayer::setStartAngle(double radians)
+{
+    if (!std::isfinite(radians) || std::exchange(m_startAngle, radians) == radians)
+        return;
+    invalidateContent();
+}
+
 void ConicGradientLayer::setClipFillRule(FillRule rule)
 {
     if (std::exchange(m_clipFillRule, rule) != rule)
@@ -261,7 +268,7 @@ void ConicGradientLayer::drawContent(GraphicsContext& context) const
                 double t1 = double(piece + 1) / pieces;
                 double f0 = start + (end - start) * t0;
                 double f1 = start + (end - start) * t1;
-                addWedge(mesh, center, inner, radius, f0 * 2 * std::numbers::pi, f1 * 2 * std::numbers::pi,
+                addWedge(mesh, center, inner, radius, m_startAngle + f0 * 2 * std::numbers::pi, m_startAngle + f1 * 2 * std::numbers::pi,
                     mix(path[i - 1].color, path[i].color, t0), mix(path[i - 1].color, path[i].color, t1));
             }
         }

@@ -9,7 +9,8 @@
 namespace plat {
 
 /// A layer painted with colours by angle about the centre of its bounds: `colors` at `locations`
-/// (fractions of a turn, 0...1) starting on the +x axis and running clockwise on screen. Empty
+/// (fractions of a turn, 0...1) starting at `startAngle` (radians clockwise from the +x axis, 0
+/// by default) and running clockwise on screen. Empty
 /// locations, or a count that differs from the colours', spread the colours evenly. Before the
 /// first location the first colour holds, after the last the last one; between two stops the
 /// colour blends with the angle.
@@ -32,8 +33,13 @@ public:
     void setClipPath(std::optional<BezierPath>);
     FillRule clipFillRule() const { return m_clipFillRule; }
     void setClipFillRule(FillRule);
+    /// Where the turn starts: a gradient that starts at 12 o'clock needs no turned layer, which
+    /// costs far more to composite than an upright one.
+    double startAngle() const { return m_startAngle; }
+    void setStartAngle(double radians);
 
-    /// The colour painted at `fraction` of a turn from +x (clockwise); none without colours.
+    /// The colour painted at `fraction` of a turn from the start angle (clockwise); none without
+    /// colours.
     std::optional<Color> colorAtFraction(double fraction) const;
 
     void drawContent(GraphicsContext& context) const override;
@@ -60,6 +66,7 @@ private:
     std::optional<BezierPath> m_clipPath;
     Rect m_clipBounds { Rect::null() };
     FillRule m_clipFillRule { FillRule::NonZero };
+    double m_startAngle { 0 };
 };
 
 }

@@ -38,6 +38,7 @@ void NBFirstLaunchProgressRing::setup()
     m_angleGradientLayer = plat::ConicGradientLayer::create();
     m_angleGradientLayer->setColors({ plat::Color::black(), plat::Color::white() });
     m_angleGradientLayer->setClipFillRule(plat::FillRule::EvenOdd);
+    m_angleGradientLayer->setStartAngle(-std::numbers::pi / 2);
     layer()->addSublayer(m_angleGradientLayer);
 
     m_progressCircleLayer = plat::ShapeLayer::create();
@@ -49,10 +50,9 @@ void NBFirstLaunchProgressRing::setup()
     placeLayers();
 }
 
-// Both layers take the view's bounds. The gradient is turned a quarter turn back about its centre
-// so that its angle zero stands at 12 o'clock; the arc's circle starts at 12 o'clock itself and
-// runs clockwise, which draws the same as the circle turned back and keeps the unchanging arc out
-// of the turned (costlier) compositing while the band cross-fades.
+// Both layers take the view's bounds and start their turn at 12 o'clock: the gradient by its start
+// angle, the arc's circle by where it begins (clockwise). Neither layer is turned, so a frame of
+// the band's cross-fade composites upright bitmaps only, pixman's fast path.
 void NBFirstLaunchProgressRing::placeLayers()
 {
     const plat::Rect box = bounds();
@@ -60,9 +60,7 @@ void NBFirstLaunchProgressRing::placeLayers()
         return;
     m_placedBounds = box;
     plat::View::performWithoutAnimation([&] {
-        m_angleGradientLayer->setTransform(plat::AffineTransform::identity());
         m_angleGradientLayer->setFrame(box);
-        m_angleGradientLayer->setTransform(plat::AffineTransform::makeRotation(-std::numbers::pi / 2));
         m_progressCircleLayer->setFrame(box);
         const plat::Rect local { {}, box.size };
         plat::BezierPath band = plat::BezierPath::oval(local.insetBy(BandInnerInset, BandInnerInset));

@@ -68,6 +68,15 @@ TEST_F(ConicGradientLayerTest, PaintsColoursByAngleClockwiseFromPlusXAndHoldsThe
     ASSERT_TRUE(middle);
     EXPECT_NEAR(middle->red, 0.5, 1e-9);
     EXPECT_NEAR(middle->blue, 0.5, 1e-9);
+
+    // Started at 12 o'clock, the same gradient is the picture turned a quarter back.
+    layer->setStartAngle(-std::numbers::pi / 2);
+    auto started = render(*layer);
+    ASSERT_TRUE(started);
+    for (auto c : std::vector<Case> { { 0.02, Red }, { 0.2, Red }, { 0.375, Color::fromRGB(0.5, 0, 0.5) }, { 0.55, Blue }, { 0.95, Blue } }) {
+        SCOPED_TRACE(c.fraction);
+        expectRingColor(*started, onCircle(c.fraction - 0.25, 60), c.color, 0.06);
+    }
 }
 
 TEST_F(ConicGradientLayerTest, ClipPathWithEvenOddPaintsOnlyTheRing)
