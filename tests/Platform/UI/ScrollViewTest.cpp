@@ -13,7 +13,7 @@ using namespace plat;
 
 namespace {
 
-struct RecordingDelegate : ScrollViewDelegate {
+struct ScrollRecordingDelegate : ScrollViewDelegate {
     std::vector<std::string> events;
     std::optional<Point> replaceTarget;
     Point velocity;
@@ -52,7 +52,7 @@ protected:
     }
     std::shared_ptr<Window> window;
     std::shared_ptr<ScrollView> scroll;
-    std::shared_ptr<RecordingDelegate> delegate = std::make_shared<RecordingDelegate>();
+    std::shared_ptr<ScrollRecordingDelegate> delegate = std::make_shared<ScrollRecordingDelegate>();
 };
 
 TEST_F(ScrollViewTest, ScriptedFlickTurnsOnePageWithCallbacksInOrder)

@@ -16,7 +16,7 @@ using namespace plat;
 
 namespace {
 
-struct NumberCell : TableViewCell {
+struct TableNumberCell : TableViewCell {
     using TableViewCell::TableViewCell;
     int value { -1 };
     int reuses { 0 };
@@ -30,7 +30,7 @@ struct NumberCell : TableViewCell {
 std::string describe(const IndexPath& path) { return std::to_string(path.section) + "." + std::to_string(path.row()); }
 
 /// Sections of numbers, each row a "number" cell showing its number; records what it is asked.
-struct Numbers : TableViewDataSource {
+struct TableNumbers : TableViewDataSource {
     std::vector<std::vector<int>> sections;
     std::vector<std::string> asked;
     std::size_t numberOfSectionsInTableView(TableView&) override { return sections.size(); }
@@ -38,7 +38,7 @@ struct Numbers : TableViewDataSource {
     std::shared_ptr<TableViewCell> cellForRowAtIndexPath(TableView& table, const IndexPath& path) override
     {
         asked.push_back(describe(path));
-        auto cell = std::static_pointer_cast<NumberCell>(table.dequeueReusableCellWithIdentifier("number"));
+        auto cell = std::static_pointer_cast<TableNumberCell>(table.dequeueReusableCellWithIdentifier("number"));
         cell->value = sections[path.section][path.row()];
         return cell;
     }
@@ -59,7 +59,7 @@ struct TableRecorder : TableViewDelegate {
     void willDisplayCell(TableView&, TableViewCell&, const IndexPath& path) override { events.push_back("display " + describe(path)); }
 };
 
-std::vector<int> range(int from, int to)
+std::vector<int> tableRange(int from, int to)
 {
     std::vector<int> values;
     for (int i = from; i < to; ++i)
@@ -78,7 +78,7 @@ protected:
         window->addSubview(table);
         table->registerCellBuilder([this] {
             ++built;
-            return std::make_shared<NumberCell>();
+            return std::make_shared<TableNumberCell>();
         },
             "number");
     }
@@ -96,34 +96,34 @@ protected:
     {
         std::vector<int> values;
         for (auto& cell : table->visibleCells())
-            values.push_back(std::static_pointer_cast<NumberCell>(cell)->value);
+            values.push_back(std::static_pointer_cast<TableNumberCell>(cell)->value);
         return values;
     }
 
     std::shared_ptr<Window> window;
     std::shared_ptr<TableView> table;
-    std::shared_ptr<Numbers> numbers = std::make_shared<Numbers>();
+    std::shared_ptr<TableNumbers> numbers = std::make_shared<TableNumbers>();
     std::shared_ptr<TableRecorder> recorder = std::make_shared<TableRecorder>();
     int built { 0 };
 };
 
 TEST_F(TableViewTest, OnlyTheRowsOnScreenHaveCellsWhateverTheRowCount)
 {
-    show({ range(0, 10000) });
+    show({ tableRange(0, 10000) });
     EXPECT_EQ(table->contentSize(), (Size { 320, 10000 * 44.0 }));
-    EXPECT_EQ(shown(), range(0, 10)); // 440 points of 44-point rows
+    EXPECT_EQ(shown(), tableRange(0, 10)); // 440 points of 44-point rows
     EXPECT_EQ(built, 10);
 
     // Half a row further: the row coming in at the bottom gets a cell, the top one keeps its own.
     table->setContentOffset({ 0, 22 });
-    EXPECT_EQ(shown(), range(0, 11));
+    EXPECT_EQ(shown(), tableRange(0, 11));
     table->setContentOffset({ 0, 44 * 5000 });
-    EXPECT_EQ(shown(), range(5000, 5010));
+    EXPECT_EQ(shown(), tableRange(5000, 5010));
     EXPECT_EQ(built, 11) << "the cells of the rows that left are reused";
     for (auto& cell : table->visibleCells()) {
         EXPECT_EQ(cell->frame().height(), 44);
         EXPECT_EQ(cell->superview(), table);
-        EXPECT_EQ(std::static_pointer_cast<NumberCell>(cell)->reuses, 1);
+        EXPECT_EQ(std::static_pointer_cast<TableNumberCell>(cell)->reuses, 1);
     }
     EXPECT_EQ(table->indexPathsForVisibleRows().front(), (IndexPath { 5000, 0 }));
     std::size_t cellsInTable = 0;
@@ -148,7 +148,7 @@ TEST_F(TableViewTest, PlacesHeadersRowsAndFootersOneUnderTheOther)
     recorder->heights = { { { 1, 0 }, 100 }, { { 0, 1 }, 0 } };
     table->setTableHeaderView(View::create({ 0, 0, 50, 60 }));
     table->setTableFooterView(View::create({ 0, 0, 50, 8 }));
-    show({ range(0, 3), range(10, 12) });
+    show({ tableRange(0, 3), tableRange(10, 12) });
 
     // Header 60; section 0: rows 44, 100, 44, footer 12; section 1: header 30, row 0 (empty), row 44; footer 8.
     struct Case {
@@ -173,7 +173,7 @@ TEST_F(TableViewTest, PlacesHeadersRowsAndFootersOneUnderTheOther)
 
 TEST_F(TableViewTest, ScrollsARowToTheTopOrMiddleWithinTheContentAndInsets)
 {
-    show({ range(0, 100) });
+    show({ tableRange(0, 100) });
     table->setContentInset({ .top = 20, .left = 0, .bottom = 216, .right = 0 });
     struct Case {
         std::size_t row;
@@ -198,7 +198,7 @@ TEST_F(TableViewTest, ScrollsARowToTheTopOrMiddleWithinTheContentAndInsets)
 
 TEST_F(TableViewTest, ATapHighlightsThenSelectsAndTellsTheDelegate)
 {
-    show({ range(0, 30) });
+    show({ tableRange(0, 30) });
     recorder->events.clear();
     recorder->unhighlightable = IndexPath { 3, 0 };
 
@@ -246,7 +246,7 @@ TEST_F(TableViewTest, ATapHighlightsThenSelectsAndTellsTheDelegate)
 
 TEST_F(TableViewTest, MultipleSelectionTogglesRows)
 {
-    show({ range(0, 30) });
+    show({ tableRange(0, 30) });
     table->setAllowsMultipleSelection(true);
     recorder->events.clear();
     for (double y : { 20.0, 60.0, 20.0 }) {
@@ -261,7 +261,7 @@ TEST_F(TableViewTest, MultipleSelectionTogglesRows)
 
 TEST_F(TableViewTest, ReloadsAskOnlyForWhatChangedAndFadeInWhenAutomatic)
 {
-    show({ range(0, 5), range(10, 13) });
+    show({ tableRange(0, 5), tableRange(10, 13) });
     numbers->asked.clear();
     recorder->events.clear();
 
@@ -270,7 +270,7 @@ TEST_F(TableViewTest, ReloadsAskOnlyForWhatChangedAndFadeInWhenAutomatic)
     table->reloadRowsAtIndexPaths({ { 2, 0 } }, TableView::RowAnimation::Automatic);
     EXPECT_EQ(numbers->asked, std::vector<std::string> { "0.2" });
     auto cell = table->cellForRowAtIndexPath({ 2, 0 });
-    EXPECT_EQ(std::static_pointer_cast<NumberCell>(cell)->value, 42);
+    EXPECT_EQ(std::static_pointer_cast<TableNumberCell>(cell)->value, 42);
     EXPECT_EQ(cell->frame(), (Rect { 0, 88, 320, 88 }));
     EXPECT_EQ(table->rectForRowAtIndexPath({ 0, 1 }).y(), 5 * 44 + 44) << "the rows below moved down";
     EXPECT_EQ(cell->layer()->presentationLayer()->opacity(), 0) << "fading in";
@@ -301,7 +301,7 @@ TEST_F(TableViewTest, PlainCellsSeparatorsAndADelegateDetachedAndBack)
     EXPECT_EQ(plain->textLabel()->frame().x(), 15);
 
     recorder->heights = { { { 0, 0 }, 80 } };
-    show({ range(0, 3) });
+    show({ tableRange(0, 3) });
     table->setSeparatorInset({});
     auto separator = table->cellForRowAtIndexPath({ 0, 0 })->separatorView();
     EXPECT_EQ(separator->frame(), (Rect { 0, 79.5, 320, 0.5 }));
@@ -329,7 +329,7 @@ TEST_F(TableViewTest, PlainCellsSeparatorsAndADelegateDetachedAndBack)
 namespace {
 
 /// A cell that restyles itself on every highlight and selection, as the app's cells do.
-struct StatefulCell : NumberCell {
+struct StatefulCell : TableNumberCell {
     std::vector<std::string> states;
     void setHighlighted(bool highlighted, bool animated = false) override
     {
@@ -348,7 +348,7 @@ struct StatefulCell : NumberCell {
 TEST_F(TableViewTest, CellsRestyleOnEveryStateChangeAndMayMoveTheirOwnSeparator)
 {
     table->registerCellBuilder([] { return std::make_shared<StatefulCell>(); }, "number");
-    show({ range(0, 30) });
+    show({ tableRange(0, 30) });
     table->setAllowsMultipleSelection(true);
     auto cell = std::static_pointer_cast<StatefulCell>(table->cellForRowAtIndexPath({ 1, 0 }));
     ASSERT_TRUE(cell);
@@ -374,7 +374,7 @@ TEST_F(TableViewTest, CellsRestyleOnEveryStateChangeAndMayMoveTheirOwnSeparator)
 
 TEST_F(TableViewTest, AViewInsertedRearmostStaysBehindRowsThatComeLater)
 {
-    show({ range(0, 40) });
+    show({ tableRange(0, 40) });
     auto backdrop = View::create({ 0, 0, 320, 2000 });
     table->insertSubview(backdrop, 0);
     auto behindEveryCell = [&] {
