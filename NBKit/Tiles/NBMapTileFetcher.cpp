@@ -2,6 +2,7 @@
 
 #include "NBKit/Tiles/NBMapTileFetcherDelegate.h"
 
+#include "Platform/Foundation/DispatchQueue.h"
 #include "Platform/Net/URLSession.h"
 
 std::shared_ptr<NBMapTileFetcher> NBMapTileFetcher::create()

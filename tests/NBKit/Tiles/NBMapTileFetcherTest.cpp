@@ -3,6 +3,7 @@
 #include "NBKit/Tiles/NBTileOverlayCache.h"
 
 #include "Platform/Foundation/Container.h"
+#include "Platform/Foundation/DispatchQueue.h"
 #include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/Net/URLSession.h"
 #include "tests/Support/LoopbackServer.h"

@@ -113,7 +113,8 @@ TEST_F(NBNavigationButtonsViewControllerTest, ShowsTheNameAndFetchesOnceForTheSa
     bar->setUserLocation(place);
     EXPECT_EQ(bar->locationNameButton()->titleForState(plat::ControlStateNormal), "Zürich");
     ASSERT_TRUE(fetched());
-    EXPECT_EQ(temperature(), "21.4\u00B0");
+    // The answer reaches the bar on the main queue, a moment after the service has it.
+    EXPECT_TRUE(runUntil([&] { return temperature() == "21.4\u00B0"; }, 5)) << temperature();
     bar->setUserLocation(place);
     plat::RunLoop::main().runUntilIdle();
     EXPECT_EQ(requests("A"), 1);
@@ -131,8 +132,7 @@ TEST_F(NBNavigationButtonsViewControllerTest, SwitchingFastShowsOnlyTheLastLocat
     service->server().setHoldsRequests(false);
     service->server().releaseAll();
     ASSERT_TRUE(fetched());
-    plat::RunLoop::main().runUntilIdle();
-    EXPECT_EQ(temperature(), "-4\u00B0");
+    EXPECT_TRUE(runUntil([&] { return temperature() == "-4\u00B0"; }, 5)) << temperature();
     EXPECT_EQ(bar->locationNameButton()->titleForState(plat::ControlStateNormal), "Second");
 }
 
