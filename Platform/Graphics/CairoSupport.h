@@ -27,6 +27,13 @@ namespace graphics {
 /// back to the system when the surface is destroyed.
 cairo_surface_t* createImageSurface(cairo_format_t format, int width, int height);
 
+/// Keeps the memory of a frame's temporaries (groups, shadows, blended copies of images, a few MiB
+/// each) with the process for the next frame. The allocator's own policy hands the heap's top back
+/// to the system after each frame, to be faulted in again page by page on the next: on a virtual
+/// machine most of a frame's time. Called by every context as it is made; only the first call
+/// does anything.
+void keepFrameMemory();
+
 /// Where a shadow goes.
 enum class ShadowDestination {
     /// Painted on `cr` with its current operator and clip, before the content is painted over it.

@@ -175,6 +175,7 @@ struct GraphicsContext::Private {
 GraphicsContext::GraphicsContext()
     : m_private(std::make_unique<Private>())
 {
+    graphics::keepFrameMemory();
 }
 
 GraphicsContext::~GraphicsContext()

@@ -1,5 +1,6 @@
 #include "Platform/Graphics/CairoSupport.h"
 
+#include <malloc.h>
 #include <sys/mman.h>
 
 #include <unistd.h>
@@ -13,6 +14,10 @@
 namespace plat::graphics {
 
 namespace {
+
+// A full screen's group at scale 2 is 11.4 MiB: blocks up to this size come from the heap and stay
+// there once freed, up to twice as much at its top.
+constexpr int heapBlockLimit = 12 << 20;
 
 constexpr std::size_t hugePageSize = std::size_t { 2 } << 20;
 // Below this, the allocator's heap serves (and reuses) the memory better than a mapping of its own.
@@ -58,6 +63,16 @@ void* mapPopulated(std::size_t length)
     return reinterpret_cast<void*>(aligned);
 }
 
+}
+
+void keepFrameMemory()
+{
+    static const bool kept = [] {
+        ::mallopt(M_MMAP_THRESHOLD, heapBlockLimit);
+        ::mallopt(M_TRIM_THRESHOLD, 2 * heapBlockLimit);
+        return true;
+    }();
+    (void)kept;
 }
 
 cairo_surface_t* createImageSurface(cairo_format_t format, int width, int height)
