@@ -134,8 +134,9 @@ TEST_F(NBCloudTest, CodeTablesAndTheirDefaults)
         SCOPED_TRACE(c.code);
         EXPECT_FLOAT_EQ(NBCloudTypes::transparencyAsFloat(c.code), c.transparency);
         EXPECT_FLOAT_EQ(NBCloudTypes::scaleAsFloat(c.code), c.scale);
-        if (!std::isnan(c.speed))
+        if (!std::isnan(c.speed)) {
             EXPECT_FLOAT_EQ(NBCloudTypes::speedAsFloat(c.code), c.speed);
+        }
         EXPECT_EQ(NBCloudTypes::cloudsForCount(c.code), c.count);
         EXPECT_EQ(NBCloudTypes::textureNameForIcon(c.code), c.icon);
     }

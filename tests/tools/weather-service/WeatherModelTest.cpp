@@ -107,8 +107,9 @@ TEST(WeatherModelTest, PrecipitationKindFollowsTemperatureAndIcon)
         if (s.type == PrecipitationType::None)
             continue;
         ++wet;
-        if (s.temperatureC > 1.5)
+        if (s.temperatureC > 1.5) {
             EXPECT_EQ(s.type, PrecipitationType::Rain) << s.temperatureC;
+        }
         if (s.temperatureC <= 0.0) {
             EXPECT_TRUE(s.type == PrecipitationType::Snow || s.type == PrecipitationType::Ice) << s.temperatureC;
             ++snowy;
@@ -196,8 +197,9 @@ TEST(WeatherModelTest, CloudCoverOverAGridIsThatOfEachPoint)
                     EXPECT_EQ(cover[static_cast<std::size_t>(j * n + i)], alone) << grid.name << " at " << j << "," << i;
                     cloudy += alone >= 75;
                 }
-            if (std::string(grid.name) == "whole world")
+            if (std::string(grid.name) == "whole world") {
                 EXPECT_GT(cloudy, 0) << "no precipitation clouds anywhere on Earth";
+            }
         }
 }
 
@@ -236,8 +238,9 @@ TEST(WeatherModelTest, SatelliteTileShowsTheCloudCoverOfItsPlaces)
                 clear += alpha == 0;
                 cloudy += alpha > 150;
             }
-        if (z == 0)
+        if (z == 0) {
             EXPECT_TRUE(clear > 0 && cloudy > 0) << "the world has clear skies and thick clouds";
+        }
         cairo_surface_destroy(surface);
     }
 }

@@ -198,8 +198,9 @@ TEST_F(WeatherServiceTest, HourlyForecastIsInTheRequestedUnitSystem)
             "hour " + std::to_string(i));
         long long epoch = hour["EpochDateTime"];
         EXPECT_EQ(epoch % 3600, 0);
-        if (i > 0)
+        if (i > 0) {
             EXPECT_EQ(epoch - previous, 3600);
+        }
         previous = epoch;
         EXPECT_EQ(hour["Temperature"]["UnitType"], 17);
         EXPECT_EQ(imperial[i]["Temperature"]["UnitType"], 18);
@@ -209,10 +210,12 @@ TEST_F(WeatherServiceTest, HourlyForecastIsInTheRequestedUnitSystem)
         EXPECT_LE(hour["WeatherIcon"].get<int>(), 44);
         // Something falls exactly when the icon shows it, and then it is likely.
         bool wet = hour["TotalLiquid"]["Value"].get<double>() > 0;
-        if (weather::iconIsWet(hour["WeatherIcon"]))
+        if (weather::iconIsWet(hour["WeatherIcon"])) {
             EXPECT_GE(hour["PrecipitationProbability"].get<int>(), 50) << i;
-        if (wet)
+        }
+        if (wet) {
             EXPECT_GE(hour["PrecipitationProbability"].get<int>(), 50) << i;
+        }
     }
     EXPECT_GT(metric[0]["EpochDateTime"].get<long long>(), veldrin::test::serviceNow);
 }
@@ -442,8 +445,9 @@ TEST_F(WeatherServiceTest, MapOverlayMetadataAndTiles)
     ASSERT_GT(tile.body.size(), 8u);
     EXPECT_EQ(tile.body.substr(1, 3), "PNG");
 
-    for (const char* product : { "canrad", "worldsat", "satconus", "eurorad", "nordicrad", "nweurorad", "japanrad", "spainrad" })
+    for (const char* product : { "canrad", "worldsat", "satconus", "eurorad", "nordicrad", "nweurorad", "japanrad", "spainrad" }) {
         EXPECT_EQ(get("/tiles/client/nimbwxios7tiles/", { { "p", product }, { "r", "json" } }, false).status, 200) << product;
+    }
 
     struct Bad {
         const char* path;

@@ -223,18 +223,21 @@ TEST_F(WeatherServiceScenarioTest, EveryAnswerKindFollowsThePinnedState)
         bool wetSoon = c.soon != nullptr;
         for (const auto& hour : a.hourly) {
             EXPECT_EQ(hour["HasPrecipitation"], wetSoon) << hour["DateTime"];
-            if (wetSoon)
+            if (wetSoon) {
                 EXPECT_GT(hour[std::string(c.soon)]["Value"].get<double>(), 0.0) << hour["DateTime"];
+            }
         }
         for (const char* half : { "Day", "Night" })
             EXPECT_EQ(a.daily["DailyForecasts"][0][half]["HasPrecipitation"], wetSoon) << half;
 
         auto types = alertTypes(a.alerts);
-        if (c.alert)
+        if (c.alert) {
             EXPECT_TRUE(types.count(c.alert)) << a.alerts.dump();
-        if (!wetNow && !wetSoon)
+        }
+        if (!wetNow && !wetSoon) {
             for (const char* wet : { "Thunderstorm", "Flood", "WinterStorm", "IceStorm", "Rain", "Snow" })
                 EXPECT_FALSE(types.count(wet)) << wet;
+        }
         c.more(a);
     }
 }
