@@ -453,24 +453,25 @@ TEST_F(NBDataMigrationControllerTest, UnreadableAndHostileArchivesAreSetAsideAnd
 
 TEST_F(NBDataMigrationControllerTest, ACrashWhileReadingAFileDoesNotRepeatAtTheNextLaunch)
 {
-    // Forked where it stands, so the dying import works on this test's own documents folder.
-    GTEST_FLAG_SET(death_test_style, "fast");
     launch();
     writeDocument("settingsdata.archive", settingsArchive({ { { "key", "1001" }, { "city", "Zurich" } } }));
     writeDocument("unitsdata.archive", unitsArchive({ 1, 1, 1, 1, 1, 1, 1 }));
     const auto units = plat::files::read(documents("unitsdata.archive"));
 
-    // The reader dies on the units file, as a reader fault on hostile bytes would.
-    EXPECT_DEATH(
-        {
-            migration->setArchiveReader([](const std::filesystem::path& file) {
-                if (file.filename().string().starts_with("unitsdata"))
-                    std::abort();
-                return plat::LegacyKeyedArchive::readFile(file);
-            });
-            migration->migrateLegacyData();
-        },
-        "");
+    // A reader fault on hostile bytes kills the process while it reads the units file: what is on
+    // disk at that moment is what the next launch finds. (Looked at from inside the reader rather
+    // than by dying in a forked child: a child forked beside the platform's threads can hang on
+    // an allocator lock one of them held.)
+    std::optional<std::vector<std::string>> onDiskWhileReading;
+    migration->setArchiveReader([&](const std::filesystem::path& file) -> std::optional<plat::LegacyKeyedArchive> {
+        if (!file.filename().string().starts_with("unitsdata"))
+            return plat::LegacyKeyedArchive::readFile(file);
+        onDiskWhileReading = documentNames();
+        return std::nullopt;
+    });
+    migration->migrateLegacyData();
+    ASSERT_TRUE(onDiskWhileReading);
+    EXPECT_EQ(*onDiskWhileReading, (std::vector<std::string> { "unitsdata.archive.unreadable" }));
 
     // The next launch finds the file already set aside, so it neither reads it nor crashes.
     EXPECT_EQ(documentNames(), (std::vector<std::string> { "unitsdata.archive.unreadable" }));
