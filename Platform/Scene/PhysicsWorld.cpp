@@ -16,6 +16,10 @@ namespace {
 constexpr double PhysicsStep = 1.0 / 60;
 // A frame longer than this many steps (a stalled clock) is not caught up in full.
 constexpr int PhysicsMaxStepsPerFrame = 120;
+// Long chains of light bodies hanging from a heavy one (the kite's tail) stretch apart with box2d's
+// usual 8 and 3 solver passes; these hold them while costing little for the few bodies a scene has.
+constexpr int PhysicsVelocityIterations = 20;
+constexpr int PhysicsPositionIterations = 20;
 
 b2Vec2 physicsMeters(Point p)
 {
@@ -309,7 +313,7 @@ void PhysicsWorld::simulate(TimeInterval elapsed)
     p.accumulated += std::max(0.0, elapsed) * m_speed;
     int steps = 0;
     while (p.accumulated >= PhysicsStep && steps < PhysicsMaxStepsPerFrame) {
-        p.world.Step(static_cast<float>(PhysicsStep), 8, 3);
+        p.world.Step(static_cast<float>(PhysicsStep), PhysicsVelocityIterations, PhysicsPositionIterations);
         p.accumulated -= PhysicsStep;
         ++steps;
     }
