@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <functional>
 #include <set>
 #include <string>
@@ -118,7 +119,11 @@ std::string emitterFieldProblem(const EmitterField& field, const nlohmann::json&
     auto inRange = [&](const nlohmann::json& v) {
         return v.is_number() && std::isfinite(v.get<double>()) && v.get<double>() >= field.minimum && v.get<double>() <= field.maximum;
     };
-    auto range = [&] { return " from " + std::to_string(field.minimum) + " to " + std::to_string(field.maximum); };
+    auto range = [&] {
+        char text[64];
+        std::snprintf(text, sizeof text, " from %g to %g", field.minimum, field.maximum);
+        return std::string(text);
+    };
     switch (field.type) {
     case EmitterField::Type::Number:
         if (!value.is_number())
