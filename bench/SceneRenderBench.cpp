@@ -6,16 +6,26 @@
 // `OvercastEightTiers` (the frame as it is) and `BlurOnce` (the same frame with the scene's blur of
 // radius 15, run once over the composed frame). Goals: each under 16 ms of one core.
 //
+//
+// The heaviest weather, each one frame with the particles of a settled simulation (the factories
+// run their emitters 40 s ahead, then the scene runs 10 s more): `ThunderstormNight` (night rain
+// with doubled drops, the thunderstorm's lightning and the scene flash, the overcast bank above, the
+// star field hidden) and `HeavySnow` (three snow layers at five times their rate under the same
+// bank). Goals: each under 16 ms of one core. The counter `particles` gives the live particles.
+//
 // Judged on CPU time (a loaded machine stretches wall time); each case runs fixed iterations,
 // repeated, and the closing table gives the medians. The counters give the sprites drawn, the
 // sprites skipped outside the frame, the bytes of the texture bitmaps drawn from, and the scale the
 // frame was composed at (a sky this full is composed at half resolution and drawn enlarged).
 
 #include "Animations/Quorlith/NBCloudBank.h"
+#include "Animations/Quorlith/NBPrecipitationNode.h"
+#include "Animations/Quorlith/NBSunMoonNode.h"
 #include "Platform/Foundation/Clock.h"
 #include "Platform/Foundation/Random.h"
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/Graphics/GraphicsContext.h"
+#include "Platform/Scene/EmitterNode.h"
 #include "Platform/Scene/Scene.h"
 #include "Platform/Scene/SceneRenderer.h"
 #include "Platform/Scene/SceneView.h"
@@ -34,7 +44,9 @@ struct OvercastScene {
     std::unique_ptr<plat::GraphicsContext> bitmap;
     double time { 0 };
 
-    explicit OvercastScene(bool blurred)
+    enum class Weather { Clouds, Thunderstorm, Snow };
+
+    explicit OvercastScene(bool blurred, Weather weather = Weather::Clouds)
     {
         plat::RunLoop::main().setClock(plat::ManualClock::create());
         plat::random::seed(1);
@@ -51,6 +63,18 @@ struct OvercastScene {
             { "cloudScale", 3 }, { "cloudTransparency", 12 }, { "cloudFade", 1 }, { "cloudGrowth", 3 }, { "cloudBlend", 4 } };
         clouds->updateWithDictionaryRepresentation(&overcast);
         clouds->updateWithDictionaryRepresentation(&overcast);
+        if (weather == Weather::Thunderstorm) {
+            scene->setBackgroundColor(plat::Color::fromRGB(0.05, 0.06, 0.12));
+            auto stars = NBSunMoonNode::starFieldNodeWithSceneSize(frame.size, 0.5);
+            stars->setHidden(true);
+            scene->addChild(stars);
+            scene->addChild(NBPrecipitationNode::rainNodeWithSceneSize(frame.size, false));
+            scene->addChild(NBPrecipitationNode::thunderstormWithSceneSize(frame.size));
+            scene->addChild(NBPrecipitationNode::sceneFlashWithSceneSize(frame.size));
+        } else if (weather == Weather::Snow) {
+            scene->setBackgroundColor(plat::Color::fromRGB(0.55, 0.6, 0.68));
+            scene->addChild(NBPrecipitationNode::snowNodeWithSceneSize(frame.size, true));
+        }
         view = plat::SceneView::create(frame);
         view->presentScene(scene);
         bitmap = plat::GraphicsContext::create(frame.size, 2, true);
@@ -65,11 +89,27 @@ struct OvercastScene {
         scene->runFrame(time += 1.0 / 30);
         view->drawRect(view->bounds(), *bitmap);
     }
+
+    std::size_t liveParticles() const
+    {
+        std::size_t count = 0;
+        std::vector<const plat::Node*> nodes { scene.get() };
+        while (!nodes.empty()) {
+            auto* node = nodes.back();
+            nodes.pop_back();
+            if (auto* emitter = dynamic_cast<const plat::EmitterNode*>(node); emitter && !emitter->isHidden())
+                count += emitter->particleCount();
+            for (auto& child : node->children())
+                if (!child->isHidden())
+                    nodes.push_back(child.get());
+        }
+        return count;
+    }
 };
 
-void runOvercast(benchmark::State& state, bool blurred)
+void runOvercast(benchmark::State& state, bool blurred, OvercastScene::Weather weather = OvercastScene::Weather::Clouds)
 {
-    OvercastScene overcast(blurred);
+    OvercastScene overcast(blurred, weather);
     for (auto _ : state)
         overcast.frame();
     const auto& figures = overcast.view->lastFrameStatistics();
@@ -78,6 +118,7 @@ void runOvercast(benchmark::State& state, bool blurred)
     state.counters["textureKiB"] = static_cast<double>(figures.textureBytes) / 1024;
     state.counters["blurs"] = static_cast<double>(figures.blurPasses);
     state.counters["scale"] = figures.compositionScale;
+    state.counters["particles"] = static_cast<double>(overcast.liveParticles());
 }
 
 void OvercastEightTiers(benchmark::State& state)
@@ -92,16 +133,28 @@ void BlurOnce(benchmark::State& state)
 }
 BENCHMARK(BlurOnce)->Unit(benchmark::kMillisecond)->Iterations(40)->Repetitions(5);
 
+void ThunderstormNight(benchmark::State& state)
+{
+    runOvercast(state, false, OvercastScene::Weather::Thunderstorm);
+}
+BENCHMARK(ThunderstormNight)->Unit(benchmark::kMillisecond)->Iterations(40)->Repetitions(5);
+
+void HeavySnow(benchmark::State& state)
+{
+    runOvercast(state, false, OvercastScene::Weather::Snow);
+}
+BENCHMARK(HeavySnow)->Unit(benchmark::kMillisecond)->Iterations(40)->Repetitions(5);
+
 class SceneReporter : public bench::MedianTableReporter {
 protected:
     void printGoals(std::ostream& out) override
     {
         out << "\n";
-        for (const char* name : { "OvercastEightTiers", "BlurOnce" }) {
+        for (const char* name : { "OvercastEightTiers", "BlurOnce", "ThunderstormNight", "HeavySnow" }) {
             if (auto figures = medians(name))
                 out << name << ": " << bench::formatSeconds(figures->cpu) << " CPU, " << figures->counter("sprites")
-                    << " sprites drawn, " << std::fixed << std::setprecision(0) << figures->counter("textureKiB")
-                    << " KiB of texture (goal: under 16 ms)\n";
+                    << " sprites drawn, " << figures->counter("particles") << " live particles, " << std::fixed
+                    << std::setprecision(0) << figures->counter("textureKiB") << " KiB of texture (goal: under 16 ms)\n";
         }
     }
 };

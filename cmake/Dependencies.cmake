@@ -7,6 +7,8 @@ find_package(spdlog REQUIRED)
 find_package(CURL REQUIRED)
 # Abseil's open-addressing hash tables, for the maps that grow to hundreds of thousands of keys.
 find_package(absl REQUIRED)
+# The sprite scene's physics.
+find_package(box2d REQUIRED)
 
 pkg_check_modules(ICU REQUIRED IMPORTED_TARGET icu-uc icu-i18n)
 pkg_check_modules(PLIST REQUIRED IMPORTED_TARGET libplist-2.0)

@@ -2,6 +2,7 @@
 
 #include "Platform/Foundation/Assert.h"
 #include "Platform/Scene/ActionRun.h"
+#include "Platform/Scene/PhysicsBody.h"
 #include "Platform/Scene/Scene.h"
 
 #include <algorithm>
@@ -15,7 +16,25 @@ std::shared_ptr<Node> Node::create()
 }
 
 Node::Node() = default;
-Node::~Node() = default;
+
+Node::~Node()
+{
+    if (m_physicsBody && m_physicsBody->m_node == this)
+        m_physicsBody->m_node = nullptr;
+}
+
+void Node::setPhysicsBody(std::shared_ptr<PhysicsBody> body)
+{
+    if (body == m_physicsBody)
+        return;
+    if (m_physicsBody)
+        m_physicsBody->m_node = nullptr;
+    if (body && body->m_node && body->m_node != this)
+        body->m_node->m_physicsBody.reset();
+    m_physicsBody = std::move(body);
+    if (m_physicsBody)
+        m_physicsBody->m_node = this;
+}
 
 void Node::addChild(std::shared_ptr<Node> child)
 {
@@ -198,6 +217,7 @@ void Node::advanceActions(TimeInterval elapsed)
             }
         }
     }
+    advanceContent(elapsed);
     if (m_children.empty())
         return;
     auto children = m_children;

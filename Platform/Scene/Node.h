@@ -13,6 +13,7 @@
 namespace plat {
 
 class Action;
+class PhysicsBody;
 class Scene;
 class SceneRenderer;
 struct ActionRun;
@@ -87,6 +88,11 @@ public:
     Point convertPointFromNode(Point, const Node& node) const;
     Point convertPointToNode(Point, const Node& node) const;
 
+    /// The node's body in its scene's physics world, if any. A body moves to the node it is set
+    /// on last.
+    const std::shared_ptr<PhysicsBody>& physicsBody() const { return m_physicsBody; }
+    void setPhysicsBody(std::shared_ptr<PhysicsBody>);
+
     // Actions.
     /// Runs `action` on this node; a run under the same key replaces the old one (which stops
     /// where it is). `completion` runs once when the action finishes (never for a removed run).
@@ -100,6 +106,9 @@ public:
     /// Advances the actions of this node and its descendants by `elapsed` seconds (a frame's
     /// step). For the scene; skips paused subtrees.
     void advanceActions(TimeInterval elapsed);
+    /// What a node animates by itself besides its actions (an emitter's particles), advanced with
+    /// them.
+    virtual void advanceContent(TimeInterval elapsed) { (void)elapsed; }
 
     /// Draws this node's own content (not its children) with `toFrame` mapping its coordinates to
     /// the frame's pixels and `alpha` the product of the alphas down the tree. Nodes that show
@@ -121,6 +130,7 @@ private:
     std::weak_ptr<Node> m_parent;
     std::vector<std::shared_ptr<Node>> m_children;
     std::vector<std::shared_ptr<ActionRun>> m_runs;
+    std::shared_ptr<PhysicsBody> m_physicsBody;
     std::string m_name;
     Point m_position;
     double m_zPosition { 0 };

@@ -1,5 +1,8 @@
 #include "Platform/Scene/Scene.h"
 
+#include "Platform/Scene/PhysicsBody.h"
+#include "Platform/Scene/PhysicsWorld.h"
+
 namespace plat {
 
 std::shared_ptr<Scene> Scene::create(Size size)
@@ -14,6 +17,15 @@ Scene::Scene(Size size)
     setUserInteractionEnabled(true);
 }
 
+Scene::~Scene() = default;
+
+PhysicsWorld& Scene::physicsWorld()
+{
+    if (!m_physicsWorld)
+        m_physicsWorld = std::make_unique<PhysicsWorld>(*this);
+    return *m_physicsWorld;
+}
+
 void Scene::runFrame(TimeInterval currentTime)
 {
     auto protector = shared_from_this();
@@ -22,6 +34,8 @@ void Scene::runFrame(TimeInterval currentTime)
     update(currentTime);
     advanceActions(elapsed);
     didEvaluateActions();
+    if (m_physicsWorld || PhysicsBody::liveBodies() > 0)
+        physicsWorld().simulate(elapsed);
 }
 
 }

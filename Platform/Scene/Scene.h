@@ -11,6 +11,7 @@
 
 namespace plat {
 
+class PhysicsWorld;
 class SceneView;
 class Touch;
 
@@ -49,6 +50,7 @@ struct SceneTouch {
 class Scene : public Node {
 public:
     static std::shared_ptr<Scene> create(Size size);
+    ~Scene() override;
 
     const char* kindName() const override { return "Scene"; }
 
@@ -66,11 +68,15 @@ public:
     bool shouldCenterFilter() const { return m_shouldCenterFilter; }
     void setShouldCenterFilter(bool center) { m_shouldCenterFilter = center; }
 
+    /// The scene's physics: gravity, joints, the contact delegate. Made on first use.
+    PhysicsWorld& physicsWorld();
+
     /// The view showing the scene, if any.
     SceneView* view() const { return m_view; }
 
-    /// Runs one frame at `currentTime` (the run-loop clock's media time): update, actions. The
-    /// view calls it; tests may too.
+    /// Runs one frame at `currentTime` (the run-loop clock's media time): update, actions (and
+    /// particles), `didEvaluateActions`, then physics when any body exists. The view calls it;
+    /// tests may too.
     void runFrame(TimeInterval currentTime);
     /// Forget the last frame's time, so the next frame advances nothing (after a pause).
     void resetFrameTime() { m_lastFrameTime.reset(); }
@@ -98,6 +104,7 @@ private:
     bool m_shouldCenterFilter { true };
     std::optional<TimeInterval> m_lastFrameTime;
     SceneView* m_view { nullptr };
+    std::unique_ptr<PhysicsWorld> m_physicsWorld;
 };
 
 }
