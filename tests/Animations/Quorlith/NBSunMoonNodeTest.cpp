@@ -111,8 +111,9 @@ TEST_F(NBSunMoonNodeTest, MoonShowsThePictureOfItsPhase)
         EXPECT_EQ(moon->age(), c.age);
         EXPECT_DOUBLE_EQ(moon->percentage(), 0.25);
         EXPECT_DOUBLE_EQ(moon->zPosition(), 1.1);
-        if (c.phaseName)
+        if (c.phaseName) {
             EXPECT_EQ(names[static_cast<std::size_t>(c.age)], c.phaseName);
+        }
         if (!c.picture) {
             EXPECT_EQ(moon->actualMoon(), nullptr);
             EXPECT_TRUE(moon->children().empty());
@@ -180,10 +181,11 @@ TEST_F(NBSunMoonNodeTest, EachMoonPictureIsLitAsItsPhase)
             }
         }
         EXPECT_NEAR(static_cast<double>(lit) / inside, c.lit, 0.08);
-        if (c.side > 0)
+        if (c.side > 0) {
             EXPECT_GT(litRight, 1.4 * litLeft + 1);
-        else if (c.side < 0)
+        } else if (c.side < 0) {
             EXPECT_GT(litLeft, 1.4 * litRight + 1);
+        }
     }
 }
 
