@@ -7,7 +7,9 @@
 #include "ViewControllers/Tablet/NBSwipeDirection.h"
 
 #include "Platform/UI/Device.h"
+#include "Platform/UI/LongPressGestureRecognizer.h"
 #include "Platform/UI/PanGestureRecognizer.h"
+#include "Platform/UI/ScrollView.h"
 #include "Platform/UI/Storyboard.h"
 #include "Platform/UI/View.h"
 #include "Platform/UI/ViewControllerTransitioning.h"
@@ -41,6 +43,12 @@ public:
         reports.push_back({ percentage, target });
     }
     std::vector<Report> reports;
+};
+
+// A scroll view of its own kind (a pager, say), which keeps its pans to itself.
+class NBNavTestPager : public plat::ScrollView {
+public:
+    using plat::ScrollView::ScrollView;
 };
 
 constexpr const char* NBNavTestBoard = "NBNavigationControllerTest";
@@ -342,4 +350,49 @@ TEST_F(NBNavigationControllerTest, TheHourlyButtonOverTheDailyGraphSlidesTheHour
     EXPECT_NEAR(hourly->view()->layer()->presentationLayer()->transform().tx, -512, 1);
     EXPECT_NEAR(rootScreen->view()->layer()->presentationLayer()->transform().tx, 512, 1);
     advance(0.16);
+}
+
+TEST_F(NBNavigationControllerTest, SwipesShareTheTouchOnlyWithPlainScrollViewsThatDoNotTakeThePanThemselves)
+{
+    // The swipe recognizer has seen no touch: its location is the window's origin.
+    auto plainAway = std::make_shared<plat::ScrollView>(plat::Rect { 300, 300, 200, 200 });
+    auto plainUnder = std::make_shared<plat::ScrollView>(plat::Rect { 0, 0, 200, 200 });
+    auto pager = std::make_shared<NBNavTestPager>(plat::Rect { 300, 300, 200, 200 });
+    auto plain = plat::View::create({ 300, 300, 200, 200 });
+    auto longPress = plat::LongPressGestureRecognizer::create();
+    auto otherPan = plat::PanGestureRecognizer::create();
+    plain->addGestureRecognizer(otherPan);
+    auto awayPan = plat::PanGestureRecognizer::create();
+    auto underPan = plat::PanGestureRecognizer::create();
+    auto pagerPan = plat::PanGestureRecognizer::create();
+    plainAway->addGestureRecognizer(awayPan);
+    plainUnder->addGestureRecognizer(underPan);
+    pager->addGestureRecognizer(pagerPan);
+    plainAway->addGestureRecognizer(longPress);
+    for (auto& scroll : { plainAway, plainUnder }) {
+        scroll->setContentSize({ 200, 1000 });
+        rootScreen->view()->addSubview(scroll);
+    }
+    pager->setContentSize({ 200, 1000 });
+    rootScreen->view()->addSubview(pager);
+    rootScreen->view()->addSubview(plain);
+
+    auto& swipe = *navigation->gestureRecognizer();
+    const struct {
+        const char* name;
+        plat::GestureRecognizer& first;
+        plat::GestureRecognizer& other;
+        bool together;
+    } cases[] = {
+        { "a plain scroll view's pan elsewhere", swipe, *awayPan, true },
+        { "a plain scroll view that takes the pan", swipe, *underPan, false },
+        { "a scroll view of another kind", swipe, *pagerPan, false },
+        { "a pan on a plain view", swipe, *otherPan, false },
+        { "a long press", swipe, *longPress, false },
+        { "asked for another recognizer", *awayPan, swipe, false },
+    };
+    for (const auto& item : cases) {
+        SCOPED_TRACE(item.name);
+        EXPECT_EQ(navigation->shouldRecognizeSimultaneously(item.first, item.other), item.together);
+    }
 }
