@@ -16,6 +16,8 @@ class NBPageStripViewControllerDataSource;
 class NBMainScreenLocationBarDelegate;
 class NBMainScreenPresentationDelegate;
 class NBNavigationButtonsViewController;
+class NBNavigationController;
+class NBAnimationTransitionController;
 class NBStackablePresentationController;
 class NBPullToRefreshGestureHandler;
 class NBRefreshUserInterfacePolicy;
@@ -101,10 +103,28 @@ public:
         m_navigationButtonsDefinition = std::move(definition);
     }
 
+    /// Per request: the tablet's swipe navigation (its locations controller and a new
+    /// `animationController` as its animator) and the animator of its pushes and pops, from the
+    /// definitions installed at start-up (their classes live above the shell); none before.
+    struct TabletNavigationDefinitions {
+        std::function<std::shared_ptr<NBNavigationController>()> navigationController;
+        std::function<std::shared_ptr<NBAnimationTransitionController>()> animationController;
+    };
+    void setTabletNavigationDefinitions(TabletNavigationDefinitions definitions) { m_tabletNavigation = std::move(definitions); }
+    std::shared_ptr<NBNavigationController> navigationController()
+    {
+        return m_tabletNavigation.navigationController ? m_tabletNavigation.navigationController() : nullptr;
+    }
+    std::shared_ptr<NBAnimationTransitionController> animationController()
+    {
+        return m_tabletNavigation.animationController ? m_tabletNavigation.animationController() : nullptr;
+    }
+
 private:
     void registerDefinitions() override;
 
     MenuDefinition m_menuDefinition;
     std::function<std::shared_ptr<NBNavigationButtonsViewController>()> m_navigationButtonsDefinition;
     std::shared_ptr<NBNavigationButtonsViewController> m_navigationButtonsViewController;
+    TabletNavigationDefinitions m_tabletNavigation;
 };

@@ -20,6 +20,12 @@ struct Layer::RunningAnimation {
     RunLoop::TimerId startTimer { 0 };
     bool ended { false };
     std::vector<std::function<void(bool)>> stopHooks;
+    // Local time is `offset + speed * (now - begin)`: speed 1 normally, 0 while held, -1 while a
+    // held animation runs back to its start.
+    double speed { 1 };
+    TimeInterval offset { 0 };
+    // How far the start lay after the moment the animation was held (a delayed start).
+    TimeInterval heldDelay { 0 };
 };
 
 namespace {
@@ -27,6 +33,8 @@ namespace {
 std::atomic<std::uint64_t> s_versionCounter { 0 };
 std::atomic<std::uint64_t> s_treeGeneration { 0 };
 std::uint64_t s_nextSerial { 1 };
+// The animations being held while `holdAnimationsAddedDuring` runs; null outside it.
+std::vector<Layer::HeldAnimation>* s_heldCapture { nullptr };
 Layer::Snapshotter s_snapshotter { nullptr };
 std::function<void()> s_onTreeChange;
 
@@ -651,13 +659,19 @@ void Layer::addAnimation(const Animation& animation, std::optional<std::string> 
     std::weak_ptr<Layer> weak = weak_from_this();
     std::uint64_t serial = running->serial;
     TimeInterval total = running->animation->totalDuration();
-    if (std::isfinite(total)) {
+    if (s_heldCapture) {
+        running->heldDelay = running->begin - now;
+        running->begin = now;
+        running->offset = -running->heldDelay;
+        running->speed = 0;
+        s_heldCapture->push_back({ weak, serial });
+    } else if (std::isfinite(total)) {
         running->endTimer = RunLoop::main().schedule(running->begin + total, [weak, serial] {
             if (auto layer = weak.lock())
                 layer->animationEnded(serial);
         });
     }
-    if (auto didStart = running->animation->didStart) {
+    if (auto didStart = running->animation->didStart; didStart && running->speed != 0) {
         running->startTimer = RunLoop::main().schedule(std::max(running->begin, now), didStart);
     }
     m_animations.emplace(name, std::move(running));
@@ -756,10 +770,72 @@ std::vector<std::string> Layer::animationKeys() const { return m_animationOrder;
 bool Layer::hasRunningAnimationAt(TimeInterval now) const
 {
     for (auto& [key, running] : m_animations) {
-        if (running->animation->isActiveAt(now - running->begin) || now < running->begin)
+        if (running->speed == 0)
+            continue;
+        TimeInterval elapsed = elapsedAt(*running, now);
+        if (running->animation->isActiveAt(elapsed) || elapsed < 0)
             return true;
     }
     return false;
+}
+
+TimeInterval Layer::elapsedAt(const RunningAnimation& running, TimeInterval now)
+{
+    return running.offset + running.speed * (now - running.begin);
+}
+
+Layer::RunningAnimation* Layer::runningWithSerial(std::uint64_t serial)
+{
+    for (auto& [key, running] : m_animations) {
+        if (running->serial == serial)
+            return running.get();
+    }
+    return nullptr;
+}
+
+std::vector<Layer::HeldAnimation> Layer::holdAnimationsAddedDuring(const std::function<void()>& changes)
+{
+    std::vector<HeldAnimation> held;
+    auto* outer = std::exchange(s_heldCapture, &held);
+    if (changes)
+        changes();
+    s_heldCapture = outer;
+    if (outer)
+        outer->insert(outer->end(), held.begin(), held.end());
+    return held;
+}
+
+void Layer::setHeldAnimationTime(const HeldAnimation& handle, TimeInterval elapsed)
+{
+    auto layer = handle.layer.lock();
+    auto* running = layer ? layer->runningWithSerial(handle.serial) : nullptr;
+    if (!running || running->speed != 0)
+        return;
+    running->offset = elapsed - running->heldDelay;
+    layer->invalidateComposition();
+}
+
+void Layer::resumeHeldAnimation(const HeldAnimation& handle, bool backwards)
+{
+    auto layer = handle.layer.lock();
+    auto* running = layer ? layer->runningWithSerial(handle.serial) : nullptr;
+    if (!running || running->speed != 0)
+        return;
+    TimeInterval now = currentMediaTime();
+    running->begin = now;
+    running->speed = backwards ? -1 : 1;
+    TimeInterval total = running->animation->totalDuration();
+    TimeInterval remaining = backwards ? running->offset + running->heldDelay : total - running->offset;
+    if (!std::isfinite(remaining))
+        return;
+    std::weak_ptr<Layer> weak = layer;
+    std::uint64_t serial = handle.serial;
+    running->endTimer = RunLoop::main().schedule(now + std::max(0.0, remaining), [weak, serial] {
+        if (auto layer = weak.lock())
+            layer->animationEnded(serial);
+    });
+    layer->animationsChanged();
+    layer->invalidateComposition();
 }
 
 bool Layer::hasRunningAnimationsInTree() const
@@ -787,7 +863,7 @@ std::shared_ptr<const Layer> Layer::presentationLayer() const
     TimeInterval now = currentMediaTime();
     for (auto& key : m_animationOrder) {
         auto& running = m_animations.at(key);
-        running->animation->apply(*copy, *this, now - running->begin);
+        running->animation->apply(*copy, *this, elapsedAt(*running, now));
     }
     return copy;
 }

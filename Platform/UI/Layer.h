@@ -5,6 +5,7 @@
 #include "Platform/UI/ContentMode.h"
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -184,6 +185,22 @@ public:
     /// The media time of the main run loop's clock.
     static TimeInterval currentMediaTime();
 
+    // Held animations (interactive transitions drive them by hand).
+    /// An animation attached while `holdAnimationsAddedDuring` ran; it may be gone by now.
+    struct HeldAnimation {
+        std::weak_ptr<Layer> layer;
+        std::uint64_t serial { 0 };
+    };
+    /// Runs `changes`; every animation attached meanwhile stays at its start, neither running on
+    /// the clock nor ending, until `resumeHeldAnimation`. Main thread only.
+    static std::vector<HeldAnimation> holdAnimationsAddedDuring(const std::function<void()>& changes);
+    /// Shows a held animation as it is `elapsed` seconds after its start; nothing when it is not
+    /// held (any more).
+    static void setHeldAnimationTime(const HeldAnimation&, TimeInterval elapsed);
+    /// Lets a held animation run on from where it is held: forwards to its end, or backwards to
+    /// its start, where it ends as finished (its model value is then drawn again).
+    static void resumeHeldAnimation(const HeldAnimation&, bool backwards);
+
     /// This layer as drawn now: the model when nothing animates, else a copy (without sublayers)
     /// with the animations applied.
     std::shared_ptr<const Layer> presentationLayer() const;
@@ -250,6 +267,8 @@ private:
     /// Keeps the list of layers with animations in step with `m_animations`.
     void animationsChanged();
     bool hasRunningAnimationAt(TimeInterval now) const;
+    static TimeInterval elapsedAt(const RunningAnimation&, TimeInterval now);
+    RunningAnimation* runningWithSerial(std::uint64_t serial);
 
     Rect m_bounds;
     Point m_position;

@@ -5,6 +5,7 @@
 #include "Platform/UI/Label.h"
 #include "Platform/UI/NavigationItem.h"
 #include "Platform/UI/View.h"
+#include "Platform/UI/ViewControllerTransitioning.h"
 
 #include <algorithm>
 
@@ -120,11 +121,87 @@ void NavigationController::show(const std::shared_ptr<ViewController>& from, con
     }, finish);
 }
 
+bool NavigationController::runCustomTransition(NavigationOperation operation, const std::shared_ptr<ViewController>& from,
+    const std::shared_ptr<ViewController>& to, CustomSteps steps)
+{
+    auto delegate = m_delegate.lock();
+    if (!delegate || !from || !to || !isViewLoaded())
+        return false;
+    auto animator = delegate->animationControllerForOperation(*this, operation, from, to);
+    if (!animator)
+        return false;
+    auto interaction = delegate->interactionControllerForAnimationController(*this, *animator);
+    steps.begin();
+    const bool interactive = interaction != nullptr;
+    const bool onScreen = isOnScreen();
+    auto self = std::static_pointer_cast<NavigationController>(shared_from_this());
+    std::weak_ptr<NavigationController> weakSelf = self;
+    auto context = ViewControllerContextTransitioning::create(view(), from, to, animator, interactive,
+        [weakSelf, from, to, steps, interactive, onScreen](bool didComplete) {
+            auto navigation = weakSelf.lock();
+            if (!navigation)
+                return;
+            auto keep = navigation->m_transition;
+            navigation->m_transition.reset();
+            if (didComplete) {
+                if (interactive)
+                    steps.changeStack();
+                if (from->isViewLoaded() && from->view() != to->view())
+                    from->view()->removeFromSuperview();
+                if (onScreen) {
+                    from->endAppearanceTransition();
+                    to->endAppearanceTransition();
+                }
+                steps.finished();
+            } else {
+                if (to->isViewLoaded())
+                    to->view()->removeFromSuperview();
+                navigation->updateNavigationBar(from);
+                if (onScreen) {
+                    to->beginAppearanceTransition(false, true);
+                    from->beginAppearanceTransition(true, true);
+                    to->endAppearanceTransition();
+                    from->endAppearanceTransition();
+                }
+                steps.cancelled();
+            }
+        });
+    m_transition = context;
+    if (!interactive)
+        steps.changeStack();
+    auto toView = to->view();
+    const Rect bounds = updateNavigationBar(to);
+    View::performWithoutAnimation([&] {
+        toView->setFrame(bounds);
+        toView->setAutoresizingMask(AutoresizingFlexibleWidth | AutoresizingFlexibleHeight);
+    });
+    if (onScreen) {
+        from->beginAppearanceTransition(false, true);
+        to->beginAppearanceTransition(true, true);
+    }
+    if (interactive)
+        interaction->startInteractiveTransition(context);
+    else
+        animator->animateTransition(context);
+    return true;
+}
+
 void NavigationController::pushViewController(std::shared_ptr<ViewController> controller, bool animated)
 {
-    if (!controller || std::find(m_stack.begin(), m_stack.end(), controller) != m_stack.end())
+    if (!controller || std::find(m_stack.begin(), m_stack.end(), controller) != m_stack.end() || m_transition)
         return;
     auto from = topViewController();
+    if (animated) {
+        std::weak_ptr<NavigationController> self = std::static_pointer_cast<NavigationController>(shared_from_this());
+        bool custom = runCustomTransition(NavigationOperation::Push, from, controller, {
+            .begin = [self, controller] { if (auto navigation = self.lock()) navigation->addChildViewController(controller); },
+            .changeStack = [self, controller] { if (auto navigation = self.lock()) navigation->m_stack.push_back(controller); },
+            .finished = [self, controller] { if (auto navigation = self.lock()) controller->didMoveToParentViewController(navigation); },
+            .cancelled = [controller] { controller->removeFromParentViewController(); },
+        });
+        if (custom)
+            return;
+    }
     m_stack.push_back(controller);
     addChildViewController(controller);
     show(from, controller, animated, true);
@@ -133,9 +210,20 @@ void NavigationController::pushViewController(std::shared_ptr<ViewController> co
 
 std::shared_ptr<ViewController> NavigationController::popViewController(bool animated)
 {
-    if (m_stack.size() < 2)
+    if (m_stack.size() < 2 || m_transition)
         return nullptr;
     auto popped = m_stack.back();
+    if (animated) {
+        std::weak_ptr<NavigationController> self = std::static_pointer_cast<NavigationController>(shared_from_this());
+        bool custom = runCustomTransition(NavigationOperation::Pop, popped, m_stack[m_stack.size() - 2], {
+            .begin = [popped] { popped->willMoveToParentViewController(nullptr); },
+            .changeStack = [self, popped] { if (auto navigation = self.lock()) std::erase(navigation->m_stack, popped); },
+            .finished = [popped] { popped->removeFromParentViewController(); },
+            .cancelled = [self, popped] { if (auto navigation = self.lock()) popped->didMoveToParentViewController(navigation); },
+        });
+        if (custom)
+            return popped;
+    }
     m_stack.pop_back();
     popped->willMoveToParentViewController(nullptr);
     show(popped, topViewController(), animated, false);
@@ -145,10 +233,26 @@ std::shared_ptr<ViewController> NavigationController::popViewController(bool ani
 
 std::vector<std::shared_ptr<ViewController>> NavigationController::popToRootViewController(bool animated)
 {
-    if (m_stack.size() < 2)
+    if (m_stack.size() < 2 || m_transition)
         return {};
     auto top = m_stack.back();
     std::vector<std::shared_ptr<ViewController>> popped(m_stack.begin() + 1, m_stack.end());
+    if (animated) {
+        std::weak_ptr<NavigationController> self = std::static_pointer_cast<NavigationController>(shared_from_this());
+        bool custom = runCustomTransition(NavigationOperation::Pop, top, m_stack.front(), {
+            .begin = [popped] { for (auto& controller : popped) controller->willMoveToParentViewController(nullptr); },
+            .changeStack = [self] { if (auto navigation = self.lock()) navigation->m_stack.resize(1); },
+            .finished = [popped] { for (auto& controller : popped) controller->removeFromParentViewController(); },
+            .cancelled = [self, popped] {
+                if (auto navigation = self.lock()) {
+                    for (auto& controller : popped)
+                        controller->didMoveToParentViewController(navigation);
+                }
+            },
+        });
+        if (custom)
+            return popped;
+    }
     m_stack.resize(1);
     for (auto& controller : popped)
         controller->willMoveToParentViewController(nullptr);

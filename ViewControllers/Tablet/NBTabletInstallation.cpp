@@ -5,11 +5,13 @@
 #include "AppShell/Launch/NBNavigationAssembly.h"
 #include "AppShell/Launch/NBViewControllerAssembly.h"
 #include "Locations/LocationList/NBLocationListViewController.h"
+#include "ViewControllers/Tablet/NBAnimationTransitionController.h"
 #include "ViewControllers/Tablet/NBDailyGraphViewController.h"
 #include "ViewControllers/Tablet/NBEmptyMockupViewController.h"
 #include "ViewControllers/Tablet/NBHalfDayDetailsView.h"
 #include "ViewControllers/Tablet/NBHourlyForecastGraphViewController.h"
 #include "ViewControllers/Tablet/NBNavigationButtonsViewController.h"
+#include "ViewControllers/Tablet/NBNavigationController.h"
 
 #include "Platform/UI/Storyboard.h"
 
@@ -18,6 +20,15 @@ void installTabletViewControllers(NBComponentFactory& factory)
     NBHalfDayDetailsView::registerNib();
     factory.assembly<NBNavigationAssembly>().setNavigationButtonsDefinition([] { return NBNavigationButtonsViewController::create(); });
     auto locations = [&factory] { return factory.assembly<NBControllerAssembly>().userLocationsController(); };
+    factory.assembly<NBNavigationAssembly>().setTabletNavigationDefinitions({
+        .navigationController = [locations, &factory] {
+            auto navigation = NBNavigationController::create();
+            navigation->setUserLocationsController(locations());
+            navigation->setIpadAnimationController(factory.assembly<NBNavigationAssembly>().animationController());
+            return navigation;
+        },
+        .animationController = [] { return NBAnimationTransitionController::create(); },
+    });
     factory.assembly<NBViewControllerAssembly>().setTabletScreenDefinitions({
         .hourlyForecastGraph = [locations] {
             auto screen = NBHourlyForecastGraphViewController::create();

@@ -7,6 +7,7 @@ struct StoryboardDefinition;
 }
 
 /// The tablet's screens join the app: the button bar as the navigation assembly's singleton, the
+/// swipe navigation and its animator as per-request definitions of the navigation assembly, the
 /// hourly and daily graphs and the placeholder as per-request screens of the view-controller
 /// assembly, each given the locations controller (the placeholder also the location list), and
 /// the nib of the daily graph's half-day panel. The factory must outlive what it builds.

@@ -8,9 +8,11 @@
 #include "Locations/NBUserLocationsController.h"
 #include "NBKit/Services/NBServiceQueue.h"
 #include "ViewControllers/NBViewControllersInstallation.h"
+#include "ViewControllers/Tablet/NBAnimationTransitionController.h"
 #include "ViewControllers/Tablet/NBDailyGraphViewController.h"
 #include "ViewControllers/Tablet/NBHourlyForecastGraphViewController.h"
 #include "ViewControllers/Tablet/NBNavigationButtonsViewController.h"
+#include "ViewControllers/Tablet/NBNavigationController.h"
 #include "ViewControllers/Tablet/NBTabletInstallation.h"
 
 #include "Platform/Graphics/Image.h"
@@ -165,6 +167,13 @@ TEST_F(NBTabletInstallationTest, TheAssembliesMakeTheTabletScreensWithTheAppsLoc
     auto bar = navigation.navigationButtonsViewController();
     ASSERT_TRUE(bar);
     EXPECT_EQ(navigation.navigationButtonsViewController(), bar) << "one bar";
+    auto swipes = navigation.navigationController();
+    ASSERT_TRUE(swipes);
+    EXPECT_EQ(swipes->userLocationsController(), locations);
+    ASSERT_TRUE(swipes->ipadAnimationController());
+    EXPECT_FALSE(swipes->ipadAnimationController()->isProcessing());
+    EXPECT_NE(navigation.navigationController(), swipes);
+    EXPECT_NE(navigation.animationController(), swipes->ipadAnimationController()) << "a new animator on every request";
 
     // The tablet storyboard's scenes of these screens, made through the same definitions.
     plat::StoryboardDefinition storyboard;
