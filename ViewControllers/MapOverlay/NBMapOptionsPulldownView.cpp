@@ -193,7 +193,9 @@ void NBMapOptionsPulldownView::handleTapped()
         return;
     double handle = panel->verticalSnapPointForHandle();
     double shift = -panelTop();
-    if (handle <= shift + 1) {
+    // The resting spring is 1 point long and stops within a little of that: a panel resting at the
+    // handle lies up to about 1 point short of it.
+    if (handle <= shift + ClosedTolerance) {
         // Closed: a nudge down that the resting spring takes back, showing the panel is there.
         if (m_push)
             m_animator->removeBehavior(m_push);

@@ -26,6 +26,7 @@ public:
     static constexpr double HandleTouchHeight = 40;
     static constexpr double FlickDivisor = 6000;
     static constexpr double TapPush = 200;
+    static constexpr double ClosedTolerance = 1.5;
 
     static std::shared_ptr<NBMapOptionsPulldownView> create(const plat::Rect& frame);
     explicit NBMapOptionsPulldownView(const plat::Rect& frame = {});

@@ -17,6 +17,8 @@ NBPulldownHandleView::NBPulldownHandleView(const plat::Rect& frame)
     shape.setLineCap(plat::LineCap::Round);
     shape.setFillColor(plat::Color::clear());
     shape.setStrokeColor(m_color);
+    // The stroke is drawn at the first layout.
+    setNeedsLayout();
 }
 
 plat::ShapeLayer& NBPulldownHandleView::shapeLayer() const
