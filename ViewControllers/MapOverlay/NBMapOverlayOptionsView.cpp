@@ -37,6 +37,8 @@ void NBMapOverlayOptionsView::registerNib()
         // Drawn top to bottom: category, opacity, legend, frame slider, handle.
         panel->m_categoryContainer = section();
         panel->m_categoryControl = plat::SegmentedControl::create();
+        // The chosen segment is filled with the tint: its title shows in white.
+        panel->m_categoryControl->setTitleTextAttributes({ .foregroundColor = plat::Color::white() }, plat::SegmentedControl::TitleState::Selected);
         panel->m_categoryContainer->addSubview(panel->m_categoryControl);
         panel->m_categoryHeight = plat::LayoutConstraint::create({ .firstItem = panel->m_categoryContainer,
             .firstAttribute = plat::LayoutAttribute::Height,
