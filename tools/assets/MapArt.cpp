@@ -161,7 +161,7 @@ void drawSecondaryPinShadow(GraphicsContext& context)
 {
     GraphicsContext::StateSaver saver(context);
     context.setShadow({ .offset = { 0, 0 }, .blur = 2.5, .color = Color::fromRGB(0, 0, 0, 0.45) });
-    context.setFillColor(Color::fromRGB(0, 0, 0, 0.35));
+    context.setFillColor(Color::fromRGB(0, 0, 0, 0.6));
     context.fillEllipse({ 3, 3, 14, 4 });
 }
 
