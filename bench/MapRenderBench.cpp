@@ -10,6 +10,9 @@
 //   not the tiles' drawing.
 // - BaseMapTile/<resolution>: one 256-pixel base-map tile drawn from the shorelines (the map
 //   draws each once and keeps it).
+// - PulldownStep: one step of the overlay options pull-down's animator while a finger drags the
+//   open panel (category, opacity, legend, frame slider and handle), and the pull-down drawn at
+//   640 × 1136. Goal: under 4 ms on one core.
 // After the table: the decoded-image cache's memory after six frames, and the map's bitmaps.
 //
 // The drawing runs on the global queue's threads: the goals are judged on the process's CPU
@@ -27,6 +30,10 @@
 #include "ViewControllers/Map/NBTileOverlay.h"
 #include "ViewControllers/Map/NBTileOverlayDelegate.h"
 #include "ViewControllers/Map/NBTileOverlayRenderer.h"
+#include "ViewControllers/MapOverlay/NBMapOptionsPulldownView.h"
+#include "ViewControllers/MapOverlay/NBMapOverlayOptionsView.h"
+#include "NBKit/Tiles/NBMapOverlayMetadataService.h"
+#include "Platform/UI/DynamicAnimator.h"
 #include "bench/MedianTable.h"
 #include "tools/weather-service/Products.h"
 #include "tools/weather-service/TileRenderer.h"
@@ -34,6 +41,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <iomanip>
@@ -199,6 +207,38 @@ void BaseMapTile(benchmark::State& state)
 }
 BENCHMARK(BaseMapTile)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(20)->Repetitions(5);
 
+void PulldownStep(benchmark::State& state)
+{
+    auto& m = radarMap(); // its manual clock drives the run loop
+    auto pulldown = NBMapOptionsPulldownView::create({ 0, 0, 320, 568 });
+    auto panel = pulldown->optionsView();
+    panel->setMapOverlayType(NBMapOverlayTypeL2Radar);
+    std::vector<Date> dates;
+    for (int i = 0; i < Frames; ++i)
+        dates.push_back(Date::fromTimeIntervalSince1970(double(Now - (Frames - 1 - i) * 600)));
+    panel->setOverlayAnimationFrameDates(dates);
+    pulldown->layoutIfNeeded();
+    panel->setFrame({ 0, 0, 320, panel->fittingHeight() });
+    panel->layoutIfNeeded();
+    pulldown->updatePulldownForModifiedOptionsViewSize();
+    LayerRenderer renderer { Size { 320, 568 }, 2 };
+    benchmark::DoNotOptimize(renderer.render(*pulldown->layer()));
+
+    // The finger holds the handle and moves up and down by a few points each frame.
+    double handleY = panel->frame().maxY() - 10;
+    pulldown->dragStep(GestureRecognizer::State::Began, handleY, 0);
+    int step = 0;
+    for (auto _ : state) {
+        pulldown->dragStep(GestureRecognizer::State::Changed, handleY + 30 * std::sin(step++ * 0.2), 0);
+        m.clock->advance(DynamicAnimator::timeStep);
+        pulldown->layoutIfNeeded();
+        benchmark::DoNotOptimize(renderer.render(*pulldown->layer()));
+    }
+    state.counters["moving"] = pulldown->pulldownAnimator()->isRunning() ? 1 : 0;
+    pulldown->dragStep(GestureRecognizer::State::Ended, handleY, 0);
+}
+BENCHMARK(PulldownStep)->Unit(benchmark::kMillisecond)->Iterations(60)->Repetitions(5)->MeasureProcessCPUTime();
+
 class MapReporter : public bench::MedianTableReporter {
 protected:
     void printGoals(std::ostream& out) override
@@ -211,6 +251,8 @@ protected:
             out << "  of which putting the tiles together: " << bench::formatSeconds(*composite) << " CPU\n";
         if (auto frameSwitch = cpu("MapFrameSwitch"))
             out << "map frame after a frame switch: " << bench::formatSeconds(*frameSwitch) << " CPU (goal: under 60 ms)\n";
+        if (auto pulldown = cpu("PulldownStep"))
+            out << "pull-down step, open panel drawn: " << bench::formatSeconds(*pulldown) << " CPU (goal: under 4 ms)\n";
         const char* names[] = { "crude", "low", "intermediate" };
         for (int r = 0; r < 3; ++r) {
             std::string name = "BaseMapTile/" + std::to_string(r);

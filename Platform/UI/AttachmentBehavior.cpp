@@ -9,16 +9,22 @@ namespace plat {
 
 std::shared_ptr<AttachmentBehavior> AttachmentBehavior::create(std::shared_ptr<DynamicItem> item, Point attachedToAnchor)
 {
-    return std::shared_ptr<AttachmentBehavior>(new AttachmentBehavior(std::move(item), attachedToAnchor));
+    return create(std::move(item), {}, attachedToAnchor);
 }
 
-AttachmentBehavior::AttachmentBehavior(std::shared_ptr<DynamicItem> item, Point anchor)
+std::shared_ptr<AttachmentBehavior> AttachmentBehavior::create(std::shared_ptr<DynamicItem> item, Point offsetFromCenter, Point attachedToAnchor)
+{
+    return std::shared_ptr<AttachmentBehavior>(new AttachmentBehavior(std::move(item), offsetFromCenter, attachedToAnchor));
+}
+
+AttachmentBehavior::AttachmentBehavior(std::shared_ptr<DynamicItem> item, Point offset, Point anchor)
     : m_item(std::move(item))
+    , m_offset(offset)
     , m_anchor(anchor)
 {
     if (m_item) {
-        Point center = m_item->center();
-        m_length = std::hypot(center.x - anchor.x, center.y - anchor.y);
+        Point held = m_item->center() + m_offset;
+        m_length = std::hypot(held.x - anchor.x, held.y - anchor.y);
     }
 }
 
@@ -59,7 +65,7 @@ Point AttachmentBehavior::accelerationOf(const DynamicItem& item, Point position
     if (&item != m_item.get() || m_frequency <= 0)
         return {};
     double omega = 2 * std::numbers::pi * m_frequency;
-    Point offset = position - m_anchor;
+    Point offset = position + m_offset - m_anchor;
     double distance = std::hypot(offset.x, offset.y);
     // The spring pulls along the line to the anchor by how far it is stretched past its length.
     Point pull;
@@ -74,12 +80,12 @@ void AttachmentBehavior::constrain(const DynamicItem& item, Point& position, Poi
 {
     if (&item != m_item.get() || m_frequency > 0)
         return;
-    Point offset = position - m_anchor;
+    Point offset = position + m_offset - m_anchor;
     double distance = std::hypot(offset.x, offset.y);
     if (distance < 1e-9)
         return;
     Point direction { offset.x / distance, offset.y / distance };
-    position = { m_anchor.x + direction.x * m_length, m_anchor.y + direction.y * m_length };
+    position = { m_anchor.x + direction.x * m_length - m_offset.x, m_anchor.y + direction.y * m_length - m_offset.y };
     // A rod takes up any speed along itself.
     double along = velocity.x * direction.x + velocity.y * direction.y;
     velocity = { velocity.x - along * direction.x, velocity.y - along * direction.y };

@@ -133,6 +133,13 @@ void DynamicAnimator::step()
     std::map<const DynamicItem*, Point> velocities;
     for (auto& item : items)
         velocities[item.get()] = m_velocities.contains(item.get()) ? m_velocities[item.get()] : Point {};
+    // Pushes first: an item given speed is not at rest.
+    for (auto& item : items) {
+        for (auto& behavior : m_behaviors)
+            behavior->applyImpulse(*item, velocities[item.get()]);
+    }
+    for (auto& behavior : m_behaviors)
+        behavior->didApplyImpulses();
 
     // Nothing left to do: stop before moving anything, so a settled layout is not laid out again.
     bool resting = true;
@@ -150,19 +157,30 @@ void DynamicAnimator::step()
         return;
     }
 
+    // Stiff, damped springs (15 Hz at damping 1) are unstable in one explicit step of 1/60 s:
+    // each frame is integrated in smaller steps.
+    constexpr double substep = timeStep / substepsPerStep;
     for (auto& item : items) {
         Point& v = velocities[item.get()];
         Point position = item->center();
-        Point a = accelerationOf(*item, position, v);
-        v = { v.x + a.x * timeStep, v.y + a.y * timeStep };
-        position = { position.x + v.x * timeStep, position.y + v.y * timeStep };
-        for (auto& behavior : m_behaviors)
-            behavior->constrain(*item, position, v);
+        for (int i = 0; i < substepsPerStep; ++i) {
+            Point a = accelerationOf(*item, position, v);
+            v = { v.x + a.x * substep, v.y + a.y * substep };
+            position = { position.x + v.x * substep, position.y + v.y * substep };
+            for (auto& behavior : m_behaviors)
+                behavior->constrain(*item, position, v);
+        }
         item->setCenter(position);
     }
     m_velocities = std::move(velocities);
     if (auto layout = m_layout.lock())
         layout->invalidateLayout();
+    // The actions may change the behaviours: run those that were in the animator for this step.
+    auto stepped = m_behaviors;
+    for (auto& behavior : stepped) {
+        if (behavior->m_action && behavior->dynamicAnimator().get() == this)
+            behavior->m_action();
+    }
 }
 
 }

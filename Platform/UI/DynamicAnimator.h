@@ -16,7 +16,8 @@ class DynamicItem;
 class View;
 
 /// Moves dynamic items by the behaviours added to it, simulated as damped springs and rods with a
-/// fixed step of 1/60 s (semi-implicit Euler), one step per display-link frame on the run-loop
+/// fixed step of 1/60 s (semi-implicit Euler in `substepsPerStep` parts, so springs up to about
+/// 30 Hz stay stable), one step per display-link frame on the run-loop
 /// clock — so a test settles it with the manual clock's `advance`. Items never rotate: only their
 /// centres move.
 ///
@@ -55,6 +56,7 @@ public:
     bool isRunning() const { return m_link != nullptr; }
 
     static constexpr TimeInterval timeStep = 1.0 / 60;
+    static constexpr int substepsPerStep = 8;
     static constexpr double restingSpeed = 0.5;
     static constexpr double restingAcceleration = 1.0;
 

@@ -2,6 +2,7 @@
 
 #include "Platform/Graphics/Geometry.h"
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -20,6 +21,11 @@ public:
     virtual std::vector<std::shared_ptr<DynamicItem>> items() const = 0;
     std::shared_ptr<DynamicAnimator> dynamicAnimator() const { return m_animator.lock(); }
 
+    /// Called after every step of the animator while the behaviour is in it. It may add and
+    /// remove behaviours (this one included); those changes take effect from the next step.
+    const std::function<void()>& action() const { return m_action; }
+    void setAction(std::function<void()> action) { m_action = std::move(action); }
+
 protected:
     friend class DynamicAnimator;
     /// The acceleration (points per second squared) this behaviour gives `item`, which is at
@@ -32,11 +38,20 @@ protected:
         (void)position;
         (void)velocity;
     }
+    /// Before a step: a sudden change of `item`'s speed (a push), given once.
+    virtual void applyImpulse(const DynamicItem& item, Point& velocity)
+    {
+        (void)item;
+        (void)velocity;
+    }
+    /// After the impulses of a step were given to every item.
+    virtual void didApplyImpulses() { }
     /// The behaviour's parameters changed: its animator starts stepping again.
     void wakeAnimator() const;
 
 private:
     std::weak_ptr<DynamicAnimator> m_animator;
+    std::function<void()> m_action;
 };
 
 }

@@ -57,5 +57,6 @@ std::vector<Asset> menuAssets();
 std::vector<Asset> tabletAssets();
 std::vector<Asset> sceneAssets();
 std::vector<Asset> onboardingAssets();
+std::vector<Asset> mapAssets();
 
 }

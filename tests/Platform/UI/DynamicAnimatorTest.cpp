@@ -4,6 +4,8 @@
 #include "Platform/UI/CollectionView.h"
 #include "Platform/UI/CollectionViewFlowLayout.h"
 #include "Platform/UI/DynamicItem.h"
+#include "Platform/UI/DynamicItemBehavior.h"
+#include "Platform/UI/PushBehavior.h"
 #include "Platform/UI/View.h"
 #include "tests/Support/ManualClockTest.h"
 
@@ -170,4 +172,93 @@ TEST_F(DynamicAnimatorTest, StepsInvalidateTheReferenceLayoutUntilAtRest)
     EXPECT_EQ(layout->prepared, settled);
 }
 
+}
+
+TEST_F(DynamicAnimatorTest, AnInstantaneousPushMovesAnItemThatItsSpringBringsBackToRest)
+{
+    // A 100 × 100 box weighs 1: a push of (0, 2) gives it 200 points per second at once.
+    auto box = std::make_shared<Box>(Point { 50, 50 }, Size { 100, 100 });
+    animator->addBehavior(spring(box, { 50, 50 }, 0, 1, 4));
+    advance(0.1);
+    EXPECT_FALSE(animator->isRunning()) << "nothing moves before the push";
+
+    auto push = PushBehavior::create({ box }, PushBehavior::Mode::Instantaneous);
+    push->setPushDirection({ 0, 2 });
+    animator->addBehavior(push);
+    advance(DynamicAnimator::timeStep);
+    EXPECT_FALSE(push->isActive()) << "an instantaneous push acts once";
+    EXPECT_GT(box->position.y, 50.1) << "the push moves the box down at once";
+
+    double lowest = 50;
+    for (int frame = 0; frame < 60 * 5 && animator->isRunning(); ++frame) {
+        advance(DynamicAnimator::timeStep);
+        lowest = std::max(lowest, box->position.y);
+    }
+    // A critically damped spring of 4 Hz stops 200 pt/s within about v/(ωe) ≈ 2.9 points.
+    EXPECT_GT(lowest, 51);
+    EXPECT_LT(lowest, 55);
+    EXPECT_FALSE(animator->isRunning()) << "back at rest, the animator stops";
+    EXPECT_NEAR(box->position.y, 50, 0.1);
+    EXPECT_EQ(box->position.x, 50);
+
+    // Activating it again pushes again; a larger item moves less for the same push.
+    auto big = std::make_shared<Box>(Point { 0, 0 }, Size { 200, 200 });
+    auto bigPush = PushBehavior::create({ big }, PushBehavior::Mode::Instantaneous);
+    bigPush->setPushDirection({ 0, 2 });
+    animator->addBehavior(bigPush);
+    push->setActive(true);
+    advance(DynamicAnimator::timeStep);
+    EXPECT_NEAR(big->position.y, 50 * DynamicAnimator::timeStep, 1e-6);
+    EXPECT_GT(box->position.y, 50 + 3 * DynamicAnimator::timeStep);
+}
+
+TEST_F(DynamicAnimatorTest, AnAttachmentAtAnOffsetHoldsThatPointOfTheItem)
+{
+    // The top edge's middle of a 100 × 60 box hangs on a spring of length 0 from (50, 0): the
+    // centre settles 30 points below the anchor.
+    auto box = std::make_shared<Box>(Point { 50, 100 }, Size { 100, 60 });
+    auto attachment = AttachmentBehavior::create(box, { 0, -30 }, { 50, 0 });
+    EXPECT_DOUBLE_EQ(attachment->length(), 70) << "the length starts as the held point's distance";
+    attachment->setLength(0);
+    attachment->setDamping(1);
+    attachment->setFrequency(5);
+    auto item = DynamicItemBehavior::create({ box });
+    item->setAllowsRotation(false);
+    animator->addBehavior(item);
+    animator->addBehavior(attachment);
+    for (int frame = 0; frame < 60 * 5 && animator->isRunning(); ++frame)
+        advance(DynamicAnimator::timeStep);
+    EXPECT_FALSE(animator->isRunning());
+    EXPECT_NEAR(box->position.y, 30, 0.1);
+    EXPECT_NEAR(box->position.x, 50, 1e-9);
+}
+
+TEST_F(DynamicAnimatorTest, ABehavioursActionRunsAfterEachStepAndMayChangeTheBehaviours)
+{
+    auto box = std::make_shared<Box>(Point { 0, 0 });
+    auto pull = spring(box, { 0, 100 }, 0, 1, 2);
+    auto hold = spring(box, { 0, 0 }, 0, 1, 20);
+    std::vector<double> seen;
+    pull->setAction([&] {
+        seen.push_back(box->position.y);
+        // Past halfway the second spring takes over, as a drag hands over to a resting place.
+        if (box->position.y > 50 && !hold->dynamicAnimator())
+            animator->addBehavior(hold);
+    });
+    animator->addBehavior(pull);
+    advance(DynamicAnimator::timeStep);
+    ASSERT_EQ(seen.size(), 1u) << "one call per step";
+    EXPECT_EQ(seen.back(), box->position.y) << "after the item moved";
+    for (int frame = 0; frame < 60 * 5 && animator->isRunning(); ++frame)
+        advance(DynamicAnimator::timeStep);
+    EXPECT_TRUE(hold->dynamicAnimator());
+    EXPECT_GT(box->position.y, 0.5);
+    EXPECT_LT(box->position.y, 50) << "the stiffer spring holds the box nearer its anchor";
+    std::size_t calls = seen.size();
+    animator->removeBehavior(pull);
+    box->position = { 0, 30 };
+    animator->updateItemUsingCurrentState(*box);
+    for (int frame = 0; frame < 60 && animator->isRunning(); ++frame)
+        advance(DynamicAnimator::timeStep);
+    EXPECT_EQ(seen.size(), calls) << "a removed behaviour's action no longer runs";
 }
