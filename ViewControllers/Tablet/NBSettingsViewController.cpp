@@ -10,6 +10,7 @@
 #include "Platform/Foundation/Locale.h"
 #include "Platform/Foundation/Resources.h"
 #include "Platform/Foundation/TextUtilities.h"
+#include "Platform/Graphics/AttributedString.h"
 #include "Platform/UI/AlertView.h"
 #include "Platform/UI/Button.h"
 #include "Platform/UI/Label.h"
@@ -28,7 +29,7 @@ namespace {
 // The form: a column of labelled controls above two columns of buttons, centred on the screen.
 constexpr double settingsColumnWidth = 600;
 constexpr double settingsRowHeight = 56;
-constexpr double settingsLabelWidth = 230;
+constexpr double settingsLabelWidth = 260;
 constexpr double settingsControlHeight = 32;
 constexpr double settingsButtonHeight = 44;
 constexpr double settingsButtonGap = 14;
@@ -85,6 +86,10 @@ void NBSettingsViewController::loadView()
     // The segment counts the form starts with; the titles come with the localizations.
     auto segment = [&](std::size_t count) {
         auto control = plat::SegmentedControl::create({}, std::vector<std::string>(count));
+        // Titles in the tint; the selected one white on the tint's fill.
+        control->setTitleTextAttributes({ .font = NBFont::regularAppFontOfSize(16) }, plat::SegmentedControl::TitleState::Normal);
+        control->setTitleTextAttributes({ .font = NBFont::mediumAppFontOfSize(16), .foregroundColor = plat::Color::white() },
+            plat::SegmentedControl::TitleState::Selected);
         control->addTarget(weakSelf, &NBSettingsViewController::segmentedControlValueChanged, plat::ControlEventValueChanged);
         view->addSubview(control);
         return control;
@@ -128,6 +133,7 @@ void NBSettingsViewController::viewDidLoad()
     view()->setBackgroundColor(plat::Color::fromWhite(0, 0.5));
     // The system's orange.
     view()->setTintColor(plat::Color::fromRGB(1, 0.5, 0));
+    backgroundImageOpacitySlider()->setMinimumTrackTintColor(view()->tintColor());
     prepareSegmentMappings();
     m_unitPreferences = NBUnitPreferences::sharedPreferences();
     m_userPreferences = NBUserPreferences::sharedUserPreferences();
