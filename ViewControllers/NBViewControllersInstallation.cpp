@@ -9,6 +9,7 @@
 #include "AppShell/Launch/NBNecessaryEvilsAssembly.h"
 #include "AppShell/Launch/NBStripViewCellViewControllerAssembly.h"
 #include "AppShell/Launch/NBViewControllerAssembly.h"
+#include "AppShell/Navigation/NBRootViewController.h"
 #include "AppShell/Presentation/NBAnalyticsReporting.h"
 #include "AppShell/Presentation/NBGenericPagingViewController.h"
 #include "AppShell/Presentation/NBStackablePresentationController.h"
@@ -19,6 +20,8 @@
 #include "AppShell/Strips/NBWeatherStripViewController.h"
 #include "Locations/NBUserLocationsController.h"
 #include "Locations/Search/NBSearchViewController.h"
+#include "Platform/UI/Storyboard.h"
+#include "Platform/UI/Window.h"
 #include "UIToolkit/NBSystemUtilities.h"
 #include "ViewControllers/ForecastCards/Alerts/NBAlertsPagingViewControllerFactory.h"
 #include "ViewControllers/ForecastCards/Alerts/NBExpandableAlertView.h"
@@ -37,7 +40,9 @@
 #include "ViewControllers/ForecastCards/Precipio/NBPrecipioAnalytics.h"
 #include "ViewControllers/ForecastCards/Precipio/NBPrecipioStripViewController.h"
 #include "ViewControllers/ForecastCards/SunAndMoon/NBSunAndMoonViewController.h"
+#include "ViewControllers/Menu/NBDebugController.h"
 #include "ViewControllers/Menu/NBMenuViewController.h"
+#include "ViewControllers/Tablet/NBSettingsViewController.h"
 #include "ViewControllers/Tablet/NBTabletInstallation.h"
 
 namespace {
@@ -48,6 +53,21 @@ template<class Interface>
 std::shared_ptr<Interface> installedAnalytics(NBComponentFactory& factory)
 {
     return std::dynamic_pointer_cast<Interface>(factory.assembly<NBNecessaryEvilsAssembly>().analyticsController());
+}
+
+// The cloud-sync controller of the root screen on display: the one the side menu writes the units
+// through. None before the root screen is up.
+std::shared_ptr<NBiCloudController> installedICloudController(const std::shared_ptr<plat::ViewController>& controller)
+{
+    if (!controller)
+        return nullptr;
+    if (auto root = std::dynamic_pointer_cast<NBRootViewController>(controller))
+        return root->iCloudController();
+    for (const auto& child : controller->childViewControllers()) {
+        if (auto found = installedICloudController(child))
+            return found;
+    }
+    return installedICloudController(controller->presentedViewController());
 }
 
 }
@@ -188,20 +208,45 @@ void installViewControllers(NBComponentFactory& factory)
     factory.assembly<NBLFSPagingViewControllerAssembly>().setPagerDefinition(
         [lookingAheadPagers](const auto& location) { return lookingAheadPagers->genericPagingViewControllerWithUserLocation(location); });
 
+    // The debug controller, made per request: the main screen's animation view (none until the app
+    // has a scene), a cache controller, the locations controller and the refresh coordinator.
+    factory.assembly<NBControllerAssembly>().setDebugControllerDefinition([&factory](NBControllerAssembly& controllers) {
+        auto debug = NBDebugController::create(nullptr, controllers.cacheController());
+        debug->setUserLocationsController(controllers.userLocationsController());
+        debug->setRefreshController(factory.assembly<NBNavigationAssembly>().refreshController());
+        return std::static_pointer_cast<NBDebugEnabling>(debug);
+    });
+
     // The side menu, made for the deck's left navigation controller: the refresh coordinator
     // redraws after a unit change, the locations controller names the location whose sky it shows,
-    // the presenter serves its actions, the tracker hears its screen view. No debug controller
-    // until the app has one.
+    // the presenter serves its actions and its share, the tracker hears its screen view and its
+    // buttons, and the debug controller runs its hidden section.
     factory.assembly<NBNavigationAssembly>().setMenuDefinition([&factory](NBNavigationAssembly& navigation) {
         auto menu = NBMenuViewController::create();
         menu->setRefreshController(std::static_pointer_cast<NBRefreshReloading>(navigation.refreshController()));
         menu->setUserLocationsController(factory.assembly<NBControllerAssembly>().userLocationsController());
         menu->setPresentationController(navigation.presentationController());
         menu->setGoogleAnalyticsController(installedAnalytics<NBAnalyticsReporting>(factory));
-        menu->setDebugController(nullptr);
+        menu->setDebugController(factory.assembly<NBControllerAssembly>().debugController());
         return std::static_pointer_cast<plat::ViewController>(menu);
     });
 
     // The tablet's button bar, graphs and placeholder.
     installTabletViewControllers(factory);
+
+    // The tablet storyboard: the settings form, given the refresh coordinator, the tracker for its
+    // tour and the root screen's cloud sync; and the tablet screens' scenes.
+    plat::StoryboardDefinition tablet;
+    tablet.scenes[NBSettingsViewController::StoryboardIdentifier] = {
+        .make = [&factory](plat::StoryboardSceneContext&) -> std::shared_ptr<plat::ViewController> {
+            auto settings = NBSettingsViewController::create();
+            settings->setRefreshController(std::static_pointer_cast<NBRefreshReloading>(factory.assembly<NBNavigationAssembly>().refreshController()));
+            settings->setGoogleAnalyticsController(installedAnalytics<NBAnalyticsReporting>(factory));
+            auto window = plat::Window::keyWindow();
+            settings->setICloudController(installedICloudController(window ? window->rootViewController() : nullptr));
+            return settings;
+        }
+    };
+    addTabletGraphScenes(tablet, factory);
+    plat::Storyboard::registerStoryboard(NBViewControllerAssembly::TabletStoryboardName, std::move(tablet));
 }

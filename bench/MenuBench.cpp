@@ -1,5 +1,6 @@
 // The side menu drawn: the frame of the deck half open (the whole menu, a centre panel of the main
-// screen's size slid half way across it), and a frame of a section reload's background animation.
+// screen's size slid half way across it), a frame of a section reload's background animation, and
+// a switch of the unit system with the frame after it.
 // The goals and main() come from ForecastCardsBenchSupport.
 
 #include "ForecastCardsBenchSupport.h"
@@ -99,5 +100,39 @@ void MenuSectionReloadFrame(benchmark::State& state)
 }
 BENCHMARK(MenuSectionReloadFrame)->Unit(benchmark::kMillisecond);
 const bool menuReloadGoal = cards_bench::goal("MenuSectionReloadFrame", 8);
+
+// The metric (then imperial) row of the units toggle: the action stores the system and its
+// defaults, rereads the toggles and reloads the wind-speed section; then the next frame is drawn.
+void MenuUnitSystemSwitch(benchmark::State& state)
+{
+    auto clock = cards_bench::benchClock();
+    cards_bench::warmAllocator();
+    auto deck = menuBenchDeck(1);
+    auto menu = deck->menu;
+    auto units = menu->indexPathForItemID("UnitSystem");
+    auto master = menu->indexPathForItemID("MoreSettings");
+    auto action = menu->actionBlocks().find("UnitSystem");
+    if (!units || !master || action == menu->actionBlocks().end()) {
+        state.SkipWithError("the menu has no unit-system row");
+        return;
+    }
+    // The wind-speed rows on the table, as when the user opened the settings.
+    menu->tableView()->selectRowAtIndexPath(*master, false, plat::TableView::ScrollPosition::None);
+    menu->tableView()->reloadSections({ menu->sectionGovernedByItemID("MoreSettings").value_or(0) }, plat::TableView::RowAnimation::None);
+    plat::LayerRenderer renderer(menuBenchScreen, 2);
+    renderer.render(*deck->root->layer());
+    auto item = menu->menuItemAtIndexPath(*units);
+    double system = 1;
+    for (auto _ : state) {
+        menu->setToggleValue("UnitSystem", system);
+        action->second(item, system);
+        clock->advance(1.0 / 60);
+        deck->root->layoutIfNeeded();
+        benchmark::DoNotOptimize(renderer.render(*deck->root->layer()));
+        system = 1 - system;
+    }
+}
+BENCHMARK(MenuUnitSystemSwitch)->Unit(benchmark::kMillisecond);
+const bool menuUnitSystemGoal = cards_bench::goal("MenuUnitSystemSwitch", 16);
 
 }

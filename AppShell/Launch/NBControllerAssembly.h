@@ -2,10 +2,12 @@
 
 #include "AppShell/Launch/NBAssembly.h"
 
+#include <functional>
 #include <memory>
 
 class NBCacheController;
 class NBDataMigrationController;
+class NBDebugEnabling;
 class NBGeocodingQueue;
 class NBPushNotificationsController;
 class NBUserLocationsController;
@@ -24,7 +26,14 @@ public:
     std::shared_ptr<NBUserLocationsController> userLocationsController();
     std::shared_ptr<NBGeocodingQueue> geocodingQueue();
     std::shared_ptr<NBCacheController> cacheController();
+    /// A new debug controller on every request, from the definition installed at start-up (its
+    /// class lives above the shell); none before one is installed.
+    std::shared_ptr<NBDebugEnabling> debugController() { return m_debugControllerDefinition ? m_debugControllerDefinition(*this) : nullptr; }
+    using DebugControllerDefinition = std::function<std::shared_ptr<NBDebugEnabling>(NBControllerAssembly&)>;
+    void setDebugControllerDefinition(DebugControllerDefinition definition) { m_debugControllerDefinition = std::move(definition); }
 
 private:
     void registerDefinitions() override;
+
+    DebugControllerDefinition m_debugControllerDefinition;
 };

@@ -8,6 +8,7 @@
 #include "Locations/Search/NBPinpointSearchController.h"
 #include "Locations/Search/NBSearchViewController.h"
 #include "Platform/UI/Storyboard.h"
+#include "Platform/UI/ViewController.h"
 
 namespace {
 
@@ -50,4 +51,12 @@ std::shared_ptr<NBSearchViewController> NBViewControllerAssembly::pinpointSearch
             screen->setDelegate(NBPinpointSearchController::create(collaborator<NBControllerAssembly>().userLocationsController()));
         return screen;
     });
+}
+
+std::shared_ptr<plat::ViewController> NBViewControllerAssembly::settingsViewController()
+{
+    if (!plat::Storyboard::isRegistered(TabletStoryboardName))
+        return nullptr;
+    auto storyboard = NBPropertyInjectingStoryboard::storyboardWithName(TabletStoryboardName);
+    return storyboard ? storyboard->instantiateViewController(SettingsSceneIdentifier) : nullptr;
 }

@@ -11,6 +11,9 @@ class NBEmptyMockupViewController;
 class NBHourlyForecastGraphViewController;
 class NBSearchViewController;
 class NBStripViewController;
+namespace plat {
+class ViewController;
+}
 
 /// Screens made on demand: the card and pager strips, the search screens, the minute-precipitation
 /// overlay, the map overlay screen and the tablet screens. It serves as the factory of the two overlays.
@@ -21,6 +24,8 @@ class NBViewControllerAssembly final : public NBAssembly
     , public NBMapOverlayViewControllerFactory {
 public:
     const char* name() const override { return "NBViewControllerAssembly"; }
+    static constexpr const char* TabletStoryboardName = "Main-iPad";
+    static constexpr const char* SettingsSceneIdentifier = "NBSettingsViewController";
 
     /// A new vertical card strip on every request.
     std::shared_ptr<NBStripViewController> verticalStripViewController();
@@ -64,6 +69,10 @@ public:
     {
         return m_tabletScreens.emptyMockup ? m_tabletScreens.emptyMockup() : nullptr;
     }
+
+    /// The tablet's settings form, new on every request: the scene "NBSettingsViewController" of
+    /// the storyboard "Main-iPad", which the screens' library registers; none before it does.
+    std::shared_ptr<plat::ViewController> settingsViewController();
 
 private:
     void registerDefinitions() override;

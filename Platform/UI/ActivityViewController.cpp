@@ -243,6 +243,7 @@ void ActivityViewController::writeRecord()
             Error error;
             if (!item.image->writePNG(folder / file, &error)) {
                 log::error("share sheet: cannot write " + (folder / file).string() + ": " + error.localizedDescription());
+                files::removeRecursively(folder);
                 return;
             }
             entry = { { "file", file }, { "kind", "image" }, { "pixelWidth", item.image->pixelWidth() },
@@ -251,6 +252,7 @@ void ActivityViewController::writeRecord()
             const std::string file = stem + "." + (item.dataExtension.empty() ? std::string("data") : item.dataExtension);
             if (!files::writeAtomically(folder / file, std::span<const std::uint8_t>(item.data))) {
                 log::error("share sheet: cannot write " + (folder / file).string());
+                files::removeRecursively(folder);
                 return;
             }
             entry = { { "file", file }, { "kind", "data" }, { "bytes", item.data.size() } };
@@ -266,6 +268,7 @@ void ActivityViewController::writeRecord()
     nlohmann::json record = { { "items", items }, { "offered", offered }, { "excluded", excluded }, { "chosen", nullptr }, { "completed", false } };
     if (!files::writeAtomically(folder / RecordFileName, record.dump(2) + "\n")) {
         log::error("share sheet: cannot write its record in " + folder.string());
+        files::removeRecursively(folder);
         return;
     }
     m_recordFolder = folder;

@@ -82,7 +82,7 @@ public:
     std::vector<ActivityType> offeredActivityTypes() const;
 
     /// The folder this sheet's items and record went to; none until it appears, or when they
-    /// could not be written (said in the log).
+    /// could not be written (said in the log; the half-written folder is removed).
     const std::optional<std::filesystem::path>& recordFolder() const { return m_recordFolder; }
     /// The tile of an offered activity; none for one not offered.
     std::shared_ptr<Button> buttonForActivityType(ActivityType);

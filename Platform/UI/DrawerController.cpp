@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace plat {
 
@@ -255,6 +256,18 @@ void DrawerController::closeLeftView(bool animated)
     moveTo(false, animated);
 }
 
+void DrawerController::closeLeftView(bool animated, std::function<void()> completion)
+{
+    if (!m_open && m_offset == 0 && !m_panning) {
+        if (completion)
+            completion();
+        return;
+    }
+    if (completion)
+        m_closeCompletions.push_back(std::move(completion));
+    moveTo(false, animated);
+}
+
 void DrawerController::toggleLeftView(bool animated)
 {
     if (m_open)
@@ -286,6 +299,7 @@ void DrawerController::moveTo(bool open, bool animated)
     m_open = open;
     unsigned generation = ++m_moveGeneration;
     if (open) {
+        m_closeCompletions.clear();
         showLeft(animated);
         if (m_shield->superview() != container)
             container->addSubview(m_shield);
@@ -319,6 +333,9 @@ void DrawerController::finishMove(bool open, bool animated)
         if (isLeftShown())
             m_left->view()->removeFromSuperview();
         m_shield->removeFromSuperview();
+        auto completions = std::exchange(m_closeCompletions, {});
+        for (auto& completion : completions)
+            completion();
     }
     if (open == m_restingOpen)
         return;

@@ -2,6 +2,9 @@
 
 #include "Platform/UI/ViewController.h"
 
+#include <functional>
+#include <vector>
+
 namespace plat {
 
 class DrawerController;
@@ -59,6 +62,9 @@ public:
     bool isLeftOpen() const { return m_open; }
     void openLeftView(bool animated = true);
     void closeLeftView(bool animated = true);
+    /// Closes the left side and calls `completion` once it rests closed (at once when it already
+    /// is). Opening it again before then drops the completion: the side never closed.
+    void closeLeftView(bool animated, std::function<void()> completion);
     void toggleLeftView(bool animated = true);
 
     DrawerPanningMode panningMode() const { return m_panningMode; }
@@ -117,6 +123,7 @@ private:
     bool m_panning { false };
     // Each move bumps this, so the completion of a move overtaken by another does nothing.
     unsigned m_moveGeneration { 0 };
+    std::vector<std::function<void()>> m_closeCompletions;
 };
 
 }

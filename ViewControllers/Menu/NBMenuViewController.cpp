@@ -82,7 +82,9 @@ std::shared_ptr<NBMenuViewController> NBMenuViewController::create()
 
 std::shared_ptr<NBMenuViewController> NBMenuViewController::createWithMenuData(const std::optional<plat::PropertyList>& menuData)
 {
-    return std::shared_ptr<NBMenuViewController>(new NBMenuViewController(menuData));
+    auto menu = std::shared_ptr<NBMenuViewController>(new NBMenuViewController(menuData));
+    menu->setupActionBlocks();
+    return menu;
 }
 
 NBMenuViewController::NBMenuViewController(const std::optional<plat::PropertyList>& menuData)

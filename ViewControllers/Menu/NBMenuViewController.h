@@ -27,7 +27,8 @@ class NBUserPreferences;
 /// The side menu: the left panel of the deck, one table built from the menu definition
 /// ("MenuData.plist" in the resources). It keeps a toggle value per item that has one, folds
 /// sections in and out under their master items, and runs one action per item identifier from
-/// `actionBlocks` (filled by the menu's actions; empty until then).
+/// `actionBlocks`: units and launch preferences written, the share sheet, the tour, the rating
+/// prompt, the support mail, the terms and privacy pages and the debug controller's actions.
 ///
 /// Every appearance rereads the preferences into the toggle values and snapshots the five unit
 /// settings; when the menu disappears after a real unit change, every screen reloads from the cache
@@ -142,6 +143,11 @@ private:
     void localizeMenuItems();
     void setupSectionActiveBlocks();
     void setupMenuItemSelectableBlocks();
+    /// Fills `actionBlocks`; run once, by the factory, as soon as the screen is owned.
+    void setupActionBlocks();
+    /// The share row: after the menu has closed, the GIF of the overlay on top when it makes one,
+    /// otherwise a screenshot, in the share sheet over the deck.
+    void share();
     void updateBackgroundColor();
     void snapshotUnitSettings();
     bool isRowOnTable(const plat::IndexPath& indexPath) const;

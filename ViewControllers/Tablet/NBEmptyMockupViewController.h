@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Platform/Graphics/Geometry.h"
 #include "Platform/UI/ViewController.h"
 
 #include <memory>

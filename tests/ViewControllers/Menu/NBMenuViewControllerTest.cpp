@@ -132,6 +132,15 @@ struct MenuTestAnalytics : NBAnalyticsReporting {
 struct MenuTestDebug : NBDebugEnabling {
     bool enabled { false };
     bool isEnabled() const override { return enabled; }
+    // The section's actions are another suite's business.
+    void toggleCycleThroughAnimationMode() override { }
+    void deleteCachedData() override { }
+    void invalidateCachedData() override { }
+    void viewFirstLaunchOnNextLaunch() override { }
+    void changeCurrentGeoLocation() override { }
+    void createSamplingOfLocations() override { }
+    void changeAutoRefreshInterval() override { }
+    void refreshLocations() override { }
 };
 
 class NBMenuViewControllerTest : public AppShellTest {
