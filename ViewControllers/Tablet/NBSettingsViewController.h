@@ -13,6 +13,7 @@ class NBUnitPreferences;
 class NBUserPreferences;
 class NBiCloudController;
 namespace plat {
+class Control;
 class Button;
 class Label;
 class SegmentedControl;

@@ -8,6 +8,7 @@
 #include "Platform/Foundation/PropertyList.h"
 #include "Platform/Foundation/Resources.h"
 #include "Platform/Graphics/Image.h"
+#include "Platform/UI/Animation.h"
 #include "Platform/UI/ActivityIndicatorView.h"
 #include "Platform/UI/AttachmentBehavior.h"
 #include "Platform/UI/Button.h"
