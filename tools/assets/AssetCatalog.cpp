@@ -27,6 +27,7 @@ const std::vector<Asset>& catalog()
                  tabletAssets,
                  sceneAssets,
                  onboardingAssets,
+                 brandingAssets,
              }) {
             auto more = part();
             all.insert(all.end(), std::make_move_iterator(more.begin()), std::make_move_iterator(more.end()));
