@@ -49,7 +49,8 @@ void installNecessaryEvils(NBComponentFactory& factory)
     });
     evils.setPrecipioRevenueSharingDefinition([&factory] {
         auto sharing = NBPrecipioRevenueSharingController::create();
-        sharing->setLocationBarViewController(factory.assembly<NBNavigationAssembly>().locationBarViewController());
+        sharing->setLocationBarViewControllerProvider(
+            [&factory]() -> std::shared_ptr<plat::ViewController> { return factory.assembly<NBNavigationAssembly>().locationBarViewController(); });
         return sharing;
     });
     evils.setAdAndBrandingViewControllerDefinition([&factory] {

@@ -12,6 +12,13 @@ std::shared_ptr<NBPrecipioRevenueSharingController> NBPrecipioRevenueSharingCont
     return std::shared_ptr<NBPrecipioRevenueSharingController>(new NBPrecipioRevenueSharingController());
 }
 
+std::shared_ptr<plat::ViewController> NBPrecipioRevenueSharingController::locationBarViewController() const
+{
+    if (auto bar = m_locationBarViewController.lock())
+        return bar;
+    return m_locationBarProvider ? m_locationBarProvider() : nullptr;
+}
+
 int NBPrecipioRevenueSharingController::determinePrecipioRevenueSharingType(NBStripViewController& cardStrip)
 {
     NBLandingScreenViewController* landing = nullptr;

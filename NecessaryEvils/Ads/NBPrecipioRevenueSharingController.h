@@ -2,6 +2,7 @@
 
 #include "AppShell/Presentation/NBAdRequesting.h"
 
+#include <functional>
 #include <memory>
 
 namespace plat {
@@ -16,13 +17,19 @@ class NBPrecipioRevenueSharingController final : public NBPrecipioRevenueSharing
 public:
     static std::shared_ptr<NBPrecipioRevenueSharingController> create();
 
-    /// The main screen's location bar; weak.
-    std::shared_ptr<plat::ViewController> locationBarViewController() const { return m_locationBarViewController.lock(); }
+    /// The main screen's location bar; weak. The composition root hands a way to find it
+    /// instead, asked at each use: the bar's screen is built after this controller.
+    std::shared_ptr<plat::ViewController> locationBarViewController() const;
     void setLocationBarViewController(std::weak_ptr<plat::ViewController> controller) { m_locationBarViewController = std::move(controller); }
+    void setLocationBarViewControllerProvider(std::function<std::shared_ptr<plat::ViewController>()> provider)
+    {
+        m_locationBarProvider = std::move(provider);
+    }
 
     int determinePrecipioRevenueSharingType(NBStripViewController& cardStrip) override;
 
 private:
     NBPrecipioRevenueSharingController() = default;
     std::weak_ptr<plat::ViewController> m_locationBarViewController;
+    std::function<std::shared_ptr<plat::ViewController>()> m_locationBarProvider;
 };
