@@ -113,17 +113,16 @@ std::string houseAdPNG(const std::string& section, std::uint64_t seed)
                 canvas.set(x, y, { 255, 230, 160, 255 });
         }
     }
-    const std::string words = "VELDRIN RADAR WATCH THE STORM";
-    int scale = 3;
-    canvas.text(words, 48, (height - 7 * scale) / 2, scale, { 255, 255, 255, 255 });
+    // What matters sits in the left 200 points: the partner button may take the rest.
+    canvas.text("VELDRIN RADAR", 48, (height - 21) / 2, 3, { 255, 255, 255, 255 });
     const std::string call = "TRY IT!";
-    int callWidth = Canvas::textWidth(call, 2);
-    int boxX = width - callWidth - 28;
+    int boxX = 296, boxWidth = Canvas::textWidth(call, 2) + 16;
     for (int y = 8; y < height - 8; ++y) {
-        for (int x = boxX; x < width - 12; ++x)
+        for (int x = boxX; x < boxX + boxWidth; ++x)
             canvas.set(x, y, { 255, 255, 255, 255 });
     }
     canvas.text(call, boxX + 8, (height - 14) / 2, 2, { 24, 111, 136, 255 });
+    canvas.text("WATCH THE STORM", 420, (height - 14) / 2, 2, { 255, 255, 255, 220 });
     return png::encode(canvas.pixels.data(), width, height, png::Channels::RGBA);
 }
 

@@ -10,7 +10,7 @@ std::shared_ptr<AdBannerView> AdBannerView::create(const Rect& frame, std::strin
 {
     auto banner = std::make_shared<AdBannerView>(frame, std::move(adSpaceId));
     banner->m_imageView = ImageView::create();
-    banner->m_imageView->setContentMode(ContentMode::ScaleAspectFill);
+    banner->m_imageView->setContentMode(ContentMode::Left);
     banner->m_imageView->setClipsToBounds(true);
     banner->m_imageView->setHidden(true);
     banner->addSubview(banner->m_imageView);

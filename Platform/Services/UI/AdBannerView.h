@@ -23,7 +23,8 @@ public:
     virtual std::shared_ptr<ViewController> viewControllerForPresentingModalView() = 0;
 };
 
-/// The banner area of the ad client: it shows the last ad delivered (scaled to fill its bounds)
+/// The banner area of the ad client: it shows the last ad delivered (at its size, from the left
+/// edge, so a narrower banner cuts the ad on the right)
 /// and nothing before the first. A failed request leaves the ad shown before in place. It joins
 /// the shared `AdClient` when made. Main thread only.
 class AdBannerView : public View, public AdReceiver {
