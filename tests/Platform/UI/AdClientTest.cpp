@@ -45,6 +45,8 @@ protected:
         client = AdClient::sharedManager();
         client->setRequestURL(server.baseURL() + "/ads");
         client->setPartnerId("91573");
+        // The banner joins the client it finds when it is made: the fresh one.
+        banner = AdBannerView::create({ 0, 0, 320, 20 }, "471925");
         banner->setDelegate(recorder);
     }
     void TearDown() override
@@ -55,7 +57,7 @@ protected:
 
     veldrin::test::LoopbackServer server;
     std::shared_ptr<AdClient> client;
-    std::shared_ptr<AdBannerView> banner = AdBannerView::create({ 0, 0, 320, 20 }, "471925");
+    std::shared_ptr<AdBannerView> banner;
     std::shared_ptr<BannerRecorder> recorder = std::make_shared<BannerRecorder>();
 };
 
@@ -75,10 +77,13 @@ TEST_F(AdClientTest, SendsThePairsInTheirFirstOrderWithTheLatestValues)
         (AdClient::Pairs { { "partner", "iphoneapp7.0" }, { "section", "hourly-graph" }, { "zip", "80301" } }));
 
     std::vector<std::string> lines;
+    log::setThreshold(log::Level::Debug);
     log::setListener([&](log::Level, const std::string& line) { lines.push_back(line); });
     client->requestAd();
-    ASSERT_TRUE(runUntil([&] { return recorder->outcomes() == 1; }));
+    bool answered = runUntil([&] { return recorder->outcomes() == 1; });
     log::setListener({});
+    log::setThreshold(log::Level::Warning);
+    ASSERT_TRUE(answered);
     ASSERT_EQ(seen.size(), 1u);
     const auto& target = seen[0].target;
     EXPECT_NE(target.find("partnerid=91573&testmode=0&adspace=471925&postalcode=80301&partner=iphoneapp7.0&section=hourly-graph&zip=80301"),
