@@ -7,6 +7,11 @@
 #include "AppShell/Strips/NBScrollListenerController.h"
 #include "AppShell/Strips/NBStripViewController.h"
 #include "AppShell/Strips/NBStripViewControllerDataSource.h"
+#include "Locations/NBUserLocation.h"
+#include "Locations/NBUserLocationsController.h"
+#include "NBKit/Model/NBLocation.h"
+#include "NecessaryEvils/Ads/NBAdMetadata.h"
+#include "NecessaryEvils/Branding/NBAdAndBrandingViewController.h"
 #include "NecessaryEvils/Tracking/NBAnalyticsController.h"
 #include "NecessaryEvils/Tracking/NBAnalyticsScrollListenerDelegate.h"
 #include "Platform/Graphics/GraphicsContext.h"
@@ -110,5 +115,63 @@ void TipOverlayFirstFrame(benchmark::State& state)
 }
 BENCHMARK(TipOverlayFirstFrame)->Unit(benchmark::kMillisecond);
 const bool tipOverlayFirstFrameGoal = goal("TipOverlayFirstFrame", 16);
+
+
+// A saved location as the service describes it, with the data partner's source.
+std::shared_ptr<NBUserLocation> evilsBenchLocation()
+{
+    NBLocation place;
+    place.setKey(std::string("316972158"));
+    NBGeoPosition position;
+    position.setLatitude(40.014986);
+    position.setLongitude(-105.270546);
+    place.setGeoPosition(position);
+    place.setPrimaryPostalCode(std::string("80302"));
+    NBNimbDetail details;
+    NBArea dma;
+    dma.setAreaId(std::string("658"));
+    details.setDma(dma);
+    NBSource source;
+    source.setSourceName(std::string("Orvelle"));
+    details.setSources({ source });
+    place.setDetails(details);
+    auto location = std::make_shared<NBUserLocation>();
+    location->setLocation(place);
+    return location;
+}
+
+// The pairs of one request for a page: the metadata read from the location and the result
+// cache, and the pairs in order.
+void AdRequestPairs(benchmark::State& state)
+{
+    auto location = evilsBenchLocation();
+    auto card = std::make_shared<EvilsBenchCard>();
+    for (auto _ : state) {
+        NBAdMetadata metadata(location, card.get());
+        benchmark::DoNotOptimize(metadata.targetingPairs());
+    }
+}
+BENCHMARK(AdRequestPairs)->Unit(benchmark::kMillisecond);
+const bool adRequestPairsGoal = goal("AdRequestPairs", 1);
+
+// The bar with a banner ad and the data partner's button, laid out and drawn whole.
+void BrandingBarFrame(benchmark::State& state)
+{
+    auto locations = NBUserLocationsController::create();
+    locations->setActiveUserLocation(evilsBenchLocation());
+    auto context = plat::GraphicsContext::create({ 320, 20 }, 2, true);
+    context->setFillColor(plat::Color::fromRGB(0.2, 0.5, 0.8));
+    context->fillRect({ 0, 0, 320, 20 });
+    auto ad = context->takeImage()->pngData();
+    measureFirstFrames(state, { 320, 20 }, RendererLife::Shared, [&] {
+        auto bar = NBAdAndBrandingViewController::create();
+        bar->setUserLocationsController(locations);
+        bar->view();
+        bar->adPlaceHolder()->adDidArrive(ad);
+        return bar;
+    });
+}
+BENCHMARK(BrandingBarFrame)->Unit(benchmark::kMillisecond);
+const bool brandingBarFrameGoal = goal("BrandingBarFrame", 4);
 
 }

@@ -111,3 +111,41 @@ bool usageReporting()
 }
 
 }
+
+namespace NBClientSettings {
+
+std::string adRequestURL()
+{
+    return NBServiceSettings::value("VELDRIN_AD_REQUEST_URL", "ad_request_url", (NBServiceSettings::baseURL() + "/upsteed/wap/adrequest").c_str());
+}
+
+std::string adPartnerId()
+{
+    return NBServiceSettings::value("VELDRIN_AD_PARTNER_ID", "ad_partner_id", "91573");
+}
+
+std::string adSpaceId()
+{
+    return NBServiceSettings::value("VELDRIN_AD_SPACE_ID", "ad_space_id", "471925");
+}
+
+std::vector<std::pair<std::string, std::string>> adFixedPairs()
+{
+    return {
+        { "partner", NBServiceSettings::value("VELDRIN_AD_PAIR_PARTNER", "ad_pair_partner", "iphoneapp7.0") },
+        { "adtestkey", NBServiceSettings::value("VELDRIN_AD_PAIR_ADTESTKEY", "ad_pair_adtestkey", "none") },
+        { "mynbx", NBServiceSettings::value("VELDRIN_AD_PAIR_MYNBX", "ad_pair_mynbx", "mynbxDefault") },
+    };
+}
+
+std::string partnerSiteURL()
+{
+    std::string url = NBServiceSettings::value("VELDRIN_PARTNER_SITE_URL", "partner_site_url", "");
+    if (url.empty())
+        url = NBServiceSettings::baseURL();
+    while (!url.empty() && url.back() == '/')
+        url.pop_back();
+    return url;
+}
+
+}

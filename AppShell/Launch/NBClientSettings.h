@@ -2,6 +2,8 @@
 
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 /// The identifiers the app gives the outside clients it starts at launch. Each is a setting with
 /// a built-in default: the environment variable, else the key in "veldrin.conf" of the container.
@@ -55,5 +57,25 @@ std::string analyticsURL();
 /// (the default) or "off". Any other value reads as off, with a warning: an unclear answer is
 /// not a yes.
 bool usageReporting();
+
+}
+
+namespace NBClientSettings {
+
+/// Where ad requests go: VELDRIN_AD_REQUEST_URL / "ad_request_url", by default the weather
+/// service's "/upsteed/wap/adrequest". Never an outside host of its own.
+std::string adRequestURL();
+/// The ad network's publisher account (VELDRIN_AD_PARTNER_ID / "ad_partner_id", "91573") and the
+/// bar's ad space (VELDRIN_AD_SPACE_ID / "ad_space_id", "471925").
+std::string adPartnerId();
+std::string adSpaceId();
+/// The fixed targeting pairs "partner", "adtestkey" and "mynbx", in that order; each value is the
+/// setting VELDRIN_AD_PAIR_<KEY> / "ad_pair_<key>", by default "iphoneapp7.0", "none" and
+/// "mynbxDefault".
+std::vector<std::pair<std::string, std::string>> adFixedPairs();
+/// The root of the market partners' sites, for their logos and pages given as relative
+/// addresses, without a trailing "/"; VELDRIN_PARTNER_SITE_URL / "partner_site_url", the weather
+/// service's URL by default.
+std::string partnerSiteURL();
 
 }

@@ -8,6 +8,7 @@
 #include "AppShell/Navigation/NBNavigationViewController.h"
 #include "AppShell/Navigation/NBPageStripViewControllerDataSource.h"
 #include "AppShell/Navigation/NBRootViewController.h"
+#include "AppShell/Presentation/NBAdRequesting.h"
 #include "AppShell/Presentation/NBAnalyticsReporting.h"
 #include "AppShell/Presentation/NBMainScreenPresentationDelegate.h"
 #include "AppShell/Presentation/NBPresentationControllerDelegate.h"
@@ -59,7 +60,12 @@ const NBInjectedProperties& NBInjectedProperties::app()
                 property<NBStackablePresentationController>("locationBarDelegate", &NBSingleLayerPresentationController::setLocationBarDelegate),
                 property<NBStackablePresentationController>("locationBarTransitionViewController",
                     &NBSingleLayerPresentationController::setLocationBarTransitionViewController) });
-        table.declare<NBMainScreenPresentationDelegate>("NBMainScreenPresentationDelegate",
+        table.declare<NBPresentationListenerController>("NBPresentationListenerController",
+            { property<NBPresentationListenerController>("adController", &NBPresentationListenerController::setAdController),
+                property<NBPresentationListenerController>("precipioRevenueSharingController",
+                    &NBPresentationListenerController::setPrecipioRevenueSharingController),
+                property<NBPresentationListenerController>("googleAnalyticsController", &NBPresentationListenerController::setGoogleAnalyticsController) });
+        table.declare<NBMainScreenPresentationDelegate, NBPresentationListenerController>("NBMainScreenPresentationDelegate",
             { property<NBMainScreenPresentationDelegate>("presentationController", &NBMainScreenPresentationDelegate::setPresentationController),
                 property<NBMainScreenPresentationDelegate>("locationPaging", &NBMainScreenPresentationDelegate::setLocationPaging),
                 property<NBMainScreenPresentationDelegate>("userLocationsController",

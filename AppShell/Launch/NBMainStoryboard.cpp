@@ -3,6 +3,7 @@
 #include "AppShell/Launch/NBComponentFactory.h"
 #include "AppShell/Launch/NBControllerAssembly.h"
 #include "AppShell/Launch/NBNavigationAssembly.h"
+#include "AppShell/Launch/NBNecessaryEvilsAssembly.h"
 #include "AppShell/Navigation/NBDeckViewController.h"
 #include "AppShell/Navigation/NBNavigationViewController.h"
 #include "AppShell/Navigation/NBRootViewController.h"
@@ -17,6 +18,7 @@ namespace {
 
 // The scene of the main navigation screen, embedded in the root screen.
 constexpr const char* NavigationViewControllerIdentifier = "AppNavigationViewController";
+constexpr const char* AdAndBrandingViewControllerIdentifier = "AdAndBrandingViewController";
 
 std::shared_ptr<plat::ViewController> makeRootScreen(plat::StoryboardSceneContext&)
 {
@@ -29,6 +31,19 @@ std::shared_ptr<plat::ViewController> makeRootScreen(plat::StoryboardSceneContex
         root->setICloudController(NBiCloudController::create(userLocations, refreshController));
     }
     return root;
+}
+
+// The ad-and-branding bar comes from the ads' library; a storyboard without the app's factory or
+// without the ads installed gets a bare bar of the same black.
+std::shared_ptr<plat::ViewController> makeAdAndBrandingScreen(plat::StoryboardSceneContext&)
+{
+    if (auto factory = NBComponentFactory::defaultFactory()) {
+        if (auto bar = factory->assembly<NBNecessaryEvilsAssembly>().adAndBrandingViewController())
+            return bar;
+    }
+    auto bare = plat::ViewController::create();
+    bare->view()->setBackgroundColor(plat::Color::black());
+    return bare;
 }
 
 // The main screen is the composition root's singleton; a storyboard without the app's factory
@@ -62,9 +77,13 @@ void registerStoryboard()
     main.scenes[NBDeckViewController::CenterViewControllerIdentifier] = {
         .make = makeRootScreen,
         .segues = { { .identifier = NBRootViewController::ToAppNavigationSegue,
-            .destination = NavigationViewControllerIdentifier,
-            .containerView = [](plat::ViewController& source) { return static_cast<NBRootViewController&>(source).navigationContainerView(); } } },
+                        .destination = NavigationViewControllerIdentifier,
+                        .containerView = [](plat::ViewController& source) { return static_cast<NBRootViewController&>(source).navigationContainerView(); } },
+            { .identifier = NBRootViewController::ToAdAndBrandingSegue,
+                .destination = AdAndBrandingViewControllerIdentifier,
+                .containerView = [](plat::ViewController& source) { return static_cast<NBRootViewController&>(source).adAndBrandingContainerView(); } } },
     };
+    main.scenes[AdAndBrandingViewControllerIdentifier] = { .make = makeAdAndBrandingScreen };
     main.scenes[NavigationViewControllerIdentifier] = { .make = makeNavigationScreen };
     main.scenes[NBDeckViewController::LeftNavigationControllerIdentifier] = { .make = makeLeftNavigationController };
     plat::Storyboard::registerStoryboard(Name, std::move(main));

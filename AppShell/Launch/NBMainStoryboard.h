@@ -2,8 +2,9 @@
 
 /// The storyboard "Main" of the phone interface, as code: the deck as its initial screen,
 /// "CenterViewController" (the root screen, with the cloud-sync controller of its scene and the
-/// bar's height constraint) and "DeckLeftNavigationController" (the side menu's navigation
-/// controller). The root screen's embed segues join with the screens they embed.
+/// bar's height constraint and its embed segues: the main navigation screen and the
+/// ad-and-branding bar) and "DeckLeftNavigationController" (the side menu's navigation
+/// controller).
 namespace NBMainStoryboard {
 
 inline constexpr const char* Name = "Main";

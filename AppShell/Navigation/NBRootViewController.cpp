@@ -2,6 +2,7 @@
 
 #include "AppShell/Navigation/NBDeckViewController.h"
 #include "AppShell/Navigation/NBNavigationViewController.h"
+#include "AppShell/Navigation/NBPartnerBrandingProviding.h"
 #include "UIToolkit/NBPresentationController.h"
 #include "AppShell/Services/NBiCloudController.h"
 #include "Platform/UI/LayoutConstraint.h"
@@ -47,9 +48,11 @@ void NBRootViewController::viewDidLoad()
     ViewController::viewDidLoad();
     auto rootView = std::static_pointer_cast<NBRootView>(view());
     rootView->setDelegate(std::static_pointer_cast<NBRootViewController>(shared_from_this()));
-    if (auto bar = adAndBrandingViewController())
+    if (auto bar = adAndBrandingViewController()) {
         rootView->setAdAndBrandingView(bar->view());
-    // The bar's partner-branding button joins once the bar is part of the app.
+        if (auto* branding = dynamic_cast<NBPartnerBrandingProviding*>(bar.get()))
+            rootView->setPartnerBrandingView(branding->partnerBrandingView());
+    }
 }
 
 void NBRootViewController::updateViewConstraints()

@@ -22,6 +22,10 @@
 #include "ViewControllers/ForecastCards/Hourly/NBHourlyForecastViewController.h"
 #include "ViewControllers/ForecastCards/Precipio/NBPrecipioStripViewController.h"
 #include "ViewControllers/NBViewControllersInstallation.h"
+#include "NecessaryEvils/Ads/NBAdScrollListenerDelegate.h"
+#include "AppShell/Presentation/NBPresentationListenerController.h"
+#include "AppShell/Presentation/NBAdRequesting.h"
+#include "AppShell/Presentation/NBMainScreenPresentationDelegate.h"
 #include "tests/AppShell/AppShellTest.h"
 
 using namespace veldrin::test;
@@ -55,10 +59,36 @@ TEST_F(NBNecessaryEvilsCompositionTest, TheOneTrackerReachesEveryReporterAndTheS
     // The shell: the location bar's delegate, filled by type.
     EXPECT_EQ(factory->assembly<NBNavigationAssembly>().locationBarDelegate()->analyticsController(), evils.analyticsController());
 
-    // The card strips' fan-out holds the one listener, reporting to the tracker.
+    // The card strips' fan-out holds the ad listener (2 s) and then the one analytics listener;
+    // each page strip's fan-out holds an ad listener of its own (at once).
     const auto& listeners = evils.weatherStripViewControllerScrollListener()->scrollListeners();
-    ASSERT_EQ(listeners.size(), 1u);
-    auto listener = std::dynamic_pointer_cast<NBAnalyticsScrollListenerDelegate>(listeners.front());
+    ASSERT_EQ(listeners.size(), 2u);
+    auto cardAds = std::dynamic_pointer_cast<NBAdScrollListenerDelegate>(listeners[0]);
+    ASSERT_TRUE(cardAds);
+    EXPECT_EQ(cardAds->secondsToWaitBeforeAdCall(), 2);
+    EXPECT_EQ(cardAds->adController(), evils.adController());
+    EXPECT_EQ(cardAds->precipioRevenueSharingController(), evils.precipioRevenueSharingController());
+    auto pagesA = evils.horizontalStripViewControllerScrollListener();
+    auto pagesB = evils.horizontalStripViewControllerScrollListener();
+    ASSERT_EQ(pagesA->scrollListeners().size(), 1u);
+    ASSERT_EQ(pagesB->scrollListeners().size(), 1u);
+    EXPECT_NE(pagesA->scrollListeners()[0], pagesB->scrollListeners()[0]);
+    auto pageAds = std::dynamic_pointer_cast<NBAdScrollListenerDelegate>(pagesA->scrollListeners()[0]);
+    ASSERT_TRUE(pageAds);
+    EXPECT_EQ(pageAds->secondsToWaitBeforeAdCall(), 0);
+    EXPECT_EQ(pageAds->adController(), evils.adController());
+
+    // The main screen's presentation delegate reaches the ads and the tracker.
+    auto presentation = factory->assembly<NBNavigationAssembly>().presentationControllerDelegate();
+    if (std::shared_ptr<NBPresentationListenerController> listener = presentation) {
+        EXPECT_EQ(listener->adController(), evils.adController());
+        EXPECT_EQ(listener->precipioRevenueSharingController(), evils.precipioRevenueSharingController());
+        EXPECT_EQ(listener->googleAnalyticsController(), evils.analyticsController());
+    } else {
+        ADD_FAILURE() << "no presentation listener";
+    }
+
+    auto listener = std::dynamic_pointer_cast<NBAnalyticsScrollListenerDelegate>(listeners[1]);
     ASSERT_TRUE(listener);
     EXPECT_EQ(listener->analyticsController(), tracker);
 

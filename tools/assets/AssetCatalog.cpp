@@ -28,6 +28,7 @@ const std::vector<Asset>& catalog()
                  sceneAssets,
                  onboardingAssets,
                  mapAssets,
+                 brandingAssets,
              }) {
             auto more = part();
             all.insert(all.end(), std::make_move_iterator(more.begin()), std::make_move_iterator(more.end()));

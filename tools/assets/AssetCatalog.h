@@ -46,6 +46,7 @@ std::vector<Asset> weatherIconAssets();
 std::vector<Asset> precipitationAssets();
 std::vector<Asset> controlAssets();
 std::vector<Asset> locationBarAssets();
+std::vector<Asset> brandingAssets();
 std::vector<Asset> refreshAssets();
 std::vector<Asset> landingAssets();
 std::vector<Asset> sunAndMoonAssets();

@@ -2,6 +2,7 @@
 
 #include "tools/weather-service/Answers.h"
 #include "tools/weather-service/Astronomy.h"
+#include "tools/weather-service/HouseAd.h"
 #include "tools/weather-service/HttpServer.h"
 #include "tools/weather-service/Places.h"
 #include "tools/weather-service/Products.h"
@@ -161,6 +162,9 @@ struct WeatherService::State {
     std::vector<FailureRule> failures;
     std::deque<AnalyticsHit> hits;          // the newest last, within the caps below
     std::size_t hitBytes { 0 };
+    std::deque<AnalyticsHit> adRequests;    // the newest last, at most maxAdRequests
+    bool adFill { true };
+    static constexpr std::size_t maxAdRequests = 10000;
     std::shared_ptr<const PinnedWeather> pinned;   // null while nothing is pinned
     std::uint64_t pinGeneration { 0 };             // answers cached under other pins don't count
 
@@ -401,6 +405,24 @@ std::vector<AnalyticsHit> WeatherService::analyticsHits() const
     return { m_state->hits.begin(), m_state->hits.end() };
 }
 
+std::vector<AnalyticsHit> WeatherService::adRequests() const
+{
+    std::lock_guard lock(m_state->mutex);
+    return { m_state->adRequests.begin(), m_state->adRequests.end() };
+}
+
+void WeatherService::clearAdRequests()
+{
+    std::lock_guard lock(m_state->mutex);
+    m_state->adRequests.clear();
+}
+
+void WeatherService::setAdFill(bool fill)
+{
+    std::lock_guard lock(m_state->mutex);
+    m_state->adFill = fill;
+}
+
 void WeatherService::clearAnalyticsHits()
 {
     std::lock_guard lock(m_state->mutex);
@@ -461,6 +483,23 @@ ServiceResponse control(WeatherService& service, const ServiceRequest& request)
         if (auto error = service.pinScenario(request.body))
             return errorResponse(400, "400", *error, path);
         return pinList();
+    }
+    if (path == "/__control/ads") {
+        if (request.method == "DELETE") {
+            service.clearAdRequests();
+            return jsonResponse(200, json::array());
+        }
+        if (request.method == "POST") {
+            json body = json::parse(request.body, nullptr, false);
+            if (!body.is_object() || !body.contains("fill") || !body["fill"].is_boolean())
+                return errorResponse(400, "400", "POST {\"fill\": true or false}", path);
+            service.setAdFill(body["fill"].get<bool>());
+            return jsonResponse(200, json { { "fill", body["fill"] } });
+        }
+        json list = json::array();
+        for (const auto& hit : service.adRequests())
+            list.push_back(json { { "method", hit.method }, { "path", hit.path }, { "parameters", hit.parameters }, { "receivedAt", hit.receivedAt } });
+        return jsonResponse(200, list);
     }
     if (path == "/__control/analytics") {
         if (request.method == "DELETE") {
@@ -638,10 +677,38 @@ ServiceResponse WeatherService::route(const ServiceRequest& request, UnixTime no
     }
 
     if (path == "/upsteed/wap/adrequest") {
+        std::map<std::string, std::string> parameters;
+        for (auto& [key, value] : request.parameters)
+            parameters[key] = value;
+        std::string section = parameters.count("section") ? parameters["section"] : "";
+        bool fill = true;
+        {
+            std::lock_guard lock(s.mutex);
+            s.adRequests.push_back(AnalyticsHit { request.method, path, std::move(parameters), now });
+            while (s.adRequests.size() > State::maxAdRequests)
+                s.adRequests.pop_front();
+            fill = s.adFill;
+        }
         ServiceResponse response;
-        response.status = 204;   // no ad to show, ever
+        if (!fill) {
+            response.status = 204;
+            return response;
+        }
+        response.contentType = "image/png";
+        response.body = houseAdPNG(section, s.options.seed);
         return response;
     }
+    // The market partners' logos and pages that the app's branding file names.
+    if (path.starts_with("/partners/") && path.ends_with("/logo.png")) {
+        std::string market = path.substr(10, path.size() - 10 - 9);
+        ServiceResponse response;
+        response.contentType = "image/png";
+        response.body = partnerLogoPNG(market);
+        response.headers["ETag"] = "\"logo-" + market + "\"";
+        return response;
+    }
+    if (path.starts_with("/partners/"))
+        return page("Your local weather team", "Forecasts, radar and stories from the weather team of your area.");
     if (path == "/en/terms/apple")
         return page("Terms of Use", "Veldrin shows synthetic weather from a local stand-in service. It is provided as is, "
                                     "without warranty of any kind.");

@@ -70,7 +70,9 @@ struct ServiceResponse {
 /// thread of its own; every other method is safe from any thread.
 ///
 /// Besides the weather API it serves the analytics endpoint ("/collect", "/batch" and paths under
-/// "/analytics/"), the ad request "/upsteed/wap/adrequest" (never an ad), the terms and privacy
+/// "/analytics/"), the ad request "/upsteed/wap/adrequest" (a house ad, or none after POST
+/// {"fill": false} to "/__control/ads", which also lists (GET) and forgets (DELETE) the ad
+/// requests), the market partners' logos and pages under "/partners/", the terms and privacy
 /// pages and a control API for tests under "/__control/": failures (POST a rule as JSON, DELETE
 /// to clear), time (POST {"now": seconds}, DELETE to follow the clock), analytics (GET the
 /// hits, DELETE to forget them) and scenario (POST pins of weather states as PinnedWeather reads
@@ -98,6 +100,11 @@ public:
     void setNow(std::optional<UnixTime>);
     UnixTime now() const;
     std::vector<AnalyticsHit> analyticsHits() const;
+    /// The ad requests received (as `/__control/ads` lists them), oldest first.
+    std::vector<AnalyticsHit> adRequests() const;
+    void clearAdRequests();
+    /// Whether the ad path answers the house ad (the default) or 204, no ad.
+    void setAdFill(bool fill);
     void clearAnalyticsHits();
 
     /// Pins the weather states of a scenario (one pin or a list, as JSON); its pins replace the

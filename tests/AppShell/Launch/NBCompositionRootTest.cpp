@@ -11,6 +11,7 @@
 #include "AppShell/Navigation/NBDeckViewController.h"
 #include "AppShell/Navigation/NBMainScreenLocationBarDelegate.h"
 #include "AppShell/Navigation/NBRootViewController.h"
+#include "AppShell/Presentation/NBAdRequesting.h"
 #include "AppShell/Presentation/NBAnalyticsReporting.h"
 #include "AppShell/Navigation/NBNavigationViewController.h"
 #include "AppShell/Refresh/NBPullToRefreshGestureHandler.h"
@@ -53,12 +54,22 @@ public:
     void shareTapped() override { }
 };
 
+// So do the ads'.
+class StandInAds final : public NBAdRequesting, public NBPrecipioRevenueSharing {
+public:
+    void getNewAdWithPrecipioRevenueShareType(int, const std::shared_ptr<plat::ViewController>&) override { }
+    int determinePrecipioRevenueSharingType(NBStripViewController&) override { return 1; }
+};
+
 }
 
 TEST_F(NBCompositionRootTest, TheWholeGraphLoadsWithExactlyOneCandidatePerInjectedProperty)
 {
     auto analytics = std::make_shared<composition_root_test::StandInAnalytics>();
     factory->assembly<NBNecessaryEvilsAssembly>().setAnalyticsControllerDefinition([analytics] { return analytics; });
+    auto ads = std::make_shared<composition_root_test::StandInAds>();
+    factory->assembly<NBNecessaryEvilsAssembly>().setAdControllerDefinition([ads] { return ads; });
+    factory->assembly<NBNecessaryEvilsAssembly>().setPrecipioRevenueSharingDefinition([ads] { return ads; });
     factory->load();
     EXPECT_TRUE(factory->configurationErrors().empty()) << factory->configurationErrors().front();
     for (const auto& injected : NBInjectedProperties::app().classes()) {

@@ -162,7 +162,31 @@ TEST_F(WeatherServiceHttpTest, RecordsAnalyticsHitsAndServesTheOtherEndpoints)
     client->Delete("/__control/analytics");
     EXPECT_TRUE(service->analyticsHits().empty());
 
-    EXPECT_EQ(client->Get("/upsteed/wap/adrequest?partner=x")->status, 204);
+    // The house ad: a PNG at the bar's size, the same bytes for the same section; none when told so.
+    auto ad = client->Get("/upsteed/wap/adrequest?partner=x&section=daily");
+    ASSERT_TRUE(ad);
+    EXPECT_EQ(ad->status, 200);
+    EXPECT_EQ(ad->get_header_value("Content-Type"), "image/png");
+    ASSERT_GT(ad->body.size(), 24u);
+    EXPECT_EQ(ad->body.substr(1, 3), "PNG");
+    auto bigEndian = [&](std::size_t at) {
+        return (unsigned char)ad->body[at] << 24 | (unsigned char)ad->body[at + 1] << 16 | (unsigned char)ad->body[at + 2] << 8 | (unsigned char)ad->body[at + 3];
+    };
+    EXPECT_EQ(bigEndian(16), 640u);
+    EXPECT_EQ(bigEndian(20), 40u);
+    EXPECT_EQ(client->Get("/upsteed/wap/adrequest?section=daily")->body, ad->body);
+    ASSERT_TRUE(client->Post("/__control/ads", R"({"fill": false})", "application/json"));
+    EXPECT_EQ(client->Get("/upsteed/wap/adrequest?section=daily")->status, 204);
+    EXPECT_EQ(client->Post("/__control/ads", R"({"fill": 1})", "application/json")->status, 400);
+    auto requests = json::parse(client->Get("/__control/ads")->body);
+    ASSERT_EQ(requests.size(), 3u);
+    EXPECT_EQ(requests[0]["parameters"]["partner"], "x");
+    EXPECT_EQ(requests[2]["parameters"]["section"], "daily");
+    client->Delete("/__control/ads");
+    EXPECT_TRUE(service->adRequests().empty());
+    auto logo = client->Get("/partners/751/logo.png");
+    ASSERT_TRUE(logo);
+    EXPECT_EQ(logo->get_header_value("Content-Type"), "image/png");
     for (const char* page : { "/en/terms/apple", "/en/privacy/apple" }) {
         auto result = client->Get(page);
         ASSERT_TRUE(result) << page;
