@@ -6,6 +6,7 @@
 
 #include "Platform/Graphics/BezierPath.h"
 #include "Platform/Graphics/GraphicsContext.h"
+#include "tools/weather-service/TileRenderer.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -32,39 +33,12 @@ Color mapArtColor(std::uint32_t rgb, double alpha = 1)
     return Color::fromRGB(((rgb >> 16) & 0xff) / 255.0, ((rgb >> 8) & 0xff) / 255.0, (rgb & 0xff) / 255.0, alpha);
 }
 
-// The radar tiles' colours by reflectivity.
-std::uint32_t mapArtRadarColor(double dbz, bool snow)
-{
-    if (snow) {
-        if (dbz < 20)
-            return 0x9BD3F5;
-        if (dbz < 28)
-            return 0x5AA9E6;
-        if (dbz < 36)
-            return 0x2E6FD1;
-        return 0x1B3FA0;
-    }
-    if (dbz < 20)
-        return 0x76D860;
-    if (dbz < 25)
-        return 0x3BA53B;
-    if (dbz < 32)
-        return 0x1E7A1E;
-    if (dbz < 40)
-        return 0xF4D33A;
-    if (dbz < 47)
-        return 0xF28C28;
-    if (dbz < 54)
-        return 0xE5332A;
-    return 0xC2188F;
-}
-
 void drawRadarScale(GraphicsContext& context, bool snow)
 {
     // One column per half point, coloured as the tiles colour that reflectivity (at their 80 %).
     for (double x = 0; x < legendWidth; x += 0.5) {
         double dbz = legendMinimumDbz + (x + 0.25) / legendWidth * (legendMaximumDbz - legendMinimumDbz);
-        context.setFillColor(mapArtColor(mapArtRadarColor(dbz, snow), 0.8));
+        context.setFillColor(mapArtColor(weather::tiles::radarColor(dbz, snow), 0.8));
         context.fillRect({ x, 0, 0.5, legendHeight });
     }
 }

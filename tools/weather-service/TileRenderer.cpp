@@ -155,32 +155,6 @@ std::optional<UnixTime> frameTime(std::string_view name, UnixTime now)
     return candidate;
 }
 
-std::uint32_t radarColor(double dbz, bool snow)
-{
-    if (snow) {
-        if (dbz < 20)
-            return 0x9BD3F5;
-        if (dbz < 28)
-            return 0x5AA9E6;
-        if (dbz < 36)
-            return 0x2E6FD1;
-        return 0x1B3FA0;
-    }
-    if (dbz < 20)
-        return 0x76D860;
-    if (dbz < 25)
-        return 0x3BA53B;
-    if (dbz < 32)
-        return 0x1E7A1E;
-    if (dbz < 40)
-        return 0xF4D33A;
-    if (dbz < 47)
-        return 0xF28C28;
-    if (dbz < 54)
-        return 0xE5332A;
-    return 0xC2188F;
-}
-
 std::string render(const WeatherModel& model, const OverlayProduct& product, UnixTime frame, int z, int x, int y)
 {
     double lonWest = tileLongitude(x, z), lonEast = tileLongitude(x + 1, z);
