@@ -41,6 +41,7 @@
 #include "ViewControllers/NBViewControllersInstallation.h"
 #include "ViewControllers/Onboarding/NBVideoTutorialViewController.h"
 #include "ViewControllers/Tablet/NBSettingsViewController.h"
+#include "tests/AppShell/Navigation/NBQuietScene.h"
 #include "tests/AppShell/AppShellTest.h"
 #include "tests/Locations/FakeWeatherLocations.h"
 
@@ -421,22 +422,9 @@ TEST_F(NBDebugControllerTest, IsNeverEnabledAndTheCycleReachesOnlyAnAnimatedScen
 {
     EXPECT_FALSE(debug->isEnabled()) << "the debug section stays hidden";
 
-    struct CyclingScene : NBAnimationViewController, NBAnimationCycling {
+    struct CyclingScene : veldrin::test::NBQuietScene, NBAnimationCycling {
         int toggles { 0 };
         void toggleAnimationCycleMode() override { ++toggles; }
-        std::shared_ptr<plat::View> view() override { return nullptr; }
-        void addLocation(const std::shared_ptr<NBUserLocation>&) override { }
-        void removeLocation(const std::shared_ptr<NBUserLocation>&) override { }
-        void removeAllLocationNodesExceptForLocation(const std::shared_ptr<NBUserLocation>&) override { }
-        void fadeNodeToAlpha(double, const std::shared_ptr<NBUserLocation>&) override { }
-        void fadeConditionsToAlpha(double) override { }
-        void setBlurred(bool) override { }
-        void pause() override { }
-        void resume() override { }
-        void setConditionsAnimationsEnabled(bool) override { }
-        void addImage(const std::shared_ptr<const plat::Image>&) override { }
-        void removeImage() override { }
-        NBRefreshableList childRefreshables() const override { return {}; }
     };
     auto scene = std::make_shared<CyclingScene>();
     auto withScene = NBDebugController::create(scene, cache);
