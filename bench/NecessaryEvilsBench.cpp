@@ -15,6 +15,7 @@
 #include "NecessaryEvils/Tracking/NBAnalyticsController.h"
 #include "NecessaryEvils/Tracking/NBAnalyticsScrollListenerDelegate.h"
 #include "Platform/Graphics/GraphicsContext.h"
+#include "Platform/Graphics/Image.h"
 #include "Platform/Services/Analytics.h"
 #include "Platform/UI/Window.h"
 #include "ViewControllers/Onboarding/NBInlineTutorialViewController.h"
