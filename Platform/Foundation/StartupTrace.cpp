@@ -72,13 +72,20 @@ void StartupTrace::enable()
 
 void StartupTrace::record(const char* step, bool last)
 {
-    double milliseconds = (secondsSinceBoot() - traceOrigin) * 1000;
+    // Both clocks are read under the lock, so lines from several threads come in the order of
+    // their times.
     std::lock_guard lock(traceMutex);
+    double milliseconds = (secondsSinceBoot() - traceOrigin) * 1000;
+    // The CPU the process has used since exec, all threads: unlike real time, it holds still when
+    // other programs load the machine, so a step's cost can be read on a busy one.
+    timespec cpu {};
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu);
+    double cpuMilliseconds = double(cpu.tv_sec) * 1e3 + double(cpu.tv_nsec) * 1e-6;
     if (traceFinished || std::find(tracedSteps.begin(), tracedSteps.end(), step) != tracedSteps.end())
         return;
     tracedSteps.emplace_back(step);
     traceFinished = last;
-    std::fprintf(stderr, "startup: %5.0f ms %s\n", milliseconds, step);
+    std::fprintf(stderr, "startup: %5.0f ms (CPU %4.0f ms) %s\n", milliseconds, cpuMilliseconds, step);
 }
 
 }

@@ -5,12 +5,13 @@
 namespace plat {
 
 /// The steps of a start-up, as they happen: when the trace is on (`veldrin --trace-startup`), each
-/// mark prints one line on stderr, "startup: <ms> ms <step>", the milliseconds counted from the
-/// process's start as the kernel tells it (/proc/self/stat, in its 10 ms ticks, so a step may look
-/// up to 10 ms later than it was), or from the moment the trace was switched on when that can't be
-/// read. A step prints once, the first time it is marked, so a mark may sit on a path that runs
-/// again (every page, every frame); the trace ends with `finish`, the first frame on screen, and
-/// marks after it print nothing.
+/// mark prints one line on stderr, "startup: <ms> ms (CPU <ms> ms) <step>": the milliseconds
+/// counted from the process's start as the kernel tells it (/proc/self/stat, in its 10 ms ticks,
+/// so a step may look up to 10 ms later than it was), or from the moment the trace was switched on
+/// when that can't be read; and the CPU time all the process's threads have used so far. A step
+/// prints once, the first time it is marked, so a mark may sit on a path that runs again (every
+/// page, every frame); the trace ends with `finish`, the first frame on screen, and marks after it
+/// print nothing.
 ///
 /// Off (the default) a mark costs one load of a flag: it may sit on any path. The times are real
 /// time, never the run loop's clock: a start-up on a manual clock still takes real milliseconds.

@@ -3,12 +3,17 @@
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/Foundation/WorkerThread.h"
 
+#include "Platform/Foundation/Log.h"
+
 #include <curl/curl.h>
+#include <dlfcn.h>
 
 #include <atomic>
 #include <cerrno>
+#include <condition_variable>
 #include <map>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -63,6 +68,83 @@ size_t writeHeader(char* data, size_t size, size_t count, void* user)
     return bytes;
 }
 
+// libcurl and the two dozen libraries it brings (TLS, Kerberos, LDAP, SSH, ...) are loaded on the
+// network thread when the first transfer comes, not by the dynamic loader before `main`: mapping
+// and relocating them took a good part of the time to the app's first frame, which needs no network.
+struct CurlLibrary {
+    decltype(&::curl_global_init) globalInit;
+    decltype(&::curl_multi_init) multiInit;
+    decltype(&::curl_multi_cleanup) multiCleanup;
+    decltype(&::curl_multi_wakeup) multiWakeup;
+    decltype(&::curl_multi_perform) multiPerform;
+    decltype(&::curl_multi_timeout) multiTimeout;
+    decltype(&::curl_multi_poll) multiPoll;
+    decltype(&::curl_multi_add_handle) multiAddHandle;
+    decltype(&::curl_multi_remove_handle) multiRemoveHandle;
+    decltype(&::curl_multi_info_read) multiInfoRead;
+    decltype(&::curl_easy_init) easyInit;
+    decltype(&::curl_easy_cleanup) easyCleanup;
+    decltype(&::curl_easy_setopt) easySetopt;
+    decltype(&::curl_easy_getinfo) easyGetinfo;
+    decltype(&::curl_easy_strerror) easyStrerror;
+    decltype(&::curl_slist_append) slistAppend;
+    decltype(&::curl_slist_free_all) slistFreeAll;
+};
+
+// The library, loaded and initialized once for the process; null when it can't be, with the
+// reason in `failure`.
+const CurlLibrary* curlLibrary(std::string& failure)
+{
+    static std::once_flag once;
+    static const CurlLibrary* library = nullptr;
+    static std::string reason;
+    std::call_once(once, [] {
+        // Kept for the process: transfers and libcurl's own threads may run until it ends.
+        void* handle = ::dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);
+        if (!handle) {
+            const char* message = ::dlerror();
+            reason = std::string("cannot load libcurl: ") + (message ? message : "unknown error");
+            return;
+        }
+        auto loaded = std::make_unique<CurlLibrary>();
+        bool complete = true;
+        auto bind = [&](auto& function, const char* name) {
+            function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(::dlsym(handle, name));
+            if (!function && complete) {
+                complete = false;
+                reason = std::string("cannot load libcurl: it has no ") + name;
+            }
+        };
+        bind(loaded->globalInit, "curl_global_init");
+        bind(loaded->multiInit, "curl_multi_init");
+        bind(loaded->multiCleanup, "curl_multi_cleanup");
+        bind(loaded->multiWakeup, "curl_multi_wakeup");
+        bind(loaded->multiPerform, "curl_multi_perform");
+        bind(loaded->multiTimeout, "curl_multi_timeout");
+        bind(loaded->multiPoll, "curl_multi_poll");
+        bind(loaded->multiAddHandle, "curl_multi_add_handle");
+        bind(loaded->multiRemoveHandle, "curl_multi_remove_handle");
+        bind(loaded->multiInfoRead, "curl_multi_info_read");
+        bind(loaded->easyInit, "curl_easy_init");
+        bind(loaded->easyCleanup, "curl_easy_cleanup");
+        bind(loaded->easySetopt, "curl_easy_setopt");
+        bind(loaded->easyGetinfo, "curl_easy_getinfo");
+        bind(loaded->easyStrerror, "curl_easy_strerror");
+        bind(loaded->slistAppend, "curl_slist_append");
+        bind(loaded->slistFreeAll, "curl_slist_free_all");
+        if (!complete)
+            return;
+        if (CURLcode code = loaded->globalInit(CURL_GLOBAL_DEFAULT); code != CURLE_OK) {
+            reason = std::string("cannot start libcurl: ") + loaded->easyStrerror(code);
+            return;
+        }
+        library = loaded.release();
+    });
+    if (!library)
+        failure = reason;
+    return library;
+}
+
 int urlErrorCode(CURLcode code, long osErrno)
 {
     switch (code) {
@@ -93,10 +175,14 @@ int urlErrorCode(CURLcode code, long osErrno)
 }
 
 struct CurlTransport::Impl {
+    // Set once on the network thread, before `multi`; read by others only under `mutex`.
+    const CurlLibrary* curl { nullptr };
     CURLM* multi { nullptr };
     std::shared_ptr<WorkerThread> thread;
 
     std::mutex mutex;
+    // Until libcurl is loaded, the network thread waits here for the first transfer.
+    std::condition_variable arrivals;
     std::vector<std::unique_ptr<Transfer>> incoming;
     std::vector<TransferId> cancellations;
     bool stopping { false };
@@ -108,19 +194,28 @@ struct CurlTransport::Impl {
     ~Impl()
     {
         if (multi)
-            curl_multi_cleanup(multi);
+            curl->multiCleanup(multi);
+    }
+
+    // Wakes the network thread, wherever it waits. Call with `mutex` held.
+    void wake()
+    {
+        if (multi)
+            curl->multiWakeup(multi);
+        else
+            arrivals.notify_one();
     }
 
     void requestStop()
     {
-        {
-            std::lock_guard lock(mutex);
-            stopping = true;
-        }
-        curl_multi_wakeup(multi);
+        std::lock_guard lock(mutex);
+        stopping = true;
+        wake();
     }
 
     void run();
+    bool load();
+    void refuseAll(const std::string& failure);
     void begin(std::unique_ptr<Transfer> transfer);
     void finish(TransferId id, std::optional<Error> error);
     void collectFinished();
@@ -134,9 +229,6 @@ std::shared_ptr<CurlTransport> CurlTransport::create()
 CurlTransport::CurlTransport()
     : m_impl(std::make_shared<Impl>())
 {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-    m_impl->multi = curl_multi_init();
     // The thread keeps the state alive; asked to stop from elsewhere, it is held weakly.
     std::weak_ptr<Impl> weakImpl = m_impl;
     m_impl->thread = WorkerThread::start(WorkerThread::StopOrder::Network, [impl = m_impl] { impl->run(); }, [weakImpl] {
@@ -173,21 +265,69 @@ HTTPTransport::TransferId CurlTransport::start(HTTPRequest request, Completion c
     // Once stopping, nothing would carry it out: the transfer is dropped here, outside the lock,
     // its completion never called (the process is on its way out).
     transfer = nullptr;
-    curl_multi_wakeup(m_impl->multi);
+    std::lock_guard lock(m_impl->mutex);
+    m_impl->wake();
     return id;
 }
 
 void CurlTransport::cancel(TransferId id)
 {
+    std::lock_guard lock(m_impl->mutex);
+    m_impl->cancellations.push_back(id);
+    m_impl->wake();
+}
+
+bool CurlTransport::Impl::load()
+{
     {
-        std::lock_guard lock(m_impl->mutex);
-        m_impl->cancellations.push_back(id);
+        std::unique_lock lock(mutex);
+        arrivals.wait(lock, [this] { return stopping || !incoming.empty(); });
+        if (stopping && incoming.empty())
+            return false;
     }
-    curl_multi_wakeup(m_impl->multi);
+    std::string failure;
+    const CurlLibrary* library = curlLibrary(failure);
+    CURLM* made = library ? library->multiInit() : nullptr;
+    if (!made) {
+        if (library)
+            failure = "cannot start libcurl: no multi handle";
+        log::error("network: " + failure);
+        refuseAll(failure);
+        return false;
+    }
+    std::lock_guard lock(mutex);
+    curl = library;
+    multi = made;
+    return true;
+}
+
+// Without libcurl no transfer can be made: each one, now and later, fails with the reason.
+void CurlTransport::Impl::refuseAll(const std::string& failure)
+{
+    for (;;) {
+        std::vector<std::unique_ptr<Transfer>> arrived;
+        {
+            std::unique_lock lock(mutex);
+            arrivals.wait(lock, [this] { return stopping || !incoming.empty(); });
+            arrived.swap(incoming);
+            cancellations.clear();
+        }
+        for (auto& transfer : arrived) {
+            transfer->response.error = URLError::make(URLError::Unknown, failure);
+            RunLoop::OutsideWorkScope counted(transfer->work);
+            auto completion = std::move(transfer->completion);
+            completion(std::move(transfer->response));
+        }
+        std::lock_guard lock(mutex);
+        if (stopping && incoming.empty())
+            return;
+    }
 }
 
 void CurlTransport::Impl::run()
 {
+    if (!load())
+        return;
     for (;;) {
         std::vector<std::unique_ptr<Transfer>> arrived;
         std::vector<TransferId> cancelled;
@@ -211,60 +351,60 @@ void CurlTransport::Impl::run()
             return;
         }
         int active = 0;
-        curl_multi_perform(multi, &active);
+        curl->multiPerform(multi, &active);
         collectFinished();
         // libcurl's own timers (connect phases, time-outs) decide how long the wait may be.
         long waitMs = -1;
-        curl_multi_timeout(multi, &waitMs);
+        curl->multiTimeout(multi, &waitMs);
         if (waitMs < 0 || waitMs > 1000)
             waitMs = 1000;
         int events = 0;
         if (waitMs > 0)
-            curl_multi_poll(multi, nullptr, 0, static_cast<int>(waitMs), &events);
+            curl->multiPoll(multi, nullptr, 0, static_cast<int>(waitMs), &events);
     }
 }
 
 void CurlTransport::Impl::begin(std::unique_ptr<Transfer> transfer)
 {
-    CURL* easy = curl_easy_init();
+    CURL* easy = curl->easyInit();
     transfer->easy = easy;
-    curl_easy_setopt(easy, CURLOPT_URL, transfer->request.url.c_str());
+    curl->easySetopt(easy, CURLOPT_URL, transfer->request.url.c_str());
     if (transfer->request.body) {
         // The transfer owns the request, so the bytes outlive the easy handle.
-        curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE, static_cast<long>(transfer->request.body->size()));
-        curl_easy_setopt(easy, CURLOPT_POSTFIELDS, transfer->request.body->data());
+        curl->easySetopt(easy, CURLOPT_POSTFIELDSIZE, static_cast<long>(transfer->request.body->size()));
+        curl->easySetopt(easy, CURLOPT_POSTFIELDS, transfer->request.body->data());
     } else {
-        curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
+        curl->easySetopt(easy, CURLOPT_HTTPGET, 1L);
     }
-    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(easy, CURLOPT_MAXREDIRS, 10L);
-    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "");
-    curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(transfer->request.timeout * 1000));
-    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, writeBody);
-    curl_easy_setopt(easy, CURLOPT_WRITEDATA, transfer.get());
-    curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, writeHeader);
-    curl_easy_setopt(easy, CURLOPT_HEADERDATA, transfer.get());
-    curl_easy_setopt(easy, CURLOPT_PRIVATE, reinterpret_cast<void*>(static_cast<std::uintptr_t>(transfer->id)));
+    curl->easySetopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
+    curl->easySetopt(easy, CURLOPT_MAXREDIRS, 10L);
+    curl->easySetopt(easy, CURLOPT_NOSIGNAL, 1L);
+    curl->easySetopt(easy, CURLOPT_ACCEPT_ENCODING, "");
+    curl->easySetopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(transfer->request.timeout * 1000));
+    curl->easySetopt(easy, CURLOPT_WRITEFUNCTION, writeBody);
+    curl->easySetopt(easy, CURLOPT_WRITEDATA, transfer.get());
+    curl->easySetopt(easy, CURLOPT_HEADERFUNCTION, writeHeader);
+    curl->easySetopt(easy, CURLOPT_HEADERDATA, transfer.get());
+    curl->easySetopt(easy, CURLOPT_PRIVATE, reinterpret_cast<void*>(static_cast<std::uintptr_t>(transfer->id)));
     for (auto& [name, value] : transfer->request.headers)
-        transfer->headerList = curl_slist_append(transfer->headerList, (name + ": " + value).c_str());
+        transfer->headerList = curl->slistAppend(transfer->headerList, (name + ": " + value).c_str());
     if (transfer->headerList)
-        curl_easy_setopt(easy, CURLOPT_HTTPHEADER, transfer->headerList);
+        curl->easySetopt(easy, CURLOPT_HTTPHEADER, transfer->headerList);
     auto id = transfer->id;
     running.emplace(id, std::move(transfer));
-    curl_multi_add_handle(multi, easy);
+    curl->multiAddHandle(multi, easy);
 }
 
 void CurlTransport::Impl::finish(TransferId id, std::optional<Error> error)
 {
     auto node = running.extract(id);
     auto& transfer = *node.mapped();
-    curl_multi_remove_handle(multi, transfer.easy);
+    curl->multiRemoveHandle(multi, transfer.easy);
     long status = 0;
-    curl_easy_getinfo(transfer.easy, CURLINFO_RESPONSE_CODE, &status);
+    curl->easyGetinfo(transfer.easy, CURLINFO_RESPONSE_CODE, &status);
     transfer.response.statusCode = static_cast<int>(status);
-    curl_easy_cleanup(transfer.easy);
-    curl_slist_free_all(transfer.headerList);
+    curl->easyCleanup(transfer.easy);
+    curl->slistFreeAll(transfer.headerList);
     transfer.response.error = std::move(error);
     if (transfer.response.error)
         transfer.response.body.clear();
@@ -276,11 +416,11 @@ void CurlTransport::Impl::finish(TransferId id, std::optional<Error> error)
 void CurlTransport::Impl::collectFinished()
 {
     int left = 0;
-    while (CURLMsg* message = curl_multi_info_read(multi, &left)) {
+    while (CURLMsg* message = curl->multiInfoRead(multi, &left)) {
         if (message->msg != CURLMSG_DONE)
             continue;
         void* privateData = nullptr;
-        curl_easy_getinfo(message->easy_handle, CURLINFO_PRIVATE, &privateData);
+        curl->easyGetinfo(message->easy_handle, CURLINFO_PRIVATE, &privateData);
         auto id = static_cast<TransferId>(reinterpret_cast<std::uintptr_t>(privateData));
         auto it = running.find(id);
         if (it == running.end())
@@ -289,11 +429,11 @@ void CurlTransport::Impl::collectFinished()
         std::optional<Error> error;
         if (code != CURLE_OK) {
             long osErrno = 0;
-            curl_easy_getinfo(message->easy_handle, CURLINFO_OS_ERRNO, &osErrno);
+            curl->easyGetinfo(message->easy_handle, CURLINFO_OS_ERRNO, &osErrno);
             if (it->second->tooLarge)
                 error = URLError::make(URLError::DataLengthExceedsMaximum, "response too large");
             else
-                error = URLError::make(urlErrorCode(code, osErrno), curl_easy_strerror(code));
+                error = URLError::make(urlErrorCode(code, osErrno), curl->easyStrerror(code));
         }
         finish(id, std::move(error));
     }

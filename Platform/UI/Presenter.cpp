@@ -171,6 +171,9 @@ int Presenter::run(const Options& options, const std::function<void()>& setup)
         loop.setDefersOutsidePosts(true);
     }
     configureDevice(options);
+    std::shared_ptr<OpeningWindow> window;
+    if (options.windowed)
+        window = openWindow();
     if (setup)
         setup();
     Application::shared().launch();
@@ -211,7 +214,7 @@ int Presenter::run(const Options& options, const std::function<void()>& setup)
     }
 
     if (options.windowed) {
-        if (!runWindowed(options, failed))
+        if (!runWindowed(options, *window, failed))
             return 1;
     } else if (clock) {
         playFrames(*clock, options.outsideWorkPatience, [&] { return quitting; });

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -85,8 +86,14 @@ public:
     /// clock, the manual clock stays installed on the main run loop afterwards.
     static int run(const Options& options, const std::function<void()>& setup);
 
-    /// The windowed loop (SDL2); answers false when no window can be opened.
-    static bool runWindowed(const Options& options, bool& failed);
+    /// The window of the windowed loop, while it opens (see `openWindow`).
+    struct OpeningWindow;
+    /// Begins opening the window, the size of the screen, on a thread of its own, so SDL's start
+    /// (the display connection and the libraries it loads) runs while the app is built.
+    static std::shared_ptr<OpeningWindow> openWindow();
+    /// The windowed loop (SDL2) in the window `opening` opens; answers false when it could not be
+    /// opened.
+    static bool runWindowed(const Options& options, OpeningWindow& opening, bool& failed);
 
 private:
     /// Moves `clock` frame by frame, settling before each frame and once more at the end, until

@@ -317,22 +317,61 @@ private:
 
 }
 
-bool Presenter::runWindowed(const Options&, bool&)
+struct Presenter::OpeningWindow {
+    std::thread thread;
+    SDL_Window* window { nullptr };
+    std::string error;
+
+    // The window, once open; null when it could not be (`error` says why).
+    SDL_Window* wait()
+    {
+        if (thread.joinable())
+            thread.join();
+        return window;
+    }
+
+    ~OpeningWindow()
+    {
+        // A start that ended before the loop ran closes what was opened.
+        if (wait()) {
+            SDL_DestroyWindow(window);
+            SDL_Quit();
+        }
+    }
+};
+
+std::shared_ptr<Presenter::OpeningWindow> Presenter::openWindow()
 {
-    // Before the window exists: without it SDL makes an OpenGL context behind the window surface.
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-        std::fprintf(stderr, "cannot open a window: %s\n", SDL_GetError());
-        return false;
-    }
+    auto opening = std::make_shared<OpeningWindow>();
     Rect screen = Screen::mainBounds();
-    SDL_Window* window = SDL_CreateWindow("Veldrin", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, int(screen.width()),
-        int(screen.height()), SDL_WINDOW_SHOWN);
+    // SDL is used by one thread at a time: this one until the main thread waits for it to end.
+    opening->thread = std::thread([opening = opening.get(), screen] {
+        // Before the window exists: without it SDL makes an OpenGL context behind the window surface.
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+            opening->error = SDL_GetError();
+            return;
+        }
+        opening->window = SDL_CreateWindow("Veldrin", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, int(screen.width()),
+            int(screen.height()), SDL_WINDOW_SHOWN);
+        if (!opening->window) {
+            opening->error = SDL_GetError();
+            SDL_Quit();
+        }
+    });
+    return opening;
+}
+
+bool Presenter::runWindowed(const Options&, OpeningWindow& opening, bool&)
+{
+    SDL_Window* window = opening.wait();
     if (!window) {
-        std::fprintf(stderr, "cannot open a window: %s\n", SDL_GetError());
-        SDL_Quit();
+        std::fprintf(stderr, "cannot open a window: %s\n", opening.error.c_str());
         return false;
     }
+    // The loop owns the window from here.
+    opening.window = nullptr;
+    Rect screen = Screen::mainBounds();
     StartupTrace::mark("window opened");
     wakeForQuitSignals();
 

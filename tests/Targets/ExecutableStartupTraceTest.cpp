@@ -12,19 +12,20 @@ namespace {
 
 struct TracedStep {
     double milliseconds;
+    double cpuMilliseconds;
     std::string step;
 };
 
 // The "startup:" lines of a run's output, in the order they came.
 std::vector<TracedStep> tracedSteps(const std::string& output)
 {
-    static const std::regex line(R"(^startup: +(\d+) ms (.+)$)");
+    static const std::regex line(R"(^startup: +(\d+) ms \(CPU +(\d+) ms\) (.+)$)");
     std::vector<TracedStep> steps;
     std::istringstream lines(output);
     for (std::string text; std::getline(lines, text);) {
         std::smatch match;
         if (std::regex_match(text, match, line))
-            steps.push_back({ std::stod(match[1]), match[2] });
+            steps.push_back({ std::stod(match[1]), std::stod(match[2]), match[3] });
     }
     return steps;
 }
@@ -68,8 +69,10 @@ TEST(ExecutableStartupTraceTest, StepsComeInOrderEndingWithTheFirstFrame)
         // Counted from the process's start, which the kernel keeps in 10 ms ticks.
         EXPECT_GE(steps[i].milliseconds, 0);
         EXPECT_LE(steps[i].milliseconds, result.seconds * 1000 + 20);
+        EXPECT_GT(steps[i].cpuMilliseconds, 0);
         if (i > 0) {
             EXPECT_GE(steps[i].milliseconds, steps[i - 1].milliseconds);
+            EXPECT_GE(steps[i].cpuMilliseconds, steps[i - 1].cpuMilliseconds);
         }
         for (std::size_t j = 0; j < i; ++j)
             EXPECT_NE(steps[j].step, steps[i].step) << "printed twice";
