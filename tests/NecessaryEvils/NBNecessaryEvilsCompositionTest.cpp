@@ -21,6 +21,7 @@
 #include "ViewControllers/ForecastCards/DailyDetails/NBDailyDetailsViewController.h"
 #include "ViewControllers/ForecastCards/Hourly/NBHourlyForecastViewController.h"
 #include "ViewControllers/ForecastCards/Precipio/NBPrecipioStripViewController.h"
+#include "ViewControllers/Menu/NBMenuViewController.h"
 #include "ViewControllers/NBViewControllersInstallation.h"
 #include "NecessaryEvils/Ads/NBAdScrollListenerDelegate.h"
 #include "AppShell/Presentation/NBPresentationListenerController.h"
@@ -115,4 +116,9 @@ TEST_F(NBNecessaryEvilsCompositionTest, TheOneTrackerReachesEveryReporterAndTheS
     auto page = std::dynamic_pointer_cast<NBDailyDetailsViewController>(dataSource->pageFactory()->viewControllerWithUserLocation(location));
     ASSERT_TRUE(page);
     EXPECT_EQ(page->analytics(), std::static_pointer_cast<NBDailyDetailsAnalytics>(tracker));
+
+    // The side menu reports its screen view through the same tracker.
+    auto menu = std::dynamic_pointer_cast<NBMenuViewController>(factory->assembly<NBNavigationAssembly>().menuViewController());
+    ASSERT_TRUE(menu);
+    EXPECT_EQ(menu->googleAnalyticsController(), std::static_pointer_cast<NBAnalyticsReporting>(tracker));
 }
