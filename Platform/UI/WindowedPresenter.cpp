@@ -21,6 +21,7 @@
 
 #include <SDL.h>
 #include <SDL_syswm.h>
+#include <dlfcn.h>
 #include <cairo.h>
 
 #include <algorithm>
@@ -30,10 +31,12 @@
 #include <cstring>
 #include <fcntl.h>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <poll.h>
 #include <signal.h>
+#include <string>
 #include <thread>
 #include <unistd.h>
 #include <utility>
@@ -64,6 +67,79 @@ struct FramePixels {
     }
     const std::uint32_t* row(int y) const { return reinterpret_cast<const std::uint32_t*>(data + std::ptrdiff_t(y) * stride); }
 };
+
+// SDL and the forty libraries it brings (X11, Wayland, sound servers and their codecs) are loaded
+// by the thread that opens the window, while the main thread builds the app, and never by a
+// headless run: by the dynamic loader before `main`, they held up everything.
+struct SDLLibrary {
+    decltype(&::SDL_SetHint) SetHint;
+    decltype(&::SDL_Init) Init;
+    decltype(&::SDL_Quit) Quit;
+    decltype(&::SDL_GetError) GetError;
+    decltype(&::SDL_CreateWindow) CreateWindow;
+    decltype(&::SDL_DestroyWindow) DestroyWindow;
+    decltype(&::SDL_GetWindowSize) GetWindowSize;
+    decltype(&::SDL_GetWindowSurface) GetWindowSurface;
+    decltype(&::SDL_UpdateWindowSurfaceRects) UpdateWindowSurfaceRects;
+    decltype(&::SDL_GetWindowWMInfo) GetWindowWMInfo;
+    decltype(&::SDL_PollEvent) PollEvent;
+    decltype(&::SDL_PumpEvents) PumpEvents;
+    decltype(&::SDL_HasEvents) HasEvents;
+    decltype(&::SDL_GetMouseState) GetMouseState;
+    decltype(&::SDL_LockSurface) LockSurface;
+    decltype(&::SDL_UnlockSurface) UnlockSurface;
+    decltype(&::SDL_MapRGB) MapRGB;
+};
+
+// Set once by `loadSDL`, before any window exists; every other use of SDL comes after.
+const SDLLibrary* sdl = nullptr;
+
+// Loads the library once; false with the reason in `failure` when it can't be.
+bool loadSDL(std::string& failure)
+{
+    static std::once_flag once;
+    static std::string reason;
+    std::call_once(once, [] {
+        // Kept for the process, as SDL's own state is.
+        void* handle = ::dlopen("libSDL2-2.0.so.0", RTLD_NOW | RTLD_LOCAL);
+        if (!handle) {
+            const char* message = ::dlerror();
+            reason = std::string("cannot load SDL2: ") + (message ? message : "unknown error");
+            return;
+        }
+        auto loaded = std::make_unique<SDLLibrary>();
+        bool complete = true;
+        auto bind = [&](auto& function, const char* name) {
+            function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(::dlsym(handle, name));
+            if (!function && complete) {
+                complete = false;
+                reason = std::string("cannot load SDL2: it has no ") + name;
+            }
+        };
+        bind(loaded->SetHint, "SDL_SetHint");
+        bind(loaded->Init, "SDL_Init");
+        bind(loaded->Quit, "SDL_Quit");
+        bind(loaded->GetError, "SDL_GetError");
+        bind(loaded->CreateWindow, "SDL_CreateWindow");
+        bind(loaded->DestroyWindow, "SDL_DestroyWindow");
+        bind(loaded->GetWindowSize, "SDL_GetWindowSize");
+        bind(loaded->GetWindowSurface, "SDL_GetWindowSurface");
+        bind(loaded->UpdateWindowSurfaceRects, "SDL_UpdateWindowSurfaceRects");
+        bind(loaded->GetWindowWMInfo, "SDL_GetWindowWMInfo");
+        bind(loaded->PollEvent, "SDL_PollEvent");
+        bind(loaded->PumpEvents, "SDL_PumpEvents");
+        bind(loaded->HasEvents, "SDL_HasEvents");
+        bind(loaded->GetMouseState, "SDL_GetMouseState");
+        bind(loaded->LockSurface, "SDL_LockSurface");
+        bind(loaded->UnlockSurface, "SDL_UnlockSurface");
+        bind(loaded->MapRGB, "SDL_MapRGB");
+        if (complete)
+            sdl = loaded.release();
+    });
+    if (!sdl)
+        failure = reason;
+    return sdl != nullptr;
+}
 
 /// The rectangle, in frame pixels, where two frames of one size differ; none when they are alike.
 std::optional<SDL_Rect> changedRect(const FramePixels& now, const FramePixels* before)
@@ -101,7 +177,7 @@ std::optional<SDL_Rect> changedRect(const FramePixels& now, const FramePixels* b
 /// colour is taken as it is, with full alpha.
 std::uint32_t packed(const SDL_PixelFormat& format, std::uint32_t argb)
 {
-    return SDL_MapRGB(&format, std::uint8_t(argb >> 16), std::uint8_t(argb >> 8), std::uint8_t(argb));
+    return sdl->MapRGB(&format, std::uint8_t(argb >> 16), std::uint8_t(argb >> 8), std::uint8_t(argb));
 }
 
 /// Draws the part `rect` (frame pixels) of the frame into the window's surface, scaled to its
@@ -124,7 +200,7 @@ SDL_Rect drawIntoSurface(const FramePixels& frame, const SDL_Rect& rect, SDL_Sur
         out = { 0, 0, surface.w, surface.h };
     }
     if (SDL_MUSTLOCK(&surface))
-        SDL_LockSurface(&surface);
+        sdl->LockSurface(&surface);
     if (whole && fast && factorX == 2) {
         // The usual case, a scale-2 frame in a window of points, with the factor known to the
         // compiler: the same averages as below, several times faster.
@@ -141,7 +217,7 @@ SDL_Rect drawIntoSurface(const FramePixels& frame, const SDL_Rect& rect, SDL_Sur
             }
         }
         if (SDL_MUSTLOCK(&surface))
-            SDL_UnlockSurface(&surface);
+            sdl->UnlockSurface(&surface);
         return out;
     }
     const int area = whole ? factorX * factorY : 1;
@@ -174,7 +250,7 @@ SDL_Rect drawIntoSurface(const FramePixels& frame, const SDL_Rect& rect, SDL_Sur
         }
     }
     if (SDL_MUSTLOCK(&surface))
-        SDL_UnlockSurface(&surface);
+        sdl->UnlockSurface(&surface);
     return out;
 }
 
@@ -236,7 +312,7 @@ public:
     {
         SDL_SysWMinfo info;
         SDL_VERSION(&info.version);
-        if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11)
+        if (!sdl->GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11)
             return nullptr;
         int stop[2];
         if (::pipe2(stop, O_CLOEXEC) != 0)
@@ -334,8 +410,8 @@ struct Presenter::OpeningWindow {
     {
         // A start that ended before the loop ran closes what was opened.
         if (wait()) {
-            SDL_DestroyWindow(window);
-            SDL_Quit();
+            sdl->DestroyWindow(window);
+            sdl->Quit();
         }
     }
 };
@@ -346,17 +422,19 @@ std::shared_ptr<Presenter::OpeningWindow> Presenter::openWindow()
     Rect screen = Screen::mainBounds();
     // SDL is used by one thread at a time: this one until the main thread waits for it to end.
     opening->thread = std::thread([opening = opening.get(), screen] {
+        if (!loadSDL(opening->error))
+            return;
         // Before the window exists: without it SDL makes an OpenGL context behind the window surface.
-        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-        if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-            opening->error = SDL_GetError();
+        sdl->SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        if (sdl->Init(SDL_INIT_VIDEO) != 0) {
+            opening->error = sdl->GetError();
             return;
         }
-        opening->window = SDL_CreateWindow("Veldrin", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, int(screen.width()),
+        opening->window = sdl->CreateWindow("Veldrin", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, int(screen.width()),
             int(screen.height()), SDL_WINDOW_SHOWN);
         if (!opening->window) {
-            opening->error = SDL_GetError();
-            SDL_Quit();
+            opening->error = sdl->GetError();
+            sdl->Quit();
         }
     });
     return opening;
@@ -413,12 +491,12 @@ bool Presenter::runWindowed(const Options&, OpeningWindow& opening, bool&)
     };
     auto toPoints = [window, screen](int x, int y) {
         int w = 1, h = 1;
-        SDL_GetWindowSize(window, &w, &h);
+        sdl->GetWindowSize(window, &w, &h);
         return Point { x * screen.width() / w, y * screen.height() / h };
     };
     auto handleInput = [&loop, toPoints](State& state) {
         SDL_Event event;
-        while (SDL_PollEvent(&event)) {
+        while (sdl->PollEvent(&event)) {
             auto key = Window::keyWindow();
             switch (event.type) {
             case SDL_QUIT:
@@ -450,7 +528,7 @@ bool Presenter::runWindowed(const Options&, OpeningWindow& opening, bool&)
                 // the pointer.
                 if (key && !state.mouseDown && event.wheel.y != 0) {
                     int x = 0, y = 0;
-                    SDL_GetMouseState(&x, &y);
+                    sdl->GetMouseState(&x, &y);
                     TouchScript::pinch(key, toPoints(x, y), event.wheel.y > 0 ? 1.25 : 0.8, 0.1);
                 }
                 break;
@@ -473,7 +551,7 @@ bool Presenter::runWindowed(const Options&, OpeningWindow& opening, bool&)
         auto image = state.screenRenderer.render();
         if (!image || (image == state.shown && !state.redrawAll))
             return;
-        SDL_Surface* surface = SDL_GetWindowSurface(window);
+        SDL_Surface* surface = sdl->GetWindowSurface(window);
         if (!surface)
             return;
         // The frame on the window is kept until it was compared with the new one.
@@ -485,7 +563,7 @@ bool Presenter::runWindowed(const Options&, OpeningWindow& opening, bool&)
         state.redrawAll = false;
         if (auto changed = changedRect(now, before ? &*before : nullptr)) {
             SDL_Rect updated = drawIntoSurface(now, *changed, *surface);
-            SDL_UpdateWindowSurfaceRects(window, &updated, 1);
+            sdl->UpdateWindowSurfaceRects(window, &updated, 1);
             StartupTrace::finish("first frame drawn");
         }
     };
@@ -520,8 +598,8 @@ bool Presenter::runWindowed(const Options&, OpeningWindow& opening, bool&)
         Layer::watchForChange(scheduleFrame);
         present(*state);
         // Talking to the display may have brought in input meanwhile.
-        SDL_PumpEvents();
-        bool inputWaits = SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+        sdl->PumpEvents();
+        bool inputWaits = sdl->HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
         if (inputWaits || state->screenRenderer.wasAnimating() || state->redrawAll || !state->watcher)
             scheduleFrame();
         else
@@ -540,8 +618,8 @@ bool Presenter::runWindowed(const Options&, OpeningWindow& opening, bool&)
     loop.run();
     Layer::watchForChange(nullptr);
     state.reset();
-    SDL_DestroyWindow(window);
-    SDL_Quit();
+    sdl->DestroyWindow(window);
+    sdl->Quit();
     return true;
 }
 
