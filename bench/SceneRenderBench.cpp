@@ -13,6 +13,11 @@
 // star field hidden) and `HeavySnow` (three snow layers at five times their rate under the same
 // bank). Goals: each under 16 ms of one core. The counter `particles` gives the live particles.
 //
+// Every row of the weather-icon table, by day and by night (`IconRow/<n>/<day|night>`): the
+// location's sky and weather layer as the preview tool `veldrin-scene` sets them up, after 10 s of
+// simulated time. Goal: the slowest row under 16 ms of one core (the heaviest weather's goal);
+// the closing lines name it.
+//
 // Judged on CPU time (a loaded machine stretches wall time); each case runs fixed iterations,
 // repeated, and the closing table gives the medians. The counters give the sprites drawn, the
 // sprites skipped outside the frame, the bytes of the texture bitmaps drawn from, and the scale the
@@ -30,6 +35,7 @@
 #include "Platform/Scene/SceneRenderer.h"
 #include "Platform/Scene/SceneView.h"
 #include "bench/MedianTable.h"
+#include "tools/scene-preview/ScenePreview.h"
 
 #include <benchmark/benchmark.h>
 
@@ -145,6 +151,20 @@ void HeavySnow(benchmark::State& state)
 }
 BENCHMARK(HeavySnow)->Unit(benchmark::kMillisecond)->Iterations(40)->Repetitions(5);
 
+void iconRowFrame(benchmark::State& state, int icon, bool night)
+{
+    scenepreview::WeatherPreview preview(icon, night);
+    preview.advance(10, 1.0 / 30);
+    auto bitmap = plat::GraphicsContext::create(preview.scene()->size(), 2, true);
+    for (auto _ : state) {
+        preview.advance(1.0 / 30, 1.0 / 30);
+        preview.draw(*bitmap);
+    }
+    const auto& figures = preview.view()->lastFrameStatistics();
+    state.counters["sprites"] = static_cast<double>(figures.spritesDrawn);
+    state.counters["scale"] = figures.compositionScale;
+}
+
 class SceneReporter : public bench::MedianTableReporter {
 protected:
     void printGoals(std::ostream& out) override
@@ -156,6 +176,18 @@ protected:
                     << " sprites drawn, " << figures->counter("particles") << " live particles, " << std::fixed
                     << std::setprecision(0) << figures->counter("textureKiB") << " KiB of texture (goal: under 16 ms)\n";
         }
+        std::string slowest;
+        double slowestCpu = 0;
+        for (int icon = 0; icon < 45; ++icon)
+            for (const char* time : { "day", "night" }) {
+                const std::string name = "IconRow/" + std::to_string(icon) + "/" + time;
+                if (auto figures = medians(name); figures && figures->cpu > slowestCpu) {
+                    slowestCpu = figures->cpu;
+                    slowest = name;
+                }
+            }
+        if (!slowest.empty())
+            out << "slowest icon row: " << slowest << ", " << bench::formatSeconds(slowestCpu) << " CPU (goal: under 16 ms)\n";
     }
 };
 
@@ -164,6 +196,13 @@ protected:
 int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
+    for (int icon = 0; icon < 45; ++icon)
+        for (bool night : { false, true })
+            benchmark::RegisterBenchmark(("IconRow/" + std::to_string(icon) + (night ? "/night" : "/day")).c_str(),
+                [icon, night](benchmark::State& state) { iconRowFrame(state, icon, night); })
+                ->Unit(benchmark::kMillisecond)
+                ->Iterations(20)
+                ->Repetitions(3);
     SceneReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
