@@ -54,10 +54,15 @@ void NBAnimationDataController::updateAnimationData(CompletionHandler completion
     m_serviceQueue->addService(forecastService);
     m_serviceQueue->addService(conditionsService);
     std::weak_ptr<NBAnimationDataController> weakSelf = weak_from_this();
-    m_serviceQueue->setCompletionHandler([weakSelf, completion = std::move(completion), finished = std::move(finished)](
+    const NBServiceQueue* queue = m_serviceQueue.get();
+    m_serviceQueue->setCompletionHandler([weakSelf, queue, completion = std::move(completion), finished = std::move(finished)](
                                              const std::vector<std::shared_ptr<NBNetworkService>>& services,
                                              const std::optional<plat::Error>& error) {
         if (error)
+            return;
+        // A queue that finished just as a newer update cancelled it may still report: its
+        // answers are superseded and must not overwrite the newer ones.
+        if (auto self = weakSelf.lock(); self && self->m_serviceQueue.get() != queue)
             return;
         std::shared_ptr<const NBTimeOfDayData> model;
         std::shared_ptr<const NBCurrentConditions> conditions;
