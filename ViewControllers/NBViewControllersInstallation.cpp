@@ -15,6 +15,8 @@
 #include "AppShell/Presentation/NBStackablePresentationController.h"
 #include "AppShell/Refresh/NBPullToRefreshGestureHandler.h"
 #include "AppShell/Refresh/NBRefreshController.h"
+#include "Animations/NBDumbAnimationViewController.h"
+#include "Animations/NBSpriteKitAnimationViewController.h"
 #include "AppShell/Strips/NBScrollListenerController.h"
 #include "AppShell/Strips/NBStripViewController.h"
 #include "AppShell/Strips/NBWeatherStripViewController.h"
@@ -74,6 +76,17 @@ std::shared_ptr<NBiCloudController> installedICloudController(const std::shared_
 
 void installViewControllers(NBComponentFactory& factory)
 {
+    // The one animation view behind the pages: plain day and night colours on devices too old
+    // for the animated scene, the scene everywhere else.
+    factory.assembly<NBNavigationAssembly>().setAnimationViewControllerDefinition([]() -> std::shared_ptr<NBAnimationViewController> {
+        const bool tooOld = (NBSystemUtilities::iPhone() && NBSystemUtilities::isOlderThanVersion(4))
+            || (NBSystemUtilities::iPad() && NBSystemUtilities::isOlderThanVersion(2))
+            || (NBSystemUtilities::iPod() && NBSystemUtilities::isOlderThanVersion(4));
+        if (tooOld)
+            return NBDumbAnimationViewController::create();
+        return NBSpriteKitAnimationViewController::create();
+    });
+
     // Each card kind sets its definition on the card assembly here as its class joins the app.
     auto& cards = factory.assembly<NBStripViewCellViewControllerAssembly>();
 
@@ -182,14 +195,14 @@ void installViewControllers(NBComponentFactory& factory)
             return pager;
         });
     // The per-location overlay pagers take the app's refresh coordinator, strip scroll listener,
-    // locations and pull-to-refresh handler at each opening. No scene until the app has one.
+    // locations, the main screen's scene and pull-to-refresh handler at each opening.
     auto pagerParts = [&factory] {
         auto& navigation = factory.assembly<NBNavigationAssembly>();
         return NBOverlayPagerParts {
             .refreshDelegate = std::static_pointer_cast<NBRefreshDelegate>(navigation.refreshController()),
             .scrollListenerController = factory.assembly<NBNecessaryEvilsAssembly>().horizontalStripViewControllerScrollListener(),
             .userLocationsController = factory.assembly<NBControllerAssembly>().userLocationsController(),
-            .animationViewController = nullptr,
+            .animationViewController = navigation.animationViewController(),
             .pullToRefreshGestureHandler = navigation.pullToRefreshGestureHandler(),
             .presentationController = navigation.presentationController(),
             .locationSearchMaker = navigation.locationSearchMaker(),
@@ -208,10 +221,10 @@ void installViewControllers(NBComponentFactory& factory)
     factory.assembly<NBLFSPagingViewControllerAssembly>().setPagerDefinition(
         [lookingAheadPagers](const auto& location) { return lookingAheadPagers->genericPagingViewControllerWithUserLocation(location); });
 
-    // The debug controller, made per request: the main screen's animation view (none until the app
-    // has a scene), a cache controller, the locations controller and the refresh coordinator.
+    // The debug controller, made per request: the main screen's animation view (its weather cycle),
+    // a cache controller, the locations controller and the refresh coordinator.
     factory.assembly<NBControllerAssembly>().setDebugControllerDefinition([&factory](NBControllerAssembly& controllers) {
-        auto debug = NBDebugController::create(nullptr, controllers.cacheController());
+        auto debug = NBDebugController::create(factory.assembly<NBNavigationAssembly>().animationViewController(), controllers.cacheController());
         debug->setUserLocationsController(controllers.userLocationsController());
         debug->setRefreshController(factory.assembly<NBNavigationAssembly>().refreshController());
         return std::static_pointer_cast<NBDebugEnabling>(debug);

@@ -8,8 +8,9 @@
 // The real main screen, as the composition root makes it inside the deck, with three saved
 // locations (three pages, no cards) on a 320 × 568 window at scale 2: `FirstFrame`, its first
 // render (every layer's content drawn); `DragFrame`, one step of a page drag (a sixtieth of a
-// second on the clock, the strip's offset moved, the pager's presentation and cross-fade, layout)
-// and its render, goal under 16 ms on one core; `UnchangedFrame`, a render with nothing changed,
+// second on the clock, the strip's offset moved, the pager's presentation and cross-fade, layout,
+// the weather scene behind the pages stepped and its locations' alphas set) and its render, goal
+// under 16 ms on one core; `UnchangedFrame`, a render with nothing changed,
 // goal under 1 ms. Everything runs on the manual clock and the service address is unreachable, so
 // the fetches the screen starts never wait on anything.
 //
@@ -20,6 +21,7 @@
 // its cards, goal under 8 ms; `FullPageUnchangedFrame`, goal under 1 ms. The closing table gives
 // the medians and the goals.
 
+#include "Animations/NBSpriteKitAnimationViewController.h"
 #include "AppShell/Launch/NBComponentFactory.h"
 #include "AppShell/Launch/NBControllerAssembly.h"
 #include "AppShell/Launch/NBMainStoryboard.h"
@@ -233,6 +235,9 @@ public:
         // As the app's start-up does: the card definitions go in before the factory builds anything.
         if (cards == Cards::Every)
             installViewControllers(*m_factory);
+        else
+            m_factory->assembly<NBNavigationAssembly>().setAnimationViewControllerDefinition(
+                []() -> std::shared_ptr<NBAnimationViewController> { return NBSpriteKitAnimationViewController::create(); });
         m_factory->makeDefault();
         m_factory->load();
         auto locations = m_factory->assembly<NBControllerAssembly>().userLocationsController();

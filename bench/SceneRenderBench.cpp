@@ -13,6 +13,18 @@
 // star field hidden) and `HeavySnow` (three snow layers at five times their rate under the same
 // bank). Goals: each under 16 ms of one core. The counter `particles` gives the live particles.
 //
+// Every row of the weather-icon table, by day and by night (`IconRow/<n>/<day|night>`): the
+// location's sky and weather layer as the preview tool `veldrin-scene` sets them up, after 10 s of
+// simulated time. Goal: the slowest row under 16 ms of one core (the heaviest weather's goal);
+// the closing lines name it.
+//
+// The whole weather scene behind the pages (`NBAnimationScene`), each location node fed the
+// heaviest icon row (snow at night) without a weather service: `PagingHeaviest`, two locations
+// sharing the screen during paging at complementary alphas, one frame at 30 frames a second; and
+// `BlurredHeaviest`, one location under an overlay, the scene blurred, a frame at 15 frames a
+// second. Goals: each under 16 ms of one core. The closing lines also give the resident memory
+// after a minute of simulated time with five locations visited one after another.
+//
 // Judged on CPU time (a loaded machine stretches wall time); each case runs fixed iterations,
 // repeated, and the closing table gives the medians. The counters give the sprites drawn, the
 // sprites skipped outside the frame, the bytes of the texture bitmaps drawn from, and the scale the
@@ -30,6 +42,18 @@
 #include "Platform/Scene/SceneRenderer.h"
 #include "Platform/Scene/SceneView.h"
 #include "bench/MedianTable.h"
+#include "tools/scene-preview/ScenePreview.h"
+#include "Animations/NBAnimationScene.h"
+#include "Animations/NBCurrentConditionsNode.h"
+#include "Animations/NBLocationNode.h"
+#include "Animations/NBTimeOfDayBackgroundNode.h"
+#include "Animations/NBTimeOfDayData.h"
+#include "Locations/NBUserLocation.h"
+#include "NBKit/Model/NBCurrentConditions.h"
+#include "NBKit/Model/NBForecastSummary.h"
+
+#include <fstream>
+#include <unistd.h>
 
 #include <benchmark/benchmark.h>
 
@@ -145,7 +169,123 @@ void HeavySnow(benchmark::State& state)
 }
 BENCHMARK(HeavySnow)->Unit(benchmark::kMillisecond)->Iterations(40)->Repetitions(5);
 
+void iconRowFrame(benchmark::State& state, int icon, bool night)
+{
+    scenepreview::WeatherPreview preview(icon, night);
+    preview.advance(10, 1.0 / 30);
+    auto bitmap = plat::GraphicsContext::create(preview.scene()->size(), 2, true);
+    for (auto _ : state) {
+        preview.advance(1.0 / 30, 1.0 / 30);
+        preview.draw(*bitmap);
+    }
+    const auto& figures = preview.view()->lastFrameStatistics();
+    state.counters["sprites"] = static_cast<double>(figures.spritesDrawn);
+    state.counters["scale"] = figures.compositionScale;
+}
+
+constexpr int HeaviestIcon = 22;
+
+// The weather scene with location nodes fed the heaviest row at night, as the loader would feed them.
+struct WeatherScene {
+    std::shared_ptr<NBAnimationScene> scene;
+    std::shared_ptr<plat::SceneView> view;
+    std::unique_ptr<plat::GraphicsContext> bitmap;
+    double time { 0 };
+
+    WeatherScene()
+    {
+        plat::RunLoop::main().setClock(plat::ManualClock::create());
+        plat::random::seed(1);
+        const plat::Rect frame(0, 0, 320, 568);
+        scene = NBAnimationScene::create(frame.size);
+        view = plat::SceneView::create(frame);
+        view->setIgnoresSiblingOrder(true);
+        view->presentScene(scene);
+        bitmap = plat::GraphicsContext::create(frame.size, 2, true);
+        scene->runFrame(time);
+    }
+
+    std::shared_ptr<NBLocationNode> visit(const std::string& key)
+    {
+        NBLocation place;
+        place.setKey(key);
+        auto location = std::make_shared<NBUserLocation>();
+        location->setLocation(place);
+        auto node = NBLocationNode::create(location, scene->size());
+        scene->addLocationNode(node);
+        NBTimeOfDayData night { NBForecastSummary() };
+        const double now = plat::Date::now().timeIntervalSince1970();
+        night.setSunrise(plat::Date::fromTimeIntervalSince1970(now + 6 * 3600));
+        night.setSunset(plat::Date::fromTimeIntervalSince1970(now - 4 * 3600));
+        NBCurrentConditions conditions;
+        conditions.setWeatherIcon(HeaviestIcon);
+        node->timeOfDayNode()->setAnimationData(&night);
+        node->currentConditionsNode()->createAnimationForCurrentConditions(&conditions, &night);
+        return node;
+    }
+
+    void run(double seconds, double step)
+    {
+        const double end = time + seconds;
+        while (time < end - 1e-9)
+            scene->runFrame(time += step);
+    }
+
+    void frame(double step)
+    {
+        scene->runFrame(time += step);
+        view->drawRect(view->bounds(), *bitmap);
+    }
+};
+
+void PagingHeaviest(benchmark::State& state)
+{
+    WeatherScene weather;
+    auto left = weather.visit("1");
+    auto right = weather.visit("2");
+    left->setAlpha(0.5);
+    right->setAlpha(0.5);
+    weather.run(10, 1.0 / 30);
+    for (auto _ : state)
+        weather.frame(1.0 / 30);
+    state.counters["sprites"] = static_cast<double>(weather.view->lastFrameStatistics().spritesDrawn);
+    state.counters["scale"] = weather.view->lastFrameStatistics().compositionScale;
+}
+BENCHMARK(PagingHeaviest)->Unit(benchmark::kMillisecond)->Iterations(40)->Repetitions(5);
+
+void BlurredHeaviest(benchmark::State& state)
+{
+    WeatherScene weather;
+    weather.visit("1");
+    weather.scene->addBlur();
+    weather.run(10, 1.0 / 15);
+    for (auto _ : state)
+        weather.frame(1.0 / 15);
+    state.counters["sprites"] = static_cast<double>(weather.view->lastFrameStatistics().spritesDrawn);
+    state.counters["blurs"] = static_cast<double>(weather.view->lastFrameStatistics().blurPasses);
+}
+BENCHMARK(BlurredHeaviest)->Unit(benchmark::kMillisecond)->Iterations(40)->Repetitions(5);
+
+// Resident memory (MiB) after five locations were each shown for 12 s of simulated time.
+double sceneResidentMiB()
+{
+    WeatherScene weather;
+    for (int i = 0; i < 5; ++i) {
+        auto node = weather.visit(std::to_string(100 + i));
+        weather.run(12, 1.0 / 30);
+        weather.view->drawRect(weather.view->bounds(), *weather.bitmap);
+        weather.scene->removeLocation(node->userLocation());
+    }
+    std::ifstream statm("/proc/self/statm");
+    long pages = 0, resident = 0;
+    statm >> pages >> resident;
+    return double(resident) * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
 class SceneReporter : public bench::MedianTableReporter {
+public:
+    double residentMiB { 0 };
+
 protected:
     void printGoals(std::ostream& out) override
     {
@@ -156,6 +296,25 @@ protected:
                     << " sprites drawn, " << figures->counter("particles") << " live particles, " << std::fixed
                     << std::setprecision(0) << figures->counter("textureKiB") << " KiB of texture (goal: under 16 ms)\n";
         }
+        std::string slowest;
+        double slowestCpu = 0;
+        for (int icon = 0; icon < 45; ++icon)
+            for (const char* time : { "day", "night" }) {
+                const std::string name = "IconRow/" + std::to_string(icon) + "/" + time;
+                if (auto figures = medians(name); figures && figures->cpu > slowestCpu) {
+                    slowestCpu = figures->cpu;
+                    slowest = name;
+                }
+            }
+        if (!slowest.empty())
+            out << "slowest icon row: " << slowest << ", " << bench::formatSeconds(slowestCpu) << " CPU (goal: under 16 ms)\n";
+        for (const char* name : { "PagingHeaviest", "BlurredHeaviest" })
+            if (auto figures = medians(name))
+                out << name << ": " << bench::formatSeconds(figures->cpu) << " CPU, " << figures->counter("sprites")
+                    << " sprites drawn (goal: under 16 ms)\n";
+        if (residentMiB > 0)
+            out << "resident memory after a minute with five locations visited: " << std::fixed << std::setprecision(1) << residentMiB
+                << " MiB\n";
     }
 };
 
@@ -164,7 +323,16 @@ protected:
 int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
+    for (int icon = 0; icon < 45; ++icon)
+        for (bool night : { false, true })
+            benchmark::RegisterBenchmark(("IconRow/" + std::to_string(icon) + (night ? "/night" : "/day")).c_str(),
+                [icon, night](benchmark::State& state) { iconRowFrame(state, icon, night); })
+                ->Unit(benchmark::kMillisecond)
+                ->Iterations(20)
+                ->Repetitions(3);
     SceneReporter reporter;
+    // Measured first, in a process that has drawn nothing else yet.
+    reporter.residentMiB = sceneResidentMiB();
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     return 0;

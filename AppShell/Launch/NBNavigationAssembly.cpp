@@ -5,6 +5,7 @@
 #include "AppShell/Launch/NBNecessaryEvilsAssembly.h"
 #include "AppShell/Launch/NBViewControllerAssembly.h"
 #include "AppShell/Launch/NBWeatherStripViewControllerAssembly.h"
+#include "AppShell/Navigation/NBAnimationViewController.h"
 #include "AppShell/Navigation/NBLocationBarTransitionViewController.h"
 #include "AppShell/Navigation/NBLocationBarViewController.h"
 #include "AppShell/Navigation/NBMainScreenLocationBarDelegate.h"
@@ -56,6 +57,7 @@ std::shared_ptr<NBRefreshUserInterfacePolicy> NBNavigationAssembly::refreshContr
         [this](NBRefreshUserInterfacePolicy& policy) {
             policy.setPageStripViewController(pageStripViewController());
             policy.setLocationListViewController(locationListViewController());
+            policy.setAnimationViewController(animationViewController());
         });
 }
 
@@ -72,8 +74,8 @@ std::shared_ptr<NBNavigationViewController> NBNavigationAssembly::navigationView
             screen.setLocationListViewController(locationListViewController());
             screen.setAlertsPagingViewControllerFactory(
                 factory().assemblyAs<NBAlertsPagingViewControllerAssembly, NBGenericPagingViewControllerFactory>());
-            // No scene yet: the screen skips its steps.
-            screen.setAnimationViewController(nullptr);
+            // The screen adds the scene below the pages and clears its own sky colour.
+            screen.setAnimationViewController(animationViewController());
         });
 }
 
@@ -97,6 +99,7 @@ std::shared_ptr<NBPageStripViewControllerDataSource> NBNavigationAssembly::pageS
             dataSource.setViewControllerHasUserLocationFactory(
                 factory().assemblyAs<NBWeatherStripViewControllerAssembly, NBViewControllerHasUserLocationFactory>());
             dataSource.setLocationSearchMaker(locationSearchMaker());
+            dataSource.setAnimationViewController(animationViewController());
         });
 }
 
@@ -113,9 +116,9 @@ std::shared_ptr<NBLocationBarViewController> NBNavigationAssembly::locationBarVi
 
 std::shared_ptr<NBStackablePresentationController> NBNavigationAssembly::presentationController()
 {
-    // The animated scene is set here once the app has one.
     return make<NBStackablePresentationController>("presentationController", [] { return NBStackablePresentationController::create(); },
         [this](NBStackablePresentationController& controller) {
+            controller.setAnimationViewController(animationViewController());
             controller.setAlertsPagingViewControllerFactory(
                 factory().assemblyAs<NBAlertsPagingViewControllerAssembly, NBGenericPagingViewControllerFactory>());
         });

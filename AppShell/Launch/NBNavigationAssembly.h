@@ -18,6 +18,7 @@ class NBMainScreenPresentationDelegate;
 class NBNavigationButtonsViewController;
 class NBNavigationController;
 class NBAnimationTransitionController;
+class NBAnimationViewController;
 class NBStackablePresentationController;
 class NBPullToRefreshGestureHandler;
 class NBRefreshUserInterfacePolicy;
@@ -37,7 +38,7 @@ public:
     /// shows weather data and as the cloud-sync controller's `NBRefreshReloading`.
     std::shared_ptr<NBRefreshController> refreshController();
 
-    /// Singleton: the main screen, over the page strip; the scene joins once the app has one. Its
+    /// Singleton: the main screen, over the page strip, with the animated scene below the pages. Its
     /// refresh controller, bar transition, locations controller and page data source are filled
     /// by type.
     std::shared_ptr<NBNavigationViewController> navigationViewController();
@@ -47,7 +48,7 @@ public:
     std::shared_ptr<NBStripViewController> pageStripViewController();
     /// Singleton: serves the page strip, with the horizontal scroll listener and the weather-strip
     /// assembly as page factory. Its `locationBarTransitionViewController` and
-    /// `userLocationsController` are filled by type; the animated scene joins once the app has one.
+    /// `userLocationsController` are filled by type; it fades the scene's locations while paging.
     std::shared_ptr<NBPageStripViewControllerDataSource> pageStripViewControllerDataSource();
 
     /// Singleton; holds the location bar and slides its copies. Its `locationBarViewController`
@@ -63,7 +64,7 @@ public:
     /// Singleton: the one presenter of overlays, also bound as the push controller's
     /// `NBAlertsOverlayPresenting`. Its `delegate`, `locationBarDelegate` and
     /// `locationBarTransitionViewController` are filled by type; the alerts pager comes from its
-    /// assembly; the scene joins once the app has one.
+    /// assembly; it blurs, pauses and lays still images over the scene.
     std::shared_ptr<NBStackablePresentationController> presentationController();
     /// Singleton: the presenter's delegate, hosting overlays in `pageStripViewController`. Its
     /// `presentationController` and `userLocationsController` are filled by type; the location
@@ -80,8 +81,23 @@ public:
     /// bar are filled by type; the list, the presenter and the bar's delegate join with them.
     std::shared_ptr<NBPullToRefreshGestureHandler> pullToRefreshGestureHandler();
     /// Singleton: the refresh coordinator's delegate (the refresh user-interface policy), over the
-    /// page strip. Its handler is filled by type; the presenter, the list and the scene join with them.
+    /// page strip, collecting the scene's refreshables. Its handler is filled by type; the presenter
+    /// and the list join with them.
     std::shared_ptr<NBRefreshUserInterfacePolicy> refreshControllerDelegate();
+
+    /// Singleton: the one animation view behind the pages (the scene, or plain colours on old
+    /// devices), from the definition installed at start-up (its classes live above the shell);
+    /// none before one is installed, and every holder then skips its calls.
+    std::shared_ptr<NBAnimationViewController> animationViewController()
+    {
+        if (!m_animationViewController && m_animationViewControllerDefinition)
+            m_animationViewController = m_animationViewControllerDefinition();
+        return m_animationViewController;
+    }
+    void setAnimationViewControllerDefinition(std::function<std::shared_ptr<NBAnimationViewController>()> definition)
+    {
+        m_animationViewControllerDefinition = std::move(definition);
+    }
 
     /// Per request: the side menu, the root of the deck's left navigation controller, from the
     /// definition installed at start-up; none before one is installed.
@@ -124,6 +140,8 @@ private:
     void registerDefinitions() override;
 
     MenuDefinition m_menuDefinition;
+    std::function<std::shared_ptr<NBAnimationViewController>()> m_animationViewControllerDefinition;
+    std::shared_ptr<NBAnimationViewController> m_animationViewController;
     std::function<std::shared_ptr<NBNavigationButtonsViewController>()> m_navigationButtonsDefinition;
     std::shared_ptr<NBNavigationButtonsViewController> m_navigationButtonsViewController;
     TabletNavigationDefinitions m_tabletNavigation;

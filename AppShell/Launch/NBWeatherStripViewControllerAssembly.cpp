@@ -21,8 +21,8 @@ std::shared_ptr<plat::ViewController> NBWeatherStripViewControllerAssembly::view
                 .stripViewCellViewControllerFactory
                 = factory().assemblyAs<NBStripViewCellViewControllerAssembly, NBStripViewCellViewControllerFactory>(),
                 .stripViewController = collaborator<NBViewControllerAssembly>().verticalStripViewController(),
-                // The animated scene is not part of the app yet.
-                .animationViewController = nullptr,
+                // The page's cards fade the scene's weather as they scroll.
+                .animationViewController = collaborator<NBNavigationAssembly>().animationViewController(),
                 // Until the pull-to-refresh handler is part of the app (it hands the page its
                 // coordinator), the page takes the coordinator itself.
                 .refreshController = collaborator<NBNavigationAssembly>().refreshController(),

@@ -65,6 +65,7 @@ public:
     void setLocationListViewController(std::weak_ptr<plat::ViewController> list) { m_locationListViewController = std::move(list); }
     /// None until the app has a presenter: no overlays.
     void setPresentationController(std::weak_ptr<NBPresentationController> presenter) { m_presentationController = std::move(presenter); }
+    std::shared_ptr<NBAnimationViewController> animationViewController() const { return m_animationViewController.lock(); }
     void setAnimationViewController(std::weak_ptr<NBAnimationViewController> scene) { m_animationViewController = std::move(scene); }
     void setPullToRefreshGestureHandler(std::weak_ptr<NBPullToRefreshGestureHandler> handler) { m_pullToRefreshGestureHandler = std::move(handler); }
 

@@ -203,6 +203,19 @@ void drawNebula(GraphicsContext& context)
     }
 }
 
+// The gradient sky's strip, top to bottom: morning blue, day, afternoon, sunset, dusk, night. Each
+// picture ends in the colour the next begins with, so the stacked strip has no seams.
+void drawSkyStripPicture(GraphicsContext& context, int index)
+{
+    static const Color stops[] = {
+        Color::fromRGB(0.36, 0.64, 0.86), Color::fromRGB(0.26, 0.69, 0.89), Color::fromRGB(0.45, 0.72, 0.88),
+        Color::fromRGB(0.96, 0.72, 0.45), Color::fromRGB(0.52, 0.3, 0.48), Color::fromRGB(0.12, 0.12, 0.28),
+        Color::fromRGB(0.07, 0.08, 0.2),
+    };
+    plat::Gradient gradient({ stops[index], stops[index + 1] }, { 0, 1 });
+    context.drawLinearGradient(gradient, { 0, 0 }, { 0, 400 });
+}
+
 void drawHaze(GraphicsContext& context)
 {
     plat::Gradient gradient({ Color::fromRGB(0.5, 0.53, 0.58), Color::fromRGB(0.36, 0.38, 0.42) }, { 0, 1 });
@@ -422,6 +435,7 @@ std::vector<Asset> skyAssets()
 
 std::vector<Asset> sceneAssets()
 {
+    static const char* const strip[] = { "00", "01", "02", "03", "04", "05" };
     const Color white = Color::fromWhite(1);
     std::vector<Asset> assets = {
         cloudAsset("cloud1", { { 200, 100 }, Color::fromRGB(0.93, 0.96, 1), Color::fromRGB(0.72, 0.8, 0.9), 0.8, 9, 0.36, 11 }),
@@ -434,6 +448,8 @@ std::vector<Asset> sceneAssets()
     };
     for (auto& asset : skyAssets())
         assets.push_back(std::move(asset));
+    for (int i = 0; i < 6; ++i)
+        assets.push_back(drawnAsset(strip[i], { 320, 400 }, [i](GraphicsContext& c) { drawSkyStripPicture(c, i); }));
     return assets;
 }
 

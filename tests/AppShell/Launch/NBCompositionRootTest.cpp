@@ -14,6 +14,11 @@
 #include "AppShell/Presentation/NBAdRequesting.h"
 #include "AppShell/Presentation/NBAnalyticsReporting.h"
 #include "AppShell/Navigation/NBNavigationViewController.h"
+#include "AppShell/Navigation/NBPageStripViewControllerDataSource.h"
+#include "AppShell/Launch/NBWeatherStripViewControllerAssembly.h"
+#include "AppShell/Presentation/NBStackablePresentationController.h"
+#include "Locations/NBUserLocation.h"
+#include "tests/AppShell/Navigation/NBQuietScene.h"
 #include "AppShell/Refresh/NBPullToRefreshGestureHandler.h"
 #include "AppShell/Refresh/NBRefreshController.h"
 #include "AppShell/Refresh/NBRefreshUserInterfacePolicy.h"
@@ -118,6 +123,29 @@ TEST_F(NBCompositionRootTest, TheRefreshCoordinatorIsOneObjectUnderEachOfItsRole
     EXPECT_EQ(policy->pageStripViewController(), navigation.pageStripViewController());
     EXPECT_EQ(navigation.navigationViewController()->pullToRefreshGestureHandler(), handler);
     EXPECT_EQ(navigation.navigationViewController()->refreshControllerDelegate(), policy);
+}
+
+TEST_F(NBCompositionRootTest, TheSceneIsMadeOnceAndEveryHolderGetsIt)
+{
+    int made = 0;
+    auto& navigation = factory->assembly<NBNavigationAssembly>();
+    navigation.setAnimationViewControllerDefinition([&made]() -> std::shared_ptr<NBAnimationViewController> {
+        ++made;
+        return std::make_shared<NBQuietScene>();
+    });
+    factory->load();
+    auto scene = navigation.animationViewController();
+    ASSERT_TRUE(scene);
+    EXPECT_EQ(navigation.navigationViewController()->animationViewController(), scene);
+    EXPECT_EQ(navigation.presentationController()->animationViewController(), scene);
+    EXPECT_EQ(navigation.refreshControllerDelegate()->animationViewController(), scene);
+    EXPECT_EQ(navigation.pageStripViewControllerDataSource()->animationViewController(), scene);
+    auto location = std::make_shared<NBUserLocation>();
+    auto page = std::dynamic_pointer_cast<NBWeatherStripViewController>(
+        factory->assembly<NBWeatherStripViewControllerAssembly>().viewControllerWithUserLocation(location));
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->animationViewController(), scene);
+    EXPECT_EQ(made, 1);
 }
 
 TEST_F(NBCompositionRootTest, StripsAndTheirScrollListenersResolve)

@@ -1,0 +1,94 @@
+#include "Animations/NBAnimationDataController.h"
+
+#include "Animations/NBTimeOfDayData.h"
+#include "NBKit/Model/NBCurrentConditions.h"
+#include "NBKit/Model/NBForecastSummary.h"
+#include "NBKit/Refresh/NBRefreshableHelper.h"
+#include "NBKit/Services/NBCurrentConditionsService.h"
+#include "NBKit/Services/NBDailyForecastService.h"
+#include "NBKit/Services/NBServiceQueue.h"
+
+namespace {
+
+std::shared_ptr<const NBCurrentConditions> firstConditions(const NBEntity& entity)
+{
+    auto list = entity.as<std::vector<NBCurrentConditions>>();
+    if (!list || list->empty())
+        return nullptr;
+    return std::shared_ptr<const NBCurrentConditions>(list, &list->front());
+}
+
+}
+
+std::shared_ptr<NBAnimationDataController> NBAnimationDataController::create(std::optional<NBLocation> location)
+{
+    return std::shared_ptr<NBAnimationDataController>(new NBAnimationDataController(std::move(location)));
+}
+
+void NBAnimationDataController::updateAnimationData(CompletionHandler completion, FinishedHandler finished)
+{
+    auto key = m_location ? m_location->key() : std::nullopt;
+    if (!key) {
+        // Nothing to ask for: the sky of a model without dates, and a finished fetch.
+        cancel();
+        NBTimeOfDayData empty { NBForecastSummary() };
+        if (completion)
+            completion(nullptr, &empty);
+        if (finished)
+            finished(NBRefreshStatus::NothingNew);
+        return;
+    }
+    // The services are made per update: a finished or cancelled service is not started again.
+    auto forecastService = NBDailyForecastService::serviceWithLocationKey(*key, ForecastDays);
+    auto conditionsService = NBCurrentConditionsService::serviceWithLocationKey(*key, false);
+
+    auto storedSummary = forecastService->cachedResult().as<NBForecastSummary>();
+    auto storedConditions = firstConditions(conditionsService->cachedResult());
+    if (storedSummary && storedConditions && completion) {
+        NBTimeOfDayData stored { *storedSummary };
+        completion(storedConditions.get(), &stored);
+    }
+
+    cancel();
+    m_serviceQueue = NBServiceQueue::create();
+    m_serviceQueue->addService(forecastService);
+    m_serviceQueue->addService(conditionsService);
+    std::weak_ptr<NBAnimationDataController> weakSelf = weak_from_this();
+    const NBServiceQueue* queue = m_serviceQueue.get();
+    m_serviceQueue->setCompletionHandler([weakSelf, queue, completion = std::move(completion), finished = std::move(finished)](
+                                             const std::vector<std::shared_ptr<NBNetworkService>>& services,
+                                             const std::optional<plat::Error>& error) {
+        if (error)
+            return;
+        // A queue that finished just as a newer update cancelled it may still report: its
+        // answers are superseded and must not overwrite the newer ones.
+        if (auto self = weakSelf.lock(); self && self->m_serviceQueue.get() != queue)
+            return;
+        std::shared_ptr<const NBTimeOfDayData> model;
+        std::shared_ptr<const NBCurrentConditions> conditions;
+        for (auto& service : services) {
+            auto value = service->result();
+            if (!value)
+                value = service->cachedResult();
+            if (std::dynamic_pointer_cast<NBDailyForecastService>(service)) {
+                auto summary = value.as<NBForecastSummary>();
+                model = std::make_shared<const NBTimeOfDayData>(summary ? *summary : NBForecastSummary());
+                if (auto self = weakSelf.lock())
+                    self->m_animationData = model;
+            } else if (std::dynamic_pointer_cast<NBCurrentConditionsService>(service)) {
+                conditions = firstConditions(value);
+            }
+        }
+        if (completion)
+            completion(conditions.get(), model.get());
+        if (finished)
+            finished(NBRefreshableHelper::statusForServices(services, error));
+    });
+    m_serviceQueue->start();
+}
+
+void NBAnimationDataController::cancel()
+{
+    if (m_serviceQueue)
+        m_serviceQueue->cancelAllServices();
+}
