@@ -31,6 +31,7 @@
 #include "Platform/UI/CollectionViewCell.h"
 #include "Platform/UI/CollectionViewLayoutAttributes.h"
 #include "Platform/UI/ImageView.h"
+#include "Platform/UI/Layer.h"
 #include "Platform/UI/LayoutConstraint.h"
 #include "Platform/UI/LongPressGestureRecognizer.h"
 #include "Platform/UI/Screen.h"
@@ -173,6 +174,10 @@ void NBNowViewController::viewDidLayoutSubviews()
         const plat::Rect b = container->bounds();
         m_landingScreenCircleView->setFrame({ std::round(b.midX() - side.width / 2), std::round(b.midY() - side.height / 2), side.width, side.height });
         m_landingScreenCircleView->layoutIfNeeded();
+        // The frosted piece is round, like the glass it stands for.
+        auto background = m_landingScreenCircleView->backgroundImageView();
+        background->layer()->setCornerRadius(background->bounds().width() / 2);
+        background->layer()->setMasksToBounds(true);
     }
 }
 
@@ -406,7 +411,10 @@ void NBNowViewController::animate()
     m_highCenterAlignment->setConstant(0);
     m_lowCenterAlignment->setConstant(0);
     layoutTemperatureViews();
-    m_landingScreenCircleView->backgroundImageView()->setImage(backgroundImageForRect(nb_absoluteBounds(*m_landingScreenCircleView)));
+    // Cut where the circle's background view itself stands (the inner circle, inside the ring),
+    // so the piece lines up with what lies behind it, as the pieces cut during a swipe do.
+    auto circleBackground = m_landingScreenCircleView->backgroundImageView();
+    circleBackground->setImage(backgroundImageForRect(nb_absoluteBounds(*circleBackground)));
 
     container->setHidden(false);
     m_animating = true;

@@ -33,6 +33,7 @@
 #include "Platform/UI/CollectionView.h"
 #include "Platform/UI/Device.h"
 #include "Platform/UI/ImageView.h"
+#include "Platform/UI/Layer.h"
 #include "Platform/UI/Label.h"
 #include "Platform/UI/LayoutConstraint.h"
 #include "Platform/UI/LongPressGestureRecognizer.h"
@@ -154,6 +155,7 @@ protected:
     {
         plat::Tween::removeAll();
         window.reset();
+        backdrop.reset();
         screen.reset();
         locations.reset();
         plat::Device::configure(plat::Device::Configuration::phone());
@@ -165,9 +167,10 @@ protected:
     {
         layoutModels->persistWeatherBubblesViewControllerLayoutModel(std::make_shared<const NBWeatherBubblesViewControllerLayoutModel>(nowBubbles(types)));
     }
-    // The screen in a tablet-sized window over a backdrop: red on the left 600 points, blue on the
-    // right, so a frosted piece shows where it was cut.
-    std::shared_ptr<NBNowViewController> showNow(bool withLocations = true)
+    // The screen in a tablet-sized window over a backdrop that stays put while screens slide, as
+    // the tablet's own backgrounds do: red on the left 600 points and blue on the right, so a
+    // frosted piece shows where it was cut, or the tablet's dusk picture.
+    std::shared_ptr<NBNowViewController> showNow(bool withLocations = true, bool picture = false)
     {
         screen = NBNowViewController::create();
         if (withLocations)
@@ -176,13 +179,21 @@ protected:
         window = plat::Window::create({ 0, 0, 1024, 768 });
         window->setBackgroundColor(NBColor::nightSkyColor());
         window->setRootViewController(screen);
-        auto backdrop = plat::View::create({ 0, 0, 600, 768 });
-        backdrop->setBackgroundColor(plat::Color::fromRGB(1, 0, 0));
-        auto right = plat::View::create({ 600, 0, 424, 768 });
-        right->setBackgroundColor(plat::Color::fromRGB(0, 0, 1));
-        screen->view()->insertSubview(backdrop, 0);
-        screen->view()->insertSubview(right, 1);
         window->makeKeyAndVisible();
+        if (picture) {
+            auto dusk = plat::ImageView::create(plat::Image::named("Tablet_EventPlaceholder"));
+            dusk->setFrame(window->bounds());
+            dusk->setContentMode(plat::ContentMode::ScaleAspectFill);
+            window->insertSubview(dusk, 0);
+            backdrop = dusk;
+        } else {
+            auto left = plat::View::create({ 0, 0, 600, 768 });
+            left->setBackgroundColor(plat::Color::fromRGB(1, 0, 0));
+            auto right = plat::View::create({ 600, 0, 424, 768 });
+            right->setBackgroundColor(plat::Color::fromRGB(0, 0, 1));
+            window->insertSubview(left, 0);
+            window->insertSubview(right, 1);
+        }
         window->layoutIfNeeded();
         return screen;
     }
@@ -227,6 +238,7 @@ protected:
     std::shared_ptr<NBLayoutModelsDataSource> layoutModels;
     std::shared_ptr<NBNowViewController> screen;
     std::shared_ptr<plat::Window> window;
+    std::shared_ptr<plat::View> backdrop;
 };
 
 TEST_F(NBNowViewControllerTest, ColumnsTakeFourAndAtMostAsManyAgainWithoutTheMap)
@@ -345,7 +357,8 @@ TEST_F(NBNowViewControllerTest, APieceOfTheBlurredPictureFollowsTheCircleAndStay
     auto background = screen->landingScreenCircleView()->backgroundImageView();
     auto piece = background->image();
     ASSERT_TRUE(piece);
-    EXPECT_EQ(piece->size(), screen->landingScreenCircleView()->bounds().size);
+    EXPECT_EQ(piece->size(), background->bounds().size) << "cut where the round background stands";
+    EXPECT_DOUBLE_EQ(background->layer()->cornerRadius(), background->bounds().width() / 2);
     EXPECT_LT(blueAtMiddle(piece), 0.1) << "the circle stands over the red part";
     // A right-column bubble stands over the blue part.
     auto right = cell(0, 1);
@@ -413,7 +426,7 @@ TEST_F(NBNowViewControllerTest, ABubbleDraggedToTheOtherColumnSwapsPlacesAndTheS
 TEST_F(NBNowViewControllerTest, LoadsTheActiveLocationFreshThenFromTheStoreAndNothingWithoutOne)
 {
     connectToWeatherService(clock);
-    showNow();
+    showNow(true, true);
     EXPECT_FALSE(screen->serviceQueue()) << "no active location: nothing asked";
     EXPECT_FALSE(screen->nowContainerView()->isHidden()) << "the circle's placeholder";
     EXPECT_TRUE(screen->landingScreenCircleView()->temperatureLabel()->attributedText()->string().starts_with("--"));
@@ -479,6 +492,8 @@ TEST_F(NBNowViewControllerTest, LoadsTheActiveLocationFreshThenFromTheStoreAndNo
     auto navigation = std::dynamic_pointer_cast<NBNavigationController>(plat::Storyboard::named("NBNowViewControllerTest")->instantiateInitialViewController());
     ASSERT_TRUE(navigation);
     window->setRootViewController(navigation);
+    backdrop->removeFromSuperview();
+    window->insertSubview(backdrop, 0);
     window->layoutIfNeeded();
     advance(1.0);
     advance(1.0);
