@@ -40,6 +40,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 std::shared_ptr<NBNowViewController> NBNowViewController::create()
 {
@@ -406,6 +407,12 @@ void NBNowViewController::animate()
     auto collection = weatherBubblesCollectionView();
     if (!container || !collection)
         return;
+    // A new intro replaces one still playing (new data arrived meanwhile): the old tweens would
+    // fight over the same views, and the old move's end would fade the bubbles in too early.
+    for (const auto& weakTween : std::exchange(m_introTweens, {})) {
+        if (auto tween = weakTween.lock())
+            tween->remove();
+    }
     root->layoutIfNeeded();
     m_landingScreenCircleView->layoutIfNeeded();
     m_highCenterAlignment->setConstant(0);
@@ -427,7 +434,7 @@ void NBNowViewController::animate()
     std::weak_ptr<plat::View> weakContainer = container;
     std::weak_ptr<plat::ShapeLayer> weakMask = m_revealMask;
     const double height = root->bounds().height();
-    plat::Tween::start({ .from = 0,
+    m_introTweens.push_back(plat::Tween::start({ .from = 0,
         .to = container->bounds().height() / 2,
         .duration = RevealDuration,
         .easing = plat::TweenEasing::Linear,
@@ -441,31 +448,31 @@ void NBNowViewController::animate()
             plat::BezierPath path = plat::BezierPath::rect({ 0, b.midY() - value, b.width(), value });
             path.append(plat::BezierPath::rect({ 0, b.midY(), b.width(), value }));
             mask->setPath(path);
-        } });
+        } }));
 
     const NBDailyForecast* today = m_forecastSummary && !m_forecastSummary->dailyForecasts().empty() ? &m_forecastSummary->dailyForecasts().front() : nullptr;
     if (today) {
         m_highTemperatureView->configureForDailyForecast(*today, true);
         m_lowTemperatureView->configureForDailyForecast(*today, false);
-        const auto countUp = [](std::optional<double> target, std::weak_ptr<NBNowTemperatureView> weakView) {
+        const auto countUp = [this](std::optional<double> target, std::weak_ptr<NBNowTemperatureView> weakView) {
             if (!target || !std::isfinite(*target))
                 return;
-            plat::Tween::start({ .from = 0,
+            m_introTweens.push_back(plat::Tween::start({ .from = 0,
                 .to = *target,
                 .duration = CountUpDuration,
                 .easing = plat::TweenEasing::QuadraticEaseInOut,
                 .onStep = [weakView](double value) {
                     if (auto temperature = weakView.lock())
                         temperature->setTemperature(static_cast<int>(value));
-                } });
+                } }));
         };
         countUp(today->temperature().maximum().value(), m_highTemperatureView);
         countUp(today->temperature().minimum().value(), m_lowTemperatureView);
     }
 
-    const auto move = [weakSelf](const std::shared_ptr<plat::LayoutConstraint>& alignment, double to, std::function<void(bool)> onEnd) {
+    const auto move = [this, weakSelf](const std::shared_ptr<plat::LayoutConstraint>& alignment, double to, std::function<void(bool)> onEnd) {
         std::weak_ptr<plat::LayoutConstraint> weakAlignment = alignment;
-        plat::Tween::start({ .from = alignment->constant(),
+        m_introTweens.push_back(plat::Tween::start({ .from = alignment->constant(),
             .to = to,
             .duration = MoveDuration,
             .easing = plat::TweenEasing::Linear,
@@ -477,7 +484,7 @@ void NBNowViewController::animate()
                 constraint->setConstant(value);
                 self->layoutTemperatureViews();
             },
-            .onEnd = std::move(onEnd) });
+            .onEnd = std::move(onEnd) }));
     };
     move(m_highCenterAlignment, HighTopMargin - height / 2, {});
     collection->setAlpha(0);

@@ -27,6 +27,7 @@ class CollectionViewCell;
 class Image;
 class LayoutConstraint;
 class ShapeLayer;
+class Tween;
 }
 
 /// The tablet's first screen: the active location's present weather over a blurred picture of
@@ -183,4 +184,6 @@ private:
     bool m_moved { false };
     std::optional<plat::IndexPath> m_indexPathBeingEdited;
     plat::ObserverToken m_kvoController;
+    /// The present intro's tweens, stopped when the next intro begins.
+    std::vector<std::weak_ptr<plat::Tween>> m_introTweens;
 };

@@ -324,6 +324,20 @@ TEST_F(NBNowViewControllerTest, IntroRevealsCountsUpMovesAndFadesTheBubblesInOnl
     screen->animate();
     EXPECT_EQ(screen->revealMask(), mask);
 
+    // New data mid-intro starts it again, and only the new low view's arrival fades the bubbles in.
+    const auto replay = [&] {
+        screen->loadData(); // no locations: the placeholder, and the intro may play again
+        answer(summaryOf(nowDay(-3.7, 72, 0, 70)), NBCurrentConditions {});
+        advance(1.0 / 60);
+    };
+    replay();
+    advance(0.6);
+    replay();
+    advance(0.6);
+    EXPECT_EQ(screen->weatherBubblesCollectionView()->alpha(), 0) << "the replaced intro's move ends nothing";
+    advance(0.5);
+    EXPECT_EQ(screen->weatherBubblesCollectionView()->alpha(), 1);
+
     // A rotation mid-intro stops every tween: the bubbles stay out and the container hides; after
     // it, a new picture is taken and the intro plays again to its end.
     screen->loadData(); // no locations: the placeholder, and the intro may play again
