@@ -448,6 +448,13 @@ void NBNowViewController::animate()
             plat::BezierPath path = plat::BezierPath::rect({ 0, b.midY() - value, b.width(), value });
             path.append(plat::BezierPath::rect({ 0, b.midY(), b.width(), value }));
             mask->setPath(path);
+        },
+        .onEnd = [weakContainer, weakMask](bool finished) {
+            // Fully revealed, the mask hides nothing; off the layer it no longer costs an
+            // offscreen pass on every frame (a swipe redraws the whole screen).
+            auto box = weakContainer.lock();
+            if (finished && box && box->layer()->mask() == weakMask.lock())
+                box->layer()->setMask(nullptr);
         } }));
 
     const NBDailyForecast* today = m_forecastSummary && !m_forecastSummary->dailyForecasts().empty() ? &m_forecastSummary->dailyForecasts().front() : nullptr;

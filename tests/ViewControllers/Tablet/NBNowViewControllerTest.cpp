@@ -317,6 +317,8 @@ TEST_F(NBNowViewControllerTest, IntroRevealsCountsUpMovesAndFadesTheBubblesInOnl
     EXPECT_NEAR(screen->lowTemperatureView()->center().y, 768 - 50, 0.5);
     advance(1.0);
     EXPECT_NEAR(revealed(), 768, 1);
+    advance(1.0 / 60);
+    EXPECT_FALSE(screen->nowContainerView()->layer()->mask()) << "fully revealed: no mask left to draw through";
     EXPECT_EQ(screen->weatherBubblesCollectionView()->alpha(), 1);
 
     // The same data again plays nothing: the intro has played for it.
