@@ -9,6 +9,7 @@
 class NBDailyGraphViewController;
 class NBEmptyMockupViewController;
 class NBHourlyForecastGraphViewController;
+class NBNowViewController;
 class NBSearchViewController;
 class NBStripViewController;
 namespace plat {
@@ -55,6 +56,7 @@ public:
         std::function<std::shared_ptr<NBHourlyForecastGraphViewController>()> hourlyForecastGraph;
         std::function<std::shared_ptr<NBDailyGraphViewController>()> dailyGraph;
         std::function<std::shared_ptr<NBEmptyMockupViewController>()> emptyMockup;
+        std::function<std::shared_ptr<NBNowViewController>()> now;
     };
     void setTabletScreenDefinitions(TabletScreenDefinitions definitions) { m_tabletScreens = std::move(definitions); }
     std::shared_ptr<NBHourlyForecastGraphViewController> hourlyForecastGraphViewController()
@@ -68,6 +70,11 @@ public:
     std::shared_ptr<NBEmptyMockupViewController> emptyMockupViewController()
     {
         return m_tabletScreens.emptyMockup ? m_tabletScreens.emptyMockup() : nullptr;
+    }
+    /// The tablet's now screen, the root of its swipe navigation.
+    std::shared_ptr<NBNowViewController> nowViewController()
+    {
+        return m_tabletScreens.now ? m_tabletScreens.now() : nullptr;
     }
 
     /// The tablet's settings form, new on every request: the scene "NBSettingsViewController" of

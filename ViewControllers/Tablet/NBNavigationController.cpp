@@ -14,14 +14,13 @@
 #include "ViewControllers/Tablet/NBDailyGraphViewController.h"
 #include "ViewControllers/Tablet/NBEmptyMockupViewController.h"
 #include "ViewControllers/Tablet/NBHourlyForecastGraphViewController.h"
+#include "ViewControllers/Tablet/NBNowViewController.h"
 #include "ViewControllers/Tablet/NBSwipeDirection.h"
 
 #include <typeinfo>
 
 namespace {
 
-// The now screen, the stack's root, is named here by its class name.
-constexpr const char* NBNowScreenClassName = "NBNowViewController";
 constexpr const char* NBSettingsScreenIdentifier = "NBSettingsViewController";
 
 }
@@ -67,8 +66,9 @@ void NBNavigationController::viewDidLoad()
     const std::string hourly = nb_className(typeid(NBHourlyForecastGraphViewController));
     const std::string daily = nb_className(typeid(NBDailyGraphViewController));
     const std::string empty = nb_className(typeid(NBEmptyMockupViewController));
+    const std::string now = nb_className(typeid(NBNowViewController));
     m_navMap = {
-        { NBNowScreenClassName, { { NBSwipeDirectionRight, hourly }, { NBSwipeDirectionUp, daily }, { NBSwipeDirectionLeft, empty } } },
+        { now, { { NBSwipeDirectionRight, hourly }, { NBSwipeDirectionUp, daily }, { NBSwipeDirectionLeft, empty } } },
         { hourly, { { NBSwipeDirectionLeft, PopMarker } } },
         { daily, { { NBSwipeDirectionDown, PopMarker } } },
         { empty, { { NBSwipeDirectionRight, PopMarker } } },

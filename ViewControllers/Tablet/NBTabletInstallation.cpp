@@ -12,6 +12,7 @@
 #include "ViewControllers/Tablet/NBHourlyForecastGraphViewController.h"
 #include "ViewControllers/Tablet/NBNavigationButtonsViewController.h"
 #include "ViewControllers/Tablet/NBNavigationController.h"
+#include "ViewControllers/Tablet/NBNowViewController.h"
 
 #include "Platform/UI/Storyboard.h"
 
@@ -46,6 +47,12 @@ void installTabletViewControllers(NBComponentFactory& factory)
             screen->setLocationListViewController(factory.assembly<NBNavigationAssembly>().locationListViewController());
             return screen;
         },
+        .now = [locations, &factory] {
+            auto screen = NBNowViewController::create();
+            screen->setUserLocationsController(locations());
+            screen->setPrecipioStripViewControllerFactory(factory.assemblyAs<NBViewControllerAssembly, NBPrecipioStripViewControllerFactory>());
+            return screen;
+        },
     });
 }
 
@@ -60,5 +67,9 @@ void addTabletGraphScenes(plat::StoryboardDefinition& storyboard, NBComponentFac
     };
     storyboard.scenes[NBEmptyMockupViewController::StoryboardIdentifier] = {
         .make = [&screens](plat::StoryboardSceneContext&) -> std::shared_ptr<plat::ViewController> { return screens.emptyMockupViewController(); }
+    };
+    // The swipe navigation's root.
+    storyboard.scenes[NBNowViewController::StoryboardIdentifier] = {
+        .make = [&screens](plat::StoryboardSceneContext&) -> std::shared_ptr<plat::ViewController> { return screens.nowViewController(); }
     };
 }

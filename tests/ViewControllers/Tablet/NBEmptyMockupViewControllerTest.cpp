@@ -13,6 +13,7 @@
 #include "ViewControllers/Tablet/NBHourlyForecastGraphViewController.h"
 #include "ViewControllers/Tablet/NBNavigationButtonsViewController.h"
 #include "ViewControllers/Tablet/NBNavigationController.h"
+#include "ViewControllers/Tablet/NBNowViewController.h"
 #include "ViewControllers/Tablet/NBTabletInstallation.h"
 
 #include "Platform/Graphics/Image.h"
@@ -164,6 +165,16 @@ TEST_F(NBTabletInstallationTest, TheAssembliesMakeTheTabletScreensWithTheAppsLoc
     ASSERT_TRUE(placeholder);
     EXPECT_EQ(placeholder->userLocationsController(), locations);
     EXPECT_EQ(placeholder->locationListViewController(), navigation.locationListViewController());
+    auto now = screens.nowViewController();
+    ASSERT_TRUE(now);
+    EXPECT_EQ(now->userLocationsController(), locations);
+    auto minuteFactory = factory->assemblyAs<NBViewControllerAssembly, NBPrecipioStripViewControllerFactory>();
+    EXPECT_EQ(now->precipioStripViewControllerFactory(), minuteFactory.lock());
+    EXPECT_NE(screens.nowViewController(), now);
+    auto tablet = plat::Storyboard::named(NBViewControllerAssembly::TabletStoryboardName);
+    ASSERT_TRUE(tablet);
+    EXPECT_TRUE(std::dynamic_pointer_cast<NBNowViewController>(tablet->instantiateViewController(NBNowViewController::StoryboardIdentifier)))
+        << "the swipe navigation's root in the app's tablet storyboard";
     auto bar = navigation.navigationButtonsViewController();
     ASSERT_TRUE(bar);
     EXPECT_EQ(navigation.navigationButtonsViewController(), bar) << "one bar";
@@ -185,6 +196,9 @@ TEST_F(NBTabletInstallationTest, TheAssembliesMakeTheTabletScreensWithTheAppsLoc
     ASSERT_TRUE(made);
     EXPECT_EQ(made->userLocationsController(), locations);
     EXPECT_TRUE(std::dynamic_pointer_cast<NBEmptyMockupViewController>(board->instantiateViewController("NBEmptyMockupViewController")));
+    auto root = std::dynamic_pointer_cast<NBNowViewController>(board->instantiateViewController("NowViewController"));
+    ASSERT_TRUE(root);
+    EXPECT_EQ(root->userLocationsController(), locations);
     EXPECT_TRUE(std::dynamic_pointer_cast<NBHourlyForecastGraphViewController>(
         board->instantiateViewController("NBHourlyForecastGraphViewController")));
 }

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "Platform/UI/NibAwakable.h"
+#include "Platform/UI/View.h"
+
+#include <memory>
+
+class NBDailyForecast;
+namespace plat {
+class BezierPath;
+class Label;
+class ShapeLayer;
+}
+
+/// One of the now screen's two temperatures for today: the count-up temperature in large type,
+/// and on the left a caption ("High" or "Low") over a white line that runs from the view's left
+/// edge to the caption's right edge, with the day's feels-like value under the line.
+///
+/// Made by the nib "NBNowTemperatureView" (first object) or `load`. Main thread only.
+class NBNowTemperatureView final : public plat::View
+    , public plat::NibAwakable {
+public:
+    static constexpr const char* NibName = "NBNowTemperatureView";
+    static constexpr double Height = 100;
+
+    /// Registers the nib (once; later calls do nothing).
+    static void registerNib();
+    /// The first object of a newly loaded nib.
+    static std::shared_ptr<NBNowTemperatureView> load();
+    NBNowTemperatureView();
+
+    // Outlets.
+    const std::shared_ptr<plat::Label>& temperatureLabel() const { return m_temperatureLabel; }
+    const std::shared_ptr<plat::Label>& thermaraLabel() const { return m_thermaraLabel; }
+    const std::shared_ptr<plat::Label>& highLowLabel() const { return m_highLowLabel; }
+    const std::shared_ptr<plat::ShapeLayer>& lineShapeLayer() const { return m_lineShapeLayer; }
+
+    /// The caption, and the feels-like maximum (`high`) or minimum in the user's unit as "%d°";
+    /// a day without that value leaves the feels-like text as it was.
+    void configureForDailyForecast(const NBDailyForecast& day, bool high);
+    /// "%d°".
+    void setTemperature(int temperature);
+    /// Makes the line's layer on first use and gives it the view's bounds and `path`.
+    void drawLine();
+    /// Half way down, from the left edge to the caption's right edge.
+    plat::BezierPath path() const;
+
+    void awakeFromNib() override;
+    void layoutSubviews() override;
+
+private:
+    void build();
+
+    std::shared_ptr<plat::Label> m_temperatureLabel;
+    std::shared_ptr<plat::Label> m_thermaraLabel;
+    std::shared_ptr<plat::Label> m_highLowLabel;
+    std::shared_ptr<plat::ShapeLayer> m_lineShapeLayer;
+};

@@ -1,0 +1,613 @@
+#include "ViewControllers/Tablet/NBNowViewController.h"
+
+#include "AppShell/Strips/NBSpringyReorderableCollectionViewFlowLayout.h"
+#include "Locations/NBUserLocation.h"
+#include "Locations/NBUserLocationsController.h"
+#include "Locations/Preferences/NBUserPreferences.h"
+#include "NBKit/Model/NBAlert.h"
+#include "NBKit/Model/NBCurrentConditions.h"
+#include "NBKit/Model/NBDailyForecast.h"
+#include "NBKit/Model/NBForecastSummary.h"
+#include "NBKit/Model/NBPrecipioForecast.h"
+#include "NBKit/Services/NBAlertService.h"
+#include "NBKit/Services/NBCurrentConditionsService.h"
+#include "NBKit/Services/NBDailyForecastService.h"
+#include "NBKit/Services/NBPrecipioForecastService.h"
+#include "NBKit/Services/NBServiceQueue.h"
+#include "UIToolkit/NBImageAdditions.h"
+#include "UIToolkit/NBImageUtilities.h"
+#include "UIToolkit/NBViewAdditions.h"
+#include "ViewControllers/ForecastCards/Bubbles/NBWeatherBubbleCell.h"
+#include "ViewControllers/ForecastCards/Landing/NBLandingScreenCircleView.h"
+#include "ViewControllers/ForecastCards/NBCardServices.h"
+#include "ViewControllers/ForecastCards/NBLayoutModelsDataSource.h"
+#include "ViewControllers/ForecastCards/NBWeatherBubblesViewControllerLayoutModel.h"
+#include "ViewControllers/Tablet/NBNowTemperatureView.h"
+
+#include "Platform/Graphics/BezierPath.h"
+#include "Platform/Graphics/Blur.h"
+#include "Platform/Graphics/Image.h"
+#include "Platform/UI/CollectionView.h"
+#include "Platform/UI/CollectionViewCell.h"
+#include "Platform/UI/CollectionViewLayoutAttributes.h"
+#include "Platform/UI/ImageView.h"
+#include "Platform/UI/Layer.h"
+#include "Platform/UI/LayoutConstraint.h"
+#include "Platform/UI/LongPressGestureRecognizer.h"
+#include "Platform/UI/Screen.h"
+#include "Platform/UI/ShapeLayer.h"
+#include "Platform/UI/Tween.h"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+std::shared_ptr<NBNowViewController> NBNowViewController::create()
+{
+    return std::make_shared<NBNowViewController>(CreationKey {});
+}
+
+NBNowViewController::NBNowViewController(CreationKey)
+{
+}
+
+NBNowViewController::~NBNowViewController()
+{
+    if (m_serviceQueue)
+        m_serviceQueue->cancelAllServices();
+}
+
+std::shared_ptr<NBSpringyReorderableCollectionViewFlowLayout> NBNowViewController::bubblesLayout() const
+{
+    auto collection = weatherBubblesCollectionView();
+    return collection ? std::dynamic_pointer_cast<NBSpringyReorderableCollectionViewFlowLayout>(collection->collectionViewLayout()) : nullptr;
+}
+
+std::shared_ptr<NBLayoutModelsDataSource> NBNowViewController::layoutModels() const
+{
+    return m_layoutModels ? m_layoutModels : NBLayoutModelsDataSource::sharedDataSource();
+}
+
+void NBNowViewController::loadView()
+{
+    // The scene: the screen, the container that holds the circle and the bubbles, and the bubbles'
+    // collection view filling the container.
+    auto view = plat::View::create(plat::Screen::mainBounds());
+    view->setAutoresizingMask(plat::AutoresizingFlexibleWidth | plat::AutoresizingFlexibleHeight);
+    auto container = plat::View::create(view->bounds());
+    container->setAutoresizingMask(plat::AutoresizingFlexibleWidth | plat::AutoresizingFlexibleHeight);
+    view->addSubview(container);
+    auto layout = NBSpringyReorderableCollectionViewFlowLayout::create();
+    layout->setScrollDirection(plat::CollectionViewScrollDirection::Horizontal);
+    layout->setItemSize(NBWeatherBubbleCell::CellSize);
+    layout->setMinimumLineSpacing(0);
+    layout->setMinimumInteritemSpacing(BubbleSpacing);
+    auto collection = plat::CollectionView::create(container->bounds(), layout);
+    collection->setAutoresizingMask(plat::AutoresizingFlexibleWidth | plat::AutoresizingFlexibleHeight);
+    collection->setBackgroundColor(plat::Color::clear());
+    collection->setAccessibilityIdentifier("Now Bubbles");
+    container->addSubview(collection);
+    m_nowContainerView = container;
+    m_weatherBubblesCollectionView = collection;
+    setView(view);
+}
+
+void NBNowViewController::viewDidLoad()
+{
+    ViewController::viewDidLoad();
+    auto self = std::static_pointer_cast<NBNowViewController>(shared_from_this());
+    auto root = view();
+    auto container = nowContainerView();
+    auto collection = weatherBubblesCollectionView();
+
+    NBWeatherBubbleCell::registerNib();
+    collection->registerNib(NBWeatherBubbleCell::NibName, NBWeatherBubbleCell::ReuseIdentifier);
+    collection->setScrollsToTop(false);
+    collection->setDataSource(std::weak_ptr<plat::CollectionViewDataSource>(std::static_pointer_cast<plat::ReorderableCollectionViewDataSource>(self)));
+    collection->setDelegate(std::weak_ptr<plat::CollectionViewDelegate>(std::static_pointer_cast<plat::ReorderableCollectionViewDelegate>(self)));
+
+    m_highTemperatureView = NBNowTemperatureView::load();
+    m_lowTemperatureView = NBNowTemperatureView::load();
+    m_landingScreenCircleView = NBLandingScreenCircleView::create();
+    m_landingScreenCircleView->setDelegate(std::weak_ptr<NBLandingScreenCircleViewDelegate>(self));
+    container->setHidden(true);
+    root->addSubview(m_highTemperatureView);
+    root->addSubview(m_lowTemperatureView);
+    container->addSubview(m_landingScreenCircleView);
+
+    // Full width, centred on the screen's middle; the intro moves them by these two constants.
+    m_highCenterAlignment = plat::LayoutConstraint::create({ .firstItem = m_highTemperatureView,
+        .firstAttribute = plat::LayoutAttribute::CenterY,
+        .secondItem = root,
+        .secondAttribute = plat::LayoutAttribute::CenterY });
+    m_lowCenterAlignment = plat::LayoutConstraint::create({ .firstItem = m_lowTemperatureView,
+        .firstAttribute = plat::LayoutAttribute::CenterY,
+        .secondItem = root,
+        .secondAttribute = plat::LayoutAttribute::CenterY });
+
+    root->setBackgroundColor(plat::Color::clear());
+    if (m_userLocationsController) {
+        std::weak_ptr<NBNowViewController> weakSelf = self;
+        m_kvoController = m_userLocationsController->activeUserLocationProperty().observe([weakSelf](const auto&, const auto&) {
+            if (auto screen = weakSelf.lock())
+                screen->loadData();
+        });
+    }
+    loadData();
+}
+
+void NBNowViewController::viewWillAppear(bool animated)
+{
+    ViewController::viewWillAppear(animated);
+    const double opacity = NBUserPreferences::sharedUserPreferences()->backgroundImageOpacity();
+    if (m_landingScreenCircleView)
+        m_landingScreenCircleView->backgroundImageView()->setAlpha(opacity);
+    if (auto collection = weatherBubblesCollectionView()) {
+        for (const auto& cell : collection->visibleCells()) {
+            if (auto bubble = std::dynamic_pointer_cast<NBWeatherBubbleCell>(cell))
+                bubble->backgroundImageView()->setAlpha(opacity);
+        }
+    }
+}
+
+void NBNowViewController::layoutTemperatureViews()
+{
+    auto root = view();
+    const plat::Rect bounds = root->bounds();
+    const auto place = [&](const std::shared_ptr<NBNowTemperatureView>& temperature, const std::shared_ptr<plat::LayoutConstraint>& alignment) {
+        if (!temperature)
+            return;
+        const double centre = bounds.midY() + (alignment ? alignment->constant() : 0);
+        temperature->setFrame({ 0, centre - NBNowTemperatureView::Height / 2, bounds.width(), NBNowTemperatureView::Height });
+        temperature->layoutIfNeeded();
+    };
+    place(m_highTemperatureView, m_highCenterAlignment);
+    place(m_lowTemperatureView, m_lowCenterAlignment);
+}
+
+void NBNowViewController::viewDidLayoutSubviews()
+{
+    ViewController::viewDidLayoutSubviews();
+    layoutTemperatureViews();
+    auto container = nowContainerView();
+    if (container && m_landingScreenCircleView) {
+        const plat::Size side = m_landingScreenCircleView->sizeThatFits({});
+        const plat::Rect b = container->bounds();
+        m_landingScreenCircleView->setFrame({ std::round(b.midX() - side.width / 2), std::round(b.midY() - side.height / 2), side.width, side.height });
+        m_landingScreenCircleView->layoutIfNeeded();
+        // The frosted piece is round, like the glass it stands for.
+        auto background = m_landingScreenCircleView->backgroundImageView();
+        background->layer()->setCornerRadius(background->bounds().width() / 2);
+        background->layer()->setMasksToBounds(true);
+    }
+}
+
+void NBNowViewController::loadData()
+{
+    m_animating = false;
+    if (m_serviceQueue)
+        m_serviceQueue->cancelAllServices();
+    m_serviceQueue = nullptr;
+    auto location = m_userLocationsController ? m_userLocationsController->activeUserLocation() : nullptr;
+    // Nothing can be asked without a place: no request is built for an empty key.
+    if (!location || !location->key()) {
+        showPlaceholder();
+        return;
+    }
+    const std::string key = *location->key();
+    m_serviceQueue = NBServiceQueue::create();
+    m_serviceQueue->addService(NBDailyForecastService::serviceWithLocationKey(key, ForecastDays));
+    m_serviceQueue->addService(NBCurrentConditionsService::serviceWithLocationKey(key, false));
+    m_serviceQueue->addService(nb_precipioForecastServiceForUserLocation(*location));
+    m_serviceQueue->addService(NBAlertService::serviceWithLocationKey(key));
+    std::weak_ptr weakSelf = std::static_pointer_cast<NBNowViewController>(shared_from_this());
+    std::weak_ptr weakQueue = m_serviceQueue;
+    m_serviceQueue->setCompletionHandler([weakSelf, weakQueue](const std::vector<std::shared_ptr<NBNetworkService>>& services, const auto&) {
+        auto self = weakSelf.lock();
+        // Only the present fetch speaks: a queue replaced meanwhile is forgotten.
+        if (!self || !self->m_serviceQueue || self->m_serviceQueue != weakQueue.lock())
+            return;
+        self->showResultsOfServices(services);
+    });
+    m_serviceQueue->start();
+}
+
+void NBNowViewController::showPlaceholder()
+{
+    m_currentConditions = nullptr;
+    m_forecastSummary = nullptr;
+    m_leftWeatherBubbles.clear();
+    m_rightWeatherBubbles.clear();
+    if (!isViewLoaded())
+        return;
+    if (auto collection = weatherBubblesCollectionView())
+        collection->reloadData();
+    m_landingScreenCircleView->setCurrentConditions(nullptr);
+    m_landingScreenCircleView->setPrecipioForecast(nullptr);
+    m_landingScreenCircleView->setHasAlerts(false);
+    for (const auto& temperature : { m_highTemperatureView, m_lowTemperatureView }) {
+        temperature->temperatureLabel()->setText("--");
+        temperature->thermaraLabel()->setText("");
+        temperature->setNeedsLayout();
+    }
+    // The circle's skeleton, without the intro: there is nothing to count up.
+    m_highCenterAlignment->setConstant(HighTopMargin - view()->bounds().height() / 2);
+    m_lowCenterAlignment->setConstant(view()->bounds().height() / 2 - LowBottomMargin);
+    if (auto container = nowContainerView()) {
+        container->layer()->setMask(nullptr);
+        container->setHidden(false);
+    }
+    view()->setNeedsLayout();
+}
+
+void NBNowViewController::showResultsOfServices(const NBServiceList& services)
+{
+    for (const auto& service : services) {
+        if (!service)
+            continue;
+        NBEntity value = service->result();
+        if (!value)
+            value = service->cachedResult();
+        // Neither fresh nor stored: what this service feeds keeps what it shows.
+        if (!value)
+            continue;
+        if (dynamic_cast<NBDailyForecastService*>(service.get())) {
+            if (auto summary = value.as<NBForecastSummary>())
+                m_forecastSummary = std::move(summary);
+        } else if (dynamic_cast<NBCurrentConditionsService*>(service.get())) {
+            auto records = value.as<std::vector<NBCurrentConditions>>();
+            if (records && !records->empty())
+                configureViewForCurrentConditions(std::make_shared<const NBCurrentConditions>(records->front()));
+        } else if (dynamic_cast<NBPrecipioForecastService*>(service.get())) {
+            if (auto forecast = value.as<NBPrecipioForecast>(); forecast && m_landingScreenCircleView)
+                m_landingScreenCircleView->setPrecipioForecast(forecast);
+        } else if (dynamic_cast<NBAlertService*>(service.get())) {
+            if (auto alerts = value.as<std::vector<NBAlert>>(); alerts && m_landingScreenCircleView)
+                m_landingScreenCircleView->setHasAlerts(!alerts->empty());
+        }
+    }
+    if (!isViewLoaded())
+        return;
+    m_landingScreenCircleView->setCurrentConditions(m_currentConditions);
+    view()->setNeedsLayout();
+    animate();
+}
+
+void NBNowViewController::configureViewForCurrentConditions(std::shared_ptr<const NBCurrentConditions> conditions)
+{
+    m_currentConditions = std::move(conditions);
+    std::vector<NBWeatherBubble> bubbles;
+    if (auto models = layoutModels(); models && models->weatherBubblesViewControllerLayoutModel())
+        bubbles = models->weatherBubblesViewControllerLayoutModel()->weatherBubbles();
+    if (auto map = std::find_if(bubbles.begin(), bubbles.end(), [](const NBWeatherBubble& b) { return b.type() == NBWeatherBubble::Map; }); map != bubbles.end())
+        bubbles.erase(map);
+    const std::size_t left = std::min(bubbles.size(), ColumnLength);
+    const std::size_t right = std::min(bubbles.size() - left, left);
+    m_leftWeatherBubbles.assign(bubbles.begin(), bubbles.begin() + std::ptrdiff_t(left));
+    m_rightWeatherBubbles.assign(bubbles.begin() + std::ptrdiff_t(left), bubbles.begin() + std::ptrdiff_t(left + right));
+
+    auto collection = weatherBubblesCollectionView();
+    if (!collection)
+        return;
+    collection->collectionViewLayout()->invalidateLayout();
+    auto cells = collection->visibleCells();
+    // Cells on screen take the new record in place; when the columns' lengths changed they
+    // cannot, and the whole collection is reloaded.
+    const bool sameLengths = collection->numberOfItemsInSection(0) == m_leftWeatherBubbles.size()
+        && collection->numberOfItemsInSection(1) == m_rightWeatherBubbles.size();
+    if (cells.empty() || !sameLengths) {
+        collection->reloadData();
+        return;
+    }
+    for (const auto& cell : cells) {
+        auto bubble = std::dynamic_pointer_cast<NBWeatherBubbleCell>(cell);
+        auto path = collection->indexPathForCell(*cell);
+        if (!bubble || !path || path->item >= column(path->section).size())
+            continue;
+        bubble->configureWithWeatherBubble(column(path->section)[path->item], m_currentConditions.get());
+        bubble->setArrowType(NBWeatherBubbleCell::ArrowType::None);
+    }
+}
+
+std::size_t NBNowViewController::numberOfItemsInSection(plat::CollectionView&, std::size_t section)
+{
+    return section < 2 ? column(section).size() : 0;
+}
+
+std::shared_ptr<plat::CollectionViewCell> NBNowViewController::cellForItemAtIndexPath(plat::CollectionView& collection, const plat::IndexPath& path)
+{
+    auto cell = collection.dequeueReusableCellWithReuseIdentifier(NBWeatherBubbleCell::ReuseIdentifier, path);
+    auto bubble = std::dynamic_pointer_cast<NBWeatherBubbleCell>(cell);
+    if (!bubble)
+        return cell;
+    if (path.section < 2 && path.item < column(path.section).size()) {
+        updateBackgroundForCell(*bubble, path);
+        bubble->setBubbleColor(plat::Color::white());
+        bubble->configureWithWeatherBubble(column(path.section)[path.item], m_currentConditions.get());
+    }
+    // The tablet shows no pressure arrows, also for the pressure bubble.
+    bubble->setArrowType(NBWeatherBubbleCell::ArrowType::None);
+    bubble->setDeleteEnabled(m_indexPathBeingEdited && *m_indexPathBeingEdited == path);
+    return bubble;
+}
+
+std::optional<plat::EdgeInsets> NBNowViewController::insetForSectionAtIndex(plat::CollectionView& collection, plat::CollectionViewLayout&, std::size_t section)
+{
+    // Each section is one column of at most four, centred vertically: the left one at the left
+    // margin, the right one at the right margin.
+    const plat::Size cell = NBWeatherBubbleCell::CellSize;
+    const double columnHeight = double(ColumnLength) * cell.height + double(ColumnLength - 1) * BubbleSpacing;
+    const plat::Rect b = collection.bounds();
+    const double top = std::max(0.0, std::floor((b.height() - columnHeight) / 2));
+    const double left = section == 0 ? ColumnMargin : std::max(0.0, b.width() - 2 * ColumnMargin - 2 * cell.width);
+    return plat::EdgeInsets { top, left, top, 0 };
+}
+
+void NBNowViewController::updateBackgroundForCell(plat::CollectionViewCell& cell, const plat::IndexPath& path, plat::Point offset)
+{
+    auto bubble = dynamic_cast<NBWeatherBubbleCell*>(&cell);
+    auto collection = weatherBubblesCollectionView();
+    if (!bubble || !collection)
+        return;
+    auto attributes = collection->layoutAttributesForItemAtIndexPath(path);
+    if (!attributes)
+        return;
+    plat::Rect rect = collection->convertRectTo(attributes->frame(), nullptr);
+    rect.origin = rect.origin - offset;
+    rect.size = bubble->backgroundImageView()->bounds().size;
+    bubble->backgroundImageView()->setImage(backgroundImageForRect(rect));
+    bubble->backgroundImageView()->setAlpha(NBUserPreferences::sharedUserPreferences()->backgroundImageOpacity());
+}
+
+double NBNowViewController::blurredScreenshotRotation(int interfaceOrientation)
+{
+    switch (interfaceOrientation) {
+    case 1: return 0;
+    case 2: return 180;
+    case 4: return -90;
+    case 3: return 90;
+    default: return 0;
+    }
+}
+
+void NBNowViewController::updateBlurredScreenshot()
+{
+    auto shot = nb_screenshot();
+    if (!shot) {
+        m_blurredScreenshot = nullptr;
+        return;
+    }
+    auto blurred = plat::blurredImage(*shot, { .radius = BlurRadius, .tintColor = std::nullopt, .saturationDeltaFactor = 1.0 });
+    // The turn brings a picture taken in the device's own upright frame into the interface's.
+    // Our screen pictures are taken in the interface's coordinates already (their shape follows
+    // the orientation); turning those would put every piece in the wrong place, so only a
+    // picture whose shape disagrees with the orientation is turned.
+    const int orientation = interfaceOrientation();
+    const double degrees = blurredScreenshotRotation(orientation);
+    const bool pictureIsPortrait = blurred && blurred->size().height > blurred->size().width;
+    const bool interfaceIsPortrait = orientation == 1 || orientation == 2;
+    if (blurred && degrees != 0 && pictureIsPortrait != interfaceIsPortrait)
+        blurred = NBImageUtilities::rotateImage(*blurred, degrees);
+    m_blurredScreenshot = std::move(blurred);
+}
+
+std::shared_ptr<const plat::Image> NBNowViewController::backgroundImageForRect(const plat::Rect& rect)
+{
+    if (!m_blurredScreenshot)
+        updateBlurredScreenshot();
+    return m_blurredScreenshot ? nb_imageWithImage(*m_blurredScreenshot, rect, 0) : nullptr;
+}
+
+void NBNowViewController::animate()
+{
+    if (m_animating || !isViewLoaded())
+        return;
+    auto root = view();
+    auto container = nowContainerView();
+    auto collection = weatherBubblesCollectionView();
+    if (!container || !collection)
+        return;
+    // A new intro replaces one still playing (new data arrived meanwhile): the old tweens would
+    // fight over the same views, and the old move's end would fade the bubbles in too early.
+    for (const auto& weakTween : std::exchange(m_introTweens, {})) {
+        if (auto tween = weakTween.lock())
+            tween->remove();
+    }
+    root->layoutIfNeeded();
+    m_landingScreenCircleView->layoutIfNeeded();
+    m_highCenterAlignment->setConstant(0);
+    m_lowCenterAlignment->setConstant(0);
+    layoutTemperatureViews();
+    // Cut where the circle's background view itself stands (the inner circle, inside the ring),
+    // so the piece lines up with what lies behind it, as the pieces cut during a swipe do.
+    auto circleBackground = m_landingScreenCircleView->backgroundImageView();
+    circleBackground->setImage(backgroundImageForRect(nb_absoluteBounds(*circleBackground)));
+
+    container->setHidden(false);
+    m_animating = true;
+    m_revealMask = plat::ShapeLayer::create();
+    m_revealMask->setFrame(container->bounds());
+    m_revealMask->setPath(plat::BezierPath());
+    container->layer()->setMask(m_revealMask);
+
+    std::weak_ptr weakSelf = std::static_pointer_cast<NBNowViewController>(shared_from_this());
+    std::weak_ptr<plat::View> weakContainer = container;
+    std::weak_ptr<plat::ShapeLayer> weakMask = m_revealMask;
+    const double height = root->bounds().height();
+    m_introTweens.push_back(plat::Tween::start({ .from = 0,
+        .to = container->bounds().height() / 2,
+        .duration = RevealDuration,
+        .easing = plat::TweenEasing::Linear,
+        .onStep = [weakContainer, weakMask](double value) {
+            auto box = weakContainer.lock();
+            auto mask = weakMask.lock();
+            if (!box || !mask)
+                return;
+            // Two bands growing away from the horizontal centre line.
+            const plat::Rect b = box->bounds();
+            plat::BezierPath path = plat::BezierPath::rect({ 0, b.midY() - value, b.width(), value });
+            path.append(plat::BezierPath::rect({ 0, b.midY(), b.width(), value }));
+            mask->setPath(path);
+        },
+        .onEnd = [weakContainer, weakMask](bool finished) {
+            // Fully revealed, the mask hides nothing; off the layer it no longer costs an
+            // offscreen pass on every frame (a swipe redraws the whole screen).
+            auto box = weakContainer.lock();
+            if (finished && box && box->layer()->mask() == weakMask.lock())
+                box->layer()->setMask(nullptr);
+        } }));
+
+    const NBDailyForecast* today = m_forecastSummary && !m_forecastSummary->dailyForecasts().empty() ? &m_forecastSummary->dailyForecasts().front() : nullptr;
+    if (today) {
+        m_highTemperatureView->configureForDailyForecast(*today, true);
+        m_lowTemperatureView->configureForDailyForecast(*today, false);
+        const auto countUp = [this](std::optional<double> target, std::weak_ptr<NBNowTemperatureView> weakView) {
+            if (!target || !std::isfinite(*target))
+                return;
+            m_introTweens.push_back(plat::Tween::start({ .from = 0,
+                .to = *target,
+                .duration = CountUpDuration,
+                .easing = plat::TweenEasing::QuadraticEaseInOut,
+                .onStep = [weakView](double value) {
+                    if (auto temperature = weakView.lock())
+                        temperature->setTemperature(static_cast<int>(value));
+                } }));
+        };
+        countUp(today->temperature().maximum().value(), m_highTemperatureView);
+        countUp(today->temperature().minimum().value(), m_lowTemperatureView);
+    }
+
+    const auto move = [this, weakSelf](const std::shared_ptr<plat::LayoutConstraint>& alignment, double to, std::function<void(bool)> onEnd) {
+        std::weak_ptr<plat::LayoutConstraint> weakAlignment = alignment;
+        m_introTweens.push_back(plat::Tween::start({ .from = alignment->constant(),
+            .to = to,
+            .duration = MoveDuration,
+            .easing = plat::TweenEasing::Linear,
+            .onStep = [weakSelf, weakAlignment](double value) {
+                auto self = weakSelf.lock();
+                auto constraint = weakAlignment.lock();
+                if (!self || !constraint)
+                    return;
+                constraint->setConstant(value);
+                self->layoutTemperatureViews();
+            },
+            .onEnd = std::move(onEnd) }));
+    };
+    move(m_highCenterAlignment, HighTopMargin - height / 2, {});
+    collection->setAlpha(0);
+    move(m_lowCenterAlignment, height / 2 - LowBottomMargin, [weakSelf](bool finished) {
+        // Only an arrival fades the bubbles in: a move removed early (a rotation) leaves them out.
+        if (auto self = weakSelf.lock(); self && finished)
+            self->fadeInBubbles();
+    });
+}
+
+void NBNowViewController::fadeInBubbles()
+{
+    if (auto collection = weatherBubblesCollectionView())
+        plat::View::animate(BubblesFadeDuration, [collection] { collection->setAlpha(1); });
+}
+
+void NBNowViewController::willRotateToInterfaceOrientation(int orientation, plat::TimeInterval duration)
+{
+    ViewController::willRotateToInterfaceOrientation(orientation, duration);
+    plat::Tween::removeAll();
+    if (auto container = nowContainerView())
+        container->setHidden(true);
+}
+
+void NBNowViewController::didRotateFromInterfaceOrientation(int orientation)
+{
+    ViewController::didRotateFromInterfaceOrientation(orientation);
+    m_animating = false;
+    m_blurredScreenshot = nullptr;
+    if (auto collection = weatherBubblesCollectionView()) {
+        for (const auto& cell : collection->visibleCells()) {
+            if (auto path = collection->indexPathForCell(*cell))
+                updateBackgroundForCell(*cell, *path);
+        }
+    }
+    animate();
+}
+
+void NBNowViewController::transitioningToContentOffset(plat::Point offset)
+{
+    if (!isViewLoaded())
+        return;
+    auto background = m_landingScreenCircleView->backgroundImageView();
+    plat::Rect rect = nb_absoluteBounds(*background);
+    rect.origin = rect.origin - offset;
+    background->setImage(backgroundImageForRect(rect));
+    if (auto collection = weatherBubblesCollectionView()) {
+        for (const auto& cell : collection->visibleCells()) {
+            if (auto path = collection->indexPathForCell(*cell))
+                updateBackgroundForCell(*cell, *path, offset);
+        }
+    }
+}
+
+void NBNowViewController::swapCircleAndBubbles()
+{
+    auto container = nowContainerView();
+    auto collection = weatherBubblesCollectionView();
+    if (container && collection && m_landingScreenCircleView)
+        nb_swapPositionOfSubview(*container, *m_landingScreenCircleView, *collection);
+}
+
+void NBNowViewController::willBeginDraggingItemAtIndexPath(plat::CollectionView&, plat::CollectionViewLayout&, const plat::IndexPath&)
+{
+    // The dragged bubble passes over the circle.
+    swapCircleAndBubbles();
+}
+
+void NBNowViewController::didEndDraggingItemAtIndexPath(plat::CollectionView&, plat::CollectionViewLayout&, const plat::IndexPath&)
+{
+    swapCircleAndBubbles();
+    if (m_moved)
+        turnOffEditMode();
+    m_moved = false;
+}
+
+void NBNowViewController::willMoveItemAtIndexPath(plat::CollectionView& collection, const plat::IndexPath& from, const plat::IndexPath& to)
+{
+    if (from.section > 1 || to.section > 1 || from.item >= column(from.section).size())
+        return;
+    auto& source = column(from.section);
+    auto& target = column(to.section);
+    const NBWeatherBubble bubble = source[from.item];
+    source.erase(source.begin() + std::ptrdiff_t(from.item));
+    target.insert(target.begin() + std::ptrdiff_t(std::min(to.item, target.size())), bubble);
+    // Each cell keeps the piece of the picture of the place it moves to.
+    auto fromCell = std::dynamic_pointer_cast<NBWeatherBubbleCell>(collection.cellForItemAtIndexPath(from));
+    auto toCell = std::dynamic_pointer_cast<NBWeatherBubbleCell>(collection.cellForItemAtIndexPath(to));
+    if (fromCell && toCell) {
+        auto image = fromCell->backgroundImageView()->image();
+        fromCell->backgroundImageView()->setImage(toCell->backgroundImageView()->image());
+        toCell->backgroundImageView()->setImage(image);
+    }
+    m_moved = true;
+}
+
+void NBNowViewController::didMoveItemAtIndexPath(plat::CollectionView& collection, const plat::IndexPath& from, const plat::IndexPath& to)
+{
+    if (from.section == to.section || from.section > 1 || to.section > 1)
+        return;
+    // A move between columns is a swap: the bubble the insertion pushed down goes back to where
+    // the dragged one came from, so both columns keep their lengths.
+    auto& target = column(to.section);
+    auto& source = column(from.section);
+    const std::size_t pushed = to.item + 1;
+    if (pushed >= target.size())
+        return;
+    const NBWeatherBubble bubble = target[pushed];
+    target.erase(target.begin() + std::ptrdiff_t(pushed));
+    source.insert(source.begin() + std::ptrdiff_t(std::min(from.item, source.size())), bubble);
+    collection.moveItemAtIndexPath({ pushed, to.section }, { std::min(from.item, source.size() - 1), from.section });
+}
+
+void NBNowViewController::turnOffEditMode()
+{
+    m_indexPathBeingEdited.reset();
+    if (auto layout = bubblesLayout())
+        layout->longPressGestureRecognizer()->setMinimumPressDuration(EditingPressDuration);
+}

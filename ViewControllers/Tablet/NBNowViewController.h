@@ -1,0 +1,189 @@
+#pragma once
+
+#include "NBKit/Services/NBNetworkService.h"
+#include "Platform/Foundation/ObserverToken.h"
+#include "Platform/UI/ReorderableCollectionViewFlowLayout.h"
+#include "Platform/UI/ViewController.h"
+#include "ViewControllers/ForecastCards/Bubbles/NBWeatherBubble.h"
+#include "ViewControllers/ForecastCards/Landing/NBLandingScreenCircleViewDelegate.h"
+#include "ViewControllers/Tablet/NBNavigationController.h"
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+class NBCurrentConditions;
+class NBForecastSummary;
+class NBLandingScreenCircleView;
+class NBLayoutModelsDataSource;
+class NBNowTemperatureView;
+class NBPrecipioStripViewControllerFactory;
+class NBServiceQueue;
+class NBSpringyReorderableCollectionViewFlowLayout;
+class NBUserLocationsController;
+class NBWeatherBubbleCell;
+namespace plat {
+class CollectionViewCell;
+class Image;
+class LayoutConstraint;
+class ShapeLayer;
+class Tween;
+}
+
+/// The tablet's first screen: the active location's present weather over a blurred picture of
+/// what lies behind it. The landing circle of the phone stands in the middle, today's high and low
+/// temperatures above and below it, and the user's current-conditions bubbles (less the map) in
+/// two columns beside it, at most four each.
+///
+/// Every completed fetch plays the intro once: the circle is revealed from its horizontal centre
+/// line outwards in 2 s, the temperatures count up in 1 s while they move to the top and the
+/// bottom, and once the low one has arrived the bubbles fade in. A new active location fetches
+/// again; with none, nothing is fetched and the circle shows its placeholder. Each of the four
+/// services falls back to its stored answer; with neither, what it feeds keeps what it shows.
+///
+/// The circle and the bubbles show pieces of the blurred picture cut at their own place on the
+/// screen, so they look like frosted glass; while the swipe navigation moves the screen the pieces
+/// are cut where the screen stood. A bubble dragged to the other column swaps places with the one
+/// it lands on, so both columns keep their lengths; the order lives only on this screen.
+///
+/// Made by `create`, from the tablet storyboard's scene "NowViewController". Main thread only.
+class NBNowViewController : public plat::ViewController
+    , public plat::ReorderableCollectionViewDataSource
+    , public plat::ReorderableCollectionViewDelegate
+    , public NBLandingScreenCircleViewDelegate
+    , public NBViewControllerTransitioning {
+public:
+    static constexpr const char* StoryboardIdentifier = "NowViewController";
+    static constexpr int ForecastDays = 25;
+    static constexpr std::size_t ColumnLength = 4;
+    static constexpr double RevealDuration = 2.0;
+    static constexpr double CountUpDuration = 1.0;
+    static constexpr double MoveDuration = 1.0;
+    static constexpr double BubblesFadeDuration = 0.7;
+    /// Where the temperatures' centres end: below the top and above the bottom.
+    static constexpr double HighTopMargin = 30;
+    static constexpr double LowBottomMargin = 50;
+    static constexpr double BlurRadius = 10;
+    static constexpr double ColumnMargin = 60;
+    static constexpr double BubbleSpacing = 12;
+    static constexpr double EditingPressDuration = 0.5;
+
+    static std::shared_ptr<NBNowViewController> create();
+
+    const std::shared_ptr<NBUserLocationsController>& userLocationsController() const { return m_userLocationsController; }
+    void setUserLocationsController(std::shared_ptr<NBUserLocationsController> controller) { m_userLocationsController = std::move(controller); }
+    std::shared_ptr<NBPrecipioStripViewControllerFactory> precipioStripViewControllerFactory() const { return m_precipioFactory.lock(); }
+    void setPrecipioStripViewControllerFactory(std::weak_ptr<NBPrecipioStripViewControllerFactory> factory) { m_precipioFactory = std::move(factory); }
+    /// The store of the shared bubbles layout; the process's own unless set (tests).
+    void setLayoutModelsDataSource(std::shared_ptr<NBLayoutModelsDataSource> dataSource) { m_layoutModels = std::move(dataSource); }
+
+    // Outlets and parts.
+    std::shared_ptr<plat::View> nowContainerView() const { return m_nowContainerView.lock(); }
+    std::shared_ptr<plat::CollectionView> weatherBubblesCollectionView() const { return m_weatherBubblesCollectionView.lock(); }
+    std::shared_ptr<NBSpringyReorderableCollectionViewFlowLayout> bubblesLayout() const;
+    const std::shared_ptr<NBLandingScreenCircleView>& landingScreenCircleView() const { return m_landingScreenCircleView; }
+    const std::shared_ptr<NBNowTemperatureView>& highTemperatureView() const { return m_highTemperatureView; }
+    const std::shared_ptr<NBNowTemperatureView>& lowTemperatureView() const { return m_lowTemperatureView; }
+    const std::shared_ptr<plat::LayoutConstraint>& highCenterAlignment() const { return m_highCenterAlignment; }
+    const std::shared_ptr<plat::LayoutConstraint>& lowCenterAlignment() const { return m_lowCenterAlignment; }
+    /// The reveal's mask on the container while the intro has played.
+    const std::shared_ptr<plat::ShapeLayer>& revealMask() const { return m_revealMask; }
+
+    // State.
+    const std::shared_ptr<NBServiceQueue>& serviceQueue() const { return m_serviceQueue; }
+    const std::shared_ptr<const NBCurrentConditions>& currentConditions() const { return m_currentConditions; }
+    const std::shared_ptr<const NBForecastSummary>& forecastSummary() const { return m_forecastSummary; }
+    const std::vector<NBWeatherBubble>& leftWeatherBubbles() const { return m_leftWeatherBubbles; }
+    const std::vector<NBWeatherBubble>& rightWeatherBubbles() const { return m_rightWeatherBubbles; }
+    const std::shared_ptr<const plat::Image>& blurredScreenshot() const { return m_blurredScreenshot; }
+    bool isAnimating() const { return m_animating; }
+    bool moved() const { return m_moved; }
+    const std::optional<plat::IndexPath>& indexPathBeingEdited() const { return m_indexPathBeingEdited; }
+
+    void loadView() override;
+    void viewDidLoad() override;
+    void viewWillAppear(bool animated) override;
+    void viewDidLayoutSubviews() override;
+    void willRotateToInterfaceOrientation(int orientation, plat::TimeInterval duration) override;
+    void didRotateFromInterfaceOrientation(int orientation) override;
+
+    /// Fetches the four results for the active location and shows them; with no active location
+    /// (or one without a key yet) fetches nothing and shows the circle's placeholder.
+    void loadData();
+    /// What a finished fetch shows: each service's fresh result or else its stored one, by kind;
+    /// then the circle gets the conditions and the intro plays.
+    void showResultsOfServices(const NBServiceList& services);
+    /// Splits the shared bubbles (less the first map bubble) into the two columns and fills the cells.
+    void configureViewForCurrentConditions(std::shared_ptr<const NBCurrentConditions> conditions);
+    /// Plays the intro, unless it is playing or has played for the present data.
+    void animate();
+
+    /// The part of the blurred picture at `rect` (window coordinates), the picture made if needed.
+    std::shared_ptr<const plat::Image> backgroundImageForRect(const plat::Rect& rect);
+    /// Takes the picture of the screen anew and blurs it.
+    void updateBlurredScreenshot();
+    /// How far the blurred picture is turned for an interface orientation: portrait 0, upside
+    /// down 180, landscape left -90, landscape right 90, anything else 0.
+    static double blurredScreenshotRotation(int interfaceOrientation);
+    void updateBackgroundForCell(plat::CollectionViewCell& cell, const plat::IndexPath& indexPath, plat::Point offset = {});
+
+    // NBViewControllerTransitioning
+    void transitioningToContentOffset(plat::Point offset) override;
+
+    // Collection view
+    std::size_t numberOfSections(plat::CollectionView&) override { return 2; }
+    std::size_t numberOfItemsInSection(plat::CollectionView&, std::size_t section) override;
+    std::shared_ptr<plat::CollectionViewCell> cellForItemAtIndexPath(plat::CollectionView&, const plat::IndexPath&) override;
+    std::optional<plat::EdgeInsets> insetForSectionAtIndex(plat::CollectionView&, plat::CollectionViewLayout&, std::size_t section) override;
+    // Reordering
+    void willMoveItemAtIndexPath(plat::CollectionView&, const plat::IndexPath& from, const plat::IndexPath& toIndexPath) override;
+    void didMoveItemAtIndexPath(plat::CollectionView&, const plat::IndexPath& from, const plat::IndexPath& toIndexPath) override;
+    void willBeginDraggingItemAtIndexPath(plat::CollectionView&, plat::CollectionViewLayout&, const plat::IndexPath&) override;
+    void didEndDraggingItemAtIndexPath(plat::CollectionView&, plat::CollectionViewLayout&, const plat::IndexPath&) override;
+    void turnOffEditMode();
+
+    // NBLandingScreenCircleViewDelegate: nothing on this screen.
+    void landingScreenCircleViewAlertButtonWasPressed(NBLandingScreenCircleView&) override { }
+    void openPrecipio() { }
+
+private:
+    struct CreationKey { };
+
+public:
+    explicit NBNowViewController(CreationKey);
+    ~NBNowViewController() override;
+
+private:
+    std::shared_ptr<NBLayoutModelsDataSource> layoutModels() const;
+    std::vector<NBWeatherBubble>& column(std::size_t section) { return section == 0 ? m_leftWeatherBubbles : m_rightWeatherBubbles; }
+    void showPlaceholder();
+    void layoutTemperatureViews();
+    void swapCircleAndBubbles();
+    void fadeInBubbles();
+
+    std::shared_ptr<NBUserLocationsController> m_userLocationsController;
+    std::weak_ptr<NBPrecipioStripViewControllerFactory> m_precipioFactory;
+    std::shared_ptr<NBLayoutModelsDataSource> m_layoutModels;
+
+    std::weak_ptr<plat::View> m_nowContainerView;
+    std::weak_ptr<plat::CollectionView> m_weatherBubblesCollectionView;
+    std::shared_ptr<NBLandingScreenCircleView> m_landingScreenCircleView;
+    std::shared_ptr<NBNowTemperatureView> m_highTemperatureView;
+    std::shared_ptr<NBNowTemperatureView> m_lowTemperatureView;
+    std::shared_ptr<plat::LayoutConstraint> m_highCenterAlignment;
+    std::shared_ptr<plat::LayoutConstraint> m_lowCenterAlignment;
+    std::shared_ptr<plat::ShapeLayer> m_revealMask;
+
+    std::shared_ptr<NBServiceQueue> m_serviceQueue;
+    std::shared_ptr<const NBCurrentConditions> m_currentConditions;
+    std::shared_ptr<const NBForecastSummary> m_forecastSummary;
+    std::vector<NBWeatherBubble> m_leftWeatherBubbles;
+    std::vector<NBWeatherBubble> m_rightWeatherBubbles;
+    std::shared_ptr<const plat::Image> m_blurredScreenshot;
+    bool m_animating { false };
+    bool m_moved { false };
+    std::optional<plat::IndexPath> m_indexPathBeingEdited;
+    plat::ObserverToken m_kvoController;
+    /// The present intro's tweens, stopped when the next intro begins.
+    std::vector<std::weak_ptr<plat::Tween>> m_introTweens;
+};

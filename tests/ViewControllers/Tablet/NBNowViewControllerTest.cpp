@@ -1,0 +1,531 @@
+// The tablet's now screen and its temperature views: the columns as a table, the intro on the
+// manual clock (with its conditional fade and a rotation), the swap between columns, the frosted
+// pieces, and the load against the weather-service executable (fresh, stored and missing answers,
+// no active location), which leaves tablet-now.png and tablet-swipe.png to be looked at.
+
+#include "ViewControllers/Tablet/NBNowTemperatureView.h"
+#include "ViewControllers/Tablet/NBNowViewController.h"
+
+#include "AppShell/Strips/NBSpringyReorderableCollectionViewFlowLayout.h"
+#include "Locations/NBUserLocation.h"
+#include "Locations/NBUserLocationsController.h"
+#include "Locations/Preferences/NBUserPreferences.h"
+#include "NBKit/Cache/NBCacheController.h"
+#include "NBKit/Model/NBCurrentConditions.h"
+#include "NBKit/Model/NBDailyForecast.h"
+#include "NBKit/Model/NBForecastSummary.h"
+#include "NBKit/Model/NBHourlyForecast.h"
+#include "NBKit/Model/NBUnitPreferences.h"
+#include "NBKit/Services/NBCurrentConditionsService.h"
+#include "NBKit/Services/NBDailyForecastService.h"
+#include "NBKit/Services/NBServiceSettings.h"
+#include "UIToolkit/NBColor.h"
+#include "UIToolkit/NBViewAdditions.h"
+#include "ViewControllers/ForecastCards/Bubbles/NBWeatherBubbleCell.h"
+#include "ViewControllers/ForecastCards/Landing/NBLandingScreenCircleView.h"
+#include "ViewControllers/ForecastCards/NBLayoutModelsDataSource.h"
+#include "ViewControllers/ForecastCards/NBWeatherBubblesViewControllerLayoutModel.h"
+#include "ViewControllers/Tablet/NBAnimationTransitionController.h"
+#include "ViewControllers/Tablet/NBHourlyForecastGraphViewController.h"
+
+#include "Platform/Graphics/BezierPath.h"
+#include "Platform/Graphics/Image.h"
+#include "Platform/UI/CollectionView.h"
+#include "Platform/UI/Device.h"
+#include "Platform/UI/ImageView.h"
+#include "Platform/UI/Layer.h"
+#include "Platform/UI/Label.h"
+#include "Platform/UI/LayoutConstraint.h"
+#include "Platform/UI/LongPressGestureRecognizer.h"
+#include "Platform/UI/ScreenRenderer.h"
+#include "Platform/UI/ShapeLayer.h"
+#include "Platform/UI/Storyboard.h"
+#include "Platform/UI/Tween.h"
+#include "Platform/UI/Window.h"
+#include "tests/AppShell/AppShellTest.h"
+#include "tests/Support/TestOutput.h"
+#ifdef VELDRIN_WEATHER_SERVICE_EXE
+#include "tests/EndToEnd/EndToEndSupport.h"
+#endif
+
+#include <gtest/gtest.h>
+
+using namespace veldrin::test;
+
+namespace {
+
+NBMeasurement nowCelsius(std::optional<double> value) { return NBMeasurement::measurementWithValue(value, 17, "C"); }
+
+NBDailyForecast nowDay(std::optional<double> low, std::optional<double> high, std::optional<double> feelsLow, std::optional<double> feelsHigh)
+{
+    NBDailyForecast day;
+    NBTemperatureRange range, feels;
+    range.setMinimum(nowCelsius(low));
+    range.setMaximum(nowCelsius(high));
+    feels.setMinimum(nowCelsius(feelsLow));
+    feels.setMaximum(nowCelsius(feelsHigh));
+    day.setTemperature(range);
+    day.setThermaraTemperature(feels);
+    return day;
+}
+
+std::vector<NBWeatherBubble> nowBubbles(std::initializer_list<int> types)
+{
+    std::vector<NBWeatherBubble> bubbles;
+    for (int type : types)
+        bubbles.emplace_back(type);
+    return bubbles;
+}
+
+std::vector<int> nowTypes(const std::vector<NBWeatherBubble>& bubbles)
+{
+    std::vector<int> types;
+    for (const auto& bubble : bubbles)
+        types.push_back(bubble.type());
+    return types;
+}
+
+}
+
+// MARK: - Temperature view
+
+class NBNowTemperatureViewTest : public AppShellTest {
+protected:
+    void TearDown() override
+    {
+        NBUnitPreferences::sharedPreferences()->setUnitSystem(0);
+        AppShellTest::TearDown();
+    }
+};
+
+TEST_F(NBNowTemperatureViewTest, CaptionFeelsLikeInTheUsersUnitAndALineToTheCaptionsEnd)
+{
+    auto view = NBNowTemperatureView::load();
+    ASSERT_TRUE(view);
+    view->setFrame({ 0, 0, 1024, NBNowTemperatureView::Height });
+    const struct {
+        bool high;
+        int unitSystem;
+        const char* caption;
+        const char* feelsLike;
+    } cases[] = {
+        { true, 0, "High", "68\u00B0" }, // 20 °C felt, shown in °F
+        { false, 0, "Low", "20\u00B0" }, // -6.2 °C is 20.84 °F
+        { true, 1, "High", "20\u00B0" },
+        { false, 1, "Low", "-6\u00B0" }, // cut toward zero
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.caption + std::to_string(c.unitSystem));
+        NBUnitPreferences::sharedPreferences()->setUnitSystem(c.unitSystem);
+        view->configureForDailyForecast(nowDay(1, 9, -6.2, 20), c.high);
+        EXPECT_EQ(view->highLowLabel()->text(), c.caption);
+        EXPECT_EQ(view->thermaraLabel()->text(), c.feelsLike);
+    }
+    // A day without the value keeps the text shown.
+    view->configureForDailyForecast(nowDay(std::nullopt, std::nullopt, std::nullopt, std::nullopt), false);
+    EXPECT_EQ(view->thermaraLabel()->text(), "-6\u00B0");
+    view->setTemperature(-3);
+    EXPECT_EQ(view->temperatureLabel()->text(), "-3\u00B0");
+
+    view->layoutIfNeeded();
+    auto caption = view->highLowLabel()->frame();
+    auto end = view->path().currentPoint();
+    ASSERT_TRUE(end);
+    EXPECT_NEAR(end->x, caption.minX() + caption.width(), 0.01);
+    EXPECT_NEAR(end->y, NBNowTemperatureView::Height / 2, 0.01);
+    EXPECT_EQ(view->lineShapeLayer()->strokeColor(), plat::Color::white());
+    EXPECT_EQ(view->lineShapeLayer()->lineWidth(), 1.0);
+    EXPECT_LT(caption.maxY(), NBNowTemperatureView::Height / 2) << "the caption over the line";
+    EXPECT_GT(view->thermaraLabel()->frame().minY(), NBNowTemperatureView::Height / 2) << "the feels-like value under it";
+}
+
+// MARK: - Now screen
+
+class NBNowViewControllerTest : public AppShellTest {
+protected:
+    void SetUp() override
+    {
+        AppShellTest::SetUp();
+        plat::Device::configure(plat::Device::Configuration::tablet());
+        locations = NBUserLocationsController::create();
+        layoutModels = NBLayoutModelsDataSource::createWithPreferences(NBUserPreferences::sharedUserPreferences());
+        chooseBubbles({ 0, 1, 2, 3, 4, 5, 6, 7, 8, 9 });
+    }
+    void TearDown() override
+    {
+        plat::Tween::removeAll();
+        window.reset();
+        backdrop.reset();
+        screen.reset();
+        locations.reset();
+        plat::Device::configure(plat::Device::Configuration::phone());
+        AppShellTest::TearDown();
+        NBServiceSettings::setBaseURL(std::nullopt);
+    }
+
+    void chooseBubbles(std::initializer_list<int> types)
+    {
+        layoutModels->persistWeatherBubblesViewControllerLayoutModel(std::make_shared<const NBWeatherBubblesViewControllerLayoutModel>(nowBubbles(types)));
+    }
+    // The screen in a tablet-sized window over a backdrop that stays put while screens slide, as
+    // the tablet's own backgrounds do: red on the left 600 points and blue on the right, so a
+    // frosted piece shows where it was cut, or the tablet's dusk picture.
+    std::shared_ptr<NBNowViewController> showNow(bool withLocations = true, bool picture = false)
+    {
+        screen = NBNowViewController::create();
+        if (withLocations)
+            screen->setUserLocationsController(locations);
+        screen->setLayoutModelsDataSource(layoutModels);
+        window = plat::Window::create({ 0, 0, 1024, 768 });
+        window->setBackgroundColor(NBColor::nightSkyColor());
+        window->setRootViewController(screen);
+        window->makeKeyAndVisible();
+        if (picture) {
+            auto dusk = plat::ImageView::create(plat::Image::named("Tablet_EventPlaceholder"));
+            dusk->setFrame(window->bounds());
+            dusk->setContentMode(plat::ContentMode::ScaleAspectFill);
+            window->insertSubview(dusk, 0);
+            backdrop = dusk;
+        } else {
+            auto left = plat::View::create({ 0, 0, 600, 768 });
+            left->setBackgroundColor(plat::Color::fromRGB(1, 0, 0));
+            auto right = plat::View::create({ 600, 0, 424, 768 });
+            right->setBackgroundColor(plat::Color::fromRGB(0, 0, 1));
+            window->insertSubview(left, 0);
+            window->insertSubview(right, 1);
+        }
+        window->layoutIfNeeded();
+        return screen;
+    }
+    // A finished fetch whose answers are these (no stored answers behind them).
+    void answer(std::optional<NBForecastSummary> summary, std::optional<NBCurrentConditions> conditions)
+    {
+        NBServiceList services;
+        if (summary) {
+            auto daily = NBDailyForecastService::serviceWithLocationKey("now-test", NBNowViewController::ForecastDays);
+            daily->setResult(NBEntity::make(*summary));
+            services.push_back(daily);
+        }
+        if (conditions) {
+            auto current = NBCurrentConditionsService::serviceWithLocationKey("now-test", false);
+            current->setResult(NBEntity::make(std::vector<NBCurrentConditions> { *conditions }));
+            services.push_back(current);
+        }
+        screen->showResultsOfServices(services);
+        window->layoutIfNeeded();
+    }
+    static NBForecastSummary summaryOf(NBDailyForecast day)
+    {
+        NBForecastSummary summary;
+        summary.setDailyForecasts({ std::move(day) });
+        return summary;
+    }
+    plat::CollectionView& bubbles() { return *screen->weatherBubblesCollectionView(); }
+    std::shared_ptr<NBWeatherBubbleCell> cell(std::size_t item, std::size_t section)
+    {
+        bubbles().layoutIfNeeded();
+        return std::dynamic_pointer_cast<NBWeatherBubbleCell>(bubbles().cellForItemAtIndexPath({ item, section }));
+    }
+    // The reveal's extent: the height of what the mask lets through.
+    double revealed() { return screen->revealMask()->path() ? screen->revealMask()->path()->bounds().height() : -1; }
+    // The blue share of a frosted piece's middle.
+    static double blueAtMiddle(const std::shared_ptr<const plat::Image>& image)
+    {
+        return image ? image->colorAt({ image->size().width / 2, image->size().height / 2 }).blue : -1;
+    }
+
+    std::shared_ptr<NBUserLocationsController> locations;
+    std::shared_ptr<NBLayoutModelsDataSource> layoutModels;
+    std::shared_ptr<NBNowViewController> screen;
+    std::shared_ptr<plat::Window> window;
+    std::shared_ptr<plat::View> backdrop;
+};
+
+TEST_F(NBNowViewControllerTest, ColumnsTakeFourAndAtMostAsManyAgainWithoutTheMap)
+{
+    const struct {
+        std::initializer_list<int> chosen;
+        std::vector<int> left, right;
+    } cases[] = {
+        { { 0, 1, 2, 3, 4, 5, 6, 7, 8 }, { 1, 2, 3, 4 }, { 5, 6, 7, 8 } },
+        { { 1, 2, 3, 4, 5, 6, 7, 8, 9 }, { 1, 2, 3, 4 }, { 5, 6, 7, 8 } }, // a ninth is dropped
+        { { 8, 0, 6 }, { 8, 6 }, {} },
+        { { 3, 2, 1, 0, 9, 8 }, { 3, 2, 1, 9 }, { 8 } },
+        { { 0 }, {}, {} },
+    };
+    showNow(false);
+    NBCurrentConditions conditions;
+    NBPressureTendency rising;
+    rising.setPressureTendencyCode("R");
+    conditions.setPressureTendency(rising);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.left));
+        chooseBubbles(c.chosen);
+        screen->configureViewForCurrentConditions(std::make_shared<const NBCurrentConditions>(conditions));
+        EXPECT_EQ(nowTypes(screen->leftWeatherBubbles()), c.left);
+        EXPECT_EQ(nowTypes(screen->rightWeatherBubbles()), c.right);
+        bubbles().layoutIfNeeded();
+        ASSERT_EQ(bubbles().numberOfItemsInSection(0), c.left.size());
+        ASSERT_EQ(bubbles().numberOfItemsInSection(1), c.right.size());
+        for (std::size_t section = 0; section < 2; ++section) {
+            for (std::size_t item = 0; item < bubbles().numberOfItemsInSection(section); ++item) {
+                auto shown = cell(item, section);
+                ASSERT_TRUE(shown);
+                EXPECT_EQ(shown->weatherBubble()->type(), (section == 0 ? c.left : c.right)[item]);
+                EXPECT_EQ(shown->arrowType(), NBWeatherBubbleCell::ArrowType::None) << "no arrows, pressure included";
+                EXPECT_EQ(shown->bubbleColor(), plat::Color::white());
+                EXPECT_FALSE(shown->isDeleteEnabled());
+            }
+        }
+    }
+    // The two columns stand at the screen's two sides.
+    chooseBubbles({ 1, 2, 3, 4, 5, 6, 7, 8 });
+    screen->configureViewForCurrentConditions(nullptr);
+    auto leftFrame = cell(0, 0)->frame();
+    auto rightFrame = cell(3, 1)->frame();
+    EXPECT_DOUBLE_EQ(leftFrame.minX(), NBNowViewController::ColumnMargin);
+    EXPECT_DOUBLE_EQ(rightFrame.maxX(), 1024 - NBNowViewController::ColumnMargin);
+    EXPECT_DOUBLE_EQ(cell(3, 0)->frame().minX(), leftFrame.minX()) << "four in one column";
+}
+
+TEST_F(NBNowViewControllerTest, IntroRevealsCountsUpMovesAndFadesTheBubblesInOnlyAfterTheLowViewArrived)
+{
+    showNow(false);
+    answer(summaryOf(nowDay(-3.7, 72, 0, 70)), NBCurrentConditions {});
+    ASSERT_TRUE(screen->isAnimating());
+    EXPECT_FALSE(screen->nowContainerView()->isHidden());
+    ASSERT_TRUE(screen->revealMask());
+    EXPECT_EQ(screen->nowContainerView()->layer()->mask(), screen->revealMask());
+    EXPECT_EQ(screen->weatherBubblesCollectionView()->alpha(), 0);
+    EXPECT_EQ(screen->highTemperatureView()->highLowLabel()->text(), "High");
+    EXPECT_EQ(screen->lowTemperatureView()->highLowLabel()->text(), "Low");
+
+    advance(1.0 / 60); // the tweens' clocks start at their first frame
+    advance(0.3);
+    EXPECT_NEAR(revealed(), 2 * 57.6, 1) << "0.3 of 2 s: 57.6 of 384 points each side of the centre line";
+    EXPECT_EQ(screen->highTemperatureView()->temperatureLabel()->text(), "12\u00B0") << "eased in: 0.18 of 72 at 0.3 of the time";
+    EXPECT_NEAR(screen->highCenterAlignment()->constant(), -354.0 * 0.3, 1);
+    EXPECT_NEAR(screen->lowCenterAlignment()->constant(), 334.0 * 0.3, 1);
+    EXPECT_EQ(screen->weatherBubblesCollectionView()->alpha(), 0) << "not before the low view has arrived";
+
+    advance(0.7);
+    EXPECT_EQ(screen->highTemperatureView()->temperatureLabel()->text(), "72\u00B0") << "the value as delivered";
+    EXPECT_EQ(screen->lowTemperatureView()->temperatureLabel()->text(), "-3\u00B0");
+    EXPECT_NEAR(screen->highCenterAlignment()->constant(), 30 - 384, 1e-6);
+    EXPECT_NEAR(screen->lowCenterAlignment()->constant(), 384 - 50, 1e-6);
+    EXPECT_NEAR(screen->highTemperatureView()->center().y, 30, 0.5);
+    EXPECT_NEAR(screen->lowTemperatureView()->center().y, 768 - 50, 0.5);
+    advance(1.0);
+    EXPECT_NEAR(revealed(), 768, 1);
+    advance(1.0 / 60);
+    EXPECT_FALSE(screen->nowContainerView()->layer()->mask()) << "fully revealed: no mask left to draw through";
+    EXPECT_EQ(screen->weatherBubblesCollectionView()->alpha(), 1);
+
+    // The same data again plays nothing: the intro has played for it.
+    auto mask = screen->revealMask();
+    screen->animate();
+    EXPECT_EQ(screen->revealMask(), mask);
+
+    // New data mid-intro starts it again, and only the new low view's arrival fades the bubbles in.
+    const auto replay = [&] {
+        screen->loadData(); // no locations: the placeholder, and the intro may play again
+        answer(summaryOf(nowDay(-3.7, 72, 0, 70)), NBCurrentConditions {});
+        advance(1.0 / 60);
+    };
+    replay();
+    advance(0.6);
+    replay();
+    advance(0.6);
+    EXPECT_EQ(screen->weatherBubblesCollectionView()->alpha(), 0) << "the replaced intro's move ends nothing";
+    advance(0.5);
+    EXPECT_EQ(screen->weatherBubblesCollectionView()->alpha(), 1);
+
+    // A rotation mid-intro stops every tween: the bubbles stay out and the container hides; after
+    // it, a new picture is taken and the intro plays again to its end.
+    screen->loadData(); // no locations: the placeholder, and the intro may play again
+    answer(summaryOf(nowDay(std::nullopt, 72, 0, 70)), NBCurrentConditions {});
+    advance(0.5);
+    auto picture = screen->blurredScreenshot();
+    ASSERT_TRUE(picture);
+    screen->willRotateToInterfaceOrientation(3, 0.4);
+    EXPECT_TRUE(screen->nowContainerView()->isHidden());
+    advance(1.0);
+    EXPECT_EQ(screen->weatherBubblesCollectionView()->alpha(), 0) << "a move removed early fades nothing in";
+    EXPECT_EQ(screen->lowTemperatureView()->temperatureLabel()->text(), "--") << "a day without a minimum counts nothing up";
+    screen->didRotateFromInterfaceOrientation(1);
+    EXPECT_TRUE(screen->isAnimating());
+    EXPECT_NE(screen->blurredScreenshot(), picture);
+    EXPECT_FALSE(screen->nowContainerView()->isHidden());
+    advance(1.0);
+    advance(0.7);
+    EXPECT_EQ(screen->weatherBubblesCollectionView()->alpha(), 1);
+}
+
+TEST_F(NBNowViewControllerTest, APieceOfTheBlurredPictureFollowsTheCircleAndStaysPutWhileTheScreenSlides)
+{
+    showNow(false);
+    chooseBubbles({ 1, 2, 3, 4, 5, 6, 7, 8 });
+    answer(summaryOf(nowDay(1, 9, 0, 8)), NBCurrentConditions {});
+    auto picture = screen->blurredScreenshot();
+    ASSERT_TRUE(picture);
+    EXPECT_EQ(picture->size(), plat::Size(1024, 768)) << "taken upright in landscape: not turned";
+
+    auto background = screen->landingScreenCircleView()->backgroundImageView();
+    auto piece = background->image();
+    ASSERT_TRUE(piece);
+    EXPECT_EQ(piece->size(), background->bounds().size) << "cut where the round background stands";
+    EXPECT_DOUBLE_EQ(background->layer()->cornerRadius(), background->bounds().width() / 2);
+    EXPECT_LT(blueAtMiddle(piece), 0.1) << "the circle stands over the red part";
+    // A right-column bubble stands over the blue part.
+    auto right = cell(0, 1);
+    ASSERT_TRUE(right && right->backgroundImageView()->image());
+    EXPECT_GT(blueAtMiddle(right->backgroundImageView()->image()), 0.9);
+    EXPECT_EQ(right->backgroundImageView()->image()->size(), right->backgroundImageView()->bounds().size);
+
+    // While the screen slides 300 points left the pieces are cut 300 points further right.
+    screen->transitioningToContentOffset({ -300, 0 });
+    EXPECT_GT(blueAtMiddle(background->image()), 0.9);
+    screen->transitioningToContentOffset({ 0, 0 });
+    EXPECT_LT(blueAtMiddle(background->image()), 0.1);
+
+    const std::pair<int, double> turns[] = { { 1, 0 }, { 2, 180 }, { 4, -90 }, { 3, 90 }, { 0, 0 }, { 7, 0 } };
+    for (auto [orientation, degrees] : turns)
+        EXPECT_EQ(NBNowViewController::blurredScreenshotRotation(orientation), degrees) << orientation;
+}
+
+TEST_F(NBNowViewControllerTest, ABubbleDraggedToTheOtherColumnSwapsPlacesAndTheSharedOrderStays)
+{
+    showNow(false);
+    chooseBubbles({ 1, 2, 3, 4, 5, 6, 7, 8 });
+    screen->configureViewForCurrentConditions(nullptr);
+    bubbles().layoutIfNeeded();
+    auto& layout = *screen->bubblesLayout();
+    auto container = screen->nowContainerView();
+    const auto circleOnTop = [&] { return container->subviews().back() == screen->landingScreenCircleView(); };
+    ASSERT_TRUE(circleOnTop());
+
+    // As the reorder layout reports a drag: begin, will-move, the view's move, did-move, end.
+    const auto drag = [&](plat::IndexPath from, plat::IndexPath to) {
+        screen->willBeginDraggingItemAtIndexPath(bubbles(), layout, from);
+        EXPECT_FALSE(circleOnTop()) << "the dragged bubble passes over the circle";
+        screen->willMoveItemAtIndexPath(bubbles(), from, to);
+        bubbles().moveItemAtIndexPath(from, to);
+        screen->didMoveItemAtIndexPath(bubbles(), from, to);
+        EXPECT_TRUE(screen->moved());
+        screen->didEndDraggingItemAtIndexPath(bubbles(), layout, to);
+        EXPECT_TRUE(circleOnTop());
+        EXPECT_FALSE(screen->moved());
+        bubbles().layoutIfNeeded();
+    };
+    auto leftPiece = cell(0, 0)->backgroundImageView()->image();
+    drag({ 0, 0 }, { 1, 1 });
+    EXPECT_EQ(nowTypes(screen->leftWeatherBubbles()), (std::vector<int> { 6, 2, 3, 4 }));
+    EXPECT_EQ(nowTypes(screen->rightWeatherBubbles()), (std::vector<int> { 5, 1, 7, 8 }));
+    EXPECT_EQ(bubbles().numberOfItemsInSection(0), 4u);
+    EXPECT_EQ(bubbles().numberOfItemsInSection(1), 4u);
+    EXPECT_EQ(cell(0, 0)->weatherBubble()->type(), 6);
+    EXPECT_EQ(cell(1, 1)->weatherBubble()->type(), 1);
+    EXPECT_EQ(layout.longPressGestureRecognizer()->minimumPressDuration(), NBNowViewController::EditingPressDuration);
+    EXPECT_TRUE(leftPiece);
+
+    drag({ 3, 1 }, { 0, 1 }); // within a column: a move, no swap
+    EXPECT_EQ(nowTypes(screen->rightWeatherBubbles()), (std::vector<int> { 8, 5, 1, 7 }));
+    EXPECT_EQ(nowTypes(screen->leftWeatherBubbles()), (std::vector<int> { 6, 2, 3, 4 }));
+
+    EXPECT_EQ(nowTypes(layoutModels->weatherBubblesViewControllerLayoutModel()->weatherBubbles()), (std::vector<int> { 1, 2, 3, 4, 5, 6, 7, 8 }))
+        << "the order is this screen's alone";
+    screen->configureViewForCurrentConditions(nullptr);
+    EXPECT_EQ(nowTypes(screen->leftWeatherBubbles()), (std::vector<int> { 1, 2, 3, 4 })) << "the next record rebuilds both columns";
+}
+
+#ifdef VELDRIN_WEATHER_SERVICE_EXE
+TEST_F(NBNowViewControllerTest, LoadsTheActiveLocationFreshThenFromTheStoreAndNothingWithoutOne)
+{
+    connectToWeatherService(clock);
+    showNow(true, true);
+    EXPECT_FALSE(screen->serviceQueue()) << "no active location: nothing asked";
+    EXPECT_FALSE(screen->nowContainerView()->isHidden()) << "the circle's placeholder";
+    EXPECT_TRUE(screen->landingScreenCircleView()->temperatureLabel()->attributedText()->string().starts_with("--"));
+
+    auto mumbai = locations->saveLocationWithLocation(makeLocation(MumbaiKey, 19.07, 72.88, "IN", std::nullopt, "Mumbai"), std::nullopt);
+    locations->setActiveUserLocation(mumbai);
+    ASSERT_TRUE(screen->serviceQueue()) << "a location that becomes active is loaded";
+    ASSERT_TRUE(runUntil([&] { return screen->isAnimating(); }, 30));
+    ASSERT_TRUE(screen->forecastSummary());
+    EXPECT_EQ(screen->forecastSummary()->dailyForecasts().size(), 25u);
+    ASSERT_TRUE(screen->currentConditions());
+    EXPECT_EQ(screen->landingScreenCircleView()->currentConditions(), screen->currentConditions());
+    EXPECT_TRUE(screen->landingScreenCircleView()->hasAlerts()) << "the stand-in's Mumbai has alerts";
+    EXPECT_EQ(screen->leftWeatherBubbles().size(), 4u);
+    EXPECT_EQ(screen->rightWeatherBubbles().size(), 4u);
+    advance(1.0);
+    advance(1.0);
+    window->layoutIfNeeded();
+    ASSERT_TRUE(plat::ScreenRenderer().writePNG(testOutputFolder("NBNowViewControllerTest") / "tablet-now.png"));
+
+    // Expired answers and a failing server: the stored answers are shown, and the intro plays.
+    const NBCurrentConditions shown = *screen->currentConditions();
+    NBCacheController().invalidateAllCache();
+    ASSERT_TRUE(WeatherServiceProcess::shared()->injectFailure(R"({"path":"/","status":500})"));
+    screen->loadData();
+    EXPECT_FALSE(screen->isAnimating());
+    ASSERT_TRUE(runUntil([&] { return screen->isAnimating(); }, 30));
+    ASSERT_TRUE(screen->currentConditions());
+    EXPECT_EQ(*screen->currentConditions(), shown);
+    EXPECT_EQ(screen->forecastSummary()->dailyForecasts().size(), 25u);
+
+    // A place with nothing stored while the server fails: what is shown stays.
+    auto london = locations->saveLocationWithLocation(makeLocation("328328", 51.5, -0.12, "GB", std::nullopt, "London"), std::nullopt);
+    locations->setActiveUserLocation(london);
+    ASSERT_TRUE(runUntil([&] { return screen->isAnimating(); }, 30));
+    EXPECT_EQ(*screen->currentConditions(), shown);
+    EXPECT_TRUE(screen->landingScreenCircleView()->hasAlerts());
+    ASSERT_TRUE(WeatherServiceProcess::shared()->clearFailures());
+    locations->setActiveUserLocation(mumbai);
+    ASSERT_TRUE(runUntil([&] { return screen->isAnimating(); }, 30));
+    advance(1.0);
+    advance(1.0);
+
+    // The swipe navigation with this screen as its root, held part-way on the way to the hourly
+    // graph.
+    plat::StoryboardDefinition board;
+    std::weak_ptr<NBNowViewController> root = screen;
+    board.initialScene = "navigation";
+    board.scenes["navigation"] = { .make = [root](plat::StoryboardSceneContext&) -> std::shared_ptr<plat::ViewController> {
+        auto navigation = NBNavigationController::create(root.lock());
+        navigation->setIpadAnimationController(NBAnimationTransitionController::create());
+        return navigation;
+    } };
+    board.scenes[NBHourlyForecastGraphViewController::StoryboardIdentifier] = { .make = [](plat::StoryboardSceneContext&) -> std::shared_ptr<plat::ViewController> {
+        auto graph = NBHourlyForecastGraphViewController::create();
+        std::vector<NBHourlyForecast> hours(30);
+        for (std::size_t i = 0; i < hours.size(); ++i)
+            hours[i].setTemperature(nowCelsius(22 + 6 * std::sin(double(i) / 4)));
+        graph->showHourlyForecasts(hours);
+        return graph;
+    } };
+    plat::Storyboard::registerStoryboard("NBNowViewControllerTest", std::move(board));
+    auto navigation = std::dynamic_pointer_cast<NBNavigationController>(plat::Storyboard::named("NBNowViewControllerTest")->instantiateInitialViewController());
+    ASSERT_TRUE(navigation);
+    window->setRootViewController(navigation);
+    backdrop->removeFromSuperview();
+    window->insertSubview(backdrop, 0);
+    window->layoutIfNeeded();
+    advance(1.0);
+    advance(1.0);
+    plat::Point finger { 300, 400 };
+    window->touchDown(finger);
+    for (int i = 0; i < 20; ++i) {
+        advance(0.016);
+        finger.x += 20;
+        window->touchMove(finger);
+    }
+    window->layoutIfNeeded();
+    ASSERT_EQ(navigation->viewControllers().size(), 1u) << "held part-way: the stack changes only on finish";
+    ASSERT_TRUE(navigation->targetViewController());
+    ASSERT_TRUE(plat::ScreenRenderer().writePNG(testOutputFolder("NBNowViewControllerTest") / "tablet-swipe.png"));
+    window->touchUp(finger);
+    advance(1.0);
+    window->setRootViewController(nullptr);
+}
+#endif
