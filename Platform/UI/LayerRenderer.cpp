@@ -4,6 +4,7 @@
 #include "Platform/Graphics/GraphicsContext.h"
 #include "Platform/Graphics/Image.h"
 #include "Platform/UI/Layer.h"
+#include "Platform/UI/ShapeLayer.h"
 
 #include <algorithm>
 #include <cmath>
@@ -38,6 +39,12 @@ struct LayerRenderCache {
 namespace {
 
 bool fillsOnlyBackground(const Layer& layer);
+
+struct MaskClip {
+    BezierPath path;
+    FillRule fillRule;
+};
+std::optional<MaskClip> clipOfMask(const Layer& mask);
 
 /// Every render cache that holds bitmaps a renderer drew with, so each full frame can let go of
 /// those it did not draw (off screen, hidden, out of the tree) wherever their layers are.
@@ -312,6 +319,24 @@ void Painter::drawOwnSpace(const Layer& model, const Layer& shown, GraphicsConte
         hasShadow = false;
     }
 
+    if (shown.mask() && !hasShadow) {
+        if (auto clip = clipOfMask(*shown.mask())) {
+            // Masked by a plain filled shape (a reveal, a rounded cut): the subtree is drawn
+            // straight through the shape's outline, with no group or mask bitmap of the masked
+            // layer's size at every frame the outline moves.
+            GraphicsContext::StateSaver saver(context);
+            context.clip(clip->path, clip->fillRule);
+            if (alpha < 1 && (!model.sublayers().empty() || shown.borderWidth() > 0)) {
+                context.setAlpha(1);
+                context.beginTransparencyLayer(clip->path.bounds().insetBy(-1, -1));
+                drawTree(model, shown, context, 1);
+                context.endTransparencyLayer(alpha);
+            } else {
+                drawTree(model, shown, context, alpha);
+            }
+            return;
+        }
+    }
     bool group = shown.mask() || hasShadow || (alpha < 1 && (!model.sublayers().empty() || shown.borderWidth() > 0));
     if (!group) {
         drawTree(model, shown, context, alpha);
@@ -404,6 +429,23 @@ void Painter::paintGroup(const Layer& model, const Layer& shown, GraphicsContext
         }
     }
     context.endTransparencyLayer(alpha);
+}
+
+// The outline a mask cuts, in the masked layer's space, when the mask is one shape layer filled
+// opaque and nothing else: masking by it is clipping to that outline. None for any other mask.
+std::optional<MaskClip> clipOfMask(const Layer& mask)
+{
+    auto shown = mask.presentationLayer();
+    auto* shape = dynamic_cast<const ShapeLayer*>(shown.get());
+    if (!shape || !mask.sublayers().empty() || shown->mask() || shown->isHidden() || shown->opacity() < 1 || shown->contents()
+        || shown->borderWidth() > 0 || shown->shadowOpacity() > 0 || (shown->backgroundColor() && shown->backgroundColor()->alpha > 0)
+        || !shape->path() || !shape->fillColor() || shape->fillColor()->alpha < 1
+        || (shape->strokeColor() && shape->strokeColor()->alpha > 0 && shape->lineWidth() > 0))
+        return std::nullopt;
+    AffineTransform placement = shown->drawnTransformToSuperlayer();
+    if (!placement.isInvertible())
+        return std::nullopt;
+    return MaskClip { shape->path()->transformed(placement), shape->fillRule() };
 }
 
 // A plain layer whose only content is its background colour: filling it costs less than keeping

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "NBKit/Refresh/NBRefreshableHelperDelegate.h"
 #include "NBKit/Services/NBNetworkService.h"
 #include "Platform/Foundation/ObserverToken.h"
 #include "Platform/UI/ReorderableCollectionViewFlowLayout.h"
