@@ -68,24 +68,6 @@ std::optional<plat::TimeZone> mapOverlayZoneOf(const NBLocation& location)
 
 }
 
-// MARK: Location annotation
-
-NBLocationAnnotation::NBLocationAnnotation(std::shared_ptr<const NBLocation> location)
-    : m_location(std::move(location))
-{
-}
-
-plat::LocationCoordinate2D NBLocationAnnotation::coordinate() const
-{
-    auto coordinate = m_location ? mapOverlayCoordinateOf(*m_location) : std::nullopt;
-    return coordinate.value_or(plat::LocationCoordinate2D {});
-}
-
-std::optional<std::string> NBLocationAnnotation::title() const
-{
-    return m_location ? m_location->preferredName() : std::nullopt;
-}
-
 // MARK: Tile store
 
 // The three tile-store calls come on the map's drawing threads and the fetcher's queue. They are

@@ -8,6 +8,7 @@
 #include "Platform/Map/MapViewDelegate.h"
 #include "Platform/UI/GestureRecognizer.h"
 #include "UIToolkit/NBPresentationController.h"
+#include "ViewControllers/Map/NBLocationAnnotation.h"
 #include "ViewControllers/Map/NBSecondaryMapAnnotationViewDelegate.h"
 #include "ViewControllers/Map/NBTileOverlayDelegate.h"
 #include "ViewControllers/MapOverlay/NBMapOverlayOptionsViewDelegate.h"
@@ -44,18 +45,6 @@ class MapView;
 class TapGestureRecognizer;
 class Timer;
 }
-
-/// A place on the overlay screen's map: the screen's own location or the point the user tapped.
-class NBLocationAnnotation final : public plat::Annotation {
-public:
-    explicit NBLocationAnnotation(std::shared_ptr<const NBLocation> location);
-    const std::shared_ptr<const NBLocation>& location() const { return m_location; }
-    plat::LocationCoordinate2D coordinate() const override;
-    std::optional<std::string> title() const override;
-
-private:
-    std::shared_ptr<const NBLocation> m_location;
-};
 
 /// The full-screen radar or satellite map of one location: the product's newest frames over the
 /// map, played at two frames a second once the visible tiles of every frame are stored, the
