@@ -47,17 +47,19 @@ void NBMapBubbleView::build()
     if (m_mapView)
         return;
     auto self = std::static_pointer_cast<NBMapBubbleView>(shared_from_this());
-    m_mapView = plat::MapView::create(bounds());
-    m_mapView->setDelegate(std::weak_ptr<plat::MapViewDelegate>(self));
-    auto layer = m_mapView->layer();
-    layer->setCornerRadius(m_mapView->bounds().width() / 2);
+    // The map draws itself, and a layer's clip holds only its sublayers: the map lies in a round
+    // clipping view that carries the border. Not rasterized: the map's tiles arrive after its
+    // first drawing, and a cached picture of that drawing would hide them.
+    m_roundView = plat::View::create(bounds());
+    auto layer = m_roundView->layer();
+    layer->setCornerRadius(bounds().width() / 2);
     layer->setMasksToBounds(true);
-    m_mapView->setClipsToBounds(true);
     layer->setBorderWidth(BorderWidth);
     layer->setBorderColor(tintColor());
-    // Not rasterized: the map's tiles arrive after its first drawing, and a cached picture of
-    // that drawing would hide them.
-    addSubview(m_mapView);
+    addSubview(m_roundView);
+    m_mapView = plat::MapView::create(m_roundView->bounds());
+    m_mapView->setDelegate(std::weak_ptr<plat::MapViewDelegate>(self));
+    m_roundView->addSubview(m_mapView);
 
     m_temperatureBubble = NBTintedLabel::create({ 0, 0, TemperatureDiscSize, TemperatureDiscSize });
     m_temperatureBubble->setUseShadow(false);
@@ -89,8 +91,8 @@ void NBMapBubbleView::build()
 void NBMapBubbleView::tintColorDidChange()
 {
     plat::View::tintColorDidChange();
-    if (m_mapView)
-        m_mapView->layer()->setBorderColor(tintColor());
+    if (m_roundView)
+        m_roundView->layer()->setBorderColor(tintColor());
 }
 
 plat::Point NBMapBubbleView::centerForBubbleOverlayAtAngle(float angle) const

@@ -49,6 +49,8 @@ public:
     ~NBMapBubbleView() override;
 
     const std::shared_ptr<plat::MapView>& mapView() const { return m_mapView; }
+    /// The round clip around the map, with the border in the tint colour.
+    const std::shared_ptr<plat::View>& roundView() const { return m_roundView; }
     const std::shared_ptr<NBTintedLabel>& temperatureBubble() const { return m_temperatureBubble; }
     const std::shared_ptr<plat::ImageView>& weatherIconBubble() const { return m_weatherIconBubble; }
 
@@ -91,6 +93,7 @@ public:
 private:
     void build();
 
+    std::shared_ptr<plat::View> m_roundView;
     std::shared_ptr<plat::MapView> m_mapView;
     std::shared_ptr<NBTintedLabel> m_temperatureBubble;
     std::shared_ptr<plat::ImageView> m_weatherIconBubble;

@@ -175,7 +175,9 @@ TEST_F(NBMapViewControllerTest, TheBubblesRimDiscsTurnAndScaleWithTheShareOnScre
     EXPECT_NEAR(temperature.midX(), rim.x, 0.5);
     EXPECT_NEAR(temperature.midY(), rim.y, 0.5);
     EXPECT_LT(icon.midY(), temperature.midY()) << "the icon above the temperature";
-    EXPECT_DOUBLE_EQ(bubble->mapView()->layer()->cornerRadius(), b.width() / 2) << "a round map";
+    EXPECT_DOUBLE_EQ(bubble->roundView()->layer()->cornerRadius(), b.width() / 2) << "a round map";
+    EXPECT_TRUE(bubble->roundView()->layer()->masksToBounds());
+    EXPECT_EQ(bubble->mapView()->superview(), bubble->roundView());
 
     struct Case {
         float percent;
