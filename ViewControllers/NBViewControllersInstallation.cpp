@@ -42,6 +42,7 @@
 #include "ViewControllers/ForecastCards/Precipio/NBPrecipioAnalytics.h"
 #include "ViewControllers/ForecastCards/Precipio/NBPrecipioStripViewController.h"
 #include "ViewControllers/ForecastCards/SunAndMoon/NBSunAndMoonViewController.h"
+#include "ViewControllers/MapOverlay/NBMapOverlayViewController.h"
 #include "ViewControllers/Menu/NBDebugController.h"
 #include "ViewControllers/Menu/NBMenuViewController.h"
 #include "ViewControllers/Tablet/NBSettingsViewController.h"
@@ -147,8 +148,7 @@ void installViewControllers(NBComponentFactory& factory)
                 });
         });
 
-    // The bubbles card opens the map overlay through the view-controller assembly, which makes none
-    // until the maps join the app; its map bubble then opens nothing.
+    // The bubbles card opens the radar overlay screen through the view-controller assembly.
     cards.setCardDefinition(NBWeatherStripViewController::WeatherBubbles,
         [&factory](NBStripViewCellViewControllerAssembly& a, const auto& location, const auto& resizeDelegate) {
             return a.abstractStripViewCellViewControllerWithResizeDelegate<NBWeatherBubblesViewController>(resizeDelegate, location,
@@ -168,6 +168,19 @@ void installViewControllers(NBComponentFactory& factory)
         overlay->setSearchScreenFactory([&screens] { return screens.pinpointSearchViewController(); });
         overlay->setAnalytics(installedAnalytics<NBPrecipioAnalytics>(factory));
         return overlay;
+    });
+
+    // The radar overlay screen, made per opening: the refresh coordinator as its refresh delegate,
+    // the locations controller and the location bar it moves as it switches locations, and the
+    // city search for the location list's add tile.
+    factory.assembly<NBViewControllerAssembly>().setMapOverlayDefinition([&factory](NBViewControllerAssembly& screens, const auto& location) {
+        auto& navigation = factory.assembly<NBNavigationAssembly>();
+        auto screen = NBMapOverlayViewController::create(location);
+        screen->setRefreshDelegate(std::static_pointer_cast<NBRefreshDelegate>(navigation.refreshController()));
+        screen->setUserLocationsController(factory.assembly<NBControllerAssembly>().userLocationsController());
+        screen->setLocationBarViewController(navigation.locationBarViewController());
+        screen->setSearchScreenFactory([&screens] { return screens.locationSearchViewController(); });
+        return screen;
     });
 
     // The daily details, made per opening: a new horizontal strip and data source over the user's

@@ -13,6 +13,10 @@
 // - PulldownStep: one step of the overlay options pull-down's animator while a finger drags the
 //   open panel (category, opacity, legend, frame slider and handle), and the pull-down drawn at
 //   640 × 1136. Goal: under 4 ms on one core.
+// - PlaybackTick: one tick of the radar screen's playback: the next frame's name set on the
+//   overlay and the map redrawn from tiles already decoded, on the main thread. Goal: under 16 ms.
+// - GifCompose: the animated GIF of the six frames' 640 × 1136 screenshots, as the radar screen
+//   composes it off the main thread for sharing. Goal: under 2 s.
 // After the table: the decoded-image cache's memory after six frames, and the map's bitmaps.
 //
 // The drawing runs on the global queue's threads: the goals are judged on the process's CPU
@@ -21,6 +25,7 @@
 
 #include "NBKit/Tiles/NBMapOverlayMetadata.h"
 #include "Platform/Foundation/Clock.h"
+#include "Platform/Foundation/Container.h"
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/Graphics/GraphicsContext.h"
 #include "Platform/Map/BaseMap.h"
@@ -34,6 +39,7 @@
 #include "ViewControllers/MapOverlay/NBMapOverlayOptionsView.h"
 #include "NBKit/Tiles/NBMapOverlayMetadataService.h"
 #include "Platform/UI/DynamicAnimator.h"
+#include "UIToolkit/NBImageAdditions.h"
 #include "bench/MedianTable.h"
 #include "tools/weather-service/Products.h"
 #include "tools/weather-service/TileRenderer.h"
@@ -44,6 +50,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <unistd.h>
 #include <iomanip>
 #include <map>
 #include <mutex>
@@ -186,6 +194,51 @@ void MapFrameSwitch(benchmark::State& state)
 }
 BENCHMARK(MapFrameSwitch)->Unit(benchmark::kMillisecond)->Iterations(10)->Repetitions(5)->MeasureProcessCPUTime();
 
+// Every frame is decoded once first, so a tick only swaps names and draws.
+void PlaybackTick(benchmark::State& state)
+{
+    auto& m = radarMap();
+    for (auto& frame : m.frames) {
+        m.overlay->setFrameTimeString(frame);
+        m.delegate->renderer->setNeedsDisplay();
+        RunLoop::main().runUntilIdle();
+        m.settle();
+    }
+    std::size_t next = 0;
+    for (auto _ : state) {
+        m.overlay->setFrameTimeString(m.frames[next++ % m.frames.size()]);
+        m.delegate->renderer->setNeedsDisplay();
+        RunLoop::main().runUntilIdle();
+        m.settle();
+    }
+}
+BENCHMARK(PlaybackTick)->Unit(benchmark::kMillisecond)->Iterations(12)->Repetitions(5)->MeasureProcessCPUTime();
+
+// The GIF writes "AnimatedGif.gif" into the documents folder: a container of its own, removed after.
+void GifCompose(benchmark::State& state)
+{
+    auto& m = radarMap();
+    std::vector<std::shared_ptr<const Image>> screenshots;
+    for (auto& frame : m.frames) {
+        m.overlay->setFrameTimeString(frame);
+        m.delegate->renderer->setNeedsDisplay();
+        RunLoop::main().runUntilIdle();
+        m.settle();
+        screenshots.push_back(m.renderer.render(*m.map->layer()));
+    }
+    auto home = std::filesystem::temp_directory_path() / ("veldrin-gif-bench-" + std::to_string(::getpid()));
+    Container::setCurrent(home, "MapRenderBench");
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        auto gif = nb_animatedGifWithImages(screenshots, 0.3);
+        bytes = gif ? gif->size() : 0;
+    }
+    state.counters["KiB"] = double(bytes) / 1024;
+    std::error_code ignored;
+    std::filesystem::remove_all(home, ignored);
+}
+BENCHMARK(GifCompose)->Unit(benchmark::kMillisecond)->Iterations(2)->Repetitions(3);
+
 void BaseMapTile(benchmark::State& state)
 {
     auto resolution = static_cast<BaseMap::Resolution>(state.range(0));
@@ -251,6 +304,10 @@ protected:
             out << "  of which putting the tiles together: " << bench::formatSeconds(*composite) << " CPU\n";
         if (auto frameSwitch = cpu("MapFrameSwitch"))
             out << "map frame after a frame switch: " << bench::formatSeconds(*frameSwitch) << " CPU (goal: under 60 ms)\n";
+        if (auto tick = cpu("PlaybackTick"))
+            out << "playback tick, tiles decoded: " << bench::formatSeconds(*tick) << " CPU (goal: under 16 ms)\n";
+        if (auto gif = medians("GifCompose"))
+            out << "GIF of six 640 x 1136 frames: " << bench::formatSeconds(gif->wall) << " (goal: under 2 s)\n";
         if (auto pulldown = cpu("PulldownStep"))
             out << "pull-down step, open panel drawn: " << bench::formatSeconds(*pulldown) << " CPU (goal: under 4 ms)\n";
         const char* names[] = { "crude", "low", "intermediate" };

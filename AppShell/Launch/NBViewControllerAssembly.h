@@ -48,7 +48,15 @@ public:
     void setPrecipioStripDefinition(PrecipioStripDefinition definition) { m_precipioStripDefinition = std::move(definition); }
 
     // NBMapOverlayViewControllerFactory
-    std::shared_ptr<NBMapOverlayViewController> mapOverlayViewControllerWithUserLocation(const std::shared_ptr<NBUserLocation>& userLocation) override { return nullptr; }
+    /// A new radar overlay screen for the location, from the definition installed at start-up;
+    /// none before one is installed.
+    std::shared_ptr<NBMapOverlayViewController> mapOverlayViewControllerWithUserLocation(const std::shared_ptr<NBUserLocation>& userLocation) override
+    {
+        return m_mapOverlayDefinition ? m_mapOverlayDefinition(*this, userLocation) : nullptr;
+    }
+    using MapOverlayDefinition = std::function<std::shared_ptr<NBMapOverlayViewController>(NBViewControllerAssembly&, const std::shared_ptr<NBUserLocation>&)>;
+    /// The screen's class lives above the shell; its library installs how to make it.
+    void setMapOverlayDefinition(MapOverlayDefinition definition) { m_mapOverlayDefinition = std::move(definition); }
 
     /// The tablet's screens, each new on every request, from the definitions installed at
     /// start-up; none before they are installed.
@@ -85,5 +93,6 @@ private:
     void registerDefinitions() override;
 
     PrecipioStripDefinition m_precipioStripDefinition;
+    MapOverlayDefinition m_mapOverlayDefinition;
     TabletScreenDefinitions m_tabletScreens;
 };

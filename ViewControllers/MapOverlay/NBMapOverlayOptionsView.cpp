@@ -400,8 +400,10 @@ void NBMapOverlayOptionsView::layoutSubviews()
     if (m_controlButton) {
         m_controlButton->setFrame({ 8, 5, 44, 44 });
         m_spinner->setCenter({ 30, 27 });
-        m_frameLabel->setFrame({ width - 12 - 76, 5, 76, 44 });
-        m_frameSlider->setFrame({ 60, 12, width - 60 - 12 - 76 - 8, 30 });
+        // Room for a time with its zone code ("12:40 PM PST").
+        constexpr double labelWidth = 100;
+        m_frameLabel->setFrame({ width - 12 - labelWidth, 5, labelWidth, 44 });
+        m_frameSlider->setFrame({ 60, 12, width - 60 - 12 - labelWidth - 8, 30 });
     }
     if (m_handleView)
         m_handleView->setCenter({ width / 2, HandleSectionHeight / 2 });

@@ -9,6 +9,7 @@
 #include "UIToolkit/NBSeparatorView.h"
 #include "UIToolkit/NBTintedLabel.h"
 #include "UIToolkit/NBViewAdditions.h"
+#include "ViewControllers/MapOverlay/NBMapOverlayViewController.h"
 #include "ViewControllers/ForecastCards/NBCardNibParts.h"
 #include "ViewControllers/ForecastCards/NBCardServices.h"
 #include "ViewControllers/ForecastCards/NBLayoutModelsDataSource.h"
@@ -36,20 +37,6 @@ namespace {
 constexpr const char* tapNotification = "NBTapDetectingWindowDidDetectTapNotification";
 constexpr const char* tappedViewKey = "NBTapDetectingWindowTappedViewKey";
 
-
-template<class T>
-concept CompleteType = requires { sizeof(T); };
-
-// The map overlay joins the app with the maps; until its class is defined where this file is
-// compiled, what the factory makes cannot be presented here.
-template<class Overlay>
-std::shared_ptr<NBPresentableViewController> presentable(const std::shared_ptr<Overlay>& overlay)
-{
-    if constexpr (CompleteType<Overlay>)
-        return overlay;
-    else
-        return nullptr;
-}
 
 // Known kinds only, each once, in their order.
 std::vector<NBWeatherBubble> checkedBubbles(const std::vector<NBWeatherBubble>& bubbles)
@@ -378,7 +365,7 @@ void NBWeatherBubblesViewController::didSelectItemAtIndexPath(plat::CollectionVi
 std::shared_ptr<NBPresentableViewController> NBWeatherBubblesViewController::makeMapOverlay()
 {
     auto factory = m_mapOverlayFactory.lock();
-    return factory ? presentable(factory->mapOverlayViewControllerWithUserLocation(userLocation())) : nullptr;
+    return factory ? factory->mapOverlayViewControllerWithUserLocation(userLocation()) : nullptr;
 }
 
 void NBWeatherBubblesViewController::presentOverlay(std::shared_ptr<NBPresentableViewController> overlay, unsigned options)

@@ -38,6 +38,7 @@
 #include "ViewControllers/Menu/NBDebugController.h"
 #include "ViewControllers/Menu/NBMenuItem.h"
 #include "ViewControllers/Menu/NBToggleMenuSubItemCell.h"
+#include "ViewControllers/MapOverlay/NBMapOverlayViewController.h"
 #include "ViewControllers/NBViewControllersInstallation.h"
 #include "ViewControllers/Onboarding/NBVideoTutorialViewController.h"
 #include "ViewControllers/Tablet/NBSettingsViewController.h"
@@ -589,4 +590,23 @@ TEST_F(NBCompositionRootTest, TheMenuHoldsTheDebugControllerAndTheTabletStoryboa
     auto storyboard = NBPropertyInjectingStoryboard::storyboardWithName(NBViewControllerAssembly::TabletStoryboardName);
     ASSERT_TRUE(storyboard);
     EXPECT_TRUE(storyboard->instantiateViewController("NBHourlyForecastGraphViewController")) << "the tablet screens' scenes too";
+}
+
+TEST_F(NBCompositionRootTest, TheViewControllerAssemblyMakesTheRadarOverlayScreenWithItsCollaborators)
+{
+    auto& screens = factory->assembly<NBViewControllerAssembly>();
+    auto location = std::make_shared<NBUserLocation>();
+    location->setLocation(makeLocation("327348", 40.015, -105.27, "US", "CO", "Boulder"));
+    EXPECT_FALSE(screens.mapOverlayViewControllerWithUserLocation(location)) << "none before the screens are installed";
+    installViewControllers(*factory);
+
+    auto made = screens.mapOverlayViewControllerWithUserLocation(location);
+    ASSERT_TRUE(made);
+    EXPECT_EQ(made->userLocation(), location);
+    EXPECT_EQ(made->refreshDelegate(), std::static_pointer_cast<NBRefreshDelegate>(factory->assembly<NBNavigationAssembly>().refreshController()));
+    EXPECT_EQ(made->userLocationsController(), factory->assembly<NBControllerAssembly>().userLocationsController());
+    EXPECT_EQ(made->locationBarViewController(), factory->assembly<NBNavigationAssembly>().locationBarViewController());
+    EXPECT_NE(screens.mapOverlayViewControllerWithUserLocation(location), made) << "a new screen on every request";
+    // The side menu's share action finds the screen's GIF export.
+    EXPECT_TRUE(std::dynamic_pointer_cast<NBAnimatedGifGenerating>(std::static_pointer_cast<NBPresentableViewController>(made)));
 }

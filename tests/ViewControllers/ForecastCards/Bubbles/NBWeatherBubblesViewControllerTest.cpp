@@ -1,4 +1,5 @@
 #include "ViewControllers/ForecastCards/Bubbles/NBWeatherBubblesViewController.h"
+#include "ViewControllers/MapOverlay/NBMapOverlayViewController.h"
 
 #include "AppShell/Launch/NBFactoryProtocols.h"
 #include "AppShell/Launch/NBStripViewCellViewControllerAssembly.h"
@@ -560,5 +561,7 @@ TEST_F(NBWeatherBubblesCardInstallationTest, TheCardFactoryMakesTheBubblesCardAs
     EXPECT_TRUE(card->refreshDelegate());
     EXPECT_TRUE(card->presentationController());
     ASSERT_TRUE(card->mapOverlayViewControllerFactory()) << "the view-controller assembly";
-    EXPECT_FALSE(card->mapOverlayViewControllerFactory()->mapOverlayViewControllerWithUserLocation(location)) << "no maps yet";
+    auto overlay = card->mapOverlayViewControllerFactory()->mapOverlayViewControllerWithUserLocation(location);
+    ASSERT_TRUE(overlay) << "the radar overlay screen";
+    EXPECT_EQ(overlay->userLocation(), location);
 }
