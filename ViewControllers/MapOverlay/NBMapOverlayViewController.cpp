@@ -27,6 +27,7 @@
 #include "ViewControllers/Map/NBMapAttributionLabel.h"
 #include "ViewControllers/Map/NBMapLocationAnnotationView.h"
 #include "ViewControllers/Map/NBSecondaryMapAnnotationView.h"
+#include "ViewControllers/Map/NBOverlayTileStore.h"
 #include "ViewControllers/Map/NBTileOverlay.h"
 #include "ViewControllers/Map/NBTileOverlayRenderer.h"
 #include "ViewControllers/MapOverlay/NBMapOptionsPulldownView.h"
@@ -70,33 +71,6 @@ std::optional<plat::TimeZone> mapOverlayZoneOf(const NBLocation& location)
 
 // MARK: Tile store
 
-// The three tile-store calls come on the map's drawing threads and the fetcher's queue. They are
-// answered by this small object, which the overlay holds weakly, so that no worker thread ever
-// holds the last reference to the screen itself.
-class NBMapOverlayViewController::TileStore final : public NBTileOverlayDelegate {
-public:
-    explicit TileStore(std::shared_ptr<NBTileOverlayCache> cache)
-        : m_cache(std::move(cache))
-    {
-    }
-    void setOverlayType(std::int32_t type) { m_overlayType.store(type); }
-
-    std::string cacheKeyForTileOverlayPath(const plat::TileOverlayPath& path, const std::string& frameTimeString) override
-    {
-        return NBTileOverlayCache::cacheKeyForOverlayType(m_overlayType.load(), { path.x, path.y, path.z, path.contentScaleFactor }, frameTimeString);
-    }
-    std::shared_ptr<const std::vector<std::uint8_t>> cachedTileForTileOverlayPath(const plat::TileOverlayPath& path,
-        const std::string& frameTimeString) override
-    {
-        return m_cache->cachedTileForCacheKey(cacheKeyForTileOverlayPath(path, frameTimeString));
-    }
-    void cacheTile(const std::vector<std::uint8_t>& tile, const std::string& cacheKey) override { m_cache->cacheTile(tile, cacheKey); }
-
-private:
-    std::shared_ptr<NBTileOverlayCache> m_cache;
-    std::atomic<std::int32_t> m_overlayType { NBMapOverlayTypeWorldSatellite };
-};
-
 // One buffering run: the frames still missing and who hears the end.
 struct NBMapOverlayViewController::BufferRun {
     std::uint64_t generation { 0 };
@@ -116,7 +90,7 @@ std::shared_ptr<NBMapOverlayViewController> NBMapOverlayViewController::create(s
 NBMapOverlayViewController::NBMapOverlayViewController(std::shared_ptr<NBUserLocation> userLocation)
     : m_userLocation(std::move(userLocation))
     , m_tileOverlayCache(NBTileOverlayCache::create())
-    , m_tileStore(std::make_shared<TileStore>(m_tileOverlayCache))
+    , m_tileStore(std::make_shared<NBOverlayTileStore>(m_tileOverlayCache))
 {
 }
 

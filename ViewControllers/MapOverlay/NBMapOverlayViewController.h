@@ -46,6 +46,8 @@ class TapGestureRecognizer;
 class Timer;
 }
 
+class NBOverlayTileStore;
+
 /// The full-screen radar or satellite map of one location: the product's newest frames over the
 /// map, played at two frames a second once the visible tiles of every frame are stored, the
 /// options pull-down at the top (product, opacity, legend, frame slider, play), the location's pin
@@ -235,7 +237,6 @@ public:
 
 private:
     struct BufferRun;
-    class TileStore;
 
     std::shared_ptr<NBMapOverlayViewController> self();
     void updateOverlayTypeToggle();
@@ -273,7 +274,7 @@ private:
     std::shared_ptr<NBTileOverlay> m_tileOverlay;
     std::shared_ptr<NBTileOverlayRenderer> m_tileOverlayRenderer;
     std::shared_ptr<NBTileOverlayCache> m_tileOverlayCache;
-    std::shared_ptr<TileStore> m_tileStore;
+    std::shared_ptr<NBOverlayTileStore> m_tileStore;
     std::vector<std::size_t> m_activeAnimationFrameIndices;
     std::set<std::size_t> m_availableAnimationFrames;
     bool m_isCurrentlyPlayingAnimation { false };

@@ -25,35 +25,11 @@
 #include "ViewControllers/ForecastCards/Map/NBMapBubbleView.h"
 #include "ViewControllers/ForecastCards/NBCardNibParts.h"
 #include "ViewControllers/ForecastCards/NBCardServices.h"
+#include "ViewControllers/Map/NBOverlayTileStore.h"
 #include "ViewControllers/Map/NBTileOverlay.h"
 #include "ViewControllers/MapOverlay/NBMapOverlayViewController.h"
 
 #include <atomic>
-
-// The tile-store calls come on the map's drawing threads and the fetcher's queue; this object
-// answers them, so no worker thread ever holds the last reference to the card.
-class NBMapViewController::TileStore final : public NBTileOverlayDelegate {
-public:
-    explicit TileStore(std::shared_ptr<NBTileOverlayCache> cache)
-        : m_cache(std::move(cache))
-    {
-    }
-    void setOverlayType(std::int32_t type) { m_overlayType.store(type); }
-    std::string cacheKeyForTileOverlayPath(const plat::TileOverlayPath& path, const std::string& frameTimeString) override
-    {
-        return NBTileOverlayCache::cacheKeyForOverlayType(m_overlayType.load(), { path.x, path.y, path.z, path.contentScaleFactor }, frameTimeString);
-    }
-    std::shared_ptr<const std::vector<std::uint8_t>> cachedTileForTileOverlayPath(const plat::TileOverlayPath& path,
-        const std::string& frameTimeString) override
-    {
-        return m_cache->cachedTileForCacheKey(cacheKeyForTileOverlayPath(path, frameTimeString));
-    }
-    void cacheTile(const std::vector<std::uint8_t>& tile, const std::string& cacheKey) override { m_cache->cacheTile(tile, cacheKey); }
-
-private:
-    std::shared_ptr<NBTileOverlayCache> m_cache;
-    std::atomic<std::int32_t> m_overlayType { NBMapOverlayTypeWorldSatellite };
-};
 
 // The card's nib, as code: the title, the round map in the middle, the separator at the bottom;
 // the tap recogniser covers the card.
@@ -81,7 +57,7 @@ void NBMapViewController::registerNib()
 NBMapViewController::NBMapViewController(CreationKey key)
     : NBStripViewCellViewController(key)
     , m_tileOverlayCache(NBTileOverlayCache::create())
-    , m_tileStore(std::make_shared<TileStore>(m_tileOverlayCache))
+    , m_tileStore(std::make_shared<NBOverlayTileStore>(m_tileOverlayCache))
 {
     static const bool registered = (registerNib(), true);
     (void)registered;

@@ -20,6 +20,8 @@ namespace plat {
 class TapGestureRecognizer;
 }
 
+class NBOverlayTileStore;
+
 /// The map card of a location page: the round map of the place (`NBMapBubbleView`) with the
 /// newest frame of its radar (or, without radar or by the user's choice, satellite) product, the
 /// current temperature and weather icon on the rim. The pin and the discs pop in a second after
@@ -93,7 +95,6 @@ public:
     bool shouldReceiveTouch(plat::GestureRecognizer&, const plat::Touch& touch) override;
 
 private:
-    class TileStore;
     static void registerNib();
     void popIn();
 
@@ -105,7 +106,7 @@ private:
     std::shared_ptr<const NBCurrentConditions> m_currentConditions;
     std::shared_ptr<const NBMapOverlayMetadata> m_overlayMetadata;
     std::shared_ptr<NBTileOverlayCache> m_tileOverlayCache;
-    std::shared_ptr<TileStore> m_tileStore;
+    std::shared_ptr<NBOverlayTileStore> m_tileStore;
     plat::ObserverToken m_contentSizeObservation;
 
     std::weak_ptr<NBTintedLabel> m_titleLabel;
