@@ -36,9 +36,9 @@
 #include "ViewControllers/MapOverlay/NBMapOverlayOptionsView.h"
 #include "tests/AppShell/AppShellTest.h"
 #include "tests/EndToEnd/EndToEndSupport.h"
+#include "tests/Support/GifFacts.h"
 #include "tests/ViewControllers/ForecastCards/RecordingPresentationController.h"
 
-#include <gif_lib.h>
 
 #include <gmock/gmock.h>
 
@@ -86,32 +86,6 @@ struct GifAnswer {
     std::vector<std::uint8_t> bytes;
     std::optional<plat::Error> error;
 };
-
-struct GifFrames {
-    int frames { 0 };
-    std::vector<int> delays;
-};
-
-std::optional<GifFrames> mapOverlayReadGif(const std::filesystem::path& path)
-{
-    int error = 0;
-    GifFileType* gif = DGifOpenFileName(path.c_str(), &error);
-    if (!gif)
-        return std::nullopt;
-    if (DGifSlurp(gif) != GIF_OK) {
-        DGifCloseFile(gif, &error);
-        return std::nullopt;
-    }
-    GifFrames facts;
-    facts.frames = gif->ImageCount;
-    for (int i = 0; i < gif->ImageCount; ++i) {
-        GraphicsControlBlock control;
-        if (DGifSavedExtensionToGCB(gif, i, &control) == GIF_OK)
-            facts.delays.push_back(control.DelayTime);
-    }
-    DGifCloseFile(gif, &error);
-    return facts;
-}
 
 constexpr plat::LocationCoordinate2D seattle { 47.61, -122.33 };
 
@@ -387,7 +361,7 @@ TEST_F(NBMapOverlayViewControllerTest, TheGifHoldsEachActiveFrameInPlayingOrderA
     EXPECT_FALSE(screen->animationTimer());
 
     auto file = plat::Container::current().documents() / "AnimatedGif.gif";
-    auto gif = mapOverlayReadGif(file);
+    auto gif = veldrin::test::readGif(file);
     ASSERT_TRUE(gif) << "not a GIF giflib reads";
     EXPECT_EQ(gif->frames, 6);
     EXPECT_EQ(gif->delays, std::vector<int>(6, 30));
