@@ -23,7 +23,8 @@
 // sharing the screen during paging at complementary alphas, one frame at 30 frames a second; and
 // `BlurredHeaviest`, one location under an overlay, the scene blurred, a frame at 15 frames a
 // second. Goals: each under 16 ms of one core. The closing lines also give the resident memory
-// after a minute of simulated time with five locations visited one after another.
+// after five and after ten locations were visited one after another, 12 s of simulated time each
+// (`--benchmark_filter=none` prints only that).
 //
 // Judged on CPU time (a loaded machine stretches wall time); each case runs fixed iterations,
 // repeated, and the closing table gives the medians. The counters give the sprites drawn, the
@@ -58,6 +59,8 @@
 #include <benchmark/benchmark.h>
 
 #include <iomanip>
+#include <iostream>
+#include <utility>
 #include <optional>
 
 namespace {
@@ -266,25 +269,39 @@ void BlurredHeaviest(benchmark::State& state)
 }
 BENCHMARK(BlurredHeaviest)->Unit(benchmark::kMillisecond)->Iterations(40)->Repetitions(5);
 
-// Resident memory (MiB) after five locations were each shown for 12 s of simulated time.
-double sceneResidentMiB()
+// Resident memory (MiB) after five and after ten locations were each shown for 12 s of simulated
+// time, one after another (each node is kept, off screen, once the next is shown).
+std::pair<double, double> sceneResidentMiB()
 {
+    auto resident = [] {
+        std::ifstream statm("/proc/self/statm");
+        long pages = 0, residentPages = 0;
+        statm >> pages >> residentPages;
+        return double(residentPages) * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+    };
     WeatherScene weather;
-    for (int i = 0; i < 5; ++i) {
+    std::pair<double, double> figures;
+    for (int i = 0; i < 10; ++i) {
         auto node = weather.visit(std::to_string(100 + i));
         weather.run(12, 1.0 / 30);
         weather.view->drawRect(weather.view->bounds(), *weather.bitmap);
         weather.scene->removeLocation(node->userLocation());
+        if (i == 4)
+            figures.first = resident();
     }
-    std::ifstream statm("/proc/self/statm");
-    long pages = 0, resident = 0;
-    statm >> pages >> resident;
-    return double(resident) * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+    figures.second = resident();
+    return figures;
+}
+
+void printResident(std::ostream& out, std::pair<double, double> residentMiB)
+{
+    out << "resident memory with five locations visited (a minute): " << std::fixed << std::setprecision(1)
+        << residentMiB.first << " MiB, with ten (two minutes): " << residentMiB.second << " MiB\n";
 }
 
 class SceneReporter : public bench::MedianTableReporter {
 public:
-    double residentMiB { 0 };
+    std::pair<double, double> residentMiB;
 
 protected:
     void printGoals(std::ostream& out) override
@@ -312,9 +329,7 @@ protected:
             if (auto figures = medians(name))
                 out << name << ": " << bench::formatSeconds(figures->cpu) << " CPU, " << figures->counter("sprites")
                     << " sprites drawn (goal: under 16 ms)\n";
-        if (residentMiB > 0)
-            out << "resident memory after a minute with five locations visited: " << std::fixed << std::setprecision(1) << residentMiB
-                << " MiB\n";
+        printResident(out, residentMiB);
     }
 };
 
@@ -333,7 +348,8 @@ int main(int argc, char** argv)
     SceneReporter reporter;
     // Measured first, in a process that has drawn nothing else yet.
     reporter.residentMiB = sceneResidentMiB();
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+    if (benchmark::RunSpecifiedBenchmarks(&reporter) == 0)
+        printResident(std::cout, reporter.residentMiB);
     benchmark::Shutdown();
     return 0;
 }

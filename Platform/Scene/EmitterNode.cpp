@@ -272,6 +272,7 @@ void EmitterNode::advanceSimulationTime(TimeInterval seconds)
     double longest = m_lifetime + m_lifetimeRange / 2;
     if (m_numParticlesToEmit == 0 && std::isfinite(longest) && seconds > longest + EmitterAdvanceStep) {
         m_particles.clear();
+        ++m_particleSteps;
         seconds = longest + EmitterAdvanceStep;
     }
     while (seconds > 0) {
@@ -283,6 +284,7 @@ void EmitterNode::advanceSimulationTime(TimeInterval seconds)
 
 void EmitterNode::resetSimulation()
 {
+    ++m_particleSteps;
     m_particles.clear();
     m_birthDebt = 0;
     m_emitted = 0;
@@ -291,6 +293,8 @@ void EmitterNode::resetSimulation()
 void EmitterNode::step(TimeInterval dt)
 {
     double ax = m_xAcceleration, ay = m_yAcceleration;
+    if (!m_particles.empty())
+        ++m_particleSteps;
     std::erase_if(m_particles, [&](Particle& p) {
         p.age += dt;
         if (p.age >= p.lifetime)
@@ -315,6 +319,7 @@ void EmitterNode::step(TimeInterval dt)
     if (births == 0)
         return;
     m_emitted += births;
+    ++m_particleSteps;
     AffineTransform toTarget;
     auto target = m_targetNode.lock();
     if (target && target.get() != this && emitterInSameTree(*this, *target))
@@ -353,6 +358,16 @@ void EmitterNode::bear(double age, const AffineTransform& toTarget)
     p.rotation += p.rotationSpeed * age;
     p.age = age;
     m_particles.push_back(p);
+}
+
+std::uint64_t EmitterNode::contentSignature() const
+{
+    std::uint64_t hash = sceneSignatureMix(m_particleSteps, std::uint64_t(m_particles.size()));
+    hash = sceneSignatureMix(hash, std::uint64_t(reinterpret_cast<std::uintptr_t>(m_texture ? m_texture->image().get() : nullptr)));
+    Size size = m_particleSize.value_or(Size { -1, -1 });
+    for (double v : { size.width, size.height, m_color.red, m_color.green, m_color.blue, m_color.alpha, m_colorBlendFactor })
+        hash = sceneSignatureMix(hash, v);
+    return sceneSignatureMix(hash, std::uint64_t(m_blendMode));
 }
 
 void EmitterNode::drawContent(SceneRenderer& renderer, const AffineTransform& toFrame, double alpha) const

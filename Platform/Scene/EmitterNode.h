@@ -142,6 +142,7 @@ public:
 
     void drawContent(SceneRenderer&, const AffineTransform& toFrame, double alpha) const override;
     bool hasContent() const override { return !m_particles.empty(); }
+    std::uint64_t contentSignature() const override;
     void advanceContent(TimeInterval elapsed) override;
 
 protected:
@@ -183,6 +184,8 @@ private:
     std::vector<Particle> m_particles;
     double m_birthDebt { 0 };
     std::uint64_t m_emitted { 0 };
+    // Counts the steps that moved, made or ended particles.
+    std::uint64_t m_particleSteps { 0 };
 };
 
 }

@@ -85,4 +85,12 @@ void LabelNode::drawContent(SceneRenderer& renderer, const AffineTransform& toFr
     renderer.drawImage(*bitmap, Rect(-size.width / 2, -size.height / 2, size.width, size.height), toFrame, alpha, SpriteBlendMode::Alpha);
 }
 
+std::uint64_t LabelNode::contentSignature() const
+{
+    std::uint64_t hash = sceneSignatureMix(std::uint64_t(std::hash<std::string> {}(m_text)), std::uint64_t(std::hash<std::string> {}(m_fontName)));
+    for (double v : { m_fontSize, m_fontColor.red, m_fontColor.green, m_fontColor.blue, m_fontColor.alpha })
+        hash = sceneSignatureMix(hash, v);
+    return hash;
+}
+
 }

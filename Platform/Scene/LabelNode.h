@@ -30,6 +30,7 @@ public:
     Rect frame() const override;
     void drawContent(SceneRenderer&, const AffineTransform& toFrame, double alpha) const override;
     bool hasContent() const override { return !m_text.empty(); }
+    std::uint64_t contentSignature() const override;
     Rect contentRect() const override;
 
 protected:

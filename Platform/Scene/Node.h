@@ -3,6 +3,8 @@
 #include "Platform/Foundation/Date.h"
 #include "Platform/Graphics/Geometry.h"
 
+#include <cstdint>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -11,6 +13,18 @@
 #include <vector>
 
 namespace plat {
+
+/// Folds `value` into the running signature `hash` (frame signatures; not for storage).
+inline std::uint64_t sceneSignatureMix(std::uint64_t hash, std::uint64_t value)
+{
+    return (hash ^ (value + 0x9e3779b97f4a7c15ull + (hash << 6) + (hash >> 2))) * 1099511628211ull;
+}
+inline std::uint64_t sceneSignatureMix(std::uint64_t hash, double value)
+{
+    std::uint64_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    return sceneSignatureMix(hash, bits);
+}
 
 class Action;
 class PhysicsBody;
@@ -118,6 +132,10 @@ public:
     virtual bool hasContent() const { return false; }
     /// The rectangle `drawContent` paints, in this node's coordinates (empty for none).
     virtual Rect contentRect() const { return {}; }
+    /// A value that changes whenever `drawContent` would paint differently, its placement and
+    /// opacity aside: a frame in which every node keeps its signature and placement looks the
+    /// same as the last, and is not drawn again.
+    virtual std::uint64_t contentSignature() const { return 0; }
 
 protected:
     Node();

@@ -206,6 +206,38 @@ struct SceneRenderer::Private {
     }
 };
 
+namespace {
+
+std::uint64_t sceneSubtreeSignature(const Node& node, std::uint64_t hash)
+{
+    for (auto& child : node.children()) {
+        if (child->isHidden() || child->alpha() <= 0)
+            continue;
+        hash = sceneSignatureMix(hash, std::uint64_t(reinterpret_cast<std::uintptr_t>(child.get())));
+        AffineTransform t = child->transformToParent();
+        for (double v : { t.a, t.b, t.c, t.d, t.tx, t.ty, child->alpha(), child->zPosition() })
+            hash = sceneSignatureMix(hash, v);
+        if (child->hasContent())
+            hash = sceneSignatureMix(hash, child->contentSignature());
+        hash = sceneSignatureMix(hash, std::uint64_t(child->children().size()));
+        hash = sceneSubtreeSignature(*child, hash);
+    }
+    return hash;
+}
+
+}
+
+std::uint64_t SceneRenderer::frameSignature(const Scene& scene)
+{
+    std::uint64_t hash = 1469598103934665603ull;
+    const Color& background = scene.backgroundColor();
+    for (double v : { scene.size().width, scene.size().height, background.red, background.green, background.blue, background.alpha })
+        hash = sceneSignatureMix(hash, v);
+    bool blurred = scene.filter() && scene.shouldEnableEffects();
+    hash = sceneSignatureMix(hash, blurred ? scene.filter()->radius() : -1.0);
+    return sceneSubtreeSignature(scene, hash);
+}
+
 SceneRenderer::SceneRenderer()
     : m_private(std::make_unique<Private>())
 {

@@ -50,6 +50,10 @@ public:
     /// size has no pixels.
     std::shared_ptr<const Image> render(const Scene& scene, Size size, double scale);
     const SceneFrameStatistics& lastFrame() const { return m_statistics; }
+    /// Everything `render` would draw from: the nodes that show, in tree order, each with its
+    /// placement, opacity, depth and content signature, and the scene's colour and blur. Equal
+    /// signatures draw equal frames.
+    static std::uint64_t frameSignature(const Scene& scene);
 
     // For nodes' drawContent: `toFrame` maps node coordinates (y up) to frame pixels.
     /// Draws `image` filling `rect` (node coordinates; the image upright with y up).

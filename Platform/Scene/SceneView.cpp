@@ -41,6 +41,7 @@ void SceneView::presentScene(std::shared_ptr<Scene> scene)
         old->m_view = nullptr;
     }
     m_scene = std::move(scene);
+    m_shownSignature.reset();
     if (m_scene) {
         if (auto* previousView = m_scene->m_view; previousView && previousView != this)
             previousView->presentScene(nullptr);
@@ -95,6 +96,11 @@ void SceneView::refresh()
     auto scene = m_scene;
     scene->runFrame(m_link ? m_link->timestamp() : 0);
     ++m_framesRun;
+    // A frame that moved, changed or faded nothing since the frame last drawn would draw the
+    // same pixels again (and make the window compose again): it is left undrawn.
+    if (m_shownSignature && SceneRenderer::frameSignature(*scene) == *m_shownSignature)
+        return;
+    ++m_framesChanged;
     setNeedsDisplay();
 }
 
@@ -109,6 +115,7 @@ void SceneView::drawRect(const Rect& rect, GraphicsContext& context)
     if (!m_scene)
         return;
     Rect area = bounds();
+    m_shownSignature = SceneRenderer::frameSignature(*m_scene);
     auto frame = m_renderer->render(*m_scene, area.size, context.scale());
     if (!frame)
         return;

@@ -2,7 +2,9 @@
 
 #include "Platform/UI/View.h"
 
+#include <cstdint>
 #include <memory>
+#include <optional>
 
 namespace plat {
 
@@ -14,8 +16,9 @@ struct SceneFrameStatistics;
 /// A view that shows a scene: one layer, into which the scene is composed as one bitmap when the
 /// view is drawn. Frames run on the display link, one in every `frameInterval` refreshes of 60 a
 /// second (2 → 30 frames a second, 4 → 15); each frame runs the scene's update and actions and
-/// asks for a redraw. Drawing happens only when the screen is drawn (headless runs: at
-/// screenshots), so a frame without drawing costs only the actions.
+/// asks for a redraw when it changed what the scene shows (a still scene costs no drawing).
+/// Drawing happens only when the screen is drawn (headless runs: at screenshots), so a frame
+/// without drawing costs only the actions.
 ///
 /// Touches reach the scene in its coordinates (y up) when its user interaction is enabled.
 /// Main thread only.
@@ -39,6 +42,8 @@ public:
 
     /// Frames the scene has run here.
     std::uint64_t framesRun() const { return m_framesRun; }
+    /// Of those, the frames that changed what the scene shows: only they ask for a redraw.
+    std::uint64_t framesChanged() const { return m_framesChanged; }
     /// The cost of the last drawn frame.
     const SceneFrameStatistics& lastFrameStatistics() const;
 
@@ -61,6 +66,8 @@ private:
     std::unique_ptr<SceneRenderer> m_renderer;
     std::uint64_t m_refreshes { 0 };
     std::uint64_t m_framesRun { 0 };
+    std::uint64_t m_framesChanged { 0 };
+    std::optional<std::uint64_t> m_shownSignature;
     int m_frameInterval { 1 };
     bool m_paused { false };
     bool m_ignoresSiblingOrder { false };

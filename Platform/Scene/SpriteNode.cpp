@@ -49,6 +49,16 @@ bool SpriteNode::hasContent() const
     return m_texture ? m_texture->isLoaded() : m_color.alpha > 0;
 }
 
+std::uint64_t SpriteNode::contentSignature() const
+{
+    // Images never change once made: the bitmap's address stands for its pixels.
+    std::uint64_t hash = sceneSignatureMix(0, std::uint64_t(reinterpret_cast<std::uintptr_t>(m_texture ? m_texture->image().get() : nullptr)));
+    for (double v : { m_size.width, m_size.height, m_anchorPoint.x, m_anchorPoint.y, m_color.red, m_color.green, m_color.blue,
+             m_color.alpha, m_colorBlendFactor })
+        hash = sceneSignatureMix(hash, v);
+    return sceneSignatureMix(hash, std::uint64_t(m_blendMode));
+}
+
 void SpriteNode::drawContent(SceneRenderer& renderer, const AffineTransform& toFrame, double alpha) const
 {
     Rect local = contentRect();

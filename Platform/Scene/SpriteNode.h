@@ -47,6 +47,7 @@ public:
     void drawContent(SceneRenderer&, const AffineTransform& toFrame, double alpha) const override;
     bool hasContent() const override;
     Rect contentRect() const override;
+    std::uint64_t contentSignature() const override;
 
 protected:
     SpriteNode() = default;

@@ -10,7 +10,9 @@
 #include "NBKit/Model/NBForecastSummary.h"
 #include "Platform/Foundation/Random.h"
 #include "Platform/Foundation/Resources.h"
+#include "Platform/Scene/EmitterNode.h"
 #include "Platform/Scene/Scene.h"
+#include "Platform/Scene/Texture.h"
 #include "Platform/Scene/SpriteNode.h"
 #include "tests/Support/ManualClockTest.h"
 
@@ -254,6 +256,37 @@ TEST_F(NBConditionsNodeTest, BuildsSkipsAndReusesDecorationsRowByRow)
     // The row without a night set, and the empty row 0 night, left the banks as the last row set them.
     EXPECT_EQ(node->backBank()->cloudCoverage(), 0) << "row 0 by day";
     EXPECT_EQ(node->frontBank()->cloudIcon(), 1);
+}
+
+// The bitmaps a subtree draws from: its sprites' textures and its emitters' particles.
+void conditionsNodeBitmaps(const plat::Node& node, std::set<const plat::Image*>& bitmaps)
+{
+    if (auto* sprite = dynamic_cast<const plat::SpriteNode*>(&node); sprite && sprite->texture() && sprite->texture()->image())
+        bitmaps.insert(sprite->texture()->image().get());
+    if (auto* emitter = dynamic_cast<const plat::EmitterNode*>(&node); emitter && emitter->particleTexture() && emitter->particleTexture()->image())
+        bitmaps.insert(emitter->particleTexture()->image().get());
+    for (auto& child : node.children())
+        conditionsNodeBitmaps(*child, bitmaps);
+}
+
+TEST_F(NBConditionsNodeTest, NodesOfOneWeatherDrawFromTheSameBitmapsShownOrNot)
+{
+    // Every location keeps its node for the whole run: a node must not hold pictures of its own.
+    auto other = NBCurrentConditionsNode::create(std::nullopt);
+    scene->addChild(other);
+    NBCurrentConditions conditions;
+    conditions.setWeatherIcon(1);
+    auto model = skyModel(*clock, false);
+    node->createAnimationForCurrentConditions(&conditions, &model);
+    other->createAnimationForCurrentConditions(&conditions, &model);
+    play(3);
+    other->removeFromParent();
+    play(3);
+    std::set<const plat::Image*> shownBitmaps, keptBitmaps;
+    conditionsNodeBitmaps(*node, shownBitmaps);
+    conditionsNodeBitmaps(*other, keptBitmaps);
+    EXPECT_GE(shownBitmaps.size(), 3u) << "clouds, moon, stars, rain";
+    EXPECT_EQ(shownBitmaps, keptBitmaps);
 }
 
 TEST_F(NBConditionsNodeTest, SameIconAndDayFlagBuildsNothingAgain)

@@ -1,5 +1,8 @@
+#include "Platform/Graphics/GraphicsContext.h"
 #include "Platform/Graphics/Image.h"
 #include "Platform/Scene/Action.h"
+#include "Platform/Scene/EmitterNode.h"
+#include "Platform/Scene/LabelNode.h"
 #include "Platform/Scene/Scene.h"
 #include "Platform/Scene/SceneRenderer.h"
 #include "Platform/Scene/SceneView.h"
@@ -8,6 +11,8 @@
 #include "tests/Support/ManualClockTest.h"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 using namespace veldrin::test;
 using plat::Color;
@@ -227,6 +232,84 @@ TEST_F(SceneSpriteTest, TheViewRunsFramesAtItsIntervalAndNotWhilePaused)
     EXPECT_EQ(view->convertPointFromScene({ 5, 20 }), (Point { 5, 0 }));
     view->presentScene(nullptr);
     EXPECT_EQ(counting->view(), nullptr);
+}
+
+TEST_F(SceneSpriteTest, AStillSceneIsNotDrawnAgainAndEveryVisibleChangeIs)
+{
+    auto view = plat::SceneView::create(plat::Rect(0, 0, 20, 20));
+    view->setFrameInterval(2);
+    auto sprite = square(Color::white(), { 5, 5 });
+    auto other = square(Color::fromRGB(1, 0, 0), { 15, 15 });
+    auto label = plat::LabelNode::create("");
+    label->setText("a");
+    scene->addChild(sprite);
+    scene->addChild(other);
+    scene->addChild(label);
+    view->presentScene(scene);
+    // The window draws the view when it asks to be drawn.
+    auto bitmap = plat::GraphicsContext::create({ 20, 20 }, 1, true);
+    auto play = [&](double seconds) {
+        for (int i = 0; i < static_cast<int>(std::lround(seconds * 60)); ++i) {
+            auto asked = view->framesChanged();
+            advance(1.0 / 60);
+            if (view->framesChanged() != asked)
+                view->drawRect(view->bounds(), *bitmap);
+        }
+    };
+    play(1.0);
+    auto changedFramesIn = [&](double seconds) {
+        auto before = view->framesChanged();
+        play(seconds);
+        return view->framesChanged() - before;
+    };
+    // Frames keep running (actions could start at any time) but draw nothing new.
+    auto run = view->framesRun();
+    EXPECT_EQ(changedFramesIn(1.0), 0u);
+    EXPECT_NEAR(static_cast<double>(view->framesRun() - run), 30, 1);
+
+    auto texture = plat::Texture::fromImage(plat::Image::solidColor(Color::fromRGB(0, 0, 1), { 2, 2 }, 1));
+    struct Change {
+        const char* what;
+        std::function<void()> make;
+    };
+    const Change changes[] = {
+        { "alpha", [&] { sprite->setAlpha(0.5); } },
+        { "position", [&] { sprite->setPosition({ 6, 5 }); } },
+        { "scale", [&] { sprite->setXScale(2); } },
+        { "rotation", [&] { sprite->setZRotation(0.3); } },
+        { "depth", [&] { other->setZPosition(-1); } },
+        { "colour", [&] { sprite->setColor(Color::fromRGB(0, 1, 0)); } },
+        { "texture", [&] { sprite->setTexture(texture); } },
+        { "tint", [&] { sprite->setColorBlendFactor(0.5); } },
+        { "blend mode", [&] { sprite->setBlendMode(plat::SpriteBlendMode::Add); } },
+        { "size", [&] { sprite->setSize({ 4, 4 }); } },
+        { "hidden", [&] { other->setHidden(true); } },
+        { "shown again", [&] { other->setHidden(false); } },
+        { "removed", [&] { other->removeFromParent(); } },
+        { "added", [&] { scene->addChild(other); } },
+        { "label text", [&] { label->setText("b"); } },
+        { "background", [&] { scene->setBackgroundColor(Color::white()); } },
+        { "blur", [&] { scene->setFilter(plat::SceneFilter::gaussianBlur(3)); scene->setShouldEnableEffects(true); } },
+    };
+    for (auto& change : changes) {
+        SCOPED_TRACE(change.what);
+        change.make();
+        EXPECT_EQ(changedFramesIn(1.0), 1u);
+    }
+
+    // What animates is drawn every frame: an action, and live particles.
+    sprite->runAction(plat::Action::moveBy({ 10, 0 }, 2));
+    EXPECT_NEAR(static_cast<double>(changedFramesIn(1.0)), 30, 1);
+    play(2.0);
+    EXPECT_EQ(changedFramesIn(1.0), 0u);
+    auto emitter = plat::EmitterNode::create();
+    emitter->setParticleTexture(texture);
+    emitter->setParticleBirthRate(5);
+    emitter->setParticleLifetime(100);
+    scene->addChild(emitter);
+    play(1.0);
+    EXPECT_NEAR(static_cast<double>(changedFramesIn(1.0)), 30, 1);
+    view->presentScene(nullptr);
 }
 
 }
