@@ -39,6 +39,7 @@
 #include "ViewControllers/ForecastCards/Landing/NBLandingScreenViewController.h"
 #include "ViewControllers/ForecastCards/LookingAhead/NBLFSPagingViewConrollerFactory.h"
 #include "ViewControllers/ForecastCards/LookingAhead/NBLookingAheadViewController.h"
+#include "ViewControllers/ForecastCards/Map/NBMapViewController.h"
 #include "ViewControllers/ForecastCards/Precipio/NBPrecipioAnalytics.h"
 #include "ViewControllers/ForecastCards/Precipio/NBPrecipioStripViewController.h"
 #include "ViewControllers/ForecastCards/SunAndMoon/NBSunAndMoonViewController.h"
@@ -153,6 +154,16 @@ void installViewControllers(NBComponentFactory& factory)
         [&factory](NBStripViewCellViewControllerAssembly& a, const auto& location, const auto& resizeDelegate) {
             return a.abstractStripViewCellViewControllerWithResizeDelegate<NBWeatherBubblesViewController>(resizeDelegate, location,
                 "weatherBubblesViewControllerWithUserLocation", [&](NBWeatherBubblesViewController& card) {
+                    card.setMapOverlayViewControllerFactory(factory.assemblyAs<NBViewControllerAssembly, NBMapOverlayViewControllerFactory>());
+                });
+        });
+
+    // The map card opens the radar overlay screen through the view-controller assembly, as the
+    // bubbles card's map bubble does.
+    cards.setCardDefinition(NBWeatherStripViewController::Map,
+        [&factory](NBStripViewCellViewControllerAssembly& a, const auto& location, const auto& resizeDelegate) {
+            return a.abstractStripViewCellViewControllerWithResizeDelegate<NBMapViewController>(resizeDelegate, location,
+                "mapViewControllerWithUserLocation", [&](NBMapViewController& card) {
                     card.setMapOverlayViewControllerFactory(factory.assemblyAs<NBViewControllerAssembly, NBMapOverlayViewControllerFactory>());
                 });
         });

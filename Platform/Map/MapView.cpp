@@ -352,6 +352,7 @@ void MapView::applyVisibleMapRect(const MapRect& rect)
     m_renderingReported = false;
     setNeedsDisplay();
     layoutAnnotationViews();
+    scheduleTileLoading();
 }
 
 void MapView::regionChanged(bool animated)
@@ -394,6 +395,13 @@ void MapView::layoutSubviews()
         }
     }
     layoutAnnotationViews();
+    scheduleTileLoading();
+}
+
+void MapView::didMoveToWindow()
+{
+    View::didMoveToWindow();
+    scheduleTileLoading();
 }
 
 // --- Overlays ---
@@ -490,6 +498,61 @@ void MapView::renderingChanged()
 {
     m_renderingReported = false;
     setNeedsDisplay();
+    scheduleTileLoading();
+}
+
+// A map in a window loads the tiles in view as soon as its region, size or overlays change, not
+// only when a frame draws it: where frames are drawn only on demand (a card that has just come
+// into view, a headless run that draws only its screenshots) a map waiting for its drawing would
+// show water until the frame after next. Once every tile in view is in, the rendering is reported.
+void MapView::scheduleTileLoading()
+{
+    if (m_tileLoadingScheduled || !window())
+        return;
+    m_tileLoadingScheduled = true;
+    std::weak_ptr<MapView> weakSelf = std::static_pointer_cast<MapView>(shared_from_this());
+    dispatchAsyncMain([weakSelf] {
+        if (auto self = weakSelf.lock()) {
+            self->m_tileLoadingScheduled = false;
+            self->loadTilesInView();
+        }
+    });
+}
+
+void MapView::loadTilesInView()
+{
+    Size size = bounds().size;
+    if (!window() || size.width <= 0 || size.height <= 0 || m_visibleMapRect.isEmpty())
+        return;
+    std::vector<TileKey> keys = visibleTiles(renderLevel());
+    if (keys.empty())
+        return;
+    bool settled = true;
+    bool fullyRendered = true;
+    for (auto& key : keys) {
+        if (m_baseTiles->m_cache.object(baseTileName(key)))
+            continue;
+        settled = false;
+        requestBaseTile(key);
+    }
+    for (auto& entry : m_overlays) {
+        if (!entry.renderer)
+            continue;
+        for (auto& key : keys) {
+            OverlayTile& tile = entry.tiles[key];
+            if (!tile.pending && tile.drawn < std::max(tile.wanted, entry.allWanted))
+                requestOverlayTile(entry, key, tile);
+            if (tile.pending)
+                settled = false;
+            else if (tile.cannotDraw)
+                fullyRendered = false;
+        }
+        std::erase_if(entry.tiles, [&](const auto& item) {
+            return !item.second.pending && std::find(keys.begin(), keys.end(), item.first) == keys.end();
+        });
+    }
+    if (settled)
+        reportRenderingIfDone(fullyRendered);
 }
 
 // --- Base map ---
@@ -564,6 +627,9 @@ void MapView::baseTileDidDraw(const TileKey& key, std::shared_ptr<const Image> i
     if (image) {
         std::size_t cost = bitmapBytes(*image);
         m_baseTiles->m_cache.setObject(std::move(image), baseTileName(key), cost);
+        // The last tile in view to come in reports the rendering (only tiles that drew: one that
+        // failed would be asked for again at once, for ever).
+        scheduleTileLoading();
     }
     setNeedsDisplay();
 }
@@ -619,6 +685,7 @@ void MapView::overlayTileDidDraw(const OverlayRenderer* renderer, const TileKey&
         tile.cannotDraw = !drew;
         tile.image = drew ? std::move(image) : nullptr;
         setNeedsDisplay();
+        scheduleTileLoading();
         return;
     }
 }

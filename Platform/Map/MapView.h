@@ -113,6 +113,7 @@ public:
     void removeCachedBaseTiles();
 
     void layoutSubviews() override;
+    void didMoveToWindow() override;
     void drawRect(const Rect& rect, GraphicsContext& context) override;
 
     struct TileKey {
@@ -169,6 +170,8 @@ private:
         std::shared_ptr<const Image> image);
     void rendererNeedsDisplay(const OverlayRenderer* renderer, const std::optional<MapRect>& rect);
     void renderingChanged();
+    void scheduleTileLoading();
+    void loadTilesInView();
     void reportRenderingIfDone(bool fullyRendered);
     void layoutAnnotationViews();
     void addAnnotationView(AnnotationEntry& entry);
@@ -194,6 +197,7 @@ private:
     std::uint64_t m_stampCounter { 1 };
     std::size_t m_tilesInProgress { 0 };
     bool m_renderingReported { true };
+    bool m_tileLoadingScheduled { false };
     std::shared_ptr<Label> m_attributionLabel;
     std::shared_ptr<PanGestureRecognizer> m_pan;
     std::shared_ptr<TapGestureRecognizer> m_doubleTap;

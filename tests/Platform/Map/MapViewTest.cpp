@@ -238,6 +238,8 @@ TEST_F(MapViewTest, FingersPanPinchAndDoubleTapTheMap)
     Point after = map->convertCoordinate(between, nullptr);
     EXPECT_NEAR(after.x, 100, 1);
     EXPECT_NEAR(after.y, 200, 1);
+    // Rendering reports of the tiles the map in a window loads meanwhile are not region changes.
+    std::erase_if(delegate->calls, [](const std::string& call) { return call.rfind("didFinishRenderingMap", 0) == 0; });
     EXPECT_EQ(delegate->calls, (std::vector<std::string> { "regionDidChange" }));
 
     // A slow drag moves the map with the finger.
@@ -247,6 +249,7 @@ TEST_F(MapViewTest, FingersPanPinchAndDoubleTapTheMap)
     advance(4.1);
     LocationCoordinate2D moved = map->convertPoint({ 160, 200 }, nullptr);
     EXPECT_NEAR(moved.latitude, under.latitude, 1e-2);
+    std::erase_if(delegate->calls, [](const std::string& call) { return call.rfind("didFinishRenderingMap", 0) == 0; });
     ASSERT_FALSE(delegate->calls.empty());
     EXPECT_EQ(delegate->calls.back().rfind("regionDidChange", 0), 0u);
 
@@ -366,6 +369,42 @@ TEST_F(MapViewTest, RenderersDrawOnWorkerThreadsAndRedrawOnlyWhatTheyAsk)
     frame = settle();
     EXPECT_TRUE(renderer->takeDrawn().empty());
     EXPECT_PRED2(nearColor, frame->colorAt({ 160, 284 }), BaseMap::waterColor());
+}
+
+TEST_F(MapViewTest, AMapInAWindowLoadsItsTilesBeforeAnyFrameDrawsIt)
+{
+    // Frames may be drawn only on demand (a card scrolled into a page, a headless run that draws
+    // only its screenshots): the first frame that shows the map must find its tiles in.
+    map->setCenterCoordinate(Boston, 6, false);
+    std::shared_ptr<PaintingRenderer> renderer;
+    delegate->makeRenderer = [&](const std::shared_ptr<Overlay>& overlay) {
+        renderer = PaintingRenderer::make(overlay, Color::fromRGB(1, 0, 0));
+        return renderer;
+    };
+    map->addOverlay(TileOverlay::create("http://tiles/{z}/{x}/{y}.png"));
+    ASSERT_TRUE(renderer);
+    runUntil([] { return false; }, 0.05);
+    EXPECT_EQ(map->cachedBaseTileCount(), 0u) << "a map outside any window loads nothing";
+    EXPECT_TRUE(renderer->takeDrawn().empty());
+    delegate->calls.clear();
+
+    auto window = Window::create({ 0, 0, 320, 568 });
+    window->makeKeyAndVisible();
+    window->addSubview(map);
+    ASSERT_TRUE(runUntil([&] { return !delegate->calls.empty(); }));
+    EXPECT_EQ(delegate->calls, (std::vector<std::string> { "didFinishRenderingMap(full)" }));
+    EXPECT_GE(map->cachedBaseTileCount(), 6u);
+    EXPECT_GE(renderer->takeDrawn().size(), 6u);
+    EXPECT_EQ(map->tilesInProgress(), 0u);
+    auto frame = LayerRenderer::snapshot(*map->layer(), 1);
+    EXPECT_PRED2(nearColor, frame->colorAt({ 160, 284 }), Color::fromRGB(1, 0, 0)) << "the first frame shows the overlay";
+    EXPECT_EQ(map->tilesInProgress(), 0u) << "the first frame found every tile in";
+
+    // A new region loads its tiles too, still with no frame drawn.
+    std::size_t before = map->cachedBaseTileCount();
+    map->setCenterCoordinate({ 47.61, -122.33 }, 6, false);
+    EXPECT_TRUE(runUntil([&] { return map->cachedBaseTileCount() > before && map->tilesInProgress() == 0; }));
+    EXPECT_GE(renderer->takeDrawn().size(), 6u);
 }
 
 TEST_F(MapViewTest, TheBaseMapIsDrawnOncePerTileAndComposited)

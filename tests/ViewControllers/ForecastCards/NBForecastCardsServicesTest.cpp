@@ -33,6 +33,7 @@
 #include "ViewControllers/ForecastCards/LookingAhead/NBLFSOverlayViewControllerFactory.h"
 #include "ViewControllers/ForecastCards/LookingAhead/NBLFSPagingViewConrollerFactory.h"
 #include "ViewControllers/ForecastCards/LookingAhead/NBLookingAheadViewController.h"
+#include "ViewControllers/ForecastCards/Map/NBMapViewController.h"
 #include "ViewControllers/ForecastCards/NBLayoutModelsDataSource.h"
 #include "ViewControllers/ForecastCards/NBWeatherBubblesViewControllerLayoutModel.h"
 #include "ViewControllers/ForecastCards/Precipio/NBPrecipioStripViewController.h"
@@ -195,6 +196,11 @@ TEST_F(NBForecastCardsServicesTest, TheCompositionRootMakesEachCardWithWhatItOpe
             } },
         { "sun and moon (5)", &NBStripViewCellViewControllerFactory::sunAndMoonViewControllerWithUserLocation,
             [](const auto& card) { return bool(std::dynamic_pointer_cast<NBSunAndMoonViewController>(card)); } },
+        { "map (6)", &NBStripViewCellViewControllerFactory::mapViewControllerWithUserLocation,
+            [](const auto& card) {
+                auto map = std::dynamic_pointer_cast<NBMapViewController>(card);
+                return map && map->mapOverlayViewControllerFactory();
+            } },
     };
     auto refreshController = std::static_pointer_cast<NBRefreshDelegate>(factory->assembly<NBNavigationAssembly>().refreshController());
     for (const auto& c : cases) {
