@@ -535,11 +535,20 @@ void MapView::loadTilesInView()
         settled = false;
         requestBaseTile(key);
     }
+    updateOverlayTiles(keys, nullptr, settled, fullyRendered);
+    if (settled)
+        reportRenderingIfDone(fullyRendered);
+}
+
+void MapView::updateOverlayTiles(const std::vector<TileKey>& keys, GraphicsContext* context, bool& settled, bool& fullyRendered)
+{
     for (auto& entry : m_overlays) {
         if (!entry.renderer)
             continue;
         for (auto& key : keys) {
             OverlayTile& tile = entry.tiles[key];
+            if (context && tile.image)
+                context->drawImage(*tile.image, viewRectForMapRect(tileMapRect(key)));
             if (!tile.pending && tile.drawn < std::max(tile.wanted, entry.allWanted))
                 requestOverlayTile(entry, key, tile);
             if (tile.pending)
@@ -547,12 +556,11 @@ void MapView::loadTilesInView()
             else if (tile.cannotDraw)
                 fullyRendered = false;
         }
+        // Only the tiles in view (and those on their way) are kept.
         std::erase_if(entry.tiles, [&](const auto& item) {
             return !item.second.pending && std::find(keys.begin(), keys.end(), item.first) == keys.end();
         });
     }
-    if (settled)
-        reportRenderingIfDone(fullyRendered);
 }
 
 // --- Base map ---
@@ -729,25 +737,7 @@ void MapView::drawRect(const Rect&, GraphicsContext& context)
         }
     }
 
-    for (auto& entry : m_overlays) {
-        if (!entry.renderer)
-            continue;
-        for (auto& key : keys) {
-            OverlayTile& tile = entry.tiles[key];
-            if (tile.image)
-                context.drawImage(*tile.image, viewRectForMapRect(tileMapRect(key)));
-            if (!tile.pending && tile.drawn < std::max(tile.wanted, entry.allWanted))
-                requestOverlayTile(entry, key, tile);
-            if (tile.pending)
-                settled = false;
-            else if (tile.cannotDraw)
-                fullyRendered = false;
-        }
-        // Only the tiles in view (and those on their way) are kept.
-        std::erase_if(entry.tiles, [&](const auto& item) {
-            return !item.second.pending && std::find(keys.begin(), keys.end(), item.first) == keys.end();
-        });
-    }
+    updateOverlayTiles(keys, &context, settled, fullyRendered);
 
     if (settled)
         reportRenderingIfDone(fullyRendered);

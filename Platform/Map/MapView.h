@@ -172,6 +172,10 @@ private:
     void renderingChanged();
     void scheduleTileLoading();
     void loadTilesInView();
+    /// Asks for the overlay tiles of `keys` that are missing or stale, draws those in hand into
+    /// `context` when given, and lets go of tiles out of view. `settled` turns false while any is on
+    /// its way, `fullyRendered` when one could not be drawn.
+    void updateOverlayTiles(const std::vector<TileKey>& keys, GraphicsContext* context, bool& settled, bool& fullyRendered);
     void reportRenderingIfDone(bool fullyRendered);
     void layoutAnnotationViews();
     void addAnnotationView(AnnotationEntry& entry);
