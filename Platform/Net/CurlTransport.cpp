@@ -3,10 +3,10 @@
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/Foundation/WorkerThread.h"
 
+#include "Platform/Foundation/DynamicLibrary.h"
 #include "Platform/Foundation/Log.h"
 
 #include <curl/curl.h>
-#include <dlfcn.h>
 
 #include <atomic>
 #include <cerrno>
@@ -99,41 +99,29 @@ const CurlLibrary* curlLibrary(std::string& failure)
     static const CurlLibrary* library = nullptr;
     static std::string reason;
     std::call_once(once, [] {
-        // Kept for the process: transfers and libcurl's own threads may run until it ends.
-        void* handle = ::dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);
-        if (!handle) {
-            const char* message = ::dlerror();
-            reason = std::string("cannot load libcurl: ") + (message ? message : "unknown error");
+        DynamicLibrary curl("libcurl.so.4");
+        auto loaded = std::make_unique<CurlLibrary>();
+        curl.bind(loaded->globalInit, "curl_global_init");
+        curl.bind(loaded->multiInit, "curl_multi_init");
+        curl.bind(loaded->multiCleanup, "curl_multi_cleanup");
+        curl.bind(loaded->multiWakeup, "curl_multi_wakeup");
+        curl.bind(loaded->multiPerform, "curl_multi_perform");
+        curl.bind(loaded->multiTimeout, "curl_multi_timeout");
+        curl.bind(loaded->multiPoll, "curl_multi_poll");
+        curl.bind(loaded->multiAddHandle, "curl_multi_add_handle");
+        curl.bind(loaded->multiRemoveHandle, "curl_multi_remove_handle");
+        curl.bind(loaded->multiInfoRead, "curl_multi_info_read");
+        curl.bind(loaded->easyInit, "curl_easy_init");
+        curl.bind(loaded->easyCleanup, "curl_easy_cleanup");
+        curl.bind(loaded->easySetopt, "curl_easy_setopt");
+        curl.bind(loaded->easyGetinfo, "curl_easy_getinfo");
+        curl.bind(loaded->easyStrerror, "curl_easy_strerror");
+        curl.bind(loaded->slistAppend, "curl_slist_append");
+        curl.bind(loaded->slistFreeAll, "curl_slist_free_all");
+        if (!curl.failure().empty()) {
+            reason = "cannot load libcurl: " + curl.failure();
             return;
         }
-        auto loaded = std::make_unique<CurlLibrary>();
-        bool complete = true;
-        auto bind = [&](auto& function, const char* name) {
-            function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(::dlsym(handle, name));
-            if (!function && complete) {
-                complete = false;
-                reason = std::string("cannot load libcurl: it has no ") + name;
-            }
-        };
-        bind(loaded->globalInit, "curl_global_init");
-        bind(loaded->multiInit, "curl_multi_init");
-        bind(loaded->multiCleanup, "curl_multi_cleanup");
-        bind(loaded->multiWakeup, "curl_multi_wakeup");
-        bind(loaded->multiPerform, "curl_multi_perform");
-        bind(loaded->multiTimeout, "curl_multi_timeout");
-        bind(loaded->multiPoll, "curl_multi_poll");
-        bind(loaded->multiAddHandle, "curl_multi_add_handle");
-        bind(loaded->multiRemoveHandle, "curl_multi_remove_handle");
-        bind(loaded->multiInfoRead, "curl_multi_info_read");
-        bind(loaded->easyInit, "curl_easy_init");
-        bind(loaded->easyCleanup, "curl_easy_cleanup");
-        bind(loaded->easySetopt, "curl_easy_setopt");
-        bind(loaded->easyGetinfo, "curl_easy_getinfo");
-        bind(loaded->easyStrerror, "curl_easy_strerror");
-        bind(loaded->slistAppend, "curl_slist_append");
-        bind(loaded->slistFreeAll, "curl_slist_free_all");
-        if (!complete)
-            return;
         if (CURLcode code = loaded->globalInit(CURL_GLOBAL_DEFAULT); code != CURLE_OK) {
             reason = std::string("cannot start libcurl: ") + loaded->easyStrerror(code);
             return;

@@ -9,6 +9,7 @@
 #include "Platform/UI/Presenter.h"
 
 #include "Platform/Foundation/Clock.h"
+#include "Platform/Foundation/DynamicLibrary.h"
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/Foundation/StartupTrace.h"
 #include "Platform/Graphics/CairoBridge.h"
@@ -21,7 +22,6 @@
 
 #include <SDL.h>
 #include <SDL_syswm.h>
-#include <dlfcn.h>
 #include <cairo.h>
 
 #include <algorithm>
@@ -100,41 +100,29 @@ bool loadSDL(std::string& failure)
     static std::once_flag once;
     static std::string reason;
     std::call_once(once, [] {
-        // Kept for the process, as SDL's own state is.
-        void* handle = ::dlopen("libSDL2-2.0.so.0", RTLD_NOW | RTLD_LOCAL);
-        if (!handle) {
-            const char* message = ::dlerror();
-            reason = std::string("cannot load SDL2: ") + (message ? message : "unknown error");
-            return;
-        }
+        DynamicLibrary library("libSDL2-2.0.so.0");
         auto loaded = std::make_unique<SDLLibrary>();
-        bool complete = true;
-        auto bind = [&](auto& function, const char* name) {
-            function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(::dlsym(handle, name));
-            if (!function && complete) {
-                complete = false;
-                reason = std::string("cannot load SDL2: it has no ") + name;
-            }
-        };
-        bind(loaded->SetHint, "SDL_SetHint");
-        bind(loaded->Init, "SDL_Init");
-        bind(loaded->Quit, "SDL_Quit");
-        bind(loaded->GetError, "SDL_GetError");
-        bind(loaded->CreateWindow, "SDL_CreateWindow");
-        bind(loaded->DestroyWindow, "SDL_DestroyWindow");
-        bind(loaded->GetWindowSize, "SDL_GetWindowSize");
-        bind(loaded->GetWindowSurface, "SDL_GetWindowSurface");
-        bind(loaded->UpdateWindowSurfaceRects, "SDL_UpdateWindowSurfaceRects");
-        bind(loaded->GetWindowWMInfo, "SDL_GetWindowWMInfo");
-        bind(loaded->PollEvent, "SDL_PollEvent");
-        bind(loaded->PumpEvents, "SDL_PumpEvents");
-        bind(loaded->HasEvents, "SDL_HasEvents");
-        bind(loaded->GetMouseState, "SDL_GetMouseState");
-        bind(loaded->LockSurface, "SDL_LockSurface");
-        bind(loaded->UnlockSurface, "SDL_UnlockSurface");
-        bind(loaded->MapRGB, "SDL_MapRGB");
-        if (complete)
+        library.bind(loaded->SetHint, "SDL_SetHint");
+        library.bind(loaded->Init, "SDL_Init");
+        library.bind(loaded->Quit, "SDL_Quit");
+        library.bind(loaded->GetError, "SDL_GetError");
+        library.bind(loaded->CreateWindow, "SDL_CreateWindow");
+        library.bind(loaded->DestroyWindow, "SDL_DestroyWindow");
+        library.bind(loaded->GetWindowSize, "SDL_GetWindowSize");
+        library.bind(loaded->GetWindowSurface, "SDL_GetWindowSurface");
+        library.bind(loaded->UpdateWindowSurfaceRects, "SDL_UpdateWindowSurfaceRects");
+        library.bind(loaded->GetWindowWMInfo, "SDL_GetWindowWMInfo");
+        library.bind(loaded->PollEvent, "SDL_PollEvent");
+        library.bind(loaded->PumpEvents, "SDL_PumpEvents");
+        library.bind(loaded->HasEvents, "SDL_HasEvents");
+        library.bind(loaded->GetMouseState, "SDL_GetMouseState");
+        library.bind(loaded->LockSurface, "SDL_LockSurface");
+        library.bind(loaded->UnlockSurface, "SDL_UnlockSurface");
+        library.bind(loaded->MapRGB, "SDL_MapRGB");
+        if (library.failure().empty())
             sdl = loaded.release();
+        else
+            reason = "cannot load SDL2: " + library.failure();
     });
     if (!sdl)
         failure = reason;
