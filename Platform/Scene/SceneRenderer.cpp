@@ -114,6 +114,24 @@ struct SceneTarget {
     }
 };
 
+// The bitmaps frames of one resolution are composed into. A frame answered may be kept as it stands
+// (a view's layer shows it with no copy) until the next one replaces it: while it is held, the next
+// frame goes into the other bitmap, so neither is made anew at every frame.
+struct SceneTargetPair {
+    SceneTarget targets[2];
+
+    SceneTarget& unheld()
+    {
+        for (auto& target : targets) {
+            if (!target.image || target.image.use_count() == 1)
+                return target;
+        }
+        // Both held: the holders keep their frames; this bitmap is made anew.
+        targets[0].release();
+        return targets[0];
+    }
+};
+
 // A texture tinted towards a colour, kept while it is drawn. Tints that animate are rounded to
 // steps of 1/64, so a cycling tint reuses a few dozen copies instead of making one a frame.
 struct SceneTintKey {
@@ -134,8 +152,8 @@ constexpr std::size_t TintedCopiesKept = 64;
 }
 
 struct SceneRenderer::Private {
-    SceneTarget full;
-    SceneTarget half;
+    SceneTargetPair full;
+    SceneTargetPair half;
     SceneTarget* target { nullptr };
     std::vector<SceneDrawEntry> entries;
     std::unordered_set<const Image*> texturesSeen;
@@ -268,7 +286,7 @@ std::shared_ptr<const Image> SceneRenderer::render(const Scene& scene, Size size
     double sigma = blurred ? scene.filter()->radius() * sx : 0; // the radius is in scene points
     bool half = (blurred && sigma >= HalfResolutionBlurSigma) || p.estimatedWork(w, h) > HalfResolutionWork * w * h;
     double factor = half ? 0.5 : 1.0;
-    p.target = half ? &p.half : &p.full;
+    p.target = half ? &p.half.unheld() : &p.full.unheld();
     if (half) {
         w = (w + 1) / 2;
         h = (h + 1) / 2;

@@ -46,8 +46,8 @@ public:
     SceneRenderer& operator=(const SceneRenderer&) = delete;
 
     /// Draws `scene` stretched over `size` points at `scale` pixels per point (or half of it; see
-    /// above); answers the frame, whose size is `size`, valid until the next call. None when the
-    /// size has no pixels.
+    /// above); answers the frame, whose size is `size`. A frame still held when the next is drawn
+    /// stays as it is. None when the size has no pixels.
     std::shared_ptr<const Image> render(const Scene& scene, Size size, double scale);
     const SceneFrameStatistics& lastFrame() const { return m_statistics; }
     /// Everything `render` would draw from: the nodes that show, in tree order, each with its

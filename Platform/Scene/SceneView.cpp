@@ -9,6 +9,7 @@
 #include "Platform/UI/Touch.h"
 
 #include <algorithm>
+#include <utility>
 #include <cairo.h>
 
 namespace plat {
@@ -109,18 +110,39 @@ const SceneFrameStatistics& SceneView::lastFrameStatistics() const
     return m_renderer->lastFrame();
 }
 
+std::shared_ptr<const Image> SceneView::composeFrame(double scale)
+{
+    m_shownSignature = SceneRenderer::frameSignature(*m_scene);
+    return m_renderer->render(*m_scene, bounds().size, scale);
+}
+
+std::shared_ptr<const Image> SceneView::contentImage(double scale)
+{
+    m_frameToEnlarge.reset();
+    if (!m_scene)
+        return nullptr;
+    auto frame = composeFrame(scale);
+    if (frame && frame->scale() == scale)
+        return frame;
+    m_frameToEnlarge = std::move(frame);
+    return nullptr;
+}
+
+bool SceneView::drawsOpaqueContent() const { return m_scene && m_scene->backgroundColor().alpha >= 1; }
+
 void SceneView::drawRect(const Rect& rect, GraphicsContext& context)
 {
     View::drawRect(rect, context);
+    auto frame = std::exchange(m_frameToEnlarge, nullptr);
     if (!m_scene)
         return;
     Rect area = bounds();
-    m_shownSignature = SceneRenderer::frameSignature(*m_scene);
-    auto frame = m_renderer->render(*m_scene, area.size, context.scale());
+    if (!frame || frame->scale() == context.scale())
+        frame = composeFrame(context.scale());
     if (!frame)
         return;
     if (frame->scale() == context.scale()) {
-        context.drawImage(*frame, area);
+        context.drawImage(*frame, area, 1, drawsOpaqueContent() ? BlendMode::Copy : BlendMode::Normal);
         return;
     }
     // A frame composed at half resolution is enlarged with plain bilinear filtering: it is soft

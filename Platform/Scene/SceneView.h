@@ -52,6 +52,10 @@ public:
     Point convertPointFromScene(Point) const;
 
     void drawRect(const Rect& rect, GraphicsContext& context) override;
+    /// The frame composed at the screen's scale, shown as it stands with no copy.
+    std::shared_ptr<const Image> contentImage(double scale) override;
+    /// A scene paints its background colour under everything: opaque when that colour is.
+    bool drawsOpaqueContent() const override;
     void touchesBegan(const std::vector<std::shared_ptr<Touch>>&) override;
     void touchesMoved(const std::vector<std::shared_ptr<Touch>>&) override;
     void touchesEnded(const std::vector<std::shared_ptr<Touch>>&) override;
@@ -60,6 +64,7 @@ public:
 private:
     void refresh();
     void updateLink();
+    std::shared_ptr<const Image> composeFrame(double scale);
 
     std::shared_ptr<Scene> m_scene;
     std::shared_ptr<DisplayLink> m_link;
@@ -68,6 +73,8 @@ private:
     std::uint64_t m_framesRun { 0 };
     std::uint64_t m_framesChanged { 0 };
     std::optional<std::uint64_t> m_shownSignature;
+    // A frame composed at another scale than the one asked for, left for drawRect to enlarge.
+    std::shared_ptr<const Image> m_frameToEnlarge;
     int m_frameInterval { 1 };
     bool m_paused { false };
     bool m_ignoresSiblingOrder { false };

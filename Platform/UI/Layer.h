@@ -29,6 +29,17 @@ public:
     virtual void drawLayer(const Layer&, GraphicsContext&) { }
     /// Whether `drawLayer` draws anything (so plain layers skip the call).
     virtual bool drawsLayerContent() const { return false; }
+    /// The layer's whole drawn content at `scale` pixels per point, when the delegate composes it
+    /// into a bitmap of its own (a scene's frame): drawn as it stands, with no copy made through
+    /// `drawLayer`. None draws through `drawLayer`.
+    virtual std::shared_ptr<const Image> layerContentImage(const Layer&, double scale)
+    {
+        (void)scale;
+        return nullptr;
+    }
+    /// Whether what `drawLayer` draws covers the whole bounds with no transparency, so nothing
+    /// beneath the layer needs drawing.
+    virtual bool drawsOpaqueContent() const { return false; }
     /// Whether this delegate decides the layer's actions; when false the layer follows its own
     /// implicit animation rules.
     virtual bool providesActions() const { return false; }

@@ -40,6 +40,10 @@ namespace {
 
 bool fillsOnlyBackground(const Layer& layer);
 
+// How deep below a layer the search for an opaque sublayer covering all that shows goes: deep
+// enough to reach a full-screen view inside a few full-screen containers.
+constexpr int CoverSearchDepth = 6;
+
 struct MaskClip {
     BezierPath path;
     FillRule fillRule;
@@ -198,6 +202,90 @@ std::optional<std::uint64_t> subtreeSignature(const Layer& layer, bool top, Hash
     return hash.value;
 }
 
+/// The bitmap a layer's delegate composes its whole content into (a scene's frame), when that is
+/// all the layer shows and it covers the bounds at `scale`: kept as the layer's content as it
+/// stands, with no copy.
+std::shared_ptr<const Image> handedContent(const Layer& layer, double scale)
+{
+    if ((layer.backgroundColor() && layer.backgroundColor()->alpha > 0) || layer.contents())
+        return nullptr;
+    auto delegate = layer.delegate().lock();
+    if (!delegate || !delegate->drawsLayerContent())
+        return nullptr;
+    auto image = delegate->layerContentImage(layer, scale);
+    if (!image || image->scale() != scale || image->size() != layer.bounds().size)
+        return nullptr;
+    return image;
+}
+
+/// Whether the layer's own content paints every point of its bounds opaque.
+bool paintsBoundsOpaque(const Layer& layer)
+{
+    if (layer.cornerRadius() > 0)
+        return false;
+    if (layer.backgroundColor() && layer.backgroundColor()->alpha >= 1 && typeid(layer) == typeid(Layer))
+        return true;
+    auto delegate = layer.delegate().lock();
+    return delegate && delegate->drawsLayerContent() && delegate->drawsOpaqueContent();
+}
+
+/// A rectangle of the superlayer that the layer, drawn at full opacity, paints opaque all over, by
+/// its own content or a sublayer's down to `depth` levels; none when it has none of at least
+/// `minimumArea`. Whatever lies beneath it there need not be drawn. Only plain placements (moves
+/// and positive scales) and layers drawn straight, with no mask, transition or animation, are
+/// judged; and layers too small to hold such a rectangle are not looked into, which keeps the walk
+/// to the few large layers.
+std::optional<Rect> opaqueArea(const Layer& layer, double minimumArea, int depth)
+{
+    if (layer.isHidden() || layer.opacity() < 1 || layer.mask() || layer.hasAnimations() || layer.transitionFraction())
+        return std::nullopt;
+    AffineTransform placement = layer.drawnTransformToSuperlayer();
+    if (placement.b != 0 || placement.c != 0 || placement.a <= 0 || placement.d <= 0)
+        return std::nullopt;
+    Rect bounds = layer.bounds();
+    double scaleOfArea = placement.a * placement.d;
+    if (bounds.width() * bounds.height() * scaleOfArea < minimumArea)
+        return std::nullopt;
+    if (paintsBoundsOpaque(layer))
+        return placement.apply(bounds);
+    if (depth == 0)
+        return std::nullopt;
+    std::optional<Rect> largest;
+    for (auto& sublayer : layer.sublayers()) {
+        if (sublayer->zPosition() != 0)
+            return std::nullopt;
+        auto area = opaqueArea(*sublayer, minimumArea / scaleOfArea, depth - 1);
+        if (!area)
+            continue;
+        // What a sublayer paints beyond a clipping layer's bounds does not show.
+        if (layer.masksToBounds())
+            area = area->intersection(bounds);
+        if (!area->isNull() && (!largest || area->width() * area->height() > largest->width() * largest->height()))
+            largest = area;
+    }
+    if (!largest)
+        return std::nullopt;
+    return placement.apply(*largest);
+}
+
+/// `area` less `cut`: up to four bands, above, below, left and right of it.
+std::vector<Rect> areaOutside(const Rect& area, const Rect& cut)
+{
+    Rect inner = area.intersection(cut);
+    if (inner.isNull() || inner.isEmpty())
+        return { area };
+    std::vector<Rect> bands;
+    auto add = [&](Rect band) {
+        if (band.width() > 0 && band.height() > 0)
+            bands.push_back(band);
+    };
+    add({ area.minX(), area.minY(), area.width(), inner.minY() - area.minY() });
+    add({ area.minX(), inner.maxY(), area.width(), area.maxY() - inner.maxY() });
+    add({ area.minX(), inner.minY(), inner.minX() - area.minX(), inner.height() });
+    add({ inner.maxX(), inner.minY(), area.maxX() - inner.maxX(), inner.height() });
+    return bands;
+}
+
 BezierPath outline(const Layer& layer)
 {
     if (layer.cornerRadius() > 0)
@@ -214,6 +302,16 @@ const LayerRenderCache* Painter::content(const Layer& model, const Layer& shown)
         keep(cache);
         return cache.get();
     }
+    if (!cache)
+        cache = std::make_shared<LayerRenderCache>();
+    if (auto image = handedContent(shown, scale)) {
+        cache->image = std::move(image);
+        cache->extent = shown.bounds();
+        cache->version = shown.contentVersion();
+        cache->scale = scale;
+        keep(cache);
+        return cache.get();
+    }
     Rect extent = shown.contentExtent();
     // Whole pixels, so the cached bitmap lands on the pixel grid when untransformed.
     Rect pixels { std::floor(extent.minX() * scale), std::floor(extent.minY() * scale),
@@ -225,8 +323,6 @@ const LayerRenderCache* Painter::content(const Layer& model, const Layer& shown)
     auto drawing = GraphicsContext::create(covered.size, scale);
     drawing->translate(-covered.origin.x, -covered.origin.y);
     shown.drawContent(*drawing);
-    if (!cache)
-        cache = std::make_shared<LayerRenderCache>();
     // A view that turned out not to draw anything (its drawRect is the plain one) keeps no bitmap.
     cache->image = shown.hasContent() ? drawing->takeImage() : nullptr;
     cache->extent = covered;
@@ -461,35 +557,70 @@ bool fillsOnlyBackground(const Layer& layer)
 void Painter::drawTree(const Layer& model, const Layer& shown, GraphicsContext& context, double alpha)
 {
     context.setAlpha(alpha);
-    if (fillsOnlyBackground(shown)) {
+    // A copy, as drawing code may change the tree; sorted only when the z positions ask for it
+    // (a stable sort takes a buffer of its own).
+    auto sublayers = model.sublayers();
+    auto byZ = [](auto& a, auto& b) { return a->zPosition() < b->zPosition(); };
+    if (!std::is_sorted(sublayers.begin(), sublayers.end(), byZ))
+        std::stable_sort(sublayers.begin(), sublayers.end(), byZ);
+    // Beneath a sublayer that paints all that shows opaque (a scene behind everything) the own
+    // content and the sublayers under it would only be painted over: they are left undrawn, and a
+    // background fill is left out where such a sublayer covers part of it.
+    auto firstDrawn = sublayers.begin();
+    bool covered = false;
+    std::optional<Rect> coveredArea;
+    Rect shows = context.clipBoundingBox();
+    if (alpha >= 1 && !sublayers.empty()) {
+        double minimumArea = shows.width() * shows.height() / 4;
+        for (auto it = sublayers.end(); it != sublayers.begin();) {
+            --it;
+            auto area = opaqueArea(**it, minimumArea, CoverSearchDepth);
+            if (!area)
+                continue;
+            if (area->contains(shows)) {
+                firstDrawn = it;
+                covered = true;
+                if (stats && (firstDrawn != sublayers.begin() || shown.hasContent()))
+                    ++stats->layersCovered;
+                break;
+            }
+            if (!coveredArea || area->width() * area->height() > coveredArea->width() * coveredArea->height())
+                coveredArea = area;
+        }
+    }
+
+    if (covered) {
+        // Painted over.
+    } else if (fillsOnlyBackground(shown)) {
         if (auto& cache = model.renderCache(); cache && cache->image)
             cache->image.reset();
         context.setFillColor(*shown.backgroundColor());
         if (shown.cornerRadius() > 0)
             context.fill(BezierPath::roundedRect(shown.bounds(), shown.cornerRadius()));
+        else if (Rect filled = shown.bounds().intersection(shows); coveredArea && !filled.isNull())
+            for (auto& band : areaOutside(filled, *coveredArea))
+                context.fillRect(band);
         else
             context.fillRect(shown.bounds());
         if (stats)
             ++stats->backgroundsFilled;
-    } else if (shown.hasContent() && shown.contentExtent().intersects(context.clipBoundingBox())) {
+    } else if (shown.hasContent() && shown.contentExtent().intersects(shows)) {
         // Content wholly outside the clip gets no bitmap: a page beside the one in view is not
         // drawn until it slides in.
-        if (auto* cached = content(model, shown); cached && cached->image)
-            context.drawImage(*cached->image, cached->extent);
+        if (auto* cached = content(model, shown); cached && cached->image) {
+            // Opaque content replaces what is beneath: a straight copy of its pixels, with no
+            // blending (under an alpha, copying an opaque image blends as drawing over it does).
+            bool opaque = cached->extent == shown.bounds() && paintsBoundsOpaque(shown);
+            context.drawImage(*cached->image, cached->extent, 1, opaque ? BlendMode::Copy : BlendMode::Normal);
+        }
     }
 
-    if (!model.sublayers().empty()) {
+    if (!sublayers.empty()) {
         GraphicsContext::StateSaver saver(context);
         if (shown.masksToBounds())
             context.clip(outline(shown));
-        // A copy, as drawing code may change the tree; sorted only when the z positions ask for it
-        // (a stable sort takes a buffer of its own).
-        auto sublayers = model.sublayers();
-        auto byZ = [](auto& a, auto& b) { return a->zPosition() < b->zPosition(); };
-        if (!std::is_sorted(sublayers.begin(), sublayers.end(), byZ))
-            std::stable_sort(sublayers.begin(), sublayers.end(), byZ);
-        for (auto& sublayer : sublayers)
-            drawPlaced(*sublayer, context, alpha);
+        for (auto it = firstDrawn; it != sublayers.end(); ++it)
+            drawPlaced(**it, context, alpha);
     }
 
     if (shown.borderWidth() > 0 && shown.borderColor().alpha > 0) {

@@ -46,6 +46,9 @@ public:
         /// Layers whose only content is a background colour, filled straight into the frame:
         /// they keep no bitmap, as the fill costs less than composing one.
         int backgroundsFilled { 0 };
+        /// Layers whose own content and lower sublayers were left undrawn, as a sublayer above
+        /// them paints all that shows opaque.
+        int layersCovered { 0 };
         /// Kept bitmaps let go of after the frame, as the frame did not draw them.
         int bitmapsReleased { 0 };
         bool reusedFrame { false };

@@ -91,6 +91,8 @@ public:
             m_view->m_drawsOwnContent = overridesDrawRect(*m_view);
         return *m_view->m_drawsOwnContent;
     }
+    std::shared_ptr<const Image> layerContentImage(const Layer&, double scale) override { return m_view->contentImage(scale); }
+    bool drawsOpaqueContent() const override { return m_view->drawsOpaqueContent(); }
     bool providesActions() const override { return true; }
 
     std::shared_ptr<Animation> actionForLayer(Layer&, std::string_view key, const AnimatableValue& oldModel,
@@ -596,6 +598,8 @@ void View::sizeToFit()
 // Does nothing, so an override may call it first; the renderer asks no bitmap of a view that
 // leaves it alone (see overridesDrawRect).
 void View::drawRect(const Rect&, GraphicsContext&) { }
+
+std::shared_ptr<const Image> View::contentImage(double) { return nullptr; }
 
 void View::setDrawsOwnContent(bool draws) { m_drawsOwnContent = draws; }
 

@@ -15,6 +15,7 @@ namespace plat {
 
 class GestureRecognizer;
 class GraphicsContext;
+class Image;
 class Layer;
 class MotionEffect;
 class Touch;
@@ -181,6 +182,13 @@ public:
     /// Override to draw the view's content; `rect` is the bounds. The context's origin is the
     /// bounds origin. A view that does not override it draws only its background.
     virtual void drawRect(const Rect& rect, GraphicsContext& context);
+    /// For a view that composes its content into a bitmap of its own: that bitmap at `scale`,
+    /// covering the bounds, handed over whole in place of a drawRect that would copy it. None (the
+    /// default) draws through drawRect.
+    virtual std::shared_ptr<const Image> contentImage(double scale);
+    /// Whether the content drawn covers the whole bounds with no transparency, so nothing beneath
+    /// the view needs drawing. False unless a view knows it.
+    virtual bool drawsOpaqueContent() const { return false; }
     /// Redraws the content before the next frame.
     void setNeedsDisplay();
     /// A new view showing this view's current look (an image of it), the size of its bounds.

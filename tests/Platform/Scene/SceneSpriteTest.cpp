@@ -312,4 +312,39 @@ TEST_F(SceneSpriteTest, AStillSceneIsNotDrawnAgainAndEveryVisibleChangeIs)
     view->presentScene(nullptr);
 }
 
+
+TEST_F(SceneSpriteTest, AFrameStillHeldStaysAsItWasWhileTheNextIsDrawnAndTheViewHandsItOverOpaque)
+{
+    auto sprite = square(Color::white(), { 10, 10 });
+    scene->addChild(sprite);
+    auto first = renderer.render(*scene, { 20, 20 }, 1);
+    sprite->setColor(Color::fromRGB(1, 0, 0));
+    auto second = renderer.render(*scene, { 20, 20 }, 1);
+    ASSERT_TRUE(first && second);
+    EXPECT_NE(first.get(), second.get());
+    EXPECT_NEAR(first->colorAt({ 10, 10 }).green, 1, 0.01);
+    EXPECT_NEAR(second->colorAt({ 10, 10 }).green, 0, 0.01);
+    // Let go of, a frame's bitmap is drawn into again: two at most, not one a frame.
+    first.reset();
+    auto third = renderer.render(*scene, { 20, 20 }, 1);
+    second.reset();
+    auto fourth = renderer.render(*scene, { 20, 20 }, 1);
+    EXPECT_NE(third.get(), fourth.get());
+    const plat::Image* bitmaps[] = { third.get(), fourth.get() };
+    third.reset();
+    auto fifth = renderer.render(*scene, { 20, 20 }, 1);
+    EXPECT_EQ(fifth.get(), bitmaps[0]);
+
+    // The view hands its frame over whole, opaque while the scene's background colour is.
+    auto view = plat::SceneView::create(plat::Rect(0, 0, 20, 20));
+    EXPECT_EQ(view->contentImage(1), nullptr);
+    view->presentScene(scene);
+    auto handed = view->contentImage(1);
+    ASSERT_TRUE(handed);
+    EXPECT_NEAR(handed->colorAt({ 10, 10 }).red, 1, 0.01);
+    EXPECT_TRUE(view->drawsOpaqueContent());
+    scene->setBackgroundColor(Color::clear());
+    EXPECT_FALSE(view->drawsOpaqueContent());
+}
+
 }

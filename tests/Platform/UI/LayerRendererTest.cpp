@@ -546,4 +546,105 @@ TEST_F(LayerRendererTest, CrossDissolveFadesTheOldLookIntoTheNewAndSnapshotsCopy
     expectColor(*renderer.render(*copy->layer()), { 25, 25 }, Color::fromRGB(0, 0, 1));
 }
 
+
+/// A view that paints its whole bounds in one colour, as an opaque bitmap of its own handed to the
+/// renderer, or through drawRect when it has none.
+class OpaqueBackdrop : public View {
+public:
+    using View::View;
+    Color color { Color::fromRGB(0, 0, 1) };
+    bool handsOverBitmap { true };
+    bool opaque { true };
+    int draws { 0 };
+    int handedOver { 0 };
+    void drawRect(const Rect& rect, GraphicsContext& context) override
+    {
+        ++draws;
+        context.setFillColor(color);
+        context.fillRect(rect);
+    }
+    std::shared_ptr<const Image> contentImage(double scale) override
+    {
+        if (!handsOverBitmap)
+            return nullptr;
+        ++handedOver;
+        return Image::solidColor(color, bounds().size, scale);
+    }
+    bool drawsOpaqueContent() const override { return opaque; }
+};
+
+TEST_F(LayerRendererTest, WhatAnOpaqueViewCoversIsNotDrawnAndTheFrameLooksTheSame)
+{
+    struct Case {
+        const char* name;
+        Rect backdrop;
+        bool opaque;
+        int layersCovered;
+        int backgroundsFilled; // the root's black and the red card's, where they still show
+    };
+    const Case cases[] = {
+        { "covering everything", { 0, 0, 100, 100 }, true, 1, 0 },
+        { "covering the top: the root is filled below it only", { 0, 0, 100, 70 }, true, 0, 2 },
+        { "not known to be opaque", { 0, 0, 100, 100 }, false, 0, 2 },
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto root = View::create({ 0, 0, 100, 100 });
+        root->setBackgroundColor(Color::black());
+        auto card = View::create({ 10, 10, 30, 30 });
+        card->setBackgroundColor(Color::fromRGB(1, 0, 0));
+        root->addSubview(card);
+        // The backdrop sits inside a full-size container, as a scene sits in its screen's view.
+        auto container = View::create({ 0, 0, 100, 100 });
+        root->addSubview(container);
+        auto backdrop = std::make_shared<OpaqueBackdrop>(c.backdrop);
+        backdrop->opaque = c.opaque;
+        container->addSubview(backdrop);
+        auto label = View::create({ 20, 20, 10, 10 });
+        label->setBackgroundColor(Color::white());
+        container->addSubview(label);
+
+        LayerRenderer renderer({ 100, 100 }, 2);
+        auto frame = renderer.render(*root->layer());
+        EXPECT_EQ(renderer.lastStats().layersCovered, c.layersCovered);
+        // The label over the backdrop is filled besides.
+        EXPECT_EQ(renderer.lastStats().backgroundsFilled, c.backgroundsFilled + 1);
+        expectColor(*frame, { 5, 5 }, Color::fromRGB(0, 0, 1));
+        expectColor(*frame, { 25, 25 }, Color::white());
+        expectColor(*frame, { 50, 60 }, Color::fromRGB(0, 0, 1));
+        expectColor(*frame, { 50, 90 }, c.backdrop.height() < 100 ? Color::black() : Color::fromRGB(0, 0, 1));
+    }
+}
+
+TEST_F(LayerRendererTest, AViewsOwnBitmapIsShownAsItStandsAndDrawRectServesWhenThereIsNone)
+{
+    auto root = View::create({ 0, 0, 40, 40 });
+    root->setBackgroundColor(Color::white());
+    auto backdrop = std::make_shared<OpaqueBackdrop>(Rect(0, 0, 20, 40));
+    root->addSubview(backdrop);
+    LayerRenderer renderer({ 40, 40 }, 2);
+    auto frame = renderer.render(*root->layer());
+    EXPECT_EQ(backdrop->handedOver, 1);
+    EXPECT_EQ(backdrop->draws, 0);
+    EXPECT_EQ(renderer.lastStats().contentsDrawn, 0);
+    expectColor(*frame, { 10, 20 }, Color::fromRGB(0, 0, 1));
+    expectColor(*frame, { 30, 20 }, Color::white());
+
+    // Kept until the view asks to be drawn again.
+    renderer.render(*root->layer());
+    backdrop->color = Color::fromRGB(0, 1, 0);
+    backdrop->setNeedsDisplay();
+    frame = renderer.render(*root->layer());
+    EXPECT_EQ(backdrop->handedOver, 2);
+    expectColor(*frame, { 10, 20 }, Color::fromRGB(0, 1, 0));
+
+    // A view with no bitmap at hand (or one of another size or scale) draws as any other.
+    backdrop->handsOverBitmap = false;
+    backdrop->color = Color::fromRGB(1, 0, 0);
+    backdrop->setNeedsDisplay();
+    frame = renderer.render(*root->layer());
+    EXPECT_EQ(backdrop->draws, 1);
+    expectColor(*frame, { 10, 20 }, Color::fromRGB(1, 0, 0));
+}
+
 }
