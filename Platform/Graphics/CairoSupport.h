@@ -27,6 +27,10 @@ namespace graphics {
 /// back to the system when the surface is destroyed.
 cairo_surface_t* createImageSurface(cairo_format_t format, int width, int height);
 
+/// Lets go of the shrunk copies `drawImage` keeps of an image surface, before new pixels are drawn
+/// into it.
+void forgetShrunkCopies(cairo_surface_t* image);
+
 /// Keeps the memory of a frame's temporaries (groups, shadows, blended copies of images, a few MiB
 /// each) with the process for the next frame. The allocator's own policy hands the heap's top back
 /// to the system after each frame, to be faulted in again page by page on the next: on a virtual

@@ -216,6 +216,31 @@ std::unique_ptr<GraphicsContext> GraphicsContext::create(Size size, double scale
     return context;
 }
 
+std::unique_ptr<GraphicsContext> GraphicsContext::createReusing(std::shared_ptr<const Image> spare, Size size, double scale)
+{
+    double w = std::ceil(size.width * scale - 1e-9), h = std::ceil(size.height * scale - 1e-9);
+    if (!spare || spare.use_count() != 1 || spare->scale() != scale || spare->pixelWidth() != w || spare->pixelHeight() != h)
+        return create(size, scale);
+    cairo_surface_t* surface = cairo_surface_reference(cairo::surface(*spare));
+    spare.reset();
+    if (cairo_image_surface_get_format(surface) != CAIRO_FORMAT_ARGB32) {
+        cairo_surface_destroy(surface);
+        return create(size, scale);
+    }
+    graphics::forgetShrunkCopies(surface);
+    // An image addresses its surface in pixels; drawing addresses it in points.
+    cairo_surface_set_device_scale(surface, scale, scale);
+    std::unique_ptr<GraphicsContext> context(new GraphicsContext);
+    context->m_size = size;
+    context->m_scale = scale;
+    context->m_private->surface = surface;
+    context->m_private->cr = cairo_create(surface);
+    cairo_set_operator(context->m_private->cr, CAIRO_OPERATOR_CLEAR);
+    cairo_paint(context->m_private->cr);
+    cairo_set_operator(context->m_private->cr, CAIRO_OPERATOR_OVER);
+    return context;
+}
+
 std::unique_ptr<GraphicsContext> GraphicsContext::wrap(void* cairoContext, Size size, double scale)
 {
     auto* cr = static_cast<cairo_t*>(cairoContext);

@@ -68,6 +68,11 @@ public:
     /// A context over a new bitmap of `size` points at `scale`: transparent, or opaque black for
     /// callers that cover every pixel anyway. None when the size has no pixels (or is too large).
     static std::unique_ptr<GraphicsContext> create(Size size, double scale = 2, bool opaque = false);
+    /// As `create`, drawing into the bitmap of `spare` instead when nothing else holds it and it
+    /// has the size: cleared, with nothing derived from its old pixels kept. For one drawing a
+    /// frame, where the last frame's bitmap is free by the next: no bitmap is made and zeroed each
+    /// time.
+    static std::unique_ptr<GraphicsContext> createReusing(std::shared_ptr<const Image> spare, Size size, double scale);
     /// Draws into an existing cairo context (cairo_t*), which the caller keeps. For the renderer;
     /// see CairoBridge.h. `scale` is what the context's current transform already scales by.
     static std::unique_ptr<GraphicsContext> wrap(void* cairoContext, Size size, double scale);

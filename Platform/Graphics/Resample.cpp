@@ -202,6 +202,20 @@ void keepShrink(cairo_surface_t* image, const ResampleAxis& across, const Resamp
     shrinks->kept.push_back({ across, down, cairo_surface_reference(surface) });
 }
 
+}
+
+namespace graphics {
+
+void forgetShrunkCopies(cairo_surface_t* image)
+{
+    std::lock_guard lock(keptShrinksMutex);
+    cairo_surface_set_user_data(image, &keptShrinksKey, nullptr, nullptr);
+}
+
+}
+
+namespace {
+
 std::optional<Shrunk> shrunkForDrawing(cairo_t* cr, cairo_surface_t* image, const Rect& destination)
 {
     cairo_format_t format = cairo_image_surface_get_format(image);

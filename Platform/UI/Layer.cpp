@@ -32,6 +32,7 @@ namespace {
 
 std::atomic<std::uint64_t> s_versionCounter { 0 };
 std::atomic<std::uint64_t> s_treeGeneration { 0 };
+std::atomic<std::uint64_t> s_subtreeStamps { 0 };
 std::uint64_t s_nextSerial { 1 };
 // The animations being held while `holdAnimationsAddedDuring` runs; null outside it.
 std::vector<Layer::HeldAnimation>* s_heldCapture { nullptr };
@@ -123,10 +124,15 @@ std::shared_ptr<Layer> Layer::makeCopy() const { return std::shared_ptr<Layer>(n
 void Layer::invalidateContent()
 {
     m_contentVersion = ++s_versionCounter;
+    stampSubtree();
     treeChanged();
 }
 
-void Layer::invalidateComposition() { treeChanged(); }
+void Layer::invalidateComposition()
+{
+    stampSubtree();
+    treeChanged();
+}
 
 void Layer::treeChanged()
 {
@@ -135,6 +141,21 @@ void Layer::treeChanged()
         auto onChange = std::move(s_onTreeChange);
         s_onTreeChange = nullptr;
         onChange();
+    }
+}
+
+void Layer::stampSubtree()
+{
+    std::uint64_t stamp = ++s_subtreeStamps;
+    std::shared_ptr<Layer> holder;
+    for (Layer* layer = this; layer;) {
+        layer->m_subtreeVersion = stamp;
+        if (layer->m_maskedLayer) {
+            layer = layer->m_maskedLayer;
+            continue;
+        }
+        holder = layer->m_superlayer.lock();
+        layer = holder.get();
     }
 }
 
@@ -390,6 +411,7 @@ void Layer::detach(Layer& layer)
     if (auto old = layer.superlayer()) {
         auto& siblings = old->m_sublayers;
         siblings.erase(std::remove_if(siblings.begin(), siblings.end(), [&](auto& l) { return l.get() == &layer; }), siblings.end());
+        old->stampSubtree();
     }
 }
 
@@ -436,6 +458,7 @@ void Layer::removeFromSuperlayer()
     siblings.erase(std::remove(siblings.begin(), siblings.end(), keep), siblings.end());
     m_superlayer.reset();
     m_implicitlyAnimatable = false;
+    parent->stampSubtree();
     invalidateComposition();
 }
 

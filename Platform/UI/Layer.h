@@ -222,6 +222,9 @@ public:
     void setNeedsDisplay();
     /// Changes whenever the drawn content of this layer changes.
     std::uint64_t contentVersion() const { return m_contentVersion; }
+    /// Changes whenever anything drawn in this layer's tree changes: its own content or looks,
+    /// its mask's, a sublayer's, sublayers added or removed, animations added or removed.
+    std::uint64_t subtreeVersion() const { return m_subtreeVersion; }
     /// Changes whenever anything drawn anywhere changes (for "nothing changed" frames).
     static std::uint64_t treeGeneration();
     /// Runs `onChange` once, at the next change of anything drawn anywhere (inside the setter
@@ -258,8 +261,10 @@ protected:
     /// Marks the drawn content changed.
     void invalidateContent();
     /// Marks the composition changed (geometry, opacity...).
-    static void invalidateComposition();
+    void invalidateComposition();
     static void treeChanged();
+    // Marks this layer's tree changed, and the trees of every layer holding it (as sublayer or mask).
+    void stampSubtree();
     /// Store-and-notify for an animatable property: runs the action for `key` when it changed.
     template<typename T>
     void change(std::string_view key, T& field, const T& value, bool content);
@@ -319,6 +324,7 @@ private:
     bool m_listedAsAnimated { false };
 
     std::uint64_t m_contentVersion { 0 };
+    std::uint64_t m_subtreeVersion { 0 };
     bool m_isPresentation { false };
     bool m_implicitlyAnimatable { false };
     std::optional<double> m_transitionFraction;

@@ -27,6 +27,11 @@ struct LayerRenderCache {
     Rect groupRect;
     std::uint64_t groupSignature { 0 };
     double groupScale { 0 };
+    // The subtree's signature as last worked out, kept while the subtree is unchanged: a page of
+    // cards is not walked through at every frame that something elsewhere moves.
+    std::optional<std::uint64_t> signature;
+    std::uint64_t signatureOfVersion { 0 };
+    bool signatureWithShadow { false };
     // The caches the group was drawn from: they count as drawn whenever the group is.
     std::vector<std::weak_ptr<LayerRenderCache>> groupParts;
     // The renderer that drew with these bitmaps last (0: none that still lives) and the frame it
@@ -286,6 +291,23 @@ std::vector<Rect> areaOutside(const Rect& area, const Rect& cut)
     return bands;
 }
 
+/// `subtreeSignature` of a group, worked out again only when something in the subtree changed.
+std::optional<std::uint64_t> groupSignatureOf(const Layer& model, bool hasShadow)
+{
+    auto& cache = model.renderCache();
+    if (cache && cache->signatureOfVersion == model.subtreeVersion() && cache->signatureWithShadow == hasShadow && model.subtreeVersion() != 0)
+        return cache->signature;
+    Hasher hash;
+    hash.add(double(hasShadow));
+    auto signature = subtreeSignature(model, true, hash);
+    if (!cache)
+        cache = std::make_shared<LayerRenderCache>();
+    cache->signature = signature;
+    cache->signatureOfVersion = model.subtreeVersion();
+    cache->signatureWithShadow = hasShadow;
+    return signature;
+}
+
 BezierPath outline(const Layer& layer)
 {
     if (layer.cornerRadius() > 0)
@@ -438,9 +460,7 @@ void Painter::drawOwnSpace(const Layer& model, const Layer& shown, GraphicsConte
         drawTree(model, shown, context, alpha);
         return;
     }
-    Hasher hash;
-    hash.add(double(hasShadow));
-    auto signature = subtreeSignature(model, true, hash);
+    auto signature = groupSignatureOf(model, hasShadow);
     Rect extent = subtreeExtent(model);
     if (!signature || extent.isNull()) {
         // Something in it animates, so no bitmap is kept; what it paints now is still known, and
@@ -692,12 +712,13 @@ std::shared_ptr<const Image> LayerRenderer::render(const std::vector<const Layer
     }
     m_lastGeneration = Layer::treeGeneration();
     m_lastRoots = roots;
-    auto context = GraphicsContext::create(m_size, m_scale);
+    // The frame before the last is shown and let go of by now: its bitmap takes this one.
+    auto context = GraphicsContext::createReusing(std::exchange(m_spareFrame, nullptr), m_size, m_scale);
     Keeping keeping { m_serial, ++m_frames };
     Painter painter { m_scale, &m_stats, &keeping };
     for (auto* root : roots)
         painter.drawPlaced(*root, *context, 1);
-    m_lastFrame = context->takeImage();
+    m_spareFrame = std::exchange(m_lastFrame, context->takeImage());
     releaseUndrawn(keeping.frame);
     return m_lastFrame;
 }

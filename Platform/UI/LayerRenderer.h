@@ -57,7 +57,11 @@ public:
     };
     const Stats& lastStats() const { return m_stats; }
     /// Lets go of the last frame (a still screen shows it already); the next `render` draws anew.
-    void releaseLastFrame() { m_lastFrame.reset(); }
+    void releaseLastFrame()
+    {
+        m_lastFrame.reset();
+        m_spareFrame.reset();
+    }
 
     /// Draws `layer` and its sublayers into `context` in the layer's own coordinates (its bounds
     /// origin at the context's origin), as the phone's render-in-context does.
@@ -73,6 +77,8 @@ private:
     std::uint64_t m_serial;
     std::uint64_t m_frames { 0 };
     std::shared_ptr<const Image> m_lastFrame;
+    // The frame before the last, whose bitmap the next frame is drawn into once nothing else holds it.
+    std::shared_ptr<const Image> m_spareFrame;
     std::uint64_t m_lastGeneration { 0 };
     std::vector<const Layer*> m_lastRoots;
     Stats m_stats;

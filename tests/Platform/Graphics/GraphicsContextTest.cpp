@@ -77,6 +77,40 @@ TEST(GraphicsContextTest, BitmapsOfEverySizeStartClearAndOutliveTheirContext)
     }
 }
 
+TEST(GraphicsContextTest, ALetGoBitmapIsDrawnIntoAgainClearedAndAHeldOneIsLeftAlone)
+{
+    auto first = canvas({ 10, 10 }, 2);
+    first->setFillColor(red);
+    first->fillRect(Rect(0, 0, 10, 10));
+    auto held = first->takeImage();
+    // Still held elsewhere: a new bitmap, and the held picture stays as it was.
+    auto kept = held;
+    auto second = GraphicsContext::createReusing(std::move(kept), { 10, 10 }, 2);
+    second->setFillColor(blue);
+    second->fillRect(Rect(0, 0, 5, 5));
+    auto secondImage = second->takeImage();
+    EXPECT_NE(secondImage->nativeSurface(), held->nativeSurface());
+    EXPECT_EQ(held->pixelColor(19, 19), red);
+
+    // Let go of: the same pixels, cleared and drawn in points at the scale, whatever the image
+    // made of them did to the surface.
+    const void* surface = held->nativeSurface();
+    auto third = GraphicsContext::createReusing(std::move(held), { 10, 10 }, 2);
+    third->setFillColor(green);
+    third->fillRect(Rect(5, 5, 5, 5));
+    auto thirdImage = third->takeImage();
+    EXPECT_EQ(thirdImage->nativeSurface(), surface);
+    EXPECT_EQ(thirdImage->pixelColor(0, 0), Color::clear());
+    EXPECT_EQ(thirdImage->pixelColor(9, 9), Color::clear());
+    EXPECT_EQ(thirdImage->pixelColor(10, 10), green);
+    EXPECT_EQ(thirdImage->pixelColor(19, 19), green);
+
+    // Another size or scale takes a new bitmap.
+    const void* before = thirdImage->nativeSurface();
+    auto other = GraphicsContext::createReusing(std::move(thirdImage), { 10, 10 }, 1);
+    EXPECT_NE(other->takeImage()->nativeSurface(), before);
+}
+
 TEST(GraphicsContextTest, SaveAndRestoreBringBackColourTransformAndClip)
 {
     auto context = canvas();
