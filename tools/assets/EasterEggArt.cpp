@@ -193,9 +193,9 @@ void drawDragon(GraphicsContext& context, int frame)
     const double tipY = 32 - 28 * beat;
     // Far wing first, behind the body, a little darker.
     BezierPath farWing;
-    farWing.moveTo({ 40, 30 });
-    farWing.quadCurveTo({ 58, tipY - 2 }, { 54, (30 + tipY) / 2 - 4 });
-    farWing.quadCurveTo({ 34, 32 }, { 46, (32 + tipY) / 2 + 2 });
+    farWing.moveTo({ 46, 30 });
+    farWing.quadCurveTo({ 42, tipY - 2 }, { 50, (30 + tipY) / 2 - 4 });
+    farWing.quadCurveTo({ 34, 32 }, { 36, (32 + tipY) / 2 + 2 });
     farWing.close();
     context.setFillColor(Color::fromRGB(0.15, 0.4, 0.22, 0.9));
     context.fill(farWing);
@@ -234,16 +234,29 @@ void drawDragon(GraphicsContext& context, int frame)
     context.fillEllipse({ 68, 16, 4, 4 });
     context.setFillColor(Color::fromWhite(0.05));
     context.fillEllipse({ 69.5, 17, 2, 2 });
-    // Near wing over the body.
+    // Near wing over the body: a bat's wing from the shoulders to the tip, its trailing edge cut
+    // in three scallops.
+    const Point root { 44, 29 };
+    const Point back { 30, 31 };
+    const Point tip { 26, tipY };
     BezierPath nearWing;
-    nearWing.moveTo({ 36, 31 });
-    nearWing.quadCurveTo({ 30, tipY }, { 40, (31 + tipY) / 2 - 6 });
-    nearWing.lineTo({ 36, (31 + tipY) / 2 });
-    nearWing.lineTo({ 44, (31 + tipY) / 2 + 1 });
-    nearWing.quadCurveTo({ 48, 33 }, { 48, (33 + tipY) / 2 + 4 });
+    nearWing.moveTo(root);
+    nearWing.quadCurveTo(tip, { 40, (root.y + tipY) / 2 - 2 });
+    for (int scallop = 1; scallop <= 3; ++scallop) {
+        const double f = scallop / 3.0;
+        const Point to { tip.x + (back.x - tip.x) * f, tip.y + (back.y - tip.y) * f };
+        const Point from { tip.x + (back.x - tip.x) * (f - 1.0 / 3), tip.y + (back.y - tip.y) * (f - 1.0 / 3) };
+        nearWing.quadCurveTo(to, { (from.x + to.x) / 2 + 3, (from.y + to.y) / 2 + (beat > 0 ? -3 : 3) });
+    }
     nearWing.close();
     context.setFillColor(wing);
     context.fill(nearWing);
+    context.setStrokeColor(Color::fromRGB(0.12, 0.32, 0.18));
+    context.setLineWidth(1);
+    BezierPath bones;
+    bones.moveTo(root);
+    bones.quadCurveTo(tip, { 40, (root.y + tipY) / 2 - 2 });
+    context.stroke(bones);
     // Legs tucked under.
     context.setFillColor(scales);
     context.fillEllipse({ 34, 40, 5, 7 });

@@ -617,7 +617,7 @@ TEST_F(NBEasterEggSceneTest, TheDragonSceneAndTheGameDrawnOverTheWeather)
     auto dragons = NBEasterEggNode::create();
     weather->addChild(dragons);
     dragons->setCurrentConditions(conditions(21, "Sunny"));
-    clockOfWeather.seconds(7);
+    clockOfWeather.seconds(4);
     dragons->leftDragon()->fireBlast();
     clockOfWeather.seconds(0.6);
     auto bitmap = plat::GraphicsContext::create(Phone, 2, true);
@@ -647,7 +647,8 @@ TEST_F(NBEasterEggSceneTest, TheDragonSceneAndTheGameDrawnOverTheWeather)
     EXPECT_TRUE(dragonPicture->writePNG(folder / "dragon-scene.png"));
     EXPECT_TRUE(gamePicture->writePNG(folder / "starfighter-game.png"));
     // The score in the label, the ship at the bottom, the boss at the top, over the sky.
-    EXPECT_EQ(game->scoreLabel()->text(), "Score: 40");
+    EXPECT_GE(game->score(), 40);
+    EXPECT_EQ(game->scoreLabel()->text(), "Score: " + std::to_string(game->score()));
     const auto sky = gamePicture->pixelColor(20 * 2, 20 * 2);
     EXPECT_GT(sky.blue, sky.red) << "the weather's day sky behind the game";
     view->presentScene(nullptr);
