@@ -393,7 +393,10 @@ TEST_F(SceneSpriteTest, TouchesGoToTheTopmostShownNodeThatTakesThem)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         log.clear();
-        plat::TouchScript::drag(window, c.from, c.to, 0.1);
+        if (c.from == c.to)
+            plat::TouchScript::tap(window, c.from);
+        else
+            plat::TouchScript::drag(window, c.from, c.to, 0.1);
         advance(0.2);
         EXPECT_EQ(log, c.expected);
     }
