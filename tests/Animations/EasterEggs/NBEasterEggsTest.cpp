@@ -713,6 +713,10 @@ TEST_F(NBStarfighterGameTest, StartsWithOneSunAndWavesGrowWithTheScore)
 {
     ASSERT_EQ(game->fallingObjects().size(), 1u) << "the first wave, on the first frame";
     EXPECT_TRUE(game->fallingObjects().front()->isSun());
+    // The pictures the game shows, at their sizes.
+    EXPECT_EQ(game->fallingObjects().front()->size(), plat::Size(24, 24));
+    EXPECT_EQ(NBFallingObject::create(NBFallingObject::LightningCategory)->size(), plat::Size(16, 28));
+    EXPECT_EQ(game->starfighter()->size(), plat::Size(50, 50));
     EXPECT_EQ(game->scoreLabel()->text(), "Score: 0");
     EXPECT_EQ(game->scoreLabel()->fontName(), "Chalkduster");
     EXPECT_EQ(game->scoreLabel()->position(), plat::Point(160, 445));
