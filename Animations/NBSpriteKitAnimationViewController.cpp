@@ -1,7 +1,12 @@
 #include "Animations/NBSpriteKitAnimationViewController.h"
 
+#include "Animations/EasterEggs/NBEasterEggNode.h"
 #include "Animations/NBAnimationScene.h"
 #include "Animations/NBLocationNode.h"
+#include "Locations/NBUserLocation.h"
+#include "NBKit/Model/NBCurrentConditions.h"
+#include "NBKit/Services/NBCurrentConditionsService.h"
+#include "Platform/Scene/PhysicsWorld.h"
 #include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/Scene/Action.h"
 #include "Platform/Scene/SceneView.h"
@@ -146,6 +151,26 @@ void NBSpriteKitAnimationViewController::resume()
 void NBSpriteKitAnimationViewController::presentScene(std::shared_ptr<plat::Scene> scene)
 {
     animationView()->presentScene(std::move(scene));
+}
+
+void NBSpriteKitAnimationViewController::prepareEasterEgg(const std::shared_ptr<NBEasterEggNode>& node)
+{
+    auto& scene = animationScene();
+    if (!node || !scene)
+        return;
+    scene->physicsWorld().setGravity({ 0, 0 });
+    const auto& nodes = scene->activeLocationNodes();
+    if (nodes.empty())
+        return;
+    std::shared_ptr<const NBCurrentConditions> conditions;
+    const auto& userLocation = nodes.front()->userLocation();
+    if (auto key = userLocation ? userLocation->key() : std::nullopt) {
+        auto stored = NBCurrentConditionsService::serviceWithLocationKey(*key, false)->cachedResult().as<std::vector<NBCurrentConditions>>();
+        if (stored && !stored->empty())
+            conditions = std::shared_ptr<const NBCurrentConditions>(stored, &stored->front());
+    }
+    scene->addChild(node);
+    node->setCurrentConditions(std::move(conditions));
 }
 
 NBRefreshableList NBSpriteKitAnimationViewController::childRefreshables() const

@@ -9,6 +9,7 @@
 #include <string>
 
 class NBAnimationScene;
+class NBEasterEggNode;
 
 namespace plat {
 class Scene;
@@ -56,6 +57,10 @@ public:
     void reloadLocationKeyFromCache(const std::string& key);
     /// Shows another scene in place of the weather scene.
     void presentScene(std::shared_ptr<plat::Scene> scene);
+    /// Puts the dragon scene over the weather of the first active location, with that location's
+    /// stored present conditions (no banner without them); the scene's gravity goes. Nothing
+    /// more without an active location.
+    void prepareEasterEgg(const std::shared_ptr<NBEasterEggNode>& node);
 
     // NBAnimationCycling: the weather scene's cycle.
     void toggleAnimationCycleMode() override;

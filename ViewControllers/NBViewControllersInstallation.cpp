@@ -15,6 +15,7 @@
 #include "AppShell/Presentation/NBStackablePresentationController.h"
 #include "AppShell/Refresh/NBPullToRefreshGestureHandler.h"
 #include "AppShell/Refresh/NBRefreshController.h"
+#include "Animations/EasterEggs/NBEasterEggsInstallation.h"
 #include "Animations/NBDumbAnimationViewController.h"
 #include "Animations/NBSpriteKitAnimationViewController.h"
 #include "AppShell/Strips/NBScrollListenerController.h"
@@ -88,6 +89,8 @@ void installViewControllers(NBComponentFactory& factory)
             return NBDumbAnimationViewController::create();
         return NBSpriteKitAnimationViewController::create();
     });
+    // The easter eggs, switched off.
+    installEasterEggs(factory);
 
     // Each card kind sets its definition on the card assembly here as its class joins the app.
     auto& cards = factory.assembly<NBStripViewCellViewControllerAssembly>();

@@ -26,6 +26,11 @@
 // after five and after ten locations were visited one after another, 12 s of simulated time each
 // (`--benchmark_filter=none` prints only that).
 //
+// The shooter game over that scene (`StarfighterFrame`): the heaviest weather behind it as the
+// game's child, a full level in play (a score of 200, so ten objects fall in every wave, the
+// boss on screen and the player firing five times a second), one frame at 30 frames a second.
+// Goal: under 16 ms of one core. The counter `objects` gives the falling objects in play.
+//
 // Judged on CPU time (a loaded machine stretches wall time); each case runs fixed iterations,
 // repeated, and the closing table gives the medians. The counters give the sprites drawn, the
 // sprites skipped outside the frame, the bytes of the texture bitmaps drawn from, and the scale the
@@ -44,6 +49,8 @@
 #include "Platform/Scene/SceneView.h"
 #include "bench/MedianTable.h"
 #include "tools/scene-preview/ScenePreview.h"
+#include "Animations/EasterEggs/NBFallingObject.h"
+#include "Animations/EasterEggs/NBStarfighterGameScene.h"
 #include "Animations/NBAnimationScene.h"
 #include "Animations/NBCurrentConditionsNode.h"
 #include "Animations/NBLocationNode.h"
@@ -269,6 +276,38 @@ void BlurredHeaviest(benchmark::State& state)
 }
 BENCHMARK(BlurredHeaviest)->Unit(benchmark::kMillisecond)->Iterations(40)->Repetitions(5);
 
+void StarfighterFrame(benchmark::State& state)
+{
+    WeatherScene weather;
+    weather.visit("1");
+    weather.run(10, 1.0 / 30);
+    auto game = NBStarfighterGameScene::create(weather.scene->size());
+    game->insertChild(weather.scene, 0);
+    weather.view->presentScene(game);
+    double time = weather.time;
+    game->runFrame(time);
+    game->setScore(200);
+    auto fire = [&] {
+        const plat::Point at { 160, 100 };
+        game->touchesBegan({ plat::SceneTouch { at, at, nullptr } });
+        game->touchesEnded({ plat::SceneTouch { at, at, nullptr } });
+    };
+    // Five seconds of waves, then the boss.
+    for (int i = 0; i < 150; ++i)
+        game->runFrame(time += 1.0 / 30);
+    game->bringForthEnemyStarfighter();
+    int frames = 0;
+    for (auto _ : state) {
+        if (++frames % 6 == 0)
+            fire();
+        game->runFrame(time += 1.0 / 30);
+        weather.view->drawRect(weather.view->bounds(), *weather.bitmap);
+    }
+    state.counters["sprites"] = static_cast<double>(weather.view->lastFrameStatistics().spritesDrawn);
+    state.counters["objects"] = static_cast<double>(game->fallingObjects().size());
+}
+BENCHMARK(StarfighterFrame)->Unit(benchmark::kMillisecond)->Iterations(60)->Repetitions(5);
+
 // Resident memory (MiB) after five and after ten locations were each shown for 12 s of simulated
 // time, one after another (each node is kept, off screen, once the next is shown).
 std::pair<double, double> sceneResidentMiB()
@@ -325,7 +364,7 @@ protected:
             }
         if (!slowest.empty())
             out << "slowest icon row: " << slowest << ", " << bench::formatSeconds(slowestCpu) << " CPU (goal: under 16 ms)\n";
-        for (const char* name : { "PagingHeaviest", "BlurredHeaviest" })
+        for (const char* name : { "PagingHeaviest", "BlurredHeaviest", "StarfighterFrame" })
             if (auto figures = medians(name))
                 out << name << ": " << bench::formatSeconds(figures->cpu) << " CPU, " << figures->counter("sprites")
                     << " sprites drawn (goal: under 16 ms)\n";

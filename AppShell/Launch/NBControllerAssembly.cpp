@@ -1,6 +1,7 @@
 #include "AppShell/Launch/NBControllerAssembly.h"
 
 #include "AppShell/Launch/NBComponentFactory.h"
+#include "AppShell/Launch/NBEasterEggsSwitching.h"
 #include "AppShell/Services/NBPushNotificationsController.h"
 #include "Locations/Migration/NBDataMigrationController.h"
 #include "Locations/NBGeocodingQueue.h"
@@ -14,6 +15,7 @@ void NBControllerAssembly::registerDefinitions()
     define(Scope::Singleton, "userLocationsController", &NBControllerAssembly::userLocationsController);
     define(Scope::PerRequest, "geocodingQueue", &NBControllerAssembly::geocodingQueue);
     define(Scope::PerRequest, "cacheController", &NBControllerAssembly::cacheController);
+    define<NBEasterEggChecking>(Scope::Singleton, "easterEggsController", &NBControllerAssembly::easterEggsController);
 }
 
 std::shared_ptr<NBDataMigrationController> NBControllerAssembly::dataMigrationController()
@@ -41,4 +43,14 @@ std::shared_ptr<NBGeocodingQueue> NBControllerAssembly::geocodingQueue()
 std::shared_ptr<NBCacheController> NBControllerAssembly::cacheController()
 {
     return make<NBCacheController>("cacheController", [] { return std::make_shared<NBCacheController>(); });
+}
+
+std::shared_ptr<NBEasterEggsSwitching> NBControllerAssembly::easterEggsController()
+{
+    return make<NBEasterEggsSwitching>("easterEggsController",
+        [this]() -> std::shared_ptr<NBEasterEggsSwitching> { return m_easterEggsControllerDefinition ? m_easterEggsControllerDefinition() : nullptr; },
+        [this](NBEasterEggsSwitching& controller) {
+            if (m_easterEggsControllerProperties)
+                m_easterEggsControllerProperties(controller);
+        });
 }

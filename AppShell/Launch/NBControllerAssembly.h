@@ -8,6 +8,7 @@
 class NBCacheController;
 class NBDataMigrationController;
 class NBDebugEnabling;
+class NBEasterEggsSwitching;
 class NBGeocodingQueue;
 class NBPushNotificationsController;
 class NBUserLocationsController;
@@ -32,8 +33,22 @@ public:
     using DebugControllerDefinition = std::function<std::shared_ptr<NBDebugEnabling>(NBControllerAssembly&)>;
     void setDebugControllerDefinition(DebugControllerDefinition definition) { m_debugControllerDefinition = std::move(definition); }
 
+    /// Singleton, bound to `NBEasterEggChecking` too: the easter-egg switchboard, from the
+    /// definition installed at start-up (its class lives above the shell); none before one is
+    /// installed. `properties` runs once it is registered, so what it sets may refer back to it.
+    std::shared_ptr<NBEasterEggsSwitching> easterEggsController();
+    using EasterEggsControllerDefinition = std::function<std::shared_ptr<NBEasterEggsSwitching>()>;
+    using EasterEggsControllerProperties = std::function<void(NBEasterEggsSwitching&)>;
+    void setEasterEggsControllerDefinition(EasterEggsControllerDefinition definition, EasterEggsControllerProperties properties = {})
+    {
+        m_easterEggsControllerDefinition = std::move(definition);
+        m_easterEggsControllerProperties = std::move(properties);
+    }
+
 private:
     void registerDefinitions() override;
 
     DebugControllerDefinition m_debugControllerDefinition;
+    EasterEggsControllerDefinition m_easterEggsControllerDefinition;
+    EasterEggsControllerProperties m_easterEggsControllerProperties;
 };

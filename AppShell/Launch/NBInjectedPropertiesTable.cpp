@@ -1,5 +1,6 @@
 #include "AppShell/Launch/NBInjectedProperties.h"
 
+#include "AppShell/Launch/NBEasterEggsSwitching.h"
 #include "AppShell/Navigation/NBLocationBarTransitionViewController.h"
 #include "AppShell/Navigation/NBLocationBarViewController.h"
 #include "AppShell/Navigation/NBLocationListPositioning.h"
@@ -102,10 +103,14 @@ const NBInjectedProperties& NBInjectedProperties::app()
                 property<NBNavigationViewController>("refreshController", &NBNavigationViewController::setRefreshController),
                 property<NBNavigationViewController>("refreshControllerDelegate", &NBNavigationViewController::setRefreshControllerDelegate),
                 property<NBNavigationViewController>("pullToRefreshGestureHandler", &NBNavigationViewController::setPullToRefreshGestureHandler),
-                property<NBNavigationViewController>("userLocationsController", &NBNavigationViewController::setUserLocationsController) });
-        // Its `easterEggsController` joins with the animated scene's hidden-words checker.
+                property<NBNavigationViewController>("userLocationsController", &NBNavigationViewController::setUserLocationsController),
+                property<NBNavigationViewController>("easterEggsController", &NBNavigationViewController::setEasterEggsController) });
         table.declare<NBSearchViewController>("NBSearchViewController",
-            { property<NBSearchViewController>("userLocationsController", &NBSearchViewController::setUserLocationsController) });
+            { property<NBSearchViewController>("userLocationsController", &NBSearchViewController::setUserLocationsController),
+                property<NBSearchViewController>("easterEggsController", &NBSearchViewController::setEasterEggsController) });
+        // The easter-egg switchboard and its card-strip listener live above the shell: their
+        // installed definitions fill their `presentationController`, `userLocationsController` and
+        // `easterEggsController` with the one component of each type.
         return table;
     }();
     return table;

@@ -23,6 +23,8 @@ std::shared_ptr<NBScrollListenerController> NBNecessaryEvilsAssembly::weatherStr
             listeners.push_back(std::move(ads));
         if (auto analytics = analyticsScrollListenerDelegate())
             listeners.push_back(std::move(analytics));
+        if (auto easterEgg = weatherStripEasterEggScrollListenerDelegate())
+            listeners.push_back(std::move(easterEgg));
         return NBScrollListenerController::create(std::move(listeners));
     });
 }
@@ -77,6 +79,14 @@ std::shared_ptr<NBScrollListenerControllerDelegate> NBNecessaryEvilsAssembly::pa
     return make<NBScrollListenerControllerDelegate>("pageStripAdScrollListenerDelegate", [this]() -> std::shared_ptr<NBScrollListenerControllerDelegate> {
         return m_pageStripAdListenerDefinition ? m_pageStripAdListenerDefinition() : nullptr;
     });
+}
+
+std::shared_ptr<NBScrollListenerControllerDelegate> NBNecessaryEvilsAssembly::weatherStripEasterEggScrollListenerDelegate()
+{
+    return make<NBScrollListenerControllerDelegate>("weatherStripEasterEggScrollListenerDelegate",
+        [this]() -> std::shared_ptr<NBScrollListenerControllerDelegate> {
+            return m_weatherStripEasterEggListenerDefinition ? m_weatherStripEasterEggListenerDefinition() : nullptr;
+        });
 }
 
 std::shared_ptr<plat::ViewController> NBNecessaryEvilsAssembly::adAndBrandingViewController()

@@ -44,6 +44,9 @@ public:
     std::shared_ptr<NBScrollListenerControllerDelegate> weatherStripAdScrollListenerDelegate();
     /// A page strip's ad listener (at once after a drag), one per fan-out.
     std::shared_ptr<NBScrollListenerControllerDelegate> pageStripAdScrollListenerDelegate();
+    /// The card strips' easter-egg listener (the picture past a strip's end), per request; none
+    /// until the animated scene's installation gives its definition.
+    std::shared_ptr<NBScrollListenerControllerDelegate> weatherStripEasterEggScrollListenerDelegate();
     /// The ad-and-branding bar, made for the root screen's embed segue; its `setup` runs after
     /// injection.
     std::shared_ptr<plat::ViewController> adAndBrandingViewController();
@@ -63,6 +66,10 @@ public:
     void setWeatherStripAdScrollListenerDefinition(ScrollListenerDefinition definition) { m_weatherStripAdListenerDefinition = std::move(definition); }
     void setPageStripAdScrollListenerDefinition(ScrollListenerDefinition definition) { m_pageStripAdListenerDefinition = std::move(definition); }
     void setAdAndBrandingViewControllerDefinition(ViewControllerDefinition definition) { m_adAndBrandingDefinition = std::move(definition); }
+    void setWeatherStripEasterEggScrollListenerDefinition(ScrollListenerDefinition definition)
+    {
+        m_weatherStripEasterEggListenerDefinition = std::move(definition);
+    }
 
 private:
     void registerDefinitions() override;
@@ -72,6 +79,7 @@ private:
     ScrollListenerDefinition m_weatherStripAdListenerDefinition;
     ScrollListenerDefinition m_pageStripAdListenerDefinition;
     ViewControllerDefinition m_adAndBrandingDefinition;
+    ScrollListenerDefinition m_weatherStripEasterEggListenerDefinition;
 
     AnalyticsControllerDefinition m_analyticsControllerDefinition;
     ScrollListenerDefinition m_analyticsScrollListenerDefinition;

@@ -1,5 +1,6 @@
 #include "AppShell/Navigation/NBNavigationViewController.h"
 
+#include "AppShell/Launch/NBEasterEggsSwitching.h"
 #include "AppShell/Launch/NBFactoryProtocols.h"
 #include "AppShell/Navigation/NBAlertBanner.h"
 #include "AppShell/Navigation/NBAnimationViewController.h"
@@ -134,6 +135,13 @@ void NBNavigationViewController::viewDidLoad()
     double width = view()->bounds().width();
     m_refreshControl = NBRefreshControlView::create({ 0, -NBRefreshControlView::DefaultHeight, width, NBRefreshControlView::DefaultHeight });
     m_refreshControl->setAutoresizingMask(plat::AutoresizingFlexibleWidth);
+    if (m_easterEggsController) {
+        std::weak_ptr<NBEasterEggsSwitching> eggs = m_easterEggsController;
+        m_refreshControl->setAlternateFrameProvider([eggs](int frame) -> std::shared_ptr<const plat::Image> {
+            auto switchboard = eggs.lock();
+            return switchboard ? switchboard->alienAnimationFrame(frame) : nullptr;
+        });
+    }
     view()->addSubview(m_refreshControl);
     m_statusBarMask = plat::View::create({ 0, -NBPullToRefreshGestureHandler::StatusBarHeight, width, NBPullToRefreshGestureHandler::StatusBarHeight });
     m_statusBarMask->setBackgroundColor(plat::Color::white());

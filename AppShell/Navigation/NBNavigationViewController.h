@@ -17,6 +17,7 @@ class NBAlertBanner;
 class NBAlertService;
 class NBGenericPagingViewControllerFactory;
 class NBAnimationViewController;
+class NBEasterEggsSwitching;
 class NBLocationBarTransitionViewController;
 class NBMainScreenLocationBarDelegate;
 class NBMainScreenPresentationDelegate;
@@ -131,6 +132,10 @@ public:
     }
     const std::shared_ptr<NBUserLocationsController>& userLocationsController() const { return m_userLocationsController; }
     void setUserLocationsController(std::shared_ptr<NBUserLocationsController> controller);
+    /// The easter-egg switchboard: the refresh control asks it for each frame it draws (held
+    /// weakly by the control, which the screen outlives).
+    const std::shared_ptr<NBEasterEggsSwitching>& easterEggsController() const { return m_easterEggsController; }
+    void setEasterEggsController(std::shared_ptr<NBEasterEggsSwitching> controller) { m_easterEggsController = std::move(controller); }
     const std::shared_ptr<NBPageStripViewControllerDataSource>& pageStripViewControllerDataSource() const { return m_pageStripViewControllerDataSource; }
     void setPageStripViewControllerDataSource(std::shared_ptr<NBPageStripViewControllerDataSource> dataSource)
     {
@@ -233,6 +238,7 @@ private:
     std::shared_ptr<NBLocationLookupViewController> m_locationLookupViewController;
     std::shared_ptr<NBLocationBarTransitionViewController> m_locationBarTransitionViewController;
     std::shared_ptr<NBUserLocationsController> m_userLocationsController;
+    std::shared_ptr<NBEasterEggsSwitching> m_easterEggsController;
     std::shared_ptr<NBPageStripViewControllerDataSource> m_pageStripViewControllerDataSource;
     std::shared_ptr<NBMainScreenLocationBarDelegate> m_locationBarDelegate;
     std::shared_ptr<NBPresentationController> m_presentationController;

@@ -30,7 +30,15 @@ class Action;
 class PhysicsBody;
 class Scene;
 class SceneRenderer;
+class Touch;
 struct ActionRun;
+
+/// A touch as the scene sees it: where it is and was, in scene coordinates.
+struct SceneTouch {
+    Point location;
+    Point previousLocation;
+    std::shared_ptr<Touch> touch;
+};
 
 /// A node of a sprite scene: a place (position, scale, turn), a look (alpha, hidden, z position)
 /// and children, plus the actions running on it.
@@ -90,6 +98,14 @@ public:
     void setPaused(bool paused) { m_paused = paused; }
     bool isUserInteractionEnabled() const { return m_userInteractionEnabled; }
     void setUserInteractionEnabled(bool enabled) { m_userInteractionEnabled = enabled; }
+
+    /// Touches, in scene coordinates. The scene view hands a touch sequence to the topmost shown
+    /// node with user interaction enabled whose frame holds the touch where it began (the scene
+    /// itself when no node below it takes it and its own interaction is on); the node keeps the
+    /// sequence to its end.
+    virtual void touchesBegan(const std::vector<SceneTouch>&) { }
+    virtual void touchesMoved(const std::vector<SceneTouch>&) { }
+    virtual void touchesEnded(const std::vector<SceneTouch>&) { }
 
     /// This node's content in its parent's coordinates (a plain node has none: a zero rect at its
     /// position).

@@ -32,13 +32,6 @@ private:
     std::map<std::string, double> m_values;
 };
 
-/// A touch as the scene sees it: where it is and was, in scene coordinates.
-struct SceneTouch {
-    Point location;
-    Point previousLocation;
-    std::shared_ptr<Touch> touch;
-};
-
 /// The root of a sprite tree, shown by a `SceneView`. Its coordinates run from the lower left
 /// corner (0, 0) to `size`, y up, stretched over the view.
 ///
@@ -86,10 +79,6 @@ public:
     virtual void didEvaluateActions() { }
     virtual void didMoveToView(SceneView&) { }
     virtual void willMoveFromView(SceneView&) { }
-    /// Touches, when `isUserInteractionEnabled()`.
-    virtual void touchesBegan(const std::vector<SceneTouch>&) { }
-    virtual void touchesMoved(const std::vector<SceneTouch>&) { }
-    virtual void touchesEnded(const std::vector<SceneTouch>&) { }
 
 protected:
     explicit Scene(Size size);

@@ -9,6 +9,7 @@
 #include "Platform/UI/Touch.h"
 
 #include <algorithm>
+#include <functional>
 #include <utility>
 #include <cairo.h>
 
@@ -190,38 +191,74 @@ std::vector<SceneTouch> sceneTouches(const SceneView& view, const std::vector<st
     return result;
 }
 
+// The node a touch at `point` (scene coordinates) goes to: the one drawn on top (by summed z
+// position, then tree order, as the renderer draws) among the shown nodes below the root that
+// take touches and whose frame holds the point; else the root when it takes touches.
+std::shared_ptr<Node> touchTarget(Scene& scene, Point point)
+{
+    std::shared_ptr<Node> best;
+    double bestZ = 0;
+    std::function<void(const Node&, double)> visit = [&](const Node& parent, double parentZ) {
+        const Point local = parent.convertPointFromNode(point, scene);
+        for (const auto& child : parent.children()) {
+            if (child->isHidden())
+                continue;
+            const double z = parentZ + child->zPosition();
+            if (child->isUserInteractionEnabled() && child->frame().contains(local) && (!best || z >= bestZ)) {
+                best = child;
+                bestZ = z;
+            }
+            visit(*child, z);
+        }
+    };
+    visit(scene, scene.zPosition());
+    if (!best && scene.isUserInteractionEnabled())
+        best = scene.shared_from_this();
+    return best;
+}
+
 }
 
 void SceneView::touchesBegan(const std::vector<std::shared_ptr<Touch>>& touches)
 {
-    if (m_scene && m_scene->isUserInteractionEnabled())
-        m_scene->touchesBegan(sceneTouches(*this, touches));
-    else
-        View::touchesBegan(touches);
+    m_touchTarget.reset();
+    if (m_scene && !touches.empty()) {
+        auto located = sceneTouches(*this, touches);
+        if (auto target = touchTarget(*m_scene, located.front().location)) {
+            m_touchTarget = target;
+            target->touchesBegan(located);
+            return;
+        }
+    }
+    View::touchesBegan(touches);
 }
 
 void SceneView::touchesMoved(const std::vector<std::shared_ptr<Touch>>& touches)
 {
-    if (m_scene && m_scene->isUserInteractionEnabled())
-        m_scene->touchesMoved(sceneTouches(*this, touches));
+    if (auto target = m_touchTarget.lock())
+        target->touchesMoved(sceneTouches(*this, touches));
     else
         View::touchesMoved(touches);
 }
 
 void SceneView::touchesEnded(const std::vector<std::shared_ptr<Touch>>& touches)
 {
-    if (m_scene && m_scene->isUserInteractionEnabled())
-        m_scene->touchesEnded(sceneTouches(*this, touches));
-    else
+    if (auto target = m_touchTarget.lock()) {
+        m_touchTarget.reset();
+        target->touchesEnded(sceneTouches(*this, touches));
+    } else {
         View::touchesEnded(touches);
+    }
 }
 
 void SceneView::touchesCancelled(const std::vector<std::shared_ptr<Touch>>& touches)
 {
-    if (m_scene && m_scene->isUserInteractionEnabled())
-        m_scene->touchesEnded(sceneTouches(*this, touches));
-    else
+    if (auto target = m_touchTarget.lock()) {
+        m_touchTarget.reset();
+        target->touchesEnded(sceneTouches(*this, touches));
+    } else {
         View::touchesCancelled(touches);
+    }
 }
 
 }

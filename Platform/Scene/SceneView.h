@@ -20,7 +20,9 @@ struct SceneFrameStatistics;
 /// Drawing happens only when the screen is drawn (headless runs: at screenshots), so a frame
 /// without drawing costs only the actions.
 ///
-/// Touches reach the scene in its coordinates (y up) when its user interaction is enabled.
+/// Touches reach the scene's nodes in scene coordinates (y up): each touch sequence goes to the
+/// topmost node that takes touches under its first point, or to the scene when its own user
+/// interaction is enabled (`Node::touchesBegan`).
 /// Main thread only.
 class SceneView : public View {
 public:
@@ -67,6 +69,7 @@ private:
     std::shared_ptr<const Image> composeFrame(double scale);
 
     std::shared_ptr<Scene> m_scene;
+    std::weak_ptr<Node> m_touchTarget;
     std::shared_ptr<DisplayLink> m_link;
     std::unique_ptr<SceneRenderer> m_renderer;
     std::uint64_t m_refreshes { 0 };

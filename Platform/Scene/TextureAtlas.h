@@ -10,11 +10,15 @@ namespace plat {
 
 class Texture;
 
-/// A named set of textures ("FlyingEast"): the named images "<atlas>_<frame>" the caller lists.
-/// Main thread only.
+/// A named set of textures ("FlyingEast"): the named images "<atlas>_<frame>", listed by the
+/// caller or found among the app's named images. Main thread only.
 class TextureAtlas {
 public:
     static std::shared_ptr<TextureAtlas> create(std::string name, std::vector<std::string> textureNames);
+    /// The atlas the app ships under `name`: the named images "<name>_0", "<name>_1", … up to the
+    /// first number that has none (no names when "<name>_0" is missing, or when the name holds a
+    /// path separator or "..").
+    static std::shared_ptr<TextureAtlas> named(std::string name);
 
     const std::string& name() const { return m_name; }
     /// In the order given.

@@ -5,6 +5,8 @@
 #include "NecessaryEvils/Tracking/NBAnalyticsController.h"
 #include "NecessaryEvils/Tracking/NBAnalyticsScrollListenerDelegate.h"
 
+#include "Animations/EasterEggs/NBEasterEggsController.h"
+#include "Animations/EasterEggs/NBWeatherStripEasterEggScrollListenerDelegate.h"
 #include "AppShell/Launch/NBControllerAssembly.h"
 #include "AppShell/Launch/NBDailyDetailsPagingViewControllerAssembly.h"
 #include "AppShell/Launch/NBNavigationAssembly.h"
@@ -12,8 +14,11 @@
 #include "AppShell/Launch/NBStripViewCellViewControllerAssembly.h"
 #include "AppShell/Launch/NBViewControllerAssembly.h"
 #include "AppShell/Navigation/NBMainScreenLocationBarDelegate.h"
+#include "AppShell/Navigation/NBNavigationViewController.h"
 #include "AppShell/Strips/NBScrollListenerController.h"
 #include "Locations/NBUserLocation.h"
+#include "Locations/Search/NBEasterEggChecking.h"
+#include "Locations/Search/NBSearchViewController.h"
 #include "Platform/Services/Analytics.h"
 #include "ViewControllers/ForecastCards/Daily/NBDailyForecastViewController.h"
 #include "ViewControllers/ForecastCards/DailyDetails/NBDailyDetailsDataSource.h"
@@ -47,6 +52,36 @@ protected:
     }
 };
 
+// The easter eggs as delivered: one switchboard, switched off, held by the search screens, the
+// refresh control and the card strips' listener, last in the strips' fan-out.
+TEST_F(NBNecessaryEvilsCompositionTest, TheEasterEggSwitchboardIsMadeOnceSwitchedOffAndHeldByItsUsers)
+{
+    factory->load();
+    ASSERT_TRUE(factory->configurationErrors().empty()) << factory->configurationErrors().front();
+    auto& controllers = factory->assembly<NBControllerAssembly>();
+    auto& navigation = factory->assembly<NBNavigationAssembly>();
+    auto eggs = std::dynamic_pointer_cast<NBEasterEggsController>(controllers.easterEggsController());
+    ASSERT_TRUE(eggs);
+    EXPECT_EQ(controllers.easterEggsController(), eggs) << "one per process";
+    EXPECT_FALSE(eggs->isEnabled());
+    EXPECT_EQ(eggs->presentationController(), navigation.presentationController());
+    EXPECT_EQ(eggs->userLocationsController(), controllers.userLocationsController());
+
+    auto& viewControllers = factory->assembly<NBViewControllerAssembly>();
+    for (const auto& screen : { viewControllers.locationSearchViewController(), viewControllers.pinpointSearchViewController() }) {
+        ASSERT_TRUE(screen);
+        EXPECT_EQ(screen->easterEggsController(), std::static_pointer_cast<NBEasterEggChecking>(eggs));
+        EXPECT_FALSE(screen->easterEggsController()->isEasterEgg("DDWWSASABB")) << "switched off";
+    }
+    EXPECT_EQ(navigation.navigationViewController()->easterEggsController(), eggs);
+
+    const auto& listeners = factory->assembly<NBNecessaryEvilsAssembly>().weatherStripViewControllerScrollListener()->scrollListeners();
+    ASSERT_EQ(listeners.size(), 3u);
+    auto strip = std::dynamic_pointer_cast<NBWeatherStripEasterEggScrollListenerDelegate>(listeners[2]);
+    ASSERT_TRUE(strip);
+    EXPECT_EQ(strip->easterEggsController(), eggs);
+}
+
 TEST_F(NBNecessaryEvilsCompositionTest, TheOneTrackerReachesEveryReporterAndTheStripsListener)
 {
     factory->load();
@@ -60,10 +95,10 @@ TEST_F(NBNecessaryEvilsCompositionTest, TheOneTrackerReachesEveryReporterAndTheS
     // The shell: the location bar's delegate, filled by type.
     EXPECT_EQ(factory->assembly<NBNavigationAssembly>().locationBarDelegate()->analyticsController(), evils.analyticsController());
 
-    // The card strips' fan-out holds the ad listener (2 s) and then the one analytics listener;
-    // each page strip's fan-out holds an ad listener of its own (at once).
+    // The card strips' fan-out holds the ad listener (2 s), the one analytics listener and the
+    // easter-egg listener; each page strip's fan-out holds an ad listener of its own (at once).
     const auto& listeners = evils.weatherStripViewControllerScrollListener()->scrollListeners();
-    ASSERT_EQ(listeners.size(), 2u);
+    ASSERT_EQ(listeners.size(), 3u);
     auto cardAds = std::dynamic_pointer_cast<NBAdScrollListenerDelegate>(listeners[0]);
     ASSERT_TRUE(cardAds);
     EXPECT_EQ(cardAds->secondsToWaitBeforeAdCall(), 2);

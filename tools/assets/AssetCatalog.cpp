@@ -29,6 +29,7 @@ const std::vector<Asset>& catalog()
                  onboardingAssets,
                  mapAssets,
                  brandingAssets,
+                 easterEggAssets,
              }) {
             auto more = part();
             all.insert(all.end(), std::make_move_iterator(more.begin()), std::make_move_iterator(more.end()));

@@ -59,5 +59,6 @@ std::vector<Asset> tabletAssets();
 std::vector<Asset> sceneAssets();
 std::vector<Asset> onboardingAssets();
 std::vector<Asset> mapAssets();
+std::vector<Asset> easterEggAssets();
 
 }

@@ -1,5 +1,6 @@
 #include "AppShell/Launch/NBComponentFactory.h"
 #include "AppShell/Launch/NBControllerAssembly.h"
+#include "AppShell/Launch/NBEasterEggsSwitching.h"
 #include "AppShell/Launch/NBMainStoryboard.h"
 #include "AppShell/Launch/NBNavigationAssembly.h"
 #include "AppShell/Launch/NBNecessaryEvilsAssembly.h"
@@ -20,6 +21,7 @@
 #include "Locations/NBUserLocation.h"
 #include "tests/AppShell/Navigation/NBQuietScene.h"
 #include "AppShell/Refresh/NBPullToRefreshGestureHandler.h"
+#include "AppShell/Refresh/NBRefreshControlView.h"
 #include "AppShell/Refresh/NBRefreshController.h"
 #include "AppShell/Refresh/NBRefreshUserInterfacePolicy.h"
 #include "AppShell/Services/NBPushNotificationsController.h"
@@ -32,6 +34,7 @@
 #include "Locations/Search/NBPinpointSearchController.h"
 #include "Locations/Search/NBSearchViewController.h"
 #include "AppShell/Navigation/NBDeckMenu.h"
+#include "Platform/Graphics/Image.h"
 #include "Platform/UI/NavigationController.h"
 #include "Platform/UI/Storyboard.h"
 #include "tests/AppShell/AppShellTest.h"
@@ -66,10 +69,20 @@ public:
     int determinePrecipioRevenueSharingType(NBStripViewController&) override { return 1; }
 };
 
+// And the easter-egg switchboard's: it offers one picture, for frame 3.
+class StandInEasterEggs final : public NBEasterEggsSwitching {
+public:
+    std::shared_ptr<const plat::Image> alien = plat::Image::solidColor(plat::Color::white(), { 32, 32 });
+    bool isEasterEgg(const std::string&) override { return false; }
+    std::shared_ptr<const plat::Image> alienAnimationFrame(int frame) override { return frame == 3 ? alien : nullptr; }
+};
+
 }
 
 TEST_F(NBCompositionRootTest, TheWholeGraphLoadsWithExactlyOneCandidatePerInjectedProperty)
 {
+    auto eggs = std::make_shared<composition_root_test::StandInEasterEggs>();
+    factory->assembly<NBControllerAssembly>().setEasterEggsControllerDefinition([eggs] { return eggs; });
     auto analytics = std::make_shared<composition_root_test::StandInAnalytics>();
     factory->assembly<NBNecessaryEvilsAssembly>().setAnalyticsControllerDefinition([analytics] { return analytics; });
     auto ads = std::make_shared<composition_root_test::StandInAds>();
@@ -99,6 +112,41 @@ TEST_F(NBCompositionRootTest, SharedControllersAreSingletonsAndWiredToEachOther)
 
     EXPECT_NE(controllers.geocodingQueue(), controllers.geocodingQueue());
     EXPECT_NE(controllers.cacheController(), controllers.cacheController());
+}
+
+TEST_F(NBCompositionRootTest, TheEasterEggSwitchboardIsMadeOnceAndTheSearchScreensAndTheRefreshControlHoldIt)
+{
+    int made = 0, filled = 0;
+    auto eggs = std::make_shared<composition_root_test::StandInEasterEggs>();
+    auto& controllers = factory->assembly<NBControllerAssembly>();
+    controllers.setEasterEggsControllerDefinition(
+        [&] {
+            ++made;
+            return eggs;
+        },
+        [&](NBEasterEggsSwitching& switchboard) {
+            EXPECT_EQ(&switchboard, eggs.get());
+            ++filled;
+        });
+    factory->load();
+    EXPECT_EQ(controllers.easterEggsController(), eggs);
+    EXPECT_EQ(factory->componentOfType(typeid(NBEasterEggChecking), "test"), std::static_pointer_cast<NBEasterEggChecking>(eggs));
+    EXPECT_EQ(made, 1);
+    EXPECT_EQ(filled, 1);
+
+    auto& viewControllers = factory->assembly<NBViewControllerAssembly>();
+    for (const auto& screen : { viewControllers.locationSearchViewController(), viewControllers.pinpointSearchViewController() }) {
+        ASSERT_TRUE(screen);
+        EXPECT_EQ(screen->easterEggsController(), eggs) << "filled by type";
+    }
+    auto navigation = factory->assembly<NBNavigationAssembly>().navigationViewController();
+    ASSERT_TRUE(navigation);
+    EXPECT_EQ(navigation->easterEggsController(), eggs);
+    navigation->view();
+    auto control = navigation->refreshControl();
+    ASSERT_TRUE(control);
+    EXPECT_EQ(control->imageForAnimationFrame(3), eggs->alien) << "the refresh control asks the switchboard";
+    EXPECT_NE(control->imageForAnimationFrame(4), eggs->alien);
 }
 
 TEST_F(NBCompositionRootTest, TheRefreshCoordinatorIsOneObjectUnderEachOfItsRoles)

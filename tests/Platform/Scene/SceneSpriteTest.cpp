@@ -8,6 +8,10 @@
 #include "Platform/Scene/SceneView.h"
 #include "Platform/Scene/SpriteNode.h"
 #include "Platform/Scene/Texture.h"
+#include "Platform/Scene/TextureAtlas.h"
+#include "Platform/UI/TouchScript.h"
+#include "Platform/UI/Window.h"
+#include "tests/Support/TemporaryDirectory.h"
 #include "tests/Support/ManualClockTest.h"
 
 #include <gtest/gtest.h>
@@ -347,4 +351,104 @@ TEST_F(SceneSpriteTest, AFrameStillHeldStaysAsItWasWhileTheNextIsDrawnAndTheView
     EXPECT_FALSE(view->drawsOpaqueContent());
 }
 
+}
+
+namespace {
+
+// A sprite that writes down the touches it is handed.
+class SceneTouchRecorder final : public plat::SpriteNode {
+public:
+    static std::shared_ptr<SceneTouchRecorder> make(std::string name, Point at, double z, std::vector<std::string>& log)
+    {
+        auto node = std::shared_ptr<SceneTouchRecorder>(new SceneTouchRecorder(log));
+        node->setName(std::move(name));
+        node->setSize({ 8, 8 });
+        node->setPosition(at);
+        node->setZPosition(z);
+        node->setUserInteractionEnabled(true);
+        return node;
+    }
+    void touchesBegan(const std::vector<plat::SceneTouch>& t) override { m_log.push_back(name() + " began " + where(t)); }
+    // One line for a run of moves.
+    void touchesMoved(const std::vector<plat::SceneTouch>&) override
+    {
+        if (m_log.empty() || m_log.back() != name() + " moved")
+            m_log.push_back(name() + " moved");
+    }
+    void touchesEnded(const std::vector<plat::SceneTouch>& t) override { m_log.push_back(name() + " ended " + where(t)); }
+
+private:
+    explicit SceneTouchRecorder(std::vector<std::string>& log)
+        : m_log(log)
+    {
+    }
+    static std::string where(const std::vector<plat::SceneTouch>& t)
+    {
+        return t.empty() ? "-" : std::to_string(std::lround(t[0].location.x)) + "," + std::to_string(std::lround(t[0].location.y));
+    }
+    std::vector<std::string>& m_log;
+};
+
+}
+
+// A touch goes to the topmost shown node that takes touches under its first point, and stays with
+// it to the end.
+TEST_F(SceneSpriteTest, TouchesGoToTheTopmostShownNodeThatTakesThem)
+{
+    std::vector<std::string> log;
+    auto low = SceneTouchRecorder::make("low", { 6, 10 }, 1, log);
+    auto high = SceneTouchRecorder::make("high", { 10, 10 }, 2, log);
+    auto hidden = SceneTouchRecorder::make("hidden", { 15, 15 }, 5, log);
+    hidden->setHidden(true);
+    auto deaf = square(Color::white(), { 10, 8 }, 8);
+    deaf->setZPosition(9);
+    scene->addChild(low);
+    scene->addChild(high);
+    scene->addChild(hidden);
+    scene->addChild(deaf);
+    auto window = plat::Window::create({ 0, 0, 20, 20 });
+    auto view = plat::SceneView::create({ 0, 0, 20, 20 });
+    window->addSubview(view);
+    window->makeKeyAndVisible();
+    view->presentScene(scene);
+
+    struct Case {
+        const char* what;
+        Point from; // view points, y down
+        Point to;
+        std::vector<std::string> expected;
+    };
+    const Case cases[] = {
+        { "the higher of two", { 9, 10 }, { 9, 10 }, { "high began 9,10", "high ended 9,10" } },
+        { "the lower alone", { 3, 10 }, { 3, 10 }, { "low began 3,10", "low ended 3,10" } },
+        { "kept to the end, wherever it goes", { 3, 10 }, { 18, 2 }, { "low began 3,10", "low moved", "low ended 18,18" } },
+        { "a hidden one takes none", { 17, 4 }, { 17, 4 }, {} },
+        { "through a node on top that takes none", { 12, 10 }, { 12, 10 }, { "high began 12,10", "high ended 12,10" } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        log.clear();
+        if (c.from == c.to)
+            plat::TouchScript::tap(window, c.from);
+        else
+            plat::TouchScript::drag(window, c.from, c.to, 0.1);
+        advance(0.2);
+        EXPECT_EQ(log, c.expected);
+    }
+    view->presentScene(nullptr);
+}
+
+// An atlas the app ships lists its numbered images up to the first gap.
+TEST_F(SceneSpriteTest, AnAtlasListsItsNumberedImagesUpToTheFirstGap)
+{
+    veldrin::test::TemporaryDirectory folder;
+    auto image = plat::Image::solidColor(Color::white(), { 2, 2 });
+    for (const char* name : { "Wings_0", "Wings_1", "Wings_3", "Other_0" })
+        ASSERT_TRUE(image->writePNG(folder.path() / (std::string(name) + "@2x.png")));
+    plat::Image::setNamedImagesDirectory(folder.path());
+    EXPECT_EQ(plat::TextureAtlas::named("Wings")->textureNames(), (std::vector<std::string> { "Wings_0", "Wings_1" }));
+    EXPECT_TRUE(plat::TextureAtlas::named("Missing")->textureNames().empty());
+    EXPECT_TRUE(plat::TextureAtlas::named("../Wings")->textureNames().empty());
+    EXPECT_EQ(plat::TextureAtlas::named("Wings")->textureNamed("Wings_1")->size(), plat::Size(2, 2));
+    plat::Image::setNamedImagesDirectory({});
 }
