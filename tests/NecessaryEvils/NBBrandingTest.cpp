@@ -134,8 +134,9 @@ TEST_F(NBAdAndBrandingViewControllerTest, ChoosesTheDataPartnerThenTheMarketPart
         EXPECT_EQ(!button->isHidden(), c.shown);
         EXPECT_EQ(bar->isOrvelleBranded(), c.orvelle);
         EXPECT_EQ(bar->activePartner() ? std::optional(bar->activePartner()->marketId) : std::nullopt, c.partner);
-        if (c.shown)
+        if (c.shown) {
             EXPECT_EQ(button->currentTitle(), c.title);
+        }
         EXPECT_EQ(button->currentImage() != nullptr, c.orvelle) << "a market logo that cannot load leaves the title alone";
     }
 }
