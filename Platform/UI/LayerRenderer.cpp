@@ -3,6 +3,7 @@
 #include "Platform/Graphics/BezierPath.h"
 #include "Platform/Graphics/GraphicsContext.h"
 #include "Platform/Graphics/Image.h"
+#include "Platform/UI/GradientLayer.h"
 #include "Platform/UI/Layer.h"
 #include "Platform/UI/ShapeLayer.h"
 
@@ -32,6 +33,9 @@ struct LayerRenderCache {
     std::optional<std::uint64_t> signature;
     std::uint64_t signatureOfVersion { 0 };
     bool signatureWithShadow { false };
+    // The signature the group had when it was last drawn: a group whose subtree changes from
+    // frame to frame is drawn without a kept bitmap where it can be.
+    std::optional<std::uint64_t> lastDrawnSignature;
     // The caches the group was drawn from: they count as drawn whenever the group is.
     std::vector<std::weak_ptr<LayerRenderCache>> groupParts;
     // The renderer that drew with these bitmaps last (0: none that still lives) and the frame it
@@ -112,6 +116,9 @@ struct Painter {
     void drawOwnSpace(const Layer& model, const Layer& shown, GraphicsContext& context, double alpha, bool inTransition = false);
     void drawTree(const Layer& model, const Layer& shown, GraphicsContext& context, double alpha);
     void paintGroup(const Layer& model, const Layer& shown, GraphicsContext& context, double alpha, bool hasShadow, const Shadow& shadow);
+    /// Draws a layer masked by a fade that is opaque through `opaque`: the subtree straight there,
+    /// the rest through the mask.
+    void drawThroughFade(const Layer& model, const Layer& shown, GraphicsContext& context, double alpha, const Rect& opaque);
     const LayerRenderCache* content(const Layer& model, const Layer& shown);
     std::shared_ptr<const Image> maskImage(const Layer& mask, const Rect& bounds);
 };
@@ -291,6 +298,58 @@ std::vector<Rect> areaOutside(const Rect& area, const Rect& cut)
     return bands;
 }
 
+/// Where a mask lets everything through: the band of an axial gradient lying exactly over the
+/// masked bounds, running straight down or across, between two stops that are both opaque (a fade
+/// at the edges). None for any other mask, or when that band is thin.
+std::optional<Rect> opaqueBandOfMask(const Layer& mask, const Rect& bounds)
+{
+    auto shown = mask.presentationLayer();
+    auto* gradient = dynamic_cast<const GradientLayer*>(shown.get());
+    if (!gradient || gradient->type() != GradientLayer::Type::Axial || !mask.sublayers().empty() || shown->mask() || shown->isHidden()
+        || shown->opacity() < 1 || shown->contents() || (shown->backgroundColor() && shown->backgroundColor()->alpha > 0)
+        || shown->borderWidth() > 0 || shown->shadowOpacity() > 0 || shown->bounds() != bounds
+        || !shown->drawnTransformToSuperlayer().isIdentity())
+        return std::nullopt;
+    auto& colors = gradient->colors();
+    auto& locations = gradient->locations();
+    if (colors.size() < 2 || (!locations.empty() && locations.size() != colors.size()))
+        return std::nullopt;
+    Point start = gradient->startPoint(), end = gradient->endPoint();
+    bool down = start.x == end.x && start.y < end.y;
+    bool across = start.y == end.y && start.x < end.x;
+    if (!down && !across)
+        return std::nullopt;
+    auto location = [&](std::size_t i) { return locations.empty() ? double(i) / double(colors.size() - 1) : locations[i]; };
+    // The widest run of consecutive opaque stops.
+    std::optional<std::pair<double, double>> widest;
+    for (std::size_t i = 0; i + 1 < colors.size(); ++i) {
+        if (colors[i].alpha < 1 || colors[i + 1].alpha < 1 || !(location(i + 1) >= location(i)))
+            continue;
+        std::size_t j = i + 1;
+        while (j + 1 < colors.size() && colors[j + 1].alpha >= 1 && location(j + 1) >= location(j))
+            ++j;
+        if (!widest || location(j) - location(i) > widest->second - widest->first)
+            widest = std::pair { location(i), location(j) };
+        i = j - 1;
+    }
+    if (!widest)
+        return std::nullopt;
+    double from = std::clamp(widest->first, 0.0, 1.0), to = std::clamp(widest->second, 0.0, 1.0);
+    double a = down ? start.y : start.x, b = down ? end.y : end.x;
+    // Unit points of the bounds along the gradient's line; past its ends the end colours go on.
+    double lo = a + from * (b - a), hi = a + to * (b - a);
+    if (from <= 0)
+        lo = 0;
+    if (to >= 1)
+        hi = 1;
+    Rect band = down ? Rect { bounds.minX(), bounds.minY() + lo * bounds.height(), bounds.width(), (hi - lo) * bounds.height() }
+                     : Rect { bounds.minX() + lo * bounds.width(), bounds.minY(), (hi - lo) * bounds.width(), bounds.height() };
+    band = band.intersection(bounds);
+    if (band.isNull() || band.width() * band.height() < bounds.width() * bounds.height() / 2)
+        return std::nullopt;
+    return band;
+}
+
 /// `subtreeSignature` of a group, worked out again only when something in the subtree changed.
 std::optional<std::uint64_t> groupSignatureOf(const Layer& model, bool hasShadow)
 {
@@ -462,6 +521,22 @@ void Painter::drawOwnSpace(const Layer& model, const Layer& shown, GraphicsConte
     }
     auto signature = groupSignatureOf(model, hasShadow);
     Rect extent = subtreeExtent(model);
+    if (shown.mask() && !hasShadow) {
+        if (auto band = opaqueBandOfMask(*shown.mask(), shown.bounds())) {
+            // A fade that is opaque but for its edges (a page fading out under the bars). While
+            // the subtree changes from frame to frame (a strip scrolling, a card animating), the
+            // opaque middle is drawn straight and only the edges go through groups of their own
+            // size and the mask; once it holds still, it is kept whole as one group bitmap below.
+            auto& cache = model.renderCache();
+            bool still = signature && cache->lastDrawnSignature == signature;
+            cache->lastDrawnSignature = signature;
+            if (!still) {
+                if (shown.bounds().intersects(context.clipBoundingBox()))
+                    drawThroughFade(model, shown, context, alpha, *band);
+                return;
+            }
+        }
+    }
     if (!signature || extent.isNull()) {
         // Something in it animates, so no bitmap is kept; what it paints now is still known, and
         // a group wholly outside the clip (a banner waiting beside the screen, a page beside the
@@ -522,6 +597,29 @@ void Painter::drawOwnSpace(const Layer& model, const Layer& shown, GraphicsConte
     GraphicsContext::StateSaver saver(context);
     context.setAlpha(alpha);
     context.drawImage(*cache->group, cache->groupRect);
+}
+
+void Painter::drawThroughFade(const Layer& model, const Layer& shown, GraphicsContext& context, double alpha, const Rect& opaque)
+{
+    {
+        GraphicsContext::StateSaver saver(context);
+        context.clip(BezierPath::rect(opaque));
+        if (alpha < 1 && (!model.sublayers().empty() || shown.borderWidth() > 0)) {
+            context.setAlpha(1);
+            context.beginTransparencyLayer(opaque.insetBy(-1, -1));
+            drawTree(model, shown, context, 1);
+            context.endTransparencyLayer(alpha);
+        } else {
+            drawTree(model, shown, context, alpha);
+        }
+    }
+    for (const Rect& edge : areaOutside(shown.bounds(), opaque)) {
+        if (!edge.intersects(context.clipBoundingBox()))
+            continue;
+        GraphicsContext::StateSaver saver(context);
+        context.clip(BezierPath::rect(edge));
+        paintGroup(model, shown, context, alpha, false, {});
+    }
 }
 
 void Painter::paintGroup(const Layer& model, const Layer& shown, GraphicsContext& context, double alpha, bool hasShadow, const Shadow& shadow)

@@ -166,15 +166,23 @@ TEST_F(LayerRendererTest, AMaskLyingOverTheWholeLayerMasksAsADrawnMaskDoes)
     }
     advance(1);
 
+    // On the left the fade is opaque through most of the box: while the box changes, that part is
+    // drawn straight and only its edges through the mask. Once still, it is kept as one group.
     LayerRenderer renderer({ 140, 100 }, 2);
     auto frame = renderer.render(*root);
-    expectColor(*frame, { 35, 50 }, Color::fromRGB(1, 0, 0));
-    expectColor(*frame, { 35, 11 }, Color::fromRGB(1, 0.9, 0.9), 0.1); // faded in at the top
-    for (int y = 10 * 2; y < 90 * 2; ++y) {
-        for (int x = 5 * 2; x < 65 * 2; ++x) {
-            SCOPED_TRACE(testing::Message() << "pixel " << x << "," << y);
-            ASSERT_EQ(frame->pixel(x, y), frame->pixel(x + 70 * 2, y));
+    for (const char* when : { "moving", "still" }) {
+        SCOPED_TRACE(when);
+        expectColor(*frame, { 35, 50 }, Color::fromRGB(1, 0, 0));
+        expectColor(*frame, { 35, 11 }, Color::fromRGB(1, 0.9, 0.9), 0.1); // faded in at the top
+        for (int y = 10 * 2; y < 90 * 2; ++y) {
+            for (int x = 5 * 2; x < 65 * 2; ++x) {
+                if (frame->pixel(x, y) != frame->pixel(x + 70 * 2, y))
+                    FAIL() << "pixel " << x << "," << y << " differs";
+            }
         }
+        advance(10);
+        renderer.render(*root);
+        frame = renderer.render(*root);
     }
 }
 
