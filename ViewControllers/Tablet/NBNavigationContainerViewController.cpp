@@ -143,7 +143,8 @@ void NBNavigationContainerViewController::viewDidLayoutSubviews()
             picture->setFrame(bounds);
     }
     const double barHeight = m_adAndBrandingHeightConstraint->constant();
-    m_navigationContainerView->setFrame({ 0, 0, width, height - barHeight });
+    // The screens lie between the button bar and the ad-and-branding bar.
+    m_navigationContainerView->setFrame({ 0, ButtonBarHeight, width, std::max(0.0, height - barHeight - ButtonBarHeight) });
     m_adAndBrandingContainerView->setFrame({ 0, height - barHeight, width, barHeight });
     if (m_mapOverlayViewController && m_mapOverlayViewController->isViewLoaded() && m_leadingMapConstraint) {
         const double leading = m_leadingMapConstraint->constant();
@@ -307,8 +308,13 @@ void NBNavigationContainerViewController::toggleLocationListViewControllerPositi
     plat::View::animate(SlideDuration, [view] { view->layoutIfNeeded(); });
 }
 
-void NBNavigationContainerViewController::didSelectLocationAtIndex(plat::ViewController&, std::size_t index, bool)
+void NBNavigationContainerViewController::didSelectLocationAtIndex(plat::ViewController&, std::size_t index, bool animated)
 {
+    // The list also reports, not animated, the selection it makes itself when the active location
+    // changes elsewhere (a search, the first GPS fix): that is no choice of the user's and moves
+    // nothing, or every such change would slide the strip in or out.
+    if (!animated)
+        return;
     if (m_userLocationsController) {
         auto locations = m_userLocationsController->userLocations();
         if (index < locations.size() && locations[index] != m_userLocationsController->activeUserLocation())

@@ -170,6 +170,7 @@ public:
     void didPressEventButton(NBNavigationButtonsViewController&, plat::Button&) override;
 
     // NBLocationListViewControllerDelegate
+    /// A tile tapped (`animated`): that location becomes active and the strip goes up.
     void didSelectLocationAtIndex(plat::ViewController& sender, std::size_t index, bool animated) override;
 
     // NBNavigationControllerDelegate

@@ -303,6 +303,7 @@ TEST_F(NBNavigationContainerViewControllerTest, LoadsInOrderTakesItsSeguesOnceAn
     EXPECT_DOUBLE_EQ(container->adAndBrandingHeightConstraint()->constant(), 110);
     EXPECT_EQ(bar->view()->frame(), (plat::Rect { 0, 0, 1024, 100 }));
     EXPECT_EQ(container->adAndBrandingContainerView()->frame(), (plat::Rect { 0, 658, 1024, 110 }));
+    EXPECT_EQ(container->navigationContainerView()->frame(), (plat::Rect { 0, 100, 1024, 558 })) << "the screens between the bars";
     ASSERT_TRUE(container->tagImageView()->image()) << "the badge is drawn by the asset tool";
     const plat::Size badge = container->tagImageView()->image()->size();
     EXPECT_EQ(container->tagImageView()->frame(), (plat::Rect { 0, 768 - badge.height, badge.width, badge.height }));
@@ -387,6 +388,9 @@ TEST_F(NBNavigationContainerViewControllerTest, TheListStripSlidesDownOverAFresh
 
     container->didPressLocationButton(*bar, anyButton());
     advance(0.5);
+    // The list's own echo of an active location set elsewhere (not animated) moves nothing.
+    list->selectUserLocation(active, false);
+    EXPECT_DOUBLE_EQ(container->locationListVerticalPositionConstraint()->constant(), 0);
     const std::size_t other = activeIndex == 0 ? 1 : 0;
     container->didSelectLocationAtIndex(*list, other, true);
     EXPECT_EQ(announced, 1);
