@@ -106,9 +106,9 @@ void NBSwipeViewController::viewDidLoad()
     m_mapOverlayController->view()->setFrame({ bounds.width(), 0, DockedMapWidth, bounds.height() });
     m_mapOverlayController->didMoveToParentViewController(self);
 
-    // As the container has always made it: without a locations controller, so its map has no
-    // location.
+    // The pull-out's map shows the active location.
     m_pulloutController = NBMapPulloutViewController::create();
+    m_pulloutController->setUserLocationsController(m_userLocationsController);
     m_pulloutController->setMapOverlayViewControllerFactory(m_mapOverlayFactory);
     addChildViewController(m_pulloutController);
     auto pullout = m_pulloutController->view();

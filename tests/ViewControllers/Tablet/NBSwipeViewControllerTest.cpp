@@ -42,6 +42,8 @@ protected:
         installViewControllers(*factory);
         locations = factory->assembly<NBControllerAssembly>().userLocationsController();
         zurich = locations->saveLocationWithLocation(makeLocation("315078", 47.37, 8.54, "CH", std::nullopt, "Zurich"), std::nullopt);
+        bern = locations->saveLocationWithLocation(makeLocation("312122", 46.95, 7.45, "CH", std::nullopt, "Bern"), std::nullopt);
+        locations->setActiveUserLocation(bern);
     }
     void TearDown() override
     {
@@ -65,6 +67,7 @@ protected:
 
     std::shared_ptr<NBUserLocationsController> locations;
     std::shared_ptr<NBUserLocation> zurich;
+    std::shared_ptr<NBUserLocation> bern;
     std::shared_ptr<plat::Window> window;
 };
 
@@ -113,6 +116,7 @@ TEST_F(NBSwipeViewControllerTest, StartsOnTheSecondPageOverTheSharpPictureInEith
         ASSERT_TRUE(swipe->mapOverlayController());
         EXPECT_EQ(swipe->mapOverlayController()->userLocation(), zurich);
         EXPECT_EQ(swipe->mapOverlayController()->view()->frame(), (plat::Rect { c.screen.width, 0, 100, c.screen.height }));
+        EXPECT_EQ(swipe->pulloutController()->mapOverlayController()->userLocation(), bern) << "the pull-out's map: the active location";
         auto pullout = swipe->pulloutController()->view();
         EXPECT_DOUBLE_EQ(pullout->frame().maxX(), c.screen.width);
         EXPECT_DOUBLE_EQ(pullout->frame().origin.y, c.screen.height / 2);
