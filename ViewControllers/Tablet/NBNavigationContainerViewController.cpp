@@ -20,9 +20,6 @@
 #include "Platform/UI/ActivityViewController.h"
 #include "Platform/UI/FormSheetController.h"
 #include "Platform/UI/ImageView.h"
-#include "Platform/UI/Layer.h"
-#include "Platform/UI/LayerRenderer.h"
-#include "Platform/UI/Window.h"
 #include "Platform/UI/LayoutConstraint.h"
 #include "Platform/UI/MailComposeViewController.h"
 #include "Platform/UI/PanGestureRecognizer.h"
@@ -498,11 +495,6 @@ void NBNavigationContainerViewController::setMaxBackgroundImageOpacity(float opa
 
 std::shared_ptr<const plat::Image> NBNavigationContainerViewController::updateBlurredScreenshot()
 {
-    return blurredScreenshotOfSize(plat::Screen::mainBounds().size);
-}
-
-std::shared_ptr<const plat::Image> NBNavigationContainerViewController::blurredScreenshotOfSize(plat::Size size)
-{
     std::shared_ptr<plat::View> list;
     bool listWasHidden = false;
     if (m_locationListViewController && m_locationListViewController->isViewLoaded()) {
@@ -517,11 +509,7 @@ std::shared_ptr<const plat::Image> NBNavigationContainerViewController::blurredS
         sharpAlpha = m_backgroundImageView->alpha();
         m_backgroundImageView->setAlpha(1.0);
     }
-    std::vector<const plat::Layer*> roots;
-    const auto windows = plat::Window::windows();
-    for (const auto& window : windows)
-        roots.push_back(window->layer().get());
-    auto shot = plat::LayerRenderer(size, plat::Screen::mainScale()).render(roots);
+    auto shot = nb_screenshot();
     if (m_backgroundImageView)
         m_backgroundImageView->setAlpha(sharpAlpha);
     if (list)
@@ -558,20 +546,7 @@ std::shared_ptr<const plat::Image> NBNavigationContainerViewController::landscap
 std::shared_ptr<const plat::Image> NBNavigationContainerViewController::backgroundImageForRect(const plat::Rect& rect)
 {
     const int orientation = interfaceOrientation();
-    const bool interfaceIsPortrait = orientation == 1 || orientation == 2;
-    const plat::Size screen = plat::Screen::mainBounds().size;
-    const bool screenIsPortrait = screen.height > screen.width;
-    if (interfaceIsPortrait == screenIsPortrait) {
-        // The picture needs no turn: only the part of the screen from its top-left corner to past
-        // the rectangle is drawn and blurred. The margin is more than the blur reaches, so the
-        // pixels inside the rectangle are those of the whole blurred screen, at a fraction of the
-        // cost (the list's strip is a fifth of the screen).
-        const double margin = 4 * BlurRadius;
-        const plat::Size part { std::min(screen.width, rect.maxX() + margin), std::min(screen.height, rect.maxY() + margin) };
-        auto picture = blurredScreenshotOfSize(part);
-        return picture ? nb_imageWithImage(*picture, rect, 0) : nullptr;
-    }
-    auto picture = interfaceIsPortrait ? portraitScreenshot() : landscapeScreenshot();
+    auto picture = orientation == 1 || orientation == 2 ? portraitScreenshot() : landscapeScreenshot();
     return picture ? nb_imageWithImage(*picture, rect, 0) : nullptr;
 }
 

@@ -141,7 +141,6 @@ public:
     /// Fresh pictures on every read, turned for the orientation (see the source).
     std::shared_ptr<const plat::Image> portraitScreenshot();
     std::shared_ptr<const plat::Image> landscapeScreenshot();
-    /// The frosted picture under `rect` (screen points): the orientation's picture cut to it.
     std::shared_ptr<const plat::Image> backgroundImageForRect(const plat::Rect& rect);
     void placeBlurredBackgroundOnLocationList();
 
@@ -198,8 +197,6 @@ private:
     void shareScreenshotOrAnimation();
     void applyCrossFade(float percentage, const std::shared_ptr<plat::ViewController>& target);
     std::shared_ptr<const plat::Image> turnedScreenshot(double degrees);
-    /// The blurred picture of the screen's part of `size` from its top-left corner.
-    std::shared_ptr<const plat::Image> blurredScreenshotOfSize(plat::Size size);
     void beginChildrenAppearance(bool appearing, bool animated);
     void endChildrenAppearance();
 

@@ -19,7 +19,6 @@
 #include "ViewControllers/Tablet/NBNavigationButtonsViewController.h"
 #include "ViewControllers/Tablet/NBNavigationController.h"
 #include "ViewControllers/Tablet/NBNowViewController.h"
-#include "UIToolkit/NBImageAdditions.h"
 
 #include "Platform/Graphics/Image.h"
 #include "Platform/UI/ActivityViewController.h"
@@ -555,25 +554,6 @@ TEST_F(NBTabletBackgroundsTest, TakingTheListsPictureLeavesEveryAlphaAsItWas)
     EXPECT_EQ(picture->size(), (plat::Size { 1024, 768 }));
     EXPECT_DOUBLE_EQ(container->backgroundImageView()->alpha(), 0.0) << "still hidden afterwards";
     EXPECT_FALSE(list->view()->isHidden());
-
-    // The strip's piece, drawn and blurred from the top of the screen only, has the pixels of the
-    // whole blurred screen cut to the strip.
-    const plat::Rect strip { 0, 0, 1024, 150 };
-    auto piece = container->backgroundImageForRect(strip);
-    auto whole = nb_imageWithImage(*picture, strip, 0);
-    ASSERT_TRUE(piece && whole);
-    ASSERT_EQ(piece->pixelWidth(), whole->pixelWidth());
-    ASSERT_EQ(piece->pixelHeight(), whole->pixelHeight());
-    int worst = 0;
-    for (int y = 0; y < piece->pixelHeight(); y += 3) {
-        for (int x = 0; x < piece->pixelWidth(); x += 3) {
-            const std::uint32_t a = piece->pixel(x, y), b = whole->pixel(x, y);
-            for (int shift : { 0, 8, 16, 24 })
-                worst = std::max(worst, std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)));
-        }
-    }
-    EXPECT_LE(worst, 2) << "the same picture, up to rounding";
-    EXPECT_DOUBLE_EQ(container->backgroundImageView()->alpha(), 0.0);
 
     // A rotation renews the list's picture, taken in the new shape.
     container->toggleLocationListViewControllerPosition();
