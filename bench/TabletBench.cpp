@@ -7,6 +7,10 @@
 // anew, and the window (both screens over a picture) is laid out and drawn. Goal: under 16 ms.
 // TabletNowIntroFrame: one frame of the now screen's intro: the reveal's mask, the count-up and
 // the moves stepped, the screen laid out and drawn. Goal: under 16 ms.
+// TabletListBackground: the location list's frosted background as the strip slides down: a
+// picture of the whole 2048 x 1536 screen (the root container over its background, the now
+// screen and the bars), blurred, turned for the orientation and cut to the strip. Goal: under
+// 100 ms on one core, so the strip moves without a visible stall.
 // The goals and main are ForecastCardsBench's (ForecastCardsBenchSupport.cpp).
 
 #include "ForecastCardsBenchSupport.h"
@@ -20,6 +24,9 @@
 #include "ViewControllers/Tablet/NBAnimationTransitionController.h"
 #include "ViewControllers/Tablet/NBDailyGraphViewController.h"
 #include "ViewControllers/Tablet/NBHourlyForecastGraphViewController.h"
+#include "ViewControllers/Tablet/NBNavigationButtonsViewController.h"
+#include "ViewControllers/Tablet/NBNavigationContainerViewController.h"
+#include "Locations/LocationList/NBLocationListViewController.h"
 #include "ViewControllers/Tablet/NBNavigationController.h"
 #include "ViewControllers/Tablet/NBNowViewController.h"
 
@@ -209,6 +216,40 @@ void TabletNowIntroFrame(benchmark::State& state)
 }
 BENCHMARK(TabletNowIntroFrame)->Unit(benchmark::kMillisecond);
 const bool tabletNowIntroFrameGoal = goal("TabletNowIntroFrame", 16);
+
+void TabletListBackground(benchmark::State& state)
+{
+    auto clock = benchClock();
+    warmAllocator();
+    plat::Device::configure(plat::Device::Configuration::tablet());
+    auto list = NBLocationListViewController::create();
+    auto container = NBNavigationContainerViewController::create();
+    container->setLocationListViewController(list);
+    container->setNavigationButtonsViewController(NBNavigationButtonsViewController::create());
+    // The now screen with its answers in the container's navigation holder, as the app shows it.
+    auto now = NBNowViewController::create();
+    auto navigation = NBNavigationController::create(now);
+    container->prepareForSegue(NBNavigationContainerViewController::ToNavigationControllerSegue, navigation);
+    auto window = tabletBenchWindow(container);
+    container->addChildViewController(navigation);
+    navigation->view()->setFrame(container->navigationContainerView()->bounds());
+    container->navigationContainerView()->addSubview(navigation->view());
+    navigation->didMoveToParentViewController(container);
+    now->showResultsOfServices(tabletNowAnswers());
+    for (int i = 0; i < 240; ++i)
+        clock->advance(1.0 / 60);
+    window->layoutIfNeeded();
+    for (auto _ : state) {
+        container->placeBlurredBackgroundOnLocationList();
+        benchmark::DoNotOptimize(list->backgroundImageView()->image());
+    }
+    clock->advance(1);
+    plat::RunLoop::main().runUntilIdle();
+    window.reset();
+    plat::Device::configure(plat::Device::Configuration::phone());
+}
+BENCHMARK(TabletListBackground)->Unit(benchmark::kMillisecond);
+const bool tabletListBackgroundGoal = goal("TabletListBackground", 100);
 
 }
 

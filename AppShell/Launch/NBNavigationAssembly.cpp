@@ -21,6 +21,7 @@
 #include "Locations/Search/NBSearchViewController.h"
 #include "Locations/LocationList/NBLocationListViewController.h"
 #include "Platform/UI/Device.h"
+#include "Platform/UI/ImageView.h"
 
 void NBNavigationAssembly::registerDefinitions()
 {
@@ -163,4 +164,18 @@ std::shared_ptr<NBLocationListViewController> NBNavigationAssembly::locationList
             list.setSupportsAddLocationCells(plat::Device::current().userInterfaceIdiom() != plat::UserInterfaceIdiom::Pad);
             list.setRefreshDelegate(std::static_pointer_cast<NBRefreshDelegate>(refreshController()));
         });
+}
+
+std::shared_ptr<plat::ImageView> NBNavigationAssembly::backgroundImageView()
+{
+    if (!m_backgroundImageView)
+        m_backgroundImageView = plat::ImageView::create(nullptr);
+    return m_backgroundImageView;
+}
+
+std::shared_ptr<plat::ImageView> NBNavigationAssembly::blurredBackgroundImageView()
+{
+    if (!m_blurredBackgroundImageView)
+        m_blurredBackgroundImageView = plat::ImageView::create(nullptr);
+    return m_blurredBackgroundImageView;
 }

@@ -19,10 +19,12 @@ class NBNavigationButtonsViewController;
 class NBNavigationController;
 class NBAnimationTransitionController;
 class NBAnimationViewController;
+class NBNavigationContainerViewController;
 class NBStackablePresentationController;
 class NBPullToRefreshGestureHandler;
 class NBRefreshUserInterfacePolicy;
 namespace plat {
+class ImageView;
 class ViewController;
 }
 
@@ -136,6 +138,23 @@ public:
         return m_tabletNavigation.animationController ? m_tabletNavigation.animationController() : nullptr;
     }
 
+    /// Singleton: the tablet's root container (its locations controller, button bar, location
+    /// list, the two background image views and, by type, the debug controller), from the
+    /// definition installed at start-up (its class lives above the shell); none before.
+    std::shared_ptr<NBNavigationContainerViewController> navigationContainerViewController()
+    {
+        if (!m_navigationContainerViewController && m_navigationContainerDefinition)
+            m_navigationContainerViewController = m_navigationContainerDefinition();
+        return m_navigationContainerViewController;
+    }
+    void setNavigationContainerDefinition(std::function<std::shared_ptr<NBNavigationContainerViewController>()> definition)
+    {
+        m_navigationContainerDefinition = std::move(definition);
+    }
+    /// Singletons: the plain image views of the tablet's sharp and blurred backgrounds.
+    std::shared_ptr<plat::ImageView> backgroundImageView();
+    std::shared_ptr<plat::ImageView> blurredBackgroundImageView();
+
 private:
     void registerDefinitions() override;
 
@@ -145,4 +164,8 @@ private:
     std::function<std::shared_ptr<NBNavigationButtonsViewController>()> m_navigationButtonsDefinition;
     std::shared_ptr<NBNavigationButtonsViewController> m_navigationButtonsViewController;
     TabletNavigationDefinitions m_tabletNavigation;
+    std::function<std::shared_ptr<NBNavigationContainerViewController>()> m_navigationContainerDefinition;
+    std::shared_ptr<NBNavigationContainerViewController> m_navigationContainerViewController;
+    std::shared_ptr<plat::ImageView> m_backgroundImageView;
+    std::shared_ptr<plat::ImageView> m_blurredBackgroundImageView;
 };

@@ -18,6 +18,8 @@
 #include "AppShell/Presentation/NBAnalyticsReporting.h"
 #include "AppShell/Presentation/NBStackablePresentationController.h"
 #include "AppShell/Services/NBPushNotificationsController.h"
+#include "Platform/UI/Device.h"
+#include "Platform/UI/Storyboard.h"
 #include "AppShell/Services/Plauditor.h"
 #include "Locations/Migration/NBDataMigrationController.h"
 #include "Locations/NBUserLocationsController.h"
@@ -33,7 +35,6 @@
 #include "Platform/Services/UsageAnalyticsClient.h"
 #include "Platform/UI/Application.h"
 #include "Platform/UI/Screen.h"
-#include "Platform/UI/Storyboard.h"
 #include "UIToolkit/NBColor.h"
 
 #include <cstdlib>
@@ -136,8 +137,17 @@ void NBStartupController::markFirstLaunchExperienceAsSeen()
 
 void NBStartupController::prepareInitialViewControllers()
 {
-    auto storyboard = NBPropertyInjectingStoryboard::storyboardWithName(NBMainStoryboard::Name);
-    m_deckViewController = std::dynamic_pointer_cast<NBDeckViewController>(storyboard->instantiateInitialViewController());
+    // A tablet shows its root container where a phone shows the deck; the tablet storyboard is
+    // registered by the screens' library, so a build without it keeps the deck.
+    if (plat::Device::current().userInterfaceIdiom() == plat::UserInterfaceIdiom::Pad
+        && plat::Storyboard::isRegistered(NBViewControllerAssembly::TabletStoryboardName)) {
+        auto tablet = NBPropertyInjectingStoryboard::storyboardWithName(NBViewControllerAssembly::TabletStoryboardName);
+        m_tabletRootViewController = tablet ? tablet->instantiateInitialViewController() : nullptr;
+    }
+    if (!m_tabletRootViewController) {
+        auto storyboard = NBPropertyInjectingStoryboard::storyboardWithName(NBMainStoryboard::Name);
+        m_deckViewController = std::dynamic_pointer_cast<NBDeckViewController>(storyboard->instantiateInitialViewController());
+    }
     if (const char* setting = std::getenv(FirstLaunchEnvironmentSetting); setting && std::string_view(setting) == "seen")
         markFirstLaunchExperienceAsSeen();
     if (shouldShowFirstLaunchExperience()) {
@@ -145,7 +155,14 @@ void NBStartupController::prepareInitialViewControllers()
         return;
     }
     startTrackingLocationAndEnablePushNotifications();
-    startupWindow()->setRootViewController(m_deckViewController);
+    startupWindow()->setRootViewController(mainInterfaceViewController());
+}
+
+std::shared_ptr<plat::ViewController> NBStartupController::mainInterfaceViewController() const
+{
+    if (m_tabletRootViewController)
+        return m_tabletRootViewController;
+    return m_deckViewController;
 }
 
 void NBStartupController::startTrackingLocationAndEnablePushNotifications()
@@ -178,7 +195,7 @@ void NBStartupController::firstLaunchExperienceControllerDidFinish()
     });
     auto window = startupWindow();
     auto snapshot = window->snapshotView();
-    window->setRootViewController(m_deckViewController);
+    window->setRootViewController(mainInterfaceViewController());
     if (!snapshot)
         return;
     window->addSubview(snapshot);

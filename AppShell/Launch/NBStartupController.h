@@ -20,8 +20,10 @@ class ViewController;
 /// The launch of the app once the application delegate has taken over: it owns the one window,
 /// builds the component factory from the nine assemblies, runs the one-time services of a launch
 /// in a fixed order, and chooses the first screen — the first-launch flow while the user has not
-/// finished it, else the side-menu deck. When the flow ends it swaps the deck in under a snapshot
-/// that fades out in 0.5 s, and starts GPS tracking and push 3.0 s later.
+/// finished it, else the main interface: the side-menu deck, or on a tablet (`--idiom pad`) the
+/// root container, the initial scene of the storyboard "Main-iPad" once the screens' library has
+/// registered it. When the flow ends it swaps the main interface in under a snapshot that fades
+/// out in 0.5 s, and starts GPS tracking and push 3.0 s later.
 ///
 /// Lives as long as the application delegate (the whole process). Main thread only.
 class NBStartupController final : public NBFirstLaunchExperienceControllerDelegate
@@ -61,7 +63,10 @@ public:
     /// but are about the main screen); any other value is ignored.
     static constexpr const char* FirstLaunchEnvironmentSetting = "VELDRIN_FIRST_LAUNCH";
 
+    /// The phone's main interface; none on a tablet that shows its root container instead.
     const std::shared_ptr<NBDeckViewController>& deckViewController() const { return m_deckViewController; }
+    /// The tablet's root container; none on a phone.
+    const std::shared_ptr<plat::ViewController>& tabletRootViewController() const { return m_tabletRootViewController; }
     const std::shared_ptr<NBPushNotificationsController>& pushNotificationController() const { return m_pushNotificationController; }
     const std::shared_ptr<NBUserLocationsController>& userLocationsController() const { return m_userLocationsController; }
     /// The app's tracker, taken from the factory at launch; none when the app has no analytics.
@@ -74,6 +79,8 @@ private:
     bool shouldShowFirstLaunchExperience() const;
     void markFirstLaunchExperienceAsSeen();
     void prepareInitialViewControllers();
+    /// The deck, or the tablet's root container.
+    std::shared_ptr<plat::ViewController> mainInterfaceViewController() const;
     void startTrackingLocationAndEnablePushNotifications();
     void initializePushService();
 
@@ -81,6 +88,7 @@ private:
     ProductInstaller m_installProducts;
     std::shared_ptr<NBTapDetectingWindow> m_window;
     std::shared_ptr<NBDeckViewController> m_deckViewController;
+    std::shared_ptr<plat::ViewController> m_tabletRootViewController;
     std::shared_ptr<NBPushNotificationsController> m_pushNotificationController;
     std::shared_ptr<NBUserLocationsController> m_userLocationsController;
     std::shared_ptr<NBAnalyticsReporting> m_analyticsController;

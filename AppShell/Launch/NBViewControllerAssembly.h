@@ -12,6 +12,7 @@ class NBHourlyForecastGraphViewController;
 class NBNowViewController;
 class NBSearchViewController;
 class NBStripViewController;
+class NBSwipeViewController;
 namespace plat {
 class ViewController;
 }
@@ -65,6 +66,8 @@ public:
         std::function<std::shared_ptr<NBDailyGraphViewController>()> dailyGraph;
         std::function<std::shared_ptr<NBEmptyMockupViewController>()> emptyMockup;
         std::function<std::shared_ptr<NBNowViewController>()> now;
+        /// The early swipe container (a new horizontal strip injected); nothing shows it.
+        std::function<std::shared_ptr<NBSwipeViewController>()> swipe;
     };
     void setTabletScreenDefinitions(TabletScreenDefinitions definitions) { m_tabletScreens = std::move(definitions); }
     std::shared_ptr<NBHourlyForecastGraphViewController> hourlyForecastGraphViewController()
@@ -83,6 +86,11 @@ public:
     std::shared_ptr<NBNowViewController> nowViewController()
     {
         return m_tabletScreens.now ? m_tabletScreens.now() : nullptr;
+    }
+
+    std::shared_ptr<NBSwipeViewController> swipeViewController()
+    {
+        return m_tabletScreens.swipe ? m_tabletScreens.swipe() : nullptr;
     }
 
     /// The tablet's settings form, new on every request: the scene "NBSettingsViewController" of

@@ -6,6 +6,7 @@
 #include "Platform/Foundation/UserDefaults.h"
 
 #include <algorithm>
+#include <cmath>
 #include <mutex>
 #include <set>
 
@@ -94,7 +95,7 @@ NBUserPreferences::NBUserPreferences(std::shared_ptr<plat::UserDefaults> store)
     m_weatherNotificationsEnabled = m_store->boolForKey(WeatherNotificationsEnabledKey);
     m_launchToLocationMode = static_cast<std::int32_t>(m_store->integerForKey(LaunchToLocationModeKey));
     m_lastViewedLocationIdentifier = m_store->stringForKey(LastViewedLocationIdentifierKey);
-    m_backgroundImageOpacity = m_store->floatForKey(BackgroundImageOpacityKey);
+    m_backgroundImageOpacity.set(m_store->floatForKey(BackgroundImageOpacityKey));
     m_alertsViewExpanded = m_store->boolForKey(AlertsViewExpandedKey);
 }
 
@@ -211,12 +212,21 @@ void NBUserPreferences::setAlertsViewExpanded(bool expanded)
     m_store->setBool(AlertsViewExpandedKey, expanded);
 }
 
+float NBUserPreferences::backgroundImageOpacity() const
+{
+    const float stored = m_backgroundImageOpacity.get();
+    // Not a number counts as fully opaque, the registered default.
+    if (std::isnan(stored))
+        return 1.0f;
+    return std::clamp(stored, 0.0f, 1.0f);
+}
+
 void NBUserPreferences::setBackgroundImageOpacity(float opacity)
 {
-    if (opacity == m_backgroundImageOpacity)
-        return;
-    m_backgroundImageOpacity = opacity;
-    m_store->setFloat(BackgroundImageOpacityKey, opacity);
+    const bool changed = opacity != m_backgroundImageOpacity.get();
+    if (changed)
+        m_store->setFloat(BackgroundImageOpacityKey, opacity);
+    m_backgroundImageOpacity.set(opacity);
 }
 
 bool NBUserPreferences::isLocationListShowing() const

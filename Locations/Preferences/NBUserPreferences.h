@@ -2,6 +2,7 @@
 
 #include "Locations/Forward.h"
 #include "Platform/Foundation/Date.h"
+#include "Platform/Foundation/Observable.h"
 
 #include <cstdint>
 #include <map>
@@ -93,8 +94,13 @@ public:
     void setPreferredMapOverlayCategory(std::int32_t category);
     bool alertsViewExpanded() const { return m_alertsViewExpanded; }
     void setAlertsViewExpanded(bool expanded);
-    float backgroundImageOpacity() const { return m_backgroundImageOpacity; }
+    /// The tablet backgrounds' highest opacity, clamped to 0...1 when read (the store may hold
+    /// anything).
+    float backgroundImageOpacity() const;
+    /// Writes only a changed value, but announces every set to `backgroundImageOpacityProperty()`.
     void setBackgroundImageOpacity(float opacity);
+    /// Observers hear every set (new values as given, unclamped; no initial call).
+    plat::Observable<float>& backgroundImageOpacityProperty() { return m_backgroundImageOpacity; }
 
     /// Read and written directly every time; the setter writes even an unchanged value.
     bool isLocationListShowing() const;
@@ -136,6 +142,6 @@ private:
     float m_mapOverlayOpacity { 0.75f };
     std::int32_t m_preferredMapOverlayCategory { 0 };
     bool m_alertsViewExpanded { true };
-    float m_backgroundImageOpacity { 1.0f };
+    plat::Observable<float> m_backgroundImageOpacity { 1.0f };
     std::map<std::string, std::int64_t> m_classOrderMappings;
 };

@@ -3,6 +3,8 @@
 #include "AppShell/Launch/NBComponentFactory.h"
 #include "AppShell/Launch/NBControllerAssembly.h"
 #include "AppShell/Launch/NBNavigationAssembly.h"
+#include "AppShell/Launch/NBNecessaryEvilsAssembly.h"
+#include "AppShell/Launch/NBStripViewCellViewControllerAssembly.h"
 #include "AppShell/Launch/NBViewControllerAssembly.h"
 #include "Locations/LocationList/NBLocationListViewController.h"
 #include "ViewControllers/Tablet/NBAnimationTransitionController.h"
@@ -11,8 +13,12 @@
 #include "ViewControllers/Tablet/NBHalfDayDetailsView.h"
 #include "ViewControllers/Tablet/NBHourlyForecastGraphViewController.h"
 #include "ViewControllers/Tablet/NBNavigationButtonsViewController.h"
+#include "ViewControllers/Tablet/NBNavigationContainerViewController.h"
 #include "ViewControllers/Tablet/NBNavigationController.h"
 #include "ViewControllers/Tablet/NBNowViewController.h"
+#include "ViewControllers/Tablet/NBSwipeViewController.h"
+#include "AppShell/Strips/NBStripViewController.h"
+#include "Locations/Search/NBSearchViewController.h"
 
 #include "Platform/UI/Storyboard.h"
 
@@ -53,7 +59,35 @@ void installTabletViewControllers(NBComponentFactory& factory)
             screen->setPrecipioStripViewControllerFactory(factory.assemblyAs<NBViewControllerAssembly, NBPrecipioStripViewControllerFactory>());
             return screen;
         },
+        .swipe = [locations, &factory] {
+            auto swipe = NBSwipeViewController::create();
+            auto strip = NBStripViewController::create();
+            strip->setLayoutDirectionType(NBStripViewController::LayoutDirectionHorizontal);
+            swipe->setHorizontalStripViewController(strip);
+            swipe->setUserLocationsController(locations());
+            swipe->setStripViewCellViewControllerFactory(factory.assemblyAs<NBStripViewCellViewControllerAssembly, NBStripViewCellViewControllerFactory>());
+            swipe->setMapOverlayViewControllerFactory(factory.assemblyAs<NBViewControllerAssembly, NBMapOverlayViewControllerFactory>());
+            return swipe;
+        },
     });
+    factory.assembly<NBNavigationAssembly>().setNavigationContainerDefinition([locations, &factory] {
+        auto& navigation = factory.assembly<NBNavigationAssembly>();
+        auto container = NBNavigationContainerViewController::create();
+        container->setLocationListViewController(navigation.locationListViewController());
+        container->setNavigationButtonsViewController(navigation.navigationButtonsViewController());
+        container->setBackgroundImageView(navigation.backgroundImageView());
+        container->setBlurredBackgroundImageView(navigation.blurredBackgroundImageView());
+        container->setUserLocationsController(locations());
+        container->setDebugController(factory.assembly<NBControllerAssembly>().debugController());
+        container->setMapOverlayViewControllerFactory(factory.assemblyAs<NBViewControllerAssembly, NBMapOverlayViewControllerFactory>());
+        container->setLocationSearchViewControllerMaker([&factory] { return factory.assembly<NBViewControllerAssembly>().locationSearchViewController(); });
+        return container;
+    });
+}
+
+namespace {
+constexpr const char* TabletNavigationControllerIdentifier = "NBNavigationController";
+constexpr const char* TabletAdAndBrandingIdentifier = "NBAdAndBrandingViewController";
 }
 
 void addTabletGraphScenes(plat::StoryboardDefinition& storyboard, NBComponentFactory& factory)
@@ -67,6 +101,44 @@ void addTabletGraphScenes(plat::StoryboardDefinition& storyboard, NBComponentFac
     };
     storyboard.scenes[NBEmptyMockupViewController::StoryboardIdentifier] = {
         .make = [&screens](plat::StoryboardSceneContext&) -> std::shared_ptr<plat::ViewController> { return screens.emptyMockupViewController(); }
+    };
+    // The root container, the initial scene, with the swipe navigation (rooted on the now screen)
+    // and the ad-and-branding bar embedded.
+    storyboard.initialScene = NBNavigationContainerViewController::StoryboardIdentifier;
+    storyboard.scenes[NBNavigationContainerViewController::StoryboardIdentifier] = {
+        .make = [&factory](plat::StoryboardSceneContext&) -> std::shared_ptr<plat::ViewController> {
+            return factory.assembly<NBNavigationAssembly>().navigationContainerViewController();
+        },
+        .segues = { { .identifier = NBNavigationContainerViewController::ToNavigationControllerSegue,
+                        .destination = TabletNavigationControllerIdentifier,
+                        .containerView = [](plat::ViewController& source) {
+                            return static_cast<NBNavigationContainerViewController&>(source).navigationContainerView();
+                        } },
+            { .identifier = NBNavigationContainerViewController::ToAdAndBrandingSegue,
+                .destination = TabletAdAndBrandingIdentifier,
+                .containerView = [](plat::ViewController& source) {
+                    return static_cast<NBNavigationContainerViewController&>(source).adAndBrandingContainerView();
+                } } },
+    };
+    storyboard.scenes[TabletNavigationControllerIdentifier] = {
+        .make = [&factory](plat::StoryboardSceneContext& context) -> std::shared_ptr<plat::ViewController> {
+            auto navigation = factory.assembly<NBNavigationAssembly>().navigationController();
+            if (!navigation)
+                return nullptr;
+            if (auto root = context.instantiate(NBNowViewController::StoryboardIdentifier))
+                navigation->setViewControllers({ root }, false);
+            return navigation;
+        }
+    };
+    // The bar comes from the ads' library; without it installed, a bare bar of the same black.
+    storyboard.scenes[TabletAdAndBrandingIdentifier] = {
+        .make = [&factory](plat::StoryboardSceneContext&) -> std::shared_ptr<plat::ViewController> {
+            if (auto bar = factory.assembly<NBNecessaryEvilsAssembly>().adAndBrandingViewController())
+                return bar;
+            auto bare = plat::ViewController::create();
+            bare->view()->setBackgroundColor(plat::Color::black());
+            return bare;
+        }
     };
     // The swipe navigation's root.
     storyboard.scenes[NBNowViewController::StoryboardIdentifier] = {

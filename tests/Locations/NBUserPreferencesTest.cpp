@@ -178,3 +178,29 @@ TEST_F(NBUserPreferencesTest, LastKnownGpsLocationIsArchivedOwnerOnlyAndRemovabl
     plat::UserDefaults::open(file())->setData(NBUserPreferences::LastKnownGpsLocationKey, plat::Data { 1, 2, 3 });
     EXPECT_FALSE(open()->lastKnownGpsLocation());
 }
+
+TEST_F(NBUserPreferencesTest, BackgroundOpacityAnnouncesEverySetAndIsClampedWhenRead)
+{
+    auto p = open();
+    std::vector<float> heard;
+    auto token = p->backgroundImageOpacityProperty().observe([&](float, float value) { heard.push_back(value); });
+    EXPECT_TRUE(heard.empty()) << "no initial call";
+
+    struct Case {
+        float set;
+        float read;
+    };
+    const Case cases[] = { { 0.4f, 0.4f }, { 0.4f, 0.4f }, { 1.7f, 1.0f }, { -0.3f, 0.0f }, { 0.0f, 0.0f } };
+    std::vector<float> expected;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.set);
+        p->setBackgroundImageOpacity(c.set);
+        expected.push_back(c.set);
+        EXPECT_FLOAT_EQ(p->backgroundImageOpacity(), c.read);
+    }
+    EXPECT_EQ(heard, expected) << "an unchanged value is announced too";
+
+    // A value outside 0...1 stored by another writer is clamped as well.
+    p->store()->setFloat(NBUserPreferences::BackgroundImageOpacityKey, 3.0f);
+    EXPECT_FLOAT_EQ(relaunch()->backgroundImageOpacity(), 1.0f);
+}

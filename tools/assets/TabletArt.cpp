@@ -1,6 +1,7 @@
 // The tablet's pictures: the glyphs of the button bar's circles (hourly, daily, map, add, event,
-// share, settings), white on the bar's grey circles, and the event screen's placeholder, a dusk
-// sky over hills with an empty calendar page.
+// share, settings), white on the bar's grey circles, the event screen's placeholder, a dusk
+// sky over hills with an empty calendar page, the root's background of snow-laden branches under
+// a winter sky, its "Alpha" badge and the early pull-out's map tab.
 
 #include "tools/assets/AssetCatalog.h"
 
@@ -17,6 +18,8 @@ namespace {
 
 constexpr plat::Size tabletGlyphSize { 24, 24 };
 constexpr plat::Size tabletPlaceholderSize { 1024, 768 };
+constexpr plat::Size tabletBadgeSize { 72, 28 };
+constexpr plat::Size tabletMapTabSize { 30, 96 };
 
 void tabletPen(plat::GraphicsContext& context)
 {
@@ -182,6 +185,132 @@ void drawEventPlaceholder(plat::GraphicsContext& context)
     }
 }
 
+// A small deterministic scatter, so the picture is the same on every build.
+double tabletScatter(unsigned& state)
+{
+    state = state * 1664525u + 1013904223u;
+    return (state >> 8) / double(1u << 24);
+}
+
+void drawSnowOnBranches(plat::GraphicsContext& context)
+{
+    const double w = tabletPlaceholderSize.width, h = tabletPlaceholderSize.height;
+    context.drawLinearGradient(plat::Gradient(std::vector<plat::Color> { plat::Color::fromHex(0x5D7690), plat::Color::fromHex(0x9FB4C8),
+                                   plat::Color::fromHex(0xDCE5EE) },
+                                   { 0, 0.55, 1 }),
+        { 0, 0 }, { 0, h });
+    // Branches reach in from the edges: a dark limb, twigs off it, snow resting on the upper side.
+    struct Limb {
+        plat::Point from, control, to;
+        double width;
+    };
+    const Limb limbs[] = {
+        { { -20, 120 }, { 260, 60 }, { 560, 210 }, 22 },
+        { { -20, 470 }, { 200, 420 }, { 380, 520 }, 16 },
+        { { w + 20, 60 }, { 820, 150 }, { 640, 330 }, 20 },
+        { { w + 20, 560 }, { 860, 500 }, { 720, 640 }, 14 },
+    };
+    unsigned seed = 20141215;
+    const plat::Color bark = plat::Color::fromHex(0x2E2620);
+    for (const Limb& limb : limbs) {
+        auto at = [&](double t) {
+            const double u = 1 - t;
+            return plat::Point { u * u * limb.from.x + 2 * u * t * limb.control.x + t * t * limb.to.x,
+                u * u * limb.from.y + 2 * u * t * limb.control.y + t * t * limb.to.y };
+        };
+        plat::BezierPath path;
+        path.moveTo(limb.from);
+        path.quadCurveTo(limb.to, limb.control);
+        context.setStrokeColor(bark);
+        context.setLineCap(plat::LineCap::Round);
+        context.setLineWidth(limb.width);
+        context.stroke(path);
+        // Twigs, alternately up and down, thinning toward the tip.
+        for (int i = 1; i <= 6; ++i) {
+            const double t = i / 7.0;
+            const plat::Point base = at(t);
+            const double side = i % 2 ? -1 : 1;
+            const double length = 60 + 50 * tabletScatter(seed);
+            plat::BezierPath twig;
+            twig.moveTo(base);
+            twig.lineTo({ base.x + (limb.to.x > limb.from.x ? 1 : -1) * length * 0.8, base.y + side * length * 0.6 });
+            context.setLineWidth(limb.width * (1 - t) * 0.5 + 2);
+            context.stroke(twig);
+        }
+        // Snow along the top of the limb.
+        context.setFillColor(plat::Color::fromHex(0xF7FAFD));
+        for (int i = 0; i <= 24; ++i) {
+            const plat::Point p = at(i / 24.0);
+            const double r = limb.width * (0.45 + 0.35 * tabletScatter(seed));
+            context.fillEllipse({ p.x - r * 1.6, p.y - limb.width * 0.55 - r, r * 3.2, r * 1.4 });
+        }
+    }
+    // Falling flakes, larger near the viewer.
+    for (int i = 0; i < 260; ++i) {
+        const double x = w * tabletScatter(seed);
+        const double y = h * tabletScatter(seed);
+        const double r = 1 + 3.5 * tabletScatter(seed) * tabletScatter(seed);
+        context.setFillColor(plat::Color::white().withAlpha(0.5 + 0.4 * tabletScatter(seed)));
+        context.fillEllipse({ x - r, y - r, 2 * r, 2 * r });
+    }
+}
+
+// The badge of an early build: a white tag with an alpha sign.
+void drawAlphaBadge(plat::GraphicsContext& context)
+{
+    const double w = tabletBadgeSize.width, h = tabletBadgeSize.height;
+    context.setFillColor(plat::Color::white().withAlpha(0.85));
+    plat::BezierPath tag;
+    tag.moveTo({ 0, 0 });
+    tag.lineTo({ w - 10, 0 });
+    tag.lineTo({ w, h / 2 });
+    tag.lineTo({ w - 10, h });
+    tag.lineTo({ 0, h });
+    tag.close();
+    context.fill(tag);
+    context.setStrokeColor(plat::Color::fromHex(0x1B2A4A));
+    context.setLineWidth(2.5);
+    context.setLineCap(plat::LineCap::Round);
+    context.setLineJoin(plat::LineJoin::Round);
+    // α: a loop open to the right with a tail.
+    plat::BezierPath alpha;
+    alpha.moveTo({ 36, 8 });
+    alpha.curveTo({ 24, 20 }, { 32, 16 }, { 28, 20 });
+    alpha.curveTo({ 20, 14 }, { 20, 20 }, { 18, 17 });
+    alpha.curveTo({ 30, 10 }, { 22, 8 }, { 28, 8 });
+    alpha.curveTo({ 40, 20 }, { 34, 14 }, { 36, 20 });
+    context.stroke(alpha);
+    context.fillEllipse({ 46, 11, 6, 6 });
+    context.fillEllipse({ 55, 11, 6, 6 });
+}
+
+// The pull-out's tab: a rounded handle on its left side with a folded-map mark and grip lines.
+void drawMapTab(plat::GraphicsContext& context)
+{
+    const double w = tabletMapTabSize.width, h = tabletMapTabSize.height;
+    plat::BezierPath handle = plat::BezierPath::roundedRect({ 0, 0, w + 12, h }, 12);
+    context.setFillColor(plat::Color::fromHex(0x186F88).withAlpha(0.92));
+    context.fill(handle);
+    tabletPen(context);
+    plat::BezierPath folds;
+    folds.moveTo({ 6, 24 });
+    folds.lineTo({ 12, 20 });
+    folds.lineTo({ 18, 24 });
+    folds.lineTo({ 24, 20 });
+    folds.lineTo({ 24, 34 });
+    folds.lineTo({ 18, 38 });
+    folds.lineTo({ 12, 34 });
+    folds.lineTo({ 6, 38 });
+    folds.close();
+    context.stroke(folds);
+    for (double y : { 56.0, 64.0, 72.0 }) {
+        plat::BezierPath grip;
+        grip.moveTo({ 9, y });
+        grip.lineTo({ 21, y });
+        context.stroke(grip);
+    }
+}
+
 }
 
 std::vector<Asset> tabletAssets()
@@ -195,6 +324,9 @@ std::vector<Asset> tabletAssets()
         { "Tablet_ShareButton", tabletGlyphSize, drawShareGlyph, true },
         { "Tablet_SettingsButton", tabletGlyphSize, drawSettingsGlyph, true },
         { "Tablet_EventPlaceholder", tabletPlaceholderSize, drawEventPlaceholder },
+        { "SnowOnBranches", tabletPlaceholderSize, drawSnowOnBranches },
+        { "Alpha", tabletBadgeSize, drawAlphaBadge },
+        { "MapTab", tabletMapTabSize, drawMapTab },
     };
 }
 

@@ -19,6 +19,7 @@
 #include "AppShell/Launch/NBWeatherStripViewControllerAssembly.h"
 #include "AppShell/Presentation/NBStackablePresentationController.h"
 #include "Locations/NBUserLocation.h"
+#include "Platform/UI/ImageView.h"
 #include "tests/AppShell/Navigation/NBQuietScene.h"
 #include "AppShell/Refresh/NBPullToRefreshGestureHandler.h"
 #include "AppShell/Refresh/NBRefreshControlView.h"
@@ -342,4 +343,20 @@ TEST_F(NBCompositionRootTest, TheMenuIsTheLeftNavigationControllersRootAndHearsO
     auto root = std::dynamic_pointer_cast<NBRootViewController>(deck->centerController());
     ASSERT_TRUE(root && root->iCloudController());
     EXPECT_EQ(made.front()->cloud.lock(), root->iCloudController());
+}
+
+TEST_F(NBCompositionRootTest, TheTabletRootsDefinitionsAnswerOnceTheirLibraryInstallsThem)
+{
+    auto& navigation = factory->assembly<NBNavigationAssembly>();
+    // The two plain background image views are the shell's own singletons.
+    auto sharp = navigation.backgroundImageView();
+    auto blurred = navigation.blurredBackgroundImageView();
+    ASSERT_TRUE(sharp && blurred);
+    EXPECT_NE(sharp, blurred);
+    EXPECT_EQ(navigation.backgroundImageView(), sharp);
+    EXPECT_EQ(navigation.blurredBackgroundImageView(), blurred);
+    EXPECT_FALSE(sharp->image());
+    // The container and the swipe container live above the shell: none until installed.
+    EXPECT_FALSE(navigation.navigationContainerViewController());
+    EXPECT_FALSE(factory->assembly<NBViewControllerAssembly>().swipeViewController());
 }

@@ -4,6 +4,7 @@
 #include "AppShell/Launch/NBComponentFactory.h"
 #include "AppShell/Launch/NBNavigationAssembly.h"
 #include "AppShell/Launch/NBNecessaryEvilsAssembly.h"
+#include "AppShell/Launch/NBViewControllerAssembly.h"
 #include "AppShell/Navigation/NBDeckViewController.h"
 #include "AppShell/Navigation/NBTapDetectingWindow.h"
 #include "AppShell/Presentation/NBAnalyticsReporting.h"
@@ -17,7 +18,9 @@
 #include "Platform/Location/LocationSimulator.h"
 #include "Platform/UI/Layer.h"
 #include "Platform/Services/PushClient.h"
+#include "Platform/UI/Device.h"
 #include "Platform/UI/Screen.h"
+#include "Platform/UI/Storyboard.h"
 #include "Platform/UI/ViewController.h"
 #include "UIToolkit/NBColor.h"
 #include "tests/AppShell/AppShellTest.h"
@@ -262,3 +265,36 @@ TEST_F(NBStartupControllerTest, TheClientSettingsComeFromTheConfigurationElseThe
     EXPECT_EQ(NBClientSettings::mailAccount(), "me@example.org");
 }
 
+
+TEST_F(NBStartupControllerTest, ThePadProfileStartsOnTheTabletRootContainerAfterTheFlow)
+{
+    // The screens' library registers the tablet storyboard; here a stand-in for its container.
+    class TabletRootStandIn final : public plat::ViewController { };
+    plat::StoryboardDefinition tablet;
+    tablet.initialScene = "Root";
+    tablet.scenes["Root"] = { .make = [](plat::StoryboardSceneContext&) -> std::shared_ptr<plat::ViewController> {
+        return std::make_shared<TabletRootStandIn>();
+    } };
+    plat::Storyboard::registerStoryboard(NBViewControllerAssembly::TabletStoryboardName, std::move(tablet));
+    plat::Device::configure(plat::Device::Configuration::tablet());
+
+    // A fresh home: the first-launch flow still comes first.
+    auto startup = startWithFirstLaunchFlow();
+    auto window = startup->startupWindow();
+    ASSERT_TRUE(flow);
+    EXPECT_EQ(window->rootViewController(), flow);
+    ASSERT_TRUE(std::dynamic_pointer_cast<TabletRootStandIn>(startup->tabletRootViewController()));
+    EXPECT_FALSE(startup->deckViewController()) << "no phone interface is built on a tablet";
+    window->makeKeyAndVisible();
+    startup->firstLaunchExperienceControllerDidFinish();
+    EXPECT_EQ(window->rootViewController(), startup->tabletRootViewController());
+    advance(1);
+
+    // A later launch goes straight to it; a phone keeps the deck even with the storyboard there.
+    auto later = startWithFirstLaunchFlow();
+    EXPECT_TRUE(std::dynamic_pointer_cast<TabletRootStandIn>(later->startupWindow()->rootViewController()));
+    plat::Device::configure(plat::Device::Configuration::phone());
+    auto phone = startWithFirstLaunchFlow();
+    EXPECT_EQ(phone->startupWindow()->rootViewController(), phone->deckViewController());
+    EXPECT_FALSE(phone->tabletRootViewController());
+}

@@ -12,7 +12,11 @@
 #include "ViewControllers/Tablet/NBDailyGraphViewController.h"
 #include "ViewControllers/Tablet/NBHourlyForecastGraphViewController.h"
 #include "ViewControllers/Tablet/NBNavigationButtonsViewController.h"
+#include "ViewControllers/Tablet/NBNavigationContainerViewController.h"
 #include "ViewControllers/Tablet/NBNavigationController.h"
+#include "ViewControllers/Tablet/NBSwipeViewController.h"
+#include "AppShell/Strips/NBStripViewController.h"
+#include "ViewControllers/MapOverlay/NBMapOverlayViewController.h"
 #include "ViewControllers/Tablet/NBNowViewController.h"
 #include "ViewControllers/Tablet/NBTabletInstallation.h"
 
@@ -201,4 +205,32 @@ TEST_F(NBTabletInstallationTest, TheAssembliesMakeTheTabletScreensWithTheAppsLoc
     EXPECT_EQ(root->userLocationsController(), locations);
     EXPECT_TRUE(std::dynamic_pointer_cast<NBHourlyForecastGraphViewController>(
         board->instantiateViewController("NBHourlyForecastGraphViewController")));
+
+    // The root container: one, with its injections; the initial scene of "Main-iPad", embedding
+    // the swipe navigation (rooted on the now screen) and the ad-and-branding bar.
+    auto container = navigation.navigationContainerViewController();
+    ASSERT_TRUE(container);
+    EXPECT_EQ(navigation.navigationContainerViewController(), container);
+    EXPECT_EQ(container->userLocationsController(), locations);
+    EXPECT_EQ(container->locationListViewController(), navigation.locationListViewController());
+    EXPECT_EQ(container->navigationButtonsViewController(), bar);
+    EXPECT_EQ(container->backgroundImageView(), navigation.backgroundImageView());
+    EXPECT_EQ(container->blurredBackgroundImageView(), navigation.blurredBackgroundImageView());
+    EXPECT_TRUE(container->debugController());
+    EXPECT_EQ(tablet->instantiateInitialViewController(), container);
+    container->view();
+    ASSERT_TRUE(container->navigationController());
+    ASSERT_FALSE(container->navigationController()->viewControllers().empty());
+    EXPECT_TRUE(std::dynamic_pointer_cast<NBNowViewController>(container->navigationController()->viewControllers().front()));
+    EXPECT_TRUE(container->adAndBrandingViewController());
+    EXPECT_EQ(container->mapOverlayViewController()->userLocationsController(), locations) << "made by the view-controller assembly";
+
+    // The early swipe container: new on each request, with a new horizontal strip.
+    auto swipe = screens.swipeViewController();
+    ASSERT_TRUE(swipe);
+    EXPECT_NE(screens.swipeViewController(), swipe);
+    EXPECT_EQ(swipe->userLocationsController(), locations);
+    ASSERT_TRUE(swipe->horizontalStripViewController());
+    EXPECT_TRUE(swipe->horizontalStripViewController()->isHorizontal());
+    EXPECT_NE(screens.swipeViewController()->horizontalStripViewController(), swipe->horizontalStripViewController());
 }

@@ -1,0 +1,642 @@
+// The tablet's root container: the launch-mode choice as a table, the routing, the list strip,
+// sharing, the search sheet and the segues (NBNavigationContainerViewControllerTest); the
+// cross-fade, its cap and the list's frosted picture (NBTabletBackgroundsTest); the radar map
+// panel's states and release rule (NBTabletMapPanelTest). The container is made by a small
+// storyboard of its own, so its segues run as in the app, with plain screens behind the
+// navigation's buttons.
+
+#include "ViewControllers/Tablet/NBNavigationContainerViewController.h"
+
+#include "Locations/LocationList/NBLocationListViewController.h"
+#include "Locations/NBUserLocation.h"
+#include "Locations/NBUserLocationsController.h"
+#include "Locations/Preferences/NBUserPreferences.h"
+#include "Locations/Search/NBLocationSearchController.h"
+#include "Locations/Search/NBSearchViewController.h"
+#include "ViewControllers/MapOverlay/NBMapOverlayViewController.h"
+#include "ViewControllers/MapOverlay/NBPulldownHandleView.h"
+#include "ViewControllers/Menu/NBDebugEnabling.h"
+#include "ViewControllers/Tablet/NBNavigationButtonsViewController.h"
+#include "ViewControllers/Tablet/NBNavigationController.h"
+#include "ViewControllers/Tablet/NBNowViewController.h"
+
+#include "Platform/Graphics/Image.h"
+#include "Platform/UI/ActivityViewController.h"
+#include "Platform/UI/Button.h"
+#include "Platform/UI/Device.h"
+#include "Platform/UI/FormSheetController.h"
+#include "Platform/Foundation/UserDefaults.h"
+#include "Platform/UI/ImageView.h"
+#include "Platform/UI/Layer.h"
+#include "Platform/UI/LayoutConstraint.h"
+#include "Platform/UI/Storyboard.h"
+#include "Platform/UI/TouchScript.h"
+#include "Platform/UI/Window.h"
+#include "tests/AppShell/AppShellTest.h"
+
+#include <gtest/gtest.h>
+
+using namespace veldrin::test;
+using State = plat::GestureRecognizer::State;
+
+namespace {
+
+constexpr const char* ContainerBoardName = "NBNavigationContainerTestBoard";
+
+// A plain screen standing in for the graphs, the placeholder and the settings form.
+class ContainerTestScreen final : public plat::ViewController {
+public:
+    explicit ContainerTestScreen(std::string identifier)
+        : name(std::move(identifier))
+    {
+    }
+    std::string name;
+};
+
+class ContainerTestDebug final : public NBDebugEnabling {
+public:
+    bool enabled { false };
+    int samplings { 0 };
+    bool isEnabled() const override { return enabled; }
+    void toggleCycleThroughAnimationMode() override { }
+    void deleteCachedData() override { }
+    void invalidateCachedData() override { }
+    void viewFirstLaunchOnNextLaunch() override { }
+    void changeCurrentGeoLocation() override { }
+    void createSamplingOfLocations() override { ++samplings; }
+    void changeAutoRefreshInterval() override { }
+    void refreshLocations() override { }
+};
+
+class ContainerTestGif final : public NBAnimatedGifGenerating {
+public:
+    std::optional<plat::Error> error;
+    int requests { 0 };
+    void generateAnimatedGif(Completion completion) override
+    {
+        ++requests;
+        if (error)
+            completion({}, error);
+        else
+            completion({ 'G', 'I', 'F', '8', '9', 'a' }, std::nullopt);
+    }
+};
+
+// The storyboard: the container as initial scene, embedding a navigation rooted on a plain screen
+// and a black bar; every button screen a plain one.
+void registerContainerBoard(const std::function<std::shared_ptr<NBNavigationContainerViewController>()>& make)
+{
+    plat::StoryboardDefinition board;
+    board.initialScene = "Container";
+    board.scenes["Container"] = {
+        .make = [make](plat::StoryboardSceneContext&) -> std::shared_ptr<plat::ViewController> { return make(); },
+        .segues = { { .identifier = NBNavigationContainerViewController::ToNavigationControllerSegue,
+                        .destination = "Navigation",
+                        .containerView = [](plat::ViewController& source) {
+                            return static_cast<NBNavigationContainerViewController&>(source).navigationContainerView();
+                        } },
+            { .identifier = NBNavigationContainerViewController::ToAdAndBrandingSegue,
+                .destination = "Bar",
+                .containerView = [](plat::ViewController& source) {
+                    return static_cast<NBNavigationContainerViewController&>(source).adAndBrandingContainerView();
+                } } },
+    };
+    board.scenes["Navigation"] = { .make = [](plat::StoryboardSceneContext&) -> std::shared_ptr<plat::ViewController> {
+        return NBNavigationController::create(std::make_shared<ContainerTestScreen>("root"));
+    } };
+    board.scenes["Bar"] = { .make = [](plat::StoryboardSceneContext&) -> std::shared_ptr<plat::ViewController> {
+        auto bar = plat::ViewController::create();
+        bar->view()->setBackgroundColor(plat::Color::black());
+        return bar;
+    } };
+    for (const char* identifier : { "NBHourlyForecastGraphViewController", "NBDailyGraphViewController", "NBEmptyMockupViewController",
+             "NBSettingsViewController" }) {
+        board.scenes[identifier] = { .make = [identifier](plat::StoryboardSceneContext&) -> std::shared_ptr<plat::ViewController> {
+            return std::make_shared<ContainerTestScreen>(identifier);
+        } };
+    }
+    plat::Storyboard::registerStoryboard(ContainerBoardName, std::move(board));
+}
+
+}
+
+class NBTabletContainerFixture : public AppShellTest {
+protected:
+    void SetUp() override
+    {
+        AppShellTest::SetUp();
+        plat::Device::configure(plat::Device::Configuration::tablet());
+        plat::Application::shared().setStatusBarOrientation(3);
+        NBUserPreferences::resetShared();
+        locations = NBUserLocationsController::create();
+        zurich = locations->saveLocationWithLocation(makeLocation("315078", 47.37, 8.54, "CH", std::nullopt, "Zurich"), std::nullopt);
+        bern = locations->saveLocationWithLocation(makeLocation("312122", 46.95, 7.45, "CH", std::nullopt, "Bern"), std::nullopt);
+        list = NBLocationListViewController::create();
+        list->setUserLocationsController(locations);
+        bar = NBNavigationButtonsViewController::create();
+        debug = std::make_shared<ContainerTestDebug>();
+        registerContainerBoard([this] {
+            auto made = NBNavigationContainerViewController::create();
+            made->setLocationListViewController(list);
+            made->setNavigationButtonsViewController(bar);
+            made->setUserLocationsController(locations);
+            made->setBackgroundImageView(plat::ImageView::create());
+            made->setBlurredBackgroundImageView(plat::ImageView::create());
+            made->setDebugController(debug);
+            made->setLocationSearchViewControllerMaker([this] {
+                auto search = NBSearchViewController::create();
+                search->setDelegate(NBLocationSearchController::create(locations));
+                return search;
+            });
+            return made;
+        });
+    }
+    void TearDown() override
+    {
+        if (auto sheet = plat::FormSheetController::presentedFormSheet())
+            sheet->dismiss(false);
+        advance(0.01);
+        window.reset();
+        container.reset();
+        plat::Device::configure(plat::Device::Configuration::phone());
+        AppShellTest::TearDown();
+    }
+
+    /// Makes the container through the storyboard and shows it.
+    void show()
+    {
+        auto board = plat::Storyboard::named(ContainerBoardName);
+        container = std::dynamic_pointer_cast<NBNavigationContainerViewController>(board->instantiateInitialViewController());
+        ASSERT_TRUE(container);
+        window = plat::Window::create({ 0, 0, 1024, 768 });
+        window->setRootViewController(container);
+        window->makeKeyAndVisible();
+        advance(0.01);
+        window->layoutIfNeeded();
+    }
+
+    plat::Button& anyButton() { return *bar->currentConditionsButton(); }
+    std::shared_ptr<plat::ViewController> topScreen() const { return container->navigationController()->viewControllers().back(); }
+    /// Turns the device upright: the screen and the window take the portrait shape first.
+    void turnToPortrait()
+    {
+        auto device = plat::Device::Configuration::tablet();
+        device.screenSize = { 768, 1024 };
+        plat::Device::configure(device);
+        window->setFrame({ 0, 0, 768, 1024 });
+        plat::Application::shared().rotateToInterfaceOrientation(1);
+        advance(1);
+        window->layoutIfNeeded();
+    }
+    std::string topName() const
+    {
+        auto screen = std::dynamic_pointer_cast<ContainerTestScreen>(topScreen());
+        return screen ? screen->name : "?";
+    }
+
+    std::shared_ptr<NBUserLocationsController> locations;
+    std::shared_ptr<NBUserLocation> zurich;
+    std::shared_ptr<NBUserLocation> bern;
+    std::shared_ptr<NBLocationListViewController> list;
+    std::shared_ptr<NBNavigationButtonsViewController> bar;
+    std::shared_ptr<ContainerTestDebug> debug;
+    std::shared_ptr<NBNavigationContainerViewController> container;
+    std::shared_ptr<plat::Window> window;
+};
+
+class NBNavigationContainerViewControllerTest : public NBTabletContainerFixture { };
+
+TEST_F(NBNavigationContainerViewControllerTest, TheLaunchModePicksTheActiveLocation)
+{
+    // Each case starts from its own locations: saved Zurich and Bern, with or without a GPS place.
+    struct Case {
+        const char* name;
+        std::int32_t mode;
+        std::optional<std::string> storedIdentifier;
+        bool withGps;
+        bool withSaved;
+        const char* expectedKey; // nullptr: none
+    };
+    const Case cases[] = {
+        { "last viewed, a saved one", 0, "312122", false, true, "312122" },
+        { "last viewed, the GPS place", 0, "999999_GEOLOCATION", true, true, "999999" },
+        { "last viewed, an identifier matching nothing", 0, "123456", true, true, "315078" },
+        { "last viewed, none stored", 0, std::nullopt, true, true, "315078" },
+        { "last viewed, nothing saved", 0, "312122", false, false, nullptr },
+        { "GPS", 1, std::nullopt, true, true, "999999" },
+        { "GPS without a fix", 1, std::nullopt, false, true, nullptr },
+        { "favourite", 2, "312122", true, true, "315078" },
+        { "unknown mode", 7, std::nullopt, true, true, "315078" },
+        { "favourite, nothing saved", 2, std::nullopt, false, false, nullptr },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // A GPS place of an earlier case would be remembered as the last known one.
+        NBUserPreferences::sharedUserPreferences()->setLastKnownGpsLocation(nullptr);
+        auto own = NBUserLocationsController::create();
+        // The locations of earlier cases stay in the store; a case without them deletes them.
+        for (const char* key : { "315078", "312122" }) {
+            if (c.withSaved)
+                own->saveLocationWithLocation(makeLocation(key), std::nullopt);
+            else
+                own->deleteLocationByKey(key);
+        }
+        ASSERT_EQ(own->savedLocations().size(), c.withSaved ? 2u : 0u);
+        if (c.withGps && !c.withSaved)
+            ADD_FAILURE() << "a first GPS place would be saved: not a case of its own";
+        if (c.withGps) {
+            auto gps = std::make_shared<NBUserLocation>(userLocation("999999", 46.0, 7.0, true));
+            own->setCurrentGeoLocation(gps);
+        }
+        auto preferences = NBUserPreferences::sharedUserPreferences();
+        preferences->setLaunchToLocationMode(c.mode);
+        if (c.storedIdentifier)
+            preferences->setLastViewedLocationIdentifier(c.storedIdentifier);
+        else
+            preferences->store()->removeObjectForKey(NBUserPreferences::LastViewedLocationIdentifierKey);
+        NBUserPreferences::resetShared();
+
+        auto chooser = NBNavigationContainerViewController::create();
+        chooser->setUserLocationsController(own);
+        chooser->applyUserLocationBasedForCurrentLaunchToSetting();
+        auto active = own->activeUserLocation();
+        if (!c.expectedKey) {
+            EXPECT_FALSE(active);
+            continue;
+        }
+        ASSERT_TRUE(active);
+        EXPECT_EQ(active->key(), c.expectedKey);
+        if (c.mode == 0 && c.storedIdentifier && c.storedIdentifier->ends_with("_GEOLOCATION"))
+            EXPECT_TRUE(active->isGeoLocation()) << "the GPS location itself is restored";
+    }
+}
+
+TEST_F(NBNavigationContainerViewControllerTest, LoadsInOrderTakesItsSeguesOnceAndSeedsNoSamples)
+{
+    show();
+    auto navigation = container->navigationController();
+    ASSERT_TRUE(navigation);
+    EXPECT_EQ(navigation->navigationDelegate().lock(), container);
+    ASSERT_TRUE(container->adAndBrandingViewController());
+    EXPECT_EQ(navigation->view()->superview(), container->navigationContainerView());
+    EXPECT_EQ(container->adAndBrandingViewController()->view()->superview(), container->adAndBrandingContainerView());
+
+    // Later segues of either kind change nothing.
+    container->prepareForSegue(NBNavigationContainerViewController::ToNavigationControllerSegue, NBNavigationController::create());
+    container->prepareForSegue(NBNavigationContainerViewController::ToAdAndBrandingSegue, plat::ViewController::create());
+    EXPECT_EQ(container->navigationController(), navigation);
+    EXPECT_EQ(container->adAndBrandingViewController()->view()->superview(), container->adAndBrandingContainerView());
+
+    // Stacking from back to front.
+    const auto& views = container->view()->subviews();
+    auto at = [&](const std::shared_ptr<plat::View>& view) { return std::find(views.begin(), views.end(), view) - views.begin(); };
+    EXPECT_EQ(at(container->backgroundImageView()), 0);
+    EXPECT_EQ(at(container->blurredBackgroundImageView()), 1);
+    EXPECT_LT(at(container->navigationContainerView()), at(container->mapOverlayViewController()->view()));
+    EXPECT_EQ(at(container->mapOverlayViewController()->view()) + 1, at(container->adAndBrandingContainerView())) << "the panel lies just below the bar";
+    EXPECT_LT(at(container->adAndBrandingContainerView()), at(container->mapPulloutTab()));
+    EXPECT_LT(at(container->mapPulloutTab()), at(bar->view()));
+    EXPECT_LT(at(bar->view()), at(list->view()));
+    EXPECT_EQ(at(container->tagImageView()), std::ptrdiff_t(views.size()) - 1);
+
+    // Geometry: the bar 100 high at the top, the ad bar 110 at the bottom, the badge in the corner.
+    EXPECT_DOUBLE_EQ(container->adAndBrandingHeightConstraint()->constant(), 110);
+    EXPECT_EQ(bar->view()->frame(), (plat::Rect { 0, 0, 1024, 100 }));
+    EXPECT_EQ(container->adAndBrandingContainerView()->frame(), (plat::Rect { 0, 658, 1024, 110 }));
+    EXPECT_EQ(container->navigationContainerView()->frame(), (plat::Rect { 0, 100, 1024, 558 })) << "the screens between the bars";
+    ASSERT_TRUE(container->tagImageView()->image()) << "the badge is drawn by the asset tool";
+    const plat::Size badge = container->tagImageView()->image()->size();
+    EXPECT_EQ(container->tagImageView()->frame(), (plat::Rect { 0, 768 - badge.height, badge.width, badge.height }));
+    EXPECT_EQ(list->delegate(), container);
+
+    EXPECT_EQ(debug->samplings, 0) << "a disabled debug controller seeds nothing";
+    debug->enabled = true;
+    auto again = NBNavigationContainerViewController::create();
+    again->setDebugController(debug);
+    again->view();
+    EXPECT_EQ(debug->samplings, 1) << "only while the debug controller is enabled";
+
+    // The form sheet's shared background is blurred.
+    EXPECT_TRUE(plat::FormSheetController::sharedBackground().blurred);
+    EXPECT_DOUBLE_EQ(plat::FormSheetController::sharedBackground().blurRadius, 5.0);
+    EXPECT_EQ(plat::FormSheetController::sharedBackground().backgroundColor, plat::Color::clear());
+}
+
+TEST_F(NBNavigationContainerViewControllerTest, EveryNavigationButtonClosesTheMapFirstAndOpensItsScreen)
+{
+    show();
+    struct Case {
+        const char* name;
+        void (NBNavigationContainerViewController::*press)(NBNavigationButtonsViewController&, plat::Button&);
+        const char* screen;
+    };
+    using C = NBNavigationContainerViewController;
+    const Case cases[] = {
+        { "hourly", &C::didPressHourlyButton, "NBHourlyForecastGraphViewController" },
+        { "daily", &C::didPressDailyButton, "NBDailyGraphViewController" },
+        { "event", &C::didPressEventButton, "NBEmptyMockupViewController" },
+        { "settings", &C::didPressSettingsButton, "NBSettingsViewController" },
+        { "now", &C::didPressCurrentConditionsButton, "root" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        container->setMapOpen(true);
+        advance(0.5);
+        ((*container).*c.press)(*bar, anyButton());
+        EXPECT_TRUE(container->isMapFullyClosed());
+        advance(1);
+        EXPECT_EQ(topName(), c.screen);
+        EXPECT_DOUBLE_EQ(container->mapOverlayViewController()->view()->frame().origin.x, 1024);
+    }
+
+    // The map button toggles the panel.
+    container->didPressMapButton(*bar, anyButton());
+    EXPECT_FALSE(container->isMapFullyClosed());
+    container->didPressMapButton(*bar, anyButton());
+    EXPECT_TRUE(container->isMapFullyClosed());
+}
+
+TEST_F(NBNavigationContainerViewControllerTest, TheListStripSlidesDownOverAFreshPictureAndASelectionHidesIt)
+{
+    show();
+    EXPECT_DOUBLE_EQ(container->locationListVerticalPositionConstraint()->constant(), -150);
+    EXPECT_EQ(list->view()->frame(), (plat::Rect { 0, -150, 1024, 150 }));
+    EXPECT_EQ(list->view()->backgroundColor(), plat::Color::black());
+    EXPECT_FALSE(list->backgroundImageView()->image());
+
+    container->didPressLocationButton(*bar, anyButton());
+    EXPECT_DOUBLE_EQ(container->locationListVerticalPositionConstraint()->constant(), 0);
+    auto picture = list->backgroundImageView()->image();
+    ASSERT_TRUE(picture) << "refreshed on the way down";
+    EXPECT_EQ(picture->size(), (plat::Size { 1024, 150 }));
+    advance(0.15);
+    EXPECT_NEAR(list->view()->layer()->presentationLayer()->frame().origin.y, -75, 10) << "slides over 0.3 s";
+    advance(0.2);
+    EXPECT_EQ(list->view()->frame().origin.y, 0);
+
+    // A selection of the location on display only hides the strip; another becomes active.
+    int announced = 0;
+    auto token = locations->activeUserLocationProperty().observe([&](const auto&, const auto&) { ++announced; });
+    const auto active = locations->activeUserLocation();
+    auto all = locations->userLocations();
+    const std::size_t activeIndex = std::find(all.begin(), all.end(), active) - all.begin();
+    container->didSelectLocationAtIndex(*list, activeIndex, true);
+    EXPECT_EQ(announced, 0);
+    EXPECT_DOUBLE_EQ(container->locationListVerticalPositionConstraint()->constant(), -150);
+    EXPECT_EQ(list->backgroundImageView()->image(), picture) << "not refreshed on the way up";
+    advance(0.5);
+
+    container->didPressLocationButton(*bar, anyButton());
+    advance(0.5);
+    // The list's own echo of an active location set elsewhere (not animated) moves nothing.
+    list->selectUserLocation(active, false);
+    EXPECT_DOUBLE_EQ(container->locationListVerticalPositionConstraint()->constant(), 0);
+    const std::size_t other = activeIndex == 0 ? 1 : 0;
+    container->didSelectLocationAtIndex(*list, other, true);
+    EXPECT_EQ(announced, 1);
+    EXPECT_EQ(locations->activeUserLocation(), all[other]);
+    EXPECT_EQ(bar->userLocation(), all[other]) << "the observation reaches the bar";
+    EXPECT_EQ(container->mapOverlayViewController()->userLocation(), all[other]) << "and the map panel";
+    EXPECT_DOUBLE_EQ(container->locationListVerticalPositionConstraint()->constant(), -150);
+}
+
+TEST_F(NBNavigationContainerViewControllerTest, SharesAScreenshotWithThePanelClosedElseTheRadarAnimation)
+{
+    show();
+    struct Case {
+        const char* name;
+        std::function<void()> arrange;
+        bool screenshot;
+    };
+    const Case cases[] = {
+        { "closed", [] { }, true },
+        { "open", [&] { container->setMapOpen(true); }, false },
+        { "mid-drag", [&] { container->moveMapPanel(State::Began, 700, 0); }, false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.arrange();
+        advance(0.5);
+        container->didPressShareButton(*bar, anyButton());
+        advance(0.5);
+        auto sheet = std::dynamic_pointer_cast<plat::ActivityViewController>(container->presentedViewController());
+        if (c.screenshot) {
+            ASSERT_TRUE(sheet);
+            ASSERT_EQ(sheet->activityItems().size(), 1u);
+            EXPECT_TRUE(sheet->activityItems().front().isImage());
+            sheet->cancel();
+            advance(0.5);
+        } else {
+            // The radar screen has no frames here: its export fails, and nothing is shown.
+            EXPECT_FALSE(sheet);
+        }
+        container->setMapOpen(false);
+    }
+
+    // A finished export is shared as GIF data; mail only with a mail account.
+    for (bool mailAccount : { false, true }) {
+        SCOPED_TRACE(mailAccount);
+        auto device = plat::Device::Configuration::tablet();
+        device.hasMailAccount = mailAccount;
+        plat::Device::configure(device);
+        ContainerTestGif gif;
+        container->shareAnimatedGif(gif);
+        advance(0.5);
+        auto sheet = std::dynamic_pointer_cast<plat::ActivityViewController>(container->presentedViewController());
+        ASSERT_TRUE(sheet);
+        EXPECT_EQ(sheet->activityItems().front().dataExtension, "gif");
+        EXPECT_EQ(sheet->activityItems().front().data.size(), 6u);
+        const auto& excluded = sheet->excludedActivityTypes();
+        EXPECT_EQ(std::count(excluded.begin(), excluded.end(), plat::ActivityType::Mail), mailAccount ? 0 : 1);
+        sheet->cancel();
+        advance(0.5);
+    }
+    ContainerTestGif failing;
+    failing.error = plat::Error::make("test", 1, "no frames");
+    container->shareAnimatedGif(failing);
+    advance(0.5);
+    EXPECT_FALSE(container->presentedViewController()) << "a failed export shows nothing";
+}
+
+TEST_F(NBNavigationContainerViewControllerTest, TheAddButtonOpensTheCitySearchInAFormSheet)
+{
+    show();
+    container->didPressAddLocationButton(*bar, anyButton());
+    auto sheet = container->searchFormSheet();
+    ASSERT_TRUE(sheet);
+    EXPECT_EQ(plat::FormSheetController::presentedFormSheet(), sheet);
+    EXPECT_EQ(sheet->sheetSize(), (plat::Size { 600, 600 }));
+    EXPECT_TRUE(sheet->dismissesOnBackgroundTap());
+    auto search = std::dynamic_pointer_cast<NBSearchViewController>(sheet->contentViewController());
+    ASSERT_TRUE(search);
+    EXPECT_EQ(search->view()->backgroundColor(), plat::Color::fromWhite(0, 0.5));
+    auto behaviour = std::dynamic_pointer_cast<NBLocationSearchController>(search->delegate());
+    ASSERT_TRUE(behaviour);
+    EXPECT_EQ(behaviour->delegate(), container);
+    advance(0.5);
+    ASSERT_TRUE(sheet->blurredBackgroundView()->image()) << "over a blurred picture of the screen";
+
+    container->locationSearchViewControllerSelectedLocation(*behaviour, makeLocation("315078"));
+    advance(0.5);
+    EXPECT_FALSE(sheet->isPresented());
+    EXPECT_EQ(plat::Window::keyWindow(), window);
+}
+
+// MARK: Backgrounds
+
+class NBTabletBackgroundsTest : public NBTabletContainerFixture { };
+
+TEST_F(NBTabletBackgroundsTest, TheCrossFadeFollowsTheSwipeUnderTheCap)
+{
+    show();
+    auto now = NBNowViewController::create();
+    auto graph = std::make_shared<ContainerTestScreen>("graph");
+    struct Case {
+        float cap;
+        float percentage;
+        bool towardNow;
+        float sharp;
+        float blurred;
+    };
+    const Case cases[] = {
+        { 1.0f, 0.0f, true, 0.0f, 1.0f },
+        { 1.0f, 0.25f, true, 0.25f, 0.75f },
+        { 1.0f, 1.0f, true, 1.0f, 0.0f },
+        { 1.0f, 0.25f, false, 0.75f, 0.25f },
+        { 1.0f, 1.0f, false, 0.0f, 1.0f },
+        { 0.6f, 0.5f, true, 0.3f, 0.3f },
+        { 0.6f, 1.0f, false, 0.0f, 0.6f },
+        // A swipe that turns back: only the upper cap applies.
+        { 0.6f, -0.5f, true, -0.3f, 0.6f },
+        { 0.6f, -0.5f, false, 0.6f, -0.3f },
+        // Beyond the end: capped.
+        { 0.5f, 1.5f, true, 0.5f, -0.25f },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.cap << " " << c.percentage << " " << c.towardNow);
+        container->setMaxBackgroundImageOpacity(c.cap);
+        container->navigationControllerAnimationPercentageDidChange(*container->navigationController(), c.percentage,
+            c.towardNow ? std::shared_ptr<plat::ViewController>(now) : graph);
+        EXPECT_NEAR(container->backgroundImageView()->alpha(), c.sharp, 1e-6);
+        EXPECT_NEAR(container->blurredBackgroundImageView()->alpha(), c.blurred, 1e-6);
+    }
+}
+
+TEST_F(NBTabletBackgroundsTest, TheOpacityPreferenceCapsBothPicturesAndTheListsBackground)
+{
+    show();
+    ASSERT_TRUE(container->backgroundImageView()->image()) << "SnowOnBranches is drawn by the asset tool";
+    ASSERT_TRUE(container->blurredBackgroundImageView()->image());
+    EXPECT_FLOAT_EQ(container->maxBackgroundImageOpacity(), 1.0f);
+    // At rest on the root (a plain screen, not the now screen): the blurred picture shows.
+    EXPECT_DOUBLE_EQ(container->blurredBackgroundImageView()->alpha(), 1.0);
+    EXPECT_DOUBLE_EQ(container->backgroundImageView()->alpha(), 0.0);
+
+    auto preferences = NBUserPreferences::sharedUserPreferences();
+    preferences->setBackgroundImageOpacity(0.0f);
+    EXPECT_DOUBLE_EQ(container->backgroundImageView()->alpha(), 0.0);
+    EXPECT_DOUBLE_EQ(container->blurredBackgroundImageView()->alpha(), 0.0);
+    EXPECT_DOUBLE_EQ(list->backgroundImageView()->alpha(), 0.0);
+    preferences->setBackgroundImageOpacity(0.4f);
+    EXPECT_NEAR(container->blurredBackgroundImageView()->alpha(), 0.4, 1e-6);
+    EXPECT_NEAR(list->backgroundImageView()->alpha(), 0.4, 1e-6);
+    preferences->setBackgroundImageOpacity(2.5f);
+    EXPECT_FLOAT_EQ(container->maxBackgroundImageOpacity(), 1.0f) << "read back clamped";
+}
+
+TEST_F(NBTabletBackgroundsTest, TakingTheListsPictureLeavesEveryAlphaAsItWas)
+{
+    show();
+    // On a graph screen the sharp picture is hidden; the picture is taken with it fully shown.
+    ASSERT_DOUBLE_EQ(container->backgroundImageView()->alpha(), 0.0);
+    auto picture = container->updateBlurredScreenshot();
+    ASSERT_TRUE(picture);
+    EXPECT_EQ(picture->size(), (plat::Size { 1024, 768 }));
+    EXPECT_DOUBLE_EQ(container->backgroundImageView()->alpha(), 0.0) << "still hidden afterwards";
+    EXPECT_FALSE(list->view()->isHidden());
+
+    // A rotation renews the list's picture, taken in the new shape.
+    container->toggleLocationListViewControllerPosition();
+    advance(0.5);
+    auto before = list->backgroundImageView()->image();
+    turnToPortrait();
+    auto after = list->backgroundImageView()->image();
+    ASSERT_TRUE(after);
+    EXPECT_NE(after, before);
+    EXPECT_EQ(after->size(), (plat::Size { 768, 150 }));
+}
+
+// MARK: Map panel
+
+class NBTabletMapPanelTest : public NBTabletContainerFixture { };
+
+TEST_F(NBTabletMapPanelTest, TheReleaseRuleWeighsTheFlickThenTheMiddle)
+{
+    struct Case {
+        double x;
+        double velocity;
+        bool open;
+    };
+    const Case cases[] = {
+        { 900, -801, true },   // a quick flick left opens wherever the finger is
+        { 100, 801, false },   // a quick flick right closes
+        { 900, -800, false },  // exactly 800: the middle decides
+        { 100, 800, true },
+        { 511, 0, true },
+        { 512, 0, false },     // on the middle: closes
+        { 700, -300, false },
+        { 300, 300, true },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.x << " at " << c.velocity);
+        EXPECT_EQ(NBNavigationContainerViewController::shouldOpenMapOnRelease(c.x, c.velocity, 1024), c.open);
+    }
+}
+
+TEST_F(NBTabletMapPanelTest, OpensAndClosesByTapButtonAndDrag)
+{
+    show();
+    auto panel = container->mapOverlayViewController()->view();
+    auto tab = container->mapPulloutTab();
+    EXPECT_TRUE(container->isMapFullyClosed());
+    EXPECT_EQ(panel->frame(), (plat::Rect { 1024, 0, 1024, 768 })) << "rests off the right edge";
+    EXPECT_EQ(tab->frame(), (plat::Rect { 1004, 284, 20, 200 })) << "turned upright at the right edge";
+    EXPECT_EQ(tab->direction(), NBPulldownHandleView::Flat);
+
+    // A tap on the tab opens the panel over 0.3 s, with the tab over its left edge.
+    plat::TouchScript::tap(window, { 1014, 384 });
+    advance(0.1);
+    EXPECT_FALSE(container->isMapFullyClosed());
+    EXPECT_DOUBLE_EQ(container->leadingMapConstraint()->constant(), 0);
+    EXPECT_DOUBLE_EQ(container->tabToMapConstraint()->constant(), 20);
+    EXPECT_EQ(tab->direction(), NBPulldownHandleView::Up);
+    advance(0.3);
+    EXPECT_EQ(panel->frame().origin.x, 0);
+    EXPECT_NEAR(tab->frame().origin.x, 0, 1e-9);
+
+    // A drag carries the panel under the finger; released slowly right of the middle, it closes.
+    container->moveMapPanel(State::Began, 300, 0);
+    EXPECT_FALSE(container->isMapFullyClosed());
+    EXPECT_EQ(tab->direction(), NBPulldownHandleView::Flat);
+    container->moveMapPanel(State::Changed, 640, 0);
+    EXPECT_DOUBLE_EQ(container->leadingMapConstraint()->constant(), 640);
+    container->moveMapPanel(State::Possible, 100, 0);
+    EXPECT_DOUBLE_EQ(container->leadingMapConstraint()->constant(), 640) << "other states change nothing";
+    container->moveMapPanel(State::Ended, 640, 0);
+    EXPECT_TRUE(container->isMapFullyClosed());
+    EXPECT_DOUBLE_EQ(container->leadingMapConstraint()->constant(), 1024);
+    advance(0.5);
+
+    // A real flick on the tab opens it.
+    plat::TouchScript::drag(window, { 1014, 384 }, { 800, 384 }, 0.1);
+    advance(0.5);
+    EXPECT_FALSE(container->isMapFullyClosed());
+    EXPECT_EQ(panel->frame().origin.x, 0);
+
+    // The panel keeps the container's width through a rotation, and a closed one its place.
+    container->setMapOpen(false);
+    advance(0.5);
+    turnToPortrait();
+    EXPECT_DOUBLE_EQ(container->mapWidthConstraint()->constant(), 768);
+    EXPECT_EQ(panel->frame(), (plat::Rect { 768, 0, 768, 1024 }));
+}
