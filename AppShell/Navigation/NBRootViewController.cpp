@@ -82,42 +82,6 @@ void NBRootViewController::prepareForSegue(const std::string& identifier, const 
     // Any other segue is not ours.
 }
 
-void NBRootViewController::viewWillAppear(bool animated)
-{
-    ViewController::viewWillAppear(animated);
-    beginChildrenAppearance(true, animated);
-}
-
-void NBRootViewController::viewDidAppear(bool animated)
-{
-    ViewController::viewDidAppear(animated);
-    endChildrenAppearance();
-}
-
-void NBRootViewController::viewWillDisappear(bool animated)
-{
-    ViewController::viewWillDisappear(animated);
-    beginChildrenAppearance(false, animated);
-}
-
-void NBRootViewController::viewDidDisappear(bool animated)
-{
-    ViewController::viewDidDisappear(animated);
-    endChildrenAppearance();
-}
-
-void NBRootViewController::beginChildrenAppearance(bool appearing, bool animated)
-{
-    for (auto& child : childViewControllers())
-        child->beginAppearanceTransition(appearing, animated);
-}
-
-void NBRootViewController::endChildrenAppearance()
-{
-    for (auto& child : childViewControllers())
-        child->endAppearanceTransition();
-}
-
 unsigned NBRootViewController::supportedInterfaceOrientations() const
 {
     return plat::interfaceOrientationMask::Portrait;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AppShell/Navigation/NBAppearanceForwardingContainer.h"
 #include "AppShell/Navigation/NBRootView.h"
 #include "Platform/UI/ViewController.h"
 
@@ -22,7 +23,7 @@ class LayoutConstraint;
 /// two children by hand, and the app stays in portrait.
 ///
 /// Main thread only.
-class NBRootViewController final : public plat::ViewController
+class NBRootViewController final : public NBAppearanceForwardingContainer
     , public NBRootViewDelegate {
 public:
     static constexpr const char* ToAppNavigationSegue = "ToAppNavigationViewController";
@@ -62,11 +63,6 @@ public:
     void viewDidLayoutSubviews() override;
     void updateViewConstraints() override;
     void prepareForSegue(const std::string& identifier, const std::shared_ptr<plat::ViewController>& destination) override;
-    bool shouldAutomaticallyForwardAppearanceMethods() const override { return false; }
-    void viewWillAppear(bool animated) override;
-    void viewDidAppear(bool animated) override;
-    void viewWillDisappear(bool animated) override;
-    void viewDidDisappear(bool animated) override;
     unsigned supportedInterfaceOrientations() const override;
 
     // NBRootViewDelegate
@@ -74,10 +70,6 @@ public:
     std::shared_ptr<plat::View> touchRedirectTargetForRootView(NBRootView&) override;
 
 private:
-    /// Appearance is passed on by hand, after this screen's own callback.
-    void beginChildrenAppearance(bool appearing, bool animated);
-    void endChildrenAppearance();
-
     std::shared_ptr<NBiCloudController> m_iCloudController;
     std::weak_ptr<NBDeckViewController> m_deckViewController;
     std::weak_ptr<plat::ViewController> m_adAndBrandingViewController;

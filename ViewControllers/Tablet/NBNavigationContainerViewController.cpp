@@ -190,43 +190,6 @@ void NBNavigationContainerViewController::prepareForSegue(const std::string& ide
         m_adAndBrandingViewController = destination;
 }
 
-// The children are added by hand: they hear the container's appearance from it.
-void NBNavigationContainerViewController::viewWillAppear(bool animated)
-{
-    ViewController::viewWillAppear(animated);
-    beginChildrenAppearance(true, animated);
-}
-
-void NBNavigationContainerViewController::viewDidAppear(bool animated)
-{
-    ViewController::viewDidAppear(animated);
-    endChildrenAppearance();
-}
-
-void NBNavigationContainerViewController::viewWillDisappear(bool animated)
-{
-    ViewController::viewWillDisappear(animated);
-    beginChildrenAppearance(false, animated);
-}
-
-void NBNavigationContainerViewController::viewDidDisappear(bool animated)
-{
-    ViewController::viewDidDisappear(animated);
-    endChildrenAppearance();
-}
-
-void NBNavigationContainerViewController::beginChildrenAppearance(bool appearing, bool animated)
-{
-    for (auto& child : childViewControllers())
-        child->beginAppearanceTransition(appearing, animated);
-}
-
-void NBNavigationContainerViewController::endChildrenAppearance()
-{
-    for (auto& child : childViewControllers())
-        child->endAppearanceTransition();
-}
-
 // MARK: Children
 
 void NBNavigationContainerViewController::prepareNavigationButtonsViewController()

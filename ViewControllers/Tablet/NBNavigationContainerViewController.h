@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AppShell/Navigation/NBAppearanceForwardingContainer.h"
 #include "Locations/LocationList/NBLocationListViewControllerDelegate.h"
 #include "Locations/Search/NBLocationSearchControllerDelegate.h"
 #include "Platform/Foundation/ObserverToken.h"
@@ -47,7 +48,7 @@ class TapGestureRecognizer;
 /// The navigation and the bar come through embed segues before `viewDidLoad`; the platform does
 /// not solve constraints, so `viewDidLayoutSubviews` places the children from the constraint
 /// records the Part of each child keeps. Main thread only.
-class NBNavigationContainerViewController final : public plat::ViewController
+class NBNavigationContainerViewController final : public NBAppearanceForwardingContainer
     , public NBNavigationButtonsViewControllerDelegate
     , public NBLocationListViewControllerDelegate
     , public plat::GestureRecognizerDelegate
@@ -119,11 +120,6 @@ public:
     void updateViewConstraints() override;
     void didRotateFromInterfaceOrientation(int orientation) override;
     void prepareForSegue(const std::string& identifier, const std::shared_ptr<plat::ViewController>& destination) override;
-    void viewWillAppear(bool animated) override;
-    void viewDidAppear(bool animated) override;
-    void viewWillDisappear(bool animated) override;
-    void viewDidDisappear(bool animated) override;
-    bool shouldAutomaticallyForwardAppearanceMethods() const override { return false; }
 
     /// Picks the active location by the launch preference (see the source for the rules).
     void applyUserLocationBasedForCurrentLaunchToSetting();
@@ -197,8 +193,6 @@ private:
     void shareScreenshotOrAnimation();
     void applyCrossFade(float percentage, const std::shared_ptr<plat::ViewController>& target);
     std::shared_ptr<const plat::Image> turnedScreenshot(double degrees);
-    void beginChildrenAppearance(bool appearing, bool animated);
-    void endChildrenAppearance();
 
     std::shared_ptr<NBLocationListViewController> m_locationListViewController;
     std::shared_ptr<NBNavigationButtonsViewController> m_navigationButtonsViewController;
