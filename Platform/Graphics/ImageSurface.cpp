@@ -20,8 +20,11 @@ namespace {
 constexpr int heapBlockLimit = 12 << 20;
 
 constexpr std::size_t hugePageSize = std::size_t { 2 } << 20;
-// Below this, the allocator's heap serves (and reuses) the memory better than a mapping of its own.
-constexpr std::size_t ownMappingSize = std::size_t { 128 } << 10;
+// Below a huge page, the allocator's heap serves (and reuses) the memory better than a mapping of
+// its own: a freed bitmap's pages stay in place for the next one, where every 4 KiB page of a new
+// mapping is paid for again when first touched, populated or not (a map's 256-pixel tiles and a
+// card's layers are drawn anew frame after frame). From a huge page up, few pages back a mapping.
+constexpr std::size_t ownMappingSize = hugePageSize;
 
 struct Mapping {
     void* address;

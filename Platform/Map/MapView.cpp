@@ -1,6 +1,7 @@
 #include "Platform/Map/MapView.h"
 
 #include "Platform/Foundation/DispatchQueue.h"
+#include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/Graphics/GraphicsContext.h"
 #include "Platform/Graphics/Image.h"
 #include "Platform/Location/LocationManager.h"
@@ -12,11 +13,14 @@
 #include "Platform/Map/OverlayRenderer.h"
 #include "Platform/Storage/MemoryCache.h"
 #include "Platform/UI/Label.h"
+#include "Platform/UI/Layer.h"
 #include "Platform/UI/PanGestureRecognizer.h"
 #include "Platform/UI/PinchGestureRecognizer.h"
 #include "Platform/UI/Screen.h"
+#include "Platform/UI/ScrollView.h"
 #include "Platform/UI/TapGestureRecognizer.h"
 #include "Platform/UI/Tween.h"
+#include "Platform/UI/Window.h"
 
 #include <algorithm>
 #include <cmath>
@@ -401,7 +405,48 @@ void MapView::layoutSubviews()
 void MapView::didMoveToWindow()
 {
     View::didMoveToWindow();
+    if (!window())
+        awaitComingOnScreen(false);
     scheduleTileLoading();
+}
+
+bool MapView::isOnScreen() const
+{
+    auto window = this->window();
+    if (!window)
+        return false;
+    Rect shown = convertRectTo(bounds(), nullptr);
+    for (const View* view = this; view; view = view->superview().get()) {
+        if (view->isHidden() || view->alpha() < 0.01)
+            return false;
+        if (view != this && (view->clipsToBounds() || view->layer()->masksToBounds()))
+            shown = shown.intersection(view->convertRectTo(view->bounds(), nullptr));
+        if (shown.isEmpty())
+            return false;
+    }
+    return !shown.intersection(window->bounds()).isEmpty();
+}
+
+void MapView::awaitComingOnScreen(bool awaiting)
+{
+    if (!awaiting) {
+        m_scrollObservation = {};
+        return;
+    }
+    if (m_scrollObservation.isActive())
+        return;
+    std::weak_ptr<MapView> weakSelf = std::static_pointer_cast<MapView>(shared_from_this());
+    m_scrollObservation = NotificationCenter::defaultCenter().addObserver(ScrollView::DidScrollNotification, [weakSelf](const Notification& note) {
+        auto self = weakSelf.lock();
+        if (!self)
+            return;
+        for (auto above = self->superview(); above; above = above->superview()) {
+            if (above.get() == note.object) {
+                self->scheduleTileLoading();
+                return;
+            }
+        }
+    });
 }
 
 // --- Overlays ---
@@ -523,6 +568,12 @@ void MapView::loadTilesInView()
 {
     Size size = bounds().size;
     if (!window() || size.width <= 0 || size.height <= 0 || m_visibleMapRect.isEmpty())
+        return;
+    // A map out of sight (a card further down a page, a page beside the one in view) holds no
+    // tiles until it is scrolled into view.
+    bool onScreen = isOnScreen();
+    awaitComingOnScreen(!onScreen);
+    if (!onScreen)
         return;
     std::vector<TileKey> keys = visibleTiles(renderLevel());
     if (keys.empty())

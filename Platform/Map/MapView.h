@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Platform/Foundation/ObserverToken.h"
 #include "Platform/Map/MapTypes.h"
 #include "Platform/UI/View.h"
 
@@ -104,6 +105,11 @@ public:
     /// The label naming the base map's data; the first label among the subviews.
     std::shared_ptr<Label> attributionLabel() const { return m_attributionLabel; }
 
+    /// Whether any of the map shows: in a window, not hidden or transparent, and inside the
+    /// window and every clipping view around it (not scrolled out of a strip or a page beside).
+    /// A map loads tiles only while it shows, and starts as soon as it comes into sight.
+    bool isOnScreen() const;
+
     /// Tiles drawn or being drawn on the worker threads right now (benchmarks, tests).
     std::size_t tilesInProgress() const { return m_tilesInProgress; }
     /// Base tiles kept, and the bytes of all bitmaps the map holds.
@@ -172,6 +178,9 @@ private:
     void renderingChanged();
     void scheduleTileLoading();
     void loadTilesInView();
+    /// While the map is in a window but out of sight, the scrolling of a scroll view around it
+    /// checks again whether it shows.
+    void awaitComingOnScreen(bool awaiting);
     /// Asks for the overlay tiles of `keys` that are missing or stale, draws those in hand into
     /// `context` when given, and lets go of tiles out of view. `settled` turns false while any is on
     /// its way, `fullyRendered` when one could not be drawn.
@@ -202,6 +211,7 @@ private:
     std::size_t m_tilesInProgress { 0 };
     bool m_renderingReported { true };
     bool m_tileLoadingScheduled { false };
+    ObserverToken m_scrollObservation;
     std::shared_ptr<Label> m_attributionLabel;
     std::shared_ptr<PanGestureRecognizer> m_pan;
     std::shared_ptr<TapGestureRecognizer> m_doubleTap;

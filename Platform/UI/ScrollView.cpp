@@ -1,5 +1,6 @@
 #include "Platform/UI/ScrollView.h"
 
+#include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/Foundation/Timer.h"
 #include "Platform/UI/Layer.h"
 #include "Platform/UI/PanGestureRecognizer.h"
@@ -113,6 +114,8 @@ void ScrollView::notifyScroll()
     didScroll();
     if (auto delegate = m_delegate.lock())
         delegate->scrollViewDidScroll(*this);
+    if (window())
+        NotificationCenter::defaultCenter().post(DidScrollNotification, this);
 }
 
 void ScrollView::setContentOffset(Point offset)

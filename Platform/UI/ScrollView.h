@@ -42,6 +42,11 @@ public:
 /// right insets minus the bounds size (never below the start).
 class ScrollView : public View {
 public:
+    /// Posted (object: the scroll view) after the content offset of a scroll view in a window
+    /// changed, so views inside that wait to come into sight (a map that loads its tiles only then)
+    /// hear of it without being its delegate.
+    static constexpr const char* DidScrollNotification = "PlatScrollViewDidScrollNotification";
+
     static std::shared_ptr<ScrollView> create(const Rect& frame = {});
     explicit ScrollView(const Rect& frame = {});
     ~ScrollView() override;

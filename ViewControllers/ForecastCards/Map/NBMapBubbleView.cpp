@@ -169,8 +169,18 @@ void NBMapBubbleView::moveMapAttribution()
         plat::log::warning("Unable to find map attribution label");
         return;
     }
+    auto b = m_mapView->bounds();
     auto f = label->frame();
-    label->setFrame({ std::floor((m_mapView->bounds().width() - f.width()) * 0.5), f.minY(), f.width(), f.height() });
+    double y = f.minY();
+    // The map is round: along its bottom the circle is narrower than the text, whose ends would be
+    // cut. The text goes up to where the circle, inside its border, is wide enough for it.
+    double radius = b.width() / 2 - BorderWidth - AttributionInset;
+    double halfWidth = f.width() / 2;
+    if (halfWidth < radius) {
+        double lowestBottom = b.midY() + std::sqrt(radius * radius - halfWidth * halfWidth);
+        y = std::min(y, std::floor(lowestBottom - f.height()));
+    }
+    label->setFrame({ std::floor((b.width() - f.width()) * 0.5), y, f.width(), f.height() });
 }
 
 void NBMapBubbleView::configureViewForCurrentConditions(const NBCurrentConditions* conditions)

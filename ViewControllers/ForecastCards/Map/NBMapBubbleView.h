@@ -32,6 +32,8 @@ public:
     static constexpr double RegionDistance = 100000;
     static constexpr double MaximumRegionSpan = 5;
     static constexpr double BorderWidth = 2;
+    /// The legal text keeps this far inside the border.
+    static constexpr double AttributionInset = 2;
     static constexpr double TemperatureDiscSize = 56;
     static constexpr double IconDiscSize = 42;
     static constexpr float TemperatureDiscAngle = 2.6179938f;
@@ -68,7 +70,8 @@ public:
 
     /// The map's legal text, the first label among the map's subviews; none without one.
     std::shared_ptr<plat::Label> mapAttributionView() const;
-    /// Centres the legal text along the bottom of the round map.
+    /// Centres the legal text along the bottom of the round map, raised where the circle is too
+    /// narrow for it, so it reads whole.
     void moveMapAttribution();
     /// Nothing for none; else the icon in the tint colour and the temperature in the user's unit.
     void configureViewForCurrentConditions(const NBCurrentConditions* conditions);

@@ -11,6 +11,7 @@
 #include "Platform/Map/OverlayRenderer.h"
 #include "Platform/UI/Label.h"
 #include "Platform/UI/LayerRenderer.h"
+#include "Platform/UI/ScrollView.h"
 #include "Platform/UI/TouchScript.h"
 #include "Platform/UI/Window.h"
 #include "tests/Support/ManualClockTest.h"
@@ -405,6 +406,74 @@ TEST_F(MapViewTest, AMapInAWindowLoadsItsTilesBeforeAnyFrameDrawsIt)
     map->setCenterCoordinate({ 47.61, -122.33 }, 6, false);
     EXPECT_TRUE(runUntil([&] { return map->cachedBaseTileCount() > before && map->tilesInProgress() == 0; }));
     EXPECT_GE(renderer->takeDrawn().size(), 6u);
+}
+
+TEST_F(MapViewTest, AMapOutOfSightLoadsNothingUntilScrollingBringsItIntoView)
+{
+    // A page of cards in a pager: the map lies on the second page, further down its strip. Only
+    // the scroll that brings it into sight starts its tiles, still before any frame draws it.
+    struct Case {
+        const char* name;
+        Point pagerOffset;
+        Point stripOffset;
+        bool shows;
+    };
+    const Case steps[] = {
+        { "first page, top", { 0, 0 }, { 0, 0 }, false },
+        { "second page in view, the map further down its strip", { 320, 0 }, { 0, 0 }, false },
+        { "first page again, the second page's strip scrolled down", { 0, 0 }, { 0, 900 }, false },
+        { "second page in view, its strip scrolled to the map", { 320, 0 }, { 0, 900 }, true },
+    };
+    auto window = Window::create({ 0, 0, 320, 568 });
+    window->makeKeyAndVisible();
+    auto pager = ScrollView::create({ 0, 0, 320, 568 });
+    pager->setContentSize({ 640, 568 });
+    window->addSubview(pager);
+    auto strip = ScrollView::create({ 320, 0, 320, 568 });
+    strip->setContentSize({ 320, 2000 });
+    pager->addSubview(strip);
+    map->setFrame({ 60, 1000, 200, 200 });
+    map->setCenterCoordinate(Boston, 6, false);
+    std::shared_ptr<PaintingRenderer> renderer;
+    delegate->makeRenderer = [&](const std::shared_ptr<Overlay>& overlay) {
+        renderer = PaintingRenderer::make(overlay, Color::fromRGB(1, 0, 0));
+        return renderer;
+    };
+    map->addOverlay(TileOverlay::create("http://tiles/{z}/{x}/{y}.png"));
+    ASSERT_TRUE(renderer);
+    strip->addSubview(map);
+    delegate->calls.clear();
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.name);
+        pager->setContentOffset(step.pagerOffset);
+        strip->setContentOffset(step.stripOffset);
+        EXPECT_EQ(map->isOnScreen(), step.shows);
+        if (!step.shows) {
+            runUntil([] { return false; }, 0.05);
+            EXPECT_EQ(map->cachedBaseTileCount(), 0u);
+            EXPECT_EQ(map->tilesInProgress(), 0u);
+            EXPECT_TRUE(renderer->takeDrawn().empty());
+            continue;
+        }
+        ASSERT_TRUE(runUntil([&] { return !delegate->calls.empty(); }));
+        EXPECT_EQ(delegate->calls, (std::vector<std::string> { "didFinishRenderingMap(full)" }));
+        EXPECT_GE(map->cachedBaseTileCount(), 1u);
+        EXPECT_FALSE(renderer->takeDrawn().empty());
+        auto frame = LayerRenderer::snapshot(*map->layer(), 1);
+        EXPECT_PRED2(nearColor, frame->colorAt({ 100, 100 }), Color::fromRGB(1, 0, 0)) << "the first frame shows the overlay";
+        EXPECT_EQ(map->tilesInProgress(), 0u);
+    }
+
+    // Hidden with its page, a new region waits for the page to show again.
+    std::size_t before = map->cachedBaseTileCount();
+    strip->setHidden(true);
+    map->setCenterCoordinate(Seattle, 6, false);
+    runUntil([] { return false; }, 0.05);
+    EXPECT_FALSE(map->isOnScreen());
+    EXPECT_EQ(map->cachedBaseTileCount(), before);
+    strip->setHidden(false);
+    strip->setContentOffset({ 0, 901 });
+    EXPECT_TRUE(runUntil([&] { return map->cachedBaseTileCount() > before && map->tilesInProgress() == 0; }));
 }
 
 TEST_F(MapViewTest, TheBaseMapIsDrawnOncePerTileAndComposited)

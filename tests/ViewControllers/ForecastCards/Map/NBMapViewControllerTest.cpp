@@ -299,6 +299,31 @@ TEST_F(NBMapViewControllerTest, ATapPopsOutPresentsTheOverlayScreenOnceAndItsDis
     EXPECT_TRUE(card->shouldReceiveTouch(*card->tapGestureRecognizer(), *elsewhere));
 }
 
+TEST_F(NBMapViewControllerTest, TheLegalTextIsCentredWhollyInsideTheRoundMap)
+{
+    makeCard();
+    auto bubble = card->mapBubbleView();
+    auto map = bubble->mapView();
+    auto label = bubble->mapAttributionView();
+    ASSERT_TRUE(label);
+    auto b = map->bounds();
+    EXPECT_GT(label->frame().maxY(), b.midY() + 0.95 * b.height() / 2) << "the map puts it at its bottom edge, where the circle is narrow";
+    // Moved when the rendering is done, and again at the next: the same place.
+    bubble->didFinishRenderingMap(*map, true);
+    auto first = label->frame();
+    bubble->didFinishRenderingMap(*map, true);
+    EXPECT_EQ(label->frame(), first);
+    EXPECT_EQ(first.minX(), std::floor((b.width() - first.width()) * 0.5));
+    // Every corner inside the circle, within the border: no end of the text is cut off.
+    double inside = b.width() / 2 - NBMapBubbleView::BorderWidth;
+    for (auto corner : { plat::Point { first.minX(), first.minY() }, plat::Point { first.maxX(), first.minY() },
+             plat::Point { first.minX(), first.maxY() }, plat::Point { first.maxX(), first.maxY() } }) {
+        EXPECT_LE(std::hypot(corner.x - b.midX(), corner.y - b.midY()), inside) << corner.x << ", " << corner.y;
+    }
+    EXPECT_GT(first.minY(), b.midY() + b.height() / 4) << "still along the bottom";
+    EXPECT_EQ(first.size, label->sizeThatFits({ 1000, 1000 })) << "the text is not made smaller";
+}
+
 #ifdef VELDRIN_WEATHER_SERVICE_EXE
 
 class NBMapViewControllerEndToEndTest : public NBMapViewControllerTest {
