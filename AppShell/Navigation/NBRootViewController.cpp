@@ -30,17 +30,7 @@ void NBRootViewController::toggleMenuAnimated(bool)
 void NBRootViewController::loadView()
 {
     auto view = NBRootView::create(plat::Screen::mainBounds());
-    view->setBackgroundColor(plat::Color::black());
-    m_navigationContainerView = plat::View::create();
-    m_adAndBrandingContainerView = plat::View::create();
-    view->addSubview(m_navigationContainerView);
-    view->addSubview(m_adAndBrandingContainerView);
-    m_adAndBrandingHeightConstraint = plat::LayoutConstraint::create({
-        .firstItem = m_adAndBrandingContainerView,
-        .firstAttribute = plat::LayoutAttribute::Height,
-        .identifier = "adAndBrandingHeight",
-    });
-    setView(view);
+    setViewWithHolders(view);
 }
 
 void NBRootViewController::viewDidLoad()

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "AppShell/Navigation/NBAppearanceForwardingContainer.h"
+#include "AppShell/Navigation/NBAdBarContainerViewController.h"
 #include "AppShell/Navigation/NBRootView.h"
 #include "Platform/UI/ViewController.h"
 
@@ -23,7 +23,7 @@ class LayoutConstraint;
 /// two children by hand, and the app stays in portrait.
 ///
 /// Main thread only.
-class NBRootViewController final : public NBAppearanceForwardingContainer
+class NBRootViewController final : public NBAdBarContainerViewController
     , public NBRootViewDelegate {
 public:
     static constexpr const char* ToAppNavigationSegue = "ToAppNavigationViewController";
@@ -50,11 +50,6 @@ public:
     const std::shared_ptr<NBUserLocationsController>& userLocationsController() const { return m_userLocationsController; }
     void setUserLocationsController(std::shared_ptr<NBUserLocationsController> controller) { m_userLocationsController = std::move(controller); }
 
-    // Outlets.
-    std::shared_ptr<plat::View> navigationContainerView() const { return m_navigationContainerView; }
-    std::shared_ptr<plat::View> adAndBrandingContainerView() const { return m_adAndBrandingContainerView; }
-    const std::shared_ptr<plat::LayoutConstraint>& adAndBrandingHeightConstraint() const { return m_adAndBrandingHeightConstraint; }
-
     /// Opens the side menu when it is closed and closes it when it is open, animated.
     void toggleMenuAnimated(bool animated);
 
@@ -76,7 +71,4 @@ private:
     std::shared_ptr<NBPresentationController> m_presentationController;
     std::shared_ptr<NBPushNotificationsController> m_pushNotificationsController;
     std::shared_ptr<NBUserLocationsController> m_userLocationsController;
-    std::shared_ptr<plat::View> m_navigationContainerView;
-    std::shared_ptr<plat::View> m_adAndBrandingContainerView;
-    std::shared_ptr<plat::LayoutConstraint> m_adAndBrandingHeightConstraint;
 };

@@ -61,17 +61,7 @@ void NBNavigationContainerViewController::loadView()
 {
     // The storyboard's views: the holders of the embedded navigation and ad-and-branding bar.
     auto view = plat::View::create(plat::Screen::mainBounds());
-    view->setBackgroundColor(plat::Color::black());
-    m_navigationContainerView = plat::View::create();
-    m_adAndBrandingContainerView = plat::View::create();
-    view->addSubview(m_navigationContainerView);
-    view->addSubview(m_adAndBrandingContainerView);
-    m_adAndBrandingHeightConstraint = plat::LayoutConstraint::create({
-        .firstItem = m_adAndBrandingContainerView,
-        .firstAttribute = plat::LayoutAttribute::Height,
-        .identifier = "adAndBrandingHeight",
-    });
-    setView(view);
+    setViewWithHolders(view);
 }
 
 void NBNavigationContainerViewController::viewDidLoad()

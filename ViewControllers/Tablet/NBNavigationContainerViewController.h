@@ -1,6 +1,6 @@
 #pragma once
 
-#include "AppShell/Navigation/NBAppearanceForwardingContainer.h"
+#include "AppShell/Navigation/NBAdBarContainerViewController.h"
 #include "Locations/LocationList/NBLocationListViewControllerDelegate.h"
 #include "Locations/Search/NBLocationSearchControllerDelegate.h"
 #include "Platform/Foundation/ObserverToken.h"
@@ -48,7 +48,7 @@ class TapGestureRecognizer;
 /// The navigation and the bar come through embed segues before `viewDidLoad`; the platform does
 /// not solve constraints, so `viewDidLayoutSubviews` places the children from the constraint
 /// records the Part of each child keeps. Main thread only.
-class NBNavigationContainerViewController final : public NBAppearanceForwardingContainer
+class NBNavigationContainerViewController final : public NBAdBarContainerViewController
     , public NBNavigationButtonsViewControllerDelegate
     , public NBLocationListViewControllerDelegate
     , public plat::GestureRecognizerDelegate
@@ -96,12 +96,7 @@ public:
     /// The swipe navigation; takes the place of the platform's accessor of the same name.
     const std::shared_ptr<NBNavigationController>& navigationController() const { return m_navigationController; }
     const std::shared_ptr<plat::ViewController>& adAndBrandingViewController() const { return m_adAndBrandingViewController; }
-    /// The holders of the two embedded screens (the storyboard's container views).
-    const std::shared_ptr<plat::View>& navigationContainerView() const { return m_navigationContainerView; }
-    const std::shared_ptr<plat::View>& adAndBrandingContainerView() const { return m_adAndBrandingContainerView; }
-
     // Made at load.
-    const std::shared_ptr<plat::LayoutConstraint>& adAndBrandingHeightConstraint() const { return m_adAndBrandingHeightConstraint; }
     const std::shared_ptr<plat::LayoutConstraint>& locationListVerticalPositionConstraint() const { return m_locationListVerticalPositionConstraint; }
     const std::shared_ptr<NBMapOverlayViewController>& mapOverlayViewController() const { return m_mapOverlayViewController; }
     const std::shared_ptr<NBPulldownHandleView>& mapPulloutTab() const { return m_mapPulloutTab; }
@@ -202,7 +197,6 @@ private:
     std::shared_ptr<plat::LayoutConstraint> m_locationListVerticalPositionConstraint;
     std::shared_ptr<NBNavigationController> m_navigationController;
     std::shared_ptr<plat::ViewController> m_adAndBrandingViewController;
-    std::shared_ptr<plat::LayoutConstraint> m_adAndBrandingHeightConstraint;
     std::vector<plat::ObserverToken> m_kvoController;
     std::shared_ptr<NBDebugEnabling> m_debugController;
     std::shared_ptr<NBMapOverlayViewController> m_mapOverlayViewController;
@@ -215,8 +209,6 @@ private:
 
     std::weak_ptr<NBMapOverlayViewControllerFactory> m_mapOverlayFactory;
     std::function<std::shared_ptr<NBSearchViewController>()> m_searchMaker;
-    std::shared_ptr<plat::View> m_navigationContainerView;
-    std::shared_ptr<plat::View> m_adAndBrandingContainerView;
     std::shared_ptr<plat::ImageView> m_tagImageView;
     std::shared_ptr<plat::FormSheetController> m_searchFormSheet;
 };
