@@ -203,16 +203,24 @@ std::unique_ptr<GraphicsContext> GraphicsContext::create(Size size, double scale
         cairo_surface_destroy(surface);
         return nullptr;
     }
+    auto context = over(surface, size, scale);
+    if (opaque) {
+        cairo_set_source_rgb(context->m_private->cr, 0, 0, 0);
+        cairo_paint(context->m_private->cr);
+    }
+    return context;
+}
+
+std::unique_ptr<GraphicsContext> GraphicsContext::over(void* cairoSurface, Size size, double scale)
+{
+    auto* surface = static_cast<cairo_surface_t*>(cairoSurface);
+    // An image addresses its surface in pixels; drawing addresses it in points.
     cairo_surface_set_device_scale(surface, scale, scale);
     std::unique_ptr<GraphicsContext> context(new GraphicsContext);
     context->m_size = size;
     context->m_scale = scale;
     context->m_private->surface = surface;
     context->m_private->cr = cairo_create(surface);
-    if (opaque) {
-        cairo_set_source_rgb(context->m_private->cr, 0, 0, 0);
-        cairo_paint(context->m_private->cr);
-    }
     return context;
 }
 
@@ -228,13 +236,7 @@ std::unique_ptr<GraphicsContext> GraphicsContext::createReusing(std::shared_ptr<
         return create(size, scale);
     }
     graphics::forgetShrunkCopies(surface);
-    // An image addresses its surface in pixels; drawing addresses it in points.
-    cairo_surface_set_device_scale(surface, scale, scale);
-    std::unique_ptr<GraphicsContext> context(new GraphicsContext);
-    context->m_size = size;
-    context->m_scale = scale;
-    context->m_private->surface = surface;
-    context->m_private->cr = cairo_create(surface);
+    auto context = over(surface, size, scale);
     cairo_set_operator(context->m_private->cr, CAIRO_OPERATOR_CLEAR);
     cairo_paint(context->m_private->cr);
     cairo_set_operator(context->m_private->cr, CAIRO_OPERATOR_OVER);

@@ -190,6 +190,9 @@ public:
 private:
     struct Private;
     GraphicsContext();
+    /// A context drawing in points at `scale` into `cairoSurface` (an ARGB32 image surface,
+    /// cairo_surface_t*), taking over the reference.
+    static std::unique_ptr<GraphicsContext> over(void* cairoSurface, Size size, double scale);
     /// The shared path of every drawing call: `draw` gets the cairo context and the alpha it should
     /// apply itself (1 when the call runs inside a group that applies it).
     void paint(const std::optional<Rect>& bounds, bool drawAppliesAlpha, const std::function<void(void*, double)>& draw);
