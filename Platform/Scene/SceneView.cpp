@@ -119,14 +119,7 @@ std::shared_ptr<const Image> SceneView::composeFrame(double scale)
 
 std::shared_ptr<const Image> SceneView::contentImage(double scale)
 {
-    m_frameToEnlarge.reset();
-    if (!m_scene)
-        return nullptr;
-    auto frame = composeFrame(scale);
-    if (frame && frame->scale() == scale)
-        return frame;
-    m_frameToEnlarge = std::move(frame);
-    return nullptr;
+    return m_scene ? composeFrame(scale) : nullptr;
 }
 
 bool SceneView::drawsOpaqueContent() const { return m_scene && m_scene->backgroundColor().alpha >= 1; }
@@ -134,12 +127,10 @@ bool SceneView::drawsOpaqueContent() const { return m_scene && m_scene->backgrou
 void SceneView::drawRect(const Rect& rect, GraphicsContext& context)
 {
     View::drawRect(rect, context);
-    auto frame = std::exchange(m_frameToEnlarge, nullptr);
     if (!m_scene)
         return;
     Rect area = bounds();
-    if (!frame || frame->scale() == context.scale())
-        frame = composeFrame(context.scale());
+    auto frame = composeFrame(context.scale());
     if (!frame)
         return;
     if (frame->scale() == context.scale()) {

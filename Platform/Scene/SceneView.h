@@ -54,7 +54,8 @@ public:
     Point convertPointFromScene(Point) const;
 
     void drawRect(const Rect& rect, GraphicsContext& context) override;
-    /// The frame composed at the screen's scale, shown as it stands with no copy.
+    /// The frame as composed (at the screen's scale, or at half of it for a soft or blurred sky,
+    /// drawn enlarged), shown as it stands with no copy.
     std::shared_ptr<const Image> contentImage(double scale) override;
     /// A scene paints its background colour under everything: opaque when that colour is.
     bool drawsOpaqueContent() const override;
@@ -76,8 +77,6 @@ private:
     std::uint64_t m_framesRun { 0 };
     std::uint64_t m_framesChanged { 0 };
     std::optional<std::uint64_t> m_shownSignature;
-    // A frame composed at another scale than the one asked for, left for drawRect to enlarge.
-    std::shared_ptr<const Image> m_frameToEnlarge;
     int m_frameInterval { 1 };
     bool m_paused { false };
     bool m_ignoresSiblingOrder { false };

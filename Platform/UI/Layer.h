@@ -29,9 +29,10 @@ public:
     virtual void drawLayer(const Layer&, GraphicsContext&) { }
     /// Whether `drawLayer` draws anything (so plain layers skip the call).
     virtual bool drawsLayerContent() const { return false; }
-    /// The layer's whole drawn content at `scale` pixels per point, when the delegate composes it
-    /// into a bitmap of its own (a scene's frame): drawn as it stands, with no copy made through
-    /// `drawLayer`. None draws through `drawLayer`.
+    /// The layer's whole drawn content for `scale` pixels per point (at that scale, or another
+    /// when the content is soft), when the delegate composes it into a bitmap of its own (a
+    /// scene's frame): drawn as it stands, with no copy made through `drawLayer`. None draws
+    /// through `drawLayer`.
     virtual std::shared_ptr<const Image> layerContentImage(const Layer&, double scale)
     {
         (void)scale;

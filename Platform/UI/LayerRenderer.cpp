@@ -215,8 +215,8 @@ std::optional<std::uint64_t> subtreeSignature(const Layer& layer, bool top, Hash
 }
 
 /// The bitmap a layer's delegate composes its whole content into (a scene's frame), when that is
-/// all the layer shows and it covers the bounds at `scale`: kept as the layer's content as it
-/// stands, with no copy.
+/// all the layer shows and it covers the bounds: kept as the layer's content as it stands, with no
+/// copy, and drawn scaled when its own scale is another (a soft sky composed at half resolution).
 std::shared_ptr<const Image> handedContent(const Layer& layer, double scale)
 {
     if ((layer.backgroundColor() && layer.backgroundColor()->alpha > 0) || layer.contents())
@@ -225,7 +225,7 @@ std::shared_ptr<const Image> handedContent(const Layer& layer, double scale)
     if (!delegate || !delegate->drawsLayerContent())
         return nullptr;
     auto image = delegate->layerContentImage(layer, scale);
-    if (!image || image->scale() != scale || image->size() != layer.bounds().size)
+    if (!image || image->size() != layer.bounds().size)
         return nullptr;
     return image;
 }
@@ -239,6 +239,13 @@ bool paintsBoundsOpaque(const Layer& layer)
         return true;
     auto delegate = layer.delegate().lock();
     return delegate && delegate->drawsLayerContent() && delegate->drawsOpaqueContent();
+}
+
+/// Keeps in `largest` the larger of it and `area`.
+void keepLarger(std::optional<Rect>& largest, const Rect& area)
+{
+    if (!area.isNull() && (!largest || area.width() * area.height() > largest->width() * largest->height()))
+        largest = area;
 }
 
 /// A rectangle of the superlayer that the layer, drawn at full opacity, paints opaque all over, by
@@ -270,10 +277,7 @@ std::optional<Rect> opaqueArea(const Layer& layer, double minimumArea, int depth
         if (!area)
             continue;
         // What a sublayer paints beyond a clipping layer's bounds does not show.
-        if (layer.masksToBounds())
-            area = area->intersection(bounds);
-        if (!area->isNull() && (!largest || area->width() * area->height() > largest->width() * largest->height()))
-            largest = area;
+        keepLarger(largest, layer.masksToBounds() ? area->intersection(bounds) : *area);
     }
     if (!largest)
         return std::nullopt;
@@ -702,8 +706,7 @@ void Painter::drawTree(const Layer& model, const Layer& shown, GraphicsContext& 
                     ++stats->layersCovered;
                 break;
             }
-            if (!coveredArea || area->width() * area->height() > coveredArea->width() * coveredArea->height())
-                coveredArea = area;
+            keepLarger(coveredArea, *area);
         }
     }
 

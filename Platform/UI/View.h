@@ -182,8 +182,8 @@ public:
     /// Override to draw the view's content; `rect` is the bounds. The context's origin is the
     /// bounds origin. A view that does not override it draws only its background.
     virtual void drawRect(const Rect& rect, GraphicsContext& context);
-    /// For a view that composes its content into a bitmap of its own: that bitmap at `scale`,
-    /// covering the bounds, handed over whole in place of a drawRect that would copy it. None (the
+    /// For a view that composes its content into a bitmap of its own: that bitmap for `scale`
+    /// (at another scale when the content is soft), covering the bounds, handed over whole in place of a drawRect that would copy it. None (the
     /// default) draws through drawRect.
     virtual std::shared_ptr<const Image> contentImage(double scale);
     /// Whether the content drawn covers the whole bounds with no transparency, so nothing beneath

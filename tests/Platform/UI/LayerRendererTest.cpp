@@ -646,7 +646,7 @@ TEST_F(LayerRendererTest, AViewsOwnBitmapIsShownAsItStandsAndDrawRectServesWhenT
     EXPECT_EQ(backdrop->handedOver, 2);
     expectColor(*frame, { 10, 20 }, Color::fromRGB(0, 1, 0));
 
-    // A view with no bitmap at hand (or one of another size or scale) draws as any other.
+    // A view with no bitmap at hand (or one of another size) draws as any other.
     backdrop->handsOverBitmap = false;
     backdrop->color = Color::fromRGB(1, 0, 0);
     backdrop->setNeedsDisplay();
