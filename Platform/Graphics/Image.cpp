@@ -383,6 +383,42 @@ Color Image::colorAt(Point p) const
     return pixelColor(static_cast<int>(std::floor(p.x * m_scale)), static_cast<int>(std::floor(p.y * m_scale)));
 }
 
+Rect Image::visiblePixelBounds() const
+{
+    // Edges past 16 bits don't pack: such images answer their whole rect.
+    if (m_pixelWidth > 0xFFFF || m_pixelHeight > 0xFFFF)
+        return Rect(0, 0, m_pixelWidth, m_pixelHeight);
+    std::uint64_t packed = m_visiblePixelBounds.load(std::memory_order_relaxed);
+    if (packed == UnknownBounds) {
+        auto* s = asSurface(m_surface);
+        cairo_surface_flush(s);
+        const unsigned char* data = cairo_image_surface_get_data(s);
+        const int stride = cairo_image_surface_get_stride(s);
+        int minX = m_pixelWidth, minY = m_pixelHeight, maxX = 0, maxY = 0;
+        for (int y = 0; y < m_pixelHeight; ++y) {
+            const auto* row = reinterpret_cast<const std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
+            int first = 0;
+            while (first < m_pixelWidth && !(row[first] >> 24))
+                ++first;
+            if (first == m_pixelWidth)
+                continue;
+            int last = m_pixelWidth - 1;
+            while (!(row[last] >> 24))
+                --last;
+            minX = std::min(minX, first);
+            maxX = std::max(maxX, last + 1);
+            minY = std::min(minY, y);
+            maxY = y + 1;
+        }
+        if (minY >= maxY)
+            minX = minY = maxX = maxY = 0;
+        packed = std::uint64_t(minX) | std::uint64_t(minY) << 16 | std::uint64_t(maxX) << 32 | std::uint64_t(maxY) << 48;
+        m_visiblePixelBounds.store(packed, std::memory_order_relaxed);
+    }
+    auto edge = [packed](int shift) { return static_cast<double>((packed >> shift) & 0xFFFF); };
+    return Rect(edge(0), edge(16), edge(32) - edge(0), edge(48) - edge(16));
+}
+
 bool Image::isTransparentIn(const Rect& points) const
 {
     Rect area = Rect(points.x() * m_scale, points.y() * m_scale, points.width() * m_scale, points.height() * m_scale)

@@ -4,6 +4,7 @@
 #include "Platform/Graphics/Color.h"
 #include "Platform/Graphics/Geometry.h"
 
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -94,6 +95,9 @@ public:
     std::uint32_t pixel(int x, int y) const;
     /// True when every pixel in the rect (points) has alpha 0.
     bool isTransparentIn(const Rect& points) const;
+    /// The smallest rect of pixels that holds every pixel whose alpha isn't 0; empty when there is
+    /// none. Found at the first ask and kept (the pixels never change).
+    Rect visiblePixelBounds() const;
 
     std::optional<std::vector<std::uint8_t>> pngData() const;
     /// Written to a temporary file beside `path` and renamed over it, so readers never see half a
@@ -116,6 +120,9 @@ private:
     double m_scale { 2 };
     ImageRenderingMode m_renderingMode { ImageRenderingMode::Automatic };
     EdgeInsets m_capInsets;
+    // visiblePixelBounds, packed four 16-bit edges to a word so any thread may fill it in.
+    mutable std::atomic<std::uint64_t> m_visiblePixelBounds { UnknownBounds };
+    static constexpr std::uint64_t UnknownBounds = ~std::uint64_t(0);
 };
 
 }

@@ -4,10 +4,12 @@
 #include "Platform/Graphics/CairoBridge.h"
 #include "Platform/Graphics/Image.h"
 #include "Platform/Scene/Scene.h"
+#include "Platform/Scene/SpriteCompositing.h"
 
 #include <algorithm>
 #include <cairo.h>
 #include <cmath>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -149,6 +151,52 @@ struct SceneTintedCopy {
 
 constexpr std::size_t TintedCopiesKept = 64;
 
+// A picture at half its size, each pixel the average of four, kept while sprites are drawn
+// shrunk from it.
+struct SceneHalfSizeCopy {
+    std::shared_ptr<const Image> source;
+    std::shared_ptr<const Image> half;
+    std::uint64_t lastUsed { 0 };
+};
+
+constexpr std::size_t HalfSizeCopiesKept = 128;
+
+std::shared_ptr<const Image> sceneHalveImage(const Image& image)
+{
+    const int w = image.pixelWidth(), h = image.pixelHeight();
+    const int hw = (w + 1) / 2, hh = (h + 1) / 2;
+    cairo_surface_t* source = cairo::surface(image);
+    cairo_surface_flush(source);
+    const auto* from = cairo_image_surface_get_data(source);
+    const int fromStride = cairo_image_surface_get_stride(source);
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, hw, hh);
+    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(surface);
+        return nullptr;
+    }
+    auto* to = cairo_image_surface_get_data(surface);
+    const int toStride = cairo_image_surface_get_stride(surface);
+    for (int y = 0; y < hh; ++y) {
+        const auto* top = reinterpret_cast<const std::uint32_t*>(from + std::ptrdiff_t(2 * y) * fromStride);
+        const auto* bottom = reinterpret_cast<const std::uint32_t*>(from + std::ptrdiff_t(std::min(2 * y + 1, h - 1)) * fromStride);
+        auto* row = reinterpret_cast<std::uint32_t*>(to + std::ptrdiff_t(y) * toStride);
+        for (int x = 0; x < hw; ++x) {
+            const int x0 = 2 * x, x1 = std::min(2 * x + 1, w - 1);
+            const std::uint32_t p[4] = { top[x0], top[x1], bottom[x0], bottom[x1] };
+            std::uint32_t out = 0;
+            for (int shift = 0; shift < 32; shift += 8) {
+                std::uint32_t sum = 2;
+                for (std::uint32_t v : p)
+                    sum += (v >> shift) & 0xFF;
+                out |= (sum >> 2) << shift;
+            }
+            row[x] = out;
+        }
+    }
+    cairo_surface_mark_dirty(surface);
+    return cairo::adopt(surface, image.scale() / 2);
+}
+
 }
 
 struct SceneRenderer::Private {
@@ -158,6 +206,7 @@ struct SceneRenderer::Private {
     std::vector<SceneDrawEntry> entries;
     std::unordered_set<const Image*> texturesSeen;
     std::vector<SceneTintedCopy> tintedCopies;
+    std::unordered_map<const Image*, SceneHalfSizeCopy> halfSizeCopies;
     std::uint64_t frameNumber { 0 };
 
     void collect(const Node& node, const AffineTransform& toFrame, double alpha, double z)
@@ -191,6 +240,18 @@ struct SceneRenderer::Private {
                 total += device.width() * device.height();
         }
         return total;
+    }
+
+    const Image& halfSizeImage(const Image& image)
+    {
+        auto found = halfSizeCopies.find(&image);
+        if (found == halfSizeCopies.end()) {
+            if (halfSizeCopies.size() >= HalfSizeCopiesKept)
+                halfSizeCopies.erase(std::ranges::min_element(halfSizeCopies, {}, [](auto& entry) { return entry.second.lastUsed; }));
+            found = halfSizeCopies.emplace(&image, SceneHalfSizeCopy { image.shared_from_this(), sceneHalveImage(image) }).first;
+        }
+        found->second.lastUsed = frameNumber;
+        return found->second.half ? *found->second.half : image;
     }
 
     const Image& tintedImage(const std::shared_ptr<const Image>& image, const Color& tint, double mix)
@@ -323,6 +384,20 @@ bool sceneRectVisible(const Rect& device, int width, int height)
     return device.maxX() > 0 && device.maxY() > 0 && device.minX() < width && device.minY() < height;
 }
 
+// Soft pictures (clouds, glows) are mostly transparent margin. A frame pixel samples the texels
+// within one texel of where it falls, so beyond one texel around the visible pixels a sprite
+// paints nothing: painting only that area gives the same pixels. A side where the visible pixels
+// reach the picture's edge stays open, as the edge is repeated outward there.
+Rect sceneReachOfVisiblePixels(const Rect& visible, const Image& image)
+{
+    constexpr double Open = 1e9;
+    double minX = visible.minX() > 0 ? visible.minX() - 1 : -Open;
+    double minY = visible.minY() > 0 ? visible.minY() - 1 : -Open;
+    double maxX = visible.maxX() < image.pixelWidth() ? visible.maxX() + 1 : Open;
+    double maxY = visible.maxY() < image.pixelHeight() ? visible.maxY() + 1 : Open;
+    return Rect(minX, minY, maxX - minX, maxY - minY);
+}
+
 void sceneSetOperator(cairo_t* cr, SpriteBlendMode mode)
 {
     switch (mode) {
@@ -353,7 +428,9 @@ void SceneRenderer::drawImage(const Image& image, const Rect& rect, const Affine
     if (!target || !target->cr || rect.isEmpty() || alpha <= 0 || image.pixelWidth() <= 0 || image.pixelHeight() <= 0)
         return;
     Rect device = toFrame.apply(rect);
-    if (!sceneRectVisible(device, target->width, target->height)) {
+    // A picture with nothing visible paints nothing, in any blend mode.
+    Rect visible = image.visiblePixelBounds();
+    if (visible.isEmpty() || !sceneRectVisible(device, target->width, target->height)) {
         ++m_statistics.spritesCulled;
         return;
     }
@@ -363,13 +440,46 @@ void SceneRenderer::drawImage(const Image& image, const Rect& rect, const Affine
     if (!imageToFrame.isInvertible())
         return;
     double mix = tint ? std::clamp(tintFactor * tint->alpha, 0.0, 1.0) : 0.0;
-    const Image& drawn = mix > 0 ? p.tintedImage(image.shared_from_this(), *tint, mix) : image;
-    cairo_pattern_t* pattern = cairo_pattern_create_for_surface(cairo::surface(drawn));
+    const Image* drawn = mix > 0 ? &p.tintedImage(image.shared_from_this(), *tint, mix) : &image;
+    bool upright = imageToFrame.b == 0 && imageToFrame.c == 0;
+    if (upright && mode == SpriteBlendMode::Alpha) {
+        // A picture drawn at less than two thirds of its size is drawn from a copy of half its
+        // size, or of a quarter, and so on: every pixel read then counts (the filter would
+        // otherwise skip some), and there are fewer to read.
+        while (std::abs(imageToFrame.a) <= 2.0 / 3 && std::abs(imageToFrame.d) <= 2.0 / 3 && drawn->pixelWidth() > 8 && drawn->pixelHeight() > 8) {
+            const Image& half = p.halfSizeImage(*drawn);
+            if (&half == drawn)
+                break;
+            drawn = &half;
+            imageToFrame = AffineTransform::makeScale(2, 2).concat(imageToFrame);
+            visible = half.visiblePixelBounds();
+        }
+    }
+    // An upright sprite paints only around its visible pixels (a tinted copy keeps the alpha).
+    if (upright)
+        device = device.intersection(imageToFrame.apply(sceneReachOfVisiblePixels(visible, *drawn)));
+    if (device.isEmpty()) {
+        ++m_statistics.spritesCulled;
+        return;
+    }
+    if (upright && mode == SpriteBlendMode::Alpha)
+        drawUprightOver(*drawn, imageToFrame, device, alpha);
+    else
+        drawWithCairo(*drawn, imageToFrame, device, alpha, mode);
+    ++m_statistics.spritesDrawn;
+    if (p.texturesSeen.insert(&image).second)
+        m_statistics.textureBytes += static_cast<std::size_t>(image.pixelWidth()) * image.pixelHeight() * 4;
+}
+
+void SceneRenderer::drawWithCairo(const Image& image, const AffineTransform& imageToFrame, const Rect& device, double alpha, SpriteBlendMode mode)
+{
+    SceneTarget& target = *m_private->target;
+    cairo_pattern_t* pattern = cairo_pattern_create_for_surface(cairo::surface(image));
     cairo_pattern_set_filter(pattern, CAIRO_FILTER_BILINEAR);
     cairo_matrix_t inverse = sceneCairoMatrix(imageToFrame.inverted());
     cairo_pattern_set_matrix(pattern, &inverse);
 
-    cairo_t* cr = target->cr;
+    cairo_t* cr = target.cr;
     bool subtract = mode == SpriteBlendMode::Subtract;
     // An upright sprite is painted through a whole-pixel clip of its rectangle with its edge
     // pixels repeated outside: the same picture (images fade out at their edges), and pixman's
@@ -378,7 +488,7 @@ void SceneRenderer::drawImage(const Image& image, const Rect& rect, const Affine
     bool clipped = upright || subtract;
     if (clipped) {
         cairo_save(cr);
-        Rect area = device.intersection(Rect(0, 0, target->width, target->height));
+        Rect area = device.intersection(Rect(0, 0, target.width, target.height));
         double x0 = std::floor(area.minX()), y0 = std::floor(area.minY());
         cairo_rectangle(cr, x0, y0, std::ceil(area.maxX()) - x0, std::ceil(area.maxY()) - y0);
         cairo_clip(cr);
@@ -395,10 +505,26 @@ void SceneRenderer::drawImage(const Image& image, const Rect& rect, const Affine
     if (clipped)
         cairo_restore(cr);
     cairo_pattern_destroy(pattern);
+}
 
-    ++m_statistics.spritesDrawn;
-    if (p.texturesSeen.insert(&image).second)
-        m_statistics.textureBytes += static_cast<std::size_t>(image.pixelWidth()) * image.pixelHeight() * 4;
+void SceneRenderer::drawUprightOver(const Image& image, const AffineTransform& imageToFrame, const Rect& area, double alpha)
+{
+    SceneTarget& target = *m_private->target;
+    Rect pixels = area.intersection(Rect(0, 0, target.width, target.height));
+    if (pixels.isEmpty())
+        return;
+    int x0 = static_cast<int>(std::floor(pixels.minX())), y0 = static_cast<int>(std::floor(pixels.minY()));
+    int x1 = static_cast<int>(std::ceil(pixels.maxX())), y1 = static_cast<int>(std::ceil(pixels.maxY()));
+    cairo_surface_t* source = cairo::surface(image);
+    cairo_surface_flush(source);
+    cairo_surface_flush(target.surface);
+    SpritePixels picture { reinterpret_cast<std::uint32_t*>(cairo_image_surface_get_data(source)), image.pixelWidth(), image.pixelHeight(),
+        cairo_image_surface_get_stride(source) / 4 };
+    SpritePixels frame { reinterpret_cast<std::uint32_t*>(cairo_image_surface_get_data(target.surface)), target.width, target.height,
+        cairo_image_surface_get_stride(target.surface) / 4 };
+    AffineTransform frameToImage = imageToFrame.inverted();
+    compositeUprightOver(picture, { frameToImage.a, frameToImage.tx, frameToImage.d, frameToImage.ty }, frame, x0, y0, x1, y1, alpha);
+    cairo_surface_mark_dirty_rectangle(target.surface, x0, y0, x1 - x0, y1 - y0);
 }
 
 void SceneRenderer::fillRect(const Rect& rect, const AffineTransform& toFrame, const Color& color, double alpha, SpriteBlendMode mode)

@@ -62,6 +62,9 @@ public:
     void fillRect(const Rect& rect, const AffineTransform& toFrame, const Color& color, double alpha, SpriteBlendMode);
 
 private:
+    void drawUprightOver(const Image&, const AffineTransform& imageToFrame, const Rect& area, double alpha);
+    void drawWithCairo(const Image&, const AffineTransform& imageToFrame, const Rect& device, double alpha, SpriteBlendMode);
+
     struct Private;
     std::unique_ptr<Private> m_private;
     SceneFrameStatistics m_statistics;

@@ -6,6 +6,7 @@
 #include "Platform/Scene/Scene.h"
 #include "Platform/Scene/SceneRenderer.h"
 #include "Platform/Scene/SceneView.h"
+#include "Platform/Scene/SpriteCompositing.h"
 #include "Platform/Scene/SpriteNode.h"
 #include "Platform/Scene/Texture.h"
 #include "Platform/Scene/TextureAtlas.h"
@@ -16,7 +17,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cairo.h>
 #include <cmath>
+#include <vector>
 
 using namespace veldrin::test;
 using plat::Color;
@@ -451,4 +454,172 @@ TEST_F(SceneSpriteTest, AnAtlasListsItsNumberedImagesUpToTheFirstGap)
     EXPECT_TRUE(plat::TextureAtlas::named("../Wings")->textureNames().empty());
     EXPECT_EQ(plat::TextureAtlas::named("Wings")->textureNamed("Wings_1")->size(), plat::Size(2, 2));
     plat::Image::setNamedImagesDirectory({});
+}
+
+namespace {
+
+// A picture with a transparent margin, colours and alphas that differ pixel to pixel.
+std::vector<std::uint32_t> uprightTestPicture(int width, int height)
+{
+    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(width) * height, 0);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            bool margin = width > 4 && (x == 0 || y == height - 1);
+            unsigned a = margin ? 0 : 60 + (x * 37 + y * 53) % 196;
+            unsigned r = a * ((x * 5 + 3) % 7) / 6, g = a * ((y * 3 + 1) % 5) / 4, b = a * ((x + y) % 3) / 2;
+            pixels[static_cast<std::size_t>(y) * width + x] = a << 24 | r << 16 | g << 8 | b;
+        }
+    return pixels;
+}
+
+}
+
+TEST_F(SceneSpriteTest, UprightSpritesPaintAsTheGeneralBilinearPainterDoes)
+{
+    // Each placement maps frame pixel (x, y) to the picture at (x · sx + ox, y · sy + oy).
+    struct Case {
+        const char* name;
+        int width, height;
+        plat::UprightPlacement placement;
+        int x0, y0, x1, y1;
+        double alpha;
+    };
+    const Case cases[] = {
+        { "enlarged, between pixels", 9, 7, { 0.4, -0.7, 0.35, -0.2 }, 0, 0, 24, 20, 1 },
+        { "shrunk, translucent", 9, 7, { 2.5, 0.3, 2.2, -1.1 }, 1, 2, 23, 19, 0.35 },
+        { "flipped both ways", 9, 7, { -0.6, 8.2, -0.45, 6.9 }, 0, 0, 24, 20, 0.8 },
+        { "edges repeated past the picture", 9, 7, { 0.8, -6.0, 0.7, -4.0 }, 0, 0, 24, 20, 0.6 },
+        { "one pixel", 1, 1, { 0.3, -2.0, 0.3, -2.0 }, 0, 0, 24, 20, 0.5 },
+        { "two columns, odd area", 2, 3, { 0.15, -0.5, 0.2, -0.6 }, 3, 1, 16, 18, 1 },
+    };
+    constexpr int FrameWidth = 24, FrameHeight = 20;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto picturePixels = uprightTestPicture(c.width, c.height);
+        std::vector<std::uint32_t> below(FrameWidth * FrameHeight);
+        for (int i = 0; i < FrameWidth * FrameHeight; ++i)
+            below[i] = 0xFF000000u | static_cast<std::uint32_t>((i * 2654435761u) >> 8 & 0xFFFFFF);
+
+        // The general painter: cairo's bilinear filter, edges padded, through a clip.
+        auto expected = below;
+        cairo_surface_t* target = cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(expected.data()),
+            CAIRO_FORMAT_ARGB32, FrameWidth, FrameHeight, FrameWidth * 4);
+        cairo_surface_t* source = cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(picturePixels.data()),
+            CAIRO_FORMAT_ARGB32, c.width, c.height, c.width * 4);
+        cairo_t* cr = cairo_create(target);
+        cairo_pattern_t* pattern = cairo_pattern_create_for_surface(source);
+        cairo_matrix_t frameToPicture;
+        cairo_matrix_init(&frameToPicture, c.placement.scaleX, 0, 0, c.placement.scaleY, c.placement.offsetX, c.placement.offsetY);
+        cairo_pattern_set_matrix(pattern, &frameToPicture);
+        cairo_pattern_set_filter(pattern, CAIRO_FILTER_BILINEAR);
+        cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);
+        cairo_rectangle(cr, c.x0, c.y0, c.x1 - c.x0, c.y1 - c.y0);
+        cairo_clip(cr);
+        cairo_set_source(cr, pattern);
+        cairo_paint_with_alpha(cr, c.alpha);
+        cairo_pattern_destroy(pattern);
+        cairo_destroy(cr);
+        cairo_surface_destroy(source);
+        cairo_surface_destroy(target);
+
+        std::vector<std::uint32_t> firstPainted;
+        for (auto instructions : { plat::SpriteInstructions::Widest, plat::SpriteInstructions::Baseline }) {
+            auto painted = below;
+            plat::compositeUprightOver({ picturePixels.data(), c.width, c.height, c.width }, c.placement,
+                { painted.data(), FrameWidth, FrameHeight, FrameWidth }, c.x0, c.y0, c.x1, c.y1, c.alpha, instructions);
+            int worst = 0, changed = 0;
+            for (int i = 0; i < FrameWidth * FrameHeight; ++i) {
+                changed += painted[i] != below[i];
+                for (int shift = 0; shift < 32; shift += 8)
+                    worst = std::max(worst, std::abs(int(painted[i] >> shift & 0xFF) - int(expected[i] >> shift & 0xFF)));
+            }
+            EXPECT_LE(worst, 2); // rounding apart, the same pixels; outside the area none changed
+            EXPECT_GT(changed, 0);
+            if (firstPainted.empty())
+                firstPainted = painted;
+            else
+                EXPECT_EQ(painted, firstPainted) << "the wide and the baseline instructions differ";
+        }
+    }
+}
+
+TEST_F(SceneSpriteTest, ASpritePaintsOnlyAroundItsVisiblePixelsWithNothingOfItLost)
+{
+    // A soft dot in a wide transparent margin, enlarged between pixels: the upright sprite is
+    // painted only around the dot, and must show exactly what the turned (untrimmed) one shows.
+    std::vector<std::uint32_t> pixels(14 * 12, 0);
+    for (int y = 4; y < 8; ++y)
+        for (int x = 5; x < 10; ++x)
+            pixels[y * 14 + x] = (y == 4 || x == 9) ? 0x40402010u : 0xFFC08040u;
+    auto image = plat::Image::fromPixels(14, 12, pixels, 1);
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->visiblePixelBounds(), plat::Rect(5, 4, 5, 4));
+    EXPECT_TRUE(plat::Image::fromPixels(2, 2, std::vector<std::uint32_t>(4, 0), 1)->visiblePixelBounds().isEmpty());
+
+    auto sprite = plat::SpriteNode::create(plat::Texture::fromImage(image));
+    sprite->setPosition({ 9.3, 10.6 });
+    sprite->setScale(1.45);
+    sprite->setAlpha(0.7);
+    scene->addChild(sprite);
+    auto upright = renderer.render(*scene, { 20, 20 }, 1);
+    ASSERT_TRUE(upright);
+    std::vector<std::uint32_t> trimmed;
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 20; ++x)
+            trimmed.push_back(upright->pixel(x, y));
+    sprite->setZRotation(1e-9);
+    auto turned = renderer.render(*scene, { 20, 20 }, 1);
+    int worst = 0;
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 20; ++x)
+            for (int shift = 0; shift < 32; shift += 8)
+                worst = std::max(worst, std::abs(int(trimmed[y * 20 + x] >> shift & 0xFF) - int(turned->pixel(x, y) >> shift & 0xFF)));
+    EXPECT_LE(worst, 2);
+}
+
+TEST_F(SceneSpriteTest, AShrunkSpriteDrawnFromAHalfSizeCopyKeepsItsPlaceSizeAndWeight)
+{
+    // A soft white blob off the picture's centre, shrunk to a half, a third and a fifth: drawn
+    // upright (from copies of half and a quarter its size) and turned by a hair (straight from
+    // the picture), it must cover the same place with the same amount of light.
+    constexpr int Width = 60, Height = 44;
+    std::vector<std::uint32_t> pixels(Width * Height);
+    for (int y = 0; y < Height; ++y)
+        for (int x = 0; x < Width; ++x) {
+            double d2 = (x - 34.5) * (x - 34.5) + (y - 17.5) * (y - 17.5);
+            auto a = static_cast<std::uint32_t>(std::lround(255 * std::exp(-d2 / (2 * 7.0 * 7.0))));
+            pixels[y * Width + x] = a << 24 | a << 16 | a << 8 | a;
+        }
+    auto sprite = plat::SpriteNode::create(plat::Texture::fromImage(plat::Image::fromPixels(Width, Height, pixels, 1)));
+    sprite->setPosition({ 9.37, 10.71 });
+    scene->addChild(sprite);
+    struct Light {
+        double total { 0 }, x { 0 }, y { 0 };
+    };
+    auto measure = [&] {
+        Light light;
+        auto frame = renderer.render(*scene, { 20, 20 }, 1);
+        for (int y = 0; y < 20; ++y)
+            for (int x = 0; x < 20; ++x) {
+                double red = frame->pixel(x, y) >> 16 & 0xFF;
+                light.total += red;
+                light.x += red * (x + 0.5);
+                light.y += red * (y + 0.5);
+            }
+        light.x /= light.total;
+        light.y /= light.total;
+        return light;
+    };
+    for (double scale : { 0.5, 0.33, 0.2 }) {
+        SCOPED_TRACE(scale);
+        sprite->setScale(scale);
+        sprite->setZRotation(0);
+        Light upright = measure();
+        sprite->setZRotation(1e-9);
+        Light turned = measure();
+        EXPECT_NEAR(upright.total, turned.total, turned.total * 0.03);
+        // Within a tenth of a pixel: a copy placed half a pixel of its own off would be a fifth.
+        EXPECT_NEAR(upright.x, turned.x, 0.1);
+        EXPECT_NEAR(upright.y, turned.y, 0.1);
+    }
 }

@@ -1,0 +1,249 @@
+#include "Platform/Scene/SpriteCompositing.h"
+
+#include <algorithm>
+#include <cmath>
+#include <immintrin.h>
+#include <vector>
+
+namespace plat {
+
+namespace {
+
+// Filter weights have 7 bits, as in the general painter: 128 is the whole of one pixel.
+constexpr int WeightOne = 128;
+
+struct SpriteSample {
+    int first; // the left (or upper) of the two pixels sampled
+    int weight; // the share of the second, 0…127
+};
+
+// The two pixels around `position` (pixel centres at half-integers) and the second one's share,
+// cut to 7 bits as the general painter does.
+SpriteSample spriteSampleAt(double position)
+{
+    double left = std::floor(position - 0.5);
+    int weight = std::min(static_cast<int>((position - 0.5 - left) * WeightOne), WeightOne - 1);
+    return { static_cast<int>(std::clamp(left, -1e9, 1e9)), weight };
+}
+
+// Scratch rows, kept between calls: a row of the picture blended between two of its rows (16 bits
+// a channel, a pixel of padding each side for the repeated edges), and each frame column's sample.
+struct alignas(16) SpriteWeights {
+    std::int32_t pair[4]; // (first's share, second's) as two 16-bit halves, four times over
+};
+
+struct SpriteScratch {
+    std::vector<std::uint16_t> blendedRow;
+    std::vector<int> columnFirst;
+    std::vector<SpriteWeights> columnWeights;
+};
+
+// The scratch a row is painted from, held in registers rather than read again through the thread's storage.
+struct SpriteColumns {
+    const std::uint16_t* blendedRow;
+    const int* first;
+    const SpriteWeights* weights;
+};
+
+thread_local SpriteScratch spriteScratch;
+
+inline __m128i spriteMultiplyUn8(__m128i x, __m128i a)
+{
+    __m128i t = _mm_add_epi16(_mm_mullo_epi16(x, a), _mm_set1_epi16(128));
+    return _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
+}
+
+// Two frame pixels (16 bits a channel) with two filtered picture pixels laid over them.
+inline __m128i spriteOver(__m128i source, __m128i below)
+{
+    __m128i sourceAlpha = _mm_shufflehi_epi16(_mm_shufflelo_epi16(source, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
+    __m128i remaining = _mm_xor_si128(sourceAlpha, _mm_set1_epi16(0xFF));
+    return _mm_adds_epu16(source, spriteMultiplyUn8(below, remaining));
+}
+
+// The filtered pixel of frame column `i`: the two blended-row pixels around it, weighed.
+inline __m128i spriteColumnPixel(const SpriteColumns& columns, int i)
+{
+    __m128i pair = _mm_loadu_si128(reinterpret_cast<const __m128i*>(columns.blendedRow + (columns.first[i] + 1) * 4));
+    __m128i interleaved = _mm_unpacklo_epi16(pair, _mm_srli_si128(pair, 8));
+    __m128i sum = _mm_madd_epi16(interleaved, _mm_load_si128(reinterpret_cast<const __m128i*>(columns.weights[i].pair)));
+    return _mm_srli_epi32(sum, 14);
+}
+
+// Two picture rows to blend, with their shares, and the sprite's alpha (0xFFFF: opaque).
+struct SpriteRows {
+    const std::uint32_t* top;
+    const std::uint32_t* bottom;
+    int topWeight;
+    int bottomWeight;
+    int opacity;
+};
+
+// Blends one pixel of each row (zero-extended to 16 bits a channel) as `rows` say.
+inline __m128i spriteBlendPixels(const SpriteRows& rows, __m128i upper, __m128i lower)
+{
+    const __m128i zero = _mm_setzero_si128();
+    __m128i both = _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(upper, zero), _mm_set1_epi16(static_cast<short>(rows.topWeight))),
+        _mm_mullo_epi16(_mm_unpacklo_epi8(lower, zero), _mm_set1_epi16(static_cast<short>(rows.bottomWeight))));
+    return rows.opacity < 0xFFFF ? _mm_mulhi_epu16(both, _mm_set1_epi16(static_cast<short>(rows.opacity))) : both;
+}
+
+// Blends picture column `from` into the place of column `to` (also the edge copies past the picture).
+inline void spriteBlendColumn(const SpriteRows& rows, std::uint16_t* blended, int to, int from)
+{
+    __m128i both = spriteBlendPixels(rows, _mm_cvtsi32_si128(static_cast<int>(rows.top[from])), _mm_cvtsi32_si128(static_cast<int>(rows.bottom[from])));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(blended + to * 4), both);
+}
+
+// Blends picture columns `from` to `to` (both included) of the two rows into `blended`, 16 bits a
+// channel, scaled by the sprite's alpha.
+void spriteBlendRowsBaseline(const SpriteRows& rows, std::uint16_t* blended, int from, int to)
+{
+    int c = from;
+    for (; c + 1 <= to; c += 2) {
+        __m128i both = spriteBlendPixels(rows, _mm_loadl_epi64(reinterpret_cast<const __m128i*>(rows.top + c)),
+            _mm_loadl_epi64(reinterpret_cast<const __m128i*>(rows.bottom + c)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(blended + c * 4), both);
+    }
+    if (c == to)
+        spriteBlendColumn(rows, blended, c, c);
+}
+
+// Lays the filtered pixels of frame columns `from` up to `to` over the frame's row.
+void spritePaintRowBaseline(const SpriteColumns& columns, std::uint32_t* out, int from, int to)
+{
+    const __m128i zero = _mm_setzero_si128();
+    int i = from;
+    for (; i + 1 < to; i += 2) {
+        __m128i source = _mm_packs_epi32(spriteColumnPixel(columns, i), spriteColumnPixel(columns, i + 1));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi16(source, zero)) == 0xFFFF)
+            continue;
+        __m128i below = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(out + i)), zero);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(spriteOver(source, below), zero));
+    }
+    if (i < to) {
+        __m128i source = _mm_packs_epi32(spriteColumnPixel(columns, i), zero);
+        __m128i below = _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(out[i])), zero);
+        out[i] = static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(spriteOver(source, below), zero)));
+    }
+}
+
+#define SPRITE_WIDE __attribute__((target("avx2")))
+
+// Two columns' filtered pixels, the first in the low half: each half's two neighbours interleaved
+// and weighed.
+SPRITE_WIDE inline __m256i spriteColumnPixelsWide(const SpriteColumns& columns, int i, int j)
+{
+    auto load = [&](const void* at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at)); };
+    __m256i pairs = _mm256_inserti128_si256(_mm256_castsi128_si256(load(columns.blendedRow + (columns.first[i] + 1) * 4)),
+        load(columns.blendedRow + (columns.first[j] + 1) * 4), 1);
+    __m256i weights = _mm256_inserti128_si256(_mm256_castsi128_si256(load(columns.weights[i].pair)), load(columns.weights[j].pair), 1);
+    __m256i interleaved = _mm256_unpacklo_epi16(pairs, _mm256_srli_si256(pairs, 8));
+    return _mm256_srli_epi32(_mm256_madd_epi16(interleaved, weights), 14);
+}
+
+// The same four columns at a time.
+SPRITE_WIDE void spriteBlendRowsWide(const SpriteRows& rows, std::uint16_t* blended, int from, int to)
+{
+    const __m256i topWeight = _mm256_set1_epi16(static_cast<short>(rows.topWeight));
+    const __m256i bottomWeight = _mm256_set1_epi16(static_cast<short>(rows.bottomWeight));
+    const __m256i opacity = _mm256_set1_epi16(static_cast<short>(rows.opacity));
+    const bool translucent = rows.opacity < 0xFFFF;
+    int c = from;
+    for (; c + 3 <= to; c += 4) {
+        __m256i upper = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(rows.top + c)));
+        __m256i lower = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(rows.bottom + c)));
+        __m256i both = _mm256_add_epi16(_mm256_mullo_epi16(upper, topWeight), _mm256_mullo_epi16(lower, bottomWeight));
+        if (translucent)
+            both = _mm256_mulhi_epu16(both, opacity);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(blended + c * 4), both);
+    }
+    _mm256_zeroupper();
+    spriteBlendRowsBaseline(rows, blended, c, to);
+}
+
+// The same four pixels at a time, on processors that have the 256-bit integer instructions.
+SPRITE_WIDE void spritePaintRowWide(const SpriteColumns& columns, std::uint32_t* out, int width)
+{
+    const __m256i channelMax = _mm256_set1_epi16(0xFF);
+    const __m256i half = _mm256_set1_epi16(128);
+    int i = 0;
+    for (; i + 3 < width; i += 4) {
+        // Columns 0 and 2 in one register, 1 and 3 in the other: packing them puts all four in order.
+        __m256i source = _mm256_packs_epi32(spriteColumnPixelsWide(columns, i, i + 2), spriteColumnPixelsWide(columns, i + 1, i + 3));
+        if (_mm256_testz_si256(source, source))
+            continue;
+        __m256i below = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(out + i)));
+        __m256i sourceAlpha = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(source, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
+        __m256i t = _mm256_add_epi16(_mm256_mullo_epi16(below, _mm256_xor_si256(sourceAlpha, channelMax)), half);
+        t = _mm256_srli_epi16(_mm256_add_epi16(t, _mm256_srli_epi16(t, 8)), 8);
+        __m256i packed = _mm256_packus_epi16(_mm256_adds_epu16(source, t), _mm256_setzero_si256());
+        packed = _mm256_permute4x64_epi64(packed, _MM_SHUFFLE(3, 1, 2, 0));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm256_castsi256_si128(packed));
+    }
+    // The baseline instructions run slowly while the upper halves of the wide registers are in use.
+    _mm256_zeroupper();
+    spritePaintRowBaseline(columns, out, i, width);
+}
+
+bool spriteHasAvx2()
+{
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has;
+}
+
+}
+
+void compositeUprightOver(const SpritePixels& picture, const UprightPlacement& placement, const SpritePixels& frame,
+    int x0, int y0, int x1, int y1, double alpha, SpriteInstructions instructions)
+{
+    const bool wide = instructions == SpriteInstructions::Widest && spriteHasAvx2();
+    const int w = picture.width, h = picture.height;
+    const int columns = x1 - x0;
+    // The sprite's alpha scales the blended rows (16 bits of it: finer than the frame's 8).
+    const int opacity = static_cast<int>(std::lround(std::clamp(alpha, 0.0, 1.0) * 0xFFFF));
+    if (w <= 0 || h <= 0 || columns <= 0 || y1 <= y0 || opacity == 0)
+        return;
+
+    auto& scratch = spriteScratch;
+    scratch.columnFirst.resize(columns);
+    scratch.columnWeights.resize(columns);
+    int firstNeeded = w, lastNeeded = -1;
+    for (int i = 0; i < columns; ++i) {
+        SpriteSample sample = spriteSampleAt((x0 + i + 0.5) * placement.scaleX + placement.offsetX);
+        // Past the edges both pixels sampled are the edge pixel: index −1 and w hold copies of it.
+        int first = std::clamp(sample.first, -1, w - 1);
+        scratch.columnFirst[i] = first;
+        const std::int32_t pair = (sample.weight << 16) | (WeightOne - sample.weight);
+        scratch.columnWeights[i] = { { pair, pair, pair, pair } };
+        firstNeeded = std::min(firstNeeded, first);
+        lastNeeded = std::max(lastNeeded, first + 1);
+    }
+    scratch.blendedRow.resize(static_cast<std::size_t>(w + 2) * 4);
+    std::uint16_t* blended = scratch.blendedRow.data() + 4; // blended[c * 4] is picture column c
+    const SpriteColumns painted { scratch.blendedRow.data(), scratch.columnFirst.data(), scratch.columnWeights.data() };
+
+    for (int y = y0; y < y1; ++y) {
+        SpriteSample row = spriteSampleAt((y + 0.5) * placement.scaleY + placement.offsetY);
+        SpriteRows rows { picture.pixels + std::clamp(row.first, 0, h - 1) * picture.stride,
+            picture.pixels + std::clamp(row.first + 1, 0, h - 1) * picture.stride, WeightOne - row.weight, row.weight, opacity };
+        // Picture columns from firstNeeded to lastNeeded, then the edge copies.
+        const int from = std::max(firstNeeded, 0), to = std::min(lastNeeded, w - 1);
+        if (wide)
+            spriteBlendRowsWide(rows, blended, from, to);
+        else
+            spriteBlendRowsBaseline(rows, blended, from, to);
+        if (firstNeeded < 0)
+            spriteBlendColumn(rows, blended, -1, 0);
+        if (lastNeeded > w - 1)
+            spriteBlendColumn(rows, blended, w, w - 1);
+
+        std::uint32_t* out = frame.pixels + y * frame.stride + x0;
+        if (wide)
+            spritePaintRowWide(painted, out, columns);
+        else
+            spritePaintRowBaseline(painted, out, 0, columns);
+    }
+}
+
+}

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace plat {
+
+/// Premultiplied ARGB32 pixels in native byte order, rows `stride` pixels apart.
+struct SpritePixels {
+    std::uint32_t* pixels { nullptr };
+    int width { 0 };
+    int height { 0 };
+    std::ptrdiff_t stride { 0 };
+};
+
+/// Where an upright picture (scaled, flipped or moved, never turned) falls on a frame: the frame
+/// pixel (x, y) takes the picture's colour at (x · scaleX + offsetX, y · scaleY + offsetY), pixel
+/// centres at half-integers on both sides.
+struct UprightPlacement {
+    double scaleX { 1 };
+    double offsetX { 0 };
+    double scaleY { 1 };
+    double offsetY { 0 };
+};
+
+/// The instructions the painter uses: the widest the processor has, or the baseline every x86-64
+/// processor has (tests check both give the same pixels).
+enum class SpriteInstructions { Widest, Baseline };
+
+/// Paints `picture` over the frame's pixels from (x0, y0) up to (x1, y1), which must lie inside the
+/// frame: filtered bilinearly, the picture's edge pixels repeated past its edges, its alpha times
+/// `alpha`. What a scene's sprites mostly are, painted many times over in every frame of a cloudy
+/// sky: each frame row blends its two picture rows once, then each pixel weighs two neighbours.
+void compositeUprightOver(const SpritePixels& picture, const UprightPlacement&, const SpritePixels& frame,
+    int x0, int y0, int x1, int y1, double alpha, SpriteInstructions = SpriteInstructions::Widest);
+
+}
