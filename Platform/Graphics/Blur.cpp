@@ -393,27 +393,13 @@ void drawShadow(cairo_t* cr, cairo_pattern_t* content, const AffineTransform& ba
     // Only the inked part of the group casts a shadow: a layer's group may span the whole clip.
     const auto* in = reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(group));
     int inStride = cairo_image_surface_get_stride(group) / 4;
-    int x0 = gw, x1 = -1, y0 = gh, y1 = -1;
-    for (int y = 0; y < gh; ++y) {
-        const std::uint32_t* row = in + static_cast<std::ptrdiff_t>(y) * inStride;
-        int first = 0;
-        while (first < gw && !(row[first] >> 24))
-            ++first;
-        if (first == gw)
-            continue;
-        int last = gw - 1;
-        while (!(row[last] >> 24))
-            --last;
-        x0 = std::min(x0, first);
-        x1 = std::max(x1, last);
-        y0 = std::min(y0, y);
-        y1 = y;
-    }
-    if (x1 < 0)
+    Rect inked = visiblePixelBounds(in, gw, gh, inStride);
+    if (inked.isEmpty())
         return;
+    const int x0 = static_cast<int>(inked.minX()), y0 = static_cast<int>(inked.minY());
     in += static_cast<std::ptrdiff_t>(y0) * inStride + x0;
-    gw = x1 - x0 + 1;
-    gh = y1 - y0 + 1;
+    gw = static_cast<int>(inked.width());
+    gh = static_cast<int>(inked.height());
 
     // A soft shadow is blurred at half or quarter resolution (a quarter or a sixteenth of the
     // work) and smoothly scaled back up; the eye can't tell.

@@ -7,6 +7,8 @@
 // with the alpha it is given, and leaves the cairo state as it found it.
 
 #include <cairo.h>
+#include <cstddef>
+#include <cstdint>
 
 namespace plat {
 
@@ -26,6 +28,10 @@ namespace graphics {
 /// own with all its pages put in place in one call, in huge pages from 2 MiB on. Its memory goes
 /// back to the system when the surface is destroyed.
 cairo_surface_t* createImageSurface(cairo_format_t format, int width, int height);
+
+/// The smallest rect of pixels that holds every pixel whose alpha isn't 0, in premultiplied ARGB32
+/// rows `stride` pixels apart; empty when there is none.
+Rect visiblePixelBounds(const std::uint32_t* pixels, int width, int height, std::ptrdiff_t stride);
 
 /// Lets go of the shrunk copies `drawImage` keeps of an image surface, before new pixels are drawn
 /// into it.

@@ -392,31 +392,42 @@ Rect Image::visiblePixelBounds() const
     if (packed == UnknownBounds) {
         auto* s = asSurface(m_surface);
         cairo_surface_flush(s);
-        const unsigned char* data = cairo_image_surface_get_data(s);
-        const int stride = cairo_image_surface_get_stride(s);
-        int minX = m_pixelWidth, minY = m_pixelHeight, maxX = 0, maxY = 0;
-        for (int y = 0; y < m_pixelHeight; ++y) {
-            const auto* row = reinterpret_cast<const std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
-            int first = 0;
-            while (first < m_pixelWidth && !(row[first] >> 24))
-                ++first;
-            if (first == m_pixelWidth)
-                continue;
-            int last = m_pixelWidth - 1;
-            while (!(row[last] >> 24))
-                --last;
-            minX = std::min(minX, first);
-            maxX = std::max(maxX, last + 1);
-            minY = std::min(minY, y);
-            maxY = y + 1;
-        }
-        if (minY >= maxY)
-            minX = minY = maxX = maxY = 0;
-        packed = std::uint64_t(minX) | std::uint64_t(minY) << 16 | std::uint64_t(maxX) << 32 | std::uint64_t(maxY) << 48;
+        Rect visible = graphics::visiblePixelBounds(reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(s)), m_pixelWidth,
+            m_pixelHeight, cairo_image_surface_get_stride(s) / 4);
+        auto minX = static_cast<std::uint64_t>(visible.minX()), minY = static_cast<std::uint64_t>(visible.minY());
+        auto maxX = static_cast<std::uint64_t>(visible.maxX()), maxY = static_cast<std::uint64_t>(visible.maxY());
+        packed = minX | minY << 16 | maxX << 32 | maxY << 48;
         m_visiblePixelBounds.store(packed, std::memory_order_relaxed);
     }
     auto edge = [packed](int shift) { return static_cast<double>((packed >> shift) & 0xFFFF); };
     return Rect(edge(0), edge(16), edge(32) - edge(0), edge(48) - edge(16));
+}
+
+namespace graphics {
+
+Rect visiblePixelBounds(const std::uint32_t* pixels, int width, int height, std::ptrdiff_t stride)
+{
+    int minX = width, minY = height, maxX = 0, maxY = 0;
+    for (int y = 0; y < height; ++y) {
+        const std::uint32_t* row = pixels + y * stride;
+        int first = 0;
+        while (first < width && !(row[first] >> 24))
+            ++first;
+        if (first == width)
+            continue;
+        int last = width - 1;
+        while (!(row[last] >> 24))
+            --last;
+        minX = std::min(minX, first);
+        maxX = std::max(maxX, last + 1);
+        minY = std::min(minY, y);
+        maxY = y + 1;
+    }
+    if (minY >= maxY)
+        return Rect(0, 0, 0, 0);
+    return Rect(minX, minY, maxX - minX, maxY - minY);
+}
+
 }
 
 bool Image::isTransparentIn(const Rect& points) const
