@@ -62,8 +62,12 @@ struct SceneTarget {
     }
     bool prepare(int w, int h, double scale)
     {
-        if (surface && w == width && h == height && image && image->scale() == scale)
+        if (surface && w == width && h == height && image && image->scale() == scale) {
+            // The bitmap is drawn anew: a new image for it, as an image's pixels never change
+            // (what is found out about them is kept with it).
+            image = cairo::adopt(cairo_surface_reference(surface), scale);
             return true;
+        }
         release();
         surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
         if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {

@@ -336,11 +336,11 @@ TEST_F(SceneSpriteTest, AFrameStillHeldStaysAsItWasWhileTheNextIsDrawnAndTheView
     auto third = renderer.render(*scene, { 20, 20 }, 1);
     second.reset();
     auto fourth = renderer.render(*scene, { 20, 20 }, 1);
-    EXPECT_NE(third.get(), fourth.get());
-    const plat::Image* bitmaps[] = { third.get(), fourth.get() };
+    EXPECT_NE(third->nativeSurface(), fourth->nativeSurface());
+    const void* bitmaps[] = { third->nativeSurface(), fourth->nativeSurface() };
     third.reset();
     auto fifth = renderer.render(*scene, { 20, 20 }, 1);
-    EXPECT_EQ(fifth.get(), bitmaps[0]);
+    EXPECT_EQ(fifth->nativeSurface(), bitmaps[0]);
 
     // The view hands its frame over whole, opaque while the scene's background colour is.
     auto view = plat::SceneView::create(plat::Rect(0, 0, 20, 20));
