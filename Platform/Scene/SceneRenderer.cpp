@@ -158,12 +158,13 @@ constexpr std::size_t TintedCopiesKept = 64;
 // A picture at half its size, each pixel the average of four, kept while sprites are drawn
 // shrunk from it.
 struct SceneHalfSizeCopy {
-    std::shared_ptr<const Image> source;
+    std::weak_ptr<const Image> source;
     std::shared_ptr<const Image> half;
     std::uint64_t lastUsed { 0 };
 };
 
 constexpr std::size_t HalfSizeCopiesKept = 128;
+constexpr std::uint64_t HalfSizeCopiesUnusedFrames = 300;
 
 std::shared_ptr<const Image> sceneHalveImage(const Image& image)
 {
@@ -246,13 +247,24 @@ struct SceneRenderer::Private {
         return total;
     }
 
+    // Copies of pictures that have gone, or that no sprite drew from for a while, are let go of.
+    void forgetUnusedHalfSizeCopies()
+    {
+        std::erase_if(halfSizeCopies, [this](auto& entry) {
+            return entry.second.source.expired() || frameNumber - entry.second.lastUsed > HalfSizeCopiesUnusedFrames;
+        });
+    }
+
     const Image& halfSizeImage(const Image& image)
     {
         auto found = halfSizeCopies.find(&image);
+        // A copy whose picture has gone belongs to another picture that has the same address now.
+        if (found != halfSizeCopies.end() && found->second.source.expired())
+            found = (halfSizeCopies.erase(found), halfSizeCopies.end());
         if (found == halfSizeCopies.end()) {
             if (halfSizeCopies.size() >= HalfSizeCopiesKept)
                 halfSizeCopies.erase(std::ranges::min_element(halfSizeCopies, {}, [](auto& entry) { return entry.second.lastUsed; }));
-            found = halfSizeCopies.emplace(&image, SceneHalfSizeCopy { image.shared_from_this(), sceneHalveImage(image) }).first;
+            found = halfSizeCopies.emplace(&image, SceneHalfSizeCopy { image.weak_from_this(), sceneHalveImage(image) }).first;
         }
         found->second.lastUsed = frameNumber;
         return found->second.half ? *found->second.half : image;
@@ -335,6 +347,7 @@ std::shared_ptr<const Image> SceneRenderer::render(const Scene& scene, Size size
     int h = static_cast<int>(std::lround(size.height * scale));
     m_statistics = {};
     ++p.frameNumber;
+    p.forgetUnusedHalfSizeCopies();
     if (w <= 0 || h <= 0)
         return nullptr;
 
@@ -444,7 +457,7 @@ void SceneRenderer::drawImage(const Image& image, const Rect& rect, const Affine
     if (!imageToFrame.isInvertible())
         return;
     double mix = tint ? std::clamp(tintFactor * tint->alpha, 0.0, 1.0) : 0.0;
-    const Image* drawn = mix > 0 ? &p.tintedImage(image.shared_from_this(), *tint, mix) : &image;
+    const Image* drawn = &image;
     bool upright = imageToFrame.b == 0 && imageToFrame.c == 0;
     if (upright && mode == SpriteBlendMode::Alpha) {
         // A picture drawn at less than two thirds of its size is drawn from a copy of half its
@@ -459,17 +472,24 @@ void SceneRenderer::drawImage(const Image& image, const Rect& rect, const Affine
             visible = half.visiblePixelBounds();
         }
     }
-    // An upright sprite paints only around its visible pixels (a tinted copy keeps the alpha).
+    // An upright sprite paints only around its visible pixels (a tint keeps the alpha).
     if (upright)
         device = device.intersection(imageToFrame.apply(sceneReachOfVisiblePixels(visible, *drawn)));
     if (device.isEmpty()) {
         ++m_statistics.spritesCulled;
         return;
     }
-    if (upright && mode == SpriteBlendMode::Alpha)
-        drawUprightOver(*drawn, imageToFrame, device, alpha);
-    else
+    if (upright && mode == SpriteBlendMode::Alpha) {
+        // The compositor tints as it paints: no tinted copy to make and keep.
+        std::optional<SpriteTint> painted;
+        if (mix > 0)
+            painted = SpriteTint { tint->red, tint->green, tint->blue, mix };
+        drawUprightOver(*drawn, imageToFrame, device, alpha, painted ? &*painted : nullptr);
+    } else {
+        if (mix > 0)
+            drawn = &p.tintedImage(drawn->shared_from_this(), *tint, mix);
         drawWithCairo(*drawn, imageToFrame, device, alpha, mode);
+    }
     ++m_statistics.spritesDrawn;
     if (p.texturesSeen.insert(&image).second)
         m_statistics.textureBytes += static_cast<std::size_t>(image.pixelWidth()) * image.pixelHeight() * 4;
@@ -511,7 +531,7 @@ void SceneRenderer::drawWithCairo(const Image& image, const AffineTransform& ima
     cairo_pattern_destroy(pattern);
 }
 
-void SceneRenderer::drawUprightOver(const Image& image, const AffineTransform& imageToFrame, const Rect& area, double alpha)
+void SceneRenderer::drawUprightOver(const Image& image, const AffineTransform& imageToFrame, const Rect& area, double alpha, const SpriteTint* tint)
 {
     SceneTarget& target = *m_private->target;
     Rect pixels = area.intersection(Rect(0, 0, target.width, target.height));
@@ -527,7 +547,7 @@ void SceneRenderer::drawUprightOver(const Image& image, const AffineTransform& i
     SpritePixels frame { reinterpret_cast<std::uint32_t*>(cairo_image_surface_get_data(target.surface)), target.width, target.height,
         cairo_image_surface_get_stride(target.surface) / 4 };
     AffineTransform frameToImage = imageToFrame.inverted();
-    compositeUprightOver(picture, { frameToImage.a, frameToImage.tx, frameToImage.d, frameToImage.ty }, frame, x0, y0, x1, y1, alpha);
+    compositeUprightOver(picture, { frameToImage.a, frameToImage.tx, frameToImage.d, frameToImage.ty }, frame, x0, y0, x1, y1, alpha, tint);
     cairo_surface_mark_dirty_rectangle(target.surface, x0, y0, x1 - x0, y1 - y0);
 }
 

@@ -11,6 +11,8 @@
 
 namespace plat {
 
+struct SpriteTint;
+
 class Image;
 class Scene;
 
@@ -62,7 +64,7 @@ public:
     void fillRect(const Rect& rect, const AffineTransform& toFrame, const Color& color, double alpha, SpriteBlendMode);
 
 private:
-    void drawUprightOver(const Image&, const AffineTransform& imageToFrame, const Rect& area, double alpha);
+    void drawUprightOver(const Image&, const AffineTransform& imageToFrame, const Rect& area, double alpha, const SpriteTint*);
     void drawWithCairo(const Image&, const AffineTransform& imageToFrame, const Rect& device, double alpha, SpriteBlendMode);
 
     struct Private;

@@ -70,14 +70,25 @@ inline __m128i spriteColumnPixel(const SpriteColumns& columns, int i)
     return _mm_srli_epi32(sum, 14);
 }
 
-// Two picture rows to blend, with their shares, and the sprite's alpha (0xFFFF: opaque).
+// Two picture rows to blend, with their shares, the sprite's alpha (0xFFFF: opaque) and tint
+// (16-bit fractions, blue, green, red, then 0 for alpha: how much of each channel goes, and how
+// much of the tint's colour times the pixel's alpha comes).
 struct SpriteRows {
     const std::uint32_t* top;
     const std::uint32_t* bottom;
     int topWeight;
     int bottomWeight;
     int opacity;
+    bool tinted;
+    std::uint16_t tintMix[4];
+    std::uint16_t tintColor[4];
 };
+
+// Four 16-bit lanes as one word.
+inline std::uint64_t spriteLanes(const std::uint16_t (&lanes)[4])
+{
+    return std::uint64_t(lanes[0]) | std::uint64_t(lanes[1]) << 16 | std::uint64_t(lanes[2]) << 32 | std::uint64_t(lanes[3]) << 48;
+}
 
 // Blends one pixel of each row (zero-extended to 16 bits a channel) as `rows` say.
 inline __m128i spriteBlendPixels(const SpriteRows& rows, __m128i upper, __m128i lower)
@@ -85,7 +96,15 @@ inline __m128i spriteBlendPixels(const SpriteRows& rows, __m128i upper, __m128i 
     const __m128i zero = _mm_setzero_si128();
     __m128i both = _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(upper, zero), _mm_set1_epi16(static_cast<short>(rows.topWeight))),
         _mm_mullo_epi16(_mm_unpacklo_epi8(lower, zero), _mm_set1_epi16(static_cast<short>(rows.bottomWeight))));
-    return rows.opacity < 0xFFFF ? _mm_mulhi_epu16(both, _mm_set1_epi16(static_cast<short>(rows.opacity))) : both;
+    if (rows.opacity < 0xFFFF)
+        both = _mm_mulhi_epu16(both, _mm_set1_epi16(static_cast<short>(rows.opacity)));
+    if (rows.tinted) {
+        const __m128i mix = _mm_set1_epi64x(static_cast<long long>(spriteLanes(rows.tintMix)));
+        const __m128i color = _mm_set1_epi64x(static_cast<long long>(spriteLanes(rows.tintColor)));
+        __m128i alpha = _mm_shufflehi_epi16(_mm_shufflelo_epi16(both, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
+        both = _mm_add_epi16(_mm_sub_epi16(both, _mm_mulhi_epu16(both, mix)), _mm_mulhi_epu16(alpha, color));
+    }
+    return both;
 }
 
 // Blends picture column `from` into the place of column `to` (also the edge copies past the picture).
@@ -149,6 +168,8 @@ SPRITE_WIDE void spriteBlendRowsWide(const SpriteRows& rows, std::uint16_t* blen
     const __m256i bottomWeight = _mm256_set1_epi16(static_cast<short>(rows.bottomWeight));
     const __m256i opacity = _mm256_set1_epi16(static_cast<short>(rows.opacity));
     const bool translucent = rows.opacity < 0xFFFF;
+    const __m256i tintMix = _mm256_set1_epi64x(static_cast<long long>(spriteLanes(rows.tintMix)));
+    const __m256i tintColor = _mm256_set1_epi64x(static_cast<long long>(spriteLanes(rows.tintColor)));
     int c = from;
     for (; c + 3 <= to; c += 4) {
         __m256i upper = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(rows.top + c)));
@@ -156,6 +177,10 @@ SPRITE_WIDE void spriteBlendRowsWide(const SpriteRows& rows, std::uint16_t* blen
         __m256i both = _mm256_add_epi16(_mm256_mullo_epi16(upper, topWeight), _mm256_mullo_epi16(lower, bottomWeight));
         if (translucent)
             both = _mm256_mulhi_epu16(both, opacity);
+        if (rows.tinted) {
+            __m256i alpha = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(both, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
+            both = _mm256_add_epi16(_mm256_sub_epi16(both, _mm256_mulhi_epu16(both, tintMix)), _mm256_mulhi_epu16(alpha, tintColor));
+        }
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(blended + c * 4), both);
     }
     _mm256_zeroupper();
@@ -195,7 +220,7 @@ bool spriteHasAvx2()
 }
 
 void compositeUprightOver(const SpritePixels& picture, const UprightPlacement& placement, const SpritePixels& frame,
-    int x0, int y0, int x1, int y1, double alpha, SpriteInstructions instructions)
+    int x0, int y0, int x1, int y1, double alpha, const SpriteTint* tint, SpriteInstructions instructions)
 {
     const bool wide = instructions == SpriteInstructions::Widest && spriteHasAvx2();
     const int w = picture.width, h = picture.height;
@@ -223,10 +248,25 @@ void compositeUprightOver(const SpritePixels& picture, const UprightPlacement& p
     std::uint16_t* blended = scratch.blendedRow.data() + 4; // blended[c * 4] is picture column c
     const SpriteColumns painted { scratch.blendedRow.data(), scratch.columnFirst.data(), scratch.columnWeights.data() };
 
+    SpriteRows rowsTemplate {};
+    rowsTemplate.opacity = opacity;
+    if (tint && tint->mix > 0) {
+        auto fraction = [](double v) { return static_cast<std::uint16_t>(std::lround(std::clamp(v, 0.0, 1.0) * 0xFFFF)); };
+        const double mix = std::clamp(tint->mix, 0.0, 1.0);
+        rowsTemplate.tinted = true;
+        const double colour[3] = { tint->blue, tint->green, tint->red };
+        for (int k = 0; k < 3; ++k) {
+            rowsTemplate.tintMix[k] = fraction(mix);
+            rowsTemplate.tintColor[k] = fraction(colour[k] * mix);
+        }
+    }
     for (int y = y0; y < y1; ++y) {
         SpriteSample row = spriteSampleAt((y + 0.5) * placement.scaleY + placement.offsetY);
-        SpriteRows rows { picture.pixels + std::clamp(row.first, 0, h - 1) * picture.stride,
-            picture.pixels + std::clamp(row.first + 1, 0, h - 1) * picture.stride, WeightOne - row.weight, row.weight, opacity };
+        SpriteRows rows = rowsTemplate;
+        rows.top = picture.pixels + std::clamp(row.first, 0, h - 1) * picture.stride;
+        rows.bottom = picture.pixels + std::clamp(row.first + 1, 0, h - 1) * picture.stride;
+        rows.topWeight = WeightOne - row.weight;
+        rows.bottomWeight = row.weight;
         // Picture columns from firstNeeded to lastNeeded, then the edge copies.
         const int from = std::max(firstNeeded, 0), to = std::min(lastNeeded, w - 1);
         if (wide)

@@ -23,15 +23,25 @@ struct UprightPlacement {
     double offsetY { 0 };
 };
 
+/// A colour the picture's pixels move towards, keeping their alpha: each colour channel becomes
+/// (1 − mix) · its own + mix · the tint's (premultiplied by the pixel's alpha).
+struct SpriteTint {
+    double red { 0 };
+    double green { 0 };
+    double blue { 0 };
+    double mix { 0 };
+};
+
 /// The instructions the painter uses: the widest the processor has, or the baseline every x86-64
 /// processor has (tests check both give the same pixels).
 enum class SpriteInstructions { Widest, Baseline };
 
 /// Paints `picture` over the frame's pixels from (x0, y0) up to (x1, y1), which must lie inside the
 /// frame: filtered bilinearly, the picture's edge pixels repeated past its edges, its alpha times
-/// `alpha`. What a scene's sprites mostly are, painted many times over in every frame of a cloudy
+/// `alpha`, tinted by `tint` when given. What a scene's sprites mostly are, painted many times over in every frame of a cloudy
 /// sky: each frame row blends its two picture rows once, then each pixel weighs two neighbours.
 void compositeUprightOver(const SpritePixels& picture, const UprightPlacement&, const SpritePixels& frame,
-    int x0, int y0, int x1, int y1, double alpha, SpriteInstructions = SpriteInstructions::Widest);
+    int x0, int y0, int x1, int y1, double alpha, const SpriteTint* tint = nullptr,
+    SpriteInstructions = SpriteInstructions::Widest);
 
 }

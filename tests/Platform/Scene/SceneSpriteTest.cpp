@@ -19,6 +19,7 @@
 
 #include <cairo.h>
 #include <cmath>
+#include <optional>
 #include <vector>
 
 using namespace veldrin::test;
@@ -483,6 +484,7 @@ TEST_F(SceneSpriteTest, UprightSpritesPaintAsTheGeneralBilinearPainterDoes)
         plat::UprightPlacement placement;
         int x0, y0, x1, y1;
         double alpha;
+        std::optional<plat::SpriteTint> tint {};
     };
     const Case cases[] = {
         { "enlarged, between pixels", 9, 7, { 0.4, -0.7, 0.35, -0.2 }, 0, 0, 24, 20, 1 },
@@ -491,6 +493,8 @@ TEST_F(SceneSpriteTest, UprightSpritesPaintAsTheGeneralBilinearPainterDoes)
         { "edges repeated past the picture", 9, 7, { 0.8, -6.0, 0.7, -4.0 }, 0, 0, 24, 20, 0.6 },
         { "one pixel", 1, 1, { 0.3, -2.0, 0.3, -2.0 }, 0, 0, 24, 20, 0.5 },
         { "two columns, odd area", 2, 3, { 0.15, -0.5, 0.2, -0.6 }, 3, 1, 16, 18, 1 },
+        { "tinted, translucent", 9, 7, { 0.4, -0.7, 0.35, -0.2 }, 0, 0, 24, 20, 0.7, plat::SpriteTint { 1, 0.5, 0.1, 0.6 } },
+        { "tinted wholly, opaque", 9, 7, { 0.8, -2.0, 0.7, -1.0 }, 0, 0, 24, 20, 1, plat::SpriteTint { 0.2, 0.9, 0.4, 1 } },
     };
     constexpr int FrameWidth = 24, FrameHeight = 20;
     for (const auto& c : cases) {
@@ -500,11 +504,23 @@ TEST_F(SceneSpriteTest, UprightSpritesPaintAsTheGeneralBilinearPainterDoes)
         for (int i = 0; i < FrameWidth * FrameHeight; ++i)
             below[i] = 0xFF000000u | static_cast<std::uint32_t>((i * 2654435761u) >> 8 & 0xFFFFFF);
 
-        // The general painter: cairo's bilinear filter, edges padded, through a clip.
+        // The general painter: cairo's bilinear filter, edges padded, through a clip; a tint laid
+        // over the picture's own pixels first.
         auto expected = below;
+        auto sourcePixels = picturePixels;
+        if (c.tint) {
+            cairo_surface_t* tinted = cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(sourcePixels.data()),
+                CAIRO_FORMAT_ARGB32, c.width, c.height, c.width * 4);
+            cairo_t* tinting = cairo_create(tinted);
+            cairo_set_operator(tinting, CAIRO_OPERATOR_ATOP);
+            cairo_set_source_rgba(tinting, c.tint->red, c.tint->green, c.tint->blue, c.tint->mix);
+            cairo_paint(tinting);
+            cairo_destroy(tinting);
+            cairo_surface_destroy(tinted);
+        }
         cairo_surface_t* target = cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(expected.data()),
             CAIRO_FORMAT_ARGB32, FrameWidth, FrameHeight, FrameWidth * 4);
-        cairo_surface_t* source = cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(picturePixels.data()),
+        cairo_surface_t* source = cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(sourcePixels.data()),
             CAIRO_FORMAT_ARGB32, c.width, c.height, c.width * 4);
         cairo_t* cr = cairo_create(target);
         cairo_pattern_t* pattern = cairo_pattern_create_for_surface(source);
@@ -526,7 +542,8 @@ TEST_F(SceneSpriteTest, UprightSpritesPaintAsTheGeneralBilinearPainterDoes)
         for (auto instructions : { plat::SpriteInstructions::Widest, plat::SpriteInstructions::Baseline }) {
             auto painted = below;
             plat::compositeUprightOver({ picturePixels.data(), c.width, c.height, c.width }, c.placement,
-                { painted.data(), FrameWidth, FrameHeight, FrameWidth }, c.x0, c.y0, c.x1, c.y1, c.alpha, instructions);
+                { painted.data(), FrameWidth, FrameHeight, FrameWidth }, c.x0, c.y0, c.x1, c.y1, c.alpha, c.tint ? &*c.tint : nullptr,
+                instructions);
             int worst = 0, changed = 0;
             for (int i = 0; i < FrameWidth * FrameHeight; ++i) {
                 changed += painted[i] != below[i];
