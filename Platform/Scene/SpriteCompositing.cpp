@@ -115,7 +115,7 @@ inline void spriteBlendColumn(const SpriteRows& rows, std::uint16_t* blended, in
 }
 
 // Blends picture columns `from` to `to` (both included) of the two rows into `blended`, 16 bits a
-// channel, scaled by the sprite's alpha.
+// channel, scaled by the sprite's alpha and tinted.
 void spriteBlendRowsBaseline(const SpriteRows& rows, std::uint16_t* blended, int from, int to)
 {
     int c = from;
