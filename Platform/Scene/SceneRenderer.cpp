@@ -40,6 +40,13 @@ constexpr double HalfResolutionBlurSigma = 6;
 // half resolution and drawn enlarged: soft clouds look the same, at a quarter of the work.
 constexpr double HalfResolutionWork = 12;
 
+// What a pixel costs the painters, next to one painted over by the sprite compositor: cairo's
+// upright painting (other blend modes), and its turned painting, which reads the picture pixel
+// by pixel (the sun's rays). A frame whose last frame's painting cost more than the work above
+// is composed at half resolution too: a node may draw more than its own rectangle.
+constexpr double CairoUprightCost = 3;
+constexpr double CairoTurnedCost = 10;
+
 // A bitmap the frame is composed into, kept between frames.
 struct SceneTarget {
     cairo_surface_t* surface { nullptr };
@@ -213,6 +220,11 @@ struct SceneRenderer::Private {
     std::vector<SceneTintedCopy> tintedCopies;
     std::unordered_map<const Image*, SceneHalfSizeCopy> halfSizeCopies;
     std::uint64_t frameNumber { 0 };
+    // What this frame's painting costs, in pixels of the sprite compositor at full resolution.
+    double paintedWork { 0 };
+    double lastPaintedWork { 0 };
+    bool lastHalf { false };
+    double fullResolutionPixels { 1 }; // full-resolution pixels in a pixel of this frame
 
     void collect(const Node& node, const AffineTransform& toFrame, double alpha, double z)
     {
@@ -362,8 +374,15 @@ std::shared_ptr<const Image> SceneRenderer::render(const Scene& scene, Size size
 
     bool blurred = scene.filter() && scene.shouldEnableEffects() && scene.filter()->radius() > 0;
     double sigma = blurred ? scene.filter()->radius() * sx : 0; // the radius is in scene points
-    bool half = (blurred && sigma >= HalfResolutionBlurSigma) || p.estimatedWork(w, h) > HalfResolutionWork * w * h;
+    // Once at half resolution, a frame stays there until its work is well below the bound, so a
+    // sky on the edge doesn't flip between sharp and soft.
+    const double work = std::max(p.estimatedWork(w, h), p.lastPaintedWork);
+    const double bound = HalfResolutionWork * w * h * (p.lastHalf ? 0.8 : 1.0);
+    bool half = (blurred && sigma >= HalfResolutionBlurSigma) || work > bound;
+    p.lastHalf = half;
+    p.paintedWork = 0;
     double factor = half ? 0.5 : 1.0;
+    p.fullResolutionPixels = 1 / (factor * factor);
     p.target = half ? &p.half.unheld() : &p.full.unheld();
     if (half) {
         w = (w + 1) / 2;
@@ -385,6 +404,8 @@ std::shared_ptr<const Image> SceneRenderer::render(const Scene& scene, Size size
     std::ranges::stable_sort(p.entries, [](const SceneDrawEntry& a, const SceneDrawEntry& b) { return a.z < b.z; });
     for (auto& entry : p.entries)
         entry.node->drawContent(*this, entry.toFrame, entry.alpha);
+
+    p.lastPaintedWork = p.paintedWork;
 
     if (blurred) {
         p.target->blur(sigma * factor);
@@ -478,6 +499,12 @@ void SceneRenderer::drawImage(const Image& image, const Rect& rect, const Affine
     if (device.isEmpty()) {
         ++m_statistics.spritesCulled;
         return;
+    }
+    {
+        Rect painted = device.intersection(Rect(0, 0, target->width, target->height));
+        const double cost = upright && mode == SpriteBlendMode::Alpha ? 1 : upright ? CairoUprightCost : CairoTurnedCost;
+        if (!painted.isNull())
+            p.paintedWork += painted.width() * painted.height() * p.fullResolutionPixels * cost;
     }
     if (upright && mode == SpriteBlendMode::Alpha) {
         // The compositor tints as it paints: no tinted copy to make and keep.

@@ -640,3 +640,30 @@ TEST_F(SceneSpriteTest, AShrunkSpriteDrawnFromAHalfSizeCopyKeepsItsPlaceSizeAndW
         EXPECT_NEAR(upright.y, turned.y, 0.1);
     }
 }
+
+TEST_F(SceneSpriteTest, AFrameWhosePaintingCostMuchIsFollowedByFramesAtHalfResolution)
+{
+    // A turned sprite over the whole frame costs the general painter about ten times an upright
+    // one: its rectangle alone doesn't tell. The frame after it is composed at half resolution,
+    // and once upright again the frames go back to full.
+    std::vector<std::shared_ptr<plat::SpriteNode>> turned;
+    for (double angle : { 0.3, -0.5 }) {
+        auto sprite = plat::SpriteNode::create(plat::Texture::fromImage(plat::Image::solidColor(Color::fromRGB(1, 0.5, 0), { 8, 8 }, 1)));
+        sprite->setSize({ 30, 30 });
+        sprite->setPosition({ 10, 10 });
+        sprite->setZRotation(angle);
+        scene->addChild(sprite);
+        turned.push_back(sprite);
+    }
+    auto scaleOfFrame = [&] {
+        renderer.render(*scene, { 20, 20 }, 2);
+        return renderer.lastFrame().compositionScale;
+    };
+    EXPECT_EQ(scaleOfFrame(), 2);
+    EXPECT_EQ(scaleOfFrame(), 1);
+    EXPECT_EQ(scaleOfFrame(), 1);
+    for (auto& sprite : turned)
+        sprite->setZRotation(0);
+    EXPECT_EQ(scaleOfFrame(), 1); // the turned frame's cost still counts once
+    EXPECT_EQ(scaleOfFrame(), 2);
+}
