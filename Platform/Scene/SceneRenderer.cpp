@@ -480,7 +480,9 @@ void SceneRenderer::drawImage(const Image& image, const Rect& rect, const Affine
     double mix = tint ? std::clamp(tintFactor * tint->alpha, 0.0, 1.0) : 0.0;
     const Image* drawn = &image;
     bool upright = imageToFrame.b == 0 && imageToFrame.c == 0;
-    if (upright && mode == SpriteBlendMode::Alpha) {
+    // Upright sprites laid over or added are painted by the sprite compositor, the rest by cairo.
+    bool composited = upright && (mode == SpriteBlendMode::Alpha || mode == SpriteBlendMode::Add);
+    if (composited) {
         // A picture drawn at less than two thirds of its size is drawn from a copy of half its
         // size, or of a quarter, and so on: every pixel read then counts (the filter would
         // otherwise skip some), and there are fewer to read.
@@ -502,16 +504,17 @@ void SceneRenderer::drawImage(const Image& image, const Rect& rect, const Affine
     }
     {
         Rect painted = device.intersection(Rect(0, 0, target->width, target->height));
-        const double cost = upright && mode == SpriteBlendMode::Alpha ? 1 : upright ? CairoUprightCost : CairoTurnedCost;
+        const double cost = composited ? 1 : upright ? CairoUprightCost : CairoTurnedCost;
         if (!painted.isNull())
             p.paintedWork += painted.width() * painted.height() * p.fullResolutionPixels * cost;
     }
-    if (upright && mode == SpriteBlendMode::Alpha) {
+    if (composited) {
         // The compositor tints as it paints: no tinted copy to make and keep.
         std::optional<SpriteTint> painted;
         if (mix > 0)
             painted = SpriteTint { tint->red, tint->green, tint->blue, mix };
-        drawUprightOver(*drawn, imageToFrame, device, alpha, painted ? &*painted : nullptr);
+        drawUpright(*drawn, imageToFrame, device, alpha, mode == SpriteBlendMode::Add ? SpriteCompositing::Add : SpriteCompositing::Over,
+            painted ? &*painted : nullptr);
     } else {
         if (mix > 0)
             drawn = &p.tintedImage(drawn->shared_from_this(), *tint, mix);
@@ -558,7 +561,8 @@ void SceneRenderer::drawWithCairo(const Image& image, const AffineTransform& ima
     cairo_pattern_destroy(pattern);
 }
 
-void SceneRenderer::drawUprightOver(const Image& image, const AffineTransform& imageToFrame, const Rect& area, double alpha, const SpriteTint* tint)
+void SceneRenderer::drawUpright(const Image& image, const AffineTransform& imageToFrame, const Rect& area, double alpha, SpriteCompositing compositing,
+    const SpriteTint* tint)
 {
     SceneTarget& target = *m_private->target;
     Rect pixels = area.intersection(Rect(0, 0, target.width, target.height));
@@ -574,7 +578,7 @@ void SceneRenderer::drawUprightOver(const Image& image, const AffineTransform& i
     SpritePixels frame { reinterpret_cast<std::uint32_t*>(cairo_image_surface_get_data(target.surface)), target.width, target.height,
         cairo_image_surface_get_stride(target.surface) / 4 };
     AffineTransform frameToImage = imageToFrame.inverted();
-    compositeUprightOver(picture, { frameToImage.a, frameToImage.tx, frameToImage.d, frameToImage.ty }, frame, x0, y0, x1, y1, alpha, tint);
+    compositeUprightOver(picture, { frameToImage.a, frameToImage.tx, frameToImage.d, frameToImage.ty }, frame, x0, y0, x1, y1, alpha, compositing, tint);
     cairo_surface_mark_dirty_rectangle(target.surface, x0, y0, x1 - x0, y1 - y0);
 }
 

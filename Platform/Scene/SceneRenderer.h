@@ -12,6 +12,7 @@
 namespace plat {
 
 struct SpriteTint;
+enum class SpriteCompositing;
 
 class Image;
 class Scene;
@@ -64,7 +65,7 @@ public:
     void fillRect(const Rect& rect, const AffineTransform& toFrame, const Color& color, double alpha, SpriteBlendMode);
 
 private:
-    void drawUprightOver(const Image&, const AffineTransform& imageToFrame, const Rect& area, double alpha, const SpriteTint*);
+    void drawUpright(const Image&, const AffineTransform& imageToFrame, const Rect& area, double alpha, SpriteCompositing, const SpriteTint*);
     void drawWithCairo(const Image&, const AffineTransform& imageToFrame, const Rect& device, double alpha, SpriteBlendMode);
 
     struct Private;

@@ -43,6 +43,7 @@ struct SpriteColumns {
     const std::uint16_t* blendedRow;
     const int* first;
     const SpriteWeights* weights;
+    bool added; // the pixels are added to the frame's (and held at white) instead of laid over them
 };
 
 thread_local SpriteScratch spriteScratch;
@@ -53,9 +54,11 @@ inline __m128i spriteMultiplyUn8(__m128i x, __m128i a)
     return _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
 }
 
-// Two frame pixels (16 bits a channel) with two filtered picture pixels laid over them.
-inline __m128i spriteOver(__m128i source, __m128i below)
+// Two frame pixels (16 bits a channel) with two filtered picture pixels laid over them, or added.
+inline __m128i spriteOver(__m128i source, __m128i below, bool added)
 {
+    if (added)
+        return _mm_adds_epu16(source, below);
     __m128i sourceAlpha = _mm_shufflehi_epi16(_mm_shufflelo_epi16(source, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
     __m128i remaining = _mm_xor_si128(sourceAlpha, _mm_set1_epi16(0xFF));
     return _mm_adds_epu16(source, spriteMultiplyUn8(below, remaining));
@@ -138,12 +141,12 @@ void spritePaintRowBaseline(const SpriteColumns& columns, std::uint32_t* out, in
         if (_mm_movemask_epi8(_mm_cmpeq_epi16(source, zero)) == 0xFFFF)
             continue;
         __m128i below = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(out + i)), zero);
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(spriteOver(source, below), zero));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(spriteOver(source, below, columns.added), zero));
     }
     if (i < to) {
         __m128i source = _mm_packs_epi32(spriteColumnPixel(columns, i), zero);
         __m128i below = _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(out[i])), zero);
-        out[i] = static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(spriteOver(source, below), zero)));
+        out[i] = static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(spriteOver(source, below, columns.added), zero)));
     }
 }
 
@@ -199,10 +202,12 @@ SPRITE_WIDE void spritePaintRowWide(const SpriteColumns& columns, std::uint32_t*
         if (_mm256_testz_si256(source, source))
             continue;
         __m256i below = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(out + i)));
-        __m256i sourceAlpha = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(source, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
-        __m256i t = _mm256_add_epi16(_mm256_mullo_epi16(below, _mm256_xor_si256(sourceAlpha, channelMax)), half);
-        t = _mm256_srli_epi16(_mm256_add_epi16(t, _mm256_srli_epi16(t, 8)), 8);
-        __m256i packed = _mm256_packus_epi16(_mm256_adds_epu16(source, t), _mm256_setzero_si256());
+        if (!columns.added) {
+            __m256i sourceAlpha = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(source, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
+            __m256i t = _mm256_add_epi16(_mm256_mullo_epi16(below, _mm256_xor_si256(sourceAlpha, channelMax)), half);
+            below = _mm256_srli_epi16(_mm256_add_epi16(t, _mm256_srli_epi16(t, 8)), 8);
+        }
+        __m256i packed = _mm256_packus_epi16(_mm256_adds_epu16(source, below), _mm256_setzero_si256());
         packed = _mm256_permute4x64_epi64(packed, _MM_SHUFFLE(3, 1, 2, 0));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm256_castsi256_si128(packed));
     }
@@ -220,7 +225,7 @@ bool spriteHasAvx2()
 }
 
 void compositeUprightOver(const SpritePixels& picture, const UprightPlacement& placement, const SpritePixels& frame,
-    int x0, int y0, int x1, int y1, double alpha, const SpriteTint* tint, SpriteInstructions instructions)
+    int x0, int y0, int x1, int y1, double alpha, SpriteCompositing compositing, const SpriteTint* tint, SpriteInstructions instructions)
 {
     const bool wide = instructions == SpriteInstructions::Widest && spriteHasAvx2();
     const int w = picture.width, h = picture.height;
@@ -246,7 +251,8 @@ void compositeUprightOver(const SpritePixels& picture, const UprightPlacement& p
     }
     scratch.blendedRow.resize(static_cast<std::size_t>(w + 2) * 4);
     std::uint16_t* blended = scratch.blendedRow.data() + 4; // blended[c * 4] is picture column c
-    const SpriteColumns painted { scratch.blendedRow.data(), scratch.columnFirst.data(), scratch.columnWeights.data() };
+    const SpriteColumns painted { scratch.blendedRow.data(), scratch.columnFirst.data(), scratch.columnWeights.data(),
+        compositing == SpriteCompositing::Add };
 
     SpriteRows rowsTemplate {};
     rowsTemplate.opacity = opacity;

@@ -32,16 +32,20 @@ struct SpriteTint {
     double mix { 0 };
 };
 
+/// How the picture's pixels join the frame's: laid over them, or added to them (each channel held
+/// at its most).
+enum class SpriteCompositing { Over, Add };
+
 /// The instructions the painter uses: the widest the processor has, or the baseline every x86-64
 /// processor has (tests check both give the same pixels).
 enum class SpriteInstructions { Widest, Baseline };
 
-/// Paints `picture` over the frame's pixels from (x0, y0) up to (x1, y1), which must lie inside the
+/// Paints `picture` over (or onto) the frame's pixels from (x0, y0) up to (x1, y1), which must lie inside the
 /// frame: filtered bilinearly, the picture's edge pixels repeated past its edges, its alpha times
 /// `alpha`, tinted by `tint` when given. What a scene's sprites mostly are, painted many times over in every frame of a cloudy
 /// sky: each frame row blends its two picture rows once, then each pixel weighs two neighbours.
 void compositeUprightOver(const SpritePixels& picture, const UprightPlacement&, const SpritePixels& frame,
-    int x0, int y0, int x1, int y1, double alpha, const SpriteTint* tint = nullptr,
+    int x0, int y0, int x1, int y1, double alpha, SpriteCompositing = SpriteCompositing::Over, const SpriteTint* tint = nullptr,
     SpriteInstructions = SpriteInstructions::Widest);
 
 }

@@ -485,6 +485,7 @@ TEST_F(SceneSpriteTest, UprightSpritesPaintAsTheGeneralBilinearPainterDoes)
         int x0, y0, x1, y1;
         double alpha;
         std::optional<plat::SpriteTint> tint {};
+        plat::SpriteCompositing compositing { plat::SpriteCompositing::Over };
     };
     const Case cases[] = {
         { "enlarged, between pixels", 9, 7, { 0.4, -0.7, 0.35, -0.2 }, 0, 0, 24, 20, 1 },
@@ -495,6 +496,9 @@ TEST_F(SceneSpriteTest, UprightSpritesPaintAsTheGeneralBilinearPainterDoes)
         { "two columns, odd area", 2, 3, { 0.15, -0.5, 0.2, -0.6 }, 3, 1, 16, 18, 1 },
         { "tinted, translucent", 9, 7, { 0.4, -0.7, 0.35, -0.2 }, 0, 0, 24, 20, 0.7, plat::SpriteTint { 1, 0.5, 0.1, 0.6 } },
         { "tinted wholly, opaque", 9, 7, { 0.8, -2.0, 0.7, -1.0 }, 0, 0, 24, 20, 1, plat::SpriteTint { 0.2, 0.9, 0.4, 1 } },
+        { "added, shrunk", 9, 7, { 2.5, 0.3, 2.2, -1.1 }, 1, 2, 23, 19, 0.9, std::nullopt, plat::SpriteCompositing::Add },
+        { "added, tinted, enlarged", 9, 7, { 0.4, -0.7, 0.35, -0.2 }, 0, 0, 24, 20, 0.5, plat::SpriteTint { 1, 1, 0.2, 0.5 },
+            plat::SpriteCompositing::Add },
     };
     constexpr int FrameWidth = 24, FrameHeight = 20;
     for (const auto& c : cases) {
@@ -532,6 +536,7 @@ TEST_F(SceneSpriteTest, UprightSpritesPaintAsTheGeneralBilinearPainterDoes)
         cairo_rectangle(cr, c.x0, c.y0, c.x1 - c.x0, c.y1 - c.y0);
         cairo_clip(cr);
         cairo_set_source(cr, pattern);
+        cairo_set_operator(cr, c.compositing == plat::SpriteCompositing::Add ? CAIRO_OPERATOR_ADD : CAIRO_OPERATOR_OVER);
         cairo_paint_with_alpha(cr, c.alpha);
         cairo_pattern_destroy(pattern);
         cairo_destroy(cr);
@@ -542,8 +547,8 @@ TEST_F(SceneSpriteTest, UprightSpritesPaintAsTheGeneralBilinearPainterDoes)
         for (auto instructions : { plat::SpriteInstructions::Widest, plat::SpriteInstructions::Baseline }) {
             auto painted = below;
             plat::compositeUprightOver({ picturePixels.data(), c.width, c.height, c.width }, c.placement,
-                { painted.data(), FrameWidth, FrameHeight, FrameWidth }, c.x0, c.y0, c.x1, c.y1, c.alpha, c.tint ? &*c.tint : nullptr,
-                instructions);
+                { painted.data(), FrameWidth, FrameHeight, FrameWidth }, c.x0, c.y0, c.x1, c.y1, c.alpha, c.compositing,
+                c.tint ? &*c.tint : nullptr, instructions);
             int worst = 0, changed = 0;
             for (int i = 0; i < FrameWidth * FrameHeight; ++i) {
                 changed += painted[i] != below[i];
