@@ -41,6 +41,7 @@
 #include <thread>
 #include <unistd.h>
 #include <utility>
+#include <vector>
 
 #if defined(__GLIBC__)
 #include <malloc.h>
@@ -173,22 +174,32 @@ std::optional<SDL_Rect> drawIntoSurface(const FramePixels& frame, SDL_Surface& s
         sdl->LockSurface(&surface);
     if (whole && fast && factorX == 2) {
         // The usual case, a scale-2 frame in a window of points, with the factor known to the
-        // compiler: the same averages as below, several times faster.
+        // compiler: the same averages as below, several times faster. A row is worked out whole
+        // and compared with the surface's as one block; only the changed span is written.
+        std::vector<std::uint32_t> line(std::size_t(surface.w));
         for (int y = 0; y < surface.h; ++y) {
             const auto* upper = frame.row(y * 2);
             const auto* lower = frame.row(y * 2 + 1);
             auto* target = reinterpret_cast<std::uint32_t*>(reinterpret_cast<std::uint8_t*>(surface.pixels) + std::ptrdiff_t(y) * surface.pitch);
             for (int x = 0; x < surface.w; ++x) {
+                // Each byte the floor of the four bytes' mean, all four channels at once: the
+                // sum of the quarters plus a quarter of the sum of the remainders, neither of
+                // which carries into the next byte.
                 const std::uint32_t a = upper[x * 2], b = upper[x * 2 + 1], c = lower[x * 2], d = lower[x * 2 + 1];
-                const std::uint32_t r = ((a >> 16) & 0xFF) + ((b >> 16) & 0xFF) + ((c >> 16) & 0xFF) + ((d >> 16) & 0xFF);
-                const std::uint32_t g = ((a >> 8) & 0xFF) + ((b >> 8) & 0xFF) + ((c >> 8) & 0xFF) + ((d >> 8) & 0xFF);
-                const std::uint32_t blue = (a & 0xFF) + (b & 0xFF) + (c & 0xFF) + (d & 0xFF);
-                const std::uint32_t pixel = ((r / 4) << 16) | ((g / 4) << 8) | (blue / 4) | 0xFF000000u;
-                if (target[x] != pixel) {
-                    target[x] = pixel;
-                    change.add(x, y);
-                }
+                const std::uint32_t quarters = ((a >> 2) & 0x3F3F3F3Fu) + ((b >> 2) & 0x3F3F3F3Fu) + ((c >> 2) & 0x3F3F3F3Fu) + ((d >> 2) & 0x3F3F3F3Fu);
+                const std::uint32_t remainders = (a & 0x03030303u) + (b & 0x03030303u) + (c & 0x03030303u) + (d & 0x03030303u);
+                line[std::size_t(x)] = (quarters + ((remainders >> 2) & 0x03030303u)) | 0xFF000000u;
             }
+            if (std::memcmp(line.data(), target, line.size() * 4) == 0)
+                continue;
+            int left = 0, right = surface.w - 1;
+            while (line[std::size_t(left)] == target[left])
+                ++left;
+            while (line[std::size_t(right)] == target[right])
+                --right;
+            std::memcpy(target + left, line.data() + left, std::size_t(right - left + 1) * 4);
+            change.add(left, y);
+            change.add(right, y);
         }
         if (SDL_MUSTLOCK(&surface))
             sdl->UnlockSurface(&surface);
