@@ -389,6 +389,10 @@ const LayerRenderCache* Painter::content(const Layer& model, const Layer& shown)
     }
     if (!cache)
         cache = std::make_shared<LayerRenderCache>();
+    // The content drawn before is let go of first: a delegate that composes into bitmaps of its
+    // own (a scene) then finds the one it handed last free to compose into again, instead of
+    // keeping a second full-screen frame beside it.
+    cache->image.reset();
     if (auto image = handedContent(shown, scale)) {
         cache->image = std::move(image);
         cache->extent = shown.bounds();
@@ -426,21 +430,24 @@ std::shared_ptr<const Image> Painter::maskImage(const Layer& mask, const Rect& b
     // A mask that is one plain layer lying exactly over the masked bounds (the fade of a view,
     // a gradient as large as the view) is its kept content as it stands: drawing it into a
     // bitmap of its own would copy it pixel for pixel.
-    auto shown = mask.presentationLayer();
-    if (mask.sublayers().empty() && !shown->mask() && !shown->isHidden() && shown->opacity() >= 1 && shown->borderWidth() <= 0
-        && shown->shadowOpacity() <= 0 && shown->bounds() == bounds && shown->drawnTransformToSuperlayer().isIdentity()
-        && !fillsOnlyBackground(*shown)) {
-        if (auto* cached = content(mask, *shown); cached && cached->image && cached->extent == bounds)
-            return cached->image;
-    }
-    auto drawing = GraphicsContext::create(bounds.size, scale);
-    drawing->translate(-bounds.origin.x, -bounds.origin.y);
     // A mask serves only to make its group: its bitmaps are not kept with the group's (a page's
     // fade is a full-screen gradient), they stay only while frames keep drawing the group anew.
     auto* parts = std::exchange(groupParts, nullptr);
-    drawPlaced(mask, *drawing, 1);
+    auto image = [&]() -> std::shared_ptr<const Image> {
+        auto shown = mask.presentationLayer();
+        if (mask.sublayers().empty() && !shown->mask() && !shown->isHidden() && shown->opacity() >= 1 && shown->borderWidth() <= 0
+            && shown->shadowOpacity() <= 0 && shown->bounds() == bounds && shown->drawnTransformToSuperlayer().isIdentity()
+            && !fillsOnlyBackground(*shown)) {
+            if (auto* cached = content(mask, *shown); cached && cached->image && cached->extent == bounds)
+                return cached->image;
+        }
+        auto drawing = GraphicsContext::create(bounds.size, scale);
+        drawing->translate(-bounds.origin.x, -bounds.origin.y);
+        drawPlaced(mask, *drawing, 1);
+        return drawing->takeImage();
+    }();
     groupParts = parts;
-    return drawing->takeImage();
+    return image;
 }
 
 void Painter::drawPlaced(const Layer& model, GraphicsContext& context, double alpha)
@@ -813,8 +820,17 @@ std::shared_ptr<const Image> LayerRenderer::render(const std::vector<const Layer
     }
     m_lastGeneration = Layer::treeGeneration();
     m_lastRoots = roots;
-    // The frame before the last is shown and let go of by now: its bitmap takes this one.
-    auto context = GraphicsContext::createReusing(std::exchange(m_spareFrame, nullptr), m_size, m_scale);
+    // A last frame that nothing else holds any more (its presenter copied it to the window) takes
+    // this one, and no second bitmap is kept; one still held leaves it to the frame before it,
+    // shown and let go of by now.
+    std::shared_ptr<const Image> reused;
+    if (m_lastFrame && m_lastFrame.use_count() == 1) {
+        reused = std::exchange(m_lastFrame, nullptr);
+        m_spareFrame.reset();
+    } else {
+        reused = std::exchange(m_spareFrame, nullptr);
+    }
+    auto context = GraphicsContext::createReusing(std::move(reused), m_size, m_scale);
     Keeping keeping { m_serial, ++m_frames };
     Painter painter { m_scale, &m_stats, &keeping };
     for (auto* root : roots)

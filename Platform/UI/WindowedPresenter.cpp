@@ -26,6 +26,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <condition_variable>
 #include <cstdio>
 #include <cstring>
@@ -40,6 +41,7 @@
 #include <thread>
 #include <unistd.h>
 #include <utility>
+#include <vector>
 
 #if defined(__GLIBC__)
 #include <malloc.h>
@@ -129,38 +131,6 @@ bool loadSDL(std::string& failure)
     return sdl != nullptr;
 }
 
-/// The rectangle, in frame pixels, where two frames of one size differ; none when they are alike.
-std::optional<SDL_Rect> changedRect(const FramePixels& now, const FramePixels* before)
-{
-    if (!before || before->width != now.width || before->height != now.height)
-        return SDL_Rect { 0, 0, now.width, now.height };
-    int top = -1, bottom = -1;
-    const auto rowBytes = std::size_t(now.width) * 4;
-    for (int y = 0; y < now.height; ++y) {
-        if (std::memcmp(now.row(y), before->row(y), rowBytes) != 0) {
-            if (top < 0)
-                top = y;
-            bottom = y;
-        }
-    }
-    if (top < 0)
-        return std::nullopt;
-    int left = now.width, right = -1;
-    for (int y = top; y <= bottom; ++y) {
-        const auto* a = now.row(y);
-        const auto* b = before->row(y);
-        int x = 0;
-        while (x < left && a[x] == b[x])
-            ++x;
-        left = std::min(left, x);
-        x = now.width - 1;
-        while (x > right && a[x] == b[x])
-            --x;
-        right = std::max(right, x);
-    }
-    return SDL_Rect { left, top, right - left + 1, bottom - top + 1 };
-}
-
 /// Packs a premultiplied pixel for the window: the frame is the whole screen and opaque, so its
 /// colour is taken as it is, with full alpha.
 std::uint32_t packed(const SDL_PixelFormat& format, std::uint32_t argb)
@@ -168,50 +138,77 @@ std::uint32_t packed(const SDL_PixelFormat& format, std::uint32_t argb)
     return sdl->MapRGB(&format, std::uint8_t(argb >> 16), std::uint8_t(argb >> 8), std::uint8_t(argb));
 }
 
-/// Draws the part `rect` (frame pixels) of the frame into the window's surface, scaled to its
-/// size: pixel for pixel when the sizes agree, the average of each square of frame pixels when
-/// the frame has a whole multiple of the window's (the usual: a scale-2 frame in a window of
-/// points), the nearest frame pixel otherwise. Answers the part of the surface it changed.
-SDL_Rect drawIntoSurface(const FramePixels& frame, const SDL_Rect& rect, SDL_Surface& surface)
+/// The bounding box of the pixels a draw changed in the window's surface.
+struct SurfaceChange {
+    int left { INT_MAX }, top { INT_MAX }, right { -1 }, bottom { -1 };
+
+    void add(int x, int y)
+    {
+        left = std::min(left, x);
+        right = std::max(right, x);
+        top = std::min(top, y);
+        bottom = std::max(bottom, y);
+    }
+    std::optional<SDL_Rect> rect() const
+    {
+        if (right < 0)
+            return std::nullopt;
+        return SDL_Rect { left, top, right - left + 1, bottom - top + 1 };
+    }
+};
+
+/// Draws the frame into the window's surface, scaled to its size: pixel for pixel when the sizes
+/// agree, the average of each square of frame pixels when the frame has a whole multiple of the
+/// window's (the usual: a scale-2 frame in a window of points), the nearest frame pixel otherwise.
+/// Only pixels that differ from what the surface holds are written; answers the part of the
+/// surface that changed. The surface is the frame shown, so no copy of the frame before is kept
+/// to compare with, and the renderer draws each frame into the bitmap of the one before.
+std::optional<SDL_Rect> drawIntoSurface(const FramePixels& frame, SDL_Surface& surface)
 {
     const int factorX = frame.width / std::max(1, surface.w), factorY = frame.height / std::max(1, surface.h);
     const bool whole = factorX >= 1 && factorX == factorY && frame.width == surface.w * factorX && frame.height == surface.h * factorY;
     const bool fast = SDL_BYTESPERPIXEL(surface.format->format) == 4 && surface.format->Rmask == 0xFF0000 && surface.format->Gmask == 0xFF00
         && surface.format->Bmask == 0xFF;
-    SDL_Rect out;
-    if (whole) {
-        out.x = rect.x / factorX;
-        out.y = rect.y / factorY;
-        out.w = (rect.x + rect.w + factorX - 1) / factorX - out.x;
-        out.h = (rect.y + rect.h + factorY - 1) / factorY - out.y;
-    } else {
-        out = { 0, 0, surface.w, surface.h };
-    }
+    SurfaceChange change;
     if (SDL_MUSTLOCK(&surface))
         sdl->LockSurface(&surface);
     if (whole && fast && factorX == 2) {
         // The usual case, a scale-2 frame in a window of points, with the factor known to the
-        // compiler: the same averages as below, several times faster.
-        for (int y = out.y; y < out.y + out.h; ++y) {
+        // compiler: the same averages as below, several times faster. A row is worked out whole
+        // and compared with the surface's as one block; only the changed span is written.
+        std::vector<std::uint32_t> line(std::size_t(surface.w));
+        for (int y = 0; y < surface.h; ++y) {
             const auto* upper = frame.row(y * 2);
             const auto* lower = frame.row(y * 2 + 1);
             auto* target = reinterpret_cast<std::uint32_t*>(reinterpret_cast<std::uint8_t*>(surface.pixels) + std::ptrdiff_t(y) * surface.pitch);
-            for (int x = out.x; x < out.x + out.w; ++x) {
+            for (int x = 0; x < surface.w; ++x) {
+                // Each byte the floor of the four bytes' mean, all four channels at once: the
+                // sum of the quarters plus a quarter of the sum of the remainders, neither of
+                // which carries into the next byte.
                 const std::uint32_t a = upper[x * 2], b = upper[x * 2 + 1], c = lower[x * 2], d = lower[x * 2 + 1];
-                const std::uint32_t r = ((a >> 16) & 0xFF) + ((b >> 16) & 0xFF) + ((c >> 16) & 0xFF) + ((d >> 16) & 0xFF);
-                const std::uint32_t g = ((a >> 8) & 0xFF) + ((b >> 8) & 0xFF) + ((c >> 8) & 0xFF) + ((d >> 8) & 0xFF);
-                const std::uint32_t blue = (a & 0xFF) + (b & 0xFF) + (c & 0xFF) + (d & 0xFF);
-                target[x] = ((r / 4) << 16) | ((g / 4) << 8) | (blue / 4) | 0xFF000000u;
+                const std::uint32_t quarters = ((a >> 2) & 0x3F3F3F3Fu) + ((b >> 2) & 0x3F3F3F3Fu) + ((c >> 2) & 0x3F3F3F3Fu) + ((d >> 2) & 0x3F3F3F3Fu);
+                const std::uint32_t remainders = (a & 0x03030303u) + (b & 0x03030303u) + (c & 0x03030303u) + (d & 0x03030303u);
+                line[std::size_t(x)] = (quarters + ((remainders >> 2) & 0x03030303u)) | 0xFF000000u;
             }
+            if (std::memcmp(line.data(), target, line.size() * 4) == 0)
+                continue;
+            int left = 0, right = surface.w - 1;
+            while (line[std::size_t(left)] == target[left])
+                ++left;
+            while (line[std::size_t(right)] == target[right])
+                --right;
+            std::memcpy(target + left, line.data() + left, std::size_t(right - left + 1) * 4);
+            change.add(left, y);
+            change.add(right, y);
         }
         if (SDL_MUSTLOCK(&surface))
             sdl->UnlockSurface(&surface);
-        return out;
+        return change.rect();
     }
     const int area = whole ? factorX * factorY : 1;
-    for (int y = out.y; y < out.y + out.h; ++y) {
+    for (int y = 0; y < surface.h; ++y) {
         auto* target = reinterpret_cast<std::uint8_t*>(surface.pixels) + std::ptrdiff_t(y) * surface.pitch;
-        for (int x = out.x; x < out.x + out.w; ++x) {
+        for (int x = 0; x < surface.w; ++x) {
             std::uint32_t pixel;
             if (whole) {
                 std::uint32_t r = 0, g = 0, b = 0;
@@ -229,17 +226,17 @@ SDL_Rect drawIntoSurface(const FramePixels& frame, const SDL_Rect& rect, SDL_Sur
                 int sy = std::min(frame.height - 1, y * frame.height / std::max(1, surface.h));
                 pixel = frame.row(sy)[sx];
             }
-            if (fast) {
-                reinterpret_cast<std::uint32_t*>(target)[x] = pixel | 0xFF000000u;
-            } else {
-                std::uint32_t value = packed(*surface.format, pixel);
-                std::memcpy(target + std::ptrdiff_t(x) * surface.format->BytesPerPixel, &value, surface.format->BytesPerPixel);
+            std::uint32_t value = fast ? (pixel | 0xFF000000u) : packed(*surface.format, pixel);
+            auto* place = target + std::ptrdiff_t(x) * surface.format->BytesPerPixel;
+            if (std::memcmp(place, &value, surface.format->BytesPerPixel) != 0) {
+                std::memcpy(place, &value, surface.format->BytesPerPixel);
+                change.add(x, y);
             }
         }
     }
     if (SDL_MUSTLOCK(&surface))
         sdl->UnlockSurface(&surface);
-    return out;
+    return change.rect();
 }
 
 /// What a screen that has gone still no longer needs: the window shows the last frame, so the
@@ -247,7 +244,7 @@ SDL_Rect drawIntoSurface(const FramePixels& frame, const SDL_Rect& rect, SDL_Sur
 /// that the frames, bitmaps and parsed answers of the busy spell freed. glibc keeps a freed block
 /// resident until it is trimmed, and a page bitmap is 2.7 MiB: a few swipes would otherwise hold
 /// tens of MiB.
-void settle(ScreenRenderer& renderer, std::shared_ptr<const Image>& shown)
+void settle(ScreenRenderer& renderer, std::weak_ptr<const Image>& shown)
 {
     shown.reset();
     renderer.releaseLastFrame();
@@ -446,12 +443,13 @@ bool Presenter::runWindowed(const Options&, OpeningWindow& opening, bool&)
     // the blocks that ask, which may still sit in the loop's queue when the window has gone.
     struct State {
         ScreenRenderer screenRenderer;
-        // The frame on the window now; the next one is compared with it to find what changed.
-        std::shared_ptr<const Image> shown;
+        // The frame on the window now, not held: the renderer draws the next one into its bitmap.
+        std::weak_ptr<const Image> shown;
         bool redrawAll { true };
         bool mouseDown { false };
         bool frameScheduled { false };
         bool settleScheduled { false };
+        bool startupTrimScheduled { false };
         TimeInterval lastFrame { -1 };
         std::unique_ptr<InputWatcher> watcher;
         std::function<void()> drawFrame;
@@ -465,6 +463,9 @@ bool Presenter::runWindowed(const Options&, OpeningWindow& opening, bool&)
     // enough to span the pauses within a gesture, short enough that a burst of work (the answers
     // of a refresh, an animation) is given back soon after it ends.
     constexpr TimeInterval StillInterval = 0.5;
+    // Long enough after the first frame for the stored answers to be shown and the first fresh
+    // ones to have come in on this machine.
+    constexpr TimeInterval StartupTrimDelay = 2.0;
     // At most one frame a refresh interval, however many ask.
     auto scheduleFrame = [weakState, &loop] {
         auto state = weakState.lock();
@@ -537,21 +538,18 @@ bool Presenter::runWindowed(const Options&, OpeningWindow& opening, bool&)
     };
     auto present = [window](State& state) {
         auto image = state.screenRenderer.render();
-        if (!image || (image == state.shown && !state.redrawAll))
+        if (!image || (image == state.shown.lock() && !state.redrawAll))
             return;
         SDL_Surface* surface = sdl->GetWindowSurface(window);
         if (!surface)
             return;
-        // The frame on the window is kept until it was compared with the new one.
-        auto previous = std::exchange(state.shown, image);
-        FramePixels now(*image);
-        std::optional<FramePixels> before;
-        if (previous && !state.redrawAll)
-            before.emplace(*previous);
-        state.redrawAll = false;
-        if (auto changed = changedRect(now, before ? &*before : nullptr)) {
-            SDL_Rect updated = drawIntoSurface(now, *changed, *surface);
-            sdl->UpdateWindowSurfaceRects(window, &updated, 1);
+        state.shown = image;
+        auto changed = drawIntoSurface(FramePixels(*image), *surface);
+        // A new or uncovered window holds none of it, whatever its surface holds.
+        if (std::exchange(state.redrawAll, false))
+            changed = SDL_Rect { 0, 0, surface->w, surface->h };
+        if (changed) {
+            sdl->UpdateWindowSurfaceRects(window, &*changed, 1);
             StartupTrace::finish("first frame drawn");
         }
     };
@@ -585,6 +583,18 @@ bool Presenter::runWindowed(const Options&, OpeningWindow& opening, bool&)
         // Watched from before the frame: a change made while drawing asks for the next one.
         Layer::watchForChange(scheduleFrame);
         present(*state);
+        if (!state->startupTrimScheduled && !state->shown.expired()) {
+            // What start-up freed (parsed answers, the first layouts, the fonts' scratch) lies
+            // at the heap's top, which frame memory keeps, while a scene animating behind the
+            // pages never lets the screen settle: it is given back once, soon after the first
+            // frame. Frames drawn since reuse blocks of their own.
+            state->startupTrimScheduled = true;
+            loop.scheduleAfter(StartupTrimDelay, [] {
+#if defined(__GLIBC__)
+                malloc_trim(0);
+#endif
+            });
+        }
         // Talking to the display may have brought in input meanwhile.
         sdl->PumpEvents();
         bool inputWaits = sdl->HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);

@@ -1,5 +1,6 @@
 #include "Platform/UI/LayerRenderer.h"
 
+#include "Platform/Graphics/GraphicsContext.h"
 #include "Platform/Graphics/Image.h"
 #include "Platform/UI/Animation.h"
 #include "Platform/UI/GradientLayer.h"
@@ -457,33 +458,77 @@ TEST_F(LayerRendererTest, PagesBesideTheFrameKeepNoBitmapsUntilTheySlideIn)
     expectColor(*frame, { 50, 50 }, Color::fromRGB(0, 1, 0));
 }
 
+TEST_F(LayerRendererTest, AFrameNothingElseHoldsTakesTheNextOneAndAHeldOneStaysAsItIs)
+{
+    auto root = box({ 0, 0, 10, 10 }, Color::white());
+    LayerRenderer renderer({ 10, 10 }, 2);
+    auto bitmapOf = [](const Image& image) { return image.nativeSurface(); };
+    auto frame = renderer.render(*root);
+    const auto* first = bitmapOf(*frame);
+    // Shown and let go of (a window copies it): the next frame is drawn into the same bitmap.
+    frame.reset();
+    root->setBackgroundColor(Color::black());
+    frame = renderer.render(*root);
+    EXPECT_EQ(bitmapOf(*frame), first);
+    expectColor(*frame, { 5, 5 }, Color::black());
+    // Still held: it keeps its pixels, and the next frame goes elsewhere.
+    auto held = frame;
+    root->setBackgroundColor(Color::fromRGB(1, 0, 0));
+    frame = renderer.render(*root);
+    EXPECT_NE(bitmapOf(*frame), bitmapOf(*held));
+    expectColor(*held, { 5, 5 }, Color::black());
+    expectColor(*frame, { 5, 5 }, Color::fromRGB(1, 0, 0));
+}
+
 TEST_F(LayerRendererTest, AGroupKeepsWhatItWasMadeOfButNotItsMask)
 {
-    auto root = box({ 0, 0, 100, 100 }, Color::white());
-    auto faded = Layer::create();
-    faded->setFrame({ 0, 0, 100, 100 });
-    auto inner = picture({ 0, 0, 100, 100 }, Color::fromRGB(1, 0, 0));
-    faded->addSublayer(inner);
-    faded->setMask(picture({ 0, 0, 50, 100 }, Color::black()));
-    root->addSublayer(faded);
-    auto elsewhere = box({ 90, 90, 10, 10 }, Color::black());
-    root->addSublayer(elsewhere);
+    // Opaque on the left half, clear on the right.
+    auto halfMask = [](double width) {
+        auto mask = Layer::create();
+        mask->setFrame({ 0, 0, width, 100 });
+        auto context = GraphicsContext::create({ width, 100 }, 2);
+        context->setFillColor(Color::black());
+        context->fillRect({ 0, 0, 50, 100 });
+        mask->setContents(context->takeImage());
+        return mask;
+    };
+    struct Case {
+        const char* name;
+        double maskWidth;
+    };
+    const Case cases[] = {
+        { "a mask of its own size, drawn into a bitmap for the group", 50 },
+        // A page's fade: its own drawn content serves as the mask, and is not kept either.
+        { "a mask lying over the whole layer", 100 },
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto root = box({ 0, 0, 100, 100 }, Color::white());
+        auto faded = Layer::create();
+        faded->setFrame({ 0, 0, 100, 100 });
+        auto inner = picture({ 0, 0, 100, 100 }, Color::fromRGB(1, 0, 0));
+        faded->addSublayer(inner);
+        faded->setMask(halfMask(c.maskWidth));
+        root->addSublayer(faded);
+        auto elsewhere = box({ 90, 90, 10, 10 }, Color::black());
+        root->addSublayer(elsewhere);
 
-    LayerRenderer renderer({ 100, 100 }, 2);
-    renderer.render(*root);
-    EXPECT_EQ(renderer.lastStats().contentsDrawn, 2);
-    // A frame that draws the group as it was lets go of the mask's bitmap only.
-    elsewhere->setBackgroundColor(Color::fromRGB(0, 0, 1));
-    auto frame = renderer.render(*root);
-    EXPECT_EQ(renderer.lastStats().bitmapsReleased, 1);
-    expectColor(*frame, { 25, 50 }, Color::fromRGB(1, 0, 0));
-    expectColor(*frame, { 75, 50 }, Color::white());
-    // Made again, the group draws its mask anew and its picture from the bitmap it kept.
-    faded->setBorderWidth(1);
-    frame = renderer.render(*root);
-    EXPECT_EQ(renderer.lastStats().contentsDrawn, 1);
-    expectColor(*frame, { 25, 50 }, Color::fromRGB(1, 0, 0));
-    expectColor(*frame, { 75, 50 }, Color::white());
+        LayerRenderer renderer({ 100, 100 }, 2);
+        renderer.render(*root);
+        EXPECT_EQ(renderer.lastStats().contentsDrawn, 2);
+        // A frame that draws the group as it was lets go of the mask's bitmap only.
+        elsewhere->setBackgroundColor(Color::fromRGB(0, 0, 1));
+        auto frame = renderer.render(*root);
+        EXPECT_EQ(renderer.lastStats().bitmapsReleased, 1);
+        expectColor(*frame, { 25, 50 }, Color::fromRGB(1, 0, 0));
+        expectColor(*frame, { 75, 50 }, Color::white());
+        // Made again, the group draws its mask anew and its picture from the bitmap it kept.
+        faded->setBorderWidth(1);
+        frame = renderer.render(*root);
+        EXPECT_EQ(renderer.lastStats().contentsDrawn, 1);
+        expectColor(*frame, { 25, 50 }, Color::fromRGB(1, 0, 0));
+        expectColor(*frame, { 75, 50 }, Color::white());
+    }
 }
 
 TEST_F(LayerRendererTest, WhatTheFrameNoLongerShowsLetsGoOfItsBitmapAndComesBackTheSame)
@@ -565,6 +610,9 @@ public:
     bool opaque { true };
     int draws { 0 };
     int handedOver { 0 };
+    // Whether the bitmap handed before was still held by anyone when the next one was asked for.
+    bool previousHeldWhenAsked { false };
+    std::weak_ptr<const Image> previous;
     void drawRect(const Rect& rect, GraphicsContext& context) override
     {
         ++draws;
@@ -576,7 +624,10 @@ public:
         if (!handsOverBitmap)
             return nullptr;
         ++handedOver;
-        return Image::solidColor(color, bounds().size, scale);
+        previousHeldWhenAsked = !previous.expired();
+        auto image = Image::solidColor(color, bounds().size, scale);
+        previous = image;
+        return image;
     }
     bool drawsOpaqueContent() const override { return opaque; }
 };
@@ -644,6 +695,9 @@ TEST_F(LayerRendererTest, AViewsOwnBitmapIsShownAsItStandsAndDrawRectServesWhenT
     backdrop->setNeedsDisplay();
     frame = renderer.render(*root->layer());
     EXPECT_EQ(backdrop->handedOver, 2);
+    // The bitmap handed before is let go of first: a scene composes the next frame into it
+    // instead of keeping a second one.
+    EXPECT_FALSE(backdrop->previousHeldWhenAsked);
     expectColor(*frame, { 10, 20 }, Color::fromRGB(0, 1, 0));
 
     // A view with no bitmap at hand (or one of another size) draws as any other.
