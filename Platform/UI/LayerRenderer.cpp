@@ -639,12 +639,10 @@ void Painter::paintGroup(const Layer& model, const Layer& shown, GraphicsContext
     if (hasShadow)
         context.setShadow(shadow);
     context.setAlpha(1);
-    // A group as small as what the subtree paints: groups are whole bitmaps.
-    Rect extent = subtreeExtent(model);
-    if (extent.isNull() || shown.hasAnimations())
-        context.beginTransparencyLayer();
-    else
-        context.beginTransparencyLayer(extent.unionWith(shown.bounds()).insetBy(-1, -1));
+    // A group as small as what the subtree paints in this frame, running animations where they
+    // stand now: groups are whole bitmaps, and one as large as the clip (the whole screen, for a
+    // shadowed badge sliding in) costs a fresh full-screen bitmap and a scan of it for the shadow.
+    context.beginTransparencyLayer(drawnExtent(model).unionWith(shown.bounds()).insetBy(-1, -1));
     context.clearShadow();
     drawTree(model, shown, context, 1);
     if (shown.mask()) {

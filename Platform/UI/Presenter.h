@@ -89,10 +89,12 @@ public:
     /// The window of the windowed loop, while it opens (see `openWindow`).
     struct OpeningWindow;
     /// Begins opening the window, the size of the screen, on a thread of its own, so SDL's start
-    /// (the display connection and the libraries it loads) runs while the app is built.
+    /// (the display connection and the libraries it loads) runs while the app is built and its
+    /// first frame drawn.
     static std::shared_ptr<OpeningWindow> openWindow();
-    /// The windowed loop (SDL2) in the window `opening` opens; answers false when it could not be
-    /// opened.
+    /// The windowed loop (SDL2) in the window `opening` opens. The loop runs at once; the window is
+    /// waited for only when the first frame is ready to be shown. Answers false when it could not
+    /// be opened.
     static bool runWindowed(const Options& options, OpeningWindow& opening, bool& failed);
 
 private:

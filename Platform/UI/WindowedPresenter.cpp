@@ -393,11 +393,34 @@ struct Presenter::OpeningWindow {
 
     ~OpeningWindow()
     {
-        // A start that ended before the loop ran closes what was opened.
+        // A start that ended before the loop took the window closes what was opened.
         if (wait()) {
             sdl->DestroyWindow(window);
             sdl->Quit();
         }
+    }
+
+    // On the opening thread.
+    void open(const Rect& screen)
+    {
+        if (!loadSDL(error))
+            return;
+        // Before the window exists: without it SDL makes an OpenGL context behind the window surface.
+        sdl->SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        if (sdl->Init(SDL_INIT_VIDEO) != 0) {
+            error = sdl->GetError();
+            return;
+        }
+        window = sdl->CreateWindow("Veldrin", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, int(screen.width()), int(screen.height()),
+            SDL_WINDOW_SHOWN);
+        if (!window) {
+            error = sdl->GetError();
+            sdl->Quit();
+            return;
+        }
+        // The surface frames are drawn into (a shared-memory image of the display's) is made here
+        // too, not at the first frame; SDL keeps it with the window.
+        sdl->GetWindowSurface(window);
     }
 };
 
@@ -405,43 +428,22 @@ std::shared_ptr<Presenter::OpeningWindow> Presenter::openWindow()
 {
     auto opening = std::make_shared<OpeningWindow>();
     Rect screen = Screen::mainBounds();
-    // SDL is used by one thread at a time: this one until the main thread waits for it to end.
-    opening->thread = std::thread([opening = opening.get(), screen] {
-        if (!loadSDL(opening->error))
-            return;
-        // Before the window exists: without it SDL makes an OpenGL context behind the window surface.
-        sdl->SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-        if (sdl->Init(SDL_INIT_VIDEO) != 0) {
-            opening->error = sdl->GetError();
-            return;
-        }
-        opening->window = sdl->CreateWindow("Veldrin", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, int(screen.width()),
-            int(screen.height()), SDL_WINDOW_SHOWN);
-        if (!opening->window) {
-            opening->error = sdl->GetError();
-            sdl->Quit();
-        }
-    });
+    // SDL is used by one thread at a time: this one until the main thread has joined it.
+    opening->thread = std::thread([opening = opening.get(), screen] { opening->open(screen); });
     return opening;
 }
 
 bool Presenter::runWindowed(const Options&, OpeningWindow& opening, bool&)
 {
-    SDL_Window* window = opening.wait();
-    if (!window) {
-        std::fprintf(stderr, "cannot open a window: %s\n", opening.error.c_str());
-        return false;
-    }
-    // The loop owns the window from here.
-    opening.window = nullptr;
     Rect screen = Screen::mainBounds();
-    StartupTrace::mark("window opened");
-    wakeForQuitSignals();
 
     // A frame is drawn when something asks for one: input, a change to anything drawn, or an
     // animation that ran in the last frame; in between the loop sleeps. The state is shared with
     // the blocks that ask, which may still sit in the loop's queue when the window has gone.
     struct State {
+        // None until the first frame: the loop runs from the start, so the work the launch queued
+        // and the first frame's drawing go on while SDL starts on its thread.
+        SDL_Window* window { nullptr };
         ScreenRenderer screenRenderer;
         // The frame on the window now, not held: the renderer draws the next one into its bitmap.
         std::weak_ptr<const Image> shown;
@@ -478,7 +480,7 @@ bool Presenter::runWindowed(const Options&, OpeningWindow& opening, bool&)
                 state->drawFrame();
         });
     };
-    auto toPoints = [window, screen](int x, int y) {
+    auto toPoints = [screen](SDL_Window* window, int x, int y) {
         int w = 1, h = 1;
         sdl->GetWindowSize(window, &w, &h);
         return Point { x * screen.width() / w, y * screen.height() / h };
@@ -499,17 +501,17 @@ bool Presenter::runWindowed(const Options&, OpeningWindow& opening, bool&)
             case SDL_MOUSEBUTTONDOWN:
                 if (key && event.button.button == SDL_BUTTON_LEFT) {
                     state.mouseDown = true;
-                    key->touchDown(toPoints(event.button.x, event.button.y));
+                    key->touchDown(toPoints(state.window, event.button.x, event.button.y));
                 }
                 break;
             case SDL_MOUSEMOTION:
                 if (key && state.mouseDown)
-                    key->touchMove(toPoints(event.motion.x, event.motion.y));
+                    key->touchMove(toPoints(state.window, event.motion.x, event.motion.y));
                 break;
             case SDL_MOUSEBUTTONUP:
                 if (key && state.mouseDown && event.button.button == SDL_BUTTON_LEFT) {
                     state.mouseDown = false;
-                    key->touchUp(toPoints(event.button.x, event.button.y));
+                    key->touchUp(toPoints(state.window, event.button.x, event.button.y));
                 }
                 break;
             case SDL_MOUSEWHEEL:
@@ -518,7 +520,7 @@ bool Presenter::runWindowed(const Options&, OpeningWindow& opening, bool&)
                 if (key && !state.mouseDown && event.wheel.y != 0) {
                     int x = 0, y = 0;
                     sdl->GetMouseState(&x, &y);
-                    TouchScript::pinch(key, toPoints(x, y), event.wheel.y > 0 ? 1.25 : 0.8, 0.1);
+                    TouchScript::pinch(key, toPoints(state.window, x, y), event.wheel.y > 0 ? 1.25 : 0.8, 0.1);
                 }
                 break;
             case SDL_KEYDOWN:
@@ -536,11 +538,10 @@ bool Presenter::runWindowed(const Options&, OpeningWindow& opening, bool&)
             }
         }
     };
-    auto present = [window](State& state) {
-        auto image = state.screenRenderer.render();
+    auto show = [](State& state, const std::shared_ptr<const Image>& image) {
         if (!image || (image == state.shown.lock() && !state.redrawAll))
             return;
-        SDL_Surface* surface = sdl->GetWindowSurface(window);
+        SDL_Surface* surface = sdl->GetWindowSurface(state.window);
         if (!surface)
             return;
         state.shown = image;
@@ -549,7 +550,7 @@ bool Presenter::runWindowed(const Options&, OpeningWindow& opening, bool&)
         if (std::exchange(state.redrawAll, false))
             changed = SDL_Rect { 0, 0, surface->w, surface->h };
         if (changed) {
-            sdl->UpdateWindowSurfaceRects(window, &*changed, 1);
+            sdl->UpdateWindowSurfaceRects(state.window, &*changed, 1);
             StartupTrace::finish("first frame drawn");
         }
     };
@@ -573,16 +574,59 @@ bool Presenter::runWindowed(const Options&, OpeningWindow& opening, bool&)
                 settle(state->screenRenderer, state->shown);
         });
     };
-    state->drawFrame = [weakState, &loop, scheduleFrame, handleInput, present] {
+    // After a frame was shown: the next one comes at once while something moves or input waits;
+    // otherwise the loop sleeps until the input watcher or a change asks for one.
+    auto afterShown = [scheduleFrame](State& state) {
+        // Talking to the display may have brought in input meanwhile.
+        sdl->PumpEvents();
+        bool inputWaits = sdl->HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+        if (inputWaits || state.screenRenderer.wasAnimating() || state.redrawAll || !state.watcher)
+            scheduleFrame();
+        else
+            state.scheduleSettle(StillInterval);
+        if (state.watcher)
+            state.watcher->arm();
+    };
+    // Takes the window from its thread once the first frame is drawn, waiting for it if need be:
+    // false when it could not be opened.
+    auto takeWindow = [weakState, &opening, &loop, scheduleFrame](State& state) {
+        SDL_Window* window = opening.wait();
+        if (!window) {
+            std::fprintf(stderr, "cannot open a window: %s\n", opening.error.c_str());
+            return false;
+        }
+        // The loop owns the window from here.
+        opening.window = nullptr;
+        state.window = window;
+        StartupTrace::mark("window opened");
+        wakeForQuitSignals();
+        state.watcher = InputWatcher::forWindow(window, [weakState, &loop, scheduleFrame] {
+            // On the watcher's thread: the frame is drawn on the main thread.
+            loop.post([weakState, scheduleFrame] {
+                if (weakState.lock())
+                    scheduleFrame();
+            });
+        });
+        return true;
+    };
+    bool opened = true;
+    state->drawFrame = [weakState, &loop, &opened, scheduleFrame, handleInput, show, afterShown, takeWindow] {
         auto state = weakState.lock();
         if (!state)
             return;
         state->frameScheduled = false;
         state->lastFrame = loop.clock().mediaTime();
-        handleInput(*state);
+        if (state->window)
+            handleInput(*state);
         // Watched from before the frame: a change made while drawing asks for the next one.
         Layer::watchForChange(scheduleFrame);
-        present(*state);
+        auto image = state->screenRenderer.render();
+        if (!state->window && !takeWindow(*state)) {
+            opened = false;
+            loop.stop();
+            return;
+        }
+        show(*state, image);
         if (!state->startupTrimScheduled && !state->shown.expired()) {
             // What start-up freed (parsed answers, the first layouts, the fonts' scratch) lies
             // at the heap's top, which frame memory keeps, while a scene animating behind the
@@ -595,30 +639,18 @@ bool Presenter::runWindowed(const Options&, OpeningWindow& opening, bool&)
 #endif
             });
         }
-        // Talking to the display may have brought in input meanwhile.
-        sdl->PumpEvents();
-        bool inputWaits = sdl->HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
-        if (inputWaits || state->screenRenderer.wasAnimating() || state->redrawAll || !state->watcher)
-            scheduleFrame();
-        else
-            state->scheduleSettle(StillInterval);
-        if (state->watcher)
-            state->watcher->arm();
+        afterShown(*state);
     };
-    state->watcher = InputWatcher::forWindow(window, [weakState, &loop, scheduleFrame] {
-        // On the watcher's thread: the frame is drawn on the main thread.
-        loop.post([weakState, scheduleFrame] {
-            if (weakState.lock())
-                scheduleFrame();
-        });
-    });
     scheduleFrame();
     loop.run();
     Layer::watchForChange(nullptr);
+    SDL_Window* window = state->window;
     state.reset();
-    sdl->DestroyWindow(window);
-    sdl->Quit();
-    return true;
+    if (window) {
+        sdl->DestroyWindow(window);
+        sdl->Quit();
+    }
+    return opened;
 }
 
 }

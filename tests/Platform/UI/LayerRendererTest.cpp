@@ -282,6 +282,47 @@ TEST_F(LayerRendererTest, AMovingGroupIsDrawnOnlyWhereItPaintsInThisFrame)
     expectColor(*frame, { 70, 25 }, Color::fromRGB(1, 0.5, 0.5));
 }
 
+// A shadowed layer that slides in is drawn afresh in every frame through a group no larger than
+// what it paints now: a sublayer reaching out of its bounds, one moving out of them, and the
+// shadows of all three still show, where they stand in this frame.
+TEST_F(LayerRendererTest, ASlidingShadowedLayerShowsAllItPaintsWhereItStandsNow)
+{
+    auto root = box({ 0, 0, 100, 100 }, Color::white());
+    auto card = box({ 10, 10, 30, 30 }, Color::fromRGB(0, 0, 1));
+    card->setShadowOpacity(1);
+    card->setShadowRadius(0);
+    card->setShadowOffset({ 0, 40 });
+    auto tab = box({ 30, 5, 20, 10 }, Color::fromRGB(0, 1, 0));
+    auto dot = box({ 5, 20, 5, 5 }, Color::fromRGB(1, 0, 0));
+    card->addSublayer(tab);
+    card->addSublayer(dot);
+    root->addSublayer(card);
+    slideAlongX(*card, 25, 65, 10);
+    slideAlongX(*dot, 7.5, 57.5, 10);
+    advance(5); // the card spans x 30...60, the dot x 60...65 on the root
+
+    LayerRenderer renderer({ 100, 100 }, 2);
+    auto frame = renderer.render(*root);
+    struct Case {
+        const char* what;
+        Point at;
+        Color color;
+    } cases[] = {
+        { "the card", { 35, 30 }, Color::fromRGB(0, 0, 1) },
+        { "where the card was", { 20, 25 }, Color::white() },
+        { "the tab, out of the card's bounds", { 75, 20 }, Color::fromRGB(0, 1, 0) },
+        { "the dot, moved out of them", { 62.5, 32.5 }, Color::fromRGB(1, 0, 0) },
+        { "the card's shadow", { 45, 65 }, Color::black() },
+        { "the tab's shadow", { 75, 60 }, Color::black() },
+        { "the dot's shadow", { 62.5, 72.5 }, Color::black() },
+        { "beside them", { 90, 90 }, Color::white() },
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        expectColor(*frame, c.at, c.color);
+    }
+}
+
 TEST_F(LayerRendererTest, TextLayerAndViewDrawing)
 {
     class Cross : public View {
