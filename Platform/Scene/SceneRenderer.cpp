@@ -143,6 +143,15 @@ struct SceneTargetPair {
         targets[0].release();
         return targets[0];
     }
+
+    // Frames went to the other resolution: its bitmaps are given back as soon as nobody holds them.
+    void releaseUnheld()
+    {
+        for (auto& target : targets) {
+            if (target.image && target.image.use_count() == 1)
+                target.release();
+        }
+    }
 };
 
 // A texture tinted towards a colour, kept while it is drawn. Tints that animate are rounded to
@@ -384,6 +393,7 @@ std::shared_ptr<const Image> SceneRenderer::render(const Scene& scene, Size size
     double factor = half ? 0.5 : 1.0;
     p.fullResolutionPixels = 1 / (factor * factor);
     p.target = half ? &p.half.unheld() : &p.full.unheld();
+    (half ? p.full : p.half).releaseUnheld();
     if (half) {
         w = (w + 1) / 2;
         h = (h + 1) / 2;
