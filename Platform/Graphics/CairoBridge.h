@@ -23,6 +23,9 @@ inline cairo_surface_t* surface(const Image& image);
 inline cairo_t* context(const GraphicsContext& context);
 /// An image taking over one reference to an ARGB32 (or RGB24) image surface.
 std::shared_ptr<const Image> adopt(cairo_surface_t* surface, double scale);
+/// A new, cleared ARGB32 image surface to draw into; a big one comes with all its memory in place
+/// (a fresh bitmap is otherwise brought in page by page as it is first drawn on).
+cairo_surface_t* createImageSurface(int width, int height);
 
 }
 }

@@ -1,4 +1,5 @@
 #include "Platform/Graphics/CairoSupport.h"
+#include "Platform/Graphics/CairoBridge.h"
 
 #include <malloc.h>
 #include <sys/mman.h>
@@ -101,6 +102,15 @@ cairo_surface_t* createImageSurface(cairo_format_t format, int width, int height
         return cairo_image_surface_create(format, width, height);
     }
     return surface;
+}
+
+}
+
+namespace plat::cairo {
+
+cairo_surface_t* createImageSurface(int width, int height)
+{
+    return graphics::createImageSurface(CAIRO_FORMAT_ARGB32, width, height);
 }
 
 }

@@ -76,7 +76,7 @@ struct SceneTarget {
             return true;
         }
         release();
-        surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+        surface = cairo::createImageSurface(w, h);
         if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
             cairo_surface_destroy(surface);
             surface = nullptr;
