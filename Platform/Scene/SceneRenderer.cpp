@@ -3,6 +3,7 @@
 #include "Platform/Graphics/Blur.h"
 #include "Platform/Graphics/CairoBridge.h"
 #include "Platform/Graphics/Image.h"
+#include "Platform/Graphics/Resample.h"
 #include "Platform/Scene/Scene.h"
 #include "Platform/Scene/SpriteCompositing.h"
 
@@ -188,32 +189,15 @@ std::shared_ptr<const Image> sceneHalveImage(const Image& image)
     const int hw = (w + 1) / 2, hh = (h + 1) / 2;
     cairo_surface_t* source = cairo::surface(image);
     cairo_surface_flush(source);
-    const auto* from = cairo_image_surface_get_data(source);
-    const int fromStride = cairo_image_surface_get_stride(source);
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, hw, hh);
     if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
         cairo_surface_destroy(surface);
         return nullptr;
     }
-    auto* to = cairo_image_surface_get_data(surface);
-    const int toStride = cairo_image_surface_get_stride(surface);
-    for (int y = 0; y < hh; ++y) {
-        const auto* top = reinterpret_cast<const std::uint32_t*>(from + std::ptrdiff_t(2 * y) * fromStride);
-        const auto* bottom = reinterpret_cast<const std::uint32_t*>(from + std::ptrdiff_t(std::min(2 * y + 1, h - 1)) * fromStride);
-        auto* row = reinterpret_cast<std::uint32_t*>(to + std::ptrdiff_t(y) * toStride);
-        for (int x = 0; x < hw; ++x) {
-            const int x0 = 2 * x, x1 = std::min(2 * x + 1, w - 1);
-            const std::uint32_t p[4] = { top[x0], top[x1], bottom[x0], bottom[x1] };
-            std::uint32_t out = 0;
-            for (int shift = 0; shift < 32; shift += 8) {
-                std::uint32_t sum = 2;
-                for (std::uint32_t v : p)
-                    sum += (v >> shift) & 0xFF;
-                out |= (sum >> 2) << shift;
-            }
-            row[x] = out;
-        }
-    }
+    // Each pixel the mean of the two by two it covers; past an odd edge the edge pixel counts.
+    resampleByArea(reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(source)), w, h,
+        cairo_image_surface_get_stride(source) / 4, false, reinterpret_cast<std::uint32_t*>(cairo_image_surface_get_data(surface)),
+        cairo_image_surface_get_stride(surface) / 4, { hw, 0, 2 }, { hh, 0, 2 });
     cairo_surface_mark_dirty(surface);
     return cairo::adopt(surface, image.scale() / 2);
 }
@@ -229,11 +213,10 @@ struct SceneRenderer::Private {
     std::vector<SceneTintedCopy> tintedCopies;
     std::unordered_map<const Image*, SceneHalfSizeCopy> halfSizeCopies;
     std::uint64_t frameNumber { 0 };
-    // What this frame's painting costs, in pixels of the sprite compositor at full resolution.
+    // Whether the frame is composed at half resolution, and what its painting costs, in pixels of
+    // the sprite compositor at full resolution: both weigh in on the next frame's resolution.
+    bool halfResolution { false };
     double paintedWork { 0 };
-    double lastPaintedWork { 0 };
-    bool lastHalf { false };
-    double fullResolutionPixels { 1 }; // full-resolution pixels in a pixel of this frame
 
     void collect(const Node& node, const AffineTransform& toFrame, double alpha, double z)
     {
@@ -385,13 +368,12 @@ std::shared_ptr<const Image> SceneRenderer::render(const Scene& scene, Size size
     double sigma = blurred ? scene.filter()->radius() * sx : 0; // the radius is in scene points
     // Once at half resolution, a frame stays there until its work is well below the bound, so a
     // sky on the edge doesn't flip between sharp and soft.
-    const double work = std::max(p.estimatedWork(w, h), p.lastPaintedWork);
-    const double bound = HalfResolutionWork * w * h * (p.lastHalf ? 0.8 : 1.0);
+    const double work = std::max(p.estimatedWork(w, h), p.paintedWork);
+    const double bound = HalfResolutionWork * w * h * (p.halfResolution ? 0.8 : 1.0);
     bool half = (blurred && sigma >= HalfResolutionBlurSigma) || work > bound;
-    p.lastHalf = half;
+    p.halfResolution = half;
     p.paintedWork = 0;
     double factor = half ? 0.5 : 1.0;
-    p.fullResolutionPixels = 1 / (factor * factor);
     p.target = half ? &p.half.unheld() : &p.full.unheld();
     (half ? p.full : p.half).releaseUnheld();
     if (half) {
@@ -414,8 +396,6 @@ std::shared_ptr<const Image> SceneRenderer::render(const Scene& scene, Size size
     std::ranges::stable_sort(p.entries, [](const SceneDrawEntry& a, const SceneDrawEntry& b) { return a.z < b.z; });
     for (auto& entry : p.entries)
         entry.node->drawContent(*this, entry.toFrame, entry.alpha);
-
-    p.lastPaintedWork = p.paintedWork;
 
     if (blurred) {
         p.target->blur(sigma * factor);
@@ -516,7 +496,7 @@ void SceneRenderer::drawImage(const Image& image, const Rect& rect, const Affine
         Rect painted = device.intersection(Rect(0, 0, target->width, target->height));
         const double cost = composited ? 1 : upright ? CairoUprightCost : CairoTurnedCost;
         if (!painted.isNull())
-            p.paintedWork += painted.width() * painted.height() * p.fullResolutionPixels * cost;
+            p.paintedWork += painted.width() * painted.height() * (p.halfResolution ? 4 : 1) * cost;
     }
     if (composited) {
         // The compositor tints as it paints: no tinted copy to make and keep.
@@ -588,7 +568,7 @@ void SceneRenderer::drawUpright(const Image& image, const AffineTransform& image
     SpritePixels frame { reinterpret_cast<std::uint32_t*>(cairo_image_surface_get_data(target.surface)), target.width, target.height,
         cairo_image_surface_get_stride(target.surface) / 4 };
     AffineTransform frameToImage = imageToFrame.inverted();
-    compositeUprightOver(picture, { frameToImage.a, frameToImage.tx, frameToImage.d, frameToImage.ty }, frame, x0, y0, x1, y1, alpha, compositing, tint);
+    compositeUpright(picture, { frameToImage.a, frameToImage.tx, frameToImage.d, frameToImage.ty }, frame, x0, y0, x1, y1, alpha, compositing, tint);
     cairo_surface_mark_dirty_rectangle(target.surface, x0, y0, x1 - x0, y1 - y0);
 }
 

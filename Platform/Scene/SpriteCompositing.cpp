@@ -224,7 +224,7 @@ bool spriteHasAvx2()
 
 }
 
-void compositeUprightOver(const SpritePixels& picture, const UprightPlacement& placement, const SpritePixels& frame,
+void compositeUpright(const SpritePixels& picture, const UprightPlacement& placement, const SpritePixels& frame,
     int x0, int y0, int x1, int y1, double alpha, SpriteCompositing compositing, const SpriteTint* tint, SpriteInstructions instructions)
 {
     const bool wide = instructions == SpriteInstructions::Widest && spriteHasAvx2();

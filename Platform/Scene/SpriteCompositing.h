@@ -44,7 +44,7 @@ enum class SpriteInstructions { Widest, Baseline };
 /// frame: filtered bilinearly, the picture's edge pixels repeated past its edges, its alpha times
 /// `alpha`, tinted by `tint` when given. What a scene's sprites mostly are, painted many times over in every frame of a cloudy
 /// sky: each frame row blends its two picture rows once, then each pixel weighs two neighbours.
-void compositeUprightOver(const SpritePixels& picture, const UprightPlacement&, const SpritePixels& frame,
+void compositeUpright(const SpritePixels& picture, const UprightPlacement&, const SpritePixels& frame,
     int x0, int y0, int x1, int y1, double alpha, SpriteCompositing = SpriteCompositing::Over, const SpriteTint* tint = nullptr,
     SpriteInstructions = SpriteInstructions::Widest);
 

@@ -546,7 +546,7 @@ TEST_F(SceneSpriteTest, UprightSpritesPaintAsTheGeneralBilinearPainterDoes)
         std::vector<std::uint32_t> firstPainted;
         for (auto instructions : { plat::SpriteInstructions::Widest, plat::SpriteInstructions::Baseline }) {
             auto painted = below;
-            plat::compositeUprightOver({ picturePixels.data(), c.width, c.height, c.width }, c.placement,
+            plat::compositeUpright({ picturePixels.data(), c.width, c.height, c.width }, c.placement,
                 { painted.data(), FrameWidth, FrameHeight, FrameWidth }, c.x0, c.y0, c.x1, c.y1, c.alpha, c.compositing,
                 c.tint ? &*c.tint : nullptr, instructions);
             int worst = 0, changed = 0;
