@@ -394,8 +394,12 @@ std::shared_ptr<const Image> SceneRenderer::render(const Scene& scene, Size size
     cairo_paint(cr);
 
     std::ranges::stable_sort(p.entries, [](const SceneDrawEntry& a, const SceneDrawEntry& b) { return a.z < b.z; });
+    // The sprite compositor writes the frame's pixels straight, between cairo's drawing: cairo is
+    // told once around the whole frame, not once a sprite.
+    cairo_surface_flush(p.target->surface);
     for (auto& entry : p.entries)
         entry.node->drawContent(*this, entry.toFrame, entry.alpha);
+    cairo_surface_mark_dirty(p.target->surface);
 
     if (blurred) {
         p.target->blur(sigma * factor);
@@ -562,14 +566,12 @@ void SceneRenderer::drawUpright(const Image& image, const AffineTransform& image
     int x1 = static_cast<int>(std::ceil(pixels.maxX())), y1 = static_cast<int>(std::ceil(pixels.maxY()));
     cairo_surface_t* source = cairo::surface(image);
     cairo_surface_flush(source);
-    cairo_surface_flush(target.surface);
     SpritePixels picture { reinterpret_cast<std::uint32_t*>(cairo_image_surface_get_data(source)), image.pixelWidth(), image.pixelHeight(),
         cairo_image_surface_get_stride(source) / 4 };
     SpritePixels frame { reinterpret_cast<std::uint32_t*>(cairo_image_surface_get_data(target.surface)), target.width, target.height,
         cairo_image_surface_get_stride(target.surface) / 4 };
     AffineTransform frameToImage = imageToFrame.inverted();
     compositeUpright(picture, { frameToImage.a, frameToImage.tx, frameToImage.d, frameToImage.ty }, frame, x0, y0, x1, y1, alpha, compositing, tint);
-    cairo_surface_mark_dirty_rectangle(target.surface, x0, y0, x1 - x0, y1 - y0);
 }
 
 void SceneRenderer::fillRect(const Rect& rect, const AffineTransform& toFrame, const Color& color, double alpha, SpriteBlendMode mode)
