@@ -224,7 +224,7 @@ std::unique_ptr<GraphicsContext> GraphicsContext::over(void* cairoSurface, Size 
     return context;
 }
 
-std::unique_ptr<GraphicsContext> GraphicsContext::createReusing(std::shared_ptr<const Image> spare, Size size, double scale)
+std::unique_ptr<GraphicsContext> GraphicsContext::createReusing(std::shared_ptr<const Image> spare, Size size, double scale, bool keepPixels)
 {
     double w = std::ceil(size.width * scale - 1e-9), h = std::ceil(size.height * scale - 1e-9);
     if (!spare || spare.use_count() != 1 || spare->scale() != scale || spare->pixelWidth() != w || spare->pixelHeight() != h)
@@ -237,6 +237,8 @@ std::unique_ptr<GraphicsContext> GraphicsContext::createReusing(std::shared_ptr<
     }
     graphics::forgetShrunkCopies(surface);
     auto context = over(surface, size, scale);
+    if (keepPixels)
+        return context;
     cairo_set_operator(context->m_private->cr, CAIRO_OPERATOR_CLEAR);
     cairo_paint(context->m_private->cr);
     cairo_set_operator(context->m_private->cr, CAIRO_OPERATOR_OVER);

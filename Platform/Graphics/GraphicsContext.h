@@ -71,8 +71,9 @@ public:
     /// As `create`, drawing into the bitmap of `spare` instead when nothing else holds it and it
     /// has the size: cleared, with nothing derived from its old pixels kept. For one drawing a
     /// frame, where the last frame's bitmap is free by the next: no bitmap is made and zeroed each
-    /// time.
-    static std::unique_ptr<GraphicsContext> createReusing(std::shared_ptr<const Image> spare, Size size, double scale);
+    /// time. With `keepPixels` the bitmap is not cleared: drawing goes on over what it shows (a
+    /// frame redrawn only where it changed).
+    static std::unique_ptr<GraphicsContext> createReusing(std::shared_ptr<const Image> spare, Size size, double scale, bool keepPixels = false);
     /// Draws into an existing cairo context (cairo_t*), which the caller keeps. For the renderer;
     /// see CairoBridge.h. `scale` is what the context's current transform already scales by.
     static std::unique_ptr<GraphicsContext> wrap(void* cairoContext, Size size, double scale);

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <fstream>
 #include <map>
+#include <atomic>
 #include <mutex>
 
 namespace plat {
@@ -21,6 +22,12 @@ namespace {
 cairo_surface_t* asSurface(void* s)
 {
     return static_cast<cairo_surface_t*>(s);
+}
+
+std::uint64_t nextImageSerial()
+{
+    static std::atomic<std::uint64_t> serials { 0 };
+    return ++serials;
 }
 
 Error imageError(Image::ErrorCode code, std::string description)
@@ -97,6 +104,7 @@ Image::Image(void* surface, double scale)
     , m_pixelWidth(cairo_image_surface_get_width(asSurface(surface)))
     , m_pixelHeight(cairo_image_surface_get_height(asSurface(surface)))
     , m_scale(scale > 0 ? scale : 1)
+    , m_serial(nextImageSerial())
 {
 }
 

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace plat {
 
@@ -53,6 +54,10 @@ public:
     /// stays as it is. None when the size has no pixels.
     std::shared_ptr<const Image> render(const Scene& scene, Size size, double scale);
     const SceneFrameStatistics& lastFrame() const { return m_statistics; }
+    /// The parts of the frame `render` last answered that may differ from the frame it answered
+    /// before, as whole-pixel rectangles of that frame; none when all of it may. Empty when the
+    /// frame is the same.
+    const std::optional<std::vector<Rect>>& lastDamage() const { return m_damage; }
     /// Everything `render` would draw from: the nodes that show, in tree order, each with its
     /// placement, opacity, depth and content signature, and the scene's colour and blur. Equal
     /// signatures draw equal frames.
@@ -71,6 +76,7 @@ private:
     struct Private;
     std::unique_ptr<Private> m_private;
     SceneFrameStatistics m_statistics;
+    std::optional<std::vector<Rect>> m_damage;
 };
 
 }

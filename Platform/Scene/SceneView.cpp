@@ -6,6 +6,7 @@
 #include "Platform/Scene/Scene.h"
 #include "Platform/Scene/SceneRenderer.h"
 #include "Platform/UI/DisplayLink.h"
+#include "Platform/UI/Layer.h"
 #include "Platform/UI/Touch.h"
 
 #include <algorithm>
@@ -103,7 +104,9 @@ void SceneView::refresh()
     if (m_shownSignature && SceneRenderer::frameSignature(*scene) == *m_shownSignature)
         return;
     ++m_framesChanged;
-    setNeedsDisplay();
+    // The renderer names the parts that changed when it draws: twinkling stars redraw the
+    // screen in a few small squares.
+    layer()->setNeedsDisplayInChangedParts();
 }
 
 const SceneFrameStatistics& SceneView::lastFrameStatistics() const
@@ -114,7 +117,28 @@ const SceneFrameStatistics& SceneView::lastFrameStatistics() const
 std::shared_ptr<const Image> SceneView::composeFrame(double scale)
 {
     m_shownSignature = SceneRenderer::frameSignature(*m_scene);
-    return m_renderer->render(*m_scene, bounds().size, scale);
+    auto frame = m_renderer->render(*m_scene, bounds().size, scale);
+    m_handedBeforeSerial = std::exchange(m_handedSerial, frame ? frame->serial() : 0);
+    m_handedScale = frame ? frame->scale() : 0;
+    return frame;
+}
+
+std::optional<std::vector<Rect>> SceneView::contentDamage(std::uint64_t previous) const
+{
+    auto& damage = m_renderer->lastDamage();
+    if (!m_scene || !damage || previous == 0 || previous != m_handedBeforeSerial || m_handedScale <= 0)
+        return std::nullopt;
+    std::vector<Rect> changed;
+    changed.reserve(damage->size());
+    Point origin = bounds().origin;
+    for (const Rect& pixels : *damage) {
+        // A frame pixel more all round: a frame of another scale than the screen's is drawn
+        // enlarged, each screen pixel blending its neighbours.
+        Rect points { pixels.minX() / m_handedScale, pixels.minY() / m_handedScale, pixels.width() / m_handedScale,
+            pixels.height() / m_handedScale };
+        changed.push_back(points.offsetBy(origin.x, origin.y).insetBy(-1 / m_handedScale, -1 / m_handedScale));
+    }
+    return changed;
 }
 
 std::shared_ptr<const Image> SceneView::contentImage(double scale)

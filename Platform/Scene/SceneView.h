@@ -57,6 +57,8 @@ public:
     /// The frame as composed (at the screen's scale, or at half of it for a soft or blurred sky,
     /// drawn enlarged), shown as it stands with no copy.
     std::shared_ptr<const Image> contentImage(double scale) override;
+    /// Where the scene's last frame differs from the one before: the parts its renderer drew again.
+    std::optional<std::vector<Rect>> contentDamage(std::uint64_t previous) const override;
     /// A scene paints its background colour under everything: opaque when that colour is.
     bool drawsOpaqueContent() const override;
     void touchesBegan(const std::vector<std::shared_ptr<Touch>>&) override;
@@ -77,6 +79,10 @@ private:
     std::uint64_t m_framesRun { 0 };
     std::uint64_t m_framesChanged { 0 };
     std::optional<std::uint64_t> m_shownSignature;
+    // The serials of the last frame answered and of the one before it, with the last's scale.
+    std::uint64_t m_handedSerial { 0 };
+    std::uint64_t m_handedBeforeSerial { 0 };
+    double m_handedScale { 0 };
     int m_frameInterval { 1 };
     bool m_paused { false };
     bool m_ignoresSiblingOrder { false };

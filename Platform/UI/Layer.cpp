@@ -32,6 +32,10 @@ namespace {
 
 std::atomic<std::uint64_t> s_versionCounter { 0 };
 std::atomic<std::uint64_t> s_treeGeneration { 0 };
+std::atomic<std::uint64_t> s_compositionGeneration { 0 };
+// The layers marked as changed in parts, with the tree generation of the marking: a handful (the
+// scenes), each listed once.
+std::vector<std::pair<std::weak_ptr<const Layer>, std::uint64_t>> s_changedInParts;
 std::atomic<std::uint64_t> s_subtreeStamps { 0 };
 std::uint64_t s_nextSerial { 1 };
 // The animations being held while `holdAnimationsAddedDuring` runs; null outside it.
@@ -134,9 +138,11 @@ void Layer::invalidateComposition()
     treeChanged();
 }
 
-void Layer::treeChanged()
+void Layer::treeChanged(bool wholeFrame)
 {
     ++s_treeGeneration;
+    if (wholeFrame)
+        ++s_compositionGeneration;
     if (s_onTreeChange) {
         auto onChange = std::move(s_onTreeChange);
         s_onTreeChange = nullptr;
@@ -163,7 +169,37 @@ void Layer::watchForChange(std::function<void()> onChange) { s_onTreeChange = st
 
 std::uint64_t Layer::treeGeneration() { return s_treeGeneration.load(); }
 
+std::uint64_t Layer::compositionGeneration() { return s_compositionGeneration.load(); }
+
 void Layer::setNeedsDisplay() { invalidateContent(); }
+
+void Layer::setNeedsDisplayInChangedParts()
+{
+    auto self = weak_from_this();
+    if (self.expired() || m_isPresentation) {
+        invalidateContent();
+        return;
+    }
+    m_contentVersion = ++s_versionCounter;
+    stampSubtree();
+    treeChanged(false);
+    std::erase_if(s_changedInParts, [](auto& mark) { return mark.first.expired(); });
+    auto mark = std::find_if(s_changedInParts.begin(), s_changedInParts.end(), [&](auto& listed) { return listed.first.lock().get() == this; });
+    if (mark == s_changedInParts.end())
+        s_changedInParts.emplace_back(std::move(self), s_treeGeneration.load());
+    else
+        mark->second = s_treeGeneration.load();
+}
+
+std::vector<std::pair<std::shared_ptr<const Layer>, std::uint64_t>> Layer::layersChangedInParts()
+{
+    std::vector<std::pair<std::shared_ptr<const Layer>, std::uint64_t>> layers;
+    for (auto& [layer, generation] : s_changedInParts) {
+        if (auto held = layer.lock())
+            layers.emplace_back(std::move(held), generation);
+    }
+    return layers;
+}
 
 bool Layer::actionsPossible() const
 {

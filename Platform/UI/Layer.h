@@ -38,6 +38,14 @@ public:
         (void)scale;
         return nullptr;
     }
+    /// Where the content `layerContentImage` answered last differs from the one it answered
+    /// before as the image of serial `previous` (`Image::serial`), in the layer's bounds
+    /// coordinates: an empty list when nowhere, none when it cannot say (all of it may differ).
+    virtual std::optional<std::vector<Rect>> layerContentDamage(const Layer&, std::uint64_t previous) const
+    {
+        (void)previous;
+        return std::nullopt;
+    }
     /// Whether what `drawLayer` draws covers the whole bounds with no transparency, so nothing
     /// beneath the layer needs drawing.
     virtual bool drawsOpaqueContent() const { return false; }
@@ -160,6 +168,8 @@ public:
     // Tree. Sublayers are drawn in order (later ones on top), stable-sorted by `zPosition`.
     const std::vector<std::shared_ptr<Layer>>& sublayers() const { return m_sublayers; }
     std::shared_ptr<Layer> superlayer() const { return m_superlayer.lock(); }
+    /// Whether this layer is another's mask (which holds it, with no superlayer).
+    bool isMask() const { return m_maskedLayer != nullptr; }
     void addSublayer(std::shared_ptr<Layer>);
     void insertSublayer(std::shared_ptr<Layer>, std::size_t index);
     void insertSublayerBelow(std::shared_ptr<Layer>, const Layer& sibling);
@@ -221,6 +231,11 @@ public:
     // Drawing.
     /// Marks the drawn content stale: the next frame redraws it.
     void setNeedsDisplay();
+    /// Marks the drawn content stale in parts that its delegate names when it hands the new
+    /// content (`LayerDelegate::layerContentDamage`): a renderer whose trees changed in nothing
+    /// else redraws its frame only there. A scene in which a few stars twinkle costs a few small
+    /// squares a frame, not the screen.
+    void setNeedsDisplayInChangedParts();
     /// Changes whenever the drawn content of this layer changes.
     std::uint64_t contentVersion() const { return m_contentVersion; }
     /// Changes whenever anything drawn in this layer's tree changes: its own content or looks,
@@ -228,6 +243,12 @@ public:
     std::uint64_t subtreeVersion() const { return m_subtreeVersion; }
     /// Changes whenever anything drawn anywhere changes (for "nothing changed" frames).
     static std::uint64_t treeGeneration();
+    /// Changes with `treeGeneration`, except when all that changed is content marked by
+    /// `setNeedsDisplayInChangedParts` (frames that may be redrawn in parts).
+    static std::uint64_t compositionGeneration();
+    /// The layers marked by `setNeedsDisplayInChangedParts` that still exist, each with the
+    /// `treeGeneration` its last marking made.
+    static std::vector<std::pair<std::shared_ptr<const Layer>, std::uint64_t>> layersChangedInParts();
     /// Runs `onChange` once, at the next change of anything drawn anywhere (inside the setter
     /// that made it: keep it short, e.g. schedule a frame). A window that draws frames only when
     /// something changed watches this instead of asking at every refresh. Main thread only.
@@ -263,7 +284,7 @@ protected:
     void invalidateContent();
     /// Marks the composition changed (geometry, opacity...).
     void invalidateComposition();
-    static void treeChanged();
+    static void treeChanged(bool wholeFrame = true);
     // Marks this layer's tree changed, and the trees of every layer holding it (as sublayer or mask).
     void stampSubtree();
     /// Store-and-notify for an animatable property: runs the action for `key` when it changed.

@@ -765,6 +765,88 @@ void Painter::drawTree(const Layer& model, const Layer& shown, GraphicsContext& 
 
 std::shared_ptr<const Image> snapshotForTransition(const Layer& layer) { return LayerRenderer::snapshot(layer); }
 
+/// A frame redrawn in more than this share of its pixels is drawn whole: a clip that large saves
+/// little, and the walk under it costs the same.
+constexpr double MostRedrawnInParts = 0.6;
+
+using ShownContent = std::vector<std::pair<std::weak_ptr<const Layer>, std::uint64_t>>;
+
+/// The layer's placement in the frame (its bounds coordinates to the frame's points), when it is
+/// drawn under one of `roots`; none when it is not drawn there. `spreads` is set when something
+/// on the way spreads a change of its content beyond where it lies (a shadow cast from it) or
+/// the layer is a mask, whose change reaches the layer it masks as a whole.
+std::optional<AffineTransform> placementInFrame(const Layer& layer, const std::vector<const Layer*>& roots, bool& spreads)
+{
+    AffineTransform toFrame;
+    std::shared_ptr<const Layer> holder;
+    for (const Layer* level = &layer; level;) {
+        if (level->isMask()) {
+            spreads = true;
+            return std::nullopt;
+        }
+        auto shown = level->presentationLayer();
+        if (shown->isHidden() || shown->opacity() <= 0)
+            return std::nullopt;
+        if (shown->shadowOpacity() > 0 && shown->shadowColor().alpha > 0) {
+            spreads = true;
+            return std::nullopt;
+        }
+        toFrame = toFrame.concat(shown->drawnTransformToSuperlayer());
+        if (std::find(roots.begin(), roots.end(), level) != roots.end())
+            return toFrame;
+        holder = level->superlayer();
+        level = holder.get();
+    }
+    return std::nullopt;
+}
+
+/// Where a frame must be drawn again over the last one, in its pixels, when all that changed since
+/// generation `since` is content of layers marked as changed in parts: each such layer drawn here
+/// fetches its new content now and names where it differs from what the last frame showed (in
+/// `shown`). None when that cannot be said, or when it is most of the frame.
+std::optional<std::vector<Rect>> partsToRedraw(const std::vector<const Layer*>& roots, std::uint64_t since, Painter& painter,
+    const ShownContent& shown, Size pixels)
+{
+    std::vector<Rect> parts;
+    double area = 0;
+    for (auto& [layer, generation] : Layer::layersChangedInParts()) {
+        if (generation <= since)
+            continue;
+        bool spreads = false;
+        auto toFrame = placementInFrame(*layer, roots, spreads);
+        if (spreads)
+            return std::nullopt;
+        if (!toFrame)
+            continue;
+        auto before = std::find_if(shown.begin(), shown.end(), [&](auto& entry) { return entry.first.lock() == layer; });
+        if (before == shown.end())
+            return std::nullopt;
+        auto presented = layer->presentationLayer();
+        auto delegate = presented->delegate().lock();
+        if (!delegate || !painter.content(*layer, *presented))
+            return std::nullopt;
+        auto damage = delegate->layerContentDamage(*presented, before->second);
+        if (!damage)
+            return std::nullopt;
+        for (const Rect& changed : *damage) {
+            // A pixel more all round: the content is drawn filtered wherever it does not land on
+            // whole pixels.
+            Rect placed = toFrame->apply(changed);
+            Rect inPixels { std::floor(placed.minX() * painter.scale) - 1, std::floor(placed.minY() * painter.scale) - 1, 0, 0 };
+            inPixels.size = { std::ceil(placed.maxX() * painter.scale) + 1 - inPixels.origin.x,
+                std::ceil(placed.maxY() * painter.scale) + 1 - inPixels.origin.y };
+            inPixels = inPixels.intersection({ { 0, 0 }, pixels });
+            if (inPixels.isNull() || inPixels.size.isEmpty())
+                continue;
+            area += inPixels.width() * inPixels.height();
+            parts.push_back(inPixels);
+        }
+    }
+    if (area > pixels.width * pixels.height * MostRedrawnInParts)
+        return std::nullopt;
+    return parts;
+}
+
 }
 
 LayerRenderer::LayerRenderer(Size size, double scale)
@@ -812,29 +894,63 @@ std::shared_ptr<const Image> LayerRenderer::render(const std::vector<const Layer
     m_stats = {};
     bool animating = std::any_of(roots.begin(), roots.end(), [](auto* root) { return root->hasRunningAnimationsInTree(); });
     m_stats.animating = animating;
-    if (m_lastFrame && m_lastGeneration == Layer::treeGeneration() && roots == m_lastRoots && !animating) {
+    bool sameComposition = m_lastFrame && roots == m_lastRoots && !animating && m_lastComposition == Layer::compositionGeneration();
+    if (sameComposition && m_lastGeneration == Layer::treeGeneration()) {
         m_stats.reusedFrame = true;
+        m_stats.redrawn.emplace();
+        m_stats.redrawnOver = m_lastFrame->serial();
         return m_lastFrame;
     }
-    m_lastGeneration = Layer::treeGeneration();
+    std::uint64_t since = std::exchange(m_lastGeneration, Layer::treeGeneration());
+    m_lastComposition = Layer::compositionGeneration();
     m_lastRoots = roots;
-    // A last frame that nothing else holds any more (its presenter copied it to the window) takes
-    // this one, and no second bitmap is kept; one still held leaves it to the frame before it,
-    // shown and let go of by now.
-    std::shared_ptr<const Image> reused;
-    if (m_lastFrame && m_lastFrame.use_count() == 1) {
-        reused = std::exchange(m_lastFrame, nullptr);
-        m_spareFrame.reset();
-    } else {
-        reused = std::exchange(m_spareFrame, nullptr);
-    }
-    auto context = GraphicsContext::createReusing(std::move(reused), m_size, m_scale);
     Keeping keeping { m_serial, ++m_frames };
     Painter painter { m_scale, &m_stats, &keeping };
-    for (auto* root : roots)
-        painter.drawPlaced(*root, *context, 1);
-    m_spareFrame = std::exchange(m_lastFrame, context->takeImage());
-    releaseUndrawn(keeping.frame);
+    Size pixels { std::ceil(m_size.width * m_scale - 1e-9), std::ceil(m_size.height * m_scale - 1e-9) };
+    // Only content changed in parts: the last frame, if nothing else holds it, is drawn again there.
+    std::optional<std::vector<Rect>> parts;
+    if (sameComposition && m_lastFrame.use_count() == 1 && m_lastFrame->scale() == m_scale && m_lastFrame->pixelWidth() == pixels.width
+        && m_lastFrame->pixelHeight() == pixels.height)
+        parts = partsToRedraw(roots, since, painter, m_shownContent, pixels);
+    if (parts) {
+        m_stats.redrawnOver = m_lastFrame->serial();
+        m_spareFrame.reset();
+        auto context = GraphicsContext::createReusing(std::exchange(m_lastFrame, nullptr), m_size, m_scale, true);
+        if (!parts->empty()) {
+            BezierPath redrawn;
+            for (const Rect& part : *parts)
+                redrawn.append(BezierPath::rect({ part.minX() / m_scale, part.minY() / m_scale, part.width() / m_scale, part.height() / m_scale }));
+            context->clip(redrawn);
+            for (auto* root : roots)
+                painter.drawPlaced(*root, *context, 1);
+        }
+        m_lastFrame = context->takeImage();
+        m_stats.redrawn = std::move(parts);
+        // Most of the trees lay outside the clip and went undrawn, unchanged: what they keep stays.
+    } else {
+        // A last frame that nothing else holds any more (its presenter copied it to the window)
+        // takes this one, and no second bitmap is kept; one still held leaves it to the frame
+        // before it, shown and let go of by now.
+        std::shared_ptr<const Image> reused;
+        if (m_lastFrame && m_lastFrame.use_count() == 1) {
+            reused = std::exchange(m_lastFrame, nullptr);
+            m_spareFrame.reset();
+        } else {
+            reused = std::exchange(m_spareFrame, nullptr);
+        }
+        auto context = GraphicsContext::createReusing(std::move(reused), m_size, m_scale);
+        for (auto* root : roots)
+            painter.drawPlaced(*root, *context, 1);
+        m_spareFrame = std::exchange(m_lastFrame, context->takeImage());
+        releaseUndrawn(keeping.frame);
+    }
+    // What the frame shows of the layers changed in parts, for the next frame's damage.
+    m_shownContent.clear();
+    for (auto& [layer, generation] : Layer::layersChangedInParts()) {
+        auto& cache = layer->renderCache();
+        if (cache && cache->image && cache->keeper == m_serial && cache->usedInFrame == keeping.frame && cache->version == layer->contentVersion())
+            m_shownContent.emplace_back(layer, cache->image->serial());
+    }
     return m_lastFrame;
 }
 

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace plat {
@@ -17,7 +18,9 @@ class Layer;
 /// Each layer's own content (background, contents image, shape, gradient, text, a view's drawing)
 /// is drawn once into a bitmap kept with the layer, and redrawn only when it changes; a frame
 /// composites those bitmaps with each layer's transform, opacity, clipping, mask and shadow. A
-/// layer whose only content is a background colour keeps no bitmap: it is filled in place. A
+/// layer whose only content is a background colour keeps no bitmap: it is filled in place. When
+/// all that changed since the last frame is content of layers marked as changed in parts (a
+/// scene's twinkling stars), the last frame's bitmap is drawn again only there, through a clip. A
 /// renderer keeps only the bitmaps its last frame drew with, directly or inside a group it drew (a
 /// group keeps what it was made of, but not its mask, which serves only to make it): what lies
 /// outside the frame (a page beside the one in view), is hidden or left the tree gets no bitmap or
@@ -52,6 +55,11 @@ public:
         /// Kept bitmaps let go of after the frame, as the frame did not draw them.
         int bitmapsReleased { 0 };
         bool reusedFrame { false };
+        /// The parts of the frame drawn again over the last frame, as whole-pixel rectangles of
+        /// it; none when the frame was drawn whole. Empty when the last frame was answered again.
+        std::optional<std::vector<Rect>> redrawn;
+        /// With `redrawn`: the serial of the frame it was drawn over.
+        std::uint64_t redrawnOver { 0 };
         /// Something in the trees animates: the next frame will differ without any change.
         bool animating { false };
     };
@@ -80,6 +88,10 @@ private:
     // The frame before the last, whose bitmap the next frame is drawn into once nothing else holds it.
     std::shared_ptr<const Image> m_spareFrame;
     std::uint64_t m_lastGeneration { 0 };
+    std::uint64_t m_lastComposition { 0 };
+    // Of the layers changed in parts, the serial of the content image the last frame showed:
+    // their damage is asked relative to it.
+    std::vector<std::pair<std::weak_ptr<const Layer>, std::uint64_t>> m_shownContent;
     std::vector<const Layer*> m_lastRoots;
     Stats m_stats;
 };

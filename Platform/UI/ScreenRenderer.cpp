@@ -32,6 +32,13 @@ std::shared_ptr<const Image> ScreenRenderer::render()
 
 bool ScreenRenderer::wasAnimating() const { return m_renderer && m_renderer->lastStats().animating; }
 
+std::optional<std::vector<Rect>> ScreenRenderer::redrawnOver(std::uint64_t over) const
+{
+    if (!m_renderer || !m_renderer->lastStats().redrawn || m_renderer->lastStats().redrawnOver != over)
+        return std::nullopt;
+    return m_renderer->lastStats().redrawn;
+}
+
 void ScreenRenderer::releaseLastFrame()
 {
     if (m_renderer)

@@ -1,9 +1,12 @@
 #pragma once
 
 #include "Platform/Foundation/Error.h"
+#include "Platform/Graphics/Geometry.h"
 
 #include <filesystem>
 #include <memory>
+#include <optional>
+#include <vector>
 
 namespace plat {
 
@@ -21,6 +24,10 @@ public:
     std::shared_ptr<const Image> render();
     /// Whether the last frame rendered had animations running: the next will differ by itself.
     bool wasAnimating() const;
+    /// When the last frame was drawn over the frame of serial `over` (`Image::serial`) only in
+    /// parts: those parts, whole-pixel rectangles of the frame. None when it was drawn whole or
+    /// over another frame.
+    std::optional<std::vector<Rect>> redrawnOver(std::uint64_t over) const;
     /// Lets go of the last frame; the next `render` draws anew.
     void releaseLastFrame();
     /// Renders and writes a PNG (atomically); false with `error` filled on failure.

@@ -92,6 +92,10 @@ public:
         return *m_view->m_drawsOwnContent;
     }
     std::shared_ptr<const Image> layerContentImage(const Layer&, double scale) override { return m_view->contentImage(scale); }
+    std::optional<std::vector<Rect>> layerContentDamage(const Layer&, std::uint64_t previous) const override
+    {
+        return m_view->contentDamage(previous);
+    }
     bool drawsOpaqueContent() const override { return m_view->drawsOpaqueContent(); }
     bool providesActions() const override { return true; }
 
@@ -604,6 +608,12 @@ std::shared_ptr<const Image> View::contentImage(double) { return nullptr; }
 void View::setDrawsOwnContent(bool draws) { m_drawsOwnContent = draws; }
 
 void View::setNeedsDisplay() { m_layer->setNeedsDisplay(); }
+
+std::optional<std::vector<Rect>> View::contentDamage(std::uint64_t previous) const
+{
+    (void)previous;
+    return std::nullopt;
+}
 
 std::shared_ptr<View> View::snapshotView() const
 {

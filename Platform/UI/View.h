@@ -186,6 +186,9 @@ public:
     /// (at another scale when the content is soft), covering the bounds, handed over whole in place of a drawRect that would copy it. None (the
     /// default) draws through drawRect.
     virtual std::shared_ptr<const Image> contentImage(double scale);
+    /// Where the last `contentImage` differs from the one answered before as the image of serial
+    /// `previous`, in bounds coordinates; none (the default) when it cannot say.
+    virtual std::optional<std::vector<Rect>> contentDamage(std::uint64_t previous) const;
     /// Whether the content drawn covers the whole bounds with no transparency, so nothing beneath
     /// the view needs drawing. False unless a view knows it.
     virtual bool drawsOpaqueContent() const { return false; }

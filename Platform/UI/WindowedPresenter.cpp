@@ -13,6 +13,7 @@
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/Foundation/StartupTrace.h"
 #include "Platform/Graphics/CairoBridge.h"
+#include "Platform/Graphics/Image.h"
 #include "Platform/UI/Application.h"
 #include "Platform/UI/Layer.h"
 #include "Platform/UI/Screen.h"
@@ -27,6 +28,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cmath>
 #include <condition_variable>
 #include <cstdio>
 #include <cstring>
@@ -157,86 +159,111 @@ struct SurfaceChange {
     }
 };
 
+/// The parts of the window's surface that frame pixels `parts` land in (all of it when none, or
+/// when the frame is not a whole multiple of the surface).
+std::vector<SDL_Rect> surfaceRegions(const FramePixels& frame, const SDL_Surface& surface, const std::optional<std::vector<Rect>>& parts)
+{
+    const int factorX = frame.width / std::max(1, surface.w), factorY = frame.height / std::max(1, surface.h);
+    const bool whole = factorX >= 1 && frame.width == surface.w * factorX && frame.height == surface.h * factorY;
+    if (!parts || !whole)
+        return { SDL_Rect { 0, 0, surface.w, surface.h } };
+    std::vector<SDL_Rect> regions;
+    for (const Rect& part : *parts) {
+        int left = std::clamp(int(std::floor(part.minX() / factorX)), 0, surface.w);
+        int top = std::clamp(int(std::floor(part.minY() / factorY)), 0, surface.h);
+        int right = std::clamp(int(std::ceil(part.maxX() / factorX)), 0, surface.w);
+        int bottom = std::clamp(int(std::ceil(part.maxY() / factorY)), 0, surface.h);
+        if (right > left && bottom > top)
+            regions.push_back({ left, top, right - left, bottom - top });
+    }
+    return regions;
+}
+
 /// Draws the frame into the window's surface, scaled to its size: pixel for pixel when the sizes
 /// agree, the average of each square of frame pixels when the frame has a whole multiple of the
 /// window's (the usual: a scale-2 frame in a window of points), the nearest frame pixel otherwise.
-/// Only pixels that differ from what the surface holds are written; answers the part of the
-/// surface that changed. The surface is the frame shown, so no copy of the frame before is kept
-/// to compare with, and the renderer draws each frame into the bitmap of the one before.
-std::optional<SDL_Rect> drawIntoSurface(const FramePixels& frame, SDL_Surface& surface)
+/// Only `regions` of the surface are drawn (the frame differs from the one shown nowhere else),
+/// and of them only pixels that differ from what the surface holds are written; answers the parts
+/// of the surface that changed. The surface is the frame shown, so no copy of the frame before is
+/// kept to compare with, and the renderer draws each frame into the bitmap of the one before.
+std::vector<SDL_Rect> drawIntoSurface(const FramePixels& frame, SDL_Surface& surface, const std::vector<SDL_Rect>& regions)
 {
     const int factorX = frame.width / std::max(1, surface.w), factorY = frame.height / std::max(1, surface.h);
     const bool whole = factorX >= 1 && factorX == factorY && frame.width == surface.w * factorX && frame.height == surface.h * factorY;
     const bool fast = SDL_BYTESPERPIXEL(surface.format->format) == 4 && surface.format->Rmask == 0xFF0000 && surface.format->Gmask == 0xFF00
         && surface.format->Bmask == 0xFF;
-    SurfaceChange change;
+    std::vector<SDL_Rect> changed;
     if (SDL_MUSTLOCK(&surface))
         sdl->LockSurface(&surface);
-    if (whole && fast && factorX == 2) {
-        // The usual case, a scale-2 frame in a window of points, with the factor known to the
-        // compiler: the same averages as below, several times faster. A row is worked out whole
-        // and compared with the surface's as one block; only the changed span is written.
-        std::vector<std::uint32_t> line(std::size_t(surface.w));
-        for (int y = 0; y < surface.h; ++y) {
-            const auto* upper = frame.row(y * 2);
-            const auto* lower = frame.row(y * 2 + 1);
-            auto* target = reinterpret_cast<std::uint32_t*>(reinterpret_cast<std::uint8_t*>(surface.pixels) + std::ptrdiff_t(y) * surface.pitch);
-            for (int x = 0; x < surface.w; ++x) {
-                // Each byte the floor of the four bytes' mean, all four channels at once: the
-                // sum of the quarters plus a quarter of the sum of the remainders, neither of
-                // which carries into the next byte.
-                const std::uint32_t a = upper[x * 2], b = upper[x * 2 + 1], c = lower[x * 2], d = lower[x * 2 + 1];
-                const std::uint32_t quarters = ((a >> 2) & 0x3F3F3F3Fu) + ((b >> 2) & 0x3F3F3F3Fu) + ((c >> 2) & 0x3F3F3F3Fu) + ((d >> 2) & 0x3F3F3F3Fu);
-                const std::uint32_t remainders = (a & 0x03030303u) + (b & 0x03030303u) + (c & 0x03030303u) + (d & 0x03030303u);
-                line[std::size_t(x)] = (quarters + ((remainders >> 2) & 0x03030303u)) | 0xFF000000u;
+    std::vector<std::uint32_t> line(std::size_t(surface.w));
+    for (const SDL_Rect& region : regions) {
+        SurfaceChange change;
+        const int x0 = region.x, x1 = region.x + region.w;
+        if (whole && fast && factorX == 2) {
+            // The usual case, a scale-2 frame in a window of points, with the factor known to the
+            // compiler: the same averages as below, several times faster. A row is worked out
+            // whole and compared with the surface's as one block; only the changed span is written.
+            for (int y = region.y; y < region.y + region.h; ++y) {
+                const auto* upper = frame.row(y * 2);
+                const auto* lower = frame.row(y * 2 + 1);
+                auto* target = reinterpret_cast<std::uint32_t*>(reinterpret_cast<std::uint8_t*>(surface.pixels) + std::ptrdiff_t(y) * surface.pitch);
+                for (int x = x0; x < x1; ++x) {
+                    // Each byte the floor of the four bytes' mean, all four channels at once: the
+                    // sum of the quarters plus a quarter of the sum of the remainders, neither of
+                    // which carries into the next byte.
+                    const std::uint32_t a = upper[x * 2], b = upper[x * 2 + 1], c = lower[x * 2], d = lower[x * 2 + 1];
+                    const std::uint32_t quarters = ((a >> 2) & 0x3F3F3F3Fu) + ((b >> 2) & 0x3F3F3F3Fu) + ((c >> 2) & 0x3F3F3F3Fu) + ((d >> 2) & 0x3F3F3F3Fu);
+                    const std::uint32_t remainders = (a & 0x03030303u) + (b & 0x03030303u) + (c & 0x03030303u) + (d & 0x03030303u);
+                    line[std::size_t(x)] = (quarters + ((remainders >> 2) & 0x03030303u)) | 0xFF000000u;
+                }
+                if (std::memcmp(line.data() + x0, target + x0, std::size_t(x1 - x0) * 4) == 0)
+                    continue;
+                int left = x0, right = x1 - 1;
+                while (line[std::size_t(left)] == target[left])
+                    ++left;
+                while (line[std::size_t(right)] == target[right])
+                    --right;
+                std::memcpy(target + left, line.data() + left, std::size_t(right - left + 1) * 4);
+                change.add(left, y);
+                change.add(right, y);
             }
-            if (std::memcmp(line.data(), target, line.size() * 4) == 0)
-                continue;
-            int left = 0, right = surface.w - 1;
-            while (line[std::size_t(left)] == target[left])
-                ++left;
-            while (line[std::size_t(right)] == target[right])
-                --right;
-            std::memcpy(target + left, line.data() + left, std::size_t(right - left + 1) * 4);
-            change.add(left, y);
-            change.add(right, y);
-        }
-        if (SDL_MUSTLOCK(&surface))
-            sdl->UnlockSurface(&surface);
-        return change.rect();
-    }
-    const int area = whole ? factorX * factorY : 1;
-    for (int y = 0; y < surface.h; ++y) {
-        auto* target = reinterpret_cast<std::uint8_t*>(surface.pixels) + std::ptrdiff_t(y) * surface.pitch;
-        for (int x = 0; x < surface.w; ++x) {
-            std::uint32_t pixel;
-            if (whole) {
-                std::uint32_t r = 0, g = 0, b = 0;
-                for (int dy = 0; dy < factorY; ++dy) {
-                    const auto* source = frame.row(y * factorY + dy) + x * factorX;
-                    for (int dx = 0; dx < factorX; ++dx) {
-                        r += (source[dx] >> 16) & 0xFF;
-                        g += (source[dx] >> 8) & 0xFF;
-                        b += source[dx] & 0xFF;
+        } else {
+            const int area = whole ? factorX * factorY : 1;
+            for (int y = region.y; y < region.y + region.h; ++y) {
+                auto* target = reinterpret_cast<std::uint8_t*>(surface.pixels) + std::ptrdiff_t(y) * surface.pitch;
+                for (int x = x0; x < x1; ++x) {
+                    std::uint32_t pixel;
+                    if (whole) {
+                        std::uint32_t r = 0, g = 0, b = 0;
+                        for (int dy = 0; dy < factorY; ++dy) {
+                            const auto* source = frame.row(y * factorY + dy) + x * factorX;
+                            for (int dx = 0; dx < factorX; ++dx) {
+                                r += (source[dx] >> 16) & 0xFF;
+                                g += (source[dx] >> 8) & 0xFF;
+                                b += source[dx] & 0xFF;
+                            }
+                        }
+                        pixel = ((r / area) << 16) | ((g / area) << 8) | (b / area);
+                    } else {
+                        int sx = std::min(frame.width - 1, x * frame.width / std::max(1, surface.w));
+                        int sy = std::min(frame.height - 1, y * frame.height / std::max(1, surface.h));
+                        pixel = frame.row(sy)[sx];
+                    }
+                    std::uint32_t value = fast ? (pixel | 0xFF000000u) : packed(*surface.format, pixel);
+                    auto* place = target + std::ptrdiff_t(x) * surface.format->BytesPerPixel;
+                    if (std::memcmp(place, &value, surface.format->BytesPerPixel) != 0) {
+                        std::memcpy(place, &value, surface.format->BytesPerPixel);
+                        change.add(x, y);
                     }
                 }
-                pixel = ((r / area) << 16) | ((g / area) << 8) | (b / area);
-            } else {
-                int sx = std::min(frame.width - 1, x * frame.width / std::max(1, surface.w));
-                int sy = std::min(frame.height - 1, y * frame.height / std::max(1, surface.h));
-                pixel = frame.row(sy)[sx];
-            }
-            std::uint32_t value = fast ? (pixel | 0xFF000000u) : packed(*surface.format, pixel);
-            auto* place = target + std::ptrdiff_t(x) * surface.format->BytesPerPixel;
-            if (std::memcmp(place, &value, surface.format->BytesPerPixel) != 0) {
-                std::memcpy(place, &value, surface.format->BytesPerPixel);
-                change.add(x, y);
             }
         }
+        if (auto rect = change.rect())
+            changed.push_back(*rect);
     }
     if (SDL_MUSTLOCK(&surface))
         sdl->UnlockSurface(&surface);
-    return change.rect();
+    return changed;
 }
 
 /// What a screen that has gone still no longer needs: the window shows the last frame, so the
@@ -447,6 +474,7 @@ bool Presenter::runWindowed(const Options&, OpeningWindow& opening, bool&)
         ScreenRenderer screenRenderer;
         // The frame on the window now, not held: the renderer draws the next one into its bitmap.
         std::weak_ptr<const Image> shown;
+        std::uint64_t shownSerial { 0 };
         bool redrawAll { true };
         bool mouseDown { false };
         bool frameScheduled { false };
@@ -544,13 +572,17 @@ bool Presenter::runWindowed(const Options&, OpeningWindow& opening, bool&)
         SDL_Surface* surface = sdl->GetWindowSurface(state.window);
         if (!surface)
             return;
+        FramePixels pixels(*image);
+        // A frame drawn over the one on the window in parts differs from it nowhere else.
+        auto parts = state.redrawAll ? std::nullopt : state.screenRenderer.redrawnOver(state.shownSerial);
+        auto changed = drawIntoSurface(pixels, *surface, surfaceRegions(pixels, *surface, parts));
         state.shown = image;
-        auto changed = drawIntoSurface(FramePixels(*image), *surface);
+        state.shownSerial = image->serial();
         // A new or uncovered window holds none of it, whatever its surface holds.
         if (std::exchange(state.redrawAll, false))
-            changed = SDL_Rect { 0, 0, surface->w, surface->h };
-        if (changed) {
-            sdl->UpdateWindowSurfaceRects(state.window, &*changed, 1);
+            changed = { SDL_Rect { 0, 0, surface->w, surface->h } };
+        if (!changed.empty()) {
+            sdl->UpdateWindowSurfaceRects(state.window, changed.data(), int(changed.size()));
             StartupTrace::finish("first frame drawn");
         }
     };

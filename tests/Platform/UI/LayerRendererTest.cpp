@@ -751,3 +751,178 @@ TEST_F(LayerRendererTest, AViewsOwnBitmapIsShownAsItStandsAndDrawRectServesWhenT
 }
 
 }
+
+namespace {
+
+/// A view that hands its content as a bitmap of its own: a backdrop with coloured patches, and,
+/// when it changes, the parts that changed (as a scene names the sprites it moved).
+class PatchedBackdrop : public View {
+public:
+    using View::View;
+    std::vector<std::pair<Rect, Color>> patches;
+    std::optional<std::vector<Rect>> damage;
+    std::uint64_t handed { 0 };
+    std::uint64_t handedBefore { 0 };
+
+    void change(std::vector<std::pair<Rect, Color>> now, std::optional<std::vector<Rect>> changed)
+    {
+        patches = std::move(now);
+        damage = std::move(changed);
+        layer()->setNeedsDisplayInChangedParts();
+    }
+    void drawRect(const Rect&, GraphicsContext& context) override
+    {
+        context.setFillColor(Color::fromRGB(0.1, 0.2, 0.5));
+        context.fillRect(bounds());
+        for (auto& [rect, color] : patches) {
+            context.setFillColor(color);
+            context.fillRect(rect);
+        }
+    }
+    std::shared_ptr<const Image> contentImage(double scale) override
+    {
+        auto drawing = GraphicsContext::create(bounds().size, scale);
+        drawRect(bounds(), *drawing);
+        auto image = drawing->takeImage();
+        handedBefore = std::exchange(handed, image->serial());
+        return image;
+    }
+    std::optional<std::vector<Rect>> contentDamage(std::uint64_t previous) const override
+    {
+        return previous == handedBefore ? damage : std::nullopt;
+    }
+    bool drawsOpaqueContent() const override { return true; }
+};
+
+bool samePixels(const Image& a, const Image& b)
+{
+    if (a.pixelWidth() != b.pixelWidth() || a.pixelHeight() != b.pixelHeight())
+        return false;
+    for (int y = 0; y < a.pixelHeight(); ++y) {
+        for (int x = 0; x < a.pixelWidth(); ++x) {
+            if (a.pixel(x, y) != b.pixel(x, y))
+                return false;
+        }
+    }
+    return true;
+}
+
+}
+
+TEST_F(LayerRendererTest, ContentChangedInPartsIsRedrawnOnlyThereAndTheFrameIsTheSameAsOneDrawnWhole)
+{
+    // A screen as the app's: a backdrop handing its own frames, under a translucent card with a
+    // shadowed badge, a faded text and a gradient, all placed off the pixel grid by a scaled,
+    // moved container.
+    auto root = View::create({ 0, 0, 120, 160 });
+    auto container = View::create({ 0.25, 0, 120, 160 });
+    root->addSubview(container);
+    auto backdrop = std::make_shared<PatchedBackdrop>(Rect(0, 0, 120, 160));
+    container->addSubview(backdrop);
+    auto card = View::create({ 10, 40, 100, 60 });
+    card->setBackgroundColor(Color::white().withAlpha(0.4));
+    card->layer()->setCornerRadius(8);
+    card->setAlpha(0.8);
+    auto badge = View::create({ 60, 10, 30, 20 });
+    badge->setBackgroundColor(Color::fromRGB(1, 0.5, 0));
+    badge->layer()->setShadowOpacity(0.6);
+    badge->layer()->setShadowRadius(4);
+    card->addSubview(badge);
+    container->addSubview(card);
+    auto text = TextLayer::create();
+    text->setFrame({ 14, 44, 80, 20 });
+    text->setText("Clear night");
+    text->setForegroundColor(Color::white());
+    container->layer()->addSublayer(text);
+    auto fade = GradientLayer::create();
+    fade->setFrame({ 0, 120, 120, 40 });
+    fade->setColors({ Color::black().withAlpha(0), Color::black().withAlpha(0.7) });
+    container->layer()->addSublayer(fade);
+
+    const Color star = Color::fromRGB(1, 1, 0.8);
+    backdrop->change({ { { 20, 20, 2, 2 }, star }, { { 70, 50, 3, 3 }, star } }, std::nullopt);
+    LayerRenderer renderer({ 120, 160 }, 2);
+    (void)renderer.render(*root->layer());
+
+    struct Step {
+        const char* name;
+        std::vector<std::pair<Rect, Color>> patches;
+        std::vector<Rect> changed;
+    };
+    const Step steps[] = {
+        { "a star in the open fades", { { { 20, 20, 2, 2 }, star.withAlpha(0.5) }, { { 70, 50, 3, 3 }, star } }, { { 20, 20, 2, 2 } } },
+        { "a star under the card, its text and the badge's shadow brightens",
+            { { { 20, 20, 2, 2 }, star.withAlpha(0.5) }, { { 70, 50, 3, 3 }, Color::fromRGB(1, 0, 0) } }, { { 70, 50, 3, 3 } } },
+        { "one moves under the fade, one appears at the edge",
+            { { { 20, 130, 2, 2 }, star.withAlpha(0.5) }, { { 70, 50, 3, 3 }, Color::fromRGB(1, 0, 0) }, { { 118, 0, 2, 2 }, star } },
+            { { 20, 20, 2, 2 }, { 20, 130, 2, 2 }, { 118, 0, 2, 2 } } },
+        { "nothing shows a difference", { { { 20, 130, 2, 2 }, star.withAlpha(0.5) }, { { 70, 50, 3, 3 }, Color::fromRGB(1, 0, 0) }, { { 118, 0, 2, 2 }, star } }, {} },
+    };
+    for (auto& step : steps) {
+        SCOPED_TRACE(step.name);
+        backdrop->change(step.patches, step.changed);
+        auto frame = renderer.render(*root->layer());
+        ASSERT_TRUE(renderer.lastStats().redrawn.has_value());
+        EXPECT_EQ(renderer.lastStats().redrawn->size(), step.changed.size());
+        for (const Rect& part : *renderer.lastStats().redrawn) {
+            EXPECT_LE(part.width() * part.height(), 14 * 14);
+            EXPECT_EQ(part, part.integral());
+        }
+        LayerRenderer whole({ 120, 160 }, 2);
+        auto reference = whole.render(*root->layer());
+        EXPECT_TRUE(samePixels(*frame, *reference));
+        frame.reset();
+    }
+}
+
+TEST_F(LayerRendererTest, AFrameIsDrawnWholeWhenItsPartsCannotBeTrusted)
+{
+    auto root = View::create({ 0, 0, 60, 60 });
+    auto backdrop = std::make_shared<PatchedBackdrop>(Rect(0, 0, 60, 60));
+    root->addSubview(backdrop);
+    auto label = View::create({ 30, 30, 20, 20 });
+    label->setBackgroundColor(Color::white());
+    root->addSubview(label);
+    const Color star = Color::fromRGB(1, 1, 0.8);
+    const std::vector<std::pair<Rect, Color>> one { { { 10, 10, 2, 2 }, star } }, other { { { 12, 10, 2, 2 }, star } };
+
+    struct Case {
+        const char* name;
+        std::function<void(LayerRenderer&, std::shared_ptr<const Image>&)> meanwhile;
+        std::optional<std::vector<Rect>> damage { std::vector<Rect> { { 10, 10, 4, 2 } } };
+    };
+    const Case cases[] = {
+        { "something else changed too", [&](auto&, auto&) { label->setBackgroundColor(Color::fromRGB(0, 1, 0)); } },
+        { "the content changed and was drawn for a snapshot meanwhile", [&](auto&, auto&) {
+             backdrop->change({}, std::vector<Rect> {});
+             (void)LayerRenderer::snapshot(*root->layer());
+         } },
+        { "the last frame is still held", [&](auto& renderer, auto& held) { held = renderer.render(*root->layer()); } },
+        { "the content cannot say where it changed", [](auto&, auto&) { }, std::nullopt },
+        { "a shadow spreads what changes beneath it", [&](auto& renderer, auto&) {
+             backdrop->layer()->setShadowOpacity(0.5);
+             (void)renderer.render(*root->layer());
+         } },
+    };
+    bool flip = false;
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        LayerRenderer renderer({ 60, 60 }, 2);
+        backdrop->change(flip ? other : one, std::nullopt);
+        (void)renderer.render(*root->layer());
+        std::shared_ptr<const Image> held;
+        c.meanwhile(renderer, held);
+        flip = !flip;
+        backdrop->change(flip ? other : one, c.damage);
+        auto heldBefore = held ? held->pixel(20, 20) : 0;
+        auto frame = renderer.render(*root->layer());
+        EXPECT_FALSE(renderer.lastStats().redrawn.has_value());
+        LayerRenderer whole({ 60, 60 }, 2);
+        EXPECT_TRUE(samePixels(*frame, *whole.render(*root->layer())));
+        if (held) {
+            EXPECT_EQ(held->pixel(20, 20), heldBefore);
+        }
+        backdrop->layer()->setShadowOpacity(0);
+        label->setBackgroundColor(Color::white());
+    }
+}
