@@ -944,13 +944,20 @@ std::shared_ptr<const Image> LayerRenderer::render(const std::vector<const Layer
         m_spareFrame = std::exchange(m_lastFrame, context->takeImage());
         releaseUndrawn(keeping.frame);
     }
-    // What the frame shows of the layers changed in parts, for the next frame's damage.
-    m_shownContent.clear();
+    // What the frame shows of the layers changed in parts, for the next frame's damage: what it
+    // drew of them, or, drawn in parts, what the frame before showed of those it left as they were.
+    ShownContent shown;
     for (auto& [layer, generation] : Layer::layersChangedInParts()) {
         auto& cache = layer->renderCache();
-        if (cache && cache->image && cache->keeper == m_serial && cache->usedInFrame == keeping.frame && cache->version == layer->contentVersion())
-            m_shownContent.emplace_back(layer, cache->image->serial());
+        if (cache && cache->image && cache->keeper == m_serial && cache->usedInFrame == keeping.frame && cache->version == layer->contentVersion()) {
+            shown.emplace_back(layer, cache->image->serial());
+        } else if (m_stats.redrawn && generation <= since) {
+            auto before = std::find_if(m_shownContent.begin(), m_shownContent.end(), [&](auto& entry) { return entry.first.lock() == layer; });
+            if (before != m_shownContent.end())
+                shown.push_back(*before);
+        }
     }
+    m_shownContent = std::move(shown);
     return m_lastFrame;
 }
 
