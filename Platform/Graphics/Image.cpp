@@ -18,6 +18,9 @@ namespace plat {
 
 namespace {
 
+// Serials start at 1, so 0 never names an image.
+std::atomic<std::uint64_t> nextImageSerial { 1 };
+
 cairo_surface_t* asSurface(void* s)
 {
     return static_cast<cairo_surface_t*>(s);
@@ -94,6 +97,7 @@ std::filesystem::path defaultNamedImagesDirectory()
 
 Image::Image(void* surface, double scale)
     : m_surface(surface)
+    , m_serial(nextImageSerial.fetch_add(1, std::memory_order_relaxed))
     , m_pixelWidth(cairo_image_surface_get_width(asSurface(surface)))
     , m_pixelHeight(cairo_image_surface_get_height(asSurface(surface)))
     , m_scale(scale > 0 ? scale : 1)

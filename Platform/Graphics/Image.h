@@ -104,6 +104,10 @@ public:
     /// file.
     bool writePNG(const std::filesystem::path&, Error* = nullptr) const;
 
+    /// A number no other image of this process has, nor will have: unlike the image's address,
+    /// never given again once the image has gone. Drawing code that keeps what it drew compares it.
+    std::uint64_t serial() const { return m_serial; }
+
     /// Opaque handle to the bitmap for the drawing code (cairo_surface_t*); see CairoBridge.h.
     void* nativeSurface() const { return m_surface; }
 
@@ -115,6 +119,7 @@ private:
     Image(void* surface, double scale);
 
     void* m_surface { nullptr };
+    std::uint64_t m_serial { 0 };
     int m_pixelWidth { 0 };
     int m_pixelHeight { 0 };
     double m_scale { 2 };
