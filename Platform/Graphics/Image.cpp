@@ -19,15 +19,12 @@ namespace plat {
 
 namespace {
 
+// Serials start at 1, so 0 never names an image.
+std::atomic<std::uint64_t> nextImageSerial { 1 };
+
 cairo_surface_t* asSurface(void* s)
 {
     return static_cast<cairo_surface_t*>(s);
-}
-
-std::uint64_t nextImageSerial()
-{
-    static std::atomic<std::uint64_t> serials { 0 };
-    return ++serials;
 }
 
 Error imageError(Image::ErrorCode code, std::string description)
@@ -101,10 +98,10 @@ std::filesystem::path defaultNamedImagesDirectory()
 
 Image::Image(void* surface, double scale)
     : m_surface(surface)
+    , m_serial(nextImageSerial.fetch_add(1, std::memory_order_relaxed))
     , m_pixelWidth(cairo_image_surface_get_width(asSurface(surface)))
     , m_pixelHeight(cairo_image_surface_get_height(asSurface(surface)))
     , m_scale(scale > 0 ? scale : 1)
-    , m_serial(nextImageSerial())
 {
 }
 

@@ -64,9 +64,6 @@ public:
     double scale() const { return m_scale; }
     int pixelWidth() const { return m_pixelWidth; }
     int pixelHeight() const { return m_pixelHeight; }
-    /// A number no other image of this process has had or will have: two images with the same
-    /// serial are the same pixels, where an address may be reused once an image is gone.
-    std::uint64_t serial() const { return m_serial; }
 
     ImageRenderingMode renderingMode() const { return m_renderingMode; }
     std::shared_ptr<const Image> withRenderingMode(ImageRenderingMode) const;
@@ -107,6 +104,10 @@ public:
     /// file.
     bool writePNG(const std::filesystem::path&, Error* = nullptr) const;
 
+    /// A number no other image of this process has, nor will have: unlike the image's address,
+    /// never given again once the image has gone. Drawing code that keeps what it drew compares it.
+    std::uint64_t serial() const { return m_serial; }
+
     /// Opaque handle to the bitmap for the drawing code (cairo_surface_t*); see CairoBridge.h.
     void* nativeSurface() const { return m_surface; }
 
@@ -118,10 +119,10 @@ private:
     Image(void* surface, double scale);
 
     void* m_surface { nullptr };
+    std::uint64_t m_serial { 0 };
     int m_pixelWidth { 0 };
     int m_pixelHeight { 0 };
     double m_scale { 2 };
-    std::uint64_t m_serial;
     ImageRenderingMode m_renderingMode { ImageRenderingMode::Automatic };
     EdgeInsets m_capInsets;
     // visiblePixelBounds, packed four 16-bit edges to a word so any thread may fill it in.

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cairo.h>
 #include <cmath>
+#include <span>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -48,6 +49,220 @@ constexpr double HalfResolutionWork = 12;
 constexpr double CairoUprightCost = 3;
 constexpr double CairoTurnedCost = 10;
 
+// Whole pixels of a frame, from (x0, y0) up to (x1, y1).
+struct ScenePixelBox {
+    int x0 { 0 }, y0 { 0 }, x1 { 0 }, y1 { 0 };
+
+    bool isEmpty() const { return x0 >= x1 || y0 >= y1; }
+    std::int64_t area() const { return isEmpty() ? 0 : std::int64_t(x1 - x0) * (y1 - y0); }
+    ScenePixelBox intersection(const ScenePixelBox& other) const
+    {
+        return { std::max(x0, other.x0), std::max(y0, other.y0), std::min(x1, other.x1), std::min(y1, other.y1) };
+    }
+    ScenePixelBox unionWith(const ScenePixelBox& other) const
+    {
+        if (isEmpty())
+            return other;
+        if (other.isEmpty())
+            return *this;
+        return { std::min(x0, other.x0), std::min(y0, other.y0), std::max(x1, other.x1), std::max(y1, other.y1) };
+    }
+};
+
+// The whole pixels of a `width` × `height` frame that an area of it reaches into.
+ScenePixelBox scenePixelsReached(const Rect& area, int width, int height)
+{
+    Rect inside = area.intersection(Rect(0, 0, width, height));
+    if (inside.isEmpty())
+        return {};
+    return { static_cast<int>(std::floor(inside.minX())), static_cast<int>(std::floor(inside.minY())),
+        static_cast<int>(std::ceil(inside.maxX())), static_cast<int>(std::ceil(inside.maxY())) };
+}
+
+// One picture or fill a node drew into a frame: first what decides its pixels (with the frame's
+// size, resolution and background), then the pixels it may touch, then how it is painted.
+struct SceneOperation {
+    enum class Kind : std::uint8_t { Picture, Fill };
+    Kind kind { Kind::Picture };
+    SpriteBlendMode mode { SpriteBlendMode::Alpha };
+    std::uint64_t picture { 0 }; // the picture's serial; 0 for a fill
+    Rect rect;
+    AffineTransform toFrame;
+    double alpha { 0 };
+    Color color; // a fill's colour, or the tint's (clear when untinted)
+    double tintMix { 0 };
+
+    // None for one that paints nothing: outside the frame, wholly transparent, or flat.
+    ScenePixelBox bounds;
+
+    // Whether any part of it may be painted alone, through a clip of that part, with the pixels it
+    // has when painted whole. Cairo places a transformed picture, and cuts a turned rectangle, by
+    // the area it paints: the pixels may differ by a step with the clip. Those are painted whole,
+    // through their own bounds, whenever any of their pixels are painted again.
+    bool divisible { false };
+
+    // Painted by the sprite compositor (else by cairo), from `drawn` placed by `imageToFrame`: the
+    // picture, or a half-size or tinted copy of it that `copy` keeps while the frame is drawn.
+    bool composited { false };
+    const Image* drawn { nullptr };
+    std::shared_ptr<const Image> copy;
+    AffineTransform imageToFrame;
+
+    bool drawsAs(const SceneOperation& other) const
+    {
+        return kind == other.kind && mode == other.mode && picture == other.picture && rect == other.rect && toFrame == other.toFrame
+            && alpha == other.alpha && color == other.color && tintMix == other.tintMix;
+    }
+};
+
+// What a frame's bitmap came to hold: its drawings in order, over its background.
+struct SceneFrameRecord {
+    int width { 0 };
+    int height { 0 };
+    double scale { 0 };
+    Color background;
+    std::vector<SceneOperation> operations;
+
+    bool sameCanvas(const SceneFrameRecord& other) const
+    {
+        return width == other.width && height == other.height && scale == other.scale && background == other.background;
+    }
+};
+
+// Where two frames on the same canvas may differ: compared in drawing order, a drawing that
+// changed touches what both its versions cover, and one without a counterpart what it covers.
+// A pixel outside all of that is painted by the same drawings in the same order in both.
+void sceneDifferences(const SceneFrameRecord& before, const SceneFrameRecord& after, std::vector<ScenePixelBox>& damage)
+{
+    damage.clear();
+    const auto& old = before.operations;
+    const auto& now = after.operations;
+    const std::size_t common = std::min(old.size(), now.size());
+    for (std::size_t i = 0; i < common; ++i) {
+        if (old[i].drawsAs(now[i]))
+            continue;
+        for (const auto* op : { &old[i], &now[i] })
+            if (!op->bounds.isEmpty())
+                damage.push_back(op->bounds);
+    }
+    for (const auto* list : { &old, &now })
+        for (std::size_t i = common; i < list->size(); ++i)
+            if (!(*list)[i].bounds.isEmpty())
+                damage.push_back((*list)[i].bounds);
+}
+
+// Damage is gathered in cells of this many pixels a side: each cell's damage becomes one
+// rectangle around it, joined with its neighbours' where that adds few pixels. Stars spread over a
+// sky cost a rectangle a cell at most, not one each, and the sky between them is left alone.
+constexpr int SceneDamageCell = 32;
+// The pixels a join of two rectangles may add: about what drawing one more rectangle costs.
+constexpr std::int64_t SceneDamageJoinWaste = 1024;
+
+// Turns damage into a few disjoint rectangles that cover it, and tells which one each cell went to.
+struct SceneDamageGrid {
+    int columns { 0 };
+    int rows { 0 };
+    std::vector<ScenePixelBox> cells; // the damage within each cell
+    std::vector<int> owner; // the rectangle each cell went to, or −1
+    std::vector<ScenePixelBox> rectangles;
+
+    void build(std::span<const ScenePixelBox> damage, int width, int height)
+    {
+        columns = (width + SceneDamageCell - 1) / SceneDamageCell;
+        rows = (height + SceneDamageCell - 1) / SceneDamageCell;
+        cells.assign(static_cast<std::size_t>(columns) * rows, {});
+        owner.assign(cells.size(), -1);
+        rectangles.clear();
+        for (const auto& box : damage) {
+            ScenePixelBox inside = box.intersection({ 0, 0, width, height });
+            if (inside.isEmpty())
+                continue;
+            for (int row = inside.y0 / SceneDamageCell; row <= (inside.y1 - 1) / SceneDamageCell; ++row)
+                for (int column = inside.x0 / SceneDamageCell; column <= (inside.x1 - 1) / SceneDamageCell; ++column) {
+                    ScenePixelBox cell { column * SceneDamageCell, row * SceneDamageCell, (column + 1) * SceneDamageCell, (row + 1) * SceneDamageCell };
+                    auto& held = cells[static_cast<std::size_t>(row) * columns + column];
+                    held = held.unionWith(inside.intersection(cell));
+                }
+        }
+        // Each row's damaged cells in runs; a run joins the rectangle of the run just above it over
+        // the same columns when that adds few pixels. A rectangle stays within its cells, so the
+        // rectangles never overlap.
+        struct Run {
+            int first, last, rectangle;
+        };
+        std::vector<Run> above, here;
+        for (int row = 0; row < rows; ++row) {
+            here.clear();
+            const std::size_t start = static_cast<std::size_t>(row) * columns;
+            for (int column = 0; column < columns; ++column) {
+                const auto& cell = cells[start + column];
+                if (cell.isEmpty())
+                    continue;
+                if (!here.empty() && here.back().last == column - 1) {
+                    auto& box = rectangles[here.back().rectangle];
+                    ScenePixelBox joined = box.unionWith(cell);
+                    if (joined.area() - box.area() - cell.area() <= SceneDamageJoinWaste) {
+                        box = joined;
+                        here.back().last = column;
+                        continue;
+                    }
+                }
+                here.push_back({ column, column, static_cast<int>(rectangles.size()) });
+                rectangles.push_back(cell);
+            }
+            for (auto& run : here) {
+                auto match = std::ranges::find_if(above, [&](const Run& r) { return r.first == run.first && r.last == run.last; });
+                if (match != above.end()) {
+                    auto& box = rectangles[match->rectangle];
+                    const auto& joining = rectangles[run.rectangle];
+                    ScenePixelBox joined = box.unionWith(joining);
+                    if (joined.area() - box.area() - joining.area() <= SceneDamageJoinWaste) {
+                        box = joined;
+                        rectangles[run.rectangle] = {};
+                        run.rectangle = match->rectangle;
+                    }
+                }
+                for (int column = run.first; column <= run.last; ++column)
+                    owner[start + column] = run.rectangle;
+            }
+            std::swap(above, here);
+        }
+        // Rectangles joined into others are dropped, and the cells told their new numbers.
+        std::vector<int> renumbered(rectangles.size(), -1);
+        std::size_t kept = 0;
+        for (std::size_t i = 0; i < rectangles.size(); ++i) {
+            if (rectangles[i].isEmpty())
+                continue;
+            renumbered[i] = static_cast<int>(kept);
+            rectangles[kept++] = rectangles[i];
+        }
+        rectangles.resize(kept);
+        for (auto& cell : owner)
+            if (cell >= 0)
+                cell = renumbered[cell];
+    }
+
+    // The parts of the rectangles that `box` reaches into, each once.
+    void reached(const ScenePixelBox& box, std::vector<ScenePixelBox>& parts, std::vector<std::size_t>& stamps, std::size_t stamp) const
+    {
+        parts.clear();
+        if (box.isEmpty() || rectangles.empty())
+            return;
+        const int firstRow = box.y0 / SceneDamageCell, lastRow = std::min(rows - 1, (box.y1 - 1) / SceneDamageCell);
+        const int firstColumn = box.x0 / SceneDamageCell, lastColumn = std::min(columns - 1, (box.x1 - 1) / SceneDamageCell);
+        for (int row = firstRow; row <= lastRow; ++row)
+            for (int column = firstColumn; column <= lastColumn; ++column) {
+                int id = owner[static_cast<std::size_t>(row) * columns + column];
+                if (id < 0 || stamps[id] == stamp)
+                    continue;
+                stamps[id] = stamp;
+                ScenePixelBox part = box.intersection(rectangles[id]);
+                if (!part.isEmpty())
+                    parts.push_back(part);
+            }
+    }
+};
+
 // A bitmap the frame is composed into, kept between frames.
 struct SceneTarget {
     cairo_surface_t* surface { nullptr };
@@ -55,6 +270,8 @@ struct SceneTarget {
     std::shared_ptr<const Image> image;
     int width { 0 };
     int height { 0 };
+    // The frame the bitmap holds, when it holds one as drawn (not blurred).
+    std::shared_ptr<SceneFrameRecord> holds;
 
     ~SceneTarget() { release(); }
     void release()
@@ -66,12 +283,13 @@ struct SceneTarget {
         cr = nullptr;
         surface = nullptr;
         image.reset();
+        holds.reset();
         width = height = 0;
     }
     bool prepare(int w, int h, double scale)
     {
         if (surface && w == width && h == height && image && image->scale() == scale) {
-            // The bitmap is drawn anew: a new image for it, as an image's pixels never change
+            // The bitmap is drawn again: a new image for it, as an image's pixels never change
             // (what is found out about them is kept with it).
             image = cairo::adopt(cairo_surface_reference(surface), scale);
             return true;
@@ -218,6 +436,18 @@ struct SceneRenderer::Private {
     bool halfResolution { false };
     double paintedWork { 0 };
 
+    // The frame being drawn, listed before it is painted; the frame answered last (none when it
+    // can't be compared with another: blurred, or none drawn); a list kept for the next frame.
+    std::shared_ptr<SceneFrameRecord> record;
+    std::shared_ptr<SceneFrameRecord> answered;
+    std::shared_ptr<SceneFrameRecord> spare;
+    std::optional<std::vector<Rect>> damage;
+    // Scratch for working out and drawing the parts that changed.
+    std::vector<ScenePixelBox> differences;
+    SceneDamageGrid grid;
+    std::vector<ScenePixelBox> parts;
+    std::vector<std::size_t> stamps;
+
     void collect(const Node& node, const AffineTransform& toFrame, double alpha, double z)
     {
         for (auto& child : node.children()) {
@@ -259,7 +489,8 @@ struct SceneRenderer::Private {
         });
     }
 
-    const Image& halfSizeImage(const Image& image)
+    // The copy, or none when it could not be made (the picture itself is drawn then).
+    const std::shared_ptr<const Image>& halfSizeImage(const Image& image)
     {
         auto found = halfSizeCopies.find(&image);
         // A copy whose picture has gone belongs to another picture that has the same address now.
@@ -271,17 +502,17 @@ struct SceneRenderer::Private {
             found = halfSizeCopies.emplace(&image, SceneHalfSizeCopy { image.weak_from_this(), sceneHalveImage(image) }).first;
         }
         found->second.lastUsed = frameNumber;
-        return found->second.half ? *found->second.half : image;
+        return found->second.half;
     }
 
-    const Image& tintedImage(const std::shared_ptr<const Image>& image, const Color& tint, double mix)
+    std::shared_ptr<const Image> tintedImage(const std::shared_ptr<const Image>& image, const Color& tint, double mix)
     {
         auto step = [](double v) { return static_cast<int>(std::lround(std::clamp(v, 0.0, 1.0) * 64)); };
         SceneTintKey key { image.get(), step(tint.red), step(tint.green), step(tint.blue), step(mix) };
         for (auto& copy : tintedCopies) {
             if (copy.key == key) {
                 copy.lastUsed = frameNumber;
-                return *copy.tinted;
+                return copy.tinted;
             }
         }
         // The texture's alpha keeps; its colour moves towards the tint: ATOP lays the tint over
@@ -301,8 +532,14 @@ struct SceneRenderer::Private {
             tintedCopies.erase(oldest);
         }
         tintedCopies.push_back({ key, image, tinted, frameNumber });
-        return *tintedCopies.back().tinted;
+        return tinted;
     }
+
+    void paintBackground(std::span<const ScenePixelBox> boxes, const Color& background);
+    void paint(const SceneOperation&, std::span<const ScenePixelBox> boxes);
+    void paintWhole(const Color& background);
+    void paintChanges(const SceneFrameRecord& held, const Color& background, SceneFrameStatistics&);
+    std::optional<std::vector<Rect>> damageBetween(const SceneFrameRecord& before, const SceneFrameRecord& after);
 };
 
 namespace {
@@ -352,6 +589,8 @@ std::shared_ptr<const Image> SceneRenderer::render(const Scene& scene, Size size
     m_statistics = {};
     ++p.frameNumber;
     p.forgetUnusedHalfSizeCopies();
+    p.damage.reset();
+    auto answered = std::exchange(p.answered, nullptr);
     if (w <= 0 || h <= 0)
         return nullptr;
 
@@ -385,28 +624,146 @@ std::shared_ptr<const Image> SceneRenderer::render(const Scene& scene, Size size
     if (!p.target->prepare(w, h, scale * factor))
         return nullptr;
     m_statistics.compositionScale = scale * factor;
+    m_statistics.framePixels = static_cast<std::size_t>(w) * h;
 
-    cairo_t* cr = p.target->cr;
-    cairo_identity_matrix(cr);
-    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-    const Color& background = scene.backgroundColor();
-    cairo_set_source_rgba(cr, background.red, background.green, background.blue, background.alpha);
-    cairo_paint(cr);
-
+    // The frame is listed first: what each node draws, and where.
+    auto record = std::exchange(p.spare, nullptr);
+    if (!record)
+        record = std::make_shared<SceneFrameRecord>();
+    record->width = w;
+    record->height = h;
+    record->scale = scale * factor;
+    record->background = scene.backgroundColor();
+    record->operations.clear();
+    p.record = record;
     std::ranges::stable_sort(p.entries, [](const SceneDrawEntry& a, const SceneDrawEntry& b) { return a.z < b.z; });
-    // The sprite compositor writes the frame's pixels straight, between cairo's drawing: cairo is
-    // told once around the whole frame, not once a sprite.
-    cairo_surface_flush(p.target->surface);
     for (auto& entry : p.entries)
         entry.node->drawContent(*this, entry.toFrame, entry.alpha);
-    cairo_surface_mark_dirty(p.target->surface);
+
+    // The bitmap still holding a frame drawn on the same canvas needs only what changed since.
+    auto held = std::exchange(p.target->holds, nullptr);
+    const bool inPart = held && !blurred && held->sameCanvas(*record);
+    if (inPart)
+        p.paintChanges(*held, record->background, m_statistics);
+    else
+        p.paintWhole(record->background);
+    for (auto& op : record->operations) {
+        op.drawn = nullptr;
+        op.copy.reset();
+    }
+    p.record = nullptr;
 
     if (blurred) {
         p.target->blur(sigma * factor);
         ++m_statistics.blurPasses;
+    } else {
+        p.target->holds = record;
+        p.answered = record;
     }
+    // What changed since the frame answered before: worked out already when this bitmap held that
+    // frame. A frame drawn whole, or blurred, may differ anywhere.
+    if (!inPart)
+        p.damage.reset();
+    else if (answered != held)
+        p.damage = answered && answered->sameCanvas(*record) ? p.damageBetween(*answered, *record) : std::nullopt;
+    // A list no bitmap holds any longer is kept for the next frame's.
+    if (answered == held)
+        answered.reset();
+    for (auto* old : { &held, &answered })
+        if (*old && old->use_count() == 1)
+            p.spare = std::move(*old);
     cairo_surface_flush(p.target->surface);
     return p.target->image;
+}
+
+const std::optional<std::vector<Rect>>& SceneRenderer::lastDamage() const
+{
+    return m_private->damage;
+}
+
+void SceneRenderer::Private::paintBackground(std::span<const ScenePixelBox> boxes, const Color& background)
+{
+    cairo_t* cr = target->cr;
+    cairo_save(cr);
+    cairo_identity_matrix(cr);
+    for (const auto& box : boxes)
+        cairo_rectangle(cr, box.x0, box.y0, box.x1 - box.x0, box.y1 - box.y0);
+    cairo_clip(cr);
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    cairo_set_source_rgba(cr, background.red, background.green, background.blue, background.alpha);
+    cairo_paint(cr);
+    cairo_restore(cr);
+}
+
+void SceneRenderer::Private::paintWhole(const Color& background)
+{
+    const ScenePixelBox frame { 0, 0, target->width, target->height };
+    paintBackground({ &frame, 1 }, background);
+    // The sprite compositor writes the frame's pixels straight, between cairo's drawing: cairo is
+    // told once around the whole frame, not once a sprite.
+    cairo_surface_flush(target->surface);
+    for (const auto& op : record->operations)
+        if (!op.bounds.isEmpty())
+            paint(op, { &op.bounds, 1 });
+    cairo_surface_mark_dirty(target->surface);
+}
+
+void SceneRenderer::Private::paintChanges(const SceneFrameRecord& held, const Color& background, SceneFrameStatistics& statistics)
+{
+    sceneDifferences(held, *record, differences);
+    // A drawing painted only whole that reaches into the parts to draw again makes all of it one
+    // of them; which may reach into another such drawing.
+    std::size_t stamp = 0;
+    for (bool grown = true; grown;) {
+        grid.build(differences, target->width, target->height);
+        // What the frame answered last may differ in, when that is the one held: the differences
+        // alone.
+        if (!damage) {
+            damage.emplace();
+            for (const auto& box : grid.rectangles)
+                damage->push_back(Rect(box.x0, box.y0, box.x1 - box.x0, box.y1 - box.y0));
+        }
+        stamps.assign(grid.rectangles.size(), 0);
+        grown = false;
+        for (const auto& op : record->operations) {
+            if (op.divisible || op.bounds.isEmpty())
+                continue;
+            grid.reached(op.bounds, parts, stamps, ++stamp);
+            std::int64_t reached = 0;
+            for (const auto& part : parts)
+                reached += part.area();
+            if (reached > 0 && reached < op.bounds.area()) {
+                differences.push_back(op.bounds);
+                grown = true;
+            }
+        }
+    }
+    for (const auto& box : grid.rectangles)
+        statistics.pixelsRedrawn += static_cast<std::size_t>(box.area());
+    statistics.rectanglesRedrawn = grid.rectangles.size();
+    if (grid.rectangles.empty())
+        return;
+    // The rectangles never overlap, so each drawing in turn over all of them paints each pixel
+    // with the same drawings in the same order as one rectangle after another would.
+    paintBackground(grid.rectangles, background);
+    cairo_surface_flush(target->surface);
+    for (const auto& op : record->operations) {
+        grid.reached(op.bounds, parts, stamps, ++stamp);
+        if (!parts.empty())
+            paint(op, op.divisible ? std::span<const ScenePixelBox>(parts) : std::span<const ScenePixelBox>(&op.bounds, 1));
+    }
+    cairo_surface_mark_dirty(target->surface);
+}
+
+std::optional<std::vector<Rect>> SceneRenderer::Private::damageBetween(const SceneFrameRecord& before, const SceneFrameRecord& after)
+{
+    sceneDifferences(before, after, differences);
+    SceneDamageGrid merged;
+    merged.build(differences, after.width, after.height);
+    std::vector<Rect> rectangles;
+    for (const auto& box : merged.rectangles)
+        rectangles.push_back(Rect(box.x0, box.y0, box.x1 - box.x0, box.y1 - box.y0));
+    return rectangles;
 }
 
 namespace {
@@ -450,6 +807,13 @@ void sceneInvertArea(cairo_t* cr)
     cairo_paint(cr);
 }
 
+void sceneClipTo(cairo_t* cr, std::span<const ScenePixelBox> boxes)
+{
+    for (const auto& box : boxes)
+        cairo_rectangle(cr, box.x0, box.y0, box.x1 - box.x0, box.y1 - box.y0);
+    cairo_clip(cr);
+}
+
 }
 
 void SceneRenderer::drawImage(const Image& image, const Rect& rect, const AffineTransform& toFrame, double alpha,
@@ -457,7 +821,22 @@ void SceneRenderer::drawImage(const Image& image, const Rect& rect, const Affine
 {
     auto& p = *m_private;
     SceneTarget* target = p.target;
-    if (!target || !target->cr || rect.isEmpty() || alpha <= 0 || image.pixelWidth() <= 0 || image.pixelHeight() <= 0)
+    if (!target || !target->cr || !p.record)
+        return;
+    // Listed whether it paints or not, so the drawings after it keep their places in the list.
+    SceneOperation& op = p.record->operations.emplace_back();
+    op.kind = SceneOperation::Kind::Picture;
+    op.mode = mode;
+    op.picture = image.serial();
+    op.rect = rect;
+    op.toFrame = toFrame;
+    op.alpha = alpha;
+    double mix = tint ? std::clamp(tintFactor * tint->alpha, 0.0, 1.0) : 0.0;
+    if (mix > 0) {
+        op.color = tint->withAlpha(1);
+        op.tintMix = mix;
+    }
+    if (rect.isEmpty() || alpha <= 0 || image.pixelWidth() <= 0 || image.pixelHeight() <= 0)
         return;
     Rect device = toFrame.apply(rect);
     // A picture with nothing visible paints nothing, in any blend mode.
@@ -471,7 +850,6 @@ void SceneRenderer::drawImage(const Image& image, const Rect& rect, const Affine
     AffineTransform imageToFrame = imageToNode.concat(toFrame);
     if (!imageToFrame.isInvertible())
         return;
-    double mix = tint ? std::clamp(tintFactor * tint->alpha, 0.0, 1.0) : 0.0;
     const Image* drawn = &image;
     bool upright = imageToFrame.b == 0 && imageToFrame.c == 0;
     // Upright sprites laid over or added are painted by the sprite compositor, the rest by cairo.
@@ -481,12 +859,13 @@ void SceneRenderer::drawImage(const Image& image, const Rect& rect, const Affine
         // size, or of a quarter, and so on: every pixel read then counts (the filter would
         // otherwise skip some), and there are fewer to read.
         while (std::abs(imageToFrame.a) <= 2.0 / 3 && std::abs(imageToFrame.d) <= 2.0 / 3 && drawn->pixelWidth() > 8 && drawn->pixelHeight() > 8) {
-            const Image& half = p.halfSizeImage(*drawn);
-            if (&half == drawn)
+            const auto& half = p.halfSizeImage(*drawn);
+            if (!half)
                 break;
-            drawn = &half;
+            op.copy = half;
+            drawn = half.get();
             imageToFrame = AffineTransform::makeScale(2, 2).concat(imageToFrame);
-            visible = half.visiblePixelBounds();
+            visible = half->visiblePixelBounds();
         }
     }
     // An upright sprite paints only around its visible pixels (a tint keeps the alpha).
@@ -502,105 +881,114 @@ void SceneRenderer::drawImage(const Image& image, const Rect& rect, const Affine
         if (!painted.isNull())
             p.paintedWork += painted.width() * painted.height() * (p.halfResolution ? 4 : 1) * cost;
     }
-    if (composited) {
-        // The compositor tints as it paints: no tinted copy to make and keep.
-        std::optional<SpriteTint> painted;
-        if (mix > 0)
-            painted = SpriteTint { tint->red, tint->green, tint->blue, mix };
-        drawUpright(*drawn, imageToFrame, device, alpha, mode == SpriteBlendMode::Add ? SpriteCompositing::Add : SpriteCompositing::Over,
-            painted ? &*painted : nullptr);
-    } else {
-        if (mix > 0)
-            drawn = &p.tintedImage(drawn->shared_from_this(), *tint, mix);
-        drawWithCairo(*drawn, imageToFrame, device, alpha, mode);
+    if (!composited && mix > 0) {
+        // The compositor tints as it paints; cairo paints a tinted copy.
+        op.copy = p.tintedImage(drawn->shared_from_this(), *tint, mix);
+        drawn = op.copy.get();
     }
+    // The pixels it may touch. Upright, and subtracted, it is painted through a whole-pixel clip of
+    // its rectangle; turned, its picture with each edge pixel filtered outward by one pixel, as far
+    // as the frame pixels that sample it.
+    if (upright || mode == SpriteBlendMode::Subtract)
+        op.bounds = scenePixelsReached(device, target->width, target->height);
+    else
+        op.bounds = scenePixelsReached(imageToFrame.apply(Rect(-1, -1, drawn->pixelWidth() + 2, drawn->pixelHeight() + 2)), target->width, target->height);
+    op.composited = composited;
+    op.divisible = composited;
+    op.drawn = drawn;
+    op.imageToFrame = imageToFrame;
+    if (op.bounds.isEmpty())
+        return;
     ++m_statistics.spritesDrawn;
     if (p.texturesSeen.insert(&image).second)
         m_statistics.textureBytes += static_cast<std::size_t>(image.pixelWidth()) * image.pixelHeight() * 4;
-}
-
-void SceneRenderer::drawWithCairo(const Image& image, const AffineTransform& imageToFrame, const Rect& device, double alpha, SpriteBlendMode mode)
-{
-    SceneTarget& target = *m_private->target;
-    cairo_pattern_t* pattern = cairo_pattern_create_for_surface(cairo::surface(image));
-    cairo_pattern_set_filter(pattern, CAIRO_FILTER_BILINEAR);
-    cairo_matrix_t inverse = sceneCairoMatrix(imageToFrame.inverted());
-    cairo_pattern_set_matrix(pattern, &inverse);
-
-    cairo_t* cr = target.cr;
-    bool subtract = mode == SpriteBlendMode::Subtract;
-    // An upright sprite is painted through a whole-pixel clip of its rectangle with its edge
-    // pixels repeated outside: the same picture (images fade out at their edges), and pixman's
-    // fast path for a source that covers every pixel it paints.
-    bool upright = imageToFrame.b == 0 && imageToFrame.c == 0;
-    bool clipped = upright || subtract;
-    if (clipped) {
-        cairo_save(cr);
-        Rect area = device.intersection(Rect(0, 0, target.width, target.height));
-        double x0 = std::floor(area.minX()), y0 = std::floor(area.minY());
-        cairo_rectangle(cr, x0, y0, std::ceil(area.maxX()) - x0, std::ceil(area.maxY()) - y0);
-        cairo_clip(cr);
-        if (upright)
-            cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);
-    }
-    if (subtract)
-        sceneInvertArea(cr);
-    sceneSetOperator(cr, mode);
-    cairo_set_source(cr, pattern);
-    cairo_paint_with_alpha(cr, alpha);
-    if (subtract)
-        sceneInvertArea(cr);
-    if (clipped)
-        cairo_restore(cr);
-    cairo_pattern_destroy(pattern);
-}
-
-void SceneRenderer::drawUpright(const Image& image, const AffineTransform& imageToFrame, const Rect& area, double alpha, SpriteCompositing compositing,
-    const SpriteTint* tint)
-{
-    SceneTarget& target = *m_private->target;
-    Rect pixels = area.intersection(Rect(0, 0, target.width, target.height));
-    if (pixels.isEmpty())
-        return;
-    int x0 = static_cast<int>(std::floor(pixels.minX())), y0 = static_cast<int>(std::floor(pixels.minY()));
-    int x1 = static_cast<int>(std::ceil(pixels.maxX())), y1 = static_cast<int>(std::ceil(pixels.maxY()));
-    cairo_surface_t* source = cairo::surface(image);
-    cairo_surface_flush(source);
-    SpritePixels picture { reinterpret_cast<std::uint32_t*>(cairo_image_surface_get_data(source)), image.pixelWidth(), image.pixelHeight(),
-        cairo_image_surface_get_stride(source) / 4 };
-    SpritePixels frame { reinterpret_cast<std::uint32_t*>(cairo_image_surface_get_data(target.surface)), target.width, target.height,
-        cairo_image_surface_get_stride(target.surface) / 4 };
-    AffineTransform frameToImage = imageToFrame.inverted();
-    compositeUpright(picture, { frameToImage.a, frameToImage.tx, frameToImage.d, frameToImage.ty }, frame, x0, y0, x1, y1, alpha, compositing, tint);
 }
 
 void SceneRenderer::fillRect(const Rect& rect, const AffineTransform& toFrame, const Color& color, double alpha, SpriteBlendMode mode)
 {
     auto& p = *m_private;
     SceneTarget* target = p.target;
-    if (!target || !target->cr || rect.isEmpty() || alpha <= 0)
+    if (!target || !target->cr || !p.record)
+        return;
+    SceneOperation& op = p.record->operations.emplace_back();
+    op.kind = SceneOperation::Kind::Fill;
+    op.mode = mode;
+    op.rect = rect;
+    op.toFrame = toFrame;
+    op.alpha = alpha;
+    op.color = color;
+    if (rect.isEmpty() || alpha <= 0)
         return;
     Rect device = toFrame.apply(rect);
     if (!sceneRectVisible(device, target->width, target->height)) {
         ++m_statistics.spritesCulled;
         return;
     }
+    // Its edges may cover part of a pixel, never a pixel outside its bounding box.
+    op.bounds = scenePixelsReached(device, target->width, target->height);
+    op.divisible = toFrame.b == 0 && toFrame.c == 0;
+    ++m_statistics.spritesDrawn;
+}
+
+void SceneRenderer::Private::paint(const SceneOperation& op, std::span<const ScenePixelBox> boxes)
+{
     cairo_t* cr = target->cr;
+    if (op.kind == SceneOperation::Kind::Fill) {
+        cairo_save(cr);
+        sceneClipTo(cr, boxes);
+        cairo_matrix_t m = sceneCairoMatrix(op.toFrame);
+        cairo_set_matrix(cr, &m);
+        cairo_rectangle(cr, op.rect.x(), op.rect.y(), op.rect.width(), op.rect.height());
+        cairo_clip(cr);
+        cairo_identity_matrix(cr);
+        if (op.mode == SpriteBlendMode::Subtract)
+            sceneInvertArea(cr);
+        sceneSetOperator(cr, op.mode);
+        cairo_set_source_rgba(cr, op.color.red, op.color.green, op.color.blue, op.color.alpha * op.alpha);
+        cairo_paint(cr);
+        if (op.mode == SpriteBlendMode::Subtract)
+            sceneInvertArea(cr);
+        cairo_restore(cr);
+        return;
+    }
+    const Image& image = *op.drawn;
+    if (op.composited) {
+        cairo_surface_t* source = cairo::surface(image);
+        cairo_surface_flush(source);
+        SpritePixels picture { reinterpret_cast<std::uint32_t*>(cairo_image_surface_get_data(source)), image.pixelWidth(), image.pixelHeight(),
+            cairo_image_surface_get_stride(source) / 4 };
+        SpritePixels frame { reinterpret_cast<std::uint32_t*>(cairo_image_surface_get_data(target->surface)), target->width, target->height,
+            cairo_image_surface_get_stride(target->surface) / 4 };
+        AffineTransform frameToImage = op.imageToFrame.inverted();
+        std::optional<SpriteTint> tint;
+        if (op.tintMix > 0)
+            tint = SpriteTint { op.color.red, op.color.green, op.color.blue, op.tintMix };
+        for (const auto& box : boxes)
+            compositeUpright(picture, { frameToImage.a, frameToImage.tx, frameToImage.d, frameToImage.ty }, frame, box.x0, box.y0, box.x1, box.y1,
+                op.alpha, op.mode == SpriteBlendMode::Add ? SpriteCompositing::Add : SpriteCompositing::Over, tint ? &*tint : nullptr);
+        return;
+    }
+    cairo_pattern_t* pattern = cairo_pattern_create_for_surface(cairo::surface(image));
+    cairo_pattern_set_filter(pattern, CAIRO_FILTER_BILINEAR);
+    cairo_matrix_t inverse = sceneCairoMatrix(op.imageToFrame.inverted());
+    cairo_pattern_set_matrix(pattern, &inverse);
+    // An upright sprite is painted with its edge pixels repeated outside its rectangle, through
+    // the clip: the same picture (images fade out at their edges), and pixman's fast path for a
+    // source that covers every pixel it paints.
+    if (op.imageToFrame.b == 0 && op.imageToFrame.c == 0)
+        cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);
     cairo_save(cr);
-    cairo_matrix_t m = sceneCairoMatrix(toFrame);
-    cairo_set_matrix(cr, &m);
-    cairo_rectangle(cr, rect.x(), rect.y(), rect.width(), rect.height());
-    cairo_clip(cr);
-    cairo_identity_matrix(cr);
-    if (mode == SpriteBlendMode::Subtract)
+    sceneClipTo(cr, boxes);
+    const bool subtract = op.mode == SpriteBlendMode::Subtract;
+    if (subtract)
         sceneInvertArea(cr);
-    sceneSetOperator(cr, mode);
-    cairo_set_source_rgba(cr, color.red, color.green, color.blue, color.alpha * alpha);
-    cairo_paint(cr);
-    if (mode == SpriteBlendMode::Subtract)
+    sceneSetOperator(cr, op.mode);
+    cairo_set_source(cr, pattern);
+    cairo_paint_with_alpha(cr, op.alpha);
+    if (subtract)
         sceneInvertArea(cr);
     cairo_restore(cr);
-    ++m_statistics.spritesDrawn;
+    cairo_pattern_destroy(pattern);
 }
 
 }

@@ -12,9 +12,6 @@
 
 namespace plat {
 
-struct SpriteTint;
-enum class SpriteCompositing;
-
 class Image;
 class Scene;
 
@@ -29,6 +26,12 @@ struct SceneFrameStatistics {
     /// Pixels per point the frame was composed at: the screen's, or half of it for a blurred
     /// frame or one whose sprites would cover the screen many times over.
     double compositionScale { 0 };
+    /// The rectangles drawn again over the frame the bitmap held, and their pixels; none for a
+    /// frame drawn whole.
+    std::size_t rectanglesRedrawn { 0 };
+    std::size_t pixelsRedrawn { 0 };
+    /// The frame's pixels (composed at `compositionScale`), whether drawn whole or in part.
+    std::size_t framePixels { 0 };
 };
 
 /// Composes a scene into one bitmap: every node with content, by summed z position (ties in tree
@@ -36,6 +39,13 @@ struct SceneFrameStatistics {
 /// then the scene's blur once over the whole frame. Nothing is rasterised again per frame but the
 /// frame itself (a tinted texture is a copy kept while it is drawn). The bitmap is kept between
 /// frames.
+///
+/// Each frame is first listed: every picture and fill the nodes draw, with the pixels each may
+/// touch and everything that decides its colours. Compared with the list of the frame a kept
+/// bitmap holds, it tells what changed; only those parts are drawn again, each with everything
+/// that reaches into it, clipped to it. A pixel outside them is painted by the same drawings in the
+/// same order as before, and the painters' pixels don't depend on the clip: the frame is the same,
+/// to the byte, as one drawn whole.
 ///
 /// A blurred frame, or one whose sprites would paint the screen over many times (a sky filled with
 /// clouds), is composed at half resolution and answered as an image of half the scale, which the
@@ -55,9 +65,11 @@ public:
     std::shared_ptr<const Image> render(const Scene& scene, Size size, double scale);
     const SceneFrameStatistics& lastFrame() const { return m_statistics; }
     /// The parts of the frame `render` last answered that may differ from the frame it answered
-    /// before, as whole-pixel rectangles of that frame; none when all of it may. Empty when the
-    /// frame is the same.
-    const std::optional<std::vector<Rect>>& lastDamage() const { return m_damage; }
+    /// before, as whole-pixel rectangles of that frame (its pixels, not points), few and
+    /// disjoint or not; none (std::nullopt) when all of it may (the first frame, another size,
+    /// scale or resolution, a blurred frame, a target that could not be drawn into again).
+    /// An empty list: the frame is the same as the one before.
+    const std::optional<std::vector<Rect>>& lastDamage() const;
     /// Everything `render` would draw from: the nodes that show, in tree order, each with its
     /// placement, opacity, depth and content signature, and the scene's colour and blur. Equal
     /// signatures draw equal frames.
@@ -70,13 +82,9 @@ public:
     void fillRect(const Rect& rect, const AffineTransform& toFrame, const Color& color, double alpha, SpriteBlendMode);
 
 private:
-    void drawUpright(const Image&, const AffineTransform& imageToFrame, const Rect& area, double alpha, SpriteCompositing, const SpriteTint*);
-    void drawWithCairo(const Image&, const AffineTransform& imageToFrame, const Rect& device, double alpha, SpriteBlendMode);
-
     struct Private;
     std::unique_ptr<Private> m_private;
     SceneFrameStatistics m_statistics;
-    std::optional<std::vector<Rect>> m_damage;
 };
 
 }

@@ -19,7 +19,9 @@
 
 #include <cairo.h>
 #include <cmath>
+#include <functional>
 #include <optional>
+#include <span>
 #include <vector>
 
 using namespace veldrin::test;
@@ -671,4 +673,266 @@ TEST_F(SceneSpriteTest, AFrameWhosePaintingCostMuchIsFollowedByFramesAtHalfResol
         sprite->setZRotation(0);
     EXPECT_EQ(scaleOfFrame(), 1); // the turned frame's cost still counts once
     EXPECT_EQ(scaleOfFrame(), 2);
+}
+
+namespace {
+
+std::vector<std::uint32_t> sceneDamagePixels(const plat::Image& frame)
+{
+    std::vector<std::uint32_t> pixels;
+    for (int y = 0; y < frame.pixelHeight(); ++y)
+        for (int x = 0; x < frame.pixelWidth(); ++x)
+            pixels.push_back(frame.pixel(x, y));
+    return pixels;
+}
+
+int sceneDamageDifferingPixels(const std::vector<std::uint32_t>& a, const std::vector<std::uint32_t>& b)
+{
+    if (a.size() != b.size())
+        return -1;
+    int differing = 0;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        differing += a[i] != b[i];
+    return differing;
+}
+
+}
+
+TEST_F(SceneSpriteTest, AFrameDrawnInPartOverTheLastIsTheFrameDrawnWholeAndItsDamageCoversWhatChanged)
+{
+    // 96 × 64 points at one pixel per point: sprites laid over and added by the compositor (one
+    // tinted, soft-edged clouds and fully visible 4 × 4 stars), a turned one and a screened one
+    // cairo paints, and a fill with edges between pixels.
+    constexpr int Width = 96, Height = 64;
+    const plat::Size size { Width, Height };
+    scene = plat::Scene::create(size);
+    scene->setBackgroundColor(Color::fromRGB(0.05, 0.1, 0.3));
+    auto texture = [](int w, int h) { return plat::Texture::fromImage(plat::Image::fromPixels(w, h, uprightTestPicture(w, h), 1)); };
+    auto cloudPicture = texture(9, 7), starPicture = texture(4, 4);
+    auto sprite = [&](const std::shared_ptr<plat::Texture>& picture, plat::Size extent, Point at) {
+        auto node = plat::SpriteNode::create(picture);
+        node->setSize(extent);
+        node->setPosition(at);
+        scene->addChild(node);
+        return node;
+    };
+    auto cloud = sprite(cloudPicture, { 30, 20 }, { 30.3, 40.6 });
+    std::vector<std::shared_ptr<plat::SpriteNode>> stars;
+    for (int i = 0; i < 8; ++i) {
+        stars.push_back(sprite(starPicture, { 4, 4 }, { 8.0 + 11 * i, 10.0 + (i % 3) * 17 }));
+        stars.back()->setBlendMode(plat::SpriteBlendMode::Add);
+        stars.back()->setAlpha(0.6 + 0.05 * i);
+    }
+    auto tinted = sprite(cloudPicture, { 18, 14 }, { 70.2, 30.7 });
+    tinted->setColor(Color::fromRGB(1, 0.3, 0.2));
+    tinted->setColorBlendFactor(0.5);
+    auto turned = sprite(cloudPicture, { 16, 12 }, { 50, 22 });
+    turned->setZRotation(0.5);
+    auto screened = sprite(cloudPicture, { 12, 10 }, { 14.5, 48.25 });
+    screened->setBlendMode(plat::SpriteBlendMode::Screen);
+    auto fill = plat::SpriteNode::createWithColor(Color::fromRGB(0.9, 0.4, 0.1, 0.7), { 10.5, 6.25 });
+    fill->setPosition({ 20.25, 12.5 });
+    scene->addChild(fill);
+    auto turnedFill = plat::SpriteNode::createWithColor(Color::fromRGB(0.3, 0.9, 0.2, 0.8), { 9.5, 5 });
+    turnedFill->setPosition({ 84, 52 });
+    turnedFill->setZRotation(0.3);
+    scene->addChild(turnedFill);
+    // Over a corner of the turned sprite.
+    auto corner = sprite(starPicture, { 4, 4 }, { 57, 27 });
+    corner->setBlendMode(plat::SpriteBlendMode::Add);
+
+    auto first = renderer.render(*scene, size, 1);
+    ASSERT_TRUE(first);
+    EXPECT_FALSE(renderer.lastDamage()) << "the first frame";
+    auto before = sceneDamagePixels(*first);
+    // Drawn while the first is held, the second frame goes into a bitmap of its own, made anew.
+    EXPECT_TRUE(renderer.render(*scene, size, 1));
+    EXPECT_FALSE(renderer.lastDamage()) << "a new bitmap";
+    first.reset();
+
+    // Each step changes the scene; a frame it holds keeps the view's copy, so the next frame is
+    // drawn into the other bitmap (over the frame before last).
+    struct Step {
+        const char* name;
+        std::function<void()> change;
+        bool hold { false };
+    };
+    std::shared_ptr<plat::Node> extra;
+    const Step steps[] = {
+        { "nothing changed", [] {} },
+        { "one star fainter", [&] { stars[3]->setAlpha(0.2); } },
+        { "the cloud drifts, the turned sprite turns, a star fades",
+            [&] {
+                cloud->setPosition({ 33.0, 39.3 });
+                turned->setZRotation(0.7);
+                stars[5]->setAlpha(0.3);
+            },
+            true },
+        { "a star appears, one goes",
+            [&] {
+                extra = sprite(starPicture, { 5, 5 }, { 61.5, 50.5 });
+                stars[0]->removeFromParent();
+            },
+            true },
+        { "the order changes", [&] { cloud->setZPosition(2); }, true },
+        { "a star over part of the turned sprite and one over the turned fill fade",
+            [&] {
+                corner->setAlpha(0.4);
+                stars[7]->setPosition({ 85, 50 });
+            } },
+        { "tint, colour and blend change, the screened sprite moves",
+            [&] {
+                tinted->setColor(Color::fromRGB(0.2, 0.9, 0.4));
+                fill->setColor(Color::fromRGB(0.1, 0.8, 0.9, 0.5));
+                fill->setBlendMode(plat::SpriteBlendMode::Subtract);
+                screened->setPosition({ 16.75, 46 });
+            } },
+        { "a sprite leaves the frame, the new star fades", [&] {
+             cloud->setPosition({ -40, 39.3 });
+             extra->setAlpha(0.5);
+         } },
+    };
+    std::shared_ptr<const plat::Image> shown;
+    for (std::size_t n = 0; n < std::size(steps); ++n) {
+        const auto& step = steps[n];
+        SCOPED_TRACE(step.name);
+        step.change();
+        auto frame = renderer.render(*scene, size, 1);
+        plat::SceneRenderer fresh;
+        auto whole = fresh.render(*scene, size, 1);
+        ASSERT_TRUE(frame && whole);
+        auto after = sceneDamagePixels(*whole);
+        EXPECT_EQ(sceneDamageDifferingPixels(sceneDamagePixels(*frame), after), 0);
+        ASSERT_TRUE(renderer.lastDamage());
+        const auto& damage = *renderer.lastDamage();
+        int uncovered = 0;
+        for (int y = 0; y < Height; ++y)
+            for (int x = 0; x < Width; ++x)
+                if (before[y * Width + x] != after[y * Width + x])
+                    uncovered += std::ranges::none_of(damage, [&](const plat::Rect& r) { return r.contains(Point { x + 0.5, y + 0.5 }); });
+        EXPECT_EQ(uncovered, 0);
+        if (n == 0) {
+            EXPECT_TRUE(damage.empty());
+            EXPECT_EQ(renderer.lastFrame().pixelsRedrawn, 0u);
+        }
+        // The star at (41, 10), 4 points wide, is the pixels 39…43 across and 52…56 down.
+        if (n == 1) {
+            EXPECT_EQ(damage, std::vector<plat::Rect> { plat::Rect(39, 52, 4, 4) });
+        }
+        before = after;
+        shown = step.hold ? frame : nullptr;
+    }
+    shown.reset();
+
+    // Frames that may differ anywhere from the one before, each still drawn as a whole one is.
+    auto expectWhole = [&](const char* name) {
+        auto frame = renderer.render(*scene, size, 1);
+        EXPECT_FALSE(renderer.lastDamage()) << name;
+        plat::SceneRenderer fresh;
+        EXPECT_EQ(sceneDamageDifferingPixels(sceneDamagePixels(*frame), sceneDamagePixels(*fresh.render(*scene, size, 1))), 0) << name;
+    };
+    scene->setBackgroundColor(Color::fromRGB(0.1, 0.1, 0.2));
+    expectWhole("another background");
+    scene->setFilter(plat::SceneFilter::gaussianBlur(2));
+    scene->setShouldEnableEffects(true);
+    expectWhole("blurred");
+    scene->setFilter(std::nullopt);
+    expectWhole("after a blurred frame");
+    {
+        auto shownFirst = renderer.render(*scene, size, 1);
+        auto shownSecond = renderer.render(*scene, size, 1);
+        stars[2]->setAlpha(0.9);
+        expectWhole("both bitmaps held: one is made anew");
+    }
+    for (auto [other, scale] : { std::pair { plat::Size { Width, Height - 8 }, 1.0 }, std::pair { size, 2.0 }, std::pair { size, 1.0 } }) {
+        renderer.render(*scene, other, scale);
+        EXPECT_FALSE(renderer.lastDamage()) << other.height << " at " << scale;
+    }
+}
+
+TEST_F(SceneSpriteTest, ThePaintersGiveEachPixelTheSameValueWhateverTheClip)
+{
+    // Painted whole, and painted again piece by piece through clips of odd tiles, every pixel must
+    // come out the same: frames drawn in part rely on it.
+    constexpr int Width = 40, Height = 30;
+    std::vector<std::uint32_t> below(Width * Height);
+    for (int i = 0; i < Width * Height; ++i)
+        below[i] = 0xFF000000u | static_cast<std::uint32_t>((i * 2654435761u) >> 8 & 0xFFFFFF);
+    auto picturePixels = uprightTestPicture(9, 7);
+    struct Tile {
+        int x0, y0, x1, y1;
+    };
+    std::vector<Tile> tiles;
+    for (int y = 0; y < Height; y += 7)
+        for (int x = 0; x < Width; x += 5)
+            tiles.push_back({ x, y, std::min(x + 5, Width), std::min(y + 7, Height) });
+
+    const plat::SpriteTint tint { 0.9, 0.2, 0.5, 0.4 };
+    for (auto compositing : { plat::SpriteCompositing::Over, plat::SpriteCompositing::Add }) {
+        const plat::UprightPlacement placement { 0.27, -1.3, -0.31, 8.4 };
+        auto whole = below, tiled = below;
+        plat::compositeUpright({ picturePixels.data(), 9, 7, 9 }, placement, { whole.data(), Width, Height, Width }, 0, 0, Width, Height, 0.8,
+            compositing, &tint);
+        for (const auto& t : tiles)
+            plat::compositeUpright({ picturePixels.data(), 9, 7, 9 }, placement, { tiled.data(), Width, Height, Width }, t.x0, t.y0, t.x1, t.y1, 0.8,
+                compositing, &tint);
+        EXPECT_EQ(sceneDamageDifferingPixels(whole, tiled), 0) << "the compositor";
+    }
+
+    // Cairo's fills of upright rectangles with edges between pixels, laid over, added and
+    // subtracted (the area inverted around an addition). (A turned rectangle's soft edges, and a
+    // transformed picture's filtering, may differ by a step with the clip: the renderer paints
+    // those whole.)
+    auto uprightFill = [](cairo_t* cr, cairo_operator_t op, bool inverted) {
+        auto invert = [&] {
+            cairo_set_operator(cr, CAIRO_OPERATOR_DIFFERENCE);
+            cairo_set_source_rgb(cr, 1, 1, 1);
+            cairo_paint(cr);
+        };
+        cairo_translate(cr, 20.3, 14.6);
+        cairo_scale(cr, 1, -1);
+        cairo_rectangle(cr, -12.2, -5.35, 21.7, 9.9);
+        cairo_clip(cr);
+        cairo_identity_matrix(cr);
+        if (inverted)
+            invert();
+        cairo_set_operator(cr, op);
+        cairo_set_source_rgba(cr, 0.2, 0.7, 0.9, 0.6);
+        cairo_paint(cr);
+        if (inverted)
+            invert();
+    };
+    const std::function<void(cairo_t*)> paintings[] = {
+        [&](cairo_t* cr) { uprightFill(cr, CAIRO_OPERATOR_OVER, false); },
+        [&](cairo_t* cr) { uprightFill(cr, CAIRO_OPERATOR_ADD, false); },
+        [&](cairo_t* cr) { uprightFill(cr, CAIRO_OPERATOR_ADD, true); },
+    };
+    for (std::size_t n = 0; n < std::size(paintings); ++n) {
+        SCOPED_TRACE(n);
+        auto paintThrough = [&](std::vector<std::uint32_t>& pixels, std::span<const Tile> clip) {
+            cairo_surface_t* target = cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(pixels.data()), CAIRO_FORMAT_ARGB32, Width,
+                Height, Width * 4);
+            cairo_t* cr = cairo_create(target);
+            for (const auto& t : clip)
+                cairo_rectangle(cr, t.x0, t.y0, t.x1 - t.x0, t.y1 - t.y0);
+            if (!clip.empty())
+                cairo_clip(cr);
+            paintings[n](cr);
+            cairo_destroy(cr);
+            cairo_surface_destroy(target);
+        };
+        auto whole = below, oneByOne = below, chequered = below;
+        paintThrough(whole, {});
+        for (const auto& t : tiles)
+            paintThrough(oneByOne, { &t, 1 });
+        // Every other tile in one clip, then the rest in another.
+        std::vector<Tile> evenTiles, oddTiles;
+        for (std::size_t i = 0; i < tiles.size(); ++i)
+            (i % 2 ? oddTiles : evenTiles).push_back(tiles[i]);
+        paintThrough(chequered, evenTiles);
+        paintThrough(chequered, oddTiles);
+        EXPECT_GT(sceneDamageDifferingPixels(whole, below), 100);
+        EXPECT_EQ(sceneDamageDifferingPixels(whole, oneByOne), 0);
+        EXPECT_EQ(sceneDamageDifferingPixels(whole, chequered), 0);
+    }
 }
