@@ -4,9 +4,12 @@
 #include "AppShell/Navigation/NBPageStripViewControllerDataSourceDelegate.h"
 #include "AppShell/Strips/NBStripViewController.h"
 #include "Locations/NBUserLocation.h"
+#include "Platform/Foundation/DispatchQueue.h"
 #include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/Foundation/StartupTrace.h"
 #include "Platform/UI/Application.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -97,20 +100,39 @@ void NBPageStripViewControllerDataSource::activateWeatherStripViewController(con
     entered->updateSizeAndPlacementOfViewControllers();
 }
 
-void NBPageStripViewControllerDataSource::didPlaceViewControllerInStrip(NBStripViewController&, const Page& page)
+void NBPageStripViewControllerDataSource::didPlaceViewControllerInStrip(NBStripViewController& pageStrip, const Page& page)
 {
     auto strip = verticalStripOf(page);
     if (!strip)
         return;
-    if (strip->viewControllersInStrip().empty())
-        strip->reloadData();
+    if (strip->viewControllersInStrip().empty()) {
+        // The first page to get cards is the one the strip opens on; the pages placed beside it
+        // get theirs on the next turn, after the frame being drawn, or as they come into view.
+        bool anotherHasCards = std::ranges::any_of(pageStrip.childViewControllers(), [&](const auto& other) {
+            auto otherStrip = other == page ? nullptr : verticalStripOf(other);
+            return otherStrip && !otherStrip->viewControllersInStrip().empty();
+        });
+        if (anotherHasCards)
+            plat::dispatchAsyncMain([weakPage = std::weak_ptr(page)] { fillPage(weakPage.lock()); });
+        else
+            strip->reloadData();
+    }
     plat::StartupTrace::mark("first page built");
     setScrollsToTop(page, false);
+}
+
+void NBPageStripViewControllerDataSource::fillPage(const Page& page)
+{
+    auto strip = verticalStripOf(page);
+    if (strip && strip->viewControllersInStrip().empty())
+        strip->reloadData();
 }
 
 void NBPageStripViewControllerDataSource::willActivateViewController(NBStripViewController& strip, const Page& page)
 {
     auto keep = shared_from_this();
+    // A page coming into view before its turn gets its cards now.
+    fillPage(page);
     NBLocationManagementController::willActivateViewController(strip, page);
     activateWeatherStripViewController(page);
     if (auto delegate = m_pageStripDelegate.lock())

@@ -54,7 +54,11 @@ public:
     bool stripViewControllerShouldLoadViewsImmediately(NBStripViewController&) override { return true; }
 
     // NBStripViewControllerDelegate
+    /// A page's vertical strip is loaded when it holds no cards: at once for the first page to
+    /// get cards (the one the strip opens on), on the next turn of the main queue for the pages
+    /// placed beside it.
     void didPlaceViewControllerInStrip(NBStripViewController& strip, const Page& page) override;
+    /// The page's vertical strip is loaded first if it still holds no cards.
     void willActivateViewController(NBStripViewController& strip, const Page& page) override;
     void didDeactivateViewController(NBStripViewController& strip, const Page& page) override;
 
@@ -67,6 +71,9 @@ public:
     void finishedNormalizingAroundViewController(NBLocationManagementController&, const Page& page) override;
 
 private:
+    /// Reloads the page's vertical strip while it holds no cards.
+    static void fillPage(const Page& page);
+
     std::weak_ptr<NBPageStripViewControllerDataSourceDelegate> m_pageStripDelegate;
     UserLocationPtr m_lastActivatedLocation;
     plat::ObserverToken m_backgroundObservation;

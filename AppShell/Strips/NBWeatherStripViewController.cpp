@@ -15,6 +15,7 @@
 #include "Platform/Foundation/DispatchQueue.h"
 #include "Platform/UI/ScrollView.h"
 #include "Platform/UI/View.h"
+#include "Platform/UI/Window.h"
 
 #include <algorithm>
 #include <string>
@@ -123,14 +124,37 @@ void NBWeatherStripViewController::initializeViewControllers()
         m_orderTagToViewControllers.emplace(number, std::move(card));
     }
     // The strip is placing the first screen's cards now; the rest wait for the next turn.
+    placeEveryCardOnTheNextTurn();
+}
+
+void NBWeatherStripViewController::placeEveryCardOnTheNextTurn()
+{
+    if (m_placesEveryCard || m_everyCardQueued)
+        return;
+    m_everyCardQueued = true;
     plat::dispatchAsyncMain([weakSelf = weak_from_this()] {
         auto self = std::static_pointer_cast<NBWeatherStripViewController>(weakSelf.lock());
-        if (!self || self->m_placesEveryCard)
+        if (!self)
+            return;
+        self->m_everyCardQueued = false;
+        // A neighbour keeps to its first screen until it is activated.
+        if (self->m_placesEveryCard || !self->isInView())
             return;
         self->m_placesEveryCard = true;
         if (self->m_stripViewController)
             self->m_stripViewController->placeViewControllers();
     });
+}
+
+bool NBWeatherStripViewController::isInView()
+{
+    if (!isViewLoaded())
+        return true;
+    auto& page = *view();
+    auto window = page.window();
+    if (!window)
+        return true;
+    return page.convertRectTo(page.bounds(), nullptr).intersects(window->bounds());
 }
 
 void NBWeatherStripViewController::reorderViewControllers()
@@ -196,6 +220,8 @@ void NBWeatherStripViewController::updateSizeAndPlacementOfViewControllers()
     m_stripViewController->removeAllPresentedViewControllers();
     m_stripViewController->manageViewControllersInStrip();
     updatePercentOnScreen(m_stripViewController->viewControllersInStrip());
+    if (m_viewControllers)
+        placeEveryCardOnTheNextTurn();
 }
 
 void NBWeatherStripViewController::preloadDataOnViewControllers()

@@ -39,8 +39,11 @@ class NBUserLocation;
 /// Placing. The cards that show on the strip's first screen are placed (their views loaded, their
 /// data pulled) as soon as the strip has them; the others on the next turn of the main queue,
 /// after the frame being drawn: a page comes up as fast as its first screen, and the cards below
-/// it are in place before anyone can scroll to them. From then on the strip places every card
-/// at once.
+/// it are in place before anyone can scroll to them. A page lying beside the one in view when
+/// that turn comes (a neighbour of the paging strip) waits with them until it is activated, as it
+/// slides in: the user may never go there, and those cards' views, text and pictures are most of
+/// what a page holds. Its first screen is in place all along, so it slides in complete. From then
+/// on the strip places every card at once.
 ///
 /// Ownership. The page owns its strip and the resize delegate bound to that strip; the strip owns
 /// the cards; the cards hold the resize delegate weakly and the strip holds the page (its data
@@ -128,6 +131,8 @@ public:
     // Operations.
     /// Makes the cards in the saved order (once).
     void initializeViewControllers();
+    /// Whether the cards below the first screen were placed (see Placing above).
+    bool placesEveryCard() const { return m_placesEveryCard; }
     /// Puts the cards made in the saved order and hands that order to the strip, which re-lays
     /// out and re-presents only when it changed. Nothing while no card is made.
     void reorderViewControllers();
@@ -136,7 +141,8 @@ public:
     void persistSizeAndPlacementOfViewControllers() override;
     /// Activation: the saved order, then every loaded card is placed again (it re-applies its
     /// layout and fetches once per binding), every card leaves presentation and the visible
-    /// ones are presented again; finally the on-screen share of every loaded card.
+    /// ones are presented again; finally the on-screen share of every loaded card. Cards below
+    /// the first screen not placed yet follow on the next turn.
     void updateSizeAndPlacementOfViewControllers() override;
     /// Every card whose view is loaded loads its data (once per binding).
     void preloadDataOnViewControllers() override;
@@ -184,6 +190,12 @@ public:
 private:
     std::shared_ptr<NBStripViewCellViewController> makeCard(NBStripViewCellViewControllerFactory& factory, std::int64_t cardNumber);
     void saveViewControllerOrder() const;
+    /// Places the cards below the first screen on the next turn of the main queue, if the page is
+    /// in view by then.
+    void placeEveryCardOnTheNextTurn();
+    /// Whether the page's view shows any part of its window; a page out of any window counts as
+    /// in view.
+    bool isInView();
     /// Sets `percentOnScreen` of each card among `children` whose view is loaded.
     void updatePercentOnScreen(const std::vector<std::shared_ptr<plat::ViewController>>& children) const;
 
@@ -200,4 +212,5 @@ private:
     UpdatingRefreshControlHeight m_updatingRefreshControlHeight;
     std::weak_ptr<NBPullToRefreshGestureHandler> m_pullToRefreshGestureHandler;
     bool m_placesEveryCard { false };
+    bool m_everyCardQueued { false };
 };

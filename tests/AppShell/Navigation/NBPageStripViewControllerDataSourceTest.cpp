@@ -36,6 +36,30 @@ TEST_F(NBPageStripViewControllerDataSourceTest, PagesArePlacedAtOnceWithTheirCar
     EXPECT_EQ(pager->delegate(), pager) << "its own delegate";
 }
 
+// As at launch: the page the strip opens on gets its cards at once, the pages beside it on the
+// next turn, after the first frame, or as soon as they come into view.
+TEST_F(NBPageStripViewControllerDataSourceTest, ThePagesBesideTheFirstGetTheirCardsOnTheNextTurnOrAsTheyComeIntoView)
+{
+    show(3);
+    auto cardCount = [&](std::size_t index) { return page(index)->verticalStripViewController()->viewControllersInStrip().size(); };
+    for (bool comesIntoView : { false, true }) {
+        SCOPED_TRACE(comesIntoView);
+        strip->removeAllData();
+        strip->reloadData();
+        EXPECT_EQ(cardCount(0), 2u);
+        EXPECT_EQ(cardCount(1), 0u);
+        EXPECT_EQ(cardCount(2), 0u);
+        if (comesIntoView) {
+            pager->willActivateViewController(*strip, strip->viewControllersInStrip()[1]);
+            EXPECT_EQ(cardCount(1), 2u);
+            EXPECT_EQ(cardCount(2), 0u);
+        }
+        advance(0.1);
+        for (std::size_t i = 0; i < 3; ++i)
+            EXPECT_EQ(cardCount(i), 2u) << i;
+    }
+}
+
 // The page being entered opens at the vertical position of the page being left, with the layout
 // that page has just saved; the main screen hears the move start and end.
 TEST_F(NBPageStripViewControllerDataSourceTest, ActivatingAPageCarriesTheVerticalPositionOver)

@@ -272,6 +272,39 @@ TEST_F(NBWeatherStripViewControllerTest, TheCardsBelowTheFirstScreenArePlacedOnT
     plat::RunLoop::main().runUntilIdle();
 }
 
+TEST_F(NBWeatherStripViewControllerTest, APageBesideTheOneInViewKeepsToItsFirstScreenUntilItSlidesIn)
+{
+    auto page = makePage(zurich);
+    putOnScreen(page);
+    // Where the paging strip lays the next location's page: just right of the window.
+    page->view()->setFrame({ { 320, 0 }, { 320, 568 } });
+    page->stripViewController()->reloadData();
+    plat::RunLoop::main().runUntilIdle();
+    // Its first screen is ready to slide in; the cards below it wait, their views not loaded.
+    EXPECT_FALSE(page->placesEveryCard());
+    EXPECT_EQ(card(*page, 0)->hooks, (std::vector<std::string> { "place", "activate" }));
+    for (std::int64_t number = 1; number < 7; ++number) {
+        SCOPED_TRACE(number);
+        EXPECT_TRUE(card(*page, number)->hooks.empty());
+        EXPECT_FALSE(card(*page, number)->isViewLoaded());
+    }
+    // Neither does data preloading for a neighbour load them.
+    page->preloadDataOnViewControllers();
+    EXPECT_FALSE(card(*page, 3)->isViewLoaded());
+
+    // Its first pixel column comes into view and the page is activated: the rest follow on the
+    // next turn, as on the page the app opened with.
+    page->view()->setFrame({ { 319, 0 }, { 320, 568 } });
+    page->updateSizeAndPlacementOfViewControllers();
+    EXPECT_FALSE(card(*page, 6)->isViewLoaded());
+    plat::RunLoop::main().runUntilIdle();
+    EXPECT_TRUE(page->placesEveryCard());
+    for (std::int64_t number = 1; number < 7; ++number) {
+        SCOPED_TRACE(number);
+        EXPECT_EQ(card(*page, number)->hooks, (std::vector<std::string> { "place" }));
+    }
+}
+
 TEST_F(NBWeatherStripViewControllerTest, EstimatesTheHeightOfEachCardByTheNumberItWasMadeFor)
 {
     struct Case {
