@@ -42,12 +42,14 @@ constexpr double HalfResolutionBlurSigma = 6;
 // half resolution and drawn enlarged: soft clouds look the same, at a quarter of the work.
 constexpr double HalfResolutionWork = 12;
 
-// What a pixel costs the painters, next to one painted over by the sprite compositor: cairo's
-// upright painting (other blend modes), and its turned painting, which reads the picture pixel
-// by pixel (the sun's rays). A frame whose last frame's painting cost more than the work above
-// is composed at half resolution too: a node may draw more than its own rectangle.
+// What a pixel costs the painters, next to one painted upright by the sprite compositor: cairo's
+// upright painting (other blend modes), and turned painting (the sun's rays), by the compositor or
+// by cairo. Turned painting counts as cairo's although the compositor's costs about a third of
+// it: a sky of turning rays stays at half resolution, where its soft rays look the same for a
+// quarter of the pixels. A frame whose last frame's painting cost more than the work above is
+// composed at half resolution too: a node may draw more than its own rectangle.
 constexpr double CairoUprightCost = 3;
-constexpr double CairoTurnedCost = 10;
+constexpr double TurnedCost = 10;
 
 // Whole pixels of a frame, from (x0, y0) up to (x1, y1).
 struct ScenePixelBox {
@@ -852,9 +854,9 @@ void SceneRenderer::drawImage(const Image& image, const Rect& rect, const Affine
         return;
     const Image* drawn = &image;
     bool upright = imageToFrame.b == 0 && imageToFrame.c == 0;
-    // Upright sprites laid over or added are painted by the sprite compositor, the rest by cairo.
-    bool composited = upright && (mode == SpriteBlendMode::Alpha || mode == SpriteBlendMode::Add);
-    if (composited) {
+    // Sprites laid over or added are painted by the sprite compositor, the rest by cairo.
+    bool composited = mode == SpriteBlendMode::Alpha || mode == SpriteBlendMode::Add;
+    if (composited && upright) {
         // A picture drawn at less than two thirds of its size is drawn from a copy of half its
         // size, or of a quarter, and so on: every pixel read then counts (the filter would
         // otherwise skip some), and there are fewer to read.
@@ -877,12 +879,13 @@ void SceneRenderer::drawImage(const Image& image, const Rect& rect, const Affine
     }
     {
         Rect painted = device.intersection(Rect(0, 0, target->width, target->height));
-        const double cost = composited ? 1 : upright ? CairoUprightCost : CairoTurnedCost;
+        const double cost = !upright ? TurnedCost : composited ? 1 : CairoUprightCost;
         if (!painted.isNull())
             p.paintedWork += painted.width() * painted.height() * (p.halfResolution ? 4 : 1) * cost;
     }
-    if (!composited && mix > 0) {
-        // The compositor tints as it paints; cairo paints a tinted copy.
+    if (!(composited && upright) && mix > 0) {
+        // The compositor tints upright pictures as it paints; turned ones, and cairo, are painted
+        // from a tinted copy.
         op.copy = p.tintedImage(drawn->shared_from_this(), *tint, mix);
         drawn = op.copy.get();
     }
@@ -960,12 +963,19 @@ void SceneRenderer::Private::paint(const SceneOperation& op, std::span<const Sce
         SpritePixels frame { reinterpret_cast<std::uint32_t*>(cairo_image_surface_get_data(target->surface)), target->width, target->height,
             cairo_image_surface_get_stride(target->surface) / 4 };
         AffineTransform frameToImage = op.imageToFrame.inverted();
+        const SpriteCompositing compositing = op.mode == SpriteBlendMode::Add ? SpriteCompositing::Add : SpriteCompositing::Over;
+        if (frameToImage.b != 0 || frameToImage.c != 0) {
+            const TurnedPlacement turned { frameToImage.a, frameToImage.b, frameToImage.c, frameToImage.d, frameToImage.tx, frameToImage.ty };
+            for (const auto& box : boxes)
+                compositeTurned(picture, turned, frame, box.x0, box.y0, box.x1, box.y1, op.alpha, compositing);
+            return;
+        }
         std::optional<SpriteTint> tint;
         if (op.tintMix > 0)
             tint = SpriteTint { op.color.red, op.color.green, op.color.blue, op.tintMix };
         for (const auto& box : boxes)
             compositeUpright(picture, { frameToImage.a, frameToImage.tx, frameToImage.d, frameToImage.ty }, frame, box.x0, box.y0, box.x1, box.y1,
-                op.alpha, op.mode == SpriteBlendMode::Add ? SpriteCompositing::Add : SpriteCompositing::Over, tint ? &*tint : nullptr);
+                op.alpha, compositing, tint ? &*tint : nullptr);
         return;
     }
     cairo_pattern_t* pattern = cairo_pattern_create_for_surface(cairo::surface(image));

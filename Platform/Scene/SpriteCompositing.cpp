@@ -292,4 +292,71 @@ void compositeUpright(const SpritePixels& picture, const UprightPlacement& place
     }
 }
 
+namespace {
+
+// Picture coordinates in 16.16 fixed point, as the general painter steps through them.
+constexpr double TurnedFixedOne = 65536;
+
+// The picture's pixel (x, y), clear outside it.
+inline std::uint32_t turnedTexel(const SpritePixels& picture, int x, int y)
+{
+    if (x < 0 || y < 0 || x >= picture.width || y >= picture.height)
+        return 0;
+    return picture.pixels[y * picture.stride + x];
+}
+
+}
+
+void compositeTurned(const SpritePixels& picture, const TurnedPlacement& placement, const SpritePixels& frame, int x0, int y0, int x1, int y1,
+    double alpha, SpriteCompositing compositing)
+{
+    const int w = picture.width, h = picture.height;
+    const int opacity = static_cast<int>(std::lround(std::clamp(alpha, 0.0, 1.0) * 0xFFFF));
+    if (w <= 0 || h <= 0 || x1 <= x0 || y1 <= y0 || opacity == 0)
+        return;
+    const bool added = compositing == SpriteCompositing::Add;
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i opacityLanes = _mm_set1_epi16(static_cast<short>(opacity));
+    // Steps along a frame row, in fixed point: the same at every column, so a pixel's place comes
+    // from its column alone, wherever the painted part starts.
+    const std::int64_t stepX = std::llround(placement.a * TurnedFixedOne), stepY = std::llround(placement.b * TurnedFixedOne);
+    for (int y = y0; y < y1; ++y) {
+        // Column 0's place, less half a pixel: the upper-left of the four pixels around it.
+        const double rowY = y + 0.5;
+        const std::int64_t startX = std::llround((placement.a * 0.5 + placement.c * rowY + placement.tx - 0.5) * TurnedFixedOne);
+        const std::int64_t startY = std::llround((placement.b * 0.5 + placement.d * rowY + placement.ty - 0.5) * TurnedFixedOne);
+        std::uint32_t* out = frame.pixels + y * frame.stride;
+        for (int x = x0; x < x1; ++x) {
+            const std::int64_t u = startX + stepX * x, v = startY + stepY * x;
+            const std::int64_t left = u >> 16, top = v >> 16;
+            if (left < -1 || top < -1 || left >= w || top >= h)
+                continue;
+            const int ix = static_cast<int>(left), iy = static_cast<int>(top);
+            const int weightX = static_cast<int>((u >> 9) & 0x7F), weightY = static_cast<int>((v >> 9) & 0x7F);
+            __m128i upper, lower;
+            if (ix >= 0 && iy >= 0 && ix + 1 < w && iy + 1 < h) {
+                const std::uint32_t* at = picture.pixels + iy * picture.stride + ix;
+                upper = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(at));
+                lower = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(at + picture.stride));
+            } else {
+                upper = _mm_set_epi32(0, 0, static_cast<int>(turnedTexel(picture, ix + 1, iy)), static_cast<int>(turnedTexel(picture, ix, iy)));
+                lower = _mm_set_epi32(0, 0, static_cast<int>(turnedTexel(picture, ix + 1, iy + 1)), static_cast<int>(turnedTexel(picture, ix, iy + 1)));
+            }
+            if (_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_or_si128(upper, lower), zero)) == 0xFFFF)
+                continue;
+            // The two rows blended (16 bits a channel, left pixel then right), scaled by the
+            // sprite's alpha, then the two columns weighed as the upright painter does.
+            __m128i both = _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(upper, zero), _mm_set1_epi16(static_cast<short>(WeightOne - weightY))),
+                _mm_mullo_epi16(_mm_unpacklo_epi8(lower, zero), _mm_set1_epi16(static_cast<short>(weightY))));
+            if (opacity < 0xFFFF)
+                both = _mm_mulhi_epu16(both, opacityLanes);
+            __m128i interleaved = _mm_unpacklo_epi16(both, _mm_srli_si128(both, 8));
+            __m128i weights = _mm_set1_epi32((weightX << 16) | (WeightOne - weightX));
+            __m128i source = _mm_packs_epi32(_mm_srli_epi32(_mm_madd_epi16(interleaved, weights), 14), zero);
+            __m128i below = _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(out[x])), zero);
+            out[x] = static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(spriteOver(source, below, added), zero)));
+        }
+    }
+}
+
 }

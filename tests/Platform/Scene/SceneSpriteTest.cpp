@@ -567,6 +567,74 @@ TEST_F(SceneSpriteTest, UprightSpritesPaintAsTheGeneralBilinearPainterDoes)
     }
 }
 
+TEST_F(SceneSpriteTest, TurnedSpritesPaintAsTheGeneralBilinearPainterDoesWhateverTheClip)
+{
+    // Each placement maps frame pixel centre (X, Y) to the picture at (a·X + c·Y + tx, b·X + d·Y + ty).
+    auto turning = [](double degrees, double scale, double tx, double ty) {
+        const double r = degrees * M_PI / 180;
+        return plat::TurnedPlacement { std::cos(r) * scale, std::sin(r) * scale, -std::sin(r) * scale, std::cos(r) * scale, tx, ty };
+    };
+    struct Case {
+        const char* name;
+        plat::TurnedPlacement placement;
+        double alpha;
+        plat::SpriteCompositing compositing { plat::SpriteCompositing::Over };
+    };
+    const Case cases[] = {
+        { "turned a little, shrunk, added (a sun's rays)", turning(1.1, 1.6, -8, -6), 0.9, plat::SpriteCompositing::Add },
+        { "turned a third, enlarged, translucent", turning(30, 0.45, -2, 1.5), 0.6 },
+        { "turned past a quarter, mirrored", { -0.3, 0.55, 0.55, 0.3, -1, -5 }, 1 },
+        { "turned a half, added", turning(180, 0.5, 16, 12), 0.75, plat::SpriteCompositing::Add },
+    };
+    constexpr int Width = 30, Height = 26, PictureWidth = 12, PictureHeight = 10;
+    auto picturePixels = uprightTestPicture(PictureWidth, PictureHeight);
+    std::vector<std::uint32_t> below(Width * Height);
+    for (int i = 0; i < Width * Height; ++i)
+        below[i] = 0xFF000000u | static_cast<std::uint32_t>((i * 2654435761u) >> 8 & 0xFFFFFF);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The general painter: cairo's bilinear filter, clear past the picture's edges.
+        auto expected = below;
+        cairo_surface_t* target = cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(expected.data()),
+            CAIRO_FORMAT_ARGB32, Width, Height, Width * 4);
+        cairo_surface_t* source = cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(picturePixels.data()),
+            CAIRO_FORMAT_ARGB32, PictureWidth, PictureHeight, PictureWidth * 4);
+        cairo_t* cr = cairo_create(target);
+        cairo_pattern_t* pattern = cairo_pattern_create_for_surface(source);
+        cairo_matrix_t frameToPicture;
+        cairo_matrix_init(&frameToPicture, c.placement.a, c.placement.b, c.placement.c, c.placement.d, c.placement.tx, c.placement.ty);
+        cairo_pattern_set_matrix(pattern, &frameToPicture);
+        cairo_pattern_set_filter(pattern, CAIRO_FILTER_BILINEAR);
+        cairo_set_source(cr, pattern);
+        cairo_set_operator(cr, c.compositing == plat::SpriteCompositing::Add ? CAIRO_OPERATOR_ADD : CAIRO_OPERATOR_OVER);
+        cairo_paint_with_alpha(cr, c.alpha);
+        cairo_pattern_destroy(pattern);
+        cairo_destroy(cr);
+        cairo_surface_destroy(source);
+        cairo_surface_destroy(target);
+
+        auto painted = below;
+        plat::compositeTurned({ picturePixels.data(), PictureWidth, PictureHeight, PictureWidth }, c.placement,
+            { painted.data(), Width, Height, Width }, 0, 0, Width, Height, c.alpha, c.compositing);
+        int worst = 0, changed = 0;
+        for (int i = 0; i < Width * Height; ++i) {
+            changed += painted[i] != below[i];
+            for (int shift = 0; shift < 32; shift += 8)
+                worst = std::max(worst, std::abs(int(painted[i] >> shift & 0xFF) - int(expected[i] >> shift & 0xFF)));
+        }
+        EXPECT_LE(worst, 2); // rounding apart, the same pixels
+        EXPECT_GT(changed, 20);
+
+        // Painted again tile by tile through odd tiles: the same pixels.
+        auto tiled = below;
+        for (int y = 0; y < Height; y += 7)
+            for (int x = 0; x < Width; x += 5)
+                plat::compositeTurned({ picturePixels.data(), PictureWidth, PictureHeight, PictureWidth }, c.placement,
+                    { tiled.data(), Width, Height, Width }, x, y, std::min(x + 5, Width), std::min(y + 7, Height), c.alpha, c.compositing);
+        EXPECT_EQ(painted, tiled);
+    }
+}
+
 TEST_F(SceneSpriteTest, ASpritePaintsOnlyAroundItsVisiblePixelsWithNothingOfItLost)
 {
     // A soft dot in a wide transparent margin, enlarged between pixels: the upright sprite is
@@ -650,11 +718,11 @@ TEST_F(SceneSpriteTest, AShrunkSpriteDrawnFromAHalfSizeCopyKeepsItsPlaceSizeAndW
 
 TEST_F(SceneSpriteTest, AFrameWhosePaintingCostMuchIsFollowedByFramesAtHalfResolution)
 {
-    // A turned sprite over the whole frame costs the general painter about ten times an upright
-    // one: its rectangle alone doesn't tell. The frame after it is composed at half resolution,
-    // and once upright again the frames go back to full.
+    // A turned sprite over the whole frame costs several times an upright one: its rectangle alone
+    // doesn't tell. The frame after a few is composed at half resolution, and once they are upright
+    // again the frames go back to full.
     std::vector<std::shared_ptr<plat::SpriteNode>> turned;
-    for (double angle : { 0.3, -0.5 }) {
+    for (double angle : { 0.3, -0.5, 0.7, -0.9, 1.1, -1.3 }) {
         auto sprite = plat::SpriteNode::create(plat::Texture::fromImage(plat::Image::solidColor(Color::fromRGB(1, 0.5, 0), { 8, 8 }, 1)));
         sprite->setSize({ 30, 30 });
         sprite->setPosition({ 10, 10 });
