@@ -31,6 +31,14 @@
 // boss on screen and the player firing five times a second), one frame at 30 frames a second.
 // Goal: under 16 ms of one core. The counter `objects` gives the falling objects in play.
 //
+// A clear night (`ClearNightStars`, the icon row 30 by night: the moon over the twinkling star
+// field, no cloud) at 30 frames a second, after 10 s of simulated time: one frame composed by the
+// scene renderer into the bitmap it keeps, where only what changed since the frame it holds is
+// drawn again (each star's light changes in every frame); the scene's own frame (its actions and
+// particles) is timed with it, as in the other cases. The counters give the renderer's own time a
+// frame (`renderUs`, microseconds of the steady clock), the rectangles drawn again and the share of the
+// frame's pixels in them.
+//
 // Judged on CPU time (a loaded machine stretches wall time); each case runs fixed iterations,
 // repeated, and the closing table gives the medians. The counters give the sprites drawn, the
 // sprites skipped outside the frame, the bytes of the texture bitmaps drawn from, and the scale the
@@ -60,6 +68,7 @@
 #include "NBKit/Model/NBCurrentConditions.h"
 #include "NBKit/Model/NBForecastSummary.h"
 
+#include <chrono>
 #include <fstream>
 #include <unistd.h>
 
@@ -192,6 +201,35 @@ void iconRowFrame(benchmark::State& state, int icon, bool night)
     state.counters["sprites"] = static_cast<double>(figures.spritesDrawn);
     state.counters["scale"] = figures.compositionScale;
 }
+
+constexpr int ClearNightIcon = 30;
+
+void ClearNightStars(benchmark::State& state)
+{
+    scenepreview::WeatherPreview preview(ClearNightIcon, true);
+    preview.advance(10, 1.0 / 30);
+    plat::SceneRenderer renderer;
+    const auto& scene = *preview.scene();
+    renderer.render(scene, scene.size(), 2);
+    // The renderer's own share of each frame, by the steady clock (the thread's CPU clock costs a
+    // system call here, as much as the frame).
+    auto rendererClock = [] { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); };
+    double rectangles = 0, share = 0, rendering = 0;
+    for (auto _ : state) {
+        preview.advance(1.0 / 30, 1.0 / 30);
+        const double start = rendererClock();
+        benchmark::DoNotOptimize(renderer.render(scene, scene.size(), 2));
+        rendering += rendererClock() - start;
+        const auto& figures = renderer.lastFrame();
+        rectangles += static_cast<double>(figures.rectanglesRedrawn);
+        share += figures.framePixels ? static_cast<double>(figures.pixelsRedrawn) / static_cast<double>(figures.framePixels) : 0;
+    }
+    state.counters["sprites"] = static_cast<double>(renderer.lastFrame().spritesDrawn);
+    state.counters["rectangles"] = rectangles / static_cast<double>(state.iterations());
+    state.counters["redrawn"] = share / static_cast<double>(state.iterations());
+    state.counters["renderUs"] = rendering * 1e6 / static_cast<double>(state.iterations());
+}
+BENCHMARK(ClearNightStars)->Unit(benchmark::kMillisecond)->Iterations(60)->Repetitions(5);
 
 constexpr int HeaviestIcon = 22;
 
@@ -368,6 +406,10 @@ protected:
             if (auto figures = medians(name))
                 out << name << ": " << bench::formatSeconds(figures->cpu) << " CPU, " << figures->counter("sprites")
                     << " sprites drawn (goal: under 16 ms)\n";
+        if (auto figures = medians("ClearNightStars"))
+            out << "ClearNightStars: " << bench::formatSeconds(figures->cpu) << " CPU, of which the renderer " << std::fixed << std::setprecision(0)
+                << figures->counter("renderUs") << " us, " << figures->counter("sprites") << " sprites drawn, " << std::fixed << std::setprecision(1) << figures->counter("rectangles") << " rectangles and "
+                << 100 * figures->counter("redrawn") << " % of the pixels drawn again\n";
         printResident(out, residentMiB);
     }
 };

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cairo.h>
 #include <cmath>
+#include <cstring>
 #include <span>
 #include <unordered_map>
 #include <unordered_set>
@@ -81,40 +82,48 @@ ScenePixelBox scenePixelsReached(const Rect& area, int width, int height)
         static_cast<int>(std::ceil(inside.maxX())), static_cast<int>(std::ceil(inside.maxY())) };
 }
 
-// One picture or fill a node drew into a frame: first what decides its pixels (with the frame's
-// size, resolution and background), then the pixels it may touch, then how it is painted.
+// Mixes one more value into a drawing's fingerprint: each bit of the value reaches every bit of
+// the result, so drawings that differ in any value have the same fingerprint once in 2^64.
+std::uint64_t sceneFingerprintMix(std::uint64_t hash, std::uint64_t value)
+{
+    hash = (hash ^ value) * 0xbf58476d1ce4e5b9ull;
+    hash ^= hash >> 31;
+    hash *= 0x94d049bb133111ebull;
+    return hash ^ (hash >> 29);
+}
+
+std::uint64_t sceneFingerprintMix(std::uint64_t hash, double value)
+{
+    std::uint64_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    return sceneFingerprintMix(hash, bits);
+}
+
+// One picture or fill a node drew into a frame, as kept with the frame: a fingerprint of what
+// decides its pixels (with the frame's size, resolution and background: the picture's serial, its
+// rectangle, placement, alpha, blend mode, tint or colour), and the pixels it may touch (none for
+// one that paints nothing: outside the frame, wholly transparent, or flat).
 struct SceneOperation {
-    enum class Kind : std::uint8_t { Picture, Fill };
-    Kind kind { Kind::Picture };
-    SpriteBlendMode mode { SpriteBlendMode::Alpha };
-    std::uint64_t picture { 0 }; // the picture's serial; 0 for a fill
-    Rect rect;
-    AffineTransform toFrame;
-    double alpha { 0 };
-    Color color; // a fill's colour, or the tint's (clear when untinted)
-    double tintMix { 0 };
-
-    // None for one that paints nothing: outside the frame, wholly transparent, or flat.
+    std::uint64_t fingerprint { 0 };
     ScenePixelBox bounds;
-
     // Whether any part of it may be painted alone, through a clip of that part, with the pixels it
     // has when painted whole. Cairo places a transformed picture, and cuts a turned rectangle, by
     // the area it paints: the pixels may differ by a step with the clip. Those are painted whole,
     // through their own bounds, whenever any of their pixels are painted again.
     bool divisible { false };
+};
 
-    // Painted by the sprite compositor (else by cairo), from `drawn` placed by `imageToFrame`: the
-    // picture, or a half-size or tinted copy of it that `copy` keeps while the frame is drawn.
-    bool composited { false };
+// How a frame's drawings are gone through: listed and painted at once (a frame drawn whole); listed
+// only; or, once the changes are known, painted where they reach into them.
+enum class ScenePass { ListingAndPainting, Listing, PaintingChanges };
+
+// Where and how a picture is painted into the frame: from `drawn` (the picture, or a half-size copy
+// of it that `copy` keeps) placed by `imageToFrame`, by the sprite compositor or else by cairo.
+struct ScenePicturePlacement {
     const Image* drawn { nullptr };
     std::shared_ptr<const Image> copy;
     AffineTransform imageToFrame;
-
-    bool drawsAs(const SceneOperation& other) const
-    {
-        return kind == other.kind && mode == other.mode && picture == other.picture && rect == other.rect && toFrame == other.toFrame
-            && alpha == other.alpha && color == other.color && tintMix == other.tintMix;
-    }
+    bool composited { false };
 };
 
 // What a frame's bitmap came to hold: its drawings in order, over its background.
@@ -141,7 +150,7 @@ void sceneDifferences(const SceneFrameRecord& before, const SceneFrameRecord& af
     const auto& now = after.operations;
     const std::size_t common = std::min(old.size(), now.size());
     for (std::size_t i = 0; i < common; ++i) {
-        if (old[i].drawsAs(now[i]))
+        if (old[i].fingerprint == now[i].fingerprint)
             continue;
         for (const auto* op : { &old[i], &now[i] })
             if (!op->bounds.isEmpty())
@@ -537,10 +546,22 @@ struct SceneRenderer::Private {
         return tinted;
     }
 
+    ScenePass pass { ScenePass::ListingAndPainting };
+    // The place in the list of the next drawing painted, when changes are painted.
+    std::size_t nextOperation { 0 };
+    std::size_t stamp { 0 };
+
     void paintBackground(std::span<const ScenePixelBox> boxes, const Color& background);
-    void paint(const SceneOperation&, std::span<const ScenePixelBox> boxes);
-    void paintWhole(const Color& background);
-    void paintChanges(const SceneFrameRecord& held, const Color& background, SceneFrameStatistics&);
+    // Works out the rectangles to draw again over the frame held; false when there are none.
+    bool findChanges(const SceneFrameRecord& held, SceneFrameStatistics&);
+    // The next drawing: listed, with what it may touch, or found in the list when changes are
+    // painted. None when this pass paints none of it.
+    SceneOperation* nextListed();
+    std::span<const ScenePixelBox> partsToPaint(const SceneOperation&);
+    void paintPicture(const ScenePicturePlacement&, double alpha, SpriteBlendMode, const Color& tint, double mix,
+        std::span<const ScenePixelBox> boxes);
+    void paintFill(const Rect& rect, const AffineTransform& toFrame, const Color& color, double alpha, SpriteBlendMode,
+        std::span<const ScenePixelBox> boxes);
     std::optional<std::vector<Rect>> damageBetween(const SceneFrameRecord& before, const SceneFrameRecord& after);
 };
 
@@ -639,19 +660,33 @@ std::shared_ptr<const Image> SceneRenderer::render(const Scene& scene, Size size
     record->operations.clear();
     p.record = record;
     std::ranges::stable_sort(p.entries, [](const SceneDrawEntry& a, const SceneDrawEntry& b) { return a.z < b.z; });
-    for (auto& entry : p.entries)
-        entry.node->drawContent(*this, entry.toFrame, entry.alpha);
+    auto drawEntries = [&](ScenePass pass) {
+        p.pass = pass;
+        p.nextOperation = 0;
+        for (auto& entry : p.entries)
+            entry.node->drawContent(*this, entry.toFrame, entry.alpha);
+    };
 
-    // The bitmap still holding a frame drawn on the same canvas needs only what changed since.
+    // The bitmap still holding a frame drawn on the same canvas needs only what changed since:
+    // the frame is listed first, then what reaches into the changes is painted.
     auto held = std::exchange(p.target->holds, nullptr);
     const bool inPart = held && !blurred && held->sameCanvas(*record);
-    if (inPart)
-        p.paintChanges(*held, record->background, m_statistics);
-    else
-        p.paintWhole(record->background);
-    for (auto& op : record->operations) {
-        op.drawn = nullptr;
-        op.copy.reset();
+    if (inPart) {
+        drawEntries(ScenePass::Listing);
+        if (p.findChanges(*held, m_statistics)) {
+            p.paintBackground(p.grid.rectangles, record->background);
+            // The sprite compositor writes the frame's pixels straight, between cairo's drawing:
+            // cairo is told once around the whole frame, not once a sprite.
+            cairo_surface_flush(p.target->surface);
+            drawEntries(ScenePass::PaintingChanges);
+            cairo_surface_mark_dirty(p.target->surface);
+        }
+    } else {
+        const ScenePixelBox frame { 0, 0, w, h };
+        p.paintBackground({ &frame, 1 }, record->background);
+        cairo_surface_flush(p.target->surface);
+        drawEntries(ScenePass::ListingAndPainting);
+        cairo_surface_mark_dirty(p.target->surface);
     }
     p.record = nullptr;
 
@@ -697,25 +732,11 @@ void SceneRenderer::Private::paintBackground(std::span<const ScenePixelBox> boxe
     cairo_restore(cr);
 }
 
-void SceneRenderer::Private::paintWhole(const Color& background)
-{
-    const ScenePixelBox frame { 0, 0, target->width, target->height };
-    paintBackground({ &frame, 1 }, background);
-    // The sprite compositor writes the frame's pixels straight, between cairo's drawing: cairo is
-    // told once around the whole frame, not once a sprite.
-    cairo_surface_flush(target->surface);
-    for (const auto& op : record->operations)
-        if (!op.bounds.isEmpty())
-            paint(op, { &op.bounds, 1 });
-    cairo_surface_mark_dirty(target->surface);
-}
-
-void SceneRenderer::Private::paintChanges(const SceneFrameRecord& held, const Color& background, SceneFrameStatistics& statistics)
+bool SceneRenderer::Private::findChanges(const SceneFrameRecord& held, SceneFrameStatistics& statistics)
 {
     sceneDifferences(held, *record, differences);
     // A drawing painted only whole that reaches into the parts to draw again makes all of it one
     // of them; which may reach into another such drawing.
-    std::size_t stamp = 0;
     for (bool grown = true; grown;) {
         grid.build(differences, target->width, target->height);
         // What the frame answered last may differ in, when that is the one held: the differences
@@ -743,18 +764,21 @@ void SceneRenderer::Private::paintChanges(const SceneFrameRecord& held, const Co
     for (const auto& box : grid.rectangles)
         statistics.pixelsRedrawn += static_cast<std::size_t>(box.area());
     statistics.rectanglesRedrawn = grid.rectangles.size();
-    if (grid.rectangles.empty())
-        return;
-    // The rectangles never overlap, so each drawing in turn over all of them paints each pixel
-    // with the same drawings in the same order as one rectangle after another would.
-    paintBackground(grid.rectangles, background);
-    cairo_surface_flush(target->surface);
-    for (const auto& op : record->operations) {
-        grid.reached(op.bounds, parts, stamps, ++stamp);
-        if (!parts.empty())
-            paint(op, op.divisible ? std::span<const ScenePixelBox>(parts) : std::span<const ScenePixelBox>(&op.bounds, 1));
-    }
-    cairo_surface_mark_dirty(target->surface);
+    return !grid.rectangles.empty();
+}
+
+std::span<const ScenePixelBox> SceneRenderer::Private::partsToPaint(const SceneOperation& op)
+{
+    if (op.bounds.isEmpty() || pass == ScenePass::Listing)
+        return {};
+    if (pass != ScenePass::PaintingChanges)
+        return { &op.bounds, 1 };
+    // The rectangles never overlap, so each drawing in turn over all of them paints each pixel with
+    // the same drawings in the same order as one rectangle after another would.
+    grid.reached(op.bounds, parts, stamps, ++stamp);
+    if (parts.empty())
+        return {};
+    return op.divisible ? std::span<const ScenePixelBox>(parts) : std::span<const ScenePixelBox>(&op.bounds, 1);
 }
 
 std::optional<std::vector<Rect>> SceneRenderer::Private::damageBetween(const SceneFrameRecord& before, const SceneFrameRecord& after)
@@ -818,6 +842,14 @@ void sceneClipTo(cairo_t* cr, std::span<const ScenePixelBox> boxes)
 
 }
 
+SceneOperation* SceneRenderer::Private::nextListed()
+{
+    if (pass != ScenePass::PaintingChanges)
+        return &record->operations.emplace_back();
+    // The same nodes draw the same drawings in the same order as when they were listed.
+    return nextOperation < record->operations.size() ? &record->operations[nextOperation++] : nullptr;
+}
+
 void SceneRenderer::drawImage(const Image& image, const Rect& rect, const AffineTransform& toFrame, double alpha,
     SpriteBlendMode mode, std::optional<Color> tint, double tintFactor)
 {
@@ -826,17 +858,23 @@ void SceneRenderer::drawImage(const Image& image, const Rect& rect, const Affine
     if (!target || !target->cr || !p.record)
         return;
     // Listed whether it paints or not, so the drawings after it keep their places in the list.
-    SceneOperation& op = p.record->operations.emplace_back();
-    op.kind = SceneOperation::Kind::Picture;
-    op.mode = mode;
-    op.picture = image.serial();
-    op.rect = rect;
-    op.toFrame = toFrame;
-    op.alpha = alpha;
-    double mix = tint ? std::clamp(tintFactor * tint->alpha, 0.0, 1.0) : 0.0;
-    if (mix > 0) {
-        op.color = tint->withAlpha(1);
-        op.tintMix = mix;
+    SceneOperation* op = p.nextListed();
+    if (!op)
+        return;
+    const bool listing = p.pass != ScenePass::PaintingChanges;
+    const double mix = tint ? std::clamp(tintFactor * tint->alpha, 0.0, 1.0) : 0.0;
+    const Color tintColor = mix > 0 ? tint->withAlpha(1) : Color {};
+    std::span<const ScenePixelBox> boxes;
+    if (listing) {
+        std::uint64_t hash = sceneFingerprintMix(std::uint64_t(1), image.serial());
+        for (double v : { rect.x(), rect.y(), rect.width(), rect.height(), toFrame.a, toFrame.b, toFrame.c, toFrame.d, toFrame.tx, toFrame.ty,
+                 alpha, tintColor.red, tintColor.green, tintColor.blue, mix })
+            hash = sceneFingerprintMix(hash, v);
+        op->fingerprint = sceneFingerprintMix(hash, std::uint64_t(mode));
+    } else {
+        boxes = p.partsToPaint(*op);
+        if (boxes.empty())
+            return;
     }
     if (rect.isEmpty() || alpha <= 0 || image.pixelWidth() <= 0 || image.pixelHeight() <= 0)
         return;
@@ -844,67 +882,70 @@ void SceneRenderer::drawImage(const Image& image, const Rect& rect, const Affine
     // A picture with nothing visible paints nothing, in any blend mode.
     Rect visible = image.visiblePixelBounds();
     if (visible.isEmpty() || !sceneRectVisible(device, target->width, target->height)) {
-        ++m_statistics.spritesCulled;
+        m_statistics.spritesCulled += listing;
         return;
     }
     // Image pixels (y down) → node coordinates (y up) → frame pixels.
     AffineTransform imageToNode { rect.width() / image.pixelWidth(), 0, 0, -rect.height() / image.pixelHeight(), rect.x(), rect.maxY() };
-    AffineTransform imageToFrame = imageToNode.concat(toFrame);
-    if (!imageToFrame.isInvertible())
+    ScenePicturePlacement place;
+    place.imageToFrame = imageToNode.concat(toFrame);
+    if (!place.imageToFrame.isInvertible())
         return;
-    const Image* drawn = &image;
-    bool upright = imageToFrame.b == 0 && imageToFrame.c == 0;
+    place.drawn = &image;
+    bool upright = place.imageToFrame.b == 0 && place.imageToFrame.c == 0;
     // Sprites laid over or added are painted by the sprite compositor, the rest by cairo.
-    bool composited = mode == SpriteBlendMode::Alpha || mode == SpriteBlendMode::Add;
-    if (composited && upright) {
+    place.composited = mode == SpriteBlendMode::Alpha || mode == SpriteBlendMode::Add;
+    if (place.composited && upright) {
         // A picture drawn at less than two thirds of its size is drawn from a copy of half its
         // size, or of a quarter, and so on: every pixel read then counts (the filter would
         // otherwise skip some), and there are fewer to read.
-        while (std::abs(imageToFrame.a) <= 2.0 / 3 && std::abs(imageToFrame.d) <= 2.0 / 3 && drawn->pixelWidth() > 8 && drawn->pixelHeight() > 8) {
-            const auto& half = p.halfSizeImage(*drawn);
+        while (std::abs(place.imageToFrame.a) <= 2.0 / 3 && std::abs(place.imageToFrame.d) <= 2.0 / 3 && place.drawn->pixelWidth() > 8
+            && place.drawn->pixelHeight() > 8) {
+            const auto& half = p.halfSizeImage(*place.drawn);
             if (!half)
                 break;
-            op.copy = half;
-            drawn = half.get();
-            imageToFrame = AffineTransform::makeScale(2, 2).concat(imageToFrame);
+            place.copy = half;
+            place.drawn = half.get();
+            place.imageToFrame = AffineTransform::makeScale(2, 2).concat(place.imageToFrame);
             visible = half->visiblePixelBounds();
         }
     }
+    if (!listing) {
+        p.paintPicture(place, alpha, mode, tintColor, mix, boxes);
+        return;
+    }
     // An upright sprite paints only around its visible pixels (a tint keeps the alpha).
     if (upright)
-        device = device.intersection(imageToFrame.apply(sceneReachOfVisiblePixels(visible, *drawn)));
+        device = device.intersection(place.imageToFrame.apply(sceneReachOfVisiblePixels(visible, *place.drawn)));
     if (device.isEmpty()) {
         ++m_statistics.spritesCulled;
         return;
     }
     {
         Rect painted = device.intersection(Rect(0, 0, target->width, target->height));
-        const double cost = !upright ? TurnedCost : composited ? 1 : CairoUprightCost;
+        const double cost = !upright ? TurnedCost : place.composited ? 1 : CairoUprightCost;
         if (!painted.isNull())
             p.paintedWork += painted.width() * painted.height() * (p.halfResolution ? 4 : 1) * cost;
-    }
-    if (!(composited && upright) && mix > 0) {
-        // The compositor tints upright pictures as it paints; turned ones, and cairo, are painted
-        // from a tinted copy.
-        op.copy = p.tintedImage(drawn->shared_from_this(), *tint, mix);
-        drawn = op.copy.get();
     }
     // The pixels it may touch. Upright, and subtracted, it is painted through a whole-pixel clip of
     // its rectangle; turned, its picture with each edge pixel filtered outward by one pixel, as far
     // as the frame pixels that sample it.
     if (upright || mode == SpriteBlendMode::Subtract)
-        op.bounds = scenePixelsReached(device, target->width, target->height);
+        op->bounds = scenePixelsReached(device, target->width, target->height);
     else
-        op.bounds = scenePixelsReached(imageToFrame.apply(Rect(-1, -1, drawn->pixelWidth() + 2, drawn->pixelHeight() + 2)), target->width, target->height);
-    op.composited = composited;
-    op.divisible = composited;
-    op.drawn = drawn;
-    op.imageToFrame = imageToFrame;
-    if (op.bounds.isEmpty())
+        op->bounds = scenePixelsReached(
+            place.imageToFrame.apply(Rect(-1, -1, place.drawn->pixelWidth() + 2, place.drawn->pixelHeight() + 2)), target->width, target->height);
+    op->divisible = place.composited;
+    if (op->bounds.isEmpty()) {
+        ++m_statistics.spritesCulled;
         return;
+    }
     ++m_statistics.spritesDrawn;
     if (p.texturesSeen.insert(&image).second)
         m_statistics.textureBytes += static_cast<std::size_t>(image.pixelWidth()) * image.pixelHeight() * 4;
+    boxes = p.partsToPaint(*op);
+    if (!boxes.empty())
+        p.paintPicture(place, alpha, mode, tintColor, mix, boxes);
 }
 
 void SceneRenderer::fillRect(const Rect& rect, const AffineTransform& toFrame, const Color& color, double alpha, SpriteBlendMode mode)
@@ -913,13 +954,20 @@ void SceneRenderer::fillRect(const Rect& rect, const AffineTransform& toFrame, c
     SceneTarget* target = p.target;
     if (!target || !target->cr || !p.record)
         return;
-    SceneOperation& op = p.record->operations.emplace_back();
-    op.kind = SceneOperation::Kind::Fill;
-    op.mode = mode;
-    op.rect = rect;
-    op.toFrame = toFrame;
-    op.alpha = alpha;
-    op.color = color;
+    SceneOperation* op = p.nextListed();
+    if (!op)
+        return;
+    if (p.pass == ScenePass::PaintingChanges) {
+        auto boxes = p.partsToPaint(*op);
+        if (!boxes.empty())
+            p.paintFill(rect, toFrame, color, alpha, mode, boxes);
+        return;
+    }
+    std::uint64_t hash = sceneFingerprintMix(std::uint64_t(2), std::uint64_t(mode));
+    for (double v : { rect.x(), rect.y(), rect.width(), rect.height(), toFrame.a, toFrame.b, toFrame.c, toFrame.d, toFrame.tx, toFrame.ty, alpha,
+             color.red, color.green, color.blue, color.alpha })
+        hash = sceneFingerprintMix(hash, v);
+    op->fingerprint = hash;
     if (rect.isEmpty() || alpha <= 0)
         return;
     Rect device = toFrame.apply(rect);
@@ -928,73 +976,92 @@ void SceneRenderer::fillRect(const Rect& rect, const AffineTransform& toFrame, c
         return;
     }
     // Its edges may cover part of a pixel, never a pixel outside its bounding box.
-    op.bounds = scenePixelsReached(device, target->width, target->height);
-    op.divisible = toFrame.b == 0 && toFrame.c == 0;
+    op->bounds = scenePixelsReached(device, target->width, target->height);
+    op->divisible = toFrame.b == 0 && toFrame.c == 0;
     ++m_statistics.spritesDrawn;
+    auto boxes = p.partsToPaint(*op);
+    if (!boxes.empty())
+        p.paintFill(rect, toFrame, color, alpha, mode, boxes);
 }
 
-void SceneRenderer::Private::paint(const SceneOperation& op, std::span<const ScenePixelBox> boxes)
+void SceneRenderer::Private::paintFill(const Rect& rect, const AffineTransform& toFrame, const Color& color, double alpha, SpriteBlendMode mode,
+    std::span<const ScenePixelBox> boxes)
 {
     cairo_t* cr = target->cr;
-    if (op.kind == SceneOperation::Kind::Fill) {
-        cairo_save(cr);
-        sceneClipTo(cr, boxes);
-        cairo_matrix_t m = sceneCairoMatrix(op.toFrame);
-        cairo_set_matrix(cr, &m);
-        cairo_rectangle(cr, op.rect.x(), op.rect.y(), op.rect.width(), op.rect.height());
-        cairo_clip(cr);
-        cairo_identity_matrix(cr);
-        if (op.mode == SpriteBlendMode::Subtract)
-            sceneInvertArea(cr);
-        sceneSetOperator(cr, op.mode);
-        cairo_set_source_rgba(cr, op.color.red, op.color.green, op.color.blue, op.color.alpha * op.alpha);
-        cairo_paint(cr);
-        if (op.mode == SpriteBlendMode::Subtract)
-            sceneInvertArea(cr);
-        cairo_restore(cr);
-        return;
-    }
-    const Image& image = *op.drawn;
-    if (op.composited) {
+    cairo_save(cr);
+    sceneClipTo(cr, boxes);
+    cairo_matrix_t m = sceneCairoMatrix(toFrame);
+    cairo_set_matrix(cr, &m);
+    cairo_rectangle(cr, rect.x(), rect.y(), rect.width(), rect.height());
+    cairo_clip(cr);
+    cairo_identity_matrix(cr);
+    if (mode == SpriteBlendMode::Subtract)
+        sceneInvertArea(cr);
+    sceneSetOperator(cr, mode);
+    cairo_set_source_rgba(cr, color.red, color.green, color.blue, color.alpha * alpha);
+    cairo_paint(cr);
+    if (mode == SpriteBlendMode::Subtract)
+        sceneInvertArea(cr);
+    cairo_restore(cr);
+}
+
+void SceneRenderer::Private::paintPicture(const ScenePicturePlacement& place, double alpha, SpriteBlendMode mode, const Color& tint, double mix,
+    std::span<const ScenePixelBox> boxes)
+{
+    if (place.composited) {
+        // The compositor tints upright pictures as it paints: no tinted copy to make and keep.
+        // A turned one is painted from a tinted copy, as cairo paints it.
+        const bool turned = place.imageToFrame.b != 0 || place.imageToFrame.c != 0;
+        std::shared_ptr<const Image> tintedCopy;
+        if (turned && mix > 0)
+            tintedCopy = tintedImage(place.drawn->shared_from_this(), tint, mix);
+        const Image& image = tintedCopy ? *tintedCopy : *place.drawn;
         cairo_surface_t* source = cairo::surface(image);
         cairo_surface_flush(source);
         SpritePixels picture { reinterpret_cast<std::uint32_t*>(cairo_image_surface_get_data(source)), image.pixelWidth(), image.pixelHeight(),
             cairo_image_surface_get_stride(source) / 4 };
         SpritePixels frame { reinterpret_cast<std::uint32_t*>(cairo_image_surface_get_data(target->surface)), target->width, target->height,
             cairo_image_surface_get_stride(target->surface) / 4 };
-        AffineTransform frameToImage = op.imageToFrame.inverted();
-        const SpriteCompositing compositing = op.mode == SpriteBlendMode::Add ? SpriteCompositing::Add : SpriteCompositing::Over;
-        if (frameToImage.b != 0 || frameToImage.c != 0) {
-            const TurnedPlacement turned { frameToImage.a, frameToImage.b, frameToImage.c, frameToImage.d, frameToImage.tx, frameToImage.ty };
+        AffineTransform frameToImage = place.imageToFrame.inverted();
+        const SpriteCompositing compositing = mode == SpriteBlendMode::Add ? SpriteCompositing::Add : SpriteCompositing::Over;
+        if (turned) {
+            const TurnedPlacement placement { frameToImage.a, frameToImage.b, frameToImage.c, frameToImage.d, frameToImage.tx, frameToImage.ty };
             for (const auto& box : boxes)
-                compositeTurned(picture, turned, frame, box.x0, box.y0, box.x1, box.y1, op.alpha, compositing);
+                compositeTurned(picture, placement, frame, box.x0, box.y0, box.x1, box.y1, alpha, compositing);
             return;
         }
-        std::optional<SpriteTint> tint;
-        if (op.tintMix > 0)
-            tint = SpriteTint { op.color.red, op.color.green, op.color.blue, op.tintMix };
+        std::optional<SpriteTint> tinted;
+        if (mix > 0)
+            tinted = SpriteTint { tint.red, tint.green, tint.blue, mix };
         for (const auto& box : boxes)
             compositeUpright(picture, { frameToImage.a, frameToImage.tx, frameToImage.d, frameToImage.ty }, frame, box.x0, box.y0, box.x1, box.y1,
-                op.alpha, compositing, tint ? &*tint : nullptr);
+                alpha, compositing, tinted ? &*tinted : nullptr);
         return;
     }
-    cairo_pattern_t* pattern = cairo_pattern_create_for_surface(cairo::surface(image));
+    std::shared_ptr<const Image> tintedCopy;
+    const Image* drawn = place.drawn;
+    if (mix > 0) {
+        tintedCopy = tintedImage(drawn->shared_from_this(), tint, mix);
+        drawn = tintedCopy.get();
+    }
+    cairo_pattern_t* pattern = cairo_pattern_create_for_surface(cairo::surface(*drawn));
     cairo_pattern_set_filter(pattern, CAIRO_FILTER_BILINEAR);
-    cairo_matrix_t inverse = sceneCairoMatrix(op.imageToFrame.inverted());
+    cairo_matrix_t inverse = sceneCairoMatrix(place.imageToFrame.inverted());
     cairo_pattern_set_matrix(pattern, &inverse);
     // An upright sprite is painted with its edge pixels repeated outside its rectangle, through
     // the clip: the same picture (images fade out at their edges), and pixman's fast path for a
     // source that covers every pixel it paints.
-    if (op.imageToFrame.b == 0 && op.imageToFrame.c == 0)
+    if (place.imageToFrame.b == 0 && place.imageToFrame.c == 0)
         cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);
+    cairo_t* cr = target->cr;
     cairo_save(cr);
     sceneClipTo(cr, boxes);
-    const bool subtract = op.mode == SpriteBlendMode::Subtract;
+    const bool subtract = mode == SpriteBlendMode::Subtract;
     if (subtract)
         sceneInvertArea(cr);
-    sceneSetOperator(cr, op.mode);
+    sceneSetOperator(cr, mode);
     cairo_set_source(cr, pattern);
-    cairo_paint_with_alpha(cr, op.alpha);
+    cairo_paint_with_alpha(cr, alpha);
     if (subtract)
         sceneInvertArea(cr);
     cairo_restore(cr);

@@ -41,11 +41,13 @@ struct SceneFrameStatistics {
 /// frames.
 ///
 /// Each frame is first listed: every picture and fill the nodes draw, with the pixels each may
-/// touch and everything that decides its colours. Compared with the list of the frame a kept
-/// bitmap holds, it tells what changed; only those parts are drawn again, each with everything
-/// that reaches into it, clipped to it. A pixel outside them is painted by the same drawings in the
-/// same order as before, and the painters' pixels don't depend on the clip: the frame is the same,
-/// to the byte, as one drawn whole.
+/// touch and a fingerprint of everything that decides its colours. Compared with the list of the
+/// frame a kept bitmap holds, it tells what changed; only those parts are drawn again, each with
+/// everything that reaches into it, clipped to it. A pixel outside them is painted by the same
+/// drawings in the same order as before. The sprite compositor's pixels, and cairo's upright
+/// fills', don't depend on the clip; what else cairo paints may, by a step, so such a drawing
+/// reaching into a part is painted whole, the part grown to hold it. The frame is the same, to the
+/// byte, as one drawn whole.
 ///
 /// A blurred frame, or one whose sprites would paint the screen over many times (a sky filled with
 /// clouds), is composed at half resolution and answered as an image of half the scale, which the
