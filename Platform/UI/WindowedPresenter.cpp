@@ -405,12 +405,14 @@ struct Presenter::OpeningWindow {
     {
         if (!loadSDL(error))
             return;
+        StartupTrace::mark("window library loaded");
         // Before the window exists: without it SDL makes an OpenGL context behind the window surface.
         sdl->SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
         if (sdl->Init(SDL_INIT_VIDEO) != 0) {
             error = sdl->GetError();
             return;
         }
+        StartupTrace::mark("window system started");
         window = sdl->CreateWindow("Veldrin", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, int(screen.width()), int(screen.height()),
             SDL_WINDOW_SHOWN);
         if (!window) {
