@@ -87,6 +87,27 @@ void Container::setCurrent(std::filesystem::path home, std::string name)
     currentContainer.store(&made);
 }
 
+namespace {
+
+// Makes `file`, writes to it, renames it and removes it; false when a step fails.
+bool probeWriting(const std::filesystem::path& file)
+{
+    auto renamed = file;
+    renamed += ".tmp";
+    int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return false;
+    bool ok = ::write(fd, "probe", 5) == 5;
+    ok = (::close(fd) == 0) && ok;
+    ok = ok && ::rename(file.c_str(), renamed.c_str()) == 0;
+    std::error_code ignored;
+    std::filesystem::remove(file, ignored);
+    std::filesystem::remove(renamed, ignored);
+    return ok;
+}
+
+}
+
 bool Container::setCurrentIfWritable(std::filesystem::path home, std::string name, std::string* error)
 {
     auto fail = [&](const std::string& message) {
@@ -101,11 +122,12 @@ bool Container::setCurrentIfWritable(std::filesystem::path home, std::string nam
     for (const auto& folder : { probe.documents(), probe.caches(), probe.preferences() }) {
         if (!files::createDirectories(folder))
             return fail("cannot make the folder " + folder.string());
-        // The stores write as `writeAtomically` does: a file beside the one they replace.
+        // The stores write as `writeAtomically` does: a new file beside the one it replaces,
+        // renamed over it. The probe makes and renames one the same way, without waiting for the
+        // disk to hold it: it is removed at once.
         auto file = folder / ("." + files::uuidString() + ".probe");
-        if (!files::writeAtomically(file, std::string_view("probe")))
+        if (!probeWriting(file))
             return fail("cannot write in " + folder.string());
-        std::filesystem::remove(file, ignored);
     }
     setCurrent(std::move(home), std::move(name));
     return true;

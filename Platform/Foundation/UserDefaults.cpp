@@ -32,8 +32,10 @@ UserDefaults::UserDefaults(std::filesystem::path file)
 {
     files::createDirectories(m_file.parent_path());
     if (auto stored = PropertyList::readFile(m_file)) {
-        if (auto* dictionary = stored->asDictionary())
+        if (auto* dictionary = stored->asDictionary()) {
             m_values = std::move(*dictionary);
+            m_fileCurrent = true;
+        }
     }
 }
 
@@ -170,11 +172,21 @@ bool UserDefaults::hasValueForKey(const std::string& key) const
 void UserDefaults::store(const std::string& key, PropertyList value)
 {
     std::lock_guard lock(m_mutex);
-    if (value.isNull())
-        m_values.erase(key);
-    else
-        m_values.insert_or_assign(key, std::move(value));
+    auto existing = m_values.find(key);
+    if (value.isNull()) {
+        if (existing == m_values.end())
+            return;
+        m_values.erase(existing);
+    } else if (existing != m_values.end()) {
+        // The launch sets counters and flags to what they already are, and saves after each.
+        if (existing->second == value)
+            return;
+        existing->second = std::move(value);
+    } else {
+        m_values.emplace(key, std::move(value));
+    }
     m_dirty = true;
+    m_fileCurrent = false;
 }
 
 void UserDefaults::setBool(const std::string& key, bool value) { store(key, PropertyList(value)); }
@@ -201,6 +213,9 @@ void UserDefaults::registerDefaults(const PropertyList::Dictionary& defaults)
 bool UserDefaults::synchronize()
 {
     std::lock_guard lock(m_mutex);
+    // Each save waits for the disk (the file is flushed before it replaces the old one).
+    if (m_fileCurrent)
+        return true;
     return writeLocked();
 }
 
@@ -209,6 +224,7 @@ bool UserDefaults::writeLocked()
     if (!files::writeAtomically(m_file, PropertyList(m_values).toBinary(), true))
         return false;
     m_dirty = false;
+    m_fileCurrent = true;
     return true;
 }
 

@@ -63,7 +63,9 @@ public:
     /// memory only.
     void registerDefaults(const PropertyList::Dictionary& defaults);
 
-    /// Writes the stored values now. False when the file could not be written.
+    /// Writes the stored values now, unless the file already holds them (nothing set since it was
+    /// read or written: a set to the value already stored changes nothing). False when the file
+    /// could not be written.
     bool synchronize();
 
 private:
@@ -77,6 +79,8 @@ private:
     PropertyList::Dictionary m_values;
     PropertyList::Dictionary m_registered;
     bool m_dirty { false };
+    // The file holds `m_values`: it was read whole, or written, and nothing changed since.
+    bool m_fileCurrent { false };
 };
 
 }

@@ -369,8 +369,14 @@ void PushClient::writeRecord() const
     for (auto& d : m_deliveries)
         deliveries.push_back({ { "kind", d.kind }, { "payload", toJson(PropertyList(d.payload)) } });
     record["deliveries"] = std::move(deliveries);
-    if (!files::createDirectories(m_recordFile.parent_path()) || !files::writeAtomically(m_recordFile, record.dump(2)))
+    std::string text = record.dump(2);
+    if (text == m_writtenRecord)
+        return;
+    if (!files::createDirectories(m_recordFile.parent_path()) || !files::writeAtomically(m_recordFile, text)) {
         log::warning("push client: cannot write its record");
+        return;
+    }
+    m_writtenRecord = std::move(text);
 }
 
 }

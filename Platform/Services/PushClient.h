@@ -139,6 +139,9 @@ private:
     void writeRecord() const;
 
     std::filesystem::path m_recordFile;
+    // What the record file was last written with: the launch sets several settings to what they
+    // already were, and each write waits for the disk.
+    mutable std::string m_writtenRecord;
     std::weak_ptr<PushNotificationDelegate> m_notificationDelegate;
     std::weak_ptr<PushRegistrationDelegate> m_registrationDelegate;
     std::function<ApplicationState()> m_stateProvider;

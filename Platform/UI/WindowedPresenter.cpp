@@ -8,8 +8,11 @@
 
 #include "Platform/UI/Presenter.h"
 
+#include "Platform/Foundation/Calendar.h"
 #include "Platform/Foundation/Clock.h"
+#include "Platform/Foundation/DispatchQueue.h"
 #include "Platform/Foundation/DynamicLibrary.h"
+#include "Platform/Foundation/Log.h"
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/Foundation/StartupTrace.h"
 #include "Platform/Graphics/CairoBridge.h"
@@ -432,12 +435,14 @@ struct Presenter::OpeningWindow {
     {
         if (!loadSDL(error))
             return;
+        StartupTrace::mark("window library loaded");
         // Before the window exists: without it SDL makes an OpenGL context behind the window surface.
         sdl->SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
         if (sdl->Init(SDL_INIT_VIDEO) != 0) {
             error = sdl->GetError();
             return;
         }
+        StartupTrace::mark("window system started");
         window = sdl->CreateWindow("Veldrin", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, int(screen.width()), int(screen.height()),
             SDL_WINDOW_SHOWN);
         if (!window) {
@@ -453,6 +458,14 @@ struct Presenter::OpeningWindow {
 
 std::shared_ptr<Presenter::OpeningWindow> Presenter::openWindow()
 {
+    // While SDL's forty libraries load, the dynamic loader holds its lock, and a thread that starts
+    // another thread or first uses a `thread_local` with a destructor waits for it: the main
+    // thread did, at the app's first date arithmetic (a per-thread calendar), its log writer and
+    // the dispatch pool's threads, all made while the app is built. They are made first.
+    log::flush();
+    DispatchQueue::global()->async([] {});
+    (void)Calendar::gregorian().daysBetween(Date::now(), Date::now());
+
     auto opening = std::make_shared<OpeningWindow>();
     Rect screen = Screen::mainBounds();
     // SDL is used by one thread at a time: this one until the main thread has joined it.

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <sys/stat.h>
 #include <thread>
 
@@ -184,4 +185,47 @@ TEST_F(UserDefaultsTest, SafeFromManyThreadsAtOnce)
     for (int t = 0; t < 4; ++t)
         EXPECT_EQ(again->integerForKey("thread" + std::to_string(t) + ".99"), 99);
     EXPECT_EQ(again->integerForKey("kPlauditorUseCount"), 99);
+}
+
+TEST_F(UserDefaultsTest, ASaveWritesOnlyWhenTheStoredValuesChanged)
+{
+    // The file is overwritten behind the store's back after each save, so a save that writes
+    // shows as the store's values back in the file, and one that doesn't as the marker left.
+    struct Case {
+        const char* what;
+        std::function<void(UserDefaults&)> change;
+        bool writes;
+    };
+    const std::vector<Case> cases {
+        { "nothing set", [](UserDefaults&) {}, false },
+        { "the same integer again", [](UserDefaults& d) { d.setInteger("kLaunchCount", 3); }, false },
+        { "the same string again", [](UserDefaults& d) { d.setString("kPlace", "Boulder"); }, false },
+        { "an absent key removed", [](UserDefaults& d) { d.removeObjectForKey("kNeverSet"); }, false },
+        { "a registered default", [](UserDefaults& d) { d.registerDefaults({ { "kUnits", PropertyList(std::string("metric")) } }); }, false },
+        { "a new integer", [](UserDefaults& d) { d.setInteger("kLaunchCount", 4); }, true },
+        { "the same number as another kind", [](UserDefaults& d) { d.setDouble("kLaunchCount", 4); }, true },
+        { "a new key", [](UserDefaults& d) { d.setBool("kRated", true); }, true },
+        { "a stored key removed", [](UserDefaults& d) { d.removeObjectForKey("kRated"); }, true },
+        { "changed and changed back", [](UserDefaults& d) { d.setString("kPlace", "Denver"); d.setString("kPlace", "Boulder"); }, true },
+    };
+    auto defaults = UserDefaults::open(file);
+    defaults->setInteger("kLaunchCount", 3);
+    defaults->setString("kPlace", "Boulder");
+    ASSERT_TRUE(defaults->synchronize());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(files::writeAtomically(file, PropertyList(PropertyList::Dictionary { { "marker", PropertyList(true) } }).toBinary()));
+        c.change(*defaults);
+        ASSERT_TRUE(defaults->synchronize());
+        EXPECT_EQ(written().count("marker"), c.writes ? 0u : 1u);
+    }
+    // A store read from its file saves nothing until something changes.
+    ASSERT_TRUE(files::writeAtomically(file, PropertyList(PropertyList::Dictionary { { "kLaunchCount", PropertyList(std::int64_t(7)) } }).toBinary()));
+    auto read = reloaded();
+    std::filesystem::remove(file);
+    ASSERT_TRUE(read->synchronize());
+    EXPECT_FALSE(std::filesystem::exists(file));
+    read->setInteger("kLaunchCount", 8);
+    ASSERT_TRUE(read->synchronize());
+    EXPECT_EQ(reloaded()->integerForKey("kLaunchCount"), 8);
 }

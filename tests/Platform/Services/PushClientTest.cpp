@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -249,4 +250,31 @@ TEST_F(PushClientTest, PayloadsNestedDeeperThanTheInputLimitAreRefusedAndAccepte
     ASSERT_EQ(deliveries.size(), 2u);
     EXPECT_EQ(deliveries[0]["payload"]["id"], "deep");
     EXPECT_EQ(deliveries[0]["payload"]["deep"].dump().size(), 2 * (MaximumInputNestingDepth - 1) + 1);
+}
+
+TEST_F(PushClientTest, TheRecordIsWrittenOnlyWhenItWouldChange)
+{
+    // The file is replaced behind the client's back after each step, so a step that writes shows
+    // as a record again, and one that doesn't as the marker left.
+    takeOff();
+    pump();
+    struct Case {
+        const char* what;
+        std::function<void(PushClient&)> step;
+        bool writes;
+    };
+    const std::vector<Case> cases {
+        { "tags set", [](PushClient& c) { c.setTags({ "boulder" }); }, true },
+        { "the same tags once more", [](PushClient& c) { c.setTags({ "boulder", "boulder" }); }, false },
+        { "the same notification types", [](PushClient& c) { c.setUserNotificationTypes(notificationType::Badge | notificationType::Sound | notificationType::Alert); }, false },
+        { "another notification type", [](PushClient& c) { c.setUserNotificationTypes(notificationType::Badge); }, true },
+        { "other tags", [](PushClient& c) { c.setTags({ "denver" }); }, true },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::ofstream(client->recordFile(), std::ios::trunc) << "marker";
+        c.step(*client);
+        pump();
+        EXPECT_EQ(recordText() != "marker", c.writes);
+    }
 }
