@@ -475,6 +475,34 @@ std::vector<std::uint32_t> uprightTestPicture(int width, int height)
     return pixels;
 }
 
+// What the general painter makes of `frame`: cairo painting `picture` through `frameToPicture`,
+// filtered bilinearly, with its edges repeated (`extend`) or clear, through `clip` when given.
+void paintWithCairo(std::vector<std::uint32_t>& frame, int width, int height, std::vector<std::uint32_t>& picture, int pictureWidth,
+    int pictureHeight, const cairo_matrix_t& frameToPicture, cairo_extend_t extend, const std::optional<plat::Rect>& clip,
+    plat::SpriteCompositing compositing, double alpha)
+{
+    cairo_surface_t* target = cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(frame.data()), CAIRO_FORMAT_ARGB32,
+        width, height, width * 4);
+    cairo_surface_t* source = cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(picture.data()), CAIRO_FORMAT_ARGB32,
+        pictureWidth, pictureHeight, pictureWidth * 4);
+    cairo_t* cr = cairo_create(target);
+    cairo_pattern_t* pattern = cairo_pattern_create_for_surface(source);
+    cairo_pattern_set_matrix(pattern, &frameToPicture);
+    cairo_pattern_set_filter(pattern, CAIRO_FILTER_BILINEAR);
+    cairo_pattern_set_extend(pattern, extend);
+    if (clip) {
+        cairo_rectangle(cr, clip->x(), clip->y(), clip->width(), clip->height());
+        cairo_clip(cr);
+    }
+    cairo_set_source(cr, pattern);
+    cairo_set_operator(cr, compositing == plat::SpriteCompositing::Add ? CAIRO_OPERATOR_ADD : CAIRO_OPERATOR_OVER);
+    cairo_paint_with_alpha(cr, alpha);
+    cairo_pattern_destroy(pattern);
+    cairo_destroy(cr);
+    cairo_surface_destroy(source);
+    cairo_surface_destroy(target);
+}
+
 }
 
 TEST_F(SceneSpriteTest, UprightSpritesPaintAsTheGeneralBilinearPainterDoes)
@@ -524,26 +552,10 @@ TEST_F(SceneSpriteTest, UprightSpritesPaintAsTheGeneralBilinearPainterDoes)
             cairo_destroy(tinting);
             cairo_surface_destroy(tinted);
         }
-        cairo_surface_t* target = cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(expected.data()),
-            CAIRO_FORMAT_ARGB32, FrameWidth, FrameHeight, FrameWidth * 4);
-        cairo_surface_t* source = cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(sourcePixels.data()),
-            CAIRO_FORMAT_ARGB32, c.width, c.height, c.width * 4);
-        cairo_t* cr = cairo_create(target);
-        cairo_pattern_t* pattern = cairo_pattern_create_for_surface(source);
         cairo_matrix_t frameToPicture;
         cairo_matrix_init(&frameToPicture, c.placement.scaleX, 0, 0, c.placement.scaleY, c.placement.offsetX, c.placement.offsetY);
-        cairo_pattern_set_matrix(pattern, &frameToPicture);
-        cairo_pattern_set_filter(pattern, CAIRO_FILTER_BILINEAR);
-        cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);
-        cairo_rectangle(cr, c.x0, c.y0, c.x1 - c.x0, c.y1 - c.y0);
-        cairo_clip(cr);
-        cairo_set_source(cr, pattern);
-        cairo_set_operator(cr, c.compositing == plat::SpriteCompositing::Add ? CAIRO_OPERATOR_ADD : CAIRO_OPERATOR_OVER);
-        cairo_paint_with_alpha(cr, c.alpha);
-        cairo_pattern_destroy(pattern);
-        cairo_destroy(cr);
-        cairo_surface_destroy(source);
-        cairo_surface_destroy(target);
+        paintWithCairo(expected, FrameWidth, FrameHeight, sourcePixels, c.width, c.height, frameToPicture, CAIRO_EXTEND_PAD,
+            plat::Rect(c.x0, c.y0, c.x1 - c.x0, c.y1 - c.y0), c.compositing, c.alpha);
 
         std::vector<std::uint32_t> firstPainted;
         for (auto instructions : { plat::SpriteInstructions::Widest, plat::SpriteInstructions::Baseline }) {
@@ -595,23 +607,10 @@ TEST_F(SceneSpriteTest, TurnedSpritesPaintAsTheGeneralBilinearPainterDoesWhateve
         SCOPED_TRACE(c.name);
         // The general painter: cairo's bilinear filter, clear past the picture's edges.
         auto expected = below;
-        cairo_surface_t* target = cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(expected.data()),
-            CAIRO_FORMAT_ARGB32, Width, Height, Width * 4);
-        cairo_surface_t* source = cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(picturePixels.data()),
-            CAIRO_FORMAT_ARGB32, PictureWidth, PictureHeight, PictureWidth * 4);
-        cairo_t* cr = cairo_create(target);
-        cairo_pattern_t* pattern = cairo_pattern_create_for_surface(source);
         cairo_matrix_t frameToPicture;
         cairo_matrix_init(&frameToPicture, c.placement.a, c.placement.b, c.placement.c, c.placement.d, c.placement.tx, c.placement.ty);
-        cairo_pattern_set_matrix(pattern, &frameToPicture);
-        cairo_pattern_set_filter(pattern, CAIRO_FILTER_BILINEAR);
-        cairo_set_source(cr, pattern);
-        cairo_set_operator(cr, c.compositing == plat::SpriteCompositing::Add ? CAIRO_OPERATOR_ADD : CAIRO_OPERATOR_OVER);
-        cairo_paint_with_alpha(cr, c.alpha);
-        cairo_pattern_destroy(pattern);
-        cairo_destroy(cr);
-        cairo_surface_destroy(source);
-        cairo_surface_destroy(target);
+        paintWithCairo(expected, Width, Height, picturePixels, PictureWidth, PictureHeight, frameToPicture, CAIRO_EXTEND_NONE, std::nullopt,
+            c.compositing, c.alpha);
 
         auto painted = below;
         plat::compositeTurned({ picturePixels.data(), PictureWidth, PictureHeight, PictureWidth }, c.placement,
