@@ -72,6 +72,16 @@ struct ScenePixelBox {
     }
 };
 
+// Boxes as the rectangles of frame pixels they are.
+std::vector<Rect> sceneRectsOf(const std::vector<ScenePixelBox>& boxes)
+{
+    std::vector<Rect> rectangles;
+    rectangles.reserve(boxes.size());
+    for (const auto& box : boxes)
+        rectangles.push_back(Rect(box.x0, box.y0, box.x1 - box.x0, box.y1 - box.y0));
+    return rectangles;
+}
+
 // The whole pixels of a `width` × `height` frame that an area of it reaches into.
 ScenePixelBox scenePixelsReached(const Rect& area, int width, int height)
 {
@@ -698,10 +708,8 @@ std::shared_ptr<const Image> SceneRenderer::render(const Scene& scene, Size size
         p.answered = record;
     }
     // What changed since the frame answered before: worked out already when this bitmap held that
-    // frame. A frame drawn whole, or blurred, may differ anywhere.
-    if (!inPart)
-        p.damage.reset();
-    else if (answered != held)
+    // frame. A frame drawn whole, or blurred, may differ anywhere (no damage was worked out).
+    if (inPart && answered != held)
         p.damage = answered && answered->sameCanvas(*record) ? p.damageBetween(*answered, *record) : std::nullopt;
     // A list no bitmap holds any longer is kept for the next frame's.
     if (answered == held)
@@ -741,11 +749,8 @@ bool SceneRenderer::Private::findChanges(const SceneFrameRecord& held, SceneFram
         grid.build(differences, target->width, target->height);
         // What the frame answered last may differ in, when that is the one held: the differences
         // alone.
-        if (!damage) {
-            damage.emplace();
-            for (const auto& box : grid.rectangles)
-                damage->push_back(Rect(box.x0, box.y0, box.x1 - box.x0, box.y1 - box.y0));
-        }
+        if (!damage)
+            damage = sceneRectsOf(grid.rectangles);
         stamps.assign(grid.rectangles.size(), 0);
         grown = false;
         for (const auto& op : record->operations) {
@@ -786,10 +791,7 @@ std::optional<std::vector<Rect>> SceneRenderer::Private::damageBetween(const Sce
     sceneDifferences(before, after, differences);
     SceneDamageGrid merged;
     merged.build(differences, after.width, after.height);
-    std::vector<Rect> rectangles;
-    for (const auto& box : merged.rectangles)
-        rectangles.push_back(Rect(box.x0, box.y0, box.x1 - box.x0, box.y1 - box.y0));
-    return rectangles;
+    return sceneRectsOf(merged.rectangles);
 }
 
 namespace {

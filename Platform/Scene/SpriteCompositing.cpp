@@ -64,13 +64,19 @@ inline __m128i spriteOver(__m128i source, __m128i below, bool added)
     return _mm_adds_epu16(source, spriteMultiplyUn8(below, remaining));
 }
 
+// Two neighbouring blended pixels (16 bits a channel, the left one first) weighed by their shares
+// (`weights`: first's and second's as two 16-bit halves, four times over): one filtered pixel.
+inline __m128i spriteWeighPair(__m128i pair, __m128i weights)
+{
+    __m128i interleaved = _mm_unpacklo_epi16(pair, _mm_srli_si128(pair, 8));
+    return _mm_srli_epi32(_mm_madd_epi16(interleaved, weights), 14);
+}
+
 // The filtered pixel of frame column `i`: the two blended-row pixels around it, weighed.
 inline __m128i spriteColumnPixel(const SpriteColumns& columns, int i)
 {
-    __m128i pair = _mm_loadu_si128(reinterpret_cast<const __m128i*>(columns.blendedRow + (columns.first[i] + 1) * 4));
-    __m128i interleaved = _mm_unpacklo_epi16(pair, _mm_srli_si128(pair, 8));
-    __m128i sum = _mm_madd_epi16(interleaved, _mm_load_si128(reinterpret_cast<const __m128i*>(columns.weights[i].pair)));
-    return _mm_srli_epi32(sum, 14);
+    return spriteWeighPair(_mm_loadu_si128(reinterpret_cast<const __m128i*>(columns.blendedRow + (columns.first[i] + 1) * 4)),
+        _mm_load_si128(reinterpret_cast<const __m128i*>(columns.weights[i].pair)));
 }
 
 // Two picture rows to blend, with their shares, the sprite's alpha (0xFFFF: opaque) and tint
@@ -316,7 +322,8 @@ void compositeTurned(const SpritePixels& picture, const TurnedPlacement& placeme
         return;
     const bool added = compositing == SpriteCompositing::Add;
     const __m128i zero = _mm_setzero_si128();
-    const __m128i opacityLanes = _mm_set1_epi16(static_cast<short>(opacity));
+    SpriteRows rows {};
+    rows.opacity = opacity;
     // Steps along a frame row, in fixed point: the same at every column, so a pixel's place comes
     // from its column alone, wherever the painted part starts.
     const std::int64_t stepX = std::llround(placement.a * TurnedFixedOne), stepY = std::llround(placement.b * TurnedFixedOne);
@@ -344,15 +351,12 @@ void compositeTurned(const SpritePixels& picture, const TurnedPlacement& placeme
             }
             if (_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_or_si128(upper, lower), zero)) == 0xFFFF)
                 continue;
-            // The two rows blended (16 bits a channel, left pixel then right), scaled by the
-            // sprite's alpha, then the two columns weighed as the upright painter does.
-            __m128i both = _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(upper, zero), _mm_set1_epi16(static_cast<short>(WeightOne - weightY))),
-                _mm_mullo_epi16(_mm_unpacklo_epi8(lower, zero), _mm_set1_epi16(static_cast<short>(weightY))));
-            if (opacity < 0xFFFF)
-                both = _mm_mulhi_epu16(both, opacityLanes);
-            __m128i interleaved = _mm_unpacklo_epi16(both, _mm_srli_si128(both, 8));
-            __m128i weights = _mm_set1_epi32((weightX << 16) | (WeightOne - weightX));
-            __m128i source = _mm_packs_epi32(_mm_srli_epi32(_mm_madd_epi16(interleaved, weights), 14), zero);
+            // The two rows blended (left pixel then right) and scaled by the sprite's alpha, then
+            // the two columns weighed, as the upright painter does.
+            rows.topWeight = WeightOne - weightY;
+            rows.bottomWeight = weightY;
+            __m128i both = spriteBlendPixels(rows, upper, lower);
+            __m128i source = _mm_packs_epi32(spriteWeighPair(both, _mm_set1_epi32((weightX << 16) | (WeightOne - weightX))), zero);
             __m128i below = _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(out[x])), zero);
             out[x] = static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(spriteOver(source, below, added), zero)));
         }

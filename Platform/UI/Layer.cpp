@@ -125,11 +125,11 @@ std::shared_ptr<Layer> Layer::makeCopy() const { return std::shared_ptr<Layer>(n
 
 // MARK: Change tracking
 
-void Layer::invalidateContent()
+void Layer::invalidateContent(bool wholeFrame)
 {
     m_contentVersion = ++s_versionCounter;
     stampSubtree();
-    treeChanged();
+    treeChanged(wholeFrame);
 }
 
 void Layer::invalidateComposition()
@@ -180,9 +180,7 @@ void Layer::setNeedsDisplayInChangedParts()
         invalidateContent();
         return;
     }
-    m_contentVersion = ++s_versionCounter;
-    stampSubtree();
-    treeChanged(false);
+    invalidateContent(false);
     std::erase_if(s_changedInParts, [](auto& mark) { return mark.first.expired(); });
     auto mark = std::find_if(s_changedInParts.begin(), s_changedInParts.end(), [&](auto& listed) { return listed.first.lock().get() == this; });
     if (mark == s_changedInParts.end())

@@ -281,7 +281,7 @@ protected:
     virtual std::shared_ptr<Layer> makeCopy() const;
 
     /// Marks the drawn content changed.
-    void invalidateContent();
+    void invalidateContent(bool wholeFrame = true);
     /// Marks the composition changed (geometry, opacity...).
     void invalidateComposition();
     static void treeChanged(bool wholeFrame = true);

@@ -906,12 +906,10 @@ std::shared_ptr<const Image> LayerRenderer::render(const std::vector<const Layer
     m_lastRoots = roots;
     Keeping keeping { m_serial, ++m_frames };
     Painter painter { m_scale, &m_stats, &keeping };
-    Size pixels { std::ceil(m_size.width * m_scale - 1e-9), std::ceil(m_size.height * m_scale - 1e-9) };
     // Only content changed in parts: the last frame, if nothing else holds it, is drawn again there.
     std::optional<std::vector<Rect>> parts;
-    if (sameComposition && m_lastFrame.use_count() == 1 && m_lastFrame->scale() == m_scale && m_lastFrame->pixelWidth() == pixels.width
-        && m_lastFrame->pixelHeight() == pixels.height)
-        parts = partsToRedraw(roots, since, painter, m_shownContent, pixels);
+    if (sameComposition && m_lastFrame.use_count() == 1)
+        parts = partsToRedraw(roots, since, painter, m_shownContent, { double(m_lastFrame->pixelWidth()), double(m_lastFrame->pixelHeight()) });
     if (parts) {
         m_stats.redrawnOver = m_lastFrame->serial();
         m_spareFrame.reset();

@@ -162,20 +162,27 @@ struct SurfaceChange {
     }
 };
 
+/// How many frame pixels a side make one of the window's surface, when the frame is a whole
+/// multiple of it alike both ways (the usual: a scale-2 frame in a window of points); 0 otherwise.
+int wholeFactor(const FramePixels& frame, const SDL_Surface& surface)
+{
+    const int factorX = frame.width / std::max(1, surface.w), factorY = frame.height / std::max(1, surface.h);
+    return factorX >= 1 && factorX == factorY && frame.width == surface.w * factorX && frame.height == surface.h * factorY ? factorX : 0;
+}
+
 /// The parts of the window's surface that frame pixels `parts` land in (all of it when none, or
 /// when the frame is not a whole multiple of the surface).
 std::vector<SDL_Rect> surfaceRegions(const FramePixels& frame, const SDL_Surface& surface, const std::optional<std::vector<Rect>>& parts)
 {
-    const int factorX = frame.width / std::max(1, surface.w), factorY = frame.height / std::max(1, surface.h);
-    const bool whole = factorX >= 1 && frame.width == surface.w * factorX && frame.height == surface.h * factorY;
-    if (!parts || !whole)
+    const int factor = wholeFactor(frame, surface);
+    if (!parts || !factor)
         return { SDL_Rect { 0, 0, surface.w, surface.h } };
     std::vector<SDL_Rect> regions;
     for (const Rect& part : *parts) {
-        int left = std::clamp(int(std::floor(part.minX() / factorX)), 0, surface.w);
-        int top = std::clamp(int(std::floor(part.minY() / factorY)), 0, surface.h);
-        int right = std::clamp(int(std::ceil(part.maxX() / factorX)), 0, surface.w);
-        int bottom = std::clamp(int(std::ceil(part.maxY() / factorY)), 0, surface.h);
+        int left = std::clamp(int(std::floor(part.minX() / factor)), 0, surface.w);
+        int top = std::clamp(int(std::floor(part.minY() / factor)), 0, surface.h);
+        int right = std::clamp(int(std::ceil(part.maxX() / factor)), 0, surface.w);
+        int bottom = std::clamp(int(std::ceil(part.maxY() / factor)), 0, surface.h);
         if (right > left && bottom > top)
             regions.push_back({ left, top, right - left, bottom - top });
     }
@@ -191,8 +198,7 @@ std::vector<SDL_Rect> surfaceRegions(const FramePixels& frame, const SDL_Surface
 /// kept to compare with, and the renderer draws each frame into the bitmap of the one before.
 std::vector<SDL_Rect> drawIntoSurface(const FramePixels& frame, SDL_Surface& surface, const std::vector<SDL_Rect>& regions)
 {
-    const int factorX = frame.width / std::max(1, surface.w), factorY = frame.height / std::max(1, surface.h);
-    const bool whole = factorX >= 1 && factorX == factorY && frame.width == surface.w * factorX && frame.height == surface.h * factorY;
+    const int factor = wholeFactor(frame, surface);
     const bool fast = SDL_BYTESPERPIXEL(surface.format->format) == 4 && surface.format->Rmask == 0xFF0000 && surface.format->Gmask == 0xFF00
         && surface.format->Bmask == 0xFF;
     std::vector<SDL_Rect> changed;
@@ -202,7 +208,7 @@ std::vector<SDL_Rect> drawIntoSurface(const FramePixels& frame, SDL_Surface& sur
     for (const SDL_Rect& region : regions) {
         SurfaceChange change;
         const int x0 = region.x, x1 = region.x + region.w;
-        if (whole && fast && factorX == 2) {
+        if (factor == 2 && fast) {
             // The usual case, a scale-2 frame in a window of points, with the factor known to the
             // compiler: the same averages as below, several times faster. A row is worked out
             // whole and compared with the surface's as one block; only the changed span is written.
@@ -231,16 +237,16 @@ std::vector<SDL_Rect> drawIntoSurface(const FramePixels& frame, SDL_Surface& sur
                 change.add(right, y);
             }
         } else {
-            const int area = whole ? factorX * factorY : 1;
+            const int area = factor ? factor * factor : 1;
             for (int y = region.y; y < region.y + region.h; ++y) {
                 auto* target = reinterpret_cast<std::uint8_t*>(surface.pixels) + std::ptrdiff_t(y) * surface.pitch;
                 for (int x = x0; x < x1; ++x) {
                     std::uint32_t pixel;
-                    if (whole) {
+                    if (factor) {
                         std::uint32_t r = 0, g = 0, b = 0;
-                        for (int dy = 0; dy < factorY; ++dy) {
-                            const auto* source = frame.row(y * factorY + dy) + x * factorX;
-                            for (int dx = 0; dx < factorX; ++dx) {
+                        for (int dy = 0; dy < factor; ++dy) {
+                            const auto* source = frame.row(y * factor + dy) + x * factor;
+                            for (int dx = 0; dx < factor; ++dx) {
                                 r += (source[dx] >> 16) & 0xFF;
                                 g += (source[dx] >> 8) & 0xFF;
                                 b += source[dx] & 0xFF;
