@@ -44,6 +44,18 @@ void forgetShrunkCopies(cairo_surface_t* image);
 /// does anything.
 void keepFrameMemory();
 
+/// Puts the pages of `length` bytes from `address` in place, writable, in one call: touched one by
+/// one, each would fault in on its own, and on a virtual machine a fault costs ten times a page
+/// put in place. Their contents stay as they are.
+void populatePages(void* address, std::size_t length);
+
+/// Grows the heap now by `bytes` more than it holds, and has a thread of the dispatch pool put all
+/// of it in place at once: the launch of a window draws its first frame after some 10 MiB of heap,
+/// and page by page those faults cost the main thread several times what the one call costs the
+/// other thread (on a virtual machine, tens of milliseconds). What the launch leaves unused goes
+/// back with the heap's next trim.
+void prefaultHeap(std::size_t bytes);
+
 /// Where a shadow goes.
 enum class ShadowDestination {
     /// Painted on `cr` with its current operator and clip, before the content is painted over it.

@@ -1,12 +1,15 @@
 #include "Platform/Graphics/CairoSupport.h"
 #include "Platform/Graphics/CairoBridge.h"
 
+#include "Platform/Foundation/DispatchQueue.h"
+
 #include <malloc.h>
 #include <sys/mman.h>
 
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstdlib>
 
 #ifndef MADV_POPULATE_WRITE
 #define MADV_POPULATE_WRITE 23
@@ -19,6 +22,9 @@ namespace {
 // A full screen's group at scale 2 is 11.4 MiB: blocks up to this size come from the heap and stay
 // there once freed, up to twice as much at its top.
 constexpr int heapBlockLimit = 12 << 20;
+
+// The allocator's own padding of the heap's growth (glibc's DEFAULT_TOP_PAD).
+constexpr int defaultTopPad = 128 << 10;
 
 constexpr std::size_t hugePageSize = std::size_t { 2 } << 20;
 // Below a huge page, the allocator's heap serves (and reuses) the memory better than a mapping of
@@ -62,11 +68,19 @@ void* mapPopulated(std::size_t length)
             ::munmap(reinterpret_cast<void*>(aligned + length), tail);
         ::madvise(reinterpret_cast<void*>(aligned), length, MADV_HUGEPAGE);
     }
-    // One call puts every page in place; a kernel without it leaves them to fault in one by one.
-    ::madvise(reinterpret_cast<void*>(aligned), length, MADV_POPULATE_WRITE);
+    populatePages(reinterpret_cast<void*>(aligned), length);
     return reinterpret_cast<void*>(aligned);
 }
 
+}
+
+void populatePages(void* address, std::size_t length)
+{
+    static const auto pageSize = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+    const auto start = reinterpret_cast<std::uintptr_t>(address) & ~(pageSize - 1);
+    const auto end = reinterpret_cast<std::uintptr_t>(address) + length;
+    // One call puts every page in place; a kernel without it leaves them to fault in one by one.
+    ::madvise(reinterpret_cast<void*>(start), end - start, MADV_POPULATE_WRITE);
 }
 
 void keepFrameMemory()
@@ -77,6 +91,32 @@ void keepFrameMemory()
         return true;
     }();
     (void)kept;
+}
+
+void prefaultHeap(std::size_t bytes)
+{
+#if defined(__GLIBC__)
+    // Blocks up to the frame limit come from the heap: the block below makes it grow.
+    keepFrameMemory();
+    // The growth the allocator asks for next is padded by `bytes`; only this one.
+    ::mallopt(M_TOP_PAD, static_cast<int>(bytes));
+    void* block = std::malloc(std::size_t { 1 } << 20);
+    ::mallopt(M_TOP_PAD, defaultTopPad);
+    if (!block)
+        return;
+    const auto start = reinterpret_cast<std::uintptr_t>(block);
+    const auto end = reinterpret_cast<std::uintptr_t>(::sbrk(0));
+    // Freed, the block joins the heap's free top, which the trim threshold keeps.
+    std::free(block);
+    if (end <= start || reinterpret_cast<void*>(end) == reinterpret_cast<void*>(-1))
+        return;
+    DispatchQueue::global()->async([start, end] {
+        // Pages already in place, and ones the heap has given back meanwhile, are passed over.
+        populatePages(reinterpret_cast<void*>(start), end - start);
+    });
+#else
+    (void)bytes;
+#endif
 }
 
 cairo_surface_t* createImageSurface(cairo_format_t format, int width, int height)

@@ -146,6 +146,8 @@ int Presenter::run(const Options& options, const std::function<void()>& setup)
 {
     if (options.verbose)
         log::setThreshold(log::Level::Info);
+    if (options.windowed)
+        prepareWindowEnvironment();
     // Read while the app is being built.
     Font::startLoadingSystemFonts();
 #if defined(__GLIBC__)

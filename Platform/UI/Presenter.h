@@ -86,6 +86,9 @@ public:
     /// clock, the manual clock stays installed on the main run loop afterwards.
     static int run(const Options& options, const std::function<void()>& setup);
 
+    /// Readies the process's environment for the window, before it has a second thread (the
+    /// environment is not safe to change later).
+    static void prepareWindowEnvironment();
     /// The window of the windowed loop, while it opens (see `openWindow`).
     struct OpeningWindow;
     /// Begins opening the window, the size of the screen, on a thread of its own, so SDL's start

@@ -16,6 +16,7 @@
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/Foundation/StartupTrace.h"
 #include "Platform/Graphics/CairoBridge.h"
+#include "Platform/Graphics/CairoSupport.h"
 #include "Platform/Graphics/Image.h"
 #include "Platform/UI/Application.h"
 #include "Platform/UI/Layer.h"
@@ -35,6 +36,7 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstring>
+#include <cstdlib>
 #include <fcntl.h>
 #include <functional>
 #include <memory>
@@ -457,13 +459,29 @@ struct Presenter::OpeningWindow {
             return;
         }
         // The surface frames are drawn into (a shared-memory image of the display's) is made here
-        // too, not at the first frame; SDL keeps it with the window.
-        sdl->GetWindowSurface(window);
+        // too, not at the first frame; SDL keeps it with the window. The first frame writes all
+        // of it: its pages are put in place now, in one call, rather than faulted in one by one
+        // on the main thread.
+        if (SDL_Surface* surface = sdl->GetWindowSurface(window); surface && surface->pixels)
+            graphics::populatePages(surface->pixels, std::size_t(surface->pitch) * std::size_t(surface->h));
     }
 };
 
+void Presenter::prepareWindowEnvironment()
+{
+    // SDL connects to the session's message bus as it starts, for input methods and the screen
+    // saver (the app uses neither). With no session bus named, the bus library launches one by
+    // forking this process, by then tens of MiB: every page the app writes afterwards faults
+    // again, a fifth of the first frame's time. Without a bus of the session's, SDL goes without.
+    if (!std::getenv("DBUS_SESSION_BUS_ADDRESS"))
+        ::setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 0);
+}
+
 std::shared_ptr<Presenter::OpeningWindow> Presenter::openWindow()
 {
+    // About the heap the app holds once its first frame is drawn.
+    constexpr std::size_t LaunchHeap = 12 << 20;
+
     // While SDL's forty libraries load, the dynamic loader holds its lock, and a thread that starts
     // another thread or first uses a `thread_local` with a destructor waits for it: the main
     // thread did, at the app's first date arithmetic (a per-thread calendar), its log writer and
@@ -471,6 +489,7 @@ std::shared_ptr<Presenter::OpeningWindow> Presenter::openWindow()
     log::flush();
     DispatchQueue::global()->async([] {});
     (void)Calendar::gregorian().daysBetween(Date::now(), Date::now());
+    graphics::prefaultHeap(LaunchHeap);
 
     auto opening = std::make_shared<OpeningWindow>();
     Rect screen = Screen::mainBounds();
