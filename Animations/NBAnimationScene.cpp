@@ -33,6 +33,8 @@ std::shared_ptr<NBAnimationScene> NBAnimationScene::create(plat::Size size)
 NBAnimationScene::NBAnimationScene(plat::Size size)
     : plat::Scene(size)
 {
+    // The weather of the first location added needs the icon table.
+    NBCurrentConditionsNode::startLoadingIconArray();
     auto sky = plat::SpriteNode::createWithColor(NBColor::daySkyColor(), size);
     sky->setZPosition(-1000);
     sky->setPosition({ size.width / 2, size.height / 2 });

@@ -8,9 +8,16 @@
 #include "Animations/Quorlith/NBPrecipitationNode.h"
 #include "Animations/Quorlith/NBSunMoonNode.h"
 #include "NBKit/Model/NBCurrentConditions.h"
+#include "Platform/Foundation/DispatchQueue.h"
 #include "Platform/Foundation/Log.h"
 #include "Platform/Foundation/Resources.h"
 #include "Platform/Scene/Scene.h"
+
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <utility>
 
 namespace {
 
@@ -22,10 +29,31 @@ constexpr std::string_view conditionsNodeFlags[NBCurrentConditionsNode::Decorati
     "ice", "sleet", "flurries", "lightSnow", "snow", "thunder", "rain", "showers", "nightSnow", "nightThunder", "nightRain", "nightShowers",
 };
 
+// A reading of the shipped table begun on the dispatch pool. Whichever thread starts it reads it:
+// the main thread when the pool has not begun by the time the table is needed.
+struct IconArrayReading {
+    std::mutex mutex;
+    std::condition_variable done;
+    bool begun { false };
+    bool finished { false };
+    std::optional<NBCurrentConditionsNode::IconTable> table;
+};
+
 struct ConditionsNodeTableState {
     NBCurrentConditionsNode::IconTable table;
     bool loaded { false };
+    std::shared_ptr<IconArrayReading> reading;
 };
+
+std::optional<NBCurrentConditionsNode::IconTable> readShippedIconArray()
+{
+    auto path = plat::resources::pathForResource("iconArray", "plist");
+    if (!path) {
+        plat::log::error("no weather-icon table iconArray.plist: the scene shows no weather decorations");
+        return std::nullopt;
+    }
+    return NBCurrentConditionsNode::readIconArray(*path);
+}
 
 ConditionsNodeTableState& conditionsNodeTable()
 {
@@ -80,18 +108,49 @@ std::optional<NBCurrentConditionsNode::IconTable> NBCurrentConditionsNode::readI
     return *list->asArray();
 }
 
+void NBCurrentConditionsNode::startLoadingIconArray()
+{
+    auto& state = conditionsNodeTable();
+    if (state.loaded || state.reading)
+        return;
+    state.reading = std::make_shared<IconArrayReading>();
+    plat::DispatchQueue::global()->async([reading = state.reading] {
+        {
+            std::lock_guard lock(reading->mutex);
+            if (reading->begun)
+                return;
+            reading->begun = true;
+        }
+        auto table = readShippedIconArray();
+        std::lock_guard lock(reading->mutex);
+        reading->table = std::move(table);
+        reading->finished = true;
+        reading->done.notify_all();
+    });
+}
+
 void NBCurrentConditionsNode::loadIconArray()
 {
     auto& state = conditionsNodeTable();
     if (state.loaded)
         return;
     state.loaded = true;
-    auto path = plat::resources::pathForResource("iconArray", "plist");
-    if (!path) {
-        plat::log::error("no weather-icon table iconArray.plist: the scene shows no weather decorations");
-        return;
+    std::optional<IconTable> table;
+    if (auto reading = std::exchange(state.reading, nullptr)) {
+        std::unique_lock lock(reading->mutex);
+        if (reading->begun) {
+            reading->done.wait(lock, [&] { return reading->finished; });
+            table = std::move(reading->table);
+        } else {
+            // The pool has not come to it (or no longer runs blocks): read here.
+            reading->begun = true;
+            lock.unlock();
+            table = readShippedIconArray();
+        }
+    } else {
+        table = readShippedIconArray();
     }
-    if (auto table = readIconArray(*path))
+    if (table)
         state.table = std::move(*table);
 }
 
@@ -103,6 +162,8 @@ const NBCurrentConditionsNode::IconTable& NBCurrentConditionsNode::iconArray()
 void NBCurrentConditionsNode::setIconArray(IconTable table)
 {
     auto& state = conditionsNodeTable();
+    // A reading under way goes on alone and is dropped.
+    state.reading = nullptr;
     state.table = std::move(table);
     state.loaded = true;
 }

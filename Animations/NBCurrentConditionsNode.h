@@ -38,7 +38,11 @@ public:
 
     static std::shared_ptr<NBCurrentConditionsNode> create(std::optional<NBLocation> location);
 
-    /// Reads the shipped table once per process; later calls do nothing.
+    /// Begins reading the shipped table on the dispatch pool, unless it is read or being read: a
+    /// scene needs it soon, and reading it is a few milliseconds of the launch.
+    static void startLoadingIconArray();
+    /// Reads the shipped table once per process (or takes the reading begun), waiting for it if
+    /// need be; later calls do nothing. Main thread.
     static void loadIconArray();
     /// The process-wide table (empty when missing or malformed).
     static const IconTable& iconArray();

@@ -36,11 +36,7 @@ std::shared_ptr<NBRefreshUserInterfacePolicy> NBRefreshUserInterfacePolicy::crea
     return policy;
 }
 
-NBRefreshUserInterfacePolicy::NBRefreshUserInterfacePolicy()
-    : m_dateFormatter(std::make_unique<plat::DateFormatter>(
-        plat::DateFormatter::withStyles(plat::DateFormatter::Style::Short, plat::DateFormatter::Style::Short, plat::Locale::current())))
-{
-}
+NBRefreshUserInterfacePolicy::NBRefreshUserInterfacePolicy() = default;
 
 NBRefreshUserInterfacePolicy::~NBRefreshUserInterfacePolicy() = default;
 
@@ -224,6 +220,11 @@ void NBRefreshUserInterfacePolicy::showCachedDataWarningWithLastUpdateDate(const
 {
     if (auto shown = m_alertPopUp.lock(); shown && shown->isVisible())
         return;
+    // Made when first needed: the policy is built at launch, and a date formatter's first making
+    // loads the locale's calendar data, which the first frame doesn't need.
+    if (date && !m_dateFormatter)
+        m_dateFormatter = std::make_unique<plat::DateFormatter>(
+            plat::DateFormatter::withStyles(plat::DateFormatter::Style::Short, plat::DateFormatter::Style::Short, plat::Locale::current()));
     std::string message = date ? localizedString("CurrentlyViewingCachedWeatherDataFrom") + " " + m_dateFormatter->format(*date)
                                : localizedString("DeviceAppearsOffline_phrase");
     auto alert = plat::AlertView::create(localizedString("ConnectionError"), message, {}, localizedString("OK"));
