@@ -50,10 +50,10 @@ void keepFrameMemory();
 void populatePages(void* address, std::size_t length);
 
 /// Grows the heap now by `bytes` more than it holds, and has a thread of the dispatch pool put all
-/// of it in place at once: the launch of a window draws its first frame after some 10 MiB of heap,
-/// and page by page those faults cost the main thread several times what the one call costs the
-/// other thread (on a virtual machine, tens of milliseconds). What the launch leaves unused goes
-/// back with the heap's next trim.
+/// of it in place at once, in huge pages where they fit: the launch of a window draws its first
+/// frame after some 10 MiB of heap, and page by page its first writes cost the main thread tens of
+/// milliseconds on a virtual machine. What the launch leaves unused goes back with the heap's next
+/// trim.
 void prefaultHeap(std::size_t bytes);
 
 /// Where a shadow goes.

@@ -111,6 +111,11 @@ void prefaultHeap(std::size_t bytes)
     if (end <= start || reinterpret_cast<void*>(end) == reinterpret_cast<void*>(-1))
         return;
     DispatchQueue::global()->async([start, end] {
+        // In huge pages where whole ones fit: a first write to a page costs the writer again on a
+        // virtual machine, however the page was put in place, and one huge page is paid for once.
+        auto hugeStart = (start + hugePageSize - 1) & ~(hugePageSize - 1);
+        if (end >= hugeStart + hugePageSize)
+            ::madvise(reinterpret_cast<void*>(hugeStart), (end - hugeStart) & ~(hugePageSize - 1), MADV_HUGEPAGE);
         // Pages already in place, and ones the heap has given back meanwhile, are passed over.
         populatePages(reinterpret_cast<void*>(start), end - start);
     });
