@@ -44,11 +44,6 @@ void forgetShrunkCopies(cairo_surface_t* image);
 /// does anything.
 void keepFrameMemory();
 
-/// Puts the pages of `length` bytes from `address` in place, writable, in one call: touched one by
-/// one, each would fault in on its own, and on a virtual machine a fault costs ten times a page
-/// put in place. Their contents stay as they are.
-void populatePages(void* address, std::size_t length);
-
 /// Grows the heap now by `bytes` more than it holds, and has a thread of the dispatch pool put all
 /// of it in place at once, in huge pages where they fit: the launch of a window draws its first
 /// frame after some 10 MiB of heap, and page by page its first writes cost the main thread tens of

@@ -47,6 +47,18 @@ void unmapSurfaceMemory(void* data)
 
 const cairo_user_data_key_t mappingKey {};
 
+// Puts the pages of `length` bytes from `address` in place, writable, in one call: touched one by
+// one, each would fault in on its own, and on a virtual machine a fault costs ten times a page put
+// in place. Their contents stay as they are.
+void populatePages(void* address, std::size_t length)
+{
+    static const auto pageSize = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+    const auto start = reinterpret_cast<std::uintptr_t>(address) & ~(pageSize - 1);
+    const auto end = reinterpret_cast<std::uintptr_t>(address) + length;
+    // One call puts every page in place; a kernel without it leaves them to fault in one by one.
+    ::madvise(reinterpret_cast<void*>(start), end - start, MADV_POPULATE_WRITE);
+}
+
 // `length` bytes of zeroed memory with every page already in place. A big block starts on a
 // huge-page boundary, so that every whole 2 MiB of it can be backed by one huge page; the rest of
 // the reservation is given back at once.
@@ -72,15 +84,6 @@ void* mapPopulated(std::size_t length)
     return reinterpret_cast<void*>(aligned);
 }
 
-}
-
-void populatePages(void* address, std::size_t length)
-{
-    static const auto pageSize = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
-    const auto start = reinterpret_cast<std::uintptr_t>(address) & ~(pageSize - 1);
-    const auto end = reinterpret_cast<std::uintptr_t>(address) + length;
-    // One call puts every page in place; a kernel without it leaves them to fault in one by one.
-    ::madvise(reinterpret_cast<void*>(start), end - start, MADV_POPULATE_WRITE);
 }
 
 void keepFrameMemory()

@@ -460,10 +460,10 @@ struct Presenter::OpeningWindow {
         }
         // The surface frames are drawn into (a shared-memory image of the display's) is made here
         // too, not at the first frame; SDL keeps it with the window. The first frame writes all
-        // of it: its pages are put in place now, in one call, rather than faulted in one by one
-        // on the main thread.
+        // of it, and the first write to each of its pages is slow: this thread makes them, with
+        // the zeros the surface holds already, rather than the main thread.
         if (SDL_Surface* surface = sdl->GetWindowSurface(window); surface && surface->pixels)
-            graphics::populatePages(surface->pixels, std::size_t(surface->pitch) * std::size_t(surface->h));
+            std::memset(surface->pixels, 0, std::size_t(surface->pitch) * std::size_t(surface->h));
     }
 };
 
