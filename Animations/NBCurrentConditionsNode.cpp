@@ -168,6 +168,14 @@ void NBCurrentConditionsNode::setIconArray(IconTable table)
     state.loaded = true;
 }
 
+void NBCurrentConditionsNode::unloadIconArray()
+{
+    auto& state = conditionsNodeTable();
+    state.reading = nullptr;
+    state.table.clear();
+    state.loaded = false;
+}
+
 void NBCurrentConditionsNode::createAnimationForCurrentConditions(const NBCurrentConditions* conditions, const NBTimeOfDayData* data)
 {
     auto* inScene = scene();

@@ -51,6 +51,8 @@ public:
     static std::optional<IconTable> readIconArray(const std::filesystem::path& file);
     /// Replaces the process-wide table (tests, and the preview tool's fixed table).
     static void setIconArray(IconTable table);
+    /// Forgets the process-wide table, so that the next use reads it again (tests).
+    static void unloadIconArray();
 
     const char* kindName() const override { return "NBCurrentConditionsNode"; }
 

@@ -10,6 +10,7 @@
 #include "NBKit/Model/NBForecastSummary.h"
 #include "Platform/Foundation/Random.h"
 #include "Platform/Foundation/Resources.h"
+#include "Platform/Foundation/RunLoop.h"
 #include "Platform/Scene/EmitterNode.h"
 #include "Platform/Scene/Scene.h"
 #include "Platform/Scene/Texture.h"
@@ -411,6 +412,43 @@ TEST_F(NBIconArrayTest, EveryRowHasBothSetsWithCodesInRange)
             }
         }
     }
+}
+
+TEST_F(NBIconArrayTest, TheTableIsTheShippedOneWhicheverThreadReadsIt)
+{
+    auto path = plat::resources::pathForResource("iconArray", "plist");
+    ASSERT_TRUE(path);
+    const auto shipped = NBCurrentConditionsNode::readIconArray(*path);
+    ASSERT_TRUE(shipped);
+    const NBCurrentConditionsNode::IconTable fixture { plat::PropertyList(plat::PropertyList::Dictionary {}) };
+    struct Case {
+        const char* name;
+        bool startReading; // on the dispatch pool, as a scene does when it is made
+        bool replaceAfterStart;
+    };
+    const Case cases[] = {
+        { "read on the pool, taken when needed", true, false },
+        { "read when needed, no reading begun", false, false },
+        { "a table set meanwhile wins over the pool's", true, true },
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.name);
+        NBCurrentConditionsNode::unloadIconArray();
+        if (test.startReading) {
+            NBCurrentConditionsNode::startLoadingIconArray();
+            // The pool has read it by the time the table is needed.
+            EXPECT_EQ(plat::RunLoop::main().settle(10), 0u);
+        }
+        if (test.replaceAfterStart)
+            NBCurrentConditionsNode::setIconArray(fixture);
+        NBCurrentConditionsNode::loadIconArray();
+        EXPECT_EQ(NBCurrentConditionsNode::iconArray(), test.replaceAfterStart ? fixture : *shipped);
+        // A second start or load changes nothing.
+        NBCurrentConditionsNode::startLoadingIconArray();
+        NBCurrentConditionsNode::loadIconArray();
+        EXPECT_EQ(NBCurrentConditionsNode::iconArray().size(), test.replaceAfterStart ? 1u : shipped->size());
+    }
+    NBCurrentConditionsNode::setIconArray(*shipped);
 }
 
 TEST_F(NBIconArrayTest, WeatherReadsFromTheRows)
