@@ -87,18 +87,23 @@ public:
             pid = -1;
         posix_spawn_file_actions_destroy(&actions);
     }
-    ~Child()
+    ~Child() { stop(); }
+    /// Asks the program to end, and waits until it has (ending it after 2 s).
+    void stop()
     {
         if (pid <= 0)
             return;
         ::kill(pid, SIGTERM);
         for (int i = 0; i < 200; ++i) {
-            if (::waitpid(pid, nullptr, WNOHANG) == pid)
+            if (::waitpid(pid, nullptr, WNOHANG) == pid) {
+                pid = -1;
                 return;
+            }
             std::this_thread::sleep_for(10ms);
         }
         ::kill(pid, SIGKILL);
         ::waitpid(pid, nullptr, 0);
+        pid = -1;
     }
     Child(const Child&) = delete;
     Child& operator=(const Child&) = delete;
@@ -346,6 +351,10 @@ int main(int argc, char** argv)
                       << int(run.atFive.residentMiB) << " MiB\n";
             if (round > 0)
                 program.runs.push_back(run);
+            // The next run starts on a quiet display server: the one ending is still being taken
+            // down (its window, its shared memory) for a while after it has exited.
+            child.stop();
+            std::this_thread::sleep_for(500ms);
         }
     }
     if (!keptHomes) {
