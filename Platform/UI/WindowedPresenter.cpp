@@ -10,6 +10,7 @@
 
 #include "Platform/Foundation/Calendar.h"
 #include "Platform/Foundation/Clock.h"
+#include "Platform/Foundation/DateFormatter.h"
 #include "Platform/Foundation/DispatchQueue.h"
 #include "Platform/Foundation/DynamicLibrary.h"
 #include "Platform/Foundation/Log.h"
@@ -490,6 +491,10 @@ std::shared_ptr<Presenter::OpeningWindow> Presenter::openWindow()
     DispatchQueue::global()->async([] {});
     (void)Calendar::gregorian().daysBetween(Date::now(), Date::now());
     graphics::prefaultHeap(LaunchHeap);
+    // The first date formatter loads the locale's calendar data, faulting in pages of ICU's
+    // libraries, each of which waits for the memory map while SDL's libraries are being mapped.
+    // A pool thread makes one now; ICU keeps that data for every thread.
+    DispatchQueue::global()->async([] { (void)DateFormatter("yyyy-MM-dd", Locale::current()).format(Date::now()); });
 
     auto opening = std::make_shared<OpeningWindow>();
     Rect screen = Screen::mainBounds();
