@@ -50,6 +50,28 @@ bool writeAll(int fd, const std::uint8_t* bytes, std::size_t size)
     return true;
 }
 
+// Writes `bytes` into the new file `temporary` and renames it to `file`, removing the temporary
+// when a step fails. `durable`: the bytes are on the disk before the rename.
+bool writeAndRename(const std::filesystem::path& temporary, const std::filesystem::path& file, std::span<const std::uint8_t> bytes,
+    bool ownerOnly, bool durable)
+{
+    int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, ownerOnly ? 0600 : 0644);
+    if (fd < 0)
+        return false;
+    bool ok = writeAll(fd, bytes.data(), bytes.size());
+    if (ok && ownerOnly)
+        ok = ::fchmod(fd, 0600) == 0; // in case the umask or an old file said otherwise
+    if (durable)
+        ok = ok && ::fsync(fd) == 0;
+    ok = (::close(fd) == 0) && ok;
+    ok = ok && ::rename(temporary.c_str(), file.c_str()) == 0;
+    if (!ok) {
+        std::error_code ignored;
+        std::filesystem::remove(temporary, ignored);
+    }
+    return ok;
+}
+
 }
 
 Container::Container(std::filesystem::path home, std::string name)
@@ -94,14 +116,9 @@ bool probeWriting(const std::filesystem::path& file)
 {
     auto renamed = file;
     renamed += ".tmp";
-    int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd < 0)
-        return false;
-    bool ok = ::write(fd, "probe", 5) == 5;
-    ok = (::close(fd) == 0) && ok;
-    ok = ok && ::rename(file.c_str(), renamed.c_str()) == 0;
+    static constexpr std::uint8_t probe[] = { 'p', 'r', 'o', 'b', 'e' };
+    bool ok = writeAndRename(file, renamed, probe, false, false);
     std::error_code ignored;
-    std::filesystem::remove(file, ignored);
     std::filesystem::remove(renamed, ignored);
     return ok;
 }
@@ -153,26 +170,13 @@ bool writeAtomically(const std::filesystem::path& file, std::span<const std::uin
 {
     if (file.empty() || !file.has_filename())
         return false;
-    std::error_code error;
     auto folder = file.parent_path();
     if (!folder.empty() && !createDirectories(folder))
         return false;
     // A unique temporary name in the same folder, so the rename stays on one file system.
     auto temporary = file;
     temporary += "." + uuidString() + ".tmp";
-    int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, ownerOnly ? 0600 : 0644);
-    if (fd < 0)
-        return false;
-    bool ok = writeAll(fd, bytes.data(), bytes.size());
-    if (ok && ownerOnly)
-        ok = ::fchmod(fd, 0600) == 0; // in case the umask or an old file said otherwise
-    ok = ok && ::fsync(fd) == 0;
-    ok = (::close(fd) == 0) && ok;
-    if (ok)
-        ok = ::rename(temporary.c_str(), file.c_str()) == 0;
-    if (!ok)
-        std::filesystem::remove(temporary, error);
-    return ok;
+    return writeAndRename(temporary, file, bytes, ownerOnly, true);
 }
 
 bool writeAtomically(const std::filesystem::path& file, std::string_view text, bool ownerOnly)

@@ -1027,9 +1027,8 @@ void SceneRenderer::Private::paintPicture(const ScenePicturePlacement& place, do
         AffineTransform frameToImage = place.imageToFrame.inverted();
         const SpriteCompositing compositing = mode == SpriteBlendMode::Add ? SpriteCompositing::Add : SpriteCompositing::Over;
         if (turned) {
-            const TurnedPlacement placement { frameToImage.a, frameToImage.b, frameToImage.c, frameToImage.d, frameToImage.tx, frameToImage.ty };
             for (const auto& box : boxes)
-                compositeTurned(picture, placement, frame, box.x0, box.y0, box.x1, box.y1, alpha, compositing);
+                compositeTurned(picture, frameToImage, frame, box.x0, box.y0, box.x1, box.y1, alpha, compositing);
             return;
         }
         std::optional<SpriteTint> tinted;

@@ -313,7 +313,7 @@ inline std::uint32_t turnedTexel(const SpritePixels& picture, int x, int y)
 
 }
 
-void compositeTurned(const SpritePixels& picture, const TurnedPlacement& placement, const SpritePixels& frame, int x0, int y0, int x1, int y1,
+void compositeTurned(const SpritePixels& picture, const AffineTransform& frameToPicture, const SpritePixels& frame, int x0, int y0, int x1, int y1,
     double alpha, SpriteCompositing compositing)
 {
     const int w = picture.width, h = picture.height;
@@ -326,12 +326,12 @@ void compositeTurned(const SpritePixels& picture, const TurnedPlacement& placeme
     rows.opacity = opacity;
     // Steps along a frame row, in fixed point: the same at every column, so a pixel's place comes
     // from its column alone, wherever the painted part starts.
-    const std::int64_t stepX = std::llround(placement.a * TurnedFixedOne), stepY = std::llround(placement.b * TurnedFixedOne);
+    const std::int64_t stepX = std::llround(frameToPicture.a * TurnedFixedOne), stepY = std::llround(frameToPicture.b * TurnedFixedOne);
     for (int y = y0; y < y1; ++y) {
         // Column 0's place, less half a pixel: the upper-left of the four pixels around it.
         const double rowY = y + 0.5;
-        const std::int64_t startX = std::llround((placement.a * 0.5 + placement.c * rowY + placement.tx - 0.5) * TurnedFixedOne);
-        const std::int64_t startY = std::llround((placement.b * 0.5 + placement.d * rowY + placement.ty - 0.5) * TurnedFixedOne);
+        const std::int64_t startX = std::llround((frameToPicture.a * 0.5 + frameToPicture.c * rowY + frameToPicture.tx - 0.5) * TurnedFixedOne);
+        const std::int64_t startY = std::llround((frameToPicture.b * 0.5 + frameToPicture.d * rowY + frameToPicture.ty - 0.5) * TurnedFixedOne);
         std::uint32_t* out = frame.pixels + y * frame.stride;
         for (int x = x0; x < x1; ++x) {
             const std::int64_t u = startX + stepX * x, v = startY + stepY * x;

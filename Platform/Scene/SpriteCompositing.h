@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Platform/Graphics/Geometry.h"
+
 #include <cstddef>
 #include <cstdint>
 
@@ -21,18 +23,6 @@ struct UprightPlacement {
     double offsetX { 0 };
     double scaleY { 1 };
     double offsetY { 0 };
-};
-
-/// Where a turned picture falls on a frame: the frame pixel (x, y) takes the picture's colour at
-/// (a · X + c · Y + tx, b · X + d · Y + ty), X = x + ½ and Y = y + ½, pixel centres at
-/// half-integers on both sides: the inverse of the picture's placement.
-struct TurnedPlacement {
-    double a { 1 };
-    double b { 0 };
-    double c { 0 };
-    double d { 1 };
-    double tx { 0 };
-    double ty { 0 };
 };
 
 /// A colour the picture's pixels move towards, keeping their alpha: each colour channel becomes
@@ -62,9 +52,12 @@ void compositeUpright(const SpritePixels& picture, const UprightPlacement&, cons
 
 /// Paints a turned `picture` over (or onto) the frame's pixels from (x0, y0) up to (x1, y1), which
 /// must lie inside the frame: filtered bilinearly, clear past its edges, its alpha times `alpha`.
+/// `frameToPicture` is the inverse of the picture's placement: the frame pixel (x, y) takes the
+/// picture's colour at `frameToPicture` of (x + ½, y + ½), pixel centres at half-integers on both
+/// sides.
 /// A sun's slowly turning rays: the general painter reads such a picture several times slower.
 /// Each pixel is found from its own place alone, so painting a frame in parts gives the same pixels.
-void compositeTurned(const SpritePixels& picture, const TurnedPlacement&, const SpritePixels& frame, int x0, int y0, int x1, int y1,
+void compositeTurned(const SpritePixels& picture, const AffineTransform& frameToPicture, const SpritePixels& frame, int x0, int y0, int x1, int y1,
     double alpha, SpriteCompositing = SpriteCompositing::Over);
 
 }

@@ -771,6 +771,13 @@ constexpr double MostRedrawnInParts = 0.6;
 
 using ShownContent = std::vector<std::pair<std::weak_ptr<const Layer>, std::uint64_t>>;
 
+/// The entry of `shown` for `layer`; null when the frame showed nothing of it.
+const ShownContent::value_type* shownEntry(const ShownContent& shown, const std::shared_ptr<const Layer>& layer)
+{
+    auto entry = std::find_if(shown.begin(), shown.end(), [&](auto& listed) { return listed.first.lock() == layer; });
+    return entry == shown.end() ? nullptr : &*entry;
+}
+
 /// The layer's placement in the frame (its bounds coordinates to the frame's points), when it is
 /// drawn under one of `roots`; none when it is not drawn there. `spreads` is set when something
 /// on the way spreads a change of its content beyond where it lies (a shadow cast from it) or
@@ -818,8 +825,8 @@ std::optional<std::vector<Rect>> partsToRedraw(const std::vector<const Layer*>& 
             return std::nullopt;
         if (!toFrame)
             continue;
-        auto before = std::find_if(shown.begin(), shown.end(), [&](auto& entry) { return entry.first.lock() == layer; });
-        if (before == shown.end())
+        auto* before = shownEntry(shown, layer);
+        if (!before)
             return std::nullopt;
         auto presented = layer->presentationLayer();
         auto delegate = presented->delegate().lock();
@@ -950,8 +957,7 @@ std::shared_ptr<const Image> LayerRenderer::render(const std::vector<const Layer
         if (cache && cache->image && cache->keeper == m_serial && cache->usedInFrame == keeping.frame && cache->version == layer->contentVersion()) {
             shown.emplace_back(layer, cache->image->serial());
         } else if (m_stats.redrawn && generation <= since) {
-            auto before = std::find_if(m_shownContent.begin(), m_shownContent.end(), [&](auto& entry) { return entry.first.lock() == layer; });
-            if (before != m_shownContent.end())
+            if (auto* before = shownEntry(m_shownContent, layer))
                 shown.push_back(*before);
         }
     }

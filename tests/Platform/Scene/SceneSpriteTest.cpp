@@ -584,11 +584,11 @@ TEST_F(SceneSpriteTest, TurnedSpritesPaintAsTheGeneralBilinearPainterDoesWhateve
     // Each placement maps frame pixel centre (X, Y) to the picture at (a·X + c·Y + tx, b·X + d·Y + ty).
     auto turning = [](double degrees, double scale, double tx, double ty) {
         const double r = degrees * M_PI / 180;
-        return plat::TurnedPlacement { std::cos(r) * scale, std::sin(r) * scale, -std::sin(r) * scale, std::cos(r) * scale, tx, ty };
+        return plat::AffineTransform { std::cos(r) * scale, std::sin(r) * scale, -std::sin(r) * scale, std::cos(r) * scale, tx, ty };
     };
     struct Case {
         const char* name;
-        plat::TurnedPlacement placement;
+        plat::AffineTransform placement;
         double alpha;
         plat::SpriteCompositing compositing { plat::SpriteCompositing::Over };
     };
