@@ -19,6 +19,27 @@
 
 namespace plat {
 
+namespace {
+
+/// "<letters><digits>,<digits>": what the device's code reads a model's family and generation from.
+bool isModelIdentifier(const std::string& text)
+{
+    auto at = text.begin();
+    auto run = [&](auto is) {
+        auto start = at;
+        while (at != text.end() && is(static_cast<unsigned char>(*at)))
+            ++at;
+        return at != start;
+    };
+    auto isLetter = [](unsigned char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); };
+    auto isDigit = [](unsigned char c) { return c >= '0' && c <= '9'; };
+    if (!run(isLetter) || !run(isDigit) || at == text.end() || *at++ != ',')
+        return false;
+    return run(isDigit) && at == text.end();
+}
+
+}
+
 std::optional<Presenter::Options> Presenter::parseArguments(std::vector<std::string>& arguments, std::string* error)
 {
     Options options;
@@ -69,6 +90,16 @@ std::optional<Presenter::Options> Presenter::parseArguments(std::vector<std::str
                 return std::nullopt;
             }
             options.portrait = *v == "portrait";
+        } else if (argument == "--model") {
+            auto v = value();
+            if (!v)
+                return std::nullopt;
+            if (!isModelIdentifier(*v)) {
+                if (error)
+                    *error = "--model is a family, a generation, a comma and a number, such as iPhone3,1; not \"" + *v + "\"";
+                return std::nullopt;
+            }
+            options.model = *v;
         } else if (argument == "--script" || argument == "--screenshot" || argument == "--open-url") {
             auto v = value();
             if (!v)
@@ -94,19 +125,23 @@ std::optional<Presenter::Options> Presenter::parseArguments(std::vector<std::str
 
 void Presenter::configureDevice(const Options& options)
 {
-    if (!options.idiom && !options.portrait)
+    if (!options.idiom && !options.portrait && !options.model)
         return;
-    if (options.idiom.value_or(UserInterfaceIdiom::Phone) == UserInterfaceIdiom::Phone) {
-        Device::configure(Device::Configuration::phone());
-        Application::shared().setStatusBarOrientation(1);
-        return;
+    auto configuration = Device::current().configuration();
+    if (options.idiom || options.portrait) {
+        bool pad = options.idiom == UserInterfaceIdiom::Pad;
+        bool portrait = !pad || options.portrait.value_or(false);
+        auto chosen = pad ? Device::Configuration::tablet() : Device::Configuration::phone();
+        if (pad && portrait)
+            chosen.screenSize = { chosen.screenSize.height, chosen.screenSize.width };
+        // The mail account is the container's setting, applied before: the idiom does not change it.
+        chosen.hasMailAccount = configuration.hasMailAccount;
+        configuration = std::move(chosen);
+        Application::shared().setStatusBarOrientation(portrait ? 1 : 3);
     }
-    auto tablet = Device::Configuration::tablet();
-    bool portrait = options.portrait.value_or(false);
-    if (portrait)
-        tablet.screenSize = { tablet.screenSize.height, tablet.screenSize.width };
-    Device::configure(std::move(tablet));
-    Application::shared().setStatusBarOrientation(portrait ? 1 : 3);
+    if (options.model)
+        configuration.model = *options.model;
+    Device::configure(std::move(configuration));
 }
 
 void Presenter::playFrames(ManualClock& clock, TimeInterval patience, const std::function<bool()>& done)

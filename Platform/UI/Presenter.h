@@ -66,18 +66,23 @@ public:
         std::optional<UserInterfaceIdiom> idiom;
         /// `--orientation portrait|landscape` (pad only; a tablet starts in landscape).
         std::optional<bool> portrait;
+        /// `--model IDENTIFIER`: the model the device reports, "<family><generation>,<n>" (such
+        /// as iPhone3,1, a phone of an older generation); none keeps the idiom's own.
+        std::optional<std::string> model;
     };
 
     /// The device and the interface orientation the options ask for, applied by `run` before the
     /// app is built: a tablet is 1024 × 768 points in landscape (interface orientation 3) or
-    /// 768 × 1024 in portrait (1), at scale 2. Nothing changes when neither option was given.
+    /// 768 × 1024 in portrait (1), at scale 2; then the model, when one is asked for. Nothing
+    /// changes when no option was given.
     static void configureDevice(const Options& options);
 
     /// Takes the presenter's options out of `arguments` (`--window`, `--script FILE`,
     /// `--screenshot FILE`, `--open-url URL`, `--clock EPOCH`, `--verbose`, `--idiom phone|pad`,
-    /// `--orientation portrait|landscape`) and leaves the rest; none with `error` filled when an
-    /// option lacks its value, `--clock` is not a finite number, an idiom or orientation is
-    /// unknown, or a phone is asked to start in landscape (its interface is portrait only).
+    /// `--orientation portrait|landscape`, `--model IDENTIFIER`) and leaves the rest; none with
+    /// `error` filled when an option lacks its value, `--clock` is not a finite number, an idiom
+    /// or orientation is unknown, a model is not of the form above, or a phone is asked to start
+    /// in landscape (its interface is portrait only).
     static std::optional<Options> parseArguments(std::vector<std::string>& arguments, std::string* error = nullptr);
 
     /// `setup` builds the app (its delegate and key window); then the application launches, the

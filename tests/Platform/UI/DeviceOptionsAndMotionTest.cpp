@@ -1,4 +1,4 @@
-// The tablet's start options (`--idiom`, `--orientation`), the `rotate` and `tilt` script commands,
+// The device start options (`--idiom`, `--orientation`, `--model`), the `rotate` and `tilt` script commands,
 // and motion effects: what a tilt moves, and what it leaves alone.
 
 #include "Platform/Graphics/Image.h"
@@ -51,29 +51,41 @@ protected:
     }
 };
 
-TEST_F(PresenterDeviceOptionsTest, IdiomAndOrientationConfigureTheScreenOrAreRefused)
+TEST_F(PresenterDeviceOptionsTest, IdiomOrientationAndModelConfigureTheDeviceOrAreRefused)
 {
     struct Case {
         std::vector<std::string> arguments;
         std::string error; // empty: accepted
         Size screen;
         int orientation;
+        std::string model;
     };
+    const std::string badModel = "--model is a family, a generation, a comma and a number, such as iPhone3,1; not ";
     const Case cases[] = {
-        { {}, "", { 320, 568 }, 1 },
-        { { "--idiom", "phone" }, "", { 320, 568 }, 1 },
-        { { "--idiom", "pad" }, "", { 1024, 768 }, 3 },
-        { { "--idiom", "pad", "--orientation", "portrait" }, "", { 768, 1024 }, 1 },
-        { { "--orientation", "landscape", "--idiom", "pad" }, "", { 1024, 768 }, 3 },
-        { { "--orientation", "portrait" }, "", { 320, 568 }, 1 },
-        { { "--idiom", "watch" }, "--idiom is phone or pad, not \"watch\"", {}, 0 },
-        { { "--idiom" }, "--idiom needs a value", {}, 0 },
-        { { "--idiom", "pad", "--orientation", "sideways" }, "--orientation is portrait or landscape, not \"sideways\"", {}, 0 },
-        { { "--orientation", "landscape" }, "--orientation landscape needs --idiom pad: the phone interface is portrait only", {}, 0 },
+        { {}, "", { 320, 568 }, 1, "iPhone7,2" },
+        { { "--idiom", "phone" }, "", { 320, 568 }, 1, "iPhone7,2" },
+        { { "--idiom", "pad" }, "", { 1024, 768 }, 3, "iPad4,1" },
+        { { "--idiom", "pad", "--orientation", "portrait" }, "", { 768, 1024 }, 1, "iPad4,1" },
+        { { "--orientation", "landscape", "--idiom", "pad" }, "", { 1024, 768 }, 3, "iPad4,1" },
+        { { "--orientation", "portrait" }, "", { 320, 568 }, 1, "iPhone7,2" },
+        { { "--model", "iPhone3,1" }, "", { 320, 568 }, 1, "iPhone3,1" },
+        { { "--model", "iPad1,1", "--idiom", "pad" }, "", { 1024, 768 }, 3, "iPad1,1" },
+        { { "--idiom", "watch" }, "--idiom is phone or pad, not \"watch\"", {}, 0, "" },
+        { { "--idiom" }, "--idiom needs a value", {}, 0, "" },
+        { { "--idiom", "pad", "--orientation", "sideways" }, "--orientation is portrait or landscape, not \"sideways\"", {}, 0, "" },
+        { { "--orientation", "landscape" }, "--orientation landscape needs --idiom pad: the phone interface is portrait only", {}, 0, "" },
+        { { "--model", "iPhone" }, badModel + "\"iPhone\"", {}, 0, "" },
+        { { "--model", "3,1" }, badModel + "\"3,1\"", {}, 0, "" },
+        { { "--model", "iPhone3,1x" }, badModel + "\"iPhone3,1x\"", {}, 0, "" },
+        { { "--model", "iPhone3," }, badModel + "\"iPhone3,\"", {}, 0, "" },
+        { { "--model" }, "--model needs a value", {}, 0, "" },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.arguments));
-        Device::configure(Device::Configuration::phone());
+        // A mail account set up by the container's settings outlives the idiom's configuration.
+        auto start = Device::Configuration::phone();
+        start.hasMailAccount = true;
+        Device::configure(start);
         Application::shared().setStatusBarOrientation(1);
         std::vector<std::string> arguments { "--home", "h" };
         arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
@@ -91,6 +103,8 @@ TEST_F(PresenterDeviceOptionsTest, IdiomAndOrientationConfigureTheScreenOrAreRef
         EXPECT_EQ(plat::Screen::mainScale(), 2);
         EXPECT_EQ(Application::shared().statusBarOrientation(), c.orientation);
         EXPECT_EQ(Device::current().userInterfaceIdiom() == UserInterfaceIdiom::Pad, c.screen.width > 320);
+        EXPECT_EQ(Device::current().model(), c.model);
+        EXPECT_TRUE(Device::current().hasMailAccount());
     }
 }
 
