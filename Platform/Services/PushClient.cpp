@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <mutex>
 #include <optional>
+#include <utility>
 #include <string>
 
 namespace plat {
@@ -139,7 +140,11 @@ PushClient::PushClient(std::filesystem::path recordFile)
     loadRecord();
 }
 
-PushClient::~PushClient() = default;
+PushClient::~PushClient()
+{
+    if (m_recordWriteScheduled)
+        writeRecordNow();
+}
 
 void PushClient::takeOff(const PushConfig& config)
 {
@@ -348,8 +353,19 @@ void PushClient::loadRecord()
     }
 }
 
-void PushClient::writeRecord() const
+void PushClient::writeRecord()
 {
+    if (std::exchange(m_recordWriteScheduled, true))
+        return;
+    dispatchAsyncMain([weak = weak_from_this()] {
+        if (auto client = weak.lock(); client && client->m_recordWriteScheduled)
+            client->writeRecordNow();
+    });
+}
+
+void PushClient::writeRecordNow()
+{
+    m_recordWriteScheduled = false;
     nlohmann::json record {
         { "takenOff", m_takenOff },
         { "inProduction", m_inProduction },

@@ -136,12 +136,17 @@ private:
     void deliver(Delivery kind, PushPayload payload);
     void registerIfNeeded();
     void loadRecord();
-    void writeRecord() const;
+    /// Writes the record once the main queue's present work is done: the launch changes several
+    /// settings in one go, and each write waits for the disk. A client going away writes what is
+    /// still to be written.
+    void writeRecord();
+    void writeRecordNow();
 
     std::filesystem::path m_recordFile;
+    bool m_recordWriteScheduled { false };
     // What the record file was last written with: the launch sets several settings to what they
-    // already were, and each write waits for the disk.
-    mutable std::string m_writtenRecord;
+    // already were.
+    std::string m_writtenRecord;
     std::weak_ptr<PushNotificationDelegate> m_notificationDelegate;
     std::weak_ptr<PushRegistrationDelegate> m_registrationDelegate;
     std::function<ApplicationState()> m_stateProvider;

@@ -23,12 +23,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string error;
     bool taken = client->receiveNotificationJSON(std::string_view(reinterpret_cast<const char*>(data), size), &error);
     veldrin::fuzz::check(taken || !error.empty(), "a refused payload says why");
-    if (std::filesystem::exists(client->recordFile())) {
-        std::ifstream in(client->recordFile());
+    // The client writes its record when it goes, if the main queue has not run since.
+    auto file = client->recordFile();
+    client.reset();
+    plat::PushClient::resetShared();
+    if (std::filesystem::exists(file)) {
+        std::ifstream in(file);
         std::stringstream text;
         text << in.rdbuf();
         veldrin::fuzz::check(!nlohmann::json::parse(text.str(), nullptr, false).is_discarded(), "the push record reads back as JSON");
     }
-    plat::PushClient::resetShared();
     return 0;
 }

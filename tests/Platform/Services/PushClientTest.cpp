@@ -214,6 +214,7 @@ TEST_F(PushClientTest, ScriptedJSONPayloadsSetTheBadgeAndMalformedOnesAreRefused
 
     client->resetBadge();
     EXPECT_EQ(client->badgeNumber(), 0);
+    pump();
     EXPECT_EQ(record()["badge"], 0);
 
     for (auto* bad : { "", "[1,2]", "{\"aps\":", "\"text\"" }) {
@@ -246,6 +247,7 @@ TEST_F(PushClientTest, PayloadsNestedDeeperThanTheInputLimitAreRefusedAndAccepte
     startClient();
     takeOff();
     client->receiveNotification(payload("after"));
+    pump();
     auto deliveries = record()["deliveries"];
     ASSERT_EQ(deliveries.size(), 2u);
     EXPECT_EQ(deliveries[0]["payload"]["id"], "deep");
@@ -277,4 +279,26 @@ TEST_F(PushClientTest, TheRecordIsWrittenOnlyWhenItWouldChange)
         pump();
         EXPECT_EQ(recordText() != "marker", c.writes);
     }
+}
+
+TEST_F(PushClientTest, ChangesMadeTogetherAreWrittenWhenTheTurnEndsOrTheClientGoes)
+{
+    takeOff();
+    pump();
+    std::ofstream(client->recordFile(), std::ios::trunc) << "marker";
+    client->setTags({ "boulder" });
+    client->setBadgeNumber(2);
+    EXPECT_EQ(recordText(), "marker") << "not within the turn that made the changes";
+    pump();
+    EXPECT_EQ(record()["tags"], nlohmann::json({ "boulder" }));
+    EXPECT_EQ(record()["badge"], 2);
+
+    // The app ending before the turn does loses nothing.
+    client->setBadgeNumber(5);
+    auto file = client->recordFile();
+    client.reset();
+    PushClient::resetShared();
+    auto parsed = json::parseFile(file);
+    ASSERT_TRUE(parsed);
+    EXPECT_EQ((*parsed)["badge"], 5);
 }
