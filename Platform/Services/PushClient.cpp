@@ -11,8 +11,8 @@
 #include <algorithm>
 #include <mutex>
 #include <optional>
-#include <utility>
 #include <string>
+#include <utility>
 
 namespace plat {
 
@@ -358,7 +358,7 @@ void PushClient::writeRecord()
     if (std::exchange(m_recordWriteScheduled, true))
         return;
     dispatchAsyncMain([weak = weak_from_this()] {
-        if (auto client = weak.lock(); client && client->m_recordWriteScheduled)
+        if (auto client = weak.lock())
             client->writeRecordNow();
     });
 }
