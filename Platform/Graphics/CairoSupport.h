@@ -51,6 +51,16 @@ void keepFrameMemory();
 /// trim.
 void prefaultHeap(std::size_t bytes);
 
+/// Has a thread of the dispatch pool map and put in place `count` bitmaps of `width` x `height`
+/// ARGB32 pixels now, for `createImageSurface` to hand out: a window's first frame draws into a few
+/// screen-sized ones, each of whose pages costs the main thread as it is put in place. A request
+/// takes a prepared bitmap that holds it with little to spare; what is not taken goes with
+/// `releasePreparedSurfaces`.
+void prepareSurfaces(int width, int height, int count);
+
+/// Gives back the prepared bitmaps no surface has taken; answers how many.
+std::size_t releasePreparedSurfaces();
+
 /// Where a shadow goes.
 enum class ShadowDestination {
     /// Painted on `cr` with its current operator and clip, before the content is painted over it.

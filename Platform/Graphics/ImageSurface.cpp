@@ -10,6 +10,9 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <mutex>
+#include <optional>
+#include <vector>
 
 #ifndef MADV_POPULATE_WRITE
 #define MADV_POPULATE_WRITE 23
@@ -84,6 +87,62 @@ void* mapPopulated(std::size_t length)
     return reinterpret_cast<void*>(aligned);
 }
 
+std::size_t mappingLength(cairo_format_t format, int width, int height)
+{
+    int stride = cairo_format_stride_for_width(format, width);
+    if (stride <= 0 || height <= 0)
+        return 0;
+    // Page-rounded, so that the tail given back in mapPopulated starts on a page.
+    static const std::size_t pageSize = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+    std::size_t length = static_cast<std::size_t>(stride) * static_cast<std::size_t>(height);
+    return (length + pageSize - 1) / pageSize * pageSize;
+}
+
+std::mutex preparedMutex;
+std::vector<Mapping> prepared;
+
+// A prepared mapping that holds `length` bytes with at most an eighth to spare, if one is ready.
+std::optional<Mapping> takePrepared(std::size_t length)
+{
+    std::lock_guard lock(preparedMutex);
+    for (auto it = prepared.begin(); it != prepared.end(); ++it) {
+        if (it->length >= length && it->length - length <= length / 8) {
+            Mapping taken = *it;
+            prepared.erase(it);
+            return taken;
+        }
+    }
+    return std::nullopt;
+}
+
+}
+
+void prepareSurfaces(int width, int height, int count)
+{
+    std::size_t length = mappingLength(CAIRO_FORMAT_ARGB32, width, height);
+    if (length < ownMappingSize || count <= 0)
+        return;
+    DispatchQueue::global()->async([length, count] {
+        for (int i = 0; i < count; ++i) {
+            void* pixels = mapPopulated(length);
+            if (!pixels)
+                return;
+            std::lock_guard lock(preparedMutex);
+            prepared.push_back({ pixels, length });
+        }
+    });
+}
+
+std::size_t releasePreparedSurfaces()
+{
+    std::vector<Mapping> released;
+    {
+        std::lock_guard lock(preparedMutex);
+        released.swap(prepared);
+    }
+    for (const Mapping& mapping : released)
+        ::munmap(mapping.address, mapping.length);
+    return released.size();
 }
 
 void keepFrameMemory()
@@ -129,20 +188,20 @@ void prefaultHeap(std::size_t bytes)
 
 cairo_surface_t* createImageSurface(cairo_format_t format, int width, int height)
 {
-    int stride = cairo_format_stride_for_width(format, width);
-    if (stride <= 0 || height <= 0)
-        return cairo_image_surface_create(format, width, height);
-    std::size_t length = static_cast<std::size_t>(stride) * static_cast<std::size_t>(height);
+    std::size_t length = mappingLength(format, width, height);
     if (length < ownMappingSize)
         return cairo_image_surface_create(format, width, height);
-    // Page-rounded, so that the tail given back in mapPopulated starts on a page.
-    static const std::size_t pageSize = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
-    length = (length + pageSize - 1) / pageSize * pageSize;
-    void* pixels = mapPopulated(length);
-    if (!pixels)
+    // A prepared bitmap is as fresh as a new mapping: cleared, its pages in place.
+    Mapping own { nullptr, length };
+    if (auto taken = takePrepared(length))
+        own = *taken;
+    else
+        own.address = mapPopulated(length);
+    if (!own.address)
         return cairo_image_surface_create(format, width, height);
-    cairo_surface_t* surface = cairo_image_surface_create_for_data(static_cast<unsigned char*>(pixels), format, width, height, stride);
-    auto* mapping = new Mapping { pixels, length };
+    cairo_surface_t* surface = cairo_image_surface_create_for_data(static_cast<unsigned char*>(own.address), format, width, height,
+        cairo_format_stride_for_width(format, width));
+    auto* mapping = new Mapping { own };
     if (cairo_surface_set_user_data(surface, &mappingKey, mapping, unmapSurfaceMemory) != CAIRO_STATUS_SUCCESS) {
         // Not a surface that holds data (cairo's error surface): the memory is ours to give back.
         cairo_surface_destroy(surface);

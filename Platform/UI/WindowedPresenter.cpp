@@ -461,10 +461,15 @@ struct Presenter::OpeningWindow {
         }
         // The surface frames are drawn into (a shared-memory image of the display's) is made here
         // too, not at the first frame; SDL keeps it with the window. The first frame writes all
-        // of it, and the first write to each of its pages is slow: this thread makes them, with
-        // the zeros the surface holds already, rather than the main thread.
-        if (SDL_Surface* surface = sdl->GetWindowSurface(window); surface && surface->pixels)
+        // of it, and the first touch of each of its pages is slow, on our side and on the display
+        // server's, which maps the image anew: this thread pays both, writing the zeros the
+        // surface holds already and showing them in the window, which is black until the first
+        // frame anyway. The first frame's own update then takes a millisecond, not a dozen.
+        if (SDL_Surface* surface = sdl->GetWindowSurface(window); surface && surface->pixels) {
             std::memset(surface->pixels, 0, std::size_t(surface->pitch) * std::size_t(surface->h));
+            const SDL_Rect whole { 0, 0, surface->w, surface->h };
+            sdl->UpdateWindowSurfaceRects(window, &whole, 1);
+        }
     }
 };
 
@@ -491,6 +496,11 @@ std::shared_ptr<Presenter::OpeningWindow> Presenter::openWindow()
     DispatchQueue::global()->async([] {});
     (void)Calendar::gregorian().daysBetween(Date::now(), Date::now());
     graphics::prefaultHeap(LaunchHeap);
+    // The first frame is drawn into a bitmap of the screen's size, and so are the group of the
+    // pages over the scene and the scene beneath them.
+    const Size points = Screen::mainBounds().size;
+    const double scale = Screen::mainScale();
+    graphics::prepareSurfaces(int(std::ceil(points.width * scale)), int(std::ceil(points.height * scale)), 3);
     // The first date formatter loads the locale's calendar data, faulting in pages of ICU's
     // libraries, each of which waits for the memory map while SDL's libraries are being mapped.
     // A pool thread makes one now; ICU keeps that data for every thread.
@@ -709,6 +719,7 @@ bool Presenter::runWindowed(const Options&, OpeningWindow& opening, bool&)
             // frame. Frames drawn since reuse blocks of their own.
             state->startupTrimScheduled = true;
             loop.scheduleAfter(StartupTrimDelay, [] {
+                graphics::releasePreparedSurfaces();
 #if defined(__GLIBC__)
                 malloc_trim(0);
 #endif

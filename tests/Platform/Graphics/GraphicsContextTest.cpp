@@ -1,4 +1,6 @@
+#include "Platform/Foundation/RunLoop.h"
 #include "Platform/Graphics/CairoBridge.h"
+#include "Platform/Graphics/CairoSupport.h"
 #include "Platform/Graphics/Gradient.h"
 #include "Platform/Graphics/GraphicsContext.h"
 #include "Platform/Graphics/Image.h"
@@ -56,25 +58,48 @@ TEST(GraphicsContextTest, DrawsInPointsAtTheScale)
     EXPECT_EQ(context->takeImage()->pixelColor(15, 0), red);
 }
 
-TEST(GraphicsContextTest, BitmapsOfEverySizeStartClearAndOutliveTheirContext)
+namespace {
+
+// A bitmap of `size` at scale 2 starts clear, takes drawing to its last pixel and stays valid
+// in the image taken from it (and in a copy made first, when asked: a bitmap of the same size).
+void expectClearAndDrawableToItsLastPixel(Size size, bool copied)
 {
-    // Small bitmaps come from the heap, big ones from mappings of their own (huge pages from
-    // 2 MiB on, at a size that is no whole number of them): each must start clear, take drawing
-    // to its last pixel and stay valid in the image taken from it.
-    for (Size size : { Size { 10, 10 }, Size { 200, 100 }, Size { 320, 568 }, Size { 333, 777 } }) {
-        SCOPED_TRACE(testing::Message() << size.width << " x " << size.height);
-        auto context = canvas(size, 2);
-        context->setFillColor(red);
-        context->fillRect(Rect(size.width - 1, size.height - 1, 1, 1));
-        auto copy = context->makeImage();
-        auto image = context->takeImage();
-        context.reset();
-        int w = image->pixelWidth(), h = image->pixelHeight();
-        EXPECT_TRUE(image->isTransparentIn(Rect(0, 0, size.width, size.height - 1)));
-        EXPECT_EQ(image->pixelColor(w - 1, h - 1), red);
+    SCOPED_TRACE(testing::Message() << size.width << " x " << size.height);
+    auto context = canvas(size, 2);
+    context->setFillColor(red);
+    context->fillRect(Rect(size.width - 1, size.height - 1, 1, 1));
+    auto copy = copied ? context->makeImage() : nullptr;
+    auto image = context->takeImage();
+    context.reset();
+    int w = image->pixelWidth(), h = image->pixelHeight();
+    EXPECT_TRUE(image->isTransparentIn(Rect(0, 0, size.width, size.height - 1)));
+    EXPECT_EQ(image->pixelColor(w - 1, h - 1), red);
+    if (copy) {
         EXPECT_EQ(copy->pixelColor(w - 1, h - 1), red);
         EXPECT_EQ(copy->pixelColor(0, 0), Color::clear());
     }
+}
+
+}
+
+TEST(GraphicsContextTest, BitmapsOfEverySizeStartClearAndOutliveTheirContext)
+{
+    // Small bitmaps come from the heap, big ones from mappings of their own (huge pages from
+    // 2 MiB on, at a size that is no whole number of them).
+    for (Size size : { Size { 10, 10 }, Size { 200, 100 }, Size { 320, 568 }, Size { 333, 777 } })
+        expectClearAndDrawableToItsLastPixel(size, true);
+}
+
+TEST(GraphicsContextTest, PreparedBitmapsGoOnlyToRequestsTheyHoldAndStartClear)
+{
+    // Three screens' worth made ahead, as a window's launch does. A screen and a screen less a
+    // bar take one each; a taller request and a small one do not, and the third is given back.
+    graphics::prepareSurfaces(640, 1136, 3);
+    EXPECT_EQ(RunLoop::main().settle(5), 0u);
+    for (Size size : { Size { 320, 568 }, Size { 320, 580 }, Size { 320, 548 }, Size { 100, 100 } })
+        expectClearAndDrawableToItsLastPixel(size, false);
+    EXPECT_EQ(graphics::releasePreparedSurfaces(), 1u);
+    EXPECT_EQ(graphics::releasePreparedSurfaces(), 0u);
 }
 
 TEST(GraphicsContextTest, ALetGoBitmapIsDrawnIntoAgainClearedAndAHeldOneIsLeftAlone)
