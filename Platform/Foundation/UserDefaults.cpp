@@ -187,6 +187,7 @@ void UserDefaults::store(const std::string& key, PropertyList value)
     }
     m_dirty = true;
     m_fileCurrent = false;
+    ++m_changes;
 }
 
 void UserDefaults::setBool(const std::string& key, bool value) { store(key, PropertyList(value)); }
@@ -212,11 +213,27 @@ void UserDefaults::registerDefaults(const PropertyList::Dictionary& defaults)
 
 bool UserDefaults::synchronize()
 {
+    // Each save waits for the disk (the file is flushed before it replaces the old one): without
+    // the values' lock, so the main thread reading a setting never waits for another's save.
+    std::lock_guard saving(m_saveMutex);
+    Data bytes;
+    std::uint64_t changes = 0;
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_fileCurrent)
+            return true;
+        bytes = PropertyList(m_values).toBinary();
+        changes = m_changes;
+    }
+    if (!files::writeAtomically(m_file, bytes, true))
+        return false;
     std::lock_guard lock(m_mutex);
-    // Each save waits for the disk (the file is flushed before it replaces the old one).
-    if (m_fileCurrent)
-        return true;
-    return writeLocked();
+    // A change made while the file was written is saved by the next call, or at exit.
+    if (m_changes == changes) {
+        m_dirty = false;
+        m_fileCurrent = true;
+    }
+    return true;
 }
 
 bool UserDefaults::writeLocked()

@@ -2,6 +2,7 @@
 
 #include "Platform/Foundation/PropertyList.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <mutex>
@@ -76,11 +77,16 @@ private:
 
     std::filesystem::path m_file;
     mutable std::mutex m_mutex;
+    // Held by a save from before it takes its copy of the values until the file is written, so
+    // saves land in order while readers and setters go on.
+    std::mutex m_saveMutex;
     PropertyList::Dictionary m_values;
     PropertyList::Dictionary m_registered;
     bool m_dirty { false };
     // The file holds `m_values`: it was read whole, or written, and nothing changed since.
     bool m_fileCurrent { false };
+    // Counts the changes to `m_values`, so a save knows whether one came in while it wrote.
+    std::uint64_t m_changes { 0 };
 };
 
 }
