@@ -266,8 +266,9 @@ TEST_F(NBNavigationContainerViewControllerTest, TheLaunchModePicksTheActiveLocat
         }
         ASSERT_TRUE(active);
         EXPECT_EQ(active->key(), c.expectedKey);
-        if (c.mode == 0 && c.storedIdentifier && c.storedIdentifier->ends_with("_GEOLOCATION"))
+        if (c.mode == 0 && c.storedIdentifier && c.storedIdentifier->ends_with("_GEOLOCATION")) {
             EXPECT_TRUE(active->isGeoLocation()) << "the GPS location itself is restored";
+        }
     }
 }
 
