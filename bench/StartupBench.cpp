@@ -4,7 +4,8 @@
 //
 // All runs share one Xvfb server and one weather-service stand-in. Each round runs the bare
 // program, the app with 1 saved location and the app with 10, one after the other (the first
-// round warms the caches and is not counted). A small X client watches each run: the first frame
+// round warms the caches and is not counted; each counted run follows a short uncounted launch
+// of the same program, see below). A small X client watches each run: the first frame
 // is drawn when the window shows at least four colours (polled by image grab from the moment the
 // program was started); at 5 s it reads the process's resident memory and CPU time from /proc,
 // and again after the idle seconds, with nothing touched meanwhile. The closing table gives the
@@ -350,6 +351,18 @@ int main(int argc, char** argv)
         for (auto& program : programs) {
             auto environment = program.environment;
             environment.push_back("DISPLAY=" + *display);
+            // Virtual machines like the one these figures come from page out memory that nothing
+            // touched for some seconds (6 there), the files of a program that ran a round ago
+            // included. A program would then start with its files in memory or on disk depending
+            // on what ran before it: the bare program after the app, whose libraries it shares,
+            // the app with one location after the bare program. So each counted launch follows
+            // an uncounted one of the same program, as the warm-up round means it to.
+            if (round > 0) {
+                Child warming(program.arguments, environment, true);
+                (void)watcher.firstFrame(program.title, warming.started, 30s);
+                warming.stop();
+                std::this_thread::sleep_for(500ms);
+            }
             Child child(program.arguments, environment, true);
             Run run;
             run.firstFrame = watcher.firstFrame(program.title, child.started, 30s);
