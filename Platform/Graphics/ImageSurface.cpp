@@ -100,6 +100,9 @@ std::size_t mappingLength(cairo_format_t format, int width, int height)
 
 std::mutex preparedMutex;
 std::vector<Mapping> prepared;
+// Counts the releases, so bitmaps a pool thread finishes after the release that was meant for
+// them are given back at once rather than kept for a request that will not come.
+std::uint64_t preparedReleases = 0;
 
 // A prepared mapping that holds `length` bytes with at most an eighth to spare, if one is ready.
 std::optional<Mapping> takePrepared(std::size_t length)
@@ -122,12 +125,22 @@ void prepareSurfaces(int width, int height, int count)
     std::size_t length = mappingLength(CAIRO_FORMAT_ARGB32, width, height);
     if (length < ownMappingSize || count <= 0)
         return;
-    DispatchQueue::global()->async([length, count] {
+    std::uint64_t releases = 0;
+    {
+        std::lock_guard lock(preparedMutex);
+        releases = preparedReleases;
+    }
+    DispatchQueue::global()->async([length, count, releases] {
         for (int i = 0; i < count; ++i) {
             void* pixels = mapPopulated(length);
             if (!pixels)
                 return;
-            std::lock_guard lock(preparedMutex);
+            std::unique_lock lock(preparedMutex);
+            if (preparedReleases != releases) {
+                lock.unlock();
+                ::munmap(pixels, length);
+                return;
+            }
             prepared.push_back({ pixels, length });
         }
     });
@@ -139,6 +152,7 @@ std::size_t releasePreparedSurfaces()
     {
         std::lock_guard lock(preparedMutex);
         released.swap(prepared);
+        ++preparedReleases;
     }
     for (const Mapping& mapping : released)
         ::munmap(mapping.address, mapping.length);

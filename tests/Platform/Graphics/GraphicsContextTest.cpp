@@ -100,6 +100,12 @@ TEST(GraphicsContextTest, PreparedBitmapsGoOnlyToRequestsTheyHoldAndStartClear)
         expectClearAndDrawableToItsLastPixel(size, false);
     EXPECT_EQ(graphics::releasePreparedSurfaces(), 1u);
     EXPECT_EQ(graphics::releasePreparedSurfaces(), 0u);
+
+    // One still being made when the release comes is given back as soon as it is done.
+    graphics::prepareSurfaces(640, 1136, 1);
+    (void)graphics::releasePreparedSurfaces();
+    EXPECT_EQ(RunLoop::main().settle(5), 0u);
+    EXPECT_EQ(graphics::releasePreparedSurfaces(), 0u);
 }
 
 TEST(GraphicsContextTest, ALetGoBitmapIsDrawnIntoAgainClearedAndAHeldOneIsLeftAlone)
