@@ -371,6 +371,18 @@ std::optional<std::uint64_t> groupSignatureOf(const Layer& model, bool hasShadow
     return signature;
 }
 
+/// A kept part of a page held still whose bitmaps are this large is let go of once the page's
+/// group holds it: a quarter of a MiB, some 256 × 256 pixels.
+constexpr std::size_t LargePartBytes = 256 * 1024;
+
+std::size_t bitmapBytes(const std::shared_ptr<const Image>& image)
+{
+    return image ? std::size_t(image->pixelWidth()) * std::size_t(image->pixelHeight()) * 4 : 0;
+}
+
+/// What a render cache's bitmaps hold.
+std::size_t bitmapBytes(const LayerRenderCache& cache) { return bitmapBytes(cache.image) + bitmapBytes(cache.group); }
+
 BezierPath outline(const Layer& layer)
 {
     if (layer.cornerRadius() > 0)
@@ -532,6 +544,8 @@ void Painter::drawOwnSpace(const Layer& model, const Layer& shown, GraphicsConte
     }
     auto signature = groupSignatureOf(model, hasShadow);
     Rect extent = subtreeExtent(model);
+    // A group kept because its subtree holds still (a page) keeps only its smaller parts' bitmaps.
+    bool heldStill = false;
     if (shown.mask() && !hasShadow) {
         if (auto band = opaqueBandOfMask(*shown.mask(), shown.bounds())) {
             // A fade that is opaque but for its edges (a page fading out under the bars). While
@@ -546,6 +560,7 @@ void Painter::drawOwnSpace(const Layer& model, const Layer& shown, GraphicsConte
                     drawThroughFade(model, shown, context, alpha, *band);
                 return;
             }
+            heldStill = true;
         }
     }
     if (!signature || extent.isNull()) {
@@ -597,7 +612,14 @@ void Painter::drawOwnSpace(const Layer& model, const Layer& shown, GraphicsConte
                 offscreen->drawShadowBeneath(shadow);
         }
         groupParts = outer;
-        std::erase_if(parts, [&](auto& part) { return part.lock() == cache; });
+        // A part as large as a good share of the screen (a ring round the landing card, a circle
+        // drawn about it) is mostly empty space that costs little to draw again: the page holds
+        // it composed, and it is let go of rather than kept twice. Text, small and costly to
+        // lay out again, stays.
+        std::erase_if(parts, [&](auto& weakPart) {
+            auto part = weakPart.lock();
+            return part == cache || (heldStill && part && !part->group && bitmapBytes(*part) >= LargePartBytes);
+        });
         cache->groupParts = std::move(parts);
         cache->group = offscreen->takeImage();
         cache->groupRect = rect;
@@ -892,6 +914,16 @@ void LayerRenderer::releaseUndrawn(std::uint64_t frame)
         ++m_stats.bitmapsReleased;
         return true;
     });
+}
+
+std::size_t LayerRenderer::keptBytes() const
+{
+    std::size_t bytes = 0;
+    for (auto& entry : keptCaches()) {
+        if (auto cache = entry.lock(); cache && cache->keeper == m_serial)
+            bytes += bitmapBytes(*cache);
+    }
+    return bytes;
 }
 
 std::shared_ptr<const Image> LayerRenderer::render(const Layer& root) { return render(std::vector<const Layer*> { &root }); }

@@ -2,6 +2,7 @@
 
 #include "Platform/Graphics/Geometry.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -64,6 +65,9 @@ public:
         bool animating { false };
     };
     const Stats& lastStats() const { return m_stats; }
+    /// The bytes of the bitmaps this renderer keeps for its next frames (layer contents, groups,
+    /// and the bitmaps of content handed to it), its own frames left out.
+    std::size_t keptBytes() const;
     /// Lets go of the last frame (a still screen shows it already); the next `render` draws anew.
     void releaseLastFrame()
     {

@@ -572,6 +572,55 @@ TEST_F(LayerRendererTest, AGroupKeepsWhatItWasMadeOfButNotItsMask)
     }
 }
 
+TEST_F(LayerRendererTest, APageHeldStillKeepsItsSmallPartsBitmapsButNotItsLargeOnes)
+{
+    // A page fading out at its edges, as under the bars, over a large picture (a ring's box:
+    // 320 × 320 pixels) and a small one.
+    auto root = box({ 0, 0, 200, 200 }, Color::white());
+    auto page = Layer::create();
+    page->setFrame({ 0, 0, 200, 200 });
+    auto fade = GradientLayer::create();
+    fade->setFrame({ 0, 0, 200, 200 });
+    fade->setColors({ Color::clear(), Color::black(), Color::black(), Color::clear() });
+    fade->setLocations({ 0, 0.05, 0.95, 1 });
+    page->setMask(fade);
+    auto large = picture({ 20, 20, 160, 160 }, Color::fromRGB(1, 0, 0));
+    auto small = picture({ 185, 100, 10, 10 }, Color::fromRGB(0, 0, 1));
+    page->addSublayer(large);
+    page->addSublayer(small);
+    root->addSublayer(page);
+    auto elsewhere = box({ 0, 0, 4, 4 }, Color::black());
+    root->addSublayer(elsewhere);
+    const std::size_t largeBytes = 320 * 320 * 4, smallBytes = 20 * 20 * 4, fadeBytes = 400 * 400 * 4;
+
+    LayerRenderer renderer({ 200, 200 }, 2);
+    renderer.render(*root); // drawn through the fade, whose bitmap is its mask: the page has only just changed
+    EXPECT_EQ(renderer.lastStats().contentsDrawn, 3);
+    elsewhere->setBackgroundColor(Color::fromRGB(0, 1, 0));
+    auto frame = renderer.render(*root); // held still: the page is kept as one group
+    const std::size_t withGroup = renderer.keptBytes();
+    EXPECT_GE(withGroup, largeBytes + smallBytes + fadeBytes);
+
+    elsewhere->setBackgroundColor(Color::black());
+    auto still = renderer.render(*root);
+    EXPECT_EQ(renderer.lastStats().contentsDrawn, 0);
+    // The fade's bitmap goes as well, as it always has: it served only to make the group.
+    EXPECT_EQ(renderer.lastStats().bitmapsReleased, 2);
+    EXPECT_EQ(renderer.keptBytes(), withGroup - largeBytes - fadeBytes);
+    for (Point at : { Point { 100, 100 }, Point { 190, 105 }, Point { 100, 2 } })
+        EXPECT_EQ(still->colorAt(at), frame->colorAt(at));
+    expectColor(*still, { 100, 100 }, Color::fromRGB(1, 0, 0));
+
+    // A change in the page draws the large part (and the fade) again, and the page looks as it
+    // should.
+    small->setPosition({ 190, 120 });
+    auto moved = renderer.render(*root);
+    EXPECT_EQ(renderer.lastStats().contentsDrawn, 2);
+    expectColor(*moved, { 100, 100 }, Color::fromRGB(1, 0, 0));
+    expectColor(*moved, { 190, 120 }, Color::fromRGB(0, 0, 1));
+    expectColor(*moved, { 190, 105 }, Color::white());
+}
+
 TEST_F(LayerRendererTest, WhatTheFrameNoLongerShowsLetsGoOfItsBitmapAndComesBackTheSame)
 {
     struct Case {
