@@ -30,11 +30,14 @@ constexpr int heapBlockLimit = 12 << 20;
 constexpr int defaultTopPad = 128 << 10;
 
 constexpr std::size_t hugePageSize = std::size_t { 2 } << 20;
-// Below a huge page, the allocator's heap serves (and reuses) the memory better than a mapping of
-// its own: a freed bitmap's pages stay in place for the next one, where every 4 KiB page of a new
+// Below a MiB, the allocator's heap serves (and reuses) the memory better than a mapping of its
+// own: a freed bitmap's pages stay in place for the next one, where every 4 KiB page of a new
 // mapping is paid for again when first touched, populated or not (a map's 256-pixel tiles and a
-// card's layers are drawn anew frame after frame). From a huge page up, few pages back a mapping.
-constexpr std::size_t ownMappingSize = hugePageSize;
+// card's layers are drawn anew frame after frame). A bitmap of a MiB and more is seldom made
+// (a screen, a page, the ring about the landing card) and may be kept a long while, then let go
+// of: in the heap it would leave a hole that the small blocks of later frames spread over, page
+// by page, and that no trim gives back for good. A mapping of its own goes back whole.
+constexpr std::size_t ownMappingSize = std::size_t { 1 } << 20;
 
 struct Mapping {
     void* address;
