@@ -11,6 +11,7 @@
 #include <atomic>
 #include <cerrno>
 #include <condition_variable>
+#include <cstdlib>
 #include <map>
 #include <mutex>
 #include <string>
@@ -20,6 +21,13 @@
 namespace plat {
 
 namespace {
+
+// libcurl brings GnuTLS in with the RTMP and LDAP libraries it links, and GnuTLS starts itself as
+// it loads unless told not to: it reads its settings and loads p11-kit's trust modules, some 0.7
+// MiB resident for a TLS stack nothing here speaks (curl's own TLS is OpenSSL's; those libraries
+// start GnuTLS themselves when they use it). Told before any thread starts, as the environment is
+// not safe to change later; a setting the user made stands.
+[[maybe_unused]] const bool gnuTLSStartsWhenUsed = ::setenv("GNUTLS_NO_IMPLICIT_INIT", "1", 0) == 0;
 
 struct Transfer {
     HTTPTransport::TransferId id { 0 };
