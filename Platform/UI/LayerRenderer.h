@@ -23,7 +23,8 @@ class Layer;
 /// all that changed since the last frame is content of layers marked as changed in parts (a
 /// scene's twinkling stars), the last frame's bitmap is drawn again only there, through a clip. A
 /// renderer keeps only the bitmaps its last frame drew with, directly or inside a group it drew (a
-/// group keeps what it was made of, but not its mask, which serves only to make it): what lies
+/// group keeps what it was made of, but not its mask, which serves only to make it, nor, for a page
+/// held still behind a fade, its parts of a quarter MiB and more, cheap to draw again): what lies
 /// outside the frame (a page beside the one in view), is hidden or left the tree gets no bitmap or
 /// loses it, and is drawn again from its layer when it shows. A renderer also keeps its last frame
 /// and answers it again when nothing in any tree changed and nothing animates. Main thread only.
