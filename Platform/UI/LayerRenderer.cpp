@@ -612,10 +612,10 @@ void Painter::drawOwnSpace(const Layer& model, const Layer& shown, GraphicsConte
                 offscreen->drawShadowBeneath(shadow);
         }
         groupParts = outer;
-        // A part as large as a good share of the screen (a ring round the landing card, a circle
-        // drawn about it) is mostly empty space that costs little to draw again: the page holds
-        // it composed, and it is let go of rather than kept twice. Text, small and costly to
-        // lay out again, stays.
+        // A part of a quarter MiB and more (the ring round the landing card, the circle drawn
+        // about it) is mostly empty space that costs little to draw again: the page holds it
+        // composed, and it is let go of rather than kept twice. Text, small and costly to lay
+        // out again, stays.
         std::erase_if(parts, [&](auto& weakPart) {
             auto part = weakPart.lock();
             return part == cache || (heldStill && part && !part->group && bitmapBytes(*part) >= LargePartBytes);
