@@ -51,6 +51,12 @@ void keepFrameMemory();
 /// trim.
 void prefaultHeap(std::size_t bytes);
 
+/// Once the launch is over, the heap `prefaultHeap` put in huge pages takes small ones again: a
+/// trim gives back the pages the launch freed, and a later write to one of them brings back one
+/// page, where in a huge stretch it would bring back 2 MiB (and the kernel's collector would make
+/// a stretch with any page in use huge again).
+void endLaunchHeap();
+
 /// Has a thread of the dispatch pool map and put in place `count` bitmaps of `width` x `height`
 /// ARGB32 pixels now, for `createImageSurface` to hand out: a window's first frame draws into a few
 /// screen-sized ones, each of whose pages costs the main thread as it is put in place. A request

@@ -162,6 +162,15 @@ std::size_t releasePreparedSurfaces()
     return released.size();
 }
 
+namespace {
+
+// The stretch of heap the launch asked huge pages for, until the launch is over.
+std::mutex launchHeapMutex;
+Mapping launchHugeHeap { nullptr, 0 };
+bool launchHeapEnded = false;
+
+}
+
 void keepFrameMemory()
 {
     static const bool kept = [] {
@@ -193,13 +202,28 @@ void prefaultHeap(std::size_t bytes)
         // In huge pages where whole ones fit: a first write to a page costs the writer again on a
         // virtual machine, however the page was put in place, and one huge page is paid for once.
         auto hugeStart = (start + hugePageSize - 1) & ~(hugePageSize - 1);
-        if (end >= hugeStart + hugePageSize)
-            ::madvise(reinterpret_cast<void*>(hugeStart), (end - hugeStart) & ~(hugePageSize - 1), MADV_HUGEPAGE);
+        if (end >= hugeStart + hugePageSize) {
+            std::lock_guard lock(launchHeapMutex);
+            if (!launchHeapEnded) {
+                launchHugeHeap = { reinterpret_cast<void*>(hugeStart), (end - hugeStart) & ~(hugePageSize - 1) };
+                ::madvise(launchHugeHeap.address, launchHugeHeap.length, MADV_HUGEPAGE);
+            }
+        }
         // Pages already in place, and ones the heap has given back meanwhile, are passed over.
         populatePages(reinterpret_cast<void*>(start), end - start);
     });
 #else
     (void)bytes;
+#endif
+}
+
+void endLaunchHeap()
+{
+#if defined(__GLIBC__)
+    std::lock_guard lock(launchHeapMutex);
+    launchHeapEnded = true;
+    if (launchHugeHeap.address)
+        ::madvise(launchHugeHeap.address, launchHugeHeap.length, MADV_NOHUGEPAGE);
 #endif
 }
 

@@ -720,6 +720,7 @@ bool Presenter::runWindowed(const Options&, OpeningWindow& opening, bool&)
             state->startupTrimScheduled = true;
             loop.scheduleAfter(StartupTrimDelay, [] {
                 graphics::releasePreparedSurfaces();
+                graphics::endLaunchHeap();
 #if defined(__GLIBC__)
                 malloc_trim(0);
 #endif
