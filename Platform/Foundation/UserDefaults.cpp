@@ -42,11 +42,10 @@ UserDefaults::UserDefaults(std::filesystem::path file)
 UserDefaults::~UserDefaults()
 {
     // The last save, at exit. A container folder removed meanwhile (a test's temporary home)
-    // is not brought back for it.
-    std::lock_guard lock(m_mutex);
+    // is not brought back for it. Nothing else holds the store any more: its flag is read as is.
     std::error_code error;
     if (m_dirty && std::filesystem::is_directory(m_file.parent_path(), error))
-        writeLocked();
+        synchronize();
 }
 
 std::shared_ptr<UserDefaults> UserDefaults::standard()
@@ -233,15 +232,6 @@ bool UserDefaults::synchronize()
         m_dirty = false;
         m_fileCurrent = true;
     }
-    return true;
-}
-
-bool UserDefaults::writeLocked()
-{
-    if (!files::writeAtomically(m_file, PropertyList(m_values).toBinary(), true))
-        return false;
-    m_dirty = false;
-    m_fileCurrent = true;
     return true;
 }
 

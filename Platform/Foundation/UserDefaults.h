@@ -73,7 +73,6 @@ private:
     explicit UserDefaults(std::filesystem::path file);
     const PropertyList* lookup(const std::string& key) const; // caller holds m_mutex
     void store(const std::string& key, PropertyList value);
-    bool writeLocked();
 
     std::filesystem::path m_file;
     mutable std::mutex m_mutex;
