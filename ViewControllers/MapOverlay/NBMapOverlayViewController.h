@@ -64,6 +64,10 @@ class NBOverlayTileStore;
 /// Tiles are stored in the screen's own `NBTileOverlayCache` under keys holding the overlay type,
 /// so switching products and back finds earlier tiles. Made per opening by the view-controller
 /// assembly. Main thread only, except the tile-store calls (any thread).
+///
+/// Its code lies in three files by job: this class's own (set-up, data and services, locations,
+/// tile store), ...Playback.cpp (frames, buffering, playback, GIF export) and ...Pins.cpp (the
+/// pins and the tapped point).
 class NBMapOverlayViewController final : public NBPresentableViewController
     , public plat::MapViewDelegate
     , public NBTileOverlayDelegate
@@ -237,6 +241,8 @@ public:
 
 private:
     struct BufferRun;
+
+    static plat::Error makeError(ErrorCode code, std::string description);
 
     std::shared_ptr<NBMapOverlayViewController> self();
     void updateOverlayTypeToggle();
