@@ -71,9 +71,17 @@ void NBMapOptionsPulldownView::layoutSubviews()
         return;
     // The panel spans the pull-down; its place up or down is the animator's.
     auto f = panel->frame();
+    double middle = bounds().width() / 2;
     panel->setFrame({ 0, f.minY(), bounds().width(), f.height() });
+    // The springs hold the panel's middle: when the pull-down's width changes (the tablet's map
+    // panel takes its width after the screen was set up), they move with it, or they would pull
+    // the panel back to where the old middle was.
     if (m_top)
-        m_top->setAnchorPoint({ bounds().width() / 2, 0 });
+        m_top->setAnchorPoint({ middle, 0 });
+    if (m_snap)
+        m_snap->setAnchorPoint({ middle, m_snap->anchorPoint().y });
+    if (m_drag)
+        m_drag->setAnchorPoint({ middle, m_drag->anchorPoint().y });
     if (m_animator)
         m_animator->updateItemUsingCurrentState(*panel);
 }
