@@ -173,8 +173,8 @@ public:
     void gifGenerationTimerFired();
     using BufferCompletion = std::function<void(const std::optional<plat::Error>& error)>;
     void bufferAnimationWithCompletionHandler(BufferCompletion completion);
-    /// Loads the visible tiles of one frame, one zoom level below the map's; `completion` gets
-    /// the batch's error, or none.
+    /// Loads the visible tiles of one frame at the level the renderer draws them (one below the
+    /// map's level in pixels); `completion` gets the batch's error, or none.
     void loadVisibleTilesForMapView(plat::MapView& mapView, std::size_t frameIndex, BufferCompletion completion);
 
     // Data, pins, settings.

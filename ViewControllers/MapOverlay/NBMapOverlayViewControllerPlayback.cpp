@@ -345,8 +345,10 @@ void NBMapOverlayViewController::loadVisibleTilesForMapView(plat::MapView& mapVi
         plat::dispatchAsyncMain([completion = std::move(completion)] { completion(std::nullopt); });
         return;
     }
-    long level = static_cast<long>(mapView.zoomLevel()) - 1;
-    auto paths = m_tileOverlayRenderer->tileOverlayPathsInMapRect(mapView.visibleMapRect(), std::max(0L, level));
+    // The level the renderer will draw: one below the map's level in pixels, which at a screen
+    // scale of 2 is the map's own zoom level.
+    long level = m_tileOverlayRenderer->zoomLevelDrawnAtZoomScale(mapView.zoomScale());
+    auto paths = m_tileOverlayRenderer->tileOverlayPathsInMapRect(mapView.visibleMapRect(), level);
     m_tileOverlay->loadTilesAtPaths(paths, names[frameIndex], [completion = std::move(completion)](const std::optional<plat::Error>& error) {
         plat::dispatchAsyncMain([completion, error] { completion(error); });
     });

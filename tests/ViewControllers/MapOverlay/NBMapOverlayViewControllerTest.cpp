@@ -42,6 +42,8 @@
 
 #include <gmock/gmock.h>
 
+#include <cmath>
+
 using namespace veldrin::test;
 
 namespace mapoverlay_test {
@@ -211,7 +213,7 @@ TEST_F(NBMapOverlayViewControllerTest, TheNewestFramesTakePartAndTheSliderStarts
     }
 }
 
-TEST_F(NBMapOverlayViewControllerTest, PlayBuffersTheVisibleTilesOneLevelDownThenTicksThroughTheFramesUnlessTheSliderIsHeld)
+TEST_F(NBMapOverlayViewControllerTest, PlayBuffersTheVisibleTilesTheMapDrawsThenTicksThroughTheFramesUnlessTheSliderIsHeld)
 {
     open(placeAt(seattle));
     ASSERT_TRUE(screen->overlayMetadata()) << "no metadata from the service";
@@ -225,13 +227,26 @@ TEST_F(NBMapOverlayViewControllerTest, PlayBuffersTheVisibleTilesOneLevelDownThe
     ASSERT_TRUE(waitForState(2));
     ASSERT_TRUE(screen->animationTimer() && screen->animationTimer()->isValid());
     EXPECT_EQ(screen->availableAnimationFrames().size(), 6u);
-    // Every active frame's tiles of the visible map, one level below the map's, are stored.
-    auto paths = screen->tileOverlayRenderer()->tileOverlayPathsInMapRect(map->visibleMapRect(), map->zoomLevel() - 1);
+    // Every active frame's tiles of the visible map are stored, at the level the renderer draws
+    // them: the tile the map's drawing of its middle asks for (a drawing tile of 256 pixels) is
+    // among them, so playing shows each frame whole without a download.
+    auto renderer = screen->tileOverlayRenderer();
+    auto level = renderer->zoomLevelDrawnAtZoomScale(map->zoomScale());
+    auto paths = renderer->tileOverlayPathsInMapRect(map->visibleMapRect(), level);
     ASSERT_FALSE(paths.empty());
+    double drawingLevel = std::round(std::log2(plat::MapWorldSize * map->zoomScale() * renderer->contentScaleFactor() / NBTileOverlayRenderer::MapTilePixels));
+    double drawingTile = plat::MapWorldSize / std::exp2(drawingLevel);
+    auto visible = map->visibleMapRect();
+    plat::MapRect middle = plat::MapRect::make(std::floor(visible.midX() / drawingTile) * drawingTile,
+        std::floor(visible.midY() / drawingTile) * drawingTile, drawingTile, drawingTile);
+    auto drawn = renderer->tileOverlayPathForMapRect(middle);
+    ASSERT_TRUE(drawn);
+    EXPECT_EQ(drawn->z, level);
     for (auto index : screen->activeAnimationFrameIndices()) {
         const auto& name = screen->overlayMetadata()->frameTimeStrings()[index];
         for (const auto& path : paths)
             EXPECT_TRUE(screen->cachedTileForTileOverlayPath(path, name)) << name << " " << path.x << "," << path.y << "," << path.z;
+        EXPECT_TRUE(screen->cachedTileForTileOverlayPath(*drawn, name)) << name << " the tile drawn in the middle";
     }
 
     // Ticks run from the newest frame round to the oldest and on.
