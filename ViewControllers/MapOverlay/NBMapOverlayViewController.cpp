@@ -123,12 +123,24 @@ void NBMapOverlayViewController::loadView()
     map->setAutoresizingMask(plat::AutoresizingFlexibleWidth | plat::AutoresizingFlexibleHeight);
     map->setDelegate(std::weak_ptr<plat::MapViewDelegate>(self()));
     root->addSubview(map);
-    auto pulldown = NBMapOptionsPulldownView::create({ 0, LocationBarHeight, bounds.width(), bounds.height() - LocationBarHeight });
+    auto pulldown = NBMapOptionsPulldownView::create({ 0, m_topBarHeight, bounds.width(), std::max(0.0, bounds.height() - m_topBarHeight) });
     pulldown->setAutoresizingMask(plat::AutoresizingFlexibleWidth | plat::AutoresizingFlexibleHeight);
     root->addSubview(pulldown);
     m_mapView = map;
     m_optionsPulldownView = pulldown;
     setView(root);
+}
+
+void NBMapOverlayViewController::setTopBarHeight(double height)
+{
+    if (height == m_topBarHeight)
+        return;
+    m_topBarHeight = height;
+    auto pulldown = optionsPulldownView();
+    if (!isViewLoaded() || !pulldown)
+        return;
+    auto bounds = view()->bounds();
+    pulldown->setFrame({ 0, height, bounds.width(), std::max(0.0, bounds.height() - height) });
 }
 
 void NBMapOverlayViewController::viewDidLoad()

@@ -99,7 +99,7 @@ public:
     static constexpr double MaximumRegionSpan = 50;
     /// Screens this high or lower have no room for the opacity control.
     static constexpr double OpacityControlMinimumScreenHeight = 480;
-    /// The location bar stays over the screen's top; the pull-down hangs below it.
+    /// The phone's location bar stays over the screen's top; the pull-down hangs below it.
     static constexpr double LocationBarHeight = 54;
     static constexpr double AttributionRightInset = 11;
     static constexpr double AttributionBottomInset = 10;
@@ -123,6 +123,11 @@ public:
     void setLocationBarViewController(std::shared_ptr<NBLocationBarViewController> bar) { m_locationBarViewController = std::move(bar); }
     /// Makes the city search for the location list's add tile; none leaves the tile inert.
     void setSearchScreenFactory(SearchScreenFactory factory) { m_searchScreenFactory = std::move(factory); }
+    /// The height of the bar its host keeps over the screen's top: the options pull-down hangs
+    /// below it. The phone's location bar (`LocationBarHeight`) unless the host says otherwise;
+    /// the tablet's map panel lies under its button bar.
+    double topBarHeight() const { return m_topBarHeight; }
+    void setTopBarHeight(double height);
 
     const std::shared_ptr<NBUserLocation>& userLocation() const { return m_userLocation; }
     const std::shared_ptr<NBLocation>& secondaryLocation() const { return m_secondaryLocation; }
@@ -266,6 +271,7 @@ private:
     std::shared_ptr<NBUserLocationsController> m_userLocationsController;
     std::shared_ptr<NBLocationBarViewController> m_locationBarViewController;
     SearchScreenFactory m_searchScreenFactory;
+    double m_topBarHeight { LocationBarHeight };
     std::shared_ptr<NBRefreshableHelper> m_refreshableHelper;
     bool m_needsInitialSecondaryCurrentConditions { false };
     bool m_needsNewOverlayMetadata { false };
