@@ -47,6 +47,12 @@ void NBMapOptionsPulldownView::setup()
     m_animator = plat::DynamicAnimator::create(self);
     m_itemBehavior = plat::DynamicItemBehavior::create({ panel });
     m_itemBehavior->setAllowsRotation(false);
+    // The panel's own behaviour stays in the animator: each step it runs in is a step that moved
+    // the panel.
+    m_itemBehavior->setAction([weak = std::weak_ptr(self)] {
+        if (auto pulldown = weak.lock(); pulldown && pulldown->m_onPanelMove)
+            pulldown->m_onPanelMove();
+    });
     m_animator->addBehavior(m_itemBehavior);
 
     // Holds the panel's top at the pull-down's top; added only while a drag pulls it below.
@@ -84,6 +90,8 @@ void NBMapOptionsPulldownView::layoutSubviews()
         m_drag->setAnchorPoint({ middle, m_drag->anchorPoint().y });
     if (m_animator)
         m_animator->updateItemUsingCurrentState(*panel);
+    if (m_onPanelMove)
+        m_onPanelMove();
 }
 
 std::shared_ptr<plat::View> NBMapOptionsPulldownView::hitTest(plat::Point point)

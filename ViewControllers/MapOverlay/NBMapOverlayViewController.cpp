@@ -27,6 +27,7 @@
 #include "ViewControllers/MapOverlay/NBMapOverlayOptionsView.h"
 
 #include <algorithm>
+#include <cmath>
 
 // The radar screen's set-up, its data and services, the locations it follows and the tile store
 // it hands the overlay. Its playback and GIF export are in NBMapOverlayViewControllerPlayback.cpp,
@@ -199,6 +200,11 @@ void NBMapOverlayViewController::viewDidLoad()
             screen->setCurrentAnimationFrame(static_cast<std::int32_t>(index));
     });
 
+    pulldown->setOnPanelMove([weakSelf] {
+        if (auto screen = weakSelf.lock())
+            screen->updateAnnotationsUnderOptions();
+    });
+
     map->setShowsUserLocation(true);
     m_refreshableHelper->contentWillBecomeVisible();
 }
@@ -262,9 +268,35 @@ void NBMapOverlayViewController::updateForOverlayType()
 {
     auto type = selectedOverlayType();
     m_tileStore->setOverlayType(type);
-    if (auto panel = optionsView())
+    if (auto panel = optionsView()) {
         panel->setMapOverlayType(type);
+        fitOptionsPanel();
+    }
     createAttributionView();
+}
+
+// Another product's legend may be taller or shorter: the panel takes its fitting height again and
+// the section that rested on top stays there (the frame slider, most often), rather than the
+// sections sliding under the rest of the panel or away from its top.
+void NBMapOverlayViewController::fitOptionsPanel()
+{
+    auto pulldown = optionsPulldownView();
+    auto panel = optionsView();
+    if (!pulldown || !panel || panel->containerViews().empty())
+        return;
+    const auto& sections = panel->containerViews();
+    double shift = -panel->frame().minY();
+    std::size_t onTop = 0;
+    for (std::size_t i = 1; i < sections.size(); ++i) {
+        if (std::abs(sections[i]->frame().minY() - shift) < std::abs(sections[onTop]->frame().minY() - shift))
+            onTop = i;
+    }
+    double width = panel->frame().width();
+    double height = panel->sizeThatFits({ 0, 0 }).height;
+    panel->setFrame({ 0, panel->frame().minY(), width, height });
+    panel->layoutIfNeeded();
+    panel->setFrame({ 0, -sections[onTop]->frame().minY(), width, height });
+    pulldown->updatePulldownForModifiedOptionsViewSize();
 }
 
 void NBMapOverlayViewController::createAttributionView()

@@ -95,6 +95,8 @@ public:
     static constexpr std::size_t MaximumActiveFrames = 6;
     static constexpr double FrameInterval = 0.5;
     static constexpr double GifFrameDelay = 0.3;
+    /// How long a pin takes to fade as the options panel comes over it or leaves it.
+    static constexpr double PinFadeDuration = 0.15;
     static constexpr double RegionDistance = 500000;
     static constexpr double MaximumRegionSpan = 50;
     /// Screens this high or lower have no room for the opacity control.
@@ -189,6 +191,10 @@ public:
     void handleTapAtPoint(plat::Point pointInMap);
     void refreshPrimaryAnnotation();
     void refreshSecondaryAnnotation();
+    /// Hides the pins the options panel lies over (the point of the pin, or most of it), and
+    /// shows the others: the panel is translucent, and a pin showing through it or standing
+    /// half in front of its edge reads as part of it.
+    void updateAnnotationsUnderOptions();
 
     // NBAnimatedGifGenerating
     void generateAnimatedGif(Completion completion) override;
@@ -252,6 +258,7 @@ private:
     std::shared_ptr<NBMapOverlayViewController> self();
     void updateOverlayTypeToggle();
     void updateForOverlayType();
+    void fitOptionsPanel();
     void createAttributionView();
     void overlayCategoryChanged();
     void removeAnnotationForLocation(const std::shared_ptr<NBLocationAnnotation>& annotation);

@@ -3,6 +3,7 @@
 #include "NBKit/Model/NBCurrentConditions.h"
 #include "NBKit/Model/NBLocation.h"
 #include "NBKit/Services/NBLocationService.h"
+#include "Platform/Foundation/DispatchQueue.h"
 #include "Platform/Foundation/Resources.h"
 #include "Platform/Map/AnnotationView.h"
 #include "Platform/Map/MapView.h"
@@ -10,11 +11,13 @@
 #include "Platform/UI/TapGestureRecognizer.h"
 #include "ViewControllers/Map/NBMapLocationAnnotationView.h"
 #include "ViewControllers/Map/NBSecondaryMapAnnotationView.h"
+#include "ViewControllers/MapOverlay/NBMapOptionsPulldownView.h"
+#include "ViewControllers/MapOverlay/NBMapOverlayOptionsView.h"
 
 #include <algorithm>
 
 // The radar screen's pins: the location's own with its conditions, and the point the user taps,
-// looked up and shown with its conditions.
+// looked up and shown with its conditions; those the options panel lies over are hidden.
 
 // MARK: Pins
 
@@ -54,6 +57,31 @@ void NBMapOverlayViewController::refreshSecondaryAnnotation()
     }
 }
 
+void NBMapOverlayViewController::updateAnnotationsUnderOptions()
+{
+    auto map = mapView();
+    auto pulldown = optionsPulldownView();
+    auto panel = optionsView();
+    if (!map || !pulldown || !panel)
+        return;
+    plat::Rect covered = pulldown->convertRectTo(panel->frame().intersection(pulldown->bounds()), map.get());
+    for (const auto& annotation : map->annotations()) {
+        auto view = map->viewForAnnotation(annotation);
+        if (!view)
+            continue;
+        auto frame = view->superview() ? view->superview()->convertRectTo(view->frame(), map.get()) : view->frame();
+        bool hidden = false;
+        if (!covered.isEmpty() && frame.intersects(covered)) {
+            auto point = map->convertCoordinate(annotation->coordinate(), map.get());
+            auto under = frame.intersection(covered);
+            hidden = covered.contains(point) || under.width() * under.height() * 2 >= frame.width() * frame.height();
+        }
+        float alpha = hidden ? 0.0f : 1.0f;
+        if (view->alpha() != alpha)
+            plat::View::animate(PinFadeDuration, [view, alpha] { view->setAlpha(alpha); });
+    }
+}
+
 void NBMapOverlayViewController::removeAnnotationForLocation(const std::shared_ptr<NBLocationAnnotation>& annotation)
 {
     auto map = mapView();
@@ -66,6 +94,11 @@ void NBMapOverlayViewController::removeAnnotationForLocation(const std::shared_p
 
 std::shared_ptr<plat::AnnotationView> NBMapOverlayViewController::viewForAnnotation(plat::MapView& map, const std::shared_ptr<plat::Annotation>& annotation)
 {
+    // Once the map has placed the new view: whether the panel lies over it.
+    plat::dispatchAsyncMain([weakSelf = std::weak_ptr(self())] {
+        if (auto screen = weakSelf.lock())
+            screen->updateAnnotationsUnderOptions();
+    });
     if (!annotation || std::dynamic_pointer_cast<plat::UserLocation>(annotation))
         return nullptr;
     if (annotation == m_primaryAnnotation) {

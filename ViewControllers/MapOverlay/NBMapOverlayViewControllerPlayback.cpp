@@ -385,6 +385,8 @@ void NBMapOverlayViewController::regionDidChange(plat::MapView& map, bool)
     }
     m_availableAnimationFrames.clear();
     ++m_bufferGeneration;
+    // The pins moved with the map.
+    updateAnnotationsUnderOptions();
     if (m_isCurrentlyPlayingAnimation) {
         stopOverlayAnimation();
         std::weak_ptr weakSelf = self();

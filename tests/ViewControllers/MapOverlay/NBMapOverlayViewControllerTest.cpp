@@ -22,9 +22,11 @@
 #include "Platform/Foundation/Container.h"
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/Foundation/Timer.h"
+#include "Platform/Map/AnnotationView.h"
 #include "Platform/Map/MapView.h"
 #include "Platform/UI/AlertView.h"
 #include "Platform/UI/Device.h"
+#include "Platform/UI/DynamicAnimator.h"
 #include "Platform/UI/Slider.h"
 #include "Platform/UI/Touch.h"
 #include "Platform/UI/Window.h"
@@ -33,6 +35,7 @@
 #include "ViewControllers/Map/NBSecondaryMapAnnotationView.h"
 #include "ViewControllers/Map/NBTileOverlay.h"
 #include "ViewControllers/Map/NBTileOverlayRenderer.h"
+#include "ViewControllers/MapOverlay/NBMapOptionsPulldownView.h"
 #include "ViewControllers/MapOverlay/NBMapOverlayOptionsView.h"
 #include "tests/AppShell/AppShellTest.h"
 #include "tests/EndToEnd/EndToEndSupport.h"
@@ -594,6 +597,54 @@ TEST_F(NBMapOverlayViewControllerTest, TheOpacityControlNeedsAScreenTallerThan48
         EXPECT_NEAR(screen->optionsView()->frame().minY(), -screen->optionsView()->verticalSnapPointForAnimationSlider(), 1.5);
         waitForRefresh();
     }
+}
+
+TEST_F(NBMapOverlayViewControllerTest, SwitchingTheProductKeepsTheFrameSliderOnTopOfAPanelThatFitsItsLegend)
+{
+    // Radar and satellite have legends of two rows and of one: the panel takes its new height
+    // and the frame slider's section stays the first in view, not a row of another section.
+    open(placeAt(seattle));
+    auto panel = screen->optionsView();
+    auto pulldown = screen->optionsPulldownView();
+    auto settle = [&] {
+        for (int step = 0; step < 600 && pulldown->pulldownAnimator()->isRunning(); ++step)
+            advance(plat::DynamicAnimator::timeStep);
+    };
+    for (long category : { 1L, 0L }) {
+        SCOPED_TRACE(category);
+        panel->setOverlayCategory(category);
+        settle();
+        EXPECT_NEAR(panel->frame().height(), panel->fittingHeight(), 0.5);
+        EXPECT_NEAR(panel->frame().minY(), -panel->verticalSnapPointForAnimationSlider(), 1.5);
+        waitForRefresh();
+    }
+}
+
+TEST_F(NBMapOverlayViewControllerTest, PinsThePanelLiesOverAreHiddenUntilItLeavesThem)
+{
+    open(placeAt(seattle));
+    window->layoutIfNeeded();
+    advance(0.5);
+    auto map = screen->mapView();
+    auto pulldown = screen->optionsPulldownView();
+    auto panel = screen->optionsView();
+    auto pin = map->viewForAnnotation(screen->primaryAnnotation());
+    ASSERT_TRUE(pin);
+    auto settle = [&] {
+        for (int step = 0; step < 600 && pulldown->pulldownAnimator()->isRunning(); ++step)
+            advance(plat::DynamicAnimator::timeStep);
+        advance(NBMapOverlayViewController::PinFadeDuration + 0.1);
+    };
+    EXPECT_EQ(pin->alpha(), 1.0f) << "the panel at rest leaves the middle of the map free";
+    // Pulled all the way down, the panel lies over the location in the middle of the map.
+    pulldown->setupSnapBehaviourForVerticalSnapPoint(0);
+    settle();
+    ASSERT_GT(pulldown->convertRectTo(panel->frame(), map.get()).maxY(), map->convertCoordinate(screen->primaryAnnotation()->coordinate(), map.get()).y);
+    EXPECT_EQ(pin->alpha(), 0.0f);
+    // Back up at the frame slider, the pin shows again.
+    pulldown->setupSnapBehaviourForVerticalSnapPoint(panel->verticalSnapPointForAnimationSlider());
+    settle();
+    EXPECT_EQ(pin->alpha(), 1.0f);
 }
 
 TEST_F(NBMapOverlayViewControllerTest, TheLocationListAddsSelectsAndRemovesLocationsWhileTheScreenIsShown)
