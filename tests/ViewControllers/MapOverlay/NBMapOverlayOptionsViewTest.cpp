@@ -405,6 +405,12 @@ TEST_F(NBMapOverlayOptionsViewTest, APullDownMadeNarrowAndWidenedLaterKeepsItsPa
         settle();
         EXPECT_NEAR(panel->frame().minX(), 0, 0.5);
     }
+    // The legend keeps the width of its scales, its "Heavy" over their end, not at the far edge.
+    panel->setMapOverlayType(NBMapOverlayTypeL2Radar);
+    panel->layoutIfNeeded();
+    auto key = panel->mapOverlayKeyView();
+    ASSERT_GT(key->intrinsicContentSize().width, 0);
+    EXPECT_EQ(key->frame().width(), key->intrinsicContentSize().width);
 }
 
 TEST_F(NBMapOverlayOptionsViewTest, TheHandlesChevronBendsByDirectionAndAnimatesItsChange)
