@@ -21,7 +21,7 @@ public:
     static constexpr double TrackHeight = 2;
     /// The default thumb's look: its hairline rim and the shadow it casts.
     static constexpr double ThumbRimWidth = 0.5;
-    static constexpr double ThumbRimAlpha = 0.45;
+    static constexpr double ThumbRimAlpha = 0.5;
     static constexpr double ThumbShadowOffset = 1;
     static constexpr double ThumbShadowBlur = 2.5;
     static constexpr double ThumbShadowAlpha = 0.25;
