@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cassert>
 #include <cmath>
 #include <cstdint>
 #include <numbers>
@@ -92,6 +93,7 @@ const Axis& axisOf(int n)
         return axis;
     };
     static const Axis eight = make(8), sixteen = make(16), sixtyFour = make(64);
+    assert(n == 8 || n == 16 || n == 64);
     return n == 8 ? eight : (n == 16 ? sixteen : sixtyFour);
 }
 
