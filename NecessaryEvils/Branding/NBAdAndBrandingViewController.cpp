@@ -1,6 +1,7 @@
 #include "NecessaryEvils/Branding/NBAdAndBrandingViewController.h"
 
 #include "AppShell/Launch/NBClientSettings.h"
+#include "AppShell/Presentation/NBAdRequesting.h"
 #include "AppShell/Presentation/NBAnalyticsReporting.h"
 #include "Locations/NBUserLocation.h"
 #include "Locations/NBUserLocationsController.h"
@@ -134,14 +135,57 @@ void NBAdAndBrandingViewController::viewDidLayoutSubviews()
         brandingWidth = button->widthConstraint()->constant() + 2 * BrandingMargin;
     }
     brandingWidth = std::min(brandingWidth, bounds.size.width);
-    auto banner = adBannerView();
-    banner->setFrame({ 0, 0, bounds.size.width - brandingWidth, bounds.size.height });
-    m_adPlaceHolder->setFrame(banner->bounds());
-    brandingView()->setFrame({ bounds.size.width - brandingWidth, 0, brandingWidth, bounds.size.height });
+    const plat::Rect branding { bounds.size.width - brandingWidth, 0, brandingWidth, bounds.size.height };
+
+    // The banner spans the whole bar and the branding lies over its right end, so that when an
+    // overlay hides the branding the whole ad shows rather than an empty box.
+    adBannerView()->setFrame(bounds);
+    const plat::Rect slot = adSlot(bounds.size, m_adPlaceHolder->ad() ? std::optional(m_adPlaceHolder->ad()->size()) : std::nullopt);
+    const double scale = m_adPlaceHolder->ad() ? slot.size.height / m_adPlaceHolder->ad()->size().height : 1;
+    m_adPlaceHolder->setTransform(plat::AffineTransform::identity());
+    m_adPlaceHolder->setBounds({ 0, 0, slot.size.width / scale, slot.size.height / scale });
+    m_adPlaceHolder->setCenter({ slot.midX(), slot.midY() });
+    m_adPlaceHolder->setTransform(plat::AffineTransform::makeScale(scale, scale));
+
+    // Where the ad runs under the branding, the branding covers it with the bar's own backdrop.
+    const bool tall = isTallBar(bounds.size);
+    view()->setBackgroundColor(tall ? TallBarBackdrop : plat::Color::black());
+    brandingView()->setFrame(branding);
+    brandingView()->setBackgroundColor(slot.maxX() > branding.minX() && brandingWidth > 0 ? plat::Color::black() : plat::Color::clear());
     if (button && !button->isHidden()) {
         double height = button->heightConstraint()->constant();
         button->setFrame({ BrandingMargin, std::floor((bounds.size.height - height) / 2), button->widthConstraint()->constant(), height });
     }
+}
+
+bool NBAdAndBrandingViewController::isTallBar(plat::Size bar)
+{
+    return bar.height >= 2 * AdHeight;
+}
+
+plat::Rect NBAdAndBrandingViewController::adSlot(plat::Size bar, std::optional<plat::Size> ad)
+{
+    if (!ad || ad->width <= 0 || ad->height <= 0)
+        return { 0, 0, bar.width, bar.height };
+    if (!isTallBar(bar)) {
+        // The phone's bar is the ad's own height: the ad from the left edge, at its size, cut by
+        // the bar's right end.
+        return { 0, std::floor((bar.height - ad->height) / 2), bar.width, ad->height };
+    }
+    // A tall bar (the tablet's) shows the ad centred, magnified by a whole number so its pixels
+    // stay sharp, to at most the bar's width and half its height.
+    const double scale = std::max(1.0, std::floor(std::min(bar.width / ad->width, bar.height / 2 / ad->height)));
+    const plat::Size size { ad->width * scale, ad->height * scale };
+    return { std::floor((bar.width - size.width) / 2), std::floor((bar.height - size.height) / 2), size.width, size.height };
+}
+
+void NBAdAndBrandingViewController::viewDidAppear(bool animated)
+{
+    plat::ViewController::viewDidAppear(animated);
+    // A bar without an ad asks for one: the tablet's screens scroll no card strip, whose stops
+    // ask for the ads on the phone. The scheduler's throttle keeps this from doubling a request.
+    if (m_adController && m_adPlaceHolder && !m_adPlaceHolder->ad())
+        m_adController->getNewAdWithPrecipioRevenueShareType(NBAdRequesting::NoPrecipioCallToAction, nullptr);
 }
 
 void NBAdAndBrandingViewController::setup()
@@ -255,6 +299,9 @@ void NBAdAndBrandingViewController::adViewDidLoadAd(plat::AdBannerView&)
 {
     if (m_adController)
         m_adController->setReceived(true);
+    // The new ad may be of another size: its slot follows it.
+    if (isViewLoaded())
+        view()->setNeedsLayout();
 }
 
 void NBAdAndBrandingViewController::adViewDidFailToLoadAd(plat::AdBannerView&)
