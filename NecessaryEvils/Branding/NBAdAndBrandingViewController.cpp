@@ -12,6 +12,7 @@
 #include "Platform/Foundation/Container.h"
 #include "Platform/Foundation/Log.h"
 #include "Platform/Foundation/Resources.h"
+#include "Platform/Foundation/Timer.h"
 #include "Platform/Graphics/Image.h"
 #include "Platform/Services/UI/RemoteImageLoader.h"
 #include "Platform/UI/LayoutConstraint.h"
@@ -182,10 +183,19 @@ plat::Rect NBAdAndBrandingViewController::adSlot(plat::Size bar, std::optional<p
 void NBAdAndBrandingViewController::viewDidAppear(bool animated)
 {
     plat::ViewController::viewDidAppear(animated);
-    // A bar without an ad asks for one: the tablet's screens scroll no card strip, whose stops
-    // ask for the ads on the phone. The scheduler's throttle keeps this from doubling a request.
-    if (m_adController && m_adPlaceHolder && !m_adPlaceHolder->ad())
-        m_adController->getNewAdWithPrecipioRevenueShareType(NBAdRequesting::NoPrecipioCallToAction, nullptr);
+    // On the phone the first page that shows asks for the first ad, with its card as the screen
+    // on display. The tablet's screens scroll no card strip, so nothing would ever ask: a bar
+    // still without an ad a moment after it appeared, and no request sent by then, asks itself.
+    if (!m_adController || !m_adPlaceHolder || m_adPlaceHolder->ad() || m_firstAdTimer)
+        return;
+    m_firstAdTimer = plat::Timer::createSingleShot(FirstAdDelay,
+        [weak = std::weak_ptr(std::static_pointer_cast<NBAdAndBrandingViewController>(shared_from_this()))] {
+            auto self = weak.lock();
+            if (!self || !self->m_adController || self->m_adPlaceHolder->ad())
+                return;
+            if (self->m_adController->lastAdCall() == plat::Date::distantPast())
+                self->m_adController->getNewAdWithPrecipioRevenueShareType(NBAdRequesting::NoPrecipioCallToAction, nullptr);
+        });
 }
 
 void NBAdAndBrandingViewController::setup()

@@ -20,6 +20,9 @@ class NBLocation;
 class NBPartnerButton;
 class NBPresentationController;
 class NBUserLocationsController;
+namespace plat {
+class Timer;
+}
 
 /// The bar under the main screen: the banner ad at the left and, at the right, the partner button
 /// of the active location, either the data partner (its weather comes from Orvelle; a tap shows
@@ -27,8 +30,8 @@ class NBUserLocationsController;
 /// branding file (its logo from its site; a tap opens its mobile page), unless the location's
 /// postal code is excluded for that market. The button follows every change of the active
 /// location to another location object. The banner spans the whole bar under the branding, so an
-/// overlay that hides the branding uncovers the whole ad. A bar without an ad asks the scheduler
-/// for one when it appears.
+/// overlay that hides the branding uncovers the whole ad. A bar that appeared without an ad, when
+/// nobody has asked the scheduler for one `FirstAdDelay` seconds later, asks itself.
 ///
 /// The branding file and the exclusion list are read once, when the bar is made; a missing or
 /// malformed branding file means no market partner (one logged error). Logo and page addresses
@@ -43,6 +46,8 @@ public:
     static constexpr double AdHeight = 20;
     /// A tall bar is a translucent band over the picture behind it, not a black slab.
     static constexpr plat::Color TallBarBackdrop = plat::Color::fromWhite(0, 0.55);
+    /// How long a bar that appeared without an ad waits for someone else to ask for one.
+    static constexpr double FirstAdDelay = 3.0;
 
     /// Where the ad shows in a bar of `bar` size: on the phone's bar from the left edge at the ad's
     /// size (cut on the right by a narrower bar); on a tall bar centred, magnified by a whole
@@ -102,6 +107,7 @@ private:
     std::weak_ptr<plat::View> m_brandingView;
     std::weak_ptr<NBPartnerButton> m_partnerButton;
     std::shared_ptr<plat::AdBannerView> m_adPlaceHolder;
+    std::shared_ptr<plat::Timer> m_firstAdTimer;
 
     std::map<std::string, NBPartnerBranding> m_partnerBranding;
     std::map<std::string, std::vector<std::string>> m_dmaExclusions;

@@ -268,21 +268,41 @@ TEST_F(NBAdAndBrandingViewControllerTest, TheAdSpansTheBarUnderTheBrandingAndATa
     }
 }
 
-TEST_F(NBAdAndBrandingViewControllerTest, ABarWithoutAnAdAsksForOneWhenItAppears)
+TEST_F(NBAdAndBrandingViewControllerTest, ABarLeftWithoutAnAdAsksForOneItself)
 {
+    // The tablet: nothing else asks. A moment after the bar appeared, it asks.
     auto ads = NBAdController::create();
     ads->adManager()->setRequestsEnabled(false);
     bar->setAdController(ads);
     bar->viewDidAppear(false);
-    const plat::Date asked = ads->lastAdCall();
-    EXPECT_NE(asked, plat::Date::distantPast());
+    EXPECT_EQ(ads->lastAdCall(), plat::Date::distantPast()) << "not at once";
+    advance(NBAdAndBrandingViewController::FirstAdDelay + 0.1);
+    EXPECT_NE(ads->lastAdCall(), plat::Date::distantPast());
+}
 
-    // With an ad shown, appearing again asks for nothing.
-    advance(30);
-    ads->setReceived(true);
-    bar->adPlaceHolder()->adDidArrive(*plat::Image::solidColor(plat::Color::white(), { 320, 20 })->pngData());
+TEST_F(NBAdAndBrandingViewControllerTest, ABarLeavesTheFirstAdToThePageThatAsksForIt)
+{
+    // The phone: the first page asks, with its card as the screen on display; the bar adds nothing.
+    auto ads = NBAdController::create();
+    ads->adManager()->setRequestsEnabled(false);
+    bar->setAdController(ads);
     bar->viewDidAppear(false);
+    advance(1);
+    ads->getNewAdWithPrecipioRevenueShareType(2, nullptr);
+    const plat::Date asked = ads->lastAdCall();
+    advance(NBAdAndBrandingViewController::FirstAdDelay + 10);
     EXPECT_EQ(ads->lastAdCall(), asked);
+
+    // A bar that appears with an ad shown asks for nothing either.
+    auto other = NBAdAndBrandingViewController::create();
+    auto quiet = NBAdController::create();
+    quiet->adManager()->setRequestsEnabled(false);
+    other->setAdController(quiet);
+    other->view()->setFrame({ 0, 0, 320, 20 });
+    other->adPlaceHolder()->adDidArrive(*plat::Image::solidColor(plat::Color::white(), { 320, 20 })->pngData());
+    other->viewDidAppear(false);
+    advance(NBAdAndBrandingViewController::FirstAdDelay + 1);
+    EXPECT_EQ(quiet->lastAdCall(), plat::Date::distantPast());
 }
 
 class NBPartnerButtonTest : public branding_test::BrandingTest { };
