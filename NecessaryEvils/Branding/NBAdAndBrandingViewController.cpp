@@ -152,7 +152,8 @@ void NBAdAndBrandingViewController::viewDidLayoutSubviews()
     const bool tall = isTallBar(bounds.size);
     view()->setBackgroundColor(tall ? TallBarBackdrop : plat::Color::black());
     brandingView()->setFrame(branding);
-    brandingView()->setBackgroundColor(slot.maxX() > branding.minX() && brandingWidth > 0 ? plat::Color::black() : plat::Color::clear());
+    const bool adUnderBranding = m_adPlaceHolder->ad() && brandingWidth > 0 && slot.maxX() > branding.minX();
+    brandingView()->setBackgroundColor(adUnderBranding ? plat::Color::black() : plat::Color::clear());
     if (button && !button->isHidden()) {
         double height = button->heightConstraint()->constant();
         button->setFrame({ BrandingMargin, std::floor((bounds.size.height - height) / 2), button->widthConstraint()->constant(), height });

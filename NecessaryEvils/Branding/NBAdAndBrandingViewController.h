@@ -47,7 +47,7 @@ public:
     /// A tall bar is a translucent band over the picture behind it, not a black slab.
     static constexpr plat::Color TallBarBackdrop = plat::Color::fromWhite(0, 0.55);
     /// How long a bar that appeared without an ad waits for someone else to ask for one.
-    static constexpr double FirstAdDelay = 3.0;
+    static constexpr double FirstAdDelay = 2.0;
 
     /// Where the ad shows in a bar of `bar` size: on the phone's bar from the left edge at the ad's
     /// size (cut on the right by a narrower bar); on a tall bar centred, magnified by a whole

@@ -222,10 +222,19 @@ TEST_F(NBAdAndBrandingViewControllerTest, TheAdSpansTheBarUnderTheBrandingAndATa
 {
     locations->setActiveUserLocation(branding_test::placeIn("1", "658", "80301", false));
     ASSERT_FALSE(bar->partnerButton()->isHidden());
+    auto frameInBar = [&](const plat::View& view) { return view.convertRectTo(view.bounds(), bar->view().get()); };
+
+    // Before the first ad the tablet's band shows the picture behind it, the branding included.
+    bar->view()->setFrame({ 0, 0, 1024, 110 });
+    bar->view()->layoutIfNeeded();
+    bar->viewDidLayoutSubviews();
+    EXPECT_LT(bar->view()->backgroundColor()->alpha, 1);
+    EXPECT_EQ(bar->brandingView()->backgroundColor(), plat::Color::clear());
+
+    bar->view()->setFrame({ 0, 0, 320, 20 });
     auto ad = plat::Image::solidColor(plat::Color::white(), { 320, 20 })->pngData();
     ASSERT_TRUE(ad);
     bar->adPlaceHolder()->adDidArrive(*ad);
-    auto frameInBar = [&](const plat::View& view) { return view.convertRectTo(view.bounds(), bar->view().get()); };
 
     // The phone's bar: the ad from the left edge over the whole bar, the branding over its right
     // end on the bar's black, so hiding the branding (as every overlay does) uncovers the whole ad.
