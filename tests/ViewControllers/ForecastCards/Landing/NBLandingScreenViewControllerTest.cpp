@@ -9,6 +9,7 @@
 #include "NBKit/Services/NBPrecipioForecastService.h"
 #include "Platform/Foundation/Error.h"
 #include "Platform/Graphics/AttributedString.h"
+#include "Platform/Graphics/Image.h"
 #include "Platform/UI/Application.h"
 #include "Platform/UI/Button.h"
 #include "Platform/UI/Label.h"
@@ -238,6 +239,11 @@ TEST_F(NBLandingScreenViewControllerTest, TodayButtonByTimeOfDay)
 {
     const plat::Color day = nb_colorWithAlpha(NBColor::daySkyColor(), 0.25);
     const plat::Color night = nb_colorWithAlpha(NBColor::nightSkyColor(), 0.25);
+    // The glyph beside the title shows the sky as it is: the sun by day, the moon at night, also
+    // at 03:00 when the title already says today.
+    const auto sun = plat::Image::named("landing_today_glyph");
+    const auto moon = plat::Image::named("landing_tonight_glyph");
+    ASSERT_TRUE(sun && moon);
     struct Case {
         const char* name;
         double hour;
@@ -245,12 +251,13 @@ TEST_F(NBLandingScreenViewControllerTest, TodayButtonByTimeOfDay)
         std::string title;
         bool opensDay;
         plat::Color fill;
+        std::shared_ptr<const plat::Image> glyph;
     };
     const Case cases[] = {
-        { "noon", 12, 9, "Today: 9°/2°", true, day },
-        { "22:00: tonight, the night half", 22, 9, "Tonight: 9°/2°", false, night },
-        { "03:00: today, the day half, a night fill", 27, 9, "Today: 10°/2°", true, night },
-        { "no high", 12, std::nullopt, "Today: --°/2°", true, day },
+        { "noon", 12, 9, "Today: 9°/2°", true, day, sun },
+        { "22:00: tonight, the night half", 22, 9, "Tonight: 9°/2°", false, night, moon },
+        { "03:00: today, the day half, a night fill", 27, 9, "Today: 10°/2°", true, night, moon },
+        { "no high", 12, std::nullopt, "Today: --°/2°", true, day, sun },
     };
     auto card = makeCard();
     for (const auto& c : cases) {
@@ -261,6 +268,74 @@ TEST_F(NBLandingScreenViewControllerTest, TodayButtonByTimeOfDay)
         EXPECT_EQ(title(*card->todayButton()), c.title);
         EXPECT_EQ(card->isDay(), c.opensDay);
         EXPECT_EQ(card->landingScreenCircleView()->circleContainerView()->backgroundColor(), c.fill);
+        EXPECT_EQ(card->todayButton()->imageForState(plat::ControlStateNormal), c.glyph);
+    }
+}
+
+TEST_F(NBLandingScreenViewControllerTest, FarNorthTheTodayButtonFollowsTheSunOfThePlace)
+{
+    // Tromsø: at noon in polar night, the moon and a night fill; at midnight in the midnight sun,
+    // the sun and a day fill. Days without a sunrise or a sunset, as the service gives them.
+    auto tromso = std::make_shared<NBUserLocation>();
+    tromso->setLocation(makeLocation("254785", 69.65, 18.96, "NO", std::nullopt, "Tromso"));
+    auto sunless = [](double midnight, double hoursOfSun) {
+        std::vector<NBDailyForecast> days;
+        for (int day = 0; day < 5; ++day) {
+            NBDailyForecast forecast;
+            forecast.setDate(plat::Date::fromTimeIntervalSince1970(midnight + day * 24 * OneHour + 7 * OneHour));
+            forecast.setTimeZone(plat::TimeZone::gmt());
+            forecast.setHoursOfSun(hoursOfSun);
+            NBTemperatureRange range;
+            range.setMaximum(celsius(1));
+            range.setMinimum(celsius(-3));
+            forecast.setTemperature(range);
+            days.push_back(forecast);
+        }
+        auto summary = std::make_shared<NBForecastSummary>();
+        summary->setDailyForecasts(days);
+        return summary;
+    };
+    constexpr double JuneMidnight = 1433980800; // 11 June 2015
+    auto card = makeCard(tromso);
+
+    at(12);
+    card->configureViewForForecastSummary(sunless(Midnight, 0));
+    advance(1);
+    EXPECT_EQ(title(*card->todayButton()), "Today: 1°/-3°");
+    EXPECT_EQ(card->todayButton()->imageForState(plat::ControlStateNormal), plat::Image::named("landing_tonight_glyph"));
+    EXPECT_EQ(card->landingScreenCircleView()->circleContainerView()->backgroundColor(), nb_colorWithAlpha(NBColor::nightSkyColor(), 0.25));
+
+    clock->setNow(plat::Date::fromTimeIntervalSince1970(JuneMidnight + 0.5 * OneHour));
+    card->configureViewForForecastSummary(sunless(JuneMidnight, 0));   // overcast, the sun still up
+    advance(1);
+    EXPECT_EQ(title(*card->todayButton()), "Today: 1°/-3°");
+    EXPECT_EQ(card->todayButton()->imageForState(plat::ControlStateNormal), plat::Image::named("landing_today_glyph"));
+    EXPECT_EQ(card->landingScreenCircleView()->circleContainerView()->backgroundColor(), nb_colorWithAlpha(NBColor::daySkyColor(), 0.25));
+    EXPECT_TRUE(card->isDay());
+}
+
+TEST_F(NBLandingScreenViewControllerTest, ThePrecipitationGlyphIsWhatFallsFirst)
+{
+    auto card = makeCard();
+    struct Case {
+        const char* name;
+        std::shared_ptr<const NBPrecipioForecast> forecast;
+        const char* glyph;
+    };
+    const Case cases[] = {
+        { "rain", minuteForecast(120, { { 0, 29, 0 }, { 30, 119, 1 } }), "landing_precipio_glyph" },
+        { "snow", minuteForecast(120, { { 0, 119, 2 } }, "Snow for at least 120 min"), "landing_precipio_snow_glyph" },
+        { "ice after snow", minuteForecast(120, { { 0, 9, 0 }, { 10, 59, 3 }, { 60, 119, 2 } }, "Ice starting in 10 min"), "landing_precipio_ice_glyph" },
+        { "a wintry mix", minuteForecast(120, { { 0, 119, 4 } }, "Wintry mix for at least 120 min"), "landing_precipio_mix_glyph" },
+        { "all dry: the minute forecast's drop", minuteForecast(120, { { 0, 119, 0 } }, std::nullopt), "landing_precipio_glyph" },
+        { "none", nullptr, "landing_precipio_glyph" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        card->configureViewForPrecipioForecast(c.forecast);
+        auto glyph = plat::Image::named(c.glyph);
+        ASSERT_TRUE(glyph);
+        EXPECT_EQ(card->precipioButton()->imageForState(plat::ControlStateNormal), glyph);
     }
 }
 
