@@ -198,9 +198,9 @@ void installViewControllers(NBComponentFactory& factory)
     });
 
     // The daily details, made per opening: a new horizontal strip and data source over the user's
-    // locations, moving the location bar as it pages, with pages that refresh through the refresh
-    // coordinator, and the main screen's pull-to-refresh handler; the pager and its pages report
-    // their screen views.
+    // locations, moving the location bar and the scene's locations as it pages, with pages that
+    // refresh through the refresh coordinator, and the main screen's pull-to-refresh handler; the
+    // pager and its pages report their screen views.
     factory.assembly<NBDailyDetailsPagingViewControllerAssembly>().setDailyDetailsPagingDefinition(
         [&factory](NBDailyDetailsPagingViewControllerAssembly&, const auto& location, const auto& model) {
             auto& navigation = factory.assembly<NBNavigationAssembly>();
@@ -213,6 +213,7 @@ void installViewControllers(NBComponentFactory& factory)
             dataSource->setOpaqueLocationSearchScreen(true);
             dataSource->setPresentationController(navigation.presentationController());
             dataSource->setLocationSearchMaker(navigation.locationSearchMaker());
+            dataSource->setAnimationViewController(navigation.animationViewController());
             auto analytics = installedAnalytics<NBDailyDetailsAnalytics>(factory);
             dataSource->setPageFactory(std::make_shared<NBDailyDetailsViewControllerFactory>(navigation.refreshController(), analytics));
             auto pager = NBDailyDetailsPagingViewController::create(std::move(strip), std::move(dataSource), location,
