@@ -28,6 +28,7 @@
 #include "AppShell/Presentation/NBPresentationListenerController.h"
 #include "AppShell/Presentation/NBStackablePresentationController.h"
 #include "AppShell/Refresh/NBRefreshController.h"
+#include "AppShell/Refresh/NBRefreshUserInterfacePolicy.h"
 #include "AppShell/Services/NBPushNotificationsController.h"
 #include "AppShell/Services/NBiCloudController.h"
 #include "AppShell/Strips/NBScrollListenerController.h"
@@ -284,6 +285,9 @@ protected:
         walk.given("the main screen", "animation view", main->animationViewController(), scene);
         walk.given("the page strip's data source", "animation view", navigation().pageStripViewControllerDataSource()->animationViewController(), scene);
         walk.given("the location list", "refresh coordinator", navigation().locationListViewController()->refreshDelegate(), refresh);
+        // The scene's location layers take part in every refresh through the coordinator's policy.
+        walk.given("the refresh coordinator", "refresh policy", refresh->delegate(), navigation().refreshControllerDelegate());
+        walk.given("the refresh policy", "animation view", navigation().refreshControllerDelegate()->animationViewController(), scene);
         auto page = std::dynamic_pointer_cast<NBWeatherStripViewController>(
             factory().assembly<NBWeatherStripViewControllerAssembly>().viewControllerWithUserLocation(location));
         walk.require("the page factory", "location page", bool(page));
