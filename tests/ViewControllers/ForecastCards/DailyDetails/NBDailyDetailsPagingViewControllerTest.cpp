@@ -275,8 +275,8 @@ TEST_F(NBDailyDetailsPagingViewControllerTest, ASingleLocationKeepsItsChoice)
 }
 
 // The app's factory makes the pager the cards present: a new one per call, over the user's
-// locations, with the main screen's pull-to-refresh handler and pages that refresh through the
-// coordinator.
+// locations and the main screen's scene, with the main screen's pull-to-refresh handler and pages
+// that refresh through the coordinator.
 class NBDailyDetailsInstallationTest : public AppCompositionTest { };
 
 TEST_F(NBDailyDetailsInstallationTest, TheAssemblyMakesTheDailyDetailsPager)
@@ -296,6 +296,9 @@ TEST_F(NBDailyDetailsInstallationTest, TheAssemblyMakesTheDailyDetailsPager)
     EXPECT_TRUE(made->dailyDetailsDataSource()->userLocationsController());
     auto& navigation = factory->assembly<NBNavigationAssembly>();
     EXPECT_EQ(made->pullToRefreshGestureHandler(), navigation.pullToRefreshGestureHandler());
+    // Paging adds, fades and prunes the locations of the main screen's scene, as the other pagers do.
+    ASSERT_TRUE(navigation.animationViewController());
+    EXPECT_EQ(made->dailyDetailsDataSource()->animationViewController(), navigation.animationViewController());
     EXPECT_EQ(made->stripViewController()->layoutDirectionType(), NBStripViewController::LayoutDirectionHorizontal);
     auto page = std::dynamic_pointer_cast<NBDailyDetailsViewController>(
         made->dailyDetailsDataSource()->viewControllerHasUserLocationFactory()->viewControllerWithUserLocation(location));
