@@ -191,7 +191,7 @@ void installViewControllers(NBComponentFactory& factory)
     // The daily details, made per opening: a new horizontal strip and data source over the user's
     // locations, moving the location bar and the scene's locations as it pages, with pages that
     // refresh through the refresh coordinator, and the main screen's pull-to-refresh handler; the
-    // pager and its pages report their screen views.
+    // pages report their screen views (the pager's is the presenter's listener's).
     factory.assembly<NBDailyDetailsPagingViewControllerAssembly>().setDailyDetailsPagingDefinition(
         [&factory](NBDailyDetailsPagingViewControllerAssembly&, const auto& location, const auto& model) {
             auto& navigation = factory.assembly<NBNavigationAssembly>();
@@ -210,7 +210,6 @@ void installViewControllers(NBComponentFactory& factory)
             auto pager = NBDailyDetailsPagingViewController::create(std::move(strip), std::move(dataSource), location,
                 model ? std::optional(*model) : std::nullopt);
             pager->setPullToRefreshGestureHandler(navigation.pullToRefreshGestureHandler());
-            pager->setAnalytics(std::move(analytics));
             return pager;
         });
     // The per-location overlay pagers take the app's refresh coordinator, strip scroll listener,

@@ -165,9 +165,7 @@ void NBRefreshController::initiateRefreshForRefreshKey(const std::string& refres
             bool takesPart = *key == refreshKey || (!timerInitiated && *key == LocationIndependentRefreshKey);
             if (!takesPart || !isDue(*refreshable))
                 continue;
-            // Recorded first: it may answer before `refreshImmediately` returns.
-            recordOutstanding(refreshable, *key);
-            refreshable->refreshImmediately();
+            askToRefresh(refreshable, *key);
         }
         if (auto delegate = m_delegate.lock())
             delegate->refreshControllerDidInitiateRefreshForRefreshKey(*this, refreshKey);
@@ -209,8 +207,7 @@ void NBRefreshController::initiateReloadFromCacheForAllRefreshablesWithAnimation
             // is forgotten, or it would keep the key refreshing.
             if (keysOfThisReload.insert(*key).second)
                 forgetRefreshKey(*key);
-            recordOutstanding(refreshable, *key);
-            refreshable->refreshImmediately();
+            askToRefresh(refreshable, *key);
         }
         if (auto activeKey = refreshKeyForActiveLocation()) {
             if (animated) {
@@ -300,6 +297,18 @@ void NBRefreshController::recordLastUpdateDate(const NBRefreshable& refreshable,
             return;
         }
     }
+}
+
+void NBRefreshController::askToRefresh(const std::shared_ptr<NBRefreshable>& refreshable, const std::string& refreshKey)
+{
+    // The answer comes back here. One made where the coordinator is not known (the scene makes
+    // its location layers itself) has no delegate of its own, and would never be heard: it
+    // would hold its key refreshing until the deadline counted it as failed.
+    if (!refreshable->refreshDelegate())
+        refreshable->setRefreshDelegate(weak_from_this());
+    // Recorded first: it may answer before `refreshImmediately` returns.
+    recordOutstanding(refreshable, refreshKey);
+    refreshable->refreshImmediately();
 }
 
 void NBRefreshController::recordOutstanding(const std::shared_ptr<NBRefreshable>& refreshable, const std::string& refreshKey)

@@ -41,7 +41,8 @@ class View;
 /// Each is recorded as outstanding before it is asked, so one that answers within
 /// `refreshImmediately` (a card whose view is not loaded) is counted, and a key is checked for
 /// completion only once the start is over. A new start of a key forgets that key's earlier
-/// outstanding set.
+/// outstanding set. A refreshable asked without a refresh delegate of its own (the scene's location
+/// layers, which the scene makes) is given the coordinator, so that its answer is heard.
 ///
 /// Answers. Status 0, or any number that is not 0, 1 or 2, is a failure; 1 is new data; 2 is
 /// nothing new. A key completes when none of its refreshables is outstanding: `success` when none
@@ -172,6 +173,9 @@ private:
     bool isDue(const NBRefreshable& refreshable) const;
     std::optional<plat::Date> lastUpdateDateForRefreshable(const NBRefreshable& refreshable) const;
     void recordLastUpdateDate(const NBRefreshable& refreshable, plat::Date date);
+    /// Records the refreshable as outstanding under its key and asks it; one without a refresh
+    /// delegate gets the coordinator as its delegate first.
+    void askToRefresh(const std::shared_ptr<NBRefreshable>& refreshable, const std::string& refreshKey);
     void recordOutstanding(const std::shared_ptr<NBRefreshable>& refreshable, const std::string& refreshKey);
     void forgetRefreshKey(const std::string& refreshKey);
     void removeOutstanding(const std::string& refreshKey, const NBRefreshable& refreshable);

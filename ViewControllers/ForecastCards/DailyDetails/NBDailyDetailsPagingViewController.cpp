@@ -1,6 +1,5 @@
 #include "ViewControllers/ForecastCards/DailyDetails/NBDailyDetailsPagingViewController.h"
 
-#include "ViewControllers/ForecastCards/DailyDetails/NBDailyDetailsAnalytics.h"
 #include "ViewControllers/ForecastCards/DailyDetails/NBDailyDetailsDataSource.h"
 
 namespace {
@@ -32,13 +31,3 @@ NBDailyDetailsPagingViewController::NBDailyDetailsPagingViewController(std::shar
 }
 
 NBDailyDetailsPagingViewController::~NBDailyDetailsPagingViewController() = default;
-
-void NBDailyDetailsPagingViewController::viewDidAppear(bool animated)
-{
-    NBGenericPagingViewController::viewDidAppear(animated);
-    if (m_reportedScreenView)
-        return;
-    m_reportedScreenView = true;
-    if (m_analytics)
-        m_analytics->captureScreenViewForViewController(*this);
-}

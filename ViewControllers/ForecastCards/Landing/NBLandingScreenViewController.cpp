@@ -411,11 +411,11 @@ void NBLandingScreenViewController::precipioButtonPressed()
 
 void NBLandingScreenViewController::todayButtonPressed()
 {
+    // Before the forecast has arrived the details still open: a model without a day opens them
+    // at their first day, which the pages show once their own answer comes.
     auto today = todaysForecast();
-    if (!today)
-        return;
     plat::DateComponents day;
-    if (today->date()) {
+    if (today && today->date()) {
         auto calendar = plat::Calendar::gregorian(today->timeZone().value_or(plat::TimeZone::device()));
         auto components = calendar.components(*today->date());
         day.month = components.month;

@@ -224,6 +224,39 @@ TEST_F(NBRefreshControllerTest, ARefreshableThatNeverAnswersFailsItsKeyAtTheDead
     EXPECT_EQ(controller->lastUpdateDateForRefreshKey("K"), std::nullopt) << "a failed refresh keeps the old date";
 }
 
+TEST_F(NBRefreshControllerTest, ARefreshableAskedWithoutADelegateAnswersToTheCoordinator)
+{
+    // Made where the coordinator is not known (as the scene makes its location layers): nobody
+    // gave them a delegate. One with a delegate of its own keeps it.
+    auto layer = NBRefreshTestRefreshable::locationIndependent();
+    auto card = NBRefreshTestRefreshable::withKey("K");
+    auto listener = NBRefreshController::create(defaults);
+    auto own = NBRefreshTestRefreshable::withKey("K");
+    own->setRefreshDelegate(listener);
+    delegate->refreshables = { layer, card, own };
+
+    struct Case {
+        const char* name;
+        std::function<void()> start;
+    };
+    const Case cases[] = {
+        { "pull-down of K", [&] { controller->initiateRefreshForRefreshKey("K"); } },
+        { "reload of everything", [&] { controller->initiateReloadFromCacheForAllRefreshablesWithAnimation(false); } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.start();
+        EXPECT_EQ(layer->refreshDelegate(), controller);
+        EXPECT_EQ(card->refreshDelegate(), controller);
+        EXPECT_EQ(own->refreshDelegate(), listener);
+        delegate->takeEvents();
+        layer->answer(1);
+        card->answer(2);
+        EXPECT_EQ(delegate->takeEvents(), (std::vector<std::string> { std::string("finish ") + LocationIndependent + " ok" }));
+        EXPECT_TRUE(controller->isRefreshing("K")) << "the one with its own delegate answers there";
+    }
+}
+
 TEST_F(NBRefreshControllerTest, StrayAnswersKeepTheBookkeepingRight)
 {
     auto a = NBRefreshTestRefreshable::withKey("K");

@@ -96,7 +96,6 @@ protected:
         auto strip = NBStripViewController::create();
         strip->setLayoutDirectionType(NBStripViewController::LayoutDirectionHorizontal);
         pager = NBDailyDetailsPagingViewController::create(strip, dataSource, locations->userLocations().at(std::size_t(initial)), model);
-        pager->setAnalytics(analytics);
         pager->setPresentationController(presenter);
         window = plat::Window::create({ 0, 0, 320, 568 });
         window->setRootViewController(pager);
@@ -154,12 +153,14 @@ TEST_F(NBDailyDetailsPagingViewControllerTest, OpensOnTheLocationDayAndHalfTheOp
 {
     struct Case {
         const char* what;
-        int day;
+        Model opener;
         Model shown;
     };
     const Case cases[] = {
-        { "a day the forecast holds", 4, Model(detailsDate(4), Model::Night, 4, 0) },
-        { "a day it does not hold: the first", 40, Model(detailsDate(0), Model::Night, 0, 0) },
+        { "a day the forecast holds", Model(detailsDate(4), Model::Night, std::nullopt, 0), Model(detailsDate(4), Model::Night, 4, 0) },
+        { "a day it does not hold: the first", Model(detailsDate(40), Model::Night, std::nullopt, 0), Model(detailsDate(0), Model::Night, 0, 0) },
+        // The landing card before its forecast has arrived; the page fills when its own answer comes.
+        { "no day: the first", Model({}, Model::Day, std::nullopt, 0), Model(detailsDate(0), Model::Day, 0, 0) },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -168,11 +169,11 @@ TEST_F(NBDailyDetailsPagingViewControllerTest, OpensOnTheLocationDayAndHalfTheOp
         for (int i = 0; i < 3; ++i)
             save(i);
         analytics->screenViews.clear();
-        open(1, Model(detailsDate(c.day), Model::Night, std::nullopt, 0));
+        open(1, c.opener);
         EXPECT_EQ(shownCity(), "City 1");
         ASSERT_TRUE(shown());
         EXPECT_EQ(shown()->currentLayoutModel(), c.shown);
-        EXPECT_EQ(pager->dailyDetailsDataSource()->initialLayoutModel(), Model(detailsDate(c.day), Model::Night, std::nullopt, 0));
+        EXPECT_EQ(pager->dailyDetailsDataSource()->initialLayoutModel(), c.opener);
     }
     // The generic pager's duties, with the pages as the coordinator's refreshables.
     EXPECT_FALSE(pager->isOpaque().value_or(true));
@@ -180,7 +181,7 @@ TEST_F(NBDailyDetailsPagingViewControllerTest, OpensOnTheLocationDayAndHalfTheOp
     EXPECT_EQ(pager->locationListViewControllerDelegate(), std::static_pointer_cast<NBLocationListViewControllerDelegate>(dataSource));
     EXPECT_EQ(pager->presentationControllerForFlickToDismiss(), presenter);
     EXPECT_EQ(pager->locationPagingScrollView(), pager->stripViewController()->scrollView());
-    EXPECT_EQ(analytics->screenViews, (std::vector<std::string> { "Daily Details Overlay" }));
+    EXPECT_TRUE(analytics->screenViews.empty()) << "the opening is the presenter's listener's to report, and no page was chosen";
 }
 
 // Paging shows the next location with the same day, half, indicator slot and scroll offset; a
@@ -200,7 +201,7 @@ TEST_F(NBDailyDetailsPagingViewControllerTest, PagingCarriesTheChoiceToTheNextLo
     swipe(1);
     ASSERT_EQ(shownCity(), "City 2");
     EXPECT_EQ(shown()->currentLayoutModel(), Model(detailsDate(9), Model::Night, 3, 24));
-    EXPECT_TRUE(analytics->screenViews.size() == 1) << "paging reports no day of its own";
+    EXPECT_TRUE(analytics->screenViews.empty()) << "paging reports no day of its own";
 }
 
 // A shown page without days has no choice to give: an activation changes nothing, while adding

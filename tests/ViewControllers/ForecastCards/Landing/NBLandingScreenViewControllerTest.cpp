@@ -393,14 +393,14 @@ TEST_F(NBLandingScreenViewControllerTest, ButtonsAndThePressOpenTheirOverlays)
     auto card = makeCard();
     card->configureViewForPrecipioForecast(minuteForecast(120, { { 0, 29, 0 }, { 30, 119, 1 } }));
 
-    // Until the overlays' screens exist the factories answer none: nothing is presented, and the
-    // today button without a forecast asks for nothing at all.
+    // Until the overlays' screens exist the factories answer none: nothing is presented.
     card->precipioButtonPressed();
     card->todayButtonPressed();
     EXPECT_EQ(factory->precipioRequests.size(), 1u);
     EXPECT_EQ(factory->precipioRequests[0], card->userLocation());
-    EXPECT_TRUE(factory->dailyDetailsRequests.empty());
+    EXPECT_EQ(factory->dailyDetailsRequests.size(), 1u);
     EXPECT_TRUE(presenter->presented.empty());
+    factory->dailyDetailsRequests.clear();
 
     card->withOverlays = true;
     card->precipioButtonPressed();
@@ -416,6 +416,17 @@ TEST_F(NBLandingScreenViewControllerTest, ButtonsAndThePressOpenTheirOverlays)
         EXPECT_EQ(p.type, 2);
         EXPECT_EQ(p.options, 204u);
     }
+
+    // Before the forecast has arrived the daily details open without a day, so at their first
+    // day, the day half.
+    presenter->presented.clear();
+    card->todayButtonPressed();
+    ASSERT_EQ(factory->dailyDetailsRequests.size(), 1u);
+    EXPECT_EQ(factory->dailyDetailsRequests[0].first, card->userLocation());
+    ASSERT_TRUE(factory->dailyDetailsRequests[0].second);
+    EXPECT_EQ(*factory->dailyDetailsRequests[0].second, NBDailyDetailsViewControllerLayoutModel({}, NBDailyDetailsViewControllerLayoutModel::Day, std::nullopt, 0));
+    ASSERT_EQ(presenter->presented.size(), 1u);
+    EXPECT_EQ(presenter->presented[0].type, 3);
 
     // The daily details open at today's night half at 22:00, at its day half at 03:00.
     struct Case {
