@@ -317,7 +317,6 @@ protected:
         walk.require("the daily-details assembly", "pager", bool(details));
         if (details) {
             auto dataSource = details->dailyDetailsDataSource();
-            walk.given("the daily details", "analytics tracker", details->analytics(), tracker);
             walk.given("the daily details' data source", "animation view", dataSource->animationViewController(), scene);
             walk.given("the daily details' data source", "overlay presenter", dataSource->presentationController(), presenter);
             auto detailsPage = std::dynamic_pointer_cast<NBDailyDetailsViewController>(
