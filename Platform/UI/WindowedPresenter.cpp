@@ -489,6 +489,10 @@ struct Presenter::OpeningWindow {
         StartupTrace::mark("window library loaded");
         // Before the window exists: without it SDL makes an OpenGL context behind the window surface.
         sdl->SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        // SDL keeps the screen saver off while a window is open, as a game or a film wants: it asks
+        // the session's bus to hold it off as it starts (a call whose answer it waits for), and
+        // pokes the saver every half minute after. A weather app lets the screen rest.
+        sdl->SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
         if (sdl->Init(SDL_INIT_VIDEO) != 0) {
             error = sdl->GetError();
             return;
@@ -739,7 +743,7 @@ bool Presenter::runWindowed(const Options&, OpeningWindow& opening, bool&)
     };
     // Takes the window from its thread once the first frame is drawn, waiting for it if need be:
     // false when it could not be opened.
-    auto takeWindow = [weakState, &opening, &loop, scheduleFrame](State& state) {
+    auto takeWindow = [weakState, &opening, &loop, scheduleFrame, screen](State& state) {
         SDL_Window* window = opening.wait();
         if (!window) {
             std::fprintf(stderr, "cannot open a window: %s\n", opening.error.c_str());
@@ -748,6 +752,10 @@ bool Presenter::runWindowed(const Options&, OpeningWindow& opening, bool&)
         // The loop owns the window from here.
         opening.window = nullptr;
         state.window = window;
+        // The frames are drawn at the screen's scale and shown scaled to the window's size.
+        int width = 1, height = 1;
+        sdl->GetWindowSize(window, &width, &height);
+        Screen::setShownScale(width / std::max(1.0, screen.width()));
         StartupTrace::mark("window opened");
         wakeForQuitSignals();
         watchForCovering(window);
@@ -813,6 +821,7 @@ bool Presenter::runWindowed(const Options&, OpeningWindow& opening, bool&)
     scheduleFrame();
     loop.run();
     Layer::watchForChange(nullptr);
+    Screen::setShownScale(std::nullopt);
     SDL_Window* window = state->window;
     state.reset();
     if (window) {
