@@ -160,6 +160,9 @@ bool Container::setCurrentIfWritable(std::filesystem::path home, std::string nam
             *error = message;
         return false;
     };
+    // An empty name would be taken as the working folder, which then fills with the container's.
+    if (home.empty())
+        return fail("an empty name is not a folder");
     std::error_code ignored;
     if (std::filesystem::exists(home, ignored) && !std::filesystem::is_directory(home, ignored))
         return fail(home.string() + " is not a folder");
