@@ -122,9 +122,9 @@ TEST_F(NBNumberOfDaysSelectorCellTest, ATapOnAWholeNumberMovesTheIndicatorAndACu
     ASSERT_FALSE(counts->reported.empty());
     EXPECT_EQ(counts->reported.back(), 7);
 
-    // Half a slot along, as while the strip moves: a number straddling either edge cannot be
+    // Part of a slot along, as while the strip moves: a number straddling either edge cannot be
     // tapped.
-    strip->setContentOffset({ strip->contentOffset().x + 23, 0 });
+    strip->setContentOffset({ strip->contentOffset().x + 20, 0 });
     window->layoutIfNeeded();
     auto cut = cutNumbers(*strip, 25);
     ASSERT_FALSE(cut.empty());
