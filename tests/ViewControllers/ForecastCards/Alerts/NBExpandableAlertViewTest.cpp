@@ -8,6 +8,7 @@
 #include "UIToolkit/NBPresentationController.h"
 #include "Locations/LocationList/NBLocationListViewController.h"
 #include "Locations/Preferences/NBUserPreferences.h"
+#include "NBKit/Services/NBNetworkManager.h"
 #include "Platform/UI/Label.h"
 #include "Platform/UI/LayoutConstraint.h"
 #include "Platform/UI/Window.h"
@@ -216,8 +217,11 @@ protected:
     }
     void fetch(bool refresh = false)
     {
-        if (refresh)
+        if (refresh) {
+            // As the refresh coordinator's start does: a URL that failed is asked again.
+            NBNetworkManager::sharedInstance()->forgetFailedRequests();
             screen->refreshImmediately();
+        }
         else
             advance(NBNavigationViewController::AlertsFetchDelay);
         ASSERT_TRUE(runUntil([&] { return screen->alertService() && !screen->alertService()->hasCompletionHandler(); }));
