@@ -506,9 +506,11 @@ void NBRefreshController::recordRefreshOutcome(const std::string& refreshKey, bo
         auto failure = m_refreshKeyFailures.find(refreshKey);
         // A refreshable that never answered (the deadline) had no answer either.
         m_lastRefreshFailures[refreshKey] = failure != m_refreshKeyFailures.end() ? failure->second : NBRefreshFailure::NoAnswer;
-    } else if (newData || wasRefreshing) {
+    } else if (wasRefreshing) {
         m_lastRefreshFailures.erase(refreshKey);
     } else {
+        // A screen's own fetch that brought data (an overlay opened over the failed page) says
+        // nothing of the page's other screens, which still show what failed.
         return;
     }
     if (refreshKey != refreshKeyForRefreshControl())

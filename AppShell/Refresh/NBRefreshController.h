@@ -59,11 +59,12 @@ class View;
 ///
 /// Retrying sooner. While the last refresh of the page in view (the key of the refresh control)
 /// failed, the timer's refresh runs early: after `FirstRetryDelay`, then after twice as long at
-/// each further failure, as long as that is shorter than the timer's own period; a refresh of the
-/// key that brings data, or a completed refresh of it without failures, ends the retries and
-/// starts the next series at `FirstRetryDelay` again. One retry is pending at a time, so the
-/// screens of one start failing one after another count once. A lone answer of nothing new (a
-/// card that shows stored data) says nothing about the page and changes nothing. The background
+/// each further failure, as long as that is shorter than the timer's own period; a completed
+/// refresh of the key without failures ends the retries and starts the next series at
+/// `FirstRetryDelay` again. One retry is pending at a time, so the screens of one start failing
+/// one after another count once. A lone answer that is no failure (a card that shows stored data,
+/// an overlay's own first fetch bringing data) says nothing about the page's other screens and
+/// changes nothing. The background
 /// stops the retries; another page in view, or the return to the foreground, starts them anew
 /// when that page's last refresh failed.
 ///

@@ -501,7 +501,7 @@ TEST_F(NBRefreshControllerTest, AFailedPageInViewIsTriedAgainSoonerTwiceAsLongEa
     EXPECT_DOUBLE_EQ(*controller->retryFireTime() - mediaNow(), 15.0);
 }
 
-TEST_F(NBRefreshControllerTest, OnlyThePageInViewIsTriedAgainAndOnlyDataOrAWholeRefreshEndsIt)
+TEST_F(NBRefreshControllerTest, OnlyThePageInViewIsTriedAgainAndOnlyAWholeRefreshEndsIt)
 {
     auto locations = locationsWithKeys({ "K", "L" });
     controller->setUserLocationsController(locations);
@@ -523,6 +523,11 @@ TEST_F(NBRefreshControllerTest, OnlyThePageInViewIsTriedAgainAndOnlyDataOrAWhole
     other->answer(2);
     EXPECT_EQ(controller->retryFireTime(), due) << "a card showing what it had says nothing of the page";
     EXPECT_TRUE(controller->lastRefreshFailureForRefreshKey("K"));
+    auto overlay = NBRefreshTestRefreshable::withKey("K");
+    offer(card, other, away, overlay);
+    overlay->answer(1);
+    EXPECT_EQ(controller->retryFireTime(), due) << "an overlay's own data leaves the page's failed screens to the retry";
+    EXPECT_TRUE(controller->lastRefreshFailureForRefreshKey("K"));
 
     // Another page in view: its own last failure counts, from 15 s.
     locations->setActiveUserLocation(locations->savedLocationWithKey("L"));
@@ -541,6 +546,7 @@ TEST_F(NBRefreshControllerTest, OnlyThePageInViewIsTriedAgainAndOnlyDataOrAWhole
     controller->initiateRefreshForRefreshKey("K");
     card->answer(2);
     other->answer(2);
+    overlay->answer(1);
     EXPECT_FALSE(controller->retryFireTime());
     EXPECT_FALSE(controller->lastRefreshFailureForRefreshKey("K"));
 }
