@@ -3,6 +3,9 @@
 #include "ViewControllers/ForecastCards/DailyDetails/NBDailyDetailsAnalytics.h"
 #include "ViewControllers/ForecastCards/DailyDetails/NBDailyDetailsDataSource.h"
 
+#include "Platform/UI/View.h"
+#include "UIToolkit/NBSkyTextHalo.h"
+
 namespace {
 
 std::shared_ptr<NBDailyDetailsDataSource> receivingModel(std::shared_ptr<NBDailyDetailsDataSource> dataSource,
@@ -32,6 +35,12 @@ NBDailyDetailsPagingViewController::NBDailyDetailsPagingViewController(std::shar
 }
 
 NBDailyDetailsPagingViewController::~NBDailyDetailsPagingViewController() = default;
+
+void NBDailyDetailsPagingViewController::viewDidLoad()
+{
+    NBGenericPagingViewController::viewDidLoad();
+    view()->setBackgroundColor(NBSkyTextHalo::OverlayVeil);
+}
 
 void NBDailyDetailsPagingViewController::viewDidAppear(bool animated)
 {

@@ -12,7 +12,9 @@ class NBDailyDetailsDataSource;
 /// The daily-details overlay: a full-screen pager with one daily-details page per location, opened
 /// by the landing card's today button and by a day of the daily card at their location, with the
 /// day and half they name. As the user pages, the next location's page shows the same calendar
-/// day, half, indicator slot and scroll offset (the data source carries them).
+/// day, half, indicator slot and scroll offset (the data source carries them). The pager lays the
+/// overlay veil over the scene behind its pages: their white texts read over any sky, and the sun
+/// or the moon behind the day strip reads as covered.
 ///
 /// Everything else is the generic location pager's: it pages between all locations, answers the
 /// location list while on top, hands its pages to the refresh coordinator, is locked by the refresh
@@ -35,6 +37,7 @@ public:
     void setAnalytics(std::shared_ptr<NBDailyDetailsAnalytics> analytics) { m_analytics = std::move(analytics); }
     const std::shared_ptr<NBDailyDetailsAnalytics>& analytics() const { return m_analytics; }
 
+    void viewDidLoad() override;
     void viewDidAppear(bool animated) override;
 
 private:
