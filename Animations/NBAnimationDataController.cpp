@@ -10,6 +10,14 @@
 
 namespace {
 
+// The place's latitude tells midnight sun from polar night.
+std::optional<double> latitudeOf(const std::optional<NBLocation>& location)
+{
+    if (!location || !location->geoPosition())
+        return std::nullopt;
+    return location->geoPosition()->latitude();
+}
+
 std::shared_ptr<const NBCurrentConditions> firstConditions(const NBEntity& entity)
 {
     auto list = entity.as<std::vector<NBCurrentConditions>>();
@@ -45,7 +53,7 @@ void NBAnimationDataController::updateAnimationData(CompletionHandler completion
     auto storedSummary = forecastService->cachedResult().as<NBForecastSummary>();
     auto storedConditions = firstConditions(conditionsService->cachedResult());
     if (storedSummary && storedConditions && completion) {
-        NBTimeOfDayData stored { *storedSummary };
+        NBTimeOfDayData stored { *storedSummary, latitudeOf(m_location) };
         completion(storedConditions.get(), &stored);
     }
 
@@ -55,7 +63,7 @@ void NBAnimationDataController::updateAnimationData(CompletionHandler completion
     m_serviceQueue->addService(conditionsService);
     std::weak_ptr<NBAnimationDataController> weakSelf = weak_from_this();
     const NBServiceQueue* queue = m_serviceQueue.get();
-    m_serviceQueue->setCompletionHandler([weakSelf, queue, completion = std::move(completion), finished = std::move(finished)](
+    m_serviceQueue->setCompletionHandler([weakSelf, queue, latitude = latitudeOf(m_location), completion = std::move(completion), finished = std::move(finished)](
                                              const std::vector<std::shared_ptr<NBNetworkService>>& services,
                                              const std::optional<plat::Error>& error) {
         if (error)
@@ -72,7 +80,7 @@ void NBAnimationDataController::updateAnimationData(CompletionHandler completion
                 value = service->cachedResult();
             if (std::dynamic_pointer_cast<NBDailyForecastService>(service)) {
                 auto summary = value.as<NBForecastSummary>();
-                model = std::make_shared<const NBTimeOfDayData>(summary ? *summary : NBForecastSummary());
+                model = std::make_shared<const NBTimeOfDayData>(summary ? *summary : NBForecastSummary(), latitude);
                 if (auto self = weakSelf.lock())
                     self->m_animationData = model;
             } else if (std::dynamic_pointer_cast<NBCurrentConditionsService>(service)) {

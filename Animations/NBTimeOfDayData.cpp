@@ -10,7 +10,8 @@ double secondsOf(const std::optional<plat::Date>& date) { return date ? date->ti
 
 }
 
-NBTimeOfDayData::NBTimeOfDayData(const NBForecastSummary& summary)
+NBTimeOfDayData::NBTimeOfDayData(const NBForecastSummary& summary, std::optional<double> latitude)
+    : m_latitude(latitude)
 {
     setForecastSummary(summary);
 }
@@ -23,6 +24,8 @@ void NBTimeOfDayData::setForecastSummary(const NBForecastSummary& summary)
         m_sunrise.reset();
         m_sunset.reset();
         m_moonPhase = 0;
+        m_sunCourse = NBSunCourse::RisesOrSets;
+        m_dayHasSunrise = m_dayHasSunset = false;
         return;
     }
     const NBDailyForecast& today = days.front();
@@ -32,13 +35,29 @@ void NBTimeOfDayData::setForecastSummary(const NBForecastSummary& summary)
     m_sunrise = today.sun().rise();
     m_sunset = today.sun().set();
     m_moonPhase = today.moon().phase();
-    // Read after today's sunset: the night runs to tomorrow's sunrise.
-    if (currentTime() > sunriseTime() && currentTime() >= sunsetTime() && days.size() >= 2)
+    m_sunCourse = nb_sunCourseForDay(today, m_latitude);
+    m_dayHasSunrise = today.sun().rise().has_value();
+    m_dayHasSunset = today.sun().set().has_value();
+    // Read after today's sunset: the night runs to tomorrow's sunrise (a day without a sunset
+    // has no evening).
+    if (m_dayHasSunset && currentTime() > sunriseTime() && currentTime() >= sunsetTime() && days.size() >= 2)
         m_sunrise = days[1].sun().rise();
 }
 
 bool NBTimeOfDayData::isDay() const
 {
+    switch (m_sunCourse) {
+    case NBSunCourse::NeverSets: return true;
+    case NBSunCourse::NeverRises: return false;
+    case NBSunCourse::RisesOrSets: break;
+    }
+    // An absent time is no 0 s here. The sun rises and does not set before the day is out (the
+    // first days of midnight sun); or it sets and does not rise that day, or not the next (the
+    // first days of polar night).
+    if (m_dayHasSunrise && !m_dayHasSunset)
+        return currentTime() >= sunriseTime();
+    if (m_dayHasSunset && !m_sunrise)
+        return currentTime() < sunsetTime();
     return currentTime() >= sunriseTime() && sunriseTime() < sunsetTime();
 }
 

@@ -9,7 +9,7 @@
 #include "AppShell/Launch/NBNecessaryEvilsAssembly.h"
 #include "AppShell/Launch/NBStripViewCellViewControllerAssembly.h"
 #include "AppShell/Launch/NBViewControllerAssembly.h"
-#include "AppShell/Navigation/NBRootViewController.h"
+#include "AppShell/Services/NBiCloudController.h"
 #include "AppShell/Presentation/NBAnalyticsReporting.h"
 #include "AppShell/Presentation/NBGenericPagingViewController.h"
 #include "AppShell/Presentation/NBStackablePresentationController.h"
@@ -24,7 +24,6 @@
 #include "Locations/NBUserLocationsController.h"
 #include "Locations/Search/NBSearchViewController.h"
 #include "Platform/UI/Storyboard.h"
-#include "Platform/UI/Window.h"
 #include "UIToolkit/NBSystemUtilities.h"
 #include "ViewControllers/ForecastCards/Alerts/NBAlertsPagingViewControllerFactory.h"
 #include "ViewControllers/ForecastCards/Alerts/NBExpandableAlertView.h"
@@ -60,19 +59,11 @@ std::shared_ptr<Interface> installedAnalytics(NBComponentFactory& factory)
     return std::dynamic_pointer_cast<Interface>(factory.assembly<NBNecessaryEvilsAssembly>().analyticsController());
 }
 
-// The cloud-sync controller of the root screen on display: the one the side menu writes the units
-// through. None before the root screen is up.
-std::shared_ptr<NBiCloudController> installedICloudController(const std::shared_ptr<plat::ViewController>& controller)
+// The app's one cloud-sync controller, which attaches itself to the locations controller: the
+// phone's root screen makes it, a tablet launch makes its own. None before either is up.
+std::shared_ptr<NBiCloudController> installedICloudController(NBComponentFactory& factory)
 {
-    if (!controller)
-        return nullptr;
-    if (auto root = std::dynamic_pointer_cast<NBRootViewController>(controller))
-        return root->iCloudController();
-    for (const auto& child : controller->childViewControllers()) {
-        if (auto found = installedICloudController(child))
-            return found;
-    }
-    return installedICloudController(controller->presentedViewController());
+    return std::dynamic_pointer_cast<NBiCloudController>(factory.assembly<NBControllerAssembly>().userLocationsController()->iCloudController());
 }
 
 }
@@ -198,9 +189,9 @@ void installViewControllers(NBComponentFactory& factory)
     });
 
     // The daily details, made per opening: a new horizontal strip and data source over the user's
-    // locations, moving the location bar as it pages, with pages that refresh through the refresh
-    // coordinator, and the main screen's pull-to-refresh handler; the pager and its pages report
-    // their screen views.
+    // locations, moving the location bar and the scene's locations as it pages, with pages that
+    // refresh through the refresh coordinator, and the main screen's pull-to-refresh handler; the
+    // pages report their screen views (the pager's is the presenter's listener's).
     factory.assembly<NBDailyDetailsPagingViewControllerAssembly>().setDailyDetailsPagingDefinition(
         [&factory](NBDailyDetailsPagingViewControllerAssembly&, const auto& location, const auto& model) {
             auto& navigation = factory.assembly<NBNavigationAssembly>();
@@ -213,12 +204,12 @@ void installViewControllers(NBComponentFactory& factory)
             dataSource->setOpaqueLocationSearchScreen(true);
             dataSource->setPresentationController(navigation.presentationController());
             dataSource->setLocationSearchMaker(navigation.locationSearchMaker());
+            dataSource->setAnimationViewController(navigation.animationViewController());
             auto analytics = installedAnalytics<NBDailyDetailsAnalytics>(factory);
             dataSource->setPageFactory(std::make_shared<NBDailyDetailsViewControllerFactory>(navigation.refreshController(), analytics));
             auto pager = NBDailyDetailsPagingViewController::create(std::move(strip), std::move(dataSource), location,
                 model ? std::optional(*model) : std::nullopt);
             pager->setPullToRefreshGestureHandler(navigation.pullToRefreshGestureHandler());
-            pager->setAnalytics(std::move(analytics));
             return pager;
         });
     // The per-location overlay pagers take the app's refresh coordinator, strip scroll listener,
@@ -275,15 +266,14 @@ void installViewControllers(NBComponentFactory& factory)
     installTabletViewControllers(factory);
 
     // The tablet storyboard: the settings form, given the refresh coordinator, the tracker for its
-    // tour and the root screen's cloud sync; and the tablet screens' scenes.
+    // tour and the app's cloud sync; and the tablet screens' scenes.
     plat::StoryboardDefinition tablet;
     tablet.scenes[NBSettingsViewController::StoryboardIdentifier] = {
         .make = [&factory](plat::StoryboardSceneContext&) -> std::shared_ptr<plat::ViewController> {
             auto settings = NBSettingsViewController::create();
             settings->setRefreshController(std::static_pointer_cast<NBRefreshReloading>(factory.assembly<NBNavigationAssembly>().refreshController()));
             settings->setGoogleAnalyticsController(installedAnalytics<NBAnalyticsReporting>(factory));
-            auto window = plat::Window::keyWindow();
-            settings->setICloudController(installedICloudController(window ? window->rootViewController() : nullptr));
+            settings->setICloudController(installedICloudController(factory));
             return settings;
         }
     };

@@ -39,6 +39,11 @@
 // frame (`renderUs`, microseconds of the steady clock), the rectangles drawn again and the share of the
 // frame's pixels in them.
 //
+// Partly cloudy at night, frames shown one after another (`DriftingCloudsShown/0`, every drawing
+// composed where it stands, and `/1`, a picture that moved less than a point since the frame
+// before left where it was, as the app's window shows them): no goal of its own, the scene-idle
+// case of StartupBench judges the whole; the counters show what the hold saves.
+//
 // Judged on CPU time (a loaded machine stretches wall time); each case runs fixed iterations,
 // repeated, and the closing table gives the medians. The counters give the sprites drawn, the
 // sprites skipped outside the frame, the bytes of the texture bitmaps drawn from, and the scale the
@@ -230,6 +235,42 @@ void ClearNightStars(benchmark::State& state)
     state.counters["renderUs"] = rendering * 1e6 / static_cast<double>(state.iterations());
 }
 BENCHMARK(ClearNightStars)->Unit(benchmark::kMillisecond)->Iterations(60)->Repetitions(5);
+
+constexpr int DriftingCloudsIcon = 35;
+
+// Partly cloudy at night (the icon row 35 by night: clouds drifting, growing and fading over the
+// stars) at 30 frames a second, each frame shown right after the one before, as in the app's
+// window: `exact` composes every drawing where it stands; `held` leaves a picture that moved less
+// than a point (a pixel of a window of points) since the frame before where it was, as the scene
+// view does for frames shown one after another. Counters as for `ClearNightStars`.
+void DriftingCloudsShown(benchmark::State& state)
+{
+    const bool held = state.range(0) != 0;
+    scenepreview::WeatherPreview preview(DriftingCloudsIcon, true);
+    preview.advance(10, 1.0 / 30);
+    plat::SceneRenderer renderer;
+    const auto& scene = *preview.scene();
+    renderer.render(scene, scene.size(), 2);
+    auto rendererClock = [] { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); };
+    double rectangles = 0, share = 0, rendering = 0;
+    for (auto _ : state) {
+        preview.advance(1.0 / 30, 1.0 / 30);
+        const double start = rendererClock();
+        if (held)
+            renderer.holdMotionBelow(1);
+        benchmark::DoNotOptimize(renderer.render(scene, scene.size(), 2));
+        rendering += rendererClock() - start;
+        const auto& figures = renderer.lastFrame();
+        rectangles += static_cast<double>(figures.rectanglesRedrawn);
+        share += figures.framePixels ? static_cast<double>(figures.pixelsRedrawn) / static_cast<double>(figures.framePixels) : 0;
+    }
+    state.SetLabel(held ? "held" : "exact");
+    state.counters["sprites"] = static_cast<double>(renderer.lastFrame().spritesDrawn);
+    state.counters["rectangles"] = rectangles / static_cast<double>(state.iterations());
+    state.counters["redrawn"] = share / static_cast<double>(state.iterations());
+    state.counters["renderUs"] = rendering * 1e6 / static_cast<double>(state.iterations());
+}
+BENCHMARK(DriftingCloudsShown)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(90)->Repetitions(5);
 
 constexpr int HeaviestIcon = 22;
 

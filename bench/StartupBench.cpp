@@ -1,15 +1,23 @@
 // The app as a user meets it: how soon its window shows its first frame, how much memory it holds
-// once started and how much CPU it takes while nothing moves, against the floor of a bare SDL +
-// cairo program that opens the same window (bench/startup/BareWindow.cpp).
+// once started and how much CPU it takes while nothing moves, while its weather scene animates and
+// while its window is iconified, against the floor of a bare SDL + cairo program that opens the
+// same window (bench/startup/BareWindow.cpp).
 //
-// All runs share one Xvfb server and one weather-service stand-in. Each round runs the bare
-// program, the app with 1 saved location and the app with 10, one after the other (the first
-// round warms the caches and is not counted; each counted run follows a short uncounted launch
-// of the same program, see below). A small X client watches each run: the first frame
-// is drawn when the window shows at least four colours (polled by image grab from the moment the
-// program was started); at 5 s it reads the process's resident memory and CPU time from /proc,
-// and again after the idle seconds, with nothing touched meanwhile. The closing table gives the
-// medians and the goals.
+// All runs share one Xvfb server under a window manager (Debian's openbox, when installed), one
+// session message bus (Debian's dbus-daemon, named in every run's environment, as a desktop
+// session names its own) and one weather-service stand-in. Each round runs the bare program, the
+// app with 1 saved location and the app with 10, the 10 again as an older phone, and the bare
+// program and the app with 1 location once more without a session bus, one after the other (the
+// first round warms the caches and is not counted; each counted run follows a short uncounted
+// launch of the same program, see below). A small X client watches each run: the first frame is
+// drawn when the window shows at least four colours (polled by image grab from the moment the
+// program was started); at 5 s it reads the process's resident memory and CPU time from /proc.
+// The app with 10 locations then idles, untouched, and its CPU over the idle seconds is read; then
+// its window is iconified (by the window manager, as its button does; unmapped where there is
+// none) and, a second later, its CPU over 10 s is read. The older phone idles the same way. Every
+// launch starts from the same saved home, left as the first (warm-up) launch left it: the app
+// counts its launches, and after a few it asks for a rating over the pages. The closing table
+// gives the medians and the goals.
 //
 // The main screen is never still on the phone the app is made for: the weather scene behind the
 // pages animates at 30 frames a second. Where nothing moves is measured on an older phone
@@ -19,7 +27,8 @@
 //
 //   StartupBench [--rounds N] [--idle-seconds S] [--homes DIR]
 // --homes keeps the app's two containers in DIR, to look at what was measured.
-// Needs Xvfb (Debian's xvfb); built with the benchmarks (-DVELDRIN_BENCH=ON).
+// Needs Xvfb (Debian's xvfb), at best openbox and dbus-daemon; built with the benchmarks
+// (-DVELDRIN_BENCH=ON).
 
 #include "Locations/NBUserLocation.h"
 #include "Locations/NBUserLocationsDAO.h"
@@ -68,12 +77,23 @@ using namespace std::chrono_literals;
 /// A child process, killed and reaped when it goes.
 class Child {
 public:
+    /// `extraEnvironment` sets variables ("NAME=VALUE") over the ones this process has, or takes
+    /// them away ("NAME").
     Child(const std::vector<std::string>& arguments, const std::vector<std::string>& extraEnvironment, bool quiet, int stdoutFd = -1)
     {
+        auto nameOf = [](const std::string& entry) { return entry.substr(0, entry.find('=')); };
+        std::set<std::string> given;
+        for (auto& entry : extraEnvironment)
+            given.insert(nameOf(entry));
         std::vector<std::string> environment;
-        for (char** entry = environ; *entry; ++entry)
-            environment.emplace_back(*entry);
-        environment.insert(environment.end(), extraEnvironment.begin(), extraEnvironment.end());
+        for (char** entry = environ; *entry; ++entry) {
+            if (!given.contains(nameOf(*entry)))
+                environment.emplace_back(*entry);
+        }
+        for (auto& entry : extraEnvironment) {
+            if (entry.find('=') != std::string::npos)
+                environment.push_back(entry);
+        }
         std::vector<char*> argv, envp;
         for (auto& argument : arguments)
             argv.push_back(const_cast<char*>(argument.c_str()));
@@ -173,6 +193,29 @@ public:
         return std::nullopt;
     }
 
+    /// How a window was taken off the screen.
+    enum class Hiding { Iconified, Unmapped, NotFound };
+
+    /// Asks the window manager to iconify the window titled `title`, as its button does, and
+    /// waits (up to 2 s) until it is off the screen; with no window manager to do it, unmaps it
+    /// (which the app takes the same way).
+    Hiding hide(const std::string& title)
+    {
+        auto window = find(DefaultRootWindow(m_display), title);
+        if (!window)
+            return Hiding::NotFound;
+        XIconifyWindow(m_display, *window, DefaultScreen(m_display));
+        XFlush(m_display);
+        for (auto start = Clock::now(); Clock::now() - start < 2s; std::this_thread::sleep_for(10ms)) {
+            XWindowAttributes attributes;
+            if (XGetWindowAttributes(m_display, *window, &attributes) && attributes.map_state != IsViewable)
+                return Hiding::Iconified;
+        }
+        XUnmapWindow(m_display, *window);
+        XFlush(m_display);
+        return Hiding::Unmapped;
+    }
+
 private:
     std::optional<Window> find(Window parent, const std::string& title)
     {
@@ -222,6 +265,7 @@ struct Run {
     std::optional<double> firstFrame;
     Usage atFive;
     double idleCPU { 0 };
+    double hiddenCPU { 0 };
 };
 
 /// Saves the first `count` of these cities, as the stand-in's city search finds them, into the
@@ -280,6 +324,49 @@ std::optional<std::string> startXvfb(std::optional<Child>& server)
     return ":" + number;
 }
 
+/// Starts a window manager on the display, as a desktop has one (Debian's openbox): it frames,
+/// places and iconifies the windows. False when none is installed; the windows then open bare.
+bool startWindowManager(std::optional<Child>& manager, const std::string& display)
+{
+    const char* path = "/usr/bin/openbox";
+    if (::access(path, X_OK) != 0)
+        return false;
+    manager.emplace(std::vector<std::string> { path, "--sm-disable" }, std::vector<std::string> { "DISPLAY=" + display }, true);
+    // Until it has taken the screen: it owns the selection of the screen's window manager then.
+    Display* connection = XOpenDisplay(display.c_str());
+    if (!connection)
+        return false;
+    Atom selection = XInternAtom(connection, ("WM_S" + std::to_string(DefaultScreen(connection))).c_str(), False);
+    bool running = false;
+    for (auto start = Clock::now(); Clock::now() - start < 10s && !running; std::this_thread::sleep_for(20ms))
+        running = XGetSelectionOwner(connection, selection) != 0;
+    XCloseDisplay(connection);
+    return running;
+}
+
+/// Starts a session message bus (Debian's dbus-daemon), as a desktop session has one; answers its
+/// address, none when there is no bus daemon.
+std::optional<std::string> startSessionBus(std::optional<Child>& bus)
+{
+    const char* path = "/usr/bin/dbus-daemon";
+    if (::access(path, X_OK) != 0)
+        return std::nullopt;
+    int fds[2];
+    if (::pipe(fds) != 0)
+        return std::nullopt;
+    bus.emplace(std::vector<std::string> { path, "--session", "--nofork", "--nopidfile", "--print-address=" + std::to_string(fds[1]) },
+        std::vector<std::string> {}, true);
+    ::close(fds[1]);
+    std::string address;
+    char c;
+    while (::read(fds[0], &c, 1) == 1 && c != '\n')
+        address += c;
+    ::close(fds[0]);
+    if (address.empty())
+        return std::nullopt;
+    return address;
+}
+
 }
 
 int main(int argc, char** argv)
@@ -287,6 +374,7 @@ int main(int argc, char** argv)
     plat::RunLoop::main();
     int rounds = 5;
     int idleSeconds = 30;
+    constexpr int HiddenSeconds = 10;
     std::optional<std::filesystem::path> keptHomes;
     for (int i = 1; i + 1 < argc; i += 2) {
         std::string option = argv[i];
@@ -304,6 +392,14 @@ int main(int argc, char** argv)
         std::cerr << "StartupBench: Xvfb did not start (apt install xvfb)\n";
         return 2;
     }
+    std::optional<Child> windowManager;
+    const bool managed = startWindowManager(windowManager, *display);
+    if (!managed)
+        std::cerr << "StartupBench: no window manager (apt install openbox): the windows open bare, and the hidden window is unmapped\n";
+    std::optional<Child> sessionBus;
+    const auto busAddress = startSessionBus(sessionBus);
+    if (!busAddress)
+        std::cerr << "StartupBench: no session bus (dbus-daemon): every run goes without one\n";
     int urlPipe[2];
     if (::pipe(urlPipe) != 0)
         return 2;
@@ -316,60 +412,114 @@ int main(int argc, char** argv)
     ::close(urlPipe[0]);
 
     auto scratch = keptHomes.value_or(std::filesystem::temp_directory_path() / ("veldrin-startup-bench-" + std::to_string(::getpid())));
+    // What a run measures besides its first frame and its memory at 5 s: the CPU over the idle
+    // seconds after that, then, with the window iconified, over the hidden seconds.
     struct Program {
         std::string name;
         std::string title;
         std::vector<std::string> arguments;
         std::vector<std::string> environment;
+        bool idles { false };
+        bool hides { false };
         std::vector<Run> runs;
+        // The saved home each launch starts from, copied afresh into the home the app runs in.
+        std::optional<std::filesystem::path> savedHome;
+        std::optional<std::filesystem::path> home;
     };
+    // As a desktop user meets them, with the session's bus named in the environment.
+    std::vector<std::string> sessionEnvironment;
+    if (busAddress)
+        sessionEnvironment.push_back("DBUS_SESSION_BUS_ADDRESS=" + *busAddress);
     std::vector<Program> programs;
-    programs.push_back({ "bare SDL + cairo", "bare", { VELDRIN_BARE_WINDOW_EXE }, {}, {} });
+    programs.push_back({ "bare SDL + cairo", "bare", { VELDRIN_BARE_WINDOW_EXE }, sessionEnvironment });
     for (int count : { 1, 10 }) {
+        auto saved = scratch / ("saved-home-" + std::to_string(count));
         auto home = scratch / ("home-" + std::to_string(count));
-        if (!makeHome(home, url, count))
+        if (!makeHome(saved, url, count))
             return 2;
         // The cloud store is the machine's, shared by every app: each home gets its own, so the
         // saved locations are not merged with another run's. The homes are past the first-launch
         // flow, as a returning user's is.
+        auto environment = sessionEnvironment;
+        environment.insert(environment.end(), { "VELDRIN_CLOUD_DIR=" + (home / "cloud").string(), "VELDRIN_FIRST_LAUNCH=seen" });
         programs.push_back({ "veldrin, " + std::to_string(count) + (count == 1 ? " location" : " locations"), "Veldrin",
-            { VELDRIN_APP_EXE, "--home", home.string(), "--service", url, "--tiles", url, "--window" },
-            { "VELDRIN_CLOUD_DIR=" + (home / "cloud").string(), "VELDRIN_FIRST_LAUNCH=seen" }, {} });
+            { VELDRIN_APP_EXE, "--home", home.string(), "--service", url, "--tiles", url, "--window" }, environment });
+        programs.back().savedHome = saved;
+        programs.back().home = home;
     }
+    // The scene animating behind the ten pages, then the window iconified.
+    programs.back().idles = true;
+    programs.back().hides = true;
     // The ten-location home again, on the older phone where nothing on the main screen moves.
     Program olderPhone = programs.back();
     olderPhone.name = "veldrin, 10, older phone";
     olderPhone.arguments.insert(olderPhone.arguments.end(), { "--model", "iPhone3,1" });
+    olderPhone.hides = false;
     programs.push_back(std::move(olderPhone));
+    // The first frame without a session bus, where SDL in the bare program launches one of its own.
+    const std::size_t firstWithoutBus = programs.size();
+    if (busAddress) {
+        for (std::size_t i : { 0, 1 }) {
+            Program bare = programs[i];
+            bare.name += ", no bus";
+            std::erase_if(bare.environment, [](const std::string& entry) { return entry.starts_with("DBUS_SESSION_BUS_ADDRESS="); });
+            bare.environment.push_back("DBUS_SESSION_BUS_ADDRESS");
+            programs.push_back(std::move(bare));
+        }
+    }
 
     FrameWatcher watcher(*display);
     if (!watcher) {
         std::cerr << "StartupBench: cannot open the display " << *display << "\n";
         return 2;
     }
+    std::optional<FrameWatcher::Hiding> hiding;
     for (int round = 0; round <= rounds; ++round) {
         for (auto& program : programs) {
             auto environment = program.environment;
             environment.push_back("DISPLAY=" + *display);
+            // Every launch is the user's next one after the same day: the app counts its launches
+            // (after a few it asks for a rating, over the pages) and keeps what it fetched.
+            auto freshHome = [&program] {
+                if (!program.savedHome)
+                    return;
+                std::filesystem::remove_all(*program.home);
+                std::filesystem::copy(*program.savedHome, *program.home, std::filesystem::copy_options::recursive);
+            };
             // Virtual machines like the one these figures come from page out memory that nothing
             // touched for some seconds (6 there), the files of a program that ran a round ago
             // included. A program would then start with its files in memory or on disk depending
             // on what ran before it: the bare program after the app, whose libraries it shares,
             // the app with one location after the bare program. So each counted launch follows
             // an uncounted one of the same program, as the warm-up round means it to.
+            freshHome();
             if (round > 0) {
                 Child warming(program.arguments, environment, true);
                 (void)watcher.firstFrame(program.title, warming.started, 30s);
                 warming.stop();
                 std::this_thread::sleep_for(500ms);
             }
+            freshHome();
             Child child(program.arguments, environment, true);
             Run run;
             run.firstFrame = watcher.firstFrame(program.title, child.started, 30s);
             std::this_thread::sleep_until(child.started + 5s);
             run.atFive = usageOf(child.pid);
-            std::this_thread::sleep_until(child.started + 5s + std::chrono::seconds(idleSeconds));
-            run.idleCPU = usageOf(child.pid).cpuSeconds - run.atFive.cpuSeconds;
+            auto measured = child.started + 5s;
+            if (program.idles) {
+                measured += std::chrono::seconds(idleSeconds);
+                std::this_thread::sleep_until(measured);
+                run.idleCPU = usageOf(child.pid).cpuSeconds - run.atFive.cpuSeconds;
+            }
+            if (program.hides) {
+                hiding = watcher.hide(program.title);
+                // What the app does on its way to the background (the settings written, the
+                // scene paused) is not counted: a second, then the hidden seconds.
+                std::this_thread::sleep_for(1s);
+                double before = usageOf(child.pid).cpuSeconds;
+                std::this_thread::sleep_for(std::chrono::seconds(HiddenSeconds));
+                run.hiddenCPU = usageOf(child.pid).cpuSeconds - before;
+            }
             std::cerr << (round == 0 ? "warm-up " : "round " + std::to_string(round) + " ") << program.name << ": first frame "
                       << (run.firstFrame ? std::to_string(int(*run.firstFrame * 1000)) + " ms" : "never") << ", "
                       << int(run.atFive.residentMiB) << " MiB\n";
@@ -378,6 +528,12 @@ int main(int argc, char** argv)
             // The next run starts on a quiet display server: the one ending is still being taken
             // down (its window, its shared memory) for a while after it has exited.
             child.stop();
+            // What the warm-up launch left (the cloud store written, the answers cached) is where
+            // the counted launches start from.
+            if (round == 0 && program.savedHome) {
+                std::filesystem::remove_all(*program.savedHome);
+                std::filesystem::copy(*program.home, *program.savedHome, std::filesystem::copy_options::recursive);
+            }
             std::this_thread::sleep_for(500ms);
         }
     }
@@ -393,13 +549,19 @@ int main(int argc, char** argv)
         return bench::median(values);
     };
     auto frameOf = [](const Run& run) { return run.firstFrame.value_or(30.0); };
-    std::printf("\n%-26s %14s %12s %14s %16s\n", "program (median of runs)", "first frame", "RSS at 5 s", "CPU first 5 s",
-        "CPU next " "idle s");
+    std::printf("\n%-30s %12s %12s %14s %14s %14s\n", "program (median of runs)", "first frame", "RSS at 5 s", "CPU first 5 s",
+        "CPU idle s", "CPU hidden s");
     for (auto& program : programs) {
-        std::printf("%-26s %11.0f ms %8.1f MiB %12.2f s %14.2f s\n", program.name.c_str(), medianOf(program.runs, frameOf) * 1000,
+        std::printf("%-30s %9.0f ms %8.1f MiB %12.2f s", program.name.c_str(), medianOf(program.runs, frameOf) * 1000,
             medianOf(program.runs, [](const Run& run) { return run.atFive.residentMiB; }),
-            medianOf(program.runs, [](const Run& run) { return run.atFive.cpuSeconds; }),
-            medianOf(program.runs, [](const Run& run) { return run.idleCPU; }));
+            medianOf(program.runs, [](const Run& run) { return run.atFive.cpuSeconds; }));
+        if (program.idles)
+            std::printf(" %12.2f s", medianOf(program.runs, [](const Run& run) { return run.idleCPU; }));
+        else
+            std::printf(" %14s", "-");
+        if (program.hides)
+            std::printf(" %12.2f s", medianOf(program.runs, [](const Run& run) { return run.hiddenCPU; }));
+        std::printf("\n");
     }
     double bare = medianOf(programs[0].runs, frameOf);
     double one = medianOf(programs[1].runs, frameOf);
@@ -407,13 +569,24 @@ int main(int argc, char** argv)
     double residentTen = medianOf(programs[2].runs, [](const Run& run) { return run.atFive.residentMiB; });
     auto idleOver30 = [&](const Program& program) { return medianOf(program.runs, [](const Run& run) { return run.idleCPU; }) * 30.0 / idleSeconds; };
     double idleStill = idleOver30(programs[3]);
+    double idleScene = idleOver30(programs[2]);
+    double hidden = medianOf(programs[2].runs, [](const Run& run) { return run.hiddenCPU; }) * 10.0 / HiddenSeconds;
     auto verdict = [](bool met) { return met ? "met" : "NOT MET"; };
-    std::printf("\nGoals (%d rounds after a warm-up, idle over %d s):\n", rounds, idleSeconds);
-    std::printf("  first frame within 1.5x the bare program's: 1 location %.2fx, 10 locations %.2fx  %s\n", one / bare, ten / bare,
-        verdict(one <= 1.5 * bare && ten <= 1.5 * bare));
+    std::printf("\nGoals (%d rounds after a warm-up, idle over %d s; %s; %s):\n", rounds, idleSeconds,
+        managed ? "under a window manager (openbox)" : "no window manager", busAddress ? "a session bus named" : "no session bus");
+    std::printf("  first frame within 1.5x the bare program's%s: 1 location %.2fx, 10 locations %.2fx  %s\n",
+        busAddress ? ", with a session bus" : "", one / bare, ten / bare, verdict(one <= 1.5 * bare && ten <= 1.5 * bare));
+    if (programs.size() > firstWithoutBus) {
+        double bareWithout = medianOf(programs[firstWithoutBus].runs, frameOf);
+        double oneWithout = medianOf(programs[firstWithoutBus + 1].runs, frameOf);
+        std::printf("  (without a session bus, where SDL in the bare program launches one: 1 location %.2fx)\n", oneWithout / bareWithout);
+    }
     std::printf("  RSS at 5 s with 10 locations under 60 MiB: %.1f MiB  %s\n", residentTen, verdict(residentTen <= 60));
-    std::printf("  CPU over 30 idle seconds with nothing moving, 10 locations, under 0.3 s: %.2f s  %s\n", idleStill, verdict(idleStill <= 0.3));
-    std::printf("  (the weather scene animating behind the same ten pages: %.2f s over 30 s)\n", idleOver30(programs[2]));
+    std::printf("  CPU over 30 idle seconds with nothing moving, 10 locations, at most 0.3 s: %.2f s  %s\n", idleStill, verdict(idleStill <= 0.3));
+    std::printf("  CPU over 30 idle seconds with the weather scene animating behind the ten pages, at most 1.0 s: %.2f s  %s\n", idleScene,
+        verdict(idleScene <= 1.0));
+    std::printf("  CPU over 10 s with the window %s, under 0.1 s: %.2f s  %s\n",
+        hiding == FrameWatcher::Hiding::Unmapped ? "unmapped (no window manager to iconify it)" : "iconified", hidden, verdict(hidden < 0.1));
     plat::WorkerThread::stopAll();
     return 0;
 }

@@ -26,7 +26,11 @@ std::shared_ptr<NBDataMigrationController> NBControllerAssembly::dataMigrationCo
 std::shared_ptr<NBPushNotificationsController> NBControllerAssembly::pushNotificationController()
 {
     return make<NBPushNotificationsController>("pushNotificationController",
-        [this] { return NBPushNotificationsController::create(userLocationsController()); });
+        [this] { return NBPushNotificationsController::create(userLocationsController()); },
+        [](NBPushNotificationsController& controller) {
+            // A notification that arrives while the app is open asks the user in an alert view.
+            controller.setAlertViewPresenter(NBPushNotificationsController::modalAlertViewPresenter(controller.weak_from_this()));
+        });
 }
 
 std::shared_ptr<NBUserLocationsController> NBControllerAssembly::userLocationsController()

@@ -21,7 +21,8 @@ public:
 
     /// Singleton; the factory's first request at start-up.
     std::shared_ptr<NBDataMigrationController> dataMigrationController();
-    /// Singleton; made the push client's delegate by the start-up sequence.
+    /// Singleton; made the push client's delegate by the start-up sequence; asks the user in a modal
+    /// alert view about a notification that arrives while the app is open.
     std::shared_ptr<NBPushNotificationsController> pushNotificationController();
     /// Singleton; its push controller is `pushNotificationController`.
     std::shared_ptr<NBUserLocationsController> userLocationsController();

@@ -14,6 +14,7 @@
 #include "AppShell/Presentation/NBMainScreenPresentationDelegate.h"
 #include "AppShell/Presentation/NBPresentationControllerDelegate.h"
 #include "AppShell/Presentation/NBStackablePresentationController.h"
+#include "AppShell/Presentation/NBTabletPresentationDelegate.h"
 #include "AppShell/Refresh/NBLocationPaging.h"
 #include "AppShell/Refresh/NBPullToRefreshGestureHandler.h"
 #include "AppShell/Refresh/NBRefreshController.h"
@@ -71,6 +72,8 @@ const NBInjectedProperties& NBInjectedProperties::app()
                 property<NBMainScreenPresentationDelegate>("locationPaging", &NBMainScreenPresentationDelegate::setLocationPaging),
                 property<NBMainScreenPresentationDelegate>("userLocationsController",
                     &NBMainScreenPresentationDelegate::setUserLocationsController) });
+        // The tablet's presenter delegate, made by the launch: the listener's share only.
+        table.declare<NBTabletPresentationDelegate, NBPresentationListenerController>("NBTabletPresentationDelegate", {});
         table.declare<NBMainScreenLocationBarDelegate>("NBMainScreenLocationBarDelegate",
             { property<NBMainScreenLocationBarDelegate>("presentationController", &NBMainScreenLocationBarDelegate::setPresentationController),
                 property<NBMainScreenLocationBarDelegate>("userLocationsController",

@@ -17,7 +17,10 @@
 #include "AppShell/Navigation/NBTapDetectingWindow.h"
 #include "AppShell/Presentation/NBAnalyticsReporting.h"
 #include "AppShell/Presentation/NBStackablePresentationController.h"
+#include "AppShell/Presentation/NBTabletPresentationDelegate.h"
+#include "AppShell/Refresh/NBRefreshController.h"
 #include "AppShell/Services/NBPushNotificationsController.h"
+#include "AppShell/Services/NBiCloudController.h"
 #include "Platform/UI/Device.h"
 #include "Platform/UI/Storyboard.h"
 #include "AppShell/Services/Plauditor.h"
@@ -107,7 +110,7 @@ void NBStartupController::performStartupTasks()
     m_analyticsController = factory->assembly<NBNecessaryEvilsAssembly>().analyticsController();
     if (m_analyticsController)
         m_analyticsController->setupDefaults();
-    prepareInitialViewControllers();
+    prepareInitialViewControllers(*factory);
     initializePushService();
 }
 
@@ -135,7 +138,7 @@ void NBStartupController::markFirstLaunchExperienceAsSeen()
     NBUserPreferences::sharedUserPreferences()->setHasSeenFirstLaunch(true);
 }
 
-void NBStartupController::prepareInitialViewControllers()
+void NBStartupController::prepareInitialViewControllers(NBComponentFactory& factory)
 {
     // A tablet shows its root container where a phone shows the deck; the tablet storyboard is
     // registered by the screens' library, so a build without it keeps the deck.
@@ -143,6 +146,8 @@ void NBStartupController::prepareInitialViewControllers()
         && plat::Storyboard::isRegistered(NBViewControllerAssembly::TabletStoryboardName)) {
         auto tablet = NBPropertyInjectingStoryboard::storyboardWithName(NBViewControllerAssembly::TabletStoryboardName);
         m_tabletRootViewController = tablet ? tablet->instantiateInitialViewController() : nullptr;
+        if (m_tabletRootViewController)
+            prepareTabletServices(factory);
     }
     if (!m_tabletRootViewController) {
         auto storyboard = NBPropertyInjectingStoryboard::storyboardWithName(NBMainStoryboard::Name);
@@ -156,6 +161,19 @@ void NBStartupController::prepareInitialViewControllers()
     }
     startTrackingLocationAndEnablePushNotifications();
     startupWindow()->setRootViewController(mainInterfaceViewController());
+}
+
+void NBStartupController::prepareTabletServices(NBComponentFactory& factory)
+{
+    // What the phone's root screen does at its making: the cloud sync, set up with the locations
+    // controller and the refresh coordinator before it first reads the store, and listening.
+    m_tabletICloudController = NBiCloudController::create(m_userLocationsController, factory.assembly<NBNavigationAssembly>().refreshController());
+    m_tabletICloudController->startListeningForiCloudChanges();
+    // Overlays (the data partner's attribution, the alerts of a notification) come up over the
+    // root container; the ads and the tracker still hear of them.
+    m_tabletPresentationDelegate = NBTabletPresentationDelegate::create(m_tabletRootViewController);
+    factory.injectDeclaredProperties(m_tabletPresentationDelegate);
+    factory.assembly<NBNavigationAssembly>().presentationController()->setDelegate(m_tabletPresentationDelegate);
 }
 
 std::shared_ptr<plat::ViewController> NBStartupController::mainInterfaceViewController() const

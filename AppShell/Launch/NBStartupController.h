@@ -11,7 +11,9 @@ class NBAssembly;
 class NBComponentFactory;
 class NBDeckViewController;
 class NBPushNotificationsController;
+class NBTabletPresentationDelegate;
 class NBTapDetectingWindow;
+class NBiCloudController;
 class NBUserLocationsController;
 namespace plat {
 class ViewController;
@@ -24,6 +26,11 @@ class ViewController;
 /// root container, the initial scene of the storyboard "Main-iPad" once the screens' library has
 /// registered it. When the flow ends it swaps the main interface in under a snapshot that fades
 /// out in 0.5 s, and starts GPS tracking and push 3.0 s later.
+///
+/// The phone's root screen makes the cloud-sync controller and its page strip hosts the overlays;
+/// a tablet launch has neither, so there the start-up controller makes the cloud-sync controller
+/// (which reads the store at once) and has the one presenter show its overlays in the root
+/// container.
 ///
 /// Lives as long as the application delegate (the whole process). Main thread only.
 class NBStartupController final : public NBFirstLaunchExperienceControllerDelegate
@@ -67,6 +74,9 @@ public:
     const std::shared_ptr<NBDeckViewController>& deckViewController() const { return m_deckViewController; }
     /// The tablet's root container; none on a phone.
     const std::shared_ptr<plat::ViewController>& tabletRootViewController() const { return m_tabletRootViewController; }
+    /// The tablet's cloud-sync controller and the presenter's delegate there; none on a phone.
+    const std::shared_ptr<NBiCloudController>& tabletICloudController() const { return m_tabletICloudController; }
+    const std::shared_ptr<NBTabletPresentationDelegate>& tabletPresentationDelegate() const { return m_tabletPresentationDelegate; }
     const std::shared_ptr<NBPushNotificationsController>& pushNotificationController() const { return m_pushNotificationController; }
     const std::shared_ptr<NBUserLocationsController>& userLocationsController() const { return m_userLocationsController; }
     /// The app's tracker, taken from the factory at launch; none when the app has no analytics.
@@ -78,7 +88,8 @@ private:
     void initializeAnalyticsAndTrackingSDKs();
     bool shouldShowFirstLaunchExperience() const;
     void markFirstLaunchExperienceAsSeen();
-    void prepareInitialViewControllers();
+    void prepareInitialViewControllers(NBComponentFactory& factory);
+    void prepareTabletServices(NBComponentFactory& factory);
     /// The deck, or the tablet's root container.
     std::shared_ptr<plat::ViewController> mainInterfaceViewController() const;
     void startTrackingLocationAndEnablePushNotifications();
@@ -89,6 +100,8 @@ private:
     std::shared_ptr<NBTapDetectingWindow> m_window;
     std::shared_ptr<NBDeckViewController> m_deckViewController;
     std::shared_ptr<plat::ViewController> m_tabletRootViewController;
+    std::shared_ptr<NBiCloudController> m_tabletICloudController;
+    std::shared_ptr<NBTabletPresentationDelegate> m_tabletPresentationDelegate;
     std::shared_ptr<NBPushNotificationsController> m_pushNotificationController;
     std::shared_ptr<NBUserLocationsController> m_userLocationsController;
     std::shared_ptr<NBAnalyticsReporting> m_analyticsController;

@@ -6,6 +6,28 @@
 #include "NBKit/Model/NBAlert.h"
 #include "NBKit/Services/NBAlertService.h"
 #include "Platform/Foundation/Resources.h"
+#include "Platform/UI/AlertView.h"
+
+namespace {
+
+// Hands the button of the push's alert view back to the controller that asked the user.
+class NBPushAlertViewDelegate final : public plat::AlertViewDelegate {
+public:
+    explicit NBPushAlertViewDelegate(std::weak_ptr<NBPushNotificationsController> controller)
+        : m_controller(std::move(controller))
+    {
+    }
+    void clickedButtonAtIndex(plat::AlertView&, long index) override
+    {
+        if (auto controller = m_controller.lock())
+            controller->alertViewClickedButtonAtIndex(static_cast<int>(index));
+    }
+
+private:
+    std::weak_ptr<NBPushNotificationsController> m_controller;
+};
+
+}
 
 std::shared_ptr<NBPushNotificationsController> NBPushNotificationsController::create(
     std::shared_ptr<NBUserLocationsController> userLocationsController, std::shared_ptr<plat::PushClient> pushClient)
@@ -126,6 +148,16 @@ void NBPushNotificationsController::alertViewClickedButtonAtIndex(int buttonInde
 {
     if (buttonIndex == 1)
         showAlertsOverlay();
+}
+
+NBPushNotificationsController::AlertViewPresenter NBPushNotificationsController::modalAlertViewPresenter(
+    std::weak_ptr<NBPushNotificationsController> controller)
+{
+    // The alert view holds its delegate weakly: the presenter keeps the one delegate of its alerts.
+    auto delegate = std::make_shared<NBPushAlertViewDelegate>(std::move(controller));
+    return [delegate](const NBAlertViewRequest& request) {
+        plat::AlertView::create(request.title, request.message, delegate, request.cancelButtonTitle, request.otherButtonTitles)->show();
+    };
 }
 
 std::optional<std::string> NBPushNotificationsController::alertText(const plat::PushPayload& payload)

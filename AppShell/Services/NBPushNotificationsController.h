@@ -57,7 +57,11 @@ public:
     /// waited for it.
     std::shared_ptr<NBAlertsOverlayPresenting> presentationController() const { return m_presentationController.lock(); }
     void setPresentationController(std::weak_ptr<NBAlertsOverlayPresenting> presentationController);
+    const AlertViewPresenter& alertViewPresenter() const { return m_alertViewPresenter; }
     void setAlertViewPresenter(AlertViewPresenter presenter) { m_alertViewPresenter = std::move(presenter); }
+    /// The app's presenter: a modal alert view over the key window whose pressed button comes
+    /// back to `controller` (held weakly) through `alertViewClickedButtonAtIndex`.
+    static AlertViewPresenter modalAlertViewPresenter(std::weak_ptr<NBPushNotificationsController> controller);
 
     /// Sets the single tag of the favourite, or no tag without a favourite, and updates the
     /// device's registration.

@@ -42,8 +42,10 @@ void NBAdController::getNewAdWithPrecipioRevenueShareType(int type, const std::s
     }
     NBAdMetadata metadata(location, onScreenViewController.get());
     for (auto& [key, value] : metadata.targetingPairs()) {
+        // The request's own postal-code field says what the "zip" pair says, its default word
+        // included.
         if (key == "zip")
-            m_adManager->setPostalCode(metadata.postalCode());
+            m_adManager->setPostalCode(value);
         m_adManager->setTargeting(key, std::move(value));
     }
     m_adManager->setTargeting("brisquel", std::to_string(type));

@@ -36,9 +36,6 @@ public:
     std::string section() const { return m_section.value_or("sectionDefault"); }
     std::string locationType() const { return m_locationType.value_or("latlontypedefault"); }
 
-    /// The postal code when the location has one (the request's own postal-code field).
-    const std::optional<std::string>& postalCode() const { return m_zip; }
-
     /// Sets `section` from the screen: its exact class name in the section table, then the
     /// adjustments of the hourly card and the generic pager.
     void determineSection(const plat::ViewController* viewController);

@@ -1,6 +1,7 @@
 #include "NecessaryEvils/Branding/NBAdAndBrandingViewController.h"
 
 #include "AppShell/Launch/NBClientSettings.h"
+#include "AppShell/Presentation/NBAdRequesting.h"
 #include "AppShell/Presentation/NBAnalyticsReporting.h"
 #include "Locations/NBUserLocation.h"
 #include "Locations/NBUserLocationsController.h"
@@ -11,6 +12,7 @@
 #include "Platform/Foundation/Container.h"
 #include "Platform/Foundation/Log.h"
 #include "Platform/Foundation/Resources.h"
+#include "Platform/Foundation/Timer.h"
 #include "Platform/Graphics/Image.h"
 #include "Platform/Services/UI/RemoteImageLoader.h"
 #include "Platform/UI/LayoutConstraint.h"
@@ -134,14 +136,67 @@ void NBAdAndBrandingViewController::viewDidLayoutSubviews()
         brandingWidth = button->widthConstraint()->constant() + 2 * BrandingMargin;
     }
     brandingWidth = std::min(brandingWidth, bounds.size.width);
-    auto banner = adBannerView();
-    banner->setFrame({ 0, 0, bounds.size.width - brandingWidth, bounds.size.height });
-    m_adPlaceHolder->setFrame(banner->bounds());
-    brandingView()->setFrame({ bounds.size.width - brandingWidth, 0, brandingWidth, bounds.size.height });
+    const plat::Rect branding { bounds.size.width - brandingWidth, 0, brandingWidth, bounds.size.height };
+
+    // The banner spans the whole bar and the branding lies over its right end, so that when an
+    // overlay hides the branding the whole ad shows rather than an empty box.
+    adBannerView()->setFrame(bounds);
+    const plat::Rect slot = adSlot(bounds.size, m_adPlaceHolder->ad() ? std::optional(m_adPlaceHolder->ad()->size()) : std::nullopt);
+    const double scale = m_adPlaceHolder->ad() ? slot.size.height / m_adPlaceHolder->ad()->size().height : 1;
+    m_adPlaceHolder->setTransform(plat::AffineTransform::identity());
+    m_adPlaceHolder->setBounds({ 0, 0, slot.size.width / scale, slot.size.height / scale });
+    m_adPlaceHolder->setCenter({ slot.midX(), slot.midY() });
+    m_adPlaceHolder->setTransform(plat::AffineTransform::makeScale(scale, scale));
+
+    // Where the ad runs under the branding, the branding covers it with the bar's own backdrop.
+    const bool tall = isTallBar(bounds.size);
+    view()->setBackgroundColor(tall ? TallBarBackdrop : plat::Color::black());
+    brandingView()->setFrame(branding);
+    const bool adUnderBranding = m_adPlaceHolder->ad() && brandingWidth > 0 && slot.maxX() > branding.minX();
+    brandingView()->setBackgroundColor(adUnderBranding ? plat::Color::black() : plat::Color::clear());
     if (button && !button->isHidden()) {
         double height = button->heightConstraint()->constant();
         button->setFrame({ BrandingMargin, std::floor((bounds.size.height - height) / 2), button->widthConstraint()->constant(), height });
     }
+}
+
+bool NBAdAndBrandingViewController::isTallBar(plat::Size bar)
+{
+    return bar.height >= 2 * AdHeight;
+}
+
+plat::Rect NBAdAndBrandingViewController::adSlot(plat::Size bar, std::optional<plat::Size> ad)
+{
+    if (!ad || ad->width <= 0 || ad->height <= 0)
+        return { 0, 0, bar.width, bar.height };
+    if (!isTallBar(bar)) {
+        // The phone's bar is the ad's own height: the ad from the left edge, at its size, cut by
+        // the bar's right end.
+        return { 0, std::floor((bar.height - ad->height) / 2), bar.width, ad->height };
+    }
+    // A tall bar (the tablet's) shows the ad centred, magnified by a whole number so its pixels
+    // stay sharp, to at most the bar's width and half its height.
+    const double scale = std::max(1.0, std::floor(std::min(bar.width / ad->width, bar.height / 2 / ad->height)));
+    const plat::Size size { ad->width * scale, ad->height * scale };
+    return { std::floor((bar.width - size.width) / 2), std::floor((bar.height - size.height) / 2), size.width, size.height };
+}
+
+void NBAdAndBrandingViewController::viewDidAppear(bool animated)
+{
+    plat::ViewController::viewDidAppear(animated);
+    // On the phone the first page that shows asks for the first ad, with its card as the screen
+    // on display. The tablet's screens scroll no card strip, so nothing would ever ask: a bar
+    // still without an ad a moment after it appeared, and no request sent by then, asks itself.
+    if (!m_adController || !m_adPlaceHolder || m_adPlaceHolder->ad() || m_firstAdTimer)
+        return;
+    m_firstAdTimer = plat::Timer::createSingleShot(FirstAdDelay,
+        [weak = std::weak_ptr(std::static_pointer_cast<NBAdAndBrandingViewController>(shared_from_this()))] {
+            auto self = weak.lock();
+            if (!self || !self->m_adController || self->m_adPlaceHolder->ad())
+                return;
+            if (self->m_adController->lastAdCall() == plat::Date::distantPast())
+                self->m_adController->getNewAdWithPrecipioRevenueShareType(NBAdRequesting::NoPrecipioCallToAction, nullptr);
+        });
 }
 
 void NBAdAndBrandingViewController::setup()
@@ -255,6 +310,9 @@ void NBAdAndBrandingViewController::adViewDidLoadAd(plat::AdBannerView&)
 {
     if (m_adController)
         m_adController->setReceived(true);
+    // The new ad may be of another size: its slot follows it.
+    if (isViewLoaded())
+        view()->setNeedsLayout();
 }
 
 void NBAdAndBrandingViewController::adViewDidFailToLoadAd(plat::AdBannerView&)

@@ -3,6 +3,8 @@
 #include "AppShell/Navigation/NBPartnerBrandingProviding.h"
 #include "NecessaryEvils/Branding/NBPartnerBranding.h"
 #include "Platform/Foundation/ObserverToken.h"
+#include "Platform/Graphics/Color.h"
+#include "Platform/Graphics/Geometry.h"
 #include "Platform/Services/UI/AdBannerView.h"
 #include "Platform/UI/ViewController.h"
 
@@ -18,13 +20,18 @@ class NBLocation;
 class NBPartnerButton;
 class NBPresentationController;
 class NBUserLocationsController;
+namespace plat {
+class Timer;
+}
 
 /// The bar under the main screen: the banner ad at the left and, at the right, the partner button
 /// of the active location, either the data partner (its weather comes from Orvelle; a tap shows
 /// the attribution overlay) or the market partner of the location's market area from the
 /// branding file (its logo from its site; a tap opens its mobile page), unless the location's
 /// postal code is excluded for that market. The button follows every change of the active
-/// location to another location object.
+/// location to another location object. The banner spans the whole bar under the branding, so an
+/// overlay that hides the branding uncovers the whole ad. A bar that appeared without an ad, when
+/// nobody has asked the scheduler for one `FirstAdDelay` seconds later, asks itself.
 ///
 /// The branding file and the exclusion list are read once, when the bar is made; a missing or
 /// malformed branding file means no market partner (one logged error). Logo and page addresses
@@ -35,6 +42,18 @@ class NBAdAndBrandingViewController final : public plat::ViewController
     , public NBPartnerBrandingProviding {
 public:
     static constexpr double BrandingMargin = 6;
+    /// The banner's height on the phone; a bar at least twice as high is a tall bar (the tablet's).
+    static constexpr double AdHeight = 20;
+    /// A tall bar is a translucent band over the picture behind it, not a black slab.
+    static constexpr plat::Color TallBarBackdrop = plat::Color::fromWhite(0, 0.55);
+    /// How long a bar that appeared without an ad waits for someone else to ask for one.
+    static constexpr double FirstAdDelay = 2.0;
+
+    /// Where the ad shows in a bar of `bar` size: on the phone's bar from the left edge at the ad's
+    /// size (cut on the right by a narrower bar); on a tall bar centred, magnified by a whole
+    /// number to at most the bar's width and half its height. Without an ad, the whole bar.
+    static plat::Rect adSlot(plat::Size bar, std::optional<plat::Size> ad);
+    static bool isTallBar(plat::Size bar);
 
     /// Reads the branding from the app's resources ("CustomBranding.json", "DmaExclusions.plist").
     static std::shared_ptr<NBAdAndBrandingViewController> create();
@@ -76,6 +95,7 @@ public:
     void loadView() override;
     void viewDidLoad() override;
     void viewDidLayoutSubviews() override;
+    void viewDidAppear(bool animated) override;
 
     // plat::AdBannerViewDelegate
     void adViewDidLoadAd(plat::AdBannerView&) override;
@@ -87,6 +107,7 @@ private:
     std::weak_ptr<plat::View> m_brandingView;
     std::weak_ptr<NBPartnerButton> m_partnerButton;
     std::shared_ptr<plat::AdBannerView> m_adPlaceHolder;
+    std::shared_ptr<plat::Timer> m_firstAdTimer;
 
     std::map<std::string, NBPartnerBranding> m_partnerBranding;
     std::map<std::string, std::vector<std::string>> m_dmaExclusions;

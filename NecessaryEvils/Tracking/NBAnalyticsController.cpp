@@ -16,6 +16,7 @@
 #include "UIToolkit/NBApplicationAdditions.h"
 #include "UIToolkit/NBViewAdditions.h"
 #include "ViewControllers/ForecastCards/Alerts/NBAlertsViewControllerDataSource.h"
+#include "ViewControllers/ForecastCards/DailyDetails/NBDailyDetailsPagingViewController.h"
 #include "ViewControllers/ForecastCards/DailyDetails/NBDailyDetailsViewController.h"
 #include "ViewControllers/ForecastCards/Hourly/NBHourlyForecastViewController.h"
 #include "ViewControllers/ForecastCards/LookingAhead/NBLFSOverlayViewControllerDataSource.h"
@@ -125,6 +126,10 @@ std::optional<std::string> NBAnalyticsController::adjustScreenName(std::optional
             return std::string("Precipio Address Search");
         return name;
     }
+    // The daily details are a pager of their own with a name of their own: that ours is built on
+    // the generic pager makes it no pager of unknown kind.
+    if (dynamic_cast<const NBDailyDetailsPagingViewController*>(&viewController))
+        return name;
     if (auto* pager = dynamic_cast<const NBGenericPagingViewController*>(&viewController)) {
         const auto& dataSource = pager->locationManagementController();
         if (std::dynamic_pointer_cast<NBLFSOverlayViewControllerDataSource>(dataSource))

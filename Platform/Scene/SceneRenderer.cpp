@@ -121,6 +121,16 @@ struct SceneOperation {
     // the area it paints: the pixels may differ by a step with the clip. Those are painted whole,
     // through their own bounds, whenever any of their pixels are painted again.
     bool divisible { false };
+    // A picture's placement as painted, so one left where it was (see `holdMotionBelow`) is painted
+    // again as it was, and the next frame knows where that was.
+    bool picture { false };
+    std::uint64_t imageSerial { 0 };
+    SpriteBlendMode mode { SpriteBlendMode::Alpha };
+    Rect rect;
+    AffineTransform toFrame;
+    double alpha { 0 };
+    Color tint;
+    double mix { 0 };
 };
 
 // How a frame's drawings are gone through: listed and painted at once (a frame drawn whole); listed
@@ -557,6 +567,11 @@ struct SceneRenderer::Private {
     }
 
     ScenePass pass { ScenePass::ListingAndPainting };
+    // While a frame is listed: the frame answered before it, when drawings that moved less than
+    // `holdBelow` frame pixels may stay where they were drawn in it.
+    const SceneFrameRecord* previous { nullptr };
+    double holdBelow { 0 };
+    double requestedHold { 0 };
     // The place in the list of the next drawing painted, when changes are painted.
     std::size_t nextOperation { 0 };
     std::size_t stamp { 0 };
@@ -573,6 +588,8 @@ struct SceneRenderer::Private {
     void paintFill(const Rect& rect, const AffineTransform& toFrame, const Color& color, double alpha, SpriteBlendMode,
         std::span<const ScenePixelBox> boxes);
     std::optional<std::vector<Rect>> damageBetween(const SceneFrameRecord& before, const SceneFrameRecord& after);
+    // Leaves a picture just listed where the frame before drew it, when it has barely moved since.
+    void holdIfBarelyMoved(SceneOperation& op) const;
 };
 
 namespace {
@@ -681,6 +698,10 @@ std::shared_ptr<const Image> SceneRenderer::render(const Scene& scene, Size size
     // the frame is listed first, then what reaches into the changes is painted.
     auto held = std::exchange(p.target->holds, nullptr);
     const bool inPart = held && !blurred && held->sameCanvas(*record);
+    // Only against the frame answered last: a drawing is never shown further back than it was.
+    const double holdPoints = std::exchange(p.requestedHold, 0.0);
+    p.previous = inPart && holdPoints > 0 && answered && answered->sameCanvas(*record) ? answered.get() : nullptr;
+    p.holdBelow = holdPoints * scale * factor;
     if (inPart) {
         drawEntries(ScenePass::Listing);
         if (p.findChanges(*held, m_statistics)) {
@@ -699,6 +720,7 @@ std::shared_ptr<const Image> SceneRenderer::render(const Scene& scene, Size size
         cairo_surface_mark_dirty(p.target->surface);
     }
     p.record = nullptr;
+    p.previous = nullptr;
 
     if (blurred) {
         p.target->blur(sigma * factor);
@@ -724,6 +746,11 @@ std::shared_ptr<const Image> SceneRenderer::render(const Scene& scene, Size size
 const std::optional<std::vector<Rect>>& SceneRenderer::lastDamage() const
 {
     return m_private->damage;
+}
+
+void SceneRenderer::holdMotionBelow(double points)
+{
+    m_private->requestedHold = std::max(0.0, points);
 }
 
 void SceneRenderer::Private::paintBackground(std::span<const ScenePixelBox> boxes, const Color& background)
@@ -784,6 +811,34 @@ std::span<const ScenePixelBox> SceneRenderer::Private::partsToPaint(const SceneO
     if (parts.empty())
         return {};
     return op.divisible ? std::span<const ScenePixelBox>(parts) : std::span<const ScenePixelBox>(&op.bounds, 1);
+}
+
+void SceneRenderer::Private::holdIfBarelyMoved(SceneOperation& op) const
+{
+    if (!previous || holdBelow <= 0)
+        return;
+    // The same place in the list holds the same node's drawing, unless the nodes changed; then the
+    // picture, its rectangle and its look must agree too, and what is left is close to what it
+    // stands for anyway.
+    const std::size_t index = static_cast<std::size_t>(&op - record->operations.data());
+    if (index >= previous->operations.size())
+        return;
+    const SceneOperation& before = previous->operations[index];
+    // Less than a step of the frame's 8-bit channels in alpha and tint.
+    constexpr double Step = 1.0 / 255;
+    if (!before.picture || before.imageSerial != op.imageSerial || before.mode != op.mode || before.rect != op.rect || before.tint != op.tint
+        || std::abs(before.mix - op.mix) >= Step || std::abs(before.alpha - op.alpha) >= Step || before.alpha <= 0)
+        return;
+    // Every corner of the picture within the distance, so a turn or a change of size counts too.
+    const Rect& r = op.rect;
+    for (Point corner : { Point { r.minX(), r.minY() }, Point { r.maxX(), r.minY() }, Point { r.minX(), r.maxY() }, Point { r.maxX(), r.maxY() } }) {
+        Point now = op.toFrame.apply(corner), then = before.toFrame.apply(corner);
+        if (std::abs(now.x - then.x) >= holdBelow || std::abs(now.y - then.y) >= holdBelow)
+            return;
+    }
+    op.toFrame = before.toFrame;
+    op.alpha = before.alpha;
+    op.mix = before.mix;
 }
 
 std::optional<std::vector<Rect>> SceneRenderer::Private::damageBetween(const SceneFrameRecord& before, const SceneFrameRecord& after)
@@ -852,7 +907,7 @@ SceneOperation* SceneRenderer::Private::nextListed()
     return nextOperation < record->operations.size() ? &record->operations[nextOperation++] : nullptr;
 }
 
-void SceneRenderer::drawImage(const Image& image, const Rect& rect, const AffineTransform& toFrame, double alpha,
+void SceneRenderer::drawImage(const Image& image, const Rect& rect, const AffineTransform& toFrameNow, double alpha,
     SpriteBlendMode mode, std::optional<Color> tint, double tintFactor)
 {
     auto& p = *m_private;
@@ -864,8 +919,25 @@ void SceneRenderer::drawImage(const Image& image, const Rect& rect, const Affine
     if (!op)
         return;
     const bool listing = p.pass != ScenePass::PaintingChanges;
-    const double mix = tint ? std::clamp(tintFactor * tint->alpha, 0.0, 1.0) : 0.0;
-    const Color tintColor = mix > 0 ? tint->withAlpha(1) : Color {};
+    double mix = tint ? std::clamp(tintFactor * tint->alpha, 0.0, 1.0) : 0.0;
+    Color tintColor = mix > 0 ? tint->withAlpha(1) : Color {};
+    AffineTransform toFrame = toFrameNow;
+    if (listing) {
+        op->picture = true;
+        op->imageSerial = image.serial();
+        op->mode = mode;
+        op->rect = rect;
+        op->toFrame = toFrame;
+        op->alpha = alpha;
+        op->tint = tintColor;
+        op->mix = mix;
+        p.holdIfBarelyMoved(*op);
+    }
+    // A drawing is painted as it was listed: where it was left, when it was.
+    toFrame = op->toFrame;
+    alpha = op->alpha;
+    tintColor = op->tint;
+    mix = op->mix;
     std::span<const ScenePixelBox> boxes;
     if (listing) {
         std::uint64_t hash = sceneFingerprintMix(std::uint64_t(1), image.serial());

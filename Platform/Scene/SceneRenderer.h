@@ -72,6 +72,14 @@ public:
     /// scale or resolution, a blurred frame, a target that could not be drawn into again).
     /// An empty list: the frame is the same as the one before.
     const std::optional<std::vector<Rect>>& lastDamage() const;
+    /// For the next `render` only: a picture that moved less than `points` (every corner of it,
+    /// in the scene's points on the screen), whose alpha and tint changed by less than a step of
+    /// the frame's 8-bit colours, since the frame answered last is left where that frame drew it,
+    /// and costs nothing to draw. For frames shown one after another at the display's rate, where
+    /// such a drawing moves less than a pixel of the screen: it is drawn again once it has moved
+    /// one. Every drawing of the frame is then painted as listed, so the frame is whole and exact
+    /// for the placements it holds.
+    void holdMotionBelow(double points);
     /// Everything `render` would draw from: the nodes that show, in tree order, each with its
     /// placement, opacity, depth and content signature, and the scene's colour and blur. Equal
     /// signatures draw equal frames.

@@ -7,6 +7,7 @@
 #include "Platform/Scene/SceneRenderer.h"
 #include "Platform/UI/DisplayLink.h"
 #include "Platform/UI/Layer.h"
+#include "Platform/UI/Screen.h"
 #include "Platform/UI/Touch.h"
 
 #include <algorithm>
@@ -117,6 +118,13 @@ const SceneFrameStatistics& SceneView::lastFrameStatistics() const
 std::shared_ptr<const Image> SceneView::composeFrame(double scale)
 {
     m_shownSignature = SceneRenderer::frameSignature(*m_scene);
+    // A frame drawn right after the one before, as frames are shown at the display's rate, leaves
+    // what moved less than a pixel of the screen where it was (a cloud drifting a fraction of one)
+    // until it has moved a whole one. A frame drawn after others went undrawn (a screenshot)
+    // shows everything where it stands.
+    if (m_composedAtFrame && *m_composedAtFrame + 1 == m_framesRun)
+        m_renderer->holdMotionBelow(1 / Screen::shownScale());
+    m_composedAtFrame = m_framesRun;
     auto frame = m_renderer->render(*m_scene, bounds().size, scale);
     m_handedBeforeSerial = std::exchange(m_handedSerial, frame ? frame->serial() : 0);
     m_handedScale = frame ? frame->scale() : 0;

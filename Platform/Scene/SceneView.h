@@ -79,6 +79,8 @@ private:
     std::uint64_t m_framesRun { 0 };
     std::uint64_t m_framesChanged { 0 };
     std::optional<std::uint64_t> m_shownSignature;
+    // The scene frame the last composed frame showed.
+    std::optional<std::uint64_t> m_composedAtFrame;
     // The serials of the last frame answered and of the one before it, with the last's scale.
     std::uint64_t m_handedSerial { 0 };
     std::uint64_t m_handedBeforeSerial { 0 };

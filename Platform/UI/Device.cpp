@@ -40,4 +40,13 @@ double Device::systemVersionNumber() const
 Rect Screen::mainBounds() { return Device::current().screenBounds(); }
 double Screen::mainScale() { return Device::current().screenScale(); }
 
+namespace {
+
+std::optional<double> screenShownScale;
+
+}
+
+double Screen::shownScale() { return screenShownScale.value_or(mainScale()); }
+void Screen::setShownScale(std::optional<double> scale) { screenShownScale = scale; }
+
 }

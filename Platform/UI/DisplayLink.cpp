@@ -3,13 +3,57 @@
 #include "Platform/Foundation/Timer.h"
 #include "Platform/UI/Layer.h"
 
+#include <vector>
+
 namespace plat {
+
+namespace {
+
+bool displaySuspended = false;
+
+// Every link made, so a suspended display can stop their timers and start them again.
+std::vector<std::weak_ptr<DisplayLink>>& allLinks()
+{
+    // Never destroyed: a link held by a static may go after it.
+    static auto* links = new std::vector<std::weak_ptr<DisplayLink>>;
+    return *links;
+}
+
+}
 
 std::shared_ptr<DisplayLink> DisplayLink::create(std::function<void(DisplayLink&)> callback)
 {
     auto link = std::shared_ptr<DisplayLink>(new DisplayLink(std::move(callback)));
+    auto& links = allLinks();
+    std::erase_if(links, [](auto& entry) { return entry.expired(); });
+    links.push_back(link);
     link->schedule();
     return link;
+}
+
+bool DisplayLink::isDisplaySuspended() { return displaySuspended; }
+
+void DisplayLink::setDisplaySuspended(bool suspended)
+{
+    if (displaySuspended == suspended)
+        return;
+    displaySuspended = suspended;
+    auto& links = allLinks();
+    std::erase_if(links, [](auto& entry) { return entry.expired(); });
+    // A copy: a link's timer let go of may take the last hold on something that makes links.
+    auto held = links;
+    for (auto& entry : held) {
+        auto link = entry.lock();
+        if (!link)
+            continue;
+        if (suspended) {
+            if (link->m_timer)
+                link->m_timer->invalidate();
+            link->m_timer.reset();
+        } else {
+            link->schedule();
+        }
+    }
 }
 
 DisplayLink::DisplayLink(std::function<void(DisplayLink&)> callback)
@@ -25,7 +69,7 @@ DisplayLink::~DisplayLink()
 
 void DisplayLink::schedule()
 {
-    if (m_timer || m_paused || !m_valid)
+    if (m_timer || m_paused || !m_valid || displaySuspended)
         return;
     std::weak_ptr<DisplayLink> weak = weak_from_this();
     m_timer = Timer::createRepeating(duration, [weak] {

@@ -12,7 +12,8 @@ class Timer;
 /// A callback once per frame (60 a second) on the run-loop clock, for code that animates by
 /// hand (value tweens, the scene). `timestamp` is the media time of the current frame and
 /// `duration` the frame interval. Runs until invalidated; the callback should hold its owner
-/// weakly. Main thread only.
+/// weakly. While the display is suspended (the app's window shows nothing of it) no link fires.
+/// Main thread only.
 class DisplayLink : public std::enable_shared_from_this<DisplayLink> {
 public:
     static std::shared_ptr<DisplayLink> create(std::function<void(DisplayLink&)> callback);
@@ -25,6 +26,12 @@ public:
 
     TimeInterval timestamp() const { return m_timestamp; }
     static constexpr TimeInterval duration = 1.0 / 60;
+
+    /// Stops every link from firing while nothing of the app can be seen (its window iconified,
+    /// unmapped or covered), and lets them fire again, from the frame at hand, once it can: what
+    /// they animate waits where it stood. A link made or resumed meanwhile waits too.
+    static void setDisplaySuspended(bool suspended);
+    static bool isDisplaySuspended();
 
 private:
     explicit DisplayLink(std::function<void(DisplayLink&)> callback);

@@ -25,6 +25,7 @@
 #include "Platform/UI/ScreenRenderer.h"
 #include "Platform/UI/TouchScript.h"
 #include "Platform/UI/Window.h"
+#include "Platform/UI/WindowVisibility.h"
 
 #include <SDL.h>
 #include <SDL_syswm.h>
@@ -99,6 +100,8 @@ struct SDLLibrary {
     decltype(&::SDL_LockSurface) LockSurface;
     decltype(&::SDL_UnlockSurface) UnlockSurface;
     decltype(&::SDL_MapRGB) MapRGB;
+    decltype(&::SDL_EventState) EventState;
+    decltype(&::SDL_TLSCleanup) TLSCleanup;
 };
 
 // Set once by `loadSDL`, before any window exists; every other use of SDL comes after.
@@ -129,6 +132,8 @@ bool loadSDL(std::string& failure)
         library.bind(loaded->LockSurface, "SDL_LockSurface");
         library.bind(loaded->UnlockSurface, "SDL_UnlockSurface");
         library.bind(loaded->MapRGB, "SDL_MapRGB");
+        library.bind(loaded->EventState, "SDL_EventState");
+        library.bind(loaded->TLSCleanup, "SDL_TLSCleanup");
         if (library.failure().empty())
             sdl = loaded.release();
         else
@@ -137,6 +142,43 @@ bool loadSDL(std::string& failure)
     if (!sdl)
         failure = reason;
     return sdl != nullptr;
+}
+
+// SDL reports a window iconified or unmapped, not one covered all over by others: that the X
+// server tells only the clients that ask for it, on the window's own connection, which SDL reads.
+// The X library is SDL's own, loaded with it.
+struct X11Library {
+    decltype(&::XGetWindowAttributes) GetWindowAttributes;
+    decltype(&::XSelectInput) SelectInput;
+};
+
+const X11Library* x11Library()
+{
+    static const X11Library* library = [] {
+        DynamicLibrary x11("libX11.so.6");
+        auto loaded = std::make_unique<X11Library>();
+        x11.bind(loaded->GetWindowAttributes, "XGetWindowAttributes");
+        x11.bind(loaded->SelectInput, "XSelectInput");
+        return x11.failure().empty() ? loaded.release() : nullptr;
+    }();
+    return library;
+}
+
+/// Asks the X server to tell whether the window is covered, with the events SDL asked for, and
+/// SDL to hand its X events over (as SDL_SYSWMEVENT). False on another window system.
+bool watchForCovering(SDL_Window* window)
+{
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    const X11Library* x11 = x11Library();
+    if (!x11 || !sdl->GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11)
+        return false;
+    XWindowAttributes attributes;
+    if (!x11->GetWindowAttributes(info.info.x11.display, info.info.x11.window, &attributes))
+        return false;
+    x11->SelectInput(info.info.x11.display, info.info.x11.window, attributes.your_event_mask | VisibilityChangeMask);
+    sdl->EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+    return true;
 }
 
 /// Packs a premultiplied pixel for the window: the frame is the whole screen and opaque, so its
@@ -447,6 +489,10 @@ struct Presenter::OpeningWindow {
         StartupTrace::mark("window library loaded");
         // Before the window exists: without it SDL makes an OpenGL context behind the window surface.
         sdl->SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        // SDL keeps the screen saver off while a window is open, as a game or a film wants: it asks
+        // the session's bus to hold it off as it starts (a call whose answer it waits for), and
+        // pokes the saver every half minute after. A weather app lets the screen rest.
+        sdl->SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
         if (sdl->Init(SDL_INIT_VIDEO) != 0) {
             error = sdl->GetError();
             return;
@@ -509,7 +555,14 @@ std::shared_ptr<Presenter::OpeningWindow> Presenter::openWindow()
     auto opening = std::make_shared<OpeningWindow>();
     Rect screen = Screen::mainBounds();
     // SDL is used by one thread at a time: this one until the main thread has joined it.
-    opening->thread = std::thread([opening = opening.get(), screen] { opening->open(screen); });
+    opening->thread = std::thread([opening = opening.get(), screen] {
+        opening->open(screen);
+        // SDL keeps data of its own for each thread that calls it (the text of its last error,
+        // among others), and lets it go only on threads it made itself, or at SDL_Quit for the
+        // thread that quits: this thread's goes as the thread ends.
+        if (sdl)
+            sdl->TLSCleanup();
+    });
     return opening;
 }
 
@@ -533,6 +586,9 @@ bool Presenter::runWindowed(const Options&, OpeningWindow& opening, bool&)
         bool frameScheduled { false };
         bool settleScheduled { false };
         bool startupTrimScheduled { false };
+        // Whether the window shows, told to the app's life cycle; nothing is drawn while it doesn't.
+        WindowVisibility visibility;
+        bool settledUnseen { false };
         TimeInterval lastFrame { -1 };
         std::unique_ptr<InputWatcher> watcher;
         std::function<void()> drawFrame;
@@ -549,6 +605,9 @@ bool Presenter::runWindowed(const Options&, OpeningWindow& opening, bool&)
     // Long enough after the first frame for the stored answers to be shown and the first fresh
     // ones to have come in on this machine.
     constexpr TimeInterval StartupTrimDelay = 2.0;
+    // Where no input watcher wakes the loop, how often a window that shows nothing looks at its
+    // events.
+    constexpr TimeInterval UnseenPollInterval = 0.25;
     // At most one frame a refresh interval, however many ask.
     auto scheduleFrame = [weakState, &loop] {
         auto state = weakState.lock();
@@ -578,6 +637,16 @@ bool Presenter::runWindowed(const Options&, OpeningWindow& opening, bool&)
                 // A new or uncovered surface holds nothing of ours.
                 if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || event.window.event == SDL_WINDOWEVENT_EXPOSED)
                     state.redrawAll = true;
+                if (auto change = WindowVisibility::fromSDLWindowEvent(event.window.event); change && state.visibility.apply(*change))
+                    state.redrawAll = true;
+                break;
+            case SDL_SYSWMEVENT:
+                if (auto* message = event.syswm.msg; message && message->subsystem == SDL_SYSWM_X11
+                    && message->msg.x11.event.type == VisibilityNotify) {
+                    if (auto change = WindowVisibility::fromXVisibility(message->msg.x11.event.xvisibility.state);
+                        change && state.visibility.apply(*change))
+                        state.redrawAll = true;
+                }
                 break;
             case SDL_MOUSEBUTTONDOWN:
                 if (key && event.button.button == SDL_BUTTON_LEFT) {
@@ -674,7 +743,7 @@ bool Presenter::runWindowed(const Options&, OpeningWindow& opening, bool&)
     };
     // Takes the window from its thread once the first frame is drawn, waiting for it if need be:
     // false when it could not be opened.
-    auto takeWindow = [weakState, &opening, &loop, scheduleFrame](State& state) {
+    auto takeWindow = [weakState, &opening, &loop, scheduleFrame, screen](State& state) {
         SDL_Window* window = opening.wait();
         if (!window) {
             std::fprintf(stderr, "cannot open a window: %s\n", opening.error.c_str());
@@ -683,8 +752,13 @@ bool Presenter::runWindowed(const Options&, OpeningWindow& opening, bool&)
         // The loop owns the window from here.
         opening.window = nullptr;
         state.window = window;
+        // The frames are drawn at the screen's scale and shown scaled to the window's size.
+        int width = 1, height = 1;
+        sdl->GetWindowSize(window, &width, &height);
+        Screen::setShownScale(width / std::max(1.0, screen.width()));
         StartupTrace::mark("window opened");
         wakeForQuitSignals();
+        watchForCovering(window);
         state.watcher = InputWatcher::forWindow(window, [weakState, &loop, scheduleFrame] {
             // On the watcher's thread: the frame is drawn on the main thread.
             loop.post([weakState, scheduleFrame] {
@@ -703,6 +777,22 @@ bool Presenter::runWindowed(const Options&, OpeningWindow& opening, bool&)
         state->lastFrame = loop.clock().mediaTime();
         if (state->window)
             handleInput(*state);
+        if (state->window && !state->visibility.showsFrames()) {
+            // Nothing of the window can be seen: no frame is drawn until the window system says it
+            // shows again, which the input watcher wakes the loop for. What only frames need goes
+            // at once.
+            if (!std::exchange(state->settledUnseen, true))
+                settle(state->screenRenderer, state->shown);
+            if (state->watcher)
+                state->watcher->arm();
+            else
+                loop.scheduleAfter(UnseenPollInterval, [weakState, scheduleFrame] {
+                    if (weakState.lock())
+                        scheduleFrame();
+                });
+            return;
+        }
+        state->settledUnseen = false;
         // Watched from before the frame: a change made while drawing asks for the next one.
         Layer::watchForChange(scheduleFrame);
         auto image = state->screenRenderer.render();
@@ -731,6 +821,7 @@ bool Presenter::runWindowed(const Options&, OpeningWindow& opening, bool&)
     scheduleFrame();
     loop.run();
     Layer::watchForChange(nullptr);
+    Screen::setShownScale(std::nullopt);
     SDL_Window* window = state->window;
     state.reset();
     if (window) {

@@ -480,7 +480,7 @@ void NBMenuViewController::updateBackgroundColor()
     if (auto key = location ? location->key() : std::nullopt) {
         auto service = NBDailyForecastService::serviceWithLocationKey(*key, menuSkyForecastDays);
         if (auto summary = service->cachedResult().as<NBForecastSummary>())
-            day = NBTimeOfDayData(*summary).isDay();
+            day = NBTimeOfDayData(*summary, nb_latitudeOfUserLocation(location)).isDay();
     }
     view()->setBackgroundColor(day ? NBColor::daySkyColor() : NBColor::nightSkyColor());
 }

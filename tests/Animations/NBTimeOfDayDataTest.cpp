@@ -7,6 +7,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 using namespace veldrin::test;
 
@@ -134,6 +135,65 @@ TEST_F(NBTimeOfDayDataTest, NoDaysAndDegenerateSpansGiveSafeAnswers)
     data.setForecastSummary(summary);
     EXPECT_EQ(data.percentThrough(), 0);
     EXPECT_FALSE(data.isDay());
+}
+
+
+TEST_F(NBTimeOfDayDataTest, FarFromTheEquatorTheSunNotTheClockDecides)
+{
+    // Midnight of 11 June 2015 at the place (one hour east of GMT, as above); December's days are
+    // those of the other cases.
+    constexpr double JuneMidnight = 1433980800 - Hour;
+    constexpr double Tromso = 69.65;
+    auto day = [](double midnight, std::optional<double> riseHours, std::optional<double> setHours, double hoursOfSun) {
+        NBDailyForecast forecast;
+        forecast.setDate(plat::Date::fromTimeIntervalSince1970(midnight + 7 * Hour));
+        forecast.setTimeZone(LocationZone);
+        forecast.setHoursOfSun(hoursOfSun);
+        NBSun sun;
+        if (riseHours)
+            sun.setRise(plat::Date::fromTimeIntervalSince1970(midnight + *riseHours * Hour));
+        if (setHours)
+            sun.setSet(plat::Date::fromTimeIntervalSince1970(midnight + *setHours * Hour));
+        forecast.setSun(sun);
+        return forecast;
+    };
+    auto summaryOf = [](std::vector<NBDailyForecast> days) {
+        NBForecastSummary summary;
+        summary.setDailyForecasts(std::move(days));
+        return summary;
+    };
+    const double june = JuneMidnight, june2 = JuneMidnight + 24 * Hour;
+    const double december = LocalMidnight, december2 = LocalMidnight + 24 * Hour;
+    struct Case {
+        const char* name;
+        NBForecastSummary summary;
+        std::optional<double> latitude;
+        double midnight;
+        double readAt;    // hours after that midnight
+        bool isDay;
+    };
+    const Case cases[] = {
+        { "midnight sun at midnight", summaryOf({ day(june, {}, {}, 20), day(june2, {}, {}, 20) }), Tromso, june, 0.5, true },
+        { "midnight sun at noon, overcast", summaryOf({ day(june, {}, {}, 0), day(june2, {}, {}, 0) }), Tromso, june, 12, true },
+        { "polar night at noon", summaryOf({ day(december, {}, {}, 0), day(december2, {}, {}, 0) }), Tromso, december, 12, false },
+        { "polar night in the south's summer", summaryOf({ day(june, {}, {}, 0) }), -75.1, june, 12, false },
+        { "no latitude: the hours of sunshine", summaryOf({ day(june, {}, {}, 20) }), std::nullopt, june, 0.5, true },
+        { "rises, never sets: before the sunrise", summaryOf({ day(june, 2, {}, 20), day(june2, {}, {}, 20) }), Tromso, june, 1, false },
+        { "rises, never sets: late evening", summaryOf({ day(june, 2, {}, 20), day(june2, {}, {}, 20) }), Tromso, june, 23, true },
+        { "sets, never rises: before the sunset", summaryOf({ day(december, {}, 13, 0), day(december2, {}, {}, 0) }), Tromso, december, 12, true },
+        { "sets, never rises: after the sunset", summaryOf({ day(december, {}, 13, 0), day(december2, {}, {}, 0) }), Tromso, december, 14, false },
+        { "the last sunrise: evening", summaryOf({ day(december, 11, 13, 0), day(december2, {}, {}, 0) }), Tromso, december, 20, false },
+        { "the last sunrise: noon", summaryOf({ day(december, 11, 13, 0), day(december2, {}, {}, 0) }), Tromso, december, 12, true },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        clock->setNow(plat::Date::fromTimeIntervalSince1970(c.midnight + c.readAt * Hour));
+        NBTimeOfDayData data(c.summary, c.latitude);
+        EXPECT_EQ(data.isDay(), c.isDay);
+        // The evening word only where the sun set today.
+        if (c.isDay)
+            EXPECT_FALSE(data.isbetweenSunsetAndMidnight());
+    }
 }
 
 }

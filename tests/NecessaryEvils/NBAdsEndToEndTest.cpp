@@ -92,6 +92,9 @@ TEST_F(NBAdsEndToEndTest, RequestsCarryTheirPairsAndCoarseCoordinatesUnlessTheUs
     EXPECT_EQ(pairs.at("latlontype"), "physical");
     EXPECT_EQ(pairs.at("section"), "sectionDefault");
     EXPECT_EQ(pairs.at("brisquel"), "2");
+    // A place without a postal code: the pair and the request's own field carry the default word.
+    EXPECT_EQ(pairs.at("zip"), "zipDefault");
+    EXPECT_EQ(pairs.contains("postalcode") ? pairs.at("postalcode") : "(none)", "zipDefault");
 
     // Opted out: the scheduler runs, nothing reaches the service, the banner keeps what it had.
     plat::AdClient::resetShared();

@@ -235,7 +235,7 @@ TEST_F(NBAdControllerTest, TargetsTheGPSLocationBeforeTheActiveOneWithCoarseCoor
         { "lat", "latDefault" }, { "lng", "longDefault" }, { "lang", "de-CH" }, { "cuwx", "cuwxDefault" }, { "cuhi", "cuhiDefault" },
         { "fc1wx", "fc1wxDefault" }, { "section", "sectionDefault" }, { "latlontype", "latlontypedefault" }, { "brisquel", "1" } };
     EXPECT_EQ(client->targeting(), expected);
-    EXPECT_FALSE(client->postalCode());
+    EXPECT_EQ(client->postalCode(), "zipDefault") << "the request's postal-code field says what the zip pair says";
 
     // A saved active location with stored weather, then the GPS location, which wins.
     auto saved = std::make_shared<NBUserLocation>();

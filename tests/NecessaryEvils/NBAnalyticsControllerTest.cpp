@@ -37,10 +37,12 @@
 #include "ViewControllers/ForecastCards/LookingAhead/NBLookingAheadViewController.h"
 #include "ViewControllers/ForecastCards/SunAndMoon/NBSunAndMoonViewController.h"
 #include "ViewControllers/Onboarding/NBVideoTutorialViewController.h"
+#include "Platform/Foundation/Log.h"
 #include "tests/AppShell/AppShellTest.h"
 #include "tests/AppShell/Strips/NBStripTestSupport.h"
 
 #include <cstdlib>
+#include <mutex>
 
 using namespace veldrin::test;
 
@@ -139,6 +141,8 @@ TEST_F(NBAnalyticsControllerTest, ScreenNamesComeFromTheTableAndTheRulesByKind)
         const char* name;
         std::shared_ptr<plat::ViewController> screen;
         std::optional<std::string> expected;
+        /// Logs that it cannot tell the kind of pager.
+        bool warns { false };
     };
     const Case cases[] = {
         { "landing card", card(static_cast<NBLandingScreenViewController*>(nullptr)), "Landing Section" },
@@ -155,11 +159,18 @@ TEST_F(NBAnalyticsControllerTest, ScreenNamesComeFromTheTableAndTheRulesByKind)
         { "address search of the minute overlay", search(NBPinpointSearchController::create(userLocations)), "Precipio Address Search" },
         { "looking-ahead pager", pager(NBLFSOverlayViewControllerDataSource::create()), "LFS Overlay" },
         { "alerts pager", pager(NBAlertsViewControllerDataSource::create()), "Alerts Overlay" },
-        { "pager of another kind", pager(NBLocationManagementController::create()), "LFS Overlay" },
+        { "pager of another kind", pager(NBLocationManagementController::create()), "LFS Overlay", true },
         { "daily-details pager", NBDailyDetailsPagingViewController::create(NBStripViewController::create(), NBDailyDetailsDataSource::create(), location, std::nullopt),
             "Daily Details Overlay" },
         { "a screen the table does not know", std::make_shared<plat::ViewController>(), std::nullopt },
     };
+    std::mutex mutex;
+    std::vector<std::string> warnings;
+    plat::log::setListener([&](plat::log::Level level, const std::string& line) {
+        std::lock_guard lock(mutex);
+        if (level == plat::log::Level::Warning && line.find("couldn't determine specific type") != std::string::npos)
+            warnings.push_back(line);
+    });
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(c.screen);
@@ -170,7 +181,12 @@ TEST_F(NBAnalyticsControllerTest, ScreenNamesComeFromTheTableAndTheRulesByKind)
         EXPECT_EQ(field(hit, "t"), "screenview");
         EXPECT_EQ(field(hit, "tid"), "UA-64051372-21");
         EXPECT_EQ(field(hit, "cd"), c.expected);
+        plat::log::flush();
+        std::lock_guard lock(mutex);
+        EXPECT_EQ(warnings.size(), c.warns ? 1u : 0u);
+        warnings.clear();
     }
+    plat::log::setListener({});
     EXPECT_TRUE(hourly->analyticsScreenName().starts_with("Hourly Summary Section "));
 
     // A set goes out one hit per screen, in order.

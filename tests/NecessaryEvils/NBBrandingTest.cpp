@@ -218,6 +218,102 @@ TEST_F(NBAdAndBrandingViewControllerTest, DeliveredAndFailedAdsBothCountAsAnswer
     EXPECT_TRUE(bar->adPlaceHolder()->ad());
 }
 
+TEST_F(NBAdAndBrandingViewControllerTest, TheAdSpansTheBarUnderTheBrandingAndATallBarCentresIt)
+{
+    locations->setActiveUserLocation(branding_test::placeIn("1", "658", "80301", false));
+    ASSERT_FALSE(bar->partnerButton()->isHidden());
+    auto frameInBar = [&](const plat::View& view) { return view.convertRectTo(view.bounds(), bar->view().get()); };
+
+    // Before the first ad the tablet's band shows the picture behind it, the branding included.
+    bar->view()->setFrame({ 0, 0, 1024, 110 });
+    bar->view()->layoutIfNeeded();
+    bar->viewDidLayoutSubviews();
+    EXPECT_LT(bar->view()->backgroundColor()->alpha, 1);
+    EXPECT_EQ(bar->brandingView()->backgroundColor(), plat::Color::clear());
+
+    bar->view()->setFrame({ 0, 0, 320, 20 });
+    auto ad = plat::Image::solidColor(plat::Color::white(), { 320, 20 })->pngData();
+    ASSERT_TRUE(ad);
+    bar->adPlaceHolder()->adDidArrive(*ad);
+
+    // The phone's bar: the ad from the left edge over the whole bar, the branding over its right
+    // end on the bar's black, so hiding the branding (as every overlay does) uncovers the whole ad.
+    bar->view()->layoutIfNeeded();
+    bar->viewDidLayoutSubviews();
+    EXPECT_EQ(bar->adBannerView()->frame(), bar->view()->bounds());
+    EXPECT_EQ(frameInBar(*bar->adPlaceHolder()), (plat::Rect { 0, 0, 320, 20 }));
+    const plat::Rect branding = bar->brandingView()->frame();
+    EXPECT_GT(branding.minX(), 100);
+    EXPECT_EQ(branding.maxX(), 320);
+    EXPECT_EQ(bar->brandingView()->backgroundColor(), plat::Color::black());
+    EXPECT_EQ(bar->view()->backgroundColor(), plat::Color::black());
+
+    // The tablet's 110-point bar: a translucent band, the ad centred at twice its size (half the
+    // bar's height at most), clear of the branding, which needs no backdrop there.
+    bar->view()->setFrame({ 0, 0, 1024, 110 });
+    bar->view()->layoutIfNeeded();
+    bar->viewDidLayoutSubviews();
+    EXPECT_EQ(frameInBar(*bar->adPlaceHolder()), (plat::Rect { 192, 35, 640, 40 }));
+    EXPECT_LT(bar->view()->backgroundColor()->alpha, 1);
+    EXPECT_EQ(bar->brandingView()->backgroundColor(), plat::Color::clear());
+    EXPECT_GE(bar->brandingView()->frame().minX(), 832);
+
+    // The slot by itself: the whole bar without an ad, never magnified below one.
+    struct Case {
+        const char* name;
+        plat::Size bar;
+        std::optional<plat::Size> ad;
+        plat::Rect slot;
+    };
+    const Case cases[] = {
+        { "no ad yet", { 1024, 110 }, std::nullopt, { 0, 0, 1024, 110 } },
+        { "the phone", { 320, 20 }, plat::Size { 320, 20 }, { 0, 0, 320, 20 } },
+        { "a narrow tall bar", { 300, 110 }, plat::Size { 320, 20 }, { -10, 45, 320, 20 } },
+        { "portrait tablet", { 768, 110 }, plat::Size { 320, 20 }, { 64, 35, 640, 40 } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(NBAdAndBrandingViewController::adSlot(c.bar, c.ad), c.slot);
+    }
+}
+
+TEST_F(NBAdAndBrandingViewControllerTest, ABarLeftWithoutAnAdAsksForOneItself)
+{
+    // The tablet: nothing else asks. A moment after the bar appeared, it asks.
+    auto ads = NBAdController::create();
+    ads->adManager()->setRequestsEnabled(false);
+    bar->setAdController(ads);
+    bar->viewDidAppear(false);
+    EXPECT_EQ(ads->lastAdCall(), plat::Date::distantPast()) << "not at once";
+    advance(NBAdAndBrandingViewController::FirstAdDelay + 0.1);
+    EXPECT_NE(ads->lastAdCall(), plat::Date::distantPast());
+}
+
+TEST_F(NBAdAndBrandingViewControllerTest, ABarLeavesTheFirstAdToThePageThatAsksForIt)
+{
+    // The phone: the first page asks, with its card as the screen on display; the bar adds nothing.
+    auto ads = NBAdController::create();
+    ads->adManager()->setRequestsEnabled(false);
+    bar->setAdController(ads);
+    bar->viewDidAppear(false);
+    advance(1);
+    ads->getNewAdWithPrecipioRevenueShareType(2, nullptr);
+    const plat::Date asked = ads->lastAdCall();
+    advance(NBAdAndBrandingViewController::FirstAdDelay + 10);
+    EXPECT_EQ(ads->lastAdCall(), asked);
+
+    // A bar that appears with an ad shown asks for nothing either.
+    auto other = NBAdAndBrandingViewController::create();
+    auto quiet = NBAdController::create();
+    quiet->adManager()->setRequestsEnabled(false);
+    other->setAdController(quiet);
+    other->view()->setFrame({ 0, 0, 320, 20 });
+    other->adPlaceHolder()->adDidArrive(*plat::Image::solidColor(plat::Color::white(), { 320, 20 })->pngData());
+    other->viewDidAppear(false);
+    advance(NBAdAndBrandingViewController::FirstAdDelay + 1);
+    EXPECT_EQ(quiet->lastAdCall(), plat::Date::distantPast());
+}
+
 class NBPartnerButtonTest : public branding_test::BrandingTest { };
 
 TEST_F(NBPartnerButtonTest, SizesItselfAroundTitleAndLogoAndTakesNearbyTouches)

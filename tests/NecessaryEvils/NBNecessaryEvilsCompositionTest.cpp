@@ -32,7 +32,16 @@
 #include "AppShell/Presentation/NBPresentationListenerController.h"
 #include "AppShell/Presentation/NBAdRequesting.h"
 #include "AppShell/Presentation/NBMainScreenPresentationDelegate.h"
+#include "AppShell/Launch/NBMainStoryboard.h"
+#include "AppShell/Launch/NBPropertyInjectingStoryboard.h"
+#include "Platform/Foundation/Log.h"
+#include "Platform/UI/Storyboard.h"
+#include "Platform/UI/Window.h"
+#include "AppShell/Presentation/NBStackablePresentationController.h"
 #include "tests/AppShell/AppShellTest.h"
+
+#include <algorithm>
+#include <mutex>
 
 using namespace veldrin::test;
 
@@ -145,7 +154,6 @@ TEST_F(NBNecessaryEvilsCompositionTest, TheOneTrackerReachesEveryReporterAndTheS
 
     auto pager = factory->assembly<NBDailyDetailsPagingViewControllerAssembly>().dailyDetailsPagingViewControllerWithUserLocation(location, nullptr);
     ASSERT_TRUE(pager);
-    EXPECT_EQ(pager->analytics(), std::static_pointer_cast<NBDailyDetailsAnalytics>(tracker));
     auto dataSource = std::dynamic_pointer_cast<NBDailyDetailsDataSource>(pager->locationManagementController());
     ASSERT_TRUE(dataSource && dataSource->pageFactory());
     auto page = std::dynamic_pointer_cast<NBDailyDetailsViewController>(dataSource->pageFactory()->viewControllerWithUserLocation(location));
@@ -156,4 +164,56 @@ TEST_F(NBNecessaryEvilsCompositionTest, TheOneTrackerReachesEveryReporterAndTheS
     auto menu = std::dynamic_pointer_cast<NBMenuViewController>(factory->assembly<NBNavigationAssembly>().menuViewController());
     ASSERT_TRUE(menu);
     EXPECT_EQ(menu->googleAnalyticsController(), std::static_pointer_cast<NBAnalyticsReporting>(tracker));
+}
+
+// The daily details as the landing card opens them, through the app's presenter on the main
+// screen: one screen view per opening, named without a word of doubt.
+TEST_F(NBNecessaryEvilsCompositionTest, OpeningTheDailyDetailsReportsOneScreenView)
+{
+    factory->load();
+    ASSERT_TRUE(factory->configurationErrors().empty()) << factory->configurationErrors().front();
+    auto locations = factory->assembly<NBControllerAssembly>().userLocationsController();
+    auto zurich = locations->saveLocationWithLocation(makeLocation("1000", 47.37, 8.54, "CH", std::nullopt, "Zurich"), std::nullopt);
+    auto deck = NBPropertyInjectingStoryboard::storyboardWithName(NBMainStoryboard::Name)->instantiateInitialViewController();
+    auto window = plat::Window::create({ 0, 0, 320, 568 });
+    window->setRootViewController(deck);
+    window->makeKeyAndVisible();
+    plat::Window::layoutVisibleWindows();
+    advance(0.1);
+
+    std::mutex mutex;
+    std::vector<std::string> warnings;
+    plat::log::setListener([&](plat::log::Level level, const std::string& line) {
+        if (level == plat::log::Level::Warning) {
+            std::lock_guard lock(mutex);
+            warnings.push_back(line);
+        }
+    });
+    auto screenViews = [] {
+        std::vector<std::string> names;
+        for (const auto& hit : plat::Analytics::shared()->sentHits()) {
+            auto name = hit.find("cd");
+            if (hit.contains("t") && hit.at("t") == "screenview" && name != hit.end())
+                names.push_back(name->second);
+        }
+        return names;
+    };
+    auto before = screenViews().size();
+    auto pager = factory->assembly<NBDailyDetailsPagingViewControllerAssembly>().dailyDetailsPagingViewControllerWithUserLocation(zurich, nullptr);
+    ASSERT_TRUE(pager);
+    auto presenter = factory->assembly<NBNavigationAssembly>().presentationController();
+    presenter->overlayViewController(pager, 3, 0);
+    for (int i = 0; i < 120; ++i)
+        advance(1.0 / 60);
+    ASSERT_TRUE(pager->isViewLoaded() && pager->view()->window()) << "the overlay is on screen";
+
+    auto views = screenViews();
+    views.erase(views.begin(), views.begin() + static_cast<std::ptrdiff_t>(before));
+    EXPECT_EQ(std::ranges::count(views, std::string("Daily Details Overlay")), 1) << ::testing::PrintToString(views);
+    plat::log::flush();
+    plat::log::setListener({});
+    std::lock_guard lock(mutex);
+    EXPECT_TRUE(std::ranges::none_of(warnings, [](const std::string& line) { return line.find("couldn't determine specific type") != std::string::npos; }))
+        << ::testing::PrintToString(warnings);
+    window->setRootViewController(nullptr);
 }

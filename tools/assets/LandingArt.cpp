@@ -1,5 +1,6 @@
-// The landing card's glyphs: the precipitation button's drop, the today button's sun and moon,
-// and the landing circle's alert sign. White on transparent, shown beside the buttons' titles.
+// The landing card's glyphs: the precipitation button's drop (and its flake, pellet and mix for
+// what falls other than rain), the today button's sun and moon, and the landing circle's alert
+// sign. White on transparent, shown beside the buttons' titles.
 
 #include "tools/assets/AssetCatalog.h"
 
@@ -31,19 +32,61 @@ void strokeWhite(GraphicsContext& context, const BezierPath& path, double width)
     context.stroke(path);
 }
 
-// A drop over a short arc of the minute ring.
-void drawPrecipio(GraphicsContext& context)
+// A drop, 9 wide and 13 high, its tip at (x, top).
+void fillDrop(GraphicsContext& context, double x, double top, double scale)
 {
+    auto at = [&](double dx, double dy) { return Point { x + dx * scale, top + dy * scale }; };
     BezierPath drop;
-    drop.moveTo({ 8, 1.5 });
-    drop.curveTo({ 12.5, 10 }, { 11, 6 }, { 12.5, 8 });
-    drop.curveTo({ 8, 14.5 }, { 12.5, 12.6 }, { 10.5, 14.5 });
-    drop.curveTo({ 3.5, 10 }, { 5.5, 14.5 }, { 3.5, 12.6 });
-    drop.curveTo({ 8, 1.5 }, { 3.5, 8 }, { 5, 6 });
+    drop.moveTo(at(0, 0));
+    drop.curveTo(at(4.5, 8.5), at(3, 4.5), at(4.5, 6.5));
+    drop.curveTo(at(0, 13), at(4.5, 11.1), at(2.5, 13));
+    drop.curveTo(at(-4.5, 8.5), at(-2.5, 13), at(-4.5, 11.1));
+    drop.curveTo(at(0, 0), at(-4.5, 6.5), at(-3, 4.5));
     drop.close();
     GraphicsContext::StateSaver saver(context);
     context.setFillColor(plat::Color::white());
     context.fill(drop);
+}
+
+// A six-armed flake with a small fork on each arm.
+void strokeFlake(GraphicsContext& context, Point center, double radius, double width)
+{
+    BezierPath flake;
+    for (int i = 0; i < 6; ++i) {
+        const double angle = i * std::numbers::pi / 3 - std::numbers::pi / 2;
+        const Point tip { center.x + radius * std::cos(angle), center.y + radius * std::sin(angle) };
+        flake.moveTo(center);
+        flake.lineTo(tip);
+        const Point fork { center.x + radius * 0.6 * std::cos(angle), center.y + radius * 0.6 * std::sin(angle) };
+        for (double side : { -1.0, 1.0 }) {
+            const double branch = angle + side * std::numbers::pi / 4;
+            flake.moveTo(fork);
+            flake.lineTo({ fork.x + radius * 0.35 * std::cos(branch), fork.y + radius * 0.35 * std::sin(branch) });
+        }
+    }
+    strokeWhite(context, flake, width);
+}
+
+// A drop: rain, and the minute forecast's own mark.
+void drawPrecipio(GraphicsContext& context) { fillDrop(context, 8, 1.5, 1); }
+
+void drawPrecipioSnow(GraphicsContext& context) { strokeFlake(context, { 8, 8 }, 6.5, 1.4); }
+
+// Ice pellets: three small beads.
+void drawPrecipioIce(GraphicsContext& context)
+{
+    GraphicsContext::StateSaver saver(context);
+    context.setFillColor(plat::Color::white());
+    context.fillEllipse({ 5, 2, 6, 6 });
+    context.fillEllipse({ 1.5, 8.5, 6, 6 });
+    context.fillEllipse({ 8.5, 8.5, 6, 6 });
+}
+
+// A wintry mix: a small drop beside a small flake.
+void drawPrecipioMix(GraphicsContext& context)
+{
+    fillDrop(context, 4.5, 3, 0.75);
+    strokeFlake(context, { 11.5, 9 }, 4, 1.1);
 }
 
 // A sun: a disc and eight short rays.
@@ -95,6 +138,9 @@ std::vector<Asset> landingAssets()
 {
     return {
         { "landing_precipio_glyph", { glyphSide, glyphSide }, drawPrecipio, true },
+        { "landing_precipio_snow_glyph", { glyphSide, glyphSide }, drawPrecipioSnow, true },
+        { "landing_precipio_ice_glyph", { glyphSide, glyphSide }, drawPrecipioIce, true },
+        { "landing_precipio_mix_glyph", { glyphSide, glyphSide }, drawPrecipioMix, true },
         { "landing_today_glyph", { glyphSide, glyphSide }, drawToday, true },
         { "landing_tonight_glyph", { glyphSide, glyphSide }, drawTonight, true },
         { "landing_alert_icon", { alertSide, alertSide }, drawLandingAlert, true },

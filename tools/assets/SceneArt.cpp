@@ -20,9 +20,11 @@
 #include "Platform/Graphics/Gradient.h"
 #include "Platform/Graphics/GraphicsContext.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 namespace assets {
 
@@ -63,6 +65,13 @@ void drawPuff(GraphicsContext& context, Point center, double radius, Color color
 
 void drawCloud(GraphicsContext& context, const CloudLook& look)
 {
+    struct Puff {
+        Point center;
+        double radius;
+        Color color;
+        double opacity;
+    };
+    std::vector<Puff> puffs;
     CloudArtRandom random { look.seed };
     const double w = look.size.width, h = look.size.height;
     const double baseRadius = h * look.puffiness;
@@ -72,7 +81,7 @@ void drawCloud(GraphicsContext& context, const CloudLook& look)
         double t = (i + 0.5) / baseCount;
         double x = w * (0.18 + 0.64 * t) + (random.next() - 0.5) * w * 0.05;
         double y = h * (0.62 + 0.06 * random.next());
-        drawPuff(context, { x, y }, baseRadius * (0.8 + 0.3 * random.next()), look.bottom, look.opacity * 0.8);
+        puffs.push_back({ { x, y }, baseRadius * (0.8 + 0.3 * random.next()), look.bottom, look.opacity * 0.8 });
     }
     // Then the heaped top: puffs highest near the middle, lit.
     for (int i = 0; i < look.puffs; ++i) {
@@ -81,8 +90,26 @@ void drawCloud(GraphicsContext& context, const CloudLook& look)
         double rise = std::sin(t * 3.14159265);
         double radius = baseRadius * (0.55 + 0.55 * rise) * (0.75 + 0.45 * random.next());
         double y = h * (0.58 - 0.22 * rise) + (random.next() - 0.5) * h * 0.08;
-        drawPuff(context, { x, y }, radius, look.top, look.opacity);
+        puffs.push_back({ { x, y }, radius, look.top, look.opacity });
     }
+    // The heap as laid out reaches past the image on every side; the image would cut it straight
+    // (a rectangle in the sky once the cloud is scaled up). Fit the whole heap, every puff's soft
+    // rim included, inside the image, centred.
+    double left = w, top = h, right = 0, bottom = 0;
+    for (const auto& puff : puffs) {
+        left = std::min(left, puff.center.x - puff.radius);
+        top = std::min(top, puff.center.y - puff.radius);
+        right = std::max(right, puff.center.x + puff.radius);
+        bottom = std::max(bottom, puff.center.y + puff.radius);
+    }
+    constexpr double margin = 1;
+    const double fit = std::min({ 1.0, (w - 2 * margin) / (right - left), (h - 2 * margin) / (bottom - top) });
+    GraphicsContext::StateSaver saver(context);
+    context.translate((w - (right - left) * fit) / 2, (h - (bottom - top) * fit) / 2);
+    context.scaleBy(fit, fit);
+    context.translate(-left, -top);
+    for (const auto& puff : puffs)
+        drawPuff(context, puff.center, puff.radius, puff.color, puff.opacity);
 }
 
 Asset cloudAsset(const char* name, const CloudLook& look)

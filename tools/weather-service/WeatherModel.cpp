@@ -155,8 +155,19 @@ double pinnedCloud(const Pin& pin, UnixTime at, double cover)
     return cover;
 }
 
-// How far a pinned state moves the temperature.
-double pinnedWarming(PinnedState state, double celsius, double solarHour)
+// How far a pinned state moves the temperature. A pin names the weather, not the place's climate:
+// the day's cycle and the passing systems stay as they are, and where the state needs a warmer or
+// colder place the whole curve is shifted, never pressed flat against a limit. `mean` is the
+// place's climate for the day, `amplitude` the size of the day's cycle and `cooling` what the
+// falling precipitation takes off now.
+struct PinnedCurve {
+    double mean, amplitude, cooling;
+};
+constexpr double synopticSpanC = 5.0;        // how far the passing systems move a day (the noise's ±1)
+constexpr double snowCeilingC = -3.0;        // cold enough that what falls is snow, never ice or a mix
+constexpr double thunderRainFloorC = 2.0;    // warm enough that what falls is rain, not a mix
+
+double pinnedWarming(PinnedState state, double celsius, double solarHour, const PinnedCurve& curve)
 {
     switch (state) {
     case PinnedState::Heat: {
@@ -164,8 +175,17 @@ double pinnedWarming(PinnedState state, double celsius, double solarHour)
         double afternoon = (std::cos(2 * pi * (solarHour - 15.0) / 24.0) + 1.0) / 2.0;
         return std::max(0.0, 31.0 + 9.0 * afternoon - celsius);
     }
-    case PinnedState::Snow: return std::min(0.0, -3.0 - celsius);
-    case PinnedState::Thunderstorm: return std::max(0.0, 18.0 - celsius);       // warm enough for thunder
+    case PinnedState::Snow: {
+        // The warmest the day can get here, lowered under the ceiling: the afternoons stay below
+        // freezing and the nights colder, each day as much as its systems make it.
+        double warmest = curve.mean + synopticSpanC + curve.amplitude;
+        return std::min(0.0, snowCeilingC - warmest);
+    }
+    case PinnedState::Thunderstorm: {
+        // The coldest the day can get here under the storm's rain, raised over the floor.
+        double coldest = curve.mean - synopticSpanC - curve.amplitude - curve.cooling;
+        return std::max(0.0, thunderRainFloorC - coldest);
+    }
     default: return 0;
     }
 }
@@ -635,10 +655,13 @@ WeatherSample WeatherModel::sample(double latitude, double longitude, UnixTime a
     double dryAir = std::clamp(1.0 - chance * 2.5, 0.0, 1.0);
     double diurnal = (5.0 + 3.0 * dryAir - 3.5 * cloud) * sunStrength * std::cos(2 * pi * (solarHour - 15.0) / 24.0);
     double synoptic = 5.0 * noise(latitude / 12.0, longitude / 12.0, hours / 72.0, 0x7e3f);
-    s.temperatureC = climateMeanC(latitude, longitude, doy) + synoptic + diurnal
-        - 0.08 * std::max(0.0, f.reflectivity - 10.0);
-    if (pinned > 0)
-        s.temperatureC += pinned * pinnedWarming(state, s.temperatureC, solarHour);
+    double mean = climateMeanC(latitude, longitude, doy);
+    double cooling = 0.08 * std::max(0.0, f.reflectivity - 10.0);
+    s.temperatureC = mean + synoptic + diurnal - cooling;
+    if (pinned > 0) {
+        double amplitude = std::fabs(5.0 + 3.0 * dryAir - 3.5 * cloud) * sunStrength;
+        s.temperatureC += pinned * pinnedWarming(state, s.temperatureC, solarHour, { mean, amplitude, cooling });
+    }
 
     double depression = 2.0 + 9.0 * dryAir + 2.5 * noise(latitude / 8.0, longitude / 8.0, hours / 30.0, 0xde3) - 3.0 * cloud;
     if (f.reflectivity > 0)
@@ -674,7 +697,9 @@ WeatherSample WeatherModel::sample(double latitude, double longitude, UnixTime a
             s.type = PrecipitationType::Mix;
         else
             s.type = PrecipitationType::Rain;
-        s.thunder = s.type == PrecipitationType::Rain && f.peak >= 44.0 && s.temperatureC >= 14.0;
+        // A pinned thunderstorm thunders in any season; elsewhere thunder needs a warm day.
+        bool pinnedThunder = pinned >= 0.5 && state == PinnedState::Thunderstorm;
+        s.thunder = s.type == PrecipitationType::Rain && f.peak >= 44.0 && (s.temperatureC >= 14.0 || pinnedThunder);
     }
 
     s.visibilityKm = 16.1;

@@ -16,7 +16,7 @@
 #include "UIToolkit/NBFormatterFactory.h"
 #include "UIToolkit/NBUnitFormatters.h"
 #include "UIToolkit/NBWeatherIconUtilities.h"
-#include "ViewControllers/ForecastCards/NBSunCourse.h"
+#include "Animations/NBSunCourse.h"
 
 #include <algorithm>
 #include <cmath>

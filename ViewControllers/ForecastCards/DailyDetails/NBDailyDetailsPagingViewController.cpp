@@ -1,7 +1,9 @@
 #include "ViewControllers/ForecastCards/DailyDetails/NBDailyDetailsPagingViewController.h"
 
-#include "ViewControllers/ForecastCards/DailyDetails/NBDailyDetailsAnalytics.h"
 #include "ViewControllers/ForecastCards/DailyDetails/NBDailyDetailsDataSource.h"
+
+#include "Platform/UI/View.h"
+#include "UIToolkit/NBSkyTextHalo.h"
 
 namespace {
 
@@ -33,12 +35,8 @@ NBDailyDetailsPagingViewController::NBDailyDetailsPagingViewController(std::shar
 
 NBDailyDetailsPagingViewController::~NBDailyDetailsPagingViewController() = default;
 
-void NBDailyDetailsPagingViewController::viewDidAppear(bool animated)
+void NBDailyDetailsPagingViewController::viewDidLoad()
 {
-    NBGenericPagingViewController::viewDidAppear(animated);
-    if (m_reportedScreenView)
-        return;
-    m_reportedScreenView = true;
-    if (m_analytics)
-        m_analytics->captureScreenViewForViewController(*this);
+    NBGenericPagingViewController::viewDidLoad();
+    view()->setBackgroundColor(NBSkyTextHalo::OverlayVeil);
 }

@@ -6,18 +6,21 @@
 #include <memory>
 #include <optional>
 
-class NBDailyDetailsAnalytics;
 class NBDailyDetailsDataSource;
 
 /// The daily-details overlay: a full-screen pager with one daily-details page per location, opened
 /// by the landing card's today button and by a day of the daily card at their location, with the
 /// day and half they name. As the user pages, the next location's page shows the same calendar
-/// day, half, indicator slot and scroll offset (the data source carries them).
+/// day, half, indicator slot and scroll offset (the data source carries them). The pager lays the
+/// overlay veil over the scene behind its pages: their white texts read over any sky, and the sun
+/// or the moon behind the day strip reads as covered.
 ///
 /// Everything else is the generic location pager's: it pages between all locations, answers the
 /// location list while on top, hands its pages to the refresh coordinator, is locked by the refresh
 /// policy while a refresh shows, pulls to refresh and is flicked up to dismiss. Made per opening by
-/// the composition root; never reused. Main thread only.
+/// the composition root; never reused. Its screen view is reported by the presenter's listener as
+/// it is about to be shown, as every overlay's is; its pages report the days the user settles on.
+/// Main thread only.
 class NBDailyDetailsPagingViewController final : public NBGenericPagingViewController {
 public:
     static constexpr const char* ClassName = "NBDailyDetailsPagingViewController";
@@ -31,17 +34,12 @@ public:
     ~NBDailyDetailsPagingViewController() override;
 
     const std::shared_ptr<NBDailyDetailsDataSource>& dailyDetailsDataSource() const { return m_dailyDetailsDataSource; }
-    /// Told of the pager's screen view the first time it appears; none sends nothing.
-    void setAnalytics(std::shared_ptr<NBDailyDetailsAnalytics> analytics) { m_analytics = std::move(analytics); }
-    const std::shared_ptr<NBDailyDetailsAnalytics>& analytics() const { return m_analytics; }
 
-    void viewDidAppear(bool animated) override;
+    void viewDidLoad() override;
 
 private:
     NBDailyDetailsPagingViewController(std::shared_ptr<NBStripViewController> stripViewController,
         std::shared_ptr<NBDailyDetailsDataSource> dailyDetailsDataSource, std::shared_ptr<NBUserLocation> userLocation);
 
     std::shared_ptr<NBDailyDetailsDataSource> m_dailyDetailsDataSource;
-    std::shared_ptr<NBDailyDetailsAnalytics> m_analytics;
-    bool m_reportedScreenView { false };
 };

@@ -16,7 +16,7 @@
 #include "ViewControllers/ForecastCards/DailyDetails/NBDailyDetailsDayCell.h"
 #include "ViewControllers/ForecastCards/NBCardNibParts.h"
 #include "ViewControllers/ForecastCards/NBCardServices.h"
-#include "ViewControllers/ForecastCards/NBSunCourse.h"
+#include "Animations/NBSunCourse.h"
 
 #include <algorithm>
 

@@ -19,6 +19,7 @@
 #include "Platform/UI/Application.h"
 #include "Platform/UI/Button.h"
 #include "Platform/UI/Label.h"
+#include "UIToolkit/NBSkyTextHalo.h"
 #include "Platform/UI/LayoutConstraint.h"
 #include "Platform/UI/Screen.h"
 #include "UIToolkit/NBColor.h"
@@ -48,6 +49,25 @@ constexpr double LandingButtonSpacing = 4;
 constexpr double SeparatorHeight = 4;
 constexpr double StatusBarHeight = 20;
 constexpr double AnimationDuration = 0.5;
+
+// The precipitation button's glyph: what the forecast says will fall first (a flake for snow, a
+// pellet for ice, both marks for a wintry mix), and the drop of the minute forecast itself while
+// nothing falls or no forecast is in.
+std::shared_ptr<const plat::Image> precipioGlyph(const NBPrecipioForecast* forecast)
+{
+    const char* name = "landing_precipio_glyph";
+    if (forecast && !forecast->isAllDry()) {
+        if (auto first = forecast->firstNonDryPrecipitationType()) {
+            switch (first->precipitationType()) {
+            case 2: name = "landing_precipio_snow_glyph"; break;
+            case 3: name = "landing_precipio_ice_glyph"; break;
+            case 4: name = "landing_precipio_mix_glyph"; break;
+            default: break;
+            }
+        }
+    }
+    return plat::Image::named(name);
+}
 
 }
 
@@ -94,10 +114,14 @@ void NBLandingScreenViewController::viewDidLoad()
     root->addSubview(m_todayButton);
 
     m_precipioButton = plat::Button::create();
-    m_precipioButton->setImage(plat::Image::named("landing_precipio_glyph"));
+    m_precipioButton->setImage(precipioGlyph(nullptr));
     m_precipioButton->setImageEdgeInsets({ 0, 0, 0, 6 });
     m_precipioButton->addTarget(weakSelf, &NBLandingScreenViewController::precipioButtonPressed, plat::ControlEventTouchUpInside);
     root->addSubview(m_precipioButton);
+    // Both titles lie straight on the sky: white and the tint, each with the halo that carries it
+    // over cloud, snow and night.
+    NBSkyTextHalo::apply(*m_todayButton->titleLabel(), plat::Color::white());
+    NBSkyTextHalo::apply(*m_precipioButton->titleLabel(), NBColor::appTintColor());
 
     auto separator = NBShadowSeparatorView::createFromNib({ 0, 0, root->bounds().size.width, SeparatorHeight });
     separator->awakeFromNib();
@@ -288,16 +312,16 @@ void NBLandingScreenViewController::configureViewForForecastSummary(std::shared_
 
     std::string label = plat::resources::localizedString("Today_Abbr9") + ": ";
     plat::Color color = NBColor::daySkyColor();
-    bool evening = false;
+    bool sunUp = true;
     m_isDay = true;
     if (m_forecastSummary) {
-        NBTimeOfDayData timeOfDay(*m_forecastSummary);
+        NBTimeOfDayData timeOfDay(*m_forecastSummary, nb_latitudeOfUserLocation(userLocation()));
         if (!timeOfDay.isDay()) {
             color = NBColor::nightSkyColor();
+            sunUp = false;
             m_isDay = false;
             if (timeOfDay.isbetweenSunsetAndMidnight()) {
                 label = plat::resources::localizedString("Tonight") + ": ";
-                evening = true;
             } else {
                 // After midnight the button opens today's day half; only the fill is the night's.
                 m_isDay = true;
@@ -307,7 +331,9 @@ void NBLandingScreenViewController::configureViewForForecastSummary(std::shared_
     auto container = m_circleView->circleContainerView();
     plat::View::animate(AnimationDuration, [&] { container->setBackgroundColor(nb_colorWithAlpha(color, 0.25)); });
     m_todayButton->setTitle(label + hi + "°/" + lo + "°", plat::ControlStateNormal);
-    m_todayButton->setImage(plat::Image::named(evening ? "landing_tonight_glyph" : "landing_today_glyph"));
+    // The glyph shows the sky as it is, like the circle's fill: the moon from sunset to sunrise
+    // (before dawn the title still says today), and all day in polar night.
+    m_todayButton->setImage(plat::Image::named(sunUp ? "landing_today_glyph" : "landing_tonight_glyph"));
 }
 
 void NBLandingScreenViewController::configureViewForPrecipioForecast(std::shared_ptr<const NBPrecipioForecast> forecast)
@@ -334,6 +360,7 @@ void NBLandingScreenViewController::configureViewForPrecipioForecast(std::shared
         title.append("TM", { .font = NBFont::regularAppFontWithMinSize(7, 9, 10), .foregroundColor = tint, .baselineOffset = 5.0, .shadow = shadow });
     }
     m_precipioButton->setAttributedTitle(title, plat::ControlStateNormal);
+    m_precipioButton->setImage(precipioGlyph(f));
     m_circleView->setPrecipioForecast(m_precipioForecast);
 }
 
@@ -389,11 +416,11 @@ void NBLandingScreenViewController::precipioButtonPressed()
 
 void NBLandingScreenViewController::todayButtonPressed()
 {
+    // Before the forecast has arrived the details still open: a model without a day opens them
+    // at their first day, which the pages show once their own answer comes.
     auto today = todaysForecast();
-    if (!today)
-        return;
     plat::DateComponents day;
-    if (today->date()) {
+    if (today && today->date()) {
         auto calendar = plat::Calendar::gregorian(today->timeZone().value_or(plat::TimeZone::device()));
         auto components = calendar.components(*today->date());
         day.month = components.month;

@@ -99,7 +99,8 @@ public:
 
     // Actions.
     void precipioButtonPressed();
-    /// Opens the daily details at today's day or night half; nothing before a forecast is held.
+    /// Opens the daily details at today's day or night half; before a forecast is held, at their
+    /// first day.
     void todayButtonPressed();
 
     // NBLandingScreenCircleViewDelegate

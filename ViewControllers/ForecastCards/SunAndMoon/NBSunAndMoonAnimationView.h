@@ -3,7 +3,7 @@
 #include "Platform/Graphics/BezierPath.h"
 #include "Platform/UI/NibAwakable.h"
 #include "Platform/UI/View.h"
-#include "ViewControllers/ForecastCards/NBSunCourse.h"
+#include "Animations/NBSunCourse.h"
 
 #include <memory>
 #include <optional>

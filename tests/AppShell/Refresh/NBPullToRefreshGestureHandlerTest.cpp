@@ -233,6 +233,51 @@ TEST_F(NBPullToRefreshGestureHandlerTest, AfterARefreshPulledPastTheListThePages
     EXPECT_DOUBLE_EQ(pageStrip->view()->frame().height(), 468);
 }
 
+TEST_F(NBPullToRefreshGestureHandlerTest, WithTheListOpenAPullOnTheBarDrawsTheControlAtOnce)
+{
+    // As on the main screen: the list lies open at the top, the page strip with the bar under it.
+    auto [bar, list, delegate] = installBarAndList(true);
+    delegate->toggleLocationListPosition(false);
+    pageStrip->view()->setFrame({ 0, 100, 320, 468 });
+    ASSERT_DOUBLE_EQ(bar->view()->convertRectTo(bar->view()->bounds(), nullptr).origin.y, 100);
+
+    // The first 84 pt draw the control fully in view: the refresh starts and ends the pan.
+    plat::TouchScript::drag(window, { 160, 127 }, { 160, 327 }, 0.5);
+    advanceBy(0.6);
+    EXPECT_EQ(refreshesOfActiveLocation(), 1);
+    EXPECT_TRUE(control->isUpdating());
+    EXPECT_TRUE(delegate->showing) << "the list stays open";
+    EXPECT_DOUBLE_EQ(control->frame().origin.y, 20);
+    EXPECT_DOUBLE_EQ(list->view()->frame().origin.y, 84) << "the list comes down with the control";
+
+    card->answer(1);
+    advanceBy(2.0 + 0.6 + 0.3 + 1.0 + 0.3 + 0.1);
+    ASSERT_FALSE(control->isUpdating());
+    EXPECT_DOUBLE_EQ(list->view()->frame().origin.y, 0);
+    EXPECT_DOUBLE_EQ(pageStrip->view()->frame().origin.y, 100);
+
+    // Short of the threshold the control follows the finger and goes back; the list stays open.
+    handler->pullBegan();
+    handler->pullMovedBy(50, false);
+    EXPECT_DOUBLE_EQ(control->frame().origin.y, -14);
+    EXPECT_DOUBLE_EQ(list->view()->frame().origin.y, 50);
+    handler->pullEndedWithVelocity(0, false);
+    advanceBy(0.3);
+    EXPECT_DOUBLE_EQ(control->frame().origin.y, -64);
+    EXPECT_DOUBLE_EQ(list->view()->frame().origin.y, 0);
+    EXPECT_TRUE(delegate->showing);
+    EXPECT_EQ(refreshesOfActiveLocation(), 1);
+
+    // An upward pan pushes the list back up.
+    handler->pullBegan();
+    handler->pullMovedBy(-80, false);
+    EXPECT_DOUBLE_EQ(list->view()->frame().origin.y, -80);
+    handler->pullEndedWithVelocity(0, false);
+    advanceBy(0.3);
+    EXPECT_FALSE(delegate->showing);
+    EXPECT_DOUBLE_EQ(list->view()->frame().origin.y, -100);
+}
+
 TEST_F(NBPullToRefreshGestureHandlerTest, AReleaseWhileARefreshShowsStillBringsTheListToRest)
 {
     auto [bar, list, delegate] = installBarAndList();

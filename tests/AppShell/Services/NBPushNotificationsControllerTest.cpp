@@ -5,6 +5,7 @@
 #include "NBKit/Model/NBAlert.h"
 #include "NBKit/Services/NBAlertService.h"
 #include "Platform/Services/PushClient.h"
+#include "Platform/UI/AlertView.h"
 #include "tests/Locations/FakeWeatherLocations.h"
 #include "tests/Locations/LocationsTestSupport.h"
 
@@ -143,6 +144,37 @@ TEST_F(NBPushNotificationsControllerTest, AForegroundNotificationAsksFirst)
     ASSERT_EQ(presenter->presented.size(), 1u);
     // The overlay shows the alerts fetched for the alert view: no second request.
     EXPECT_EQ(service->alertRequests("1001"), 1);
+}
+
+// The app's presenter asks in a modal alert view, whose buttons come back to the controller.
+TEST_F(NBPushNotificationsControllerTest, TheModalPresenterAsksInAnAlertViewWhoseButtonsReachTheController)
+{
+    push->setAlertViewPresenter(NBPushNotificationsController::modalAlertViewPresenter(push));
+    save("1001");
+    service->setAlertCount("1001", 1);
+    push->setPresentationController(presenter);
+
+    for (long button : { 0, 1 }) {
+        SCOPED_TRACE(button);
+        push->receivedForegroundNotification(payload(plat::PropertyList("Tornado warning")));
+        // Another test's alert may still be up: this one goes by its title.
+        std::shared_ptr<plat::AlertView> alert;
+        ASSERT_TRUE(runUntil([&] {
+            for (const auto& shown : plat::AlertView::visibleAlerts()) {
+                if (shown->title() == "Severe Weather Warning")
+                    alert = shown;
+            }
+            return alert != nullptr;
+        }));
+        EXPECT_EQ(alert->message(), "Tornado warning");
+        ASSERT_EQ(alert->numberOfButtons(), 2);
+        EXPECT_EQ(alert->cancelButtonIndex(), 0);
+        EXPECT_EQ(alert->buttonTitleAtIndex(1), "More Info");
+        alert->pressButtonAtIndex(button);
+        EXPECT_FALSE(alert->isVisible());
+        // "Dismiss" shows nothing; "More Info" the favourite's alerts.
+        EXPECT_EQ(presenter->presented.size(), std::size_t(button));
+    }
 }
 
 TEST_F(NBPushNotificationsControllerTest, NothingIsShownWithoutAlertsOrFavourite)

@@ -1003,3 +1003,69 @@ TEST_F(SceneSpriteTest, ThePaintersGiveEachPixelTheSameValueWhateverTheClip)
         EXPECT_EQ(sceneDamageDifferingPixels(whole, chequered), 0);
     }
 }
+
+// Frames shown one after another may leave a picture that barely moved where it was: it costs no
+// drawing until it has moved a whole pixel, or its alpha a whole step, and is then drawn exactly
+// where it stands. What is drawn is always a whole frame of the placements it holds.
+TEST_F(SceneSpriteTest, APictureThatBarelyMovedStaysWhereItWasUntilItHasMovedAPixel)
+{
+    constexpr int Width = 48, Height = 32;
+    const plat::Size size { Width, Height };
+    scene = plat::Scene::create(size);
+    scene->setBackgroundColor(Color::fromRGB(0.05, 0.1, 0.3));
+    auto cloud = plat::SpriteNode::create(plat::Texture::fromImage(plat::Image::fromPixels(9, 7, uprightTestPicture(9, 7), 1)));
+    cloud->setSize({ 18, 14 });
+    cloud->setPosition({ 20.3, 16.6 });
+    scene->addChild(cloud);
+    auto star = plat::SpriteNode::create(plat::Texture::fromImage(plat::Image::fromPixels(4, 4, uprightTestPicture(4, 4), 1)));
+    star->setPosition({ 40, 8 });
+    scene->addChild(star);
+
+    // The frame the scene draws now, drawn whole by a renderer of its own.
+    auto drawnWhole = [&] {
+        plat::SceneRenderer fresh;
+        return sceneDamagePixels(*fresh.render(*scene, size, 1));
+    };
+    // The next frame, shown right after the one before.
+    auto next = [&](bool hold) {
+        if (hold)
+            renderer.holdMotionBelow(1);
+        auto frame = renderer.render(*scene, size, 1);
+        return sceneDamagePixels(*frame);
+    };
+    auto shown = next(false);
+    const auto atStart = drawnWhole();
+    ASSERT_EQ(shown, atStart);
+
+    struct Step {
+        const char* name;
+        std::function<void()> change;
+        bool heldBack; // the frame still shows the cloud where the first frame drew it
+    };
+    const Step steps[] = {
+        { "moved 0.4 px", [&] { cloud->setPosition({ 20.7, 16.6 }); }, true },
+        { "moved 0.8 px in all", [&] { cloud->setPosition({ 21.1, 16.6 }); }, true },
+        { "alpha less by half a step", [&] { cloud->setAlpha(1 - 0.5 / 255); }, true },
+        { "grown by less than a pixel", [&] { cloud->setScale(1.02); }, true },
+        { "moved 1.2 px in all", [&] { cloud->setPosition({ 21.5, 16.6 }); }, false },
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.change();
+        shown = next(true);
+        if (step.heldBack) {
+            EXPECT_EQ(shown, atStart);
+            ASSERT_TRUE(renderer.lastDamage());
+            EXPECT_TRUE(renderer.lastDamage()->empty()) << "nothing to show again";
+        } else {
+            EXPECT_EQ(shown, drawnWhole()) << "drawn where it stands";
+        }
+    }
+
+    // Without the hold, every move shows.
+    cloud->setPosition({ 21.8, 16.6 });
+    EXPECT_EQ(next(false), drawnWhole());
+    // A star that fades by a step shows, whatever the hold.
+    star->setAlpha(1 - 1.5 / 255);
+    EXPECT_EQ(next(true), drawnWhole());
+}

@@ -6,6 +6,7 @@
 
 #include <httplib.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <csignal>
@@ -15,6 +16,7 @@
 #include <functional>
 #include <numbers>
 #include <set>
+#include <vector>
 
 #include <poll.h>
 #include <spawn.h>
@@ -276,7 +278,7 @@ TEST_F(WeatherServiceScenarioTest, APartnerIsNamedAsTheSourceOfThePlacesWeather)
         sources[source["DataType"].get<std::string>()] = source["Source"].get<std::string>();
     EXPECT_EQ(sources["CurrentConditions"], "Orvelle");
     EXPECT_EQ(sources["DailyForecast"], "Orvelle");
-    EXPECT_EQ(sources["MinuteCast"], "Orvelle");
+    EXPECT_EQ(sources["Precipio"], "Orvelle");
     EXPECT_EQ(fetch("/forecasts/v1/daily/1day/" + boulder + "?" + auth())["DailyForecasts"][0]["Sources"], json({ "Orvelle" }));
     // Only the source changes; another place keeps ours.
     EXPECT_EQ(body("/currentconditions/v1/" + boulder + "?details=true&" + auth()), before);
@@ -387,6 +389,88 @@ TEST_F(WeatherServiceScenarioTest, RainSoonChangesThePrecipitationNotTheTemperat
                 EXPECT_EQ(hour["Snow"]["Value"].get<double>(), 0.0);
                 EXPECT_EQ(hour["SnowProbability"], 0);
             }
+        }
+    }
+}
+
+TEST_F(WeatherServiceScenarioTest, StormsAndSnowShiftThePlacesTemperatureCurveNotFlattenIt)
+{
+    // December evenings where neither state fits the climate as it is: Boulder and Seattle are
+    // too cold for a thunderstorm's rain and too mild for snow all day.
+    const std::string seattle = keyOf("Seattle");
+    struct Case {
+        const char* name;
+        std::string key;
+        const char* state;
+    };
+    const Case cases[] = {
+        { "Boulder, thunderstorm", boulder, "thunderstorm" },
+        { "Seattle, thunderstorm", seattle, "thunderstorm" },
+        { "Boulder, snow", boulder, "snow" },
+        { "Seattle, snow", seattle, "snow" },
+    };
+    service->setNow(1418000000);
+    auto temperatures = [](const json& hours) {
+        std::vector<double> values;
+        for (const auto& hour : hours)
+            values.push_back(hour["Temperature"]["Value"].get<double>());
+        return values;
+    };
+    auto correlation = [](const std::vector<double>& a, const std::vector<double>& b) {
+        double ma = 0, mb = 0;
+        for (std::size_t i = 0; i < a.size(); ++i) {
+            ma += a[i] / a.size();
+            mb += b[i] / b.size();
+        }
+        double ab = 0, aa = 0, bb = 0;
+        for (std::size_t i = 0; i < a.size(); ++i) {
+            ab += (a[i] - ma) * (b[i] - mb);
+            aa += (a[i] - ma) * (a[i] - ma);
+            bb += (b[i] - mb) * (b[i] - mb);
+        }
+        return aa > 0 && bb > 0 ? ab / std::sqrt(aa * bb) : 0.0;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(client->Delete("/__control/scenario")->status, 200);
+        const std::string dailyPath = "/forecasts/v1/daily/5day/" + c.key + "?metric=true&" + auth();
+        const std::string hourlyPath = "/forecasts/v1/hourly/24hour/" + c.key + "?metric=true&" + auth();
+        std::vector<double> own = temperatures(fetch(hourlyPath));
+        ASSERT_EQ(pin({ { "location", c.key }, { "state", c.state } }).first, 200);
+        json daily = fetch(dailyPath)["DailyForecasts"], hourly = fetch(hourlyPath);
+        std::vector<double> pinned = temperatures(hourly);
+        ASSERT_EQ(pinned.size(), own.size());
+        ASSERT_FALSE(pinned.empty());
+
+        // The hours rise and fall with the place's own day, not one temperature for all.
+        auto [coldest, warmest] = std::minmax_element(pinned.begin(), pinned.end());
+        EXPECT_GE(*warmest - *coldest, 1.0) << json(pinned).dump();
+        EXPECT_GT(correlation(own, pinned), 0.5) << json(own).dump() << " pinned " << json(pinned).dump();
+        // Every day has its own high above its own low, and the days differ.
+        std::set<double> highs;
+        for (const auto& day : daily) {
+            const json& range = day["Temperature"];
+            EXPECT_GE(range["Maximum"]["Value"].get<double>() - range["Minimum"]["Value"].get<double>(), 1.0) << range.dump();
+            highs.insert(range["Maximum"]["Value"].get<double>());
+        }
+        EXPECT_GT(highs.size(), 1u) << daily.dump();
+
+        // And the weather stays what the pin names: snow below freezing, a storm's rain above it.
+        const bool snow = std::string(c.state) == "snow";
+        for (const auto& hour : hourly) {
+            SCOPED_TRACE(hour["DateTime"].get<std::string>());
+            if (snow)
+                EXPECT_LT(hour["Temperature"]["Value"].get<double>(), 0.0);
+            if (!hour["HasPrecipitation"].get<bool>())
+                continue;
+            EXPECT_GT(hour[snow ? "Snow" : "Rain"]["Value"].get<double>(), 0.0);
+            EXPECT_EQ(hour[snow ? "Rain" : "Snow"]["Value"].get<double>(), 0.0);
+        }
+        for (const auto& day : daily) {
+            if (snow)
+                EXPECT_LT(day["Temperature"]["Maximum"]["Value"].get<double>(), 0.0);
+            else
+                EXPECT_GT(day["Temperature"]["Minimum"]["Value"].get<double>(), 1.5);
         }
     }
 }

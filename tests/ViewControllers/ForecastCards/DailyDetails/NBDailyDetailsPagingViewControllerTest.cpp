@@ -9,6 +9,7 @@
 #include "NBKit/Refresh/NBRefreshableHelper.h"
 #include "Locations/NBUserLocationsController.h"
 #include "Platform/Net/HTTPTransport.h"
+#include "Platform/UI/LayerRenderer.h"
 #include "Platform/UI/ScrollView.h"
 #include "Platform/UI/TouchScript.h"
 #include "Platform/UI/Window.h"
@@ -17,6 +18,7 @@
 #include "tests/AppShell/AppShellTest.h"
 #include "tests/AppShell/Refresh/NBRefreshUserInterfaceTestSupport.h"
 #include "tests/Support/FakeTransport.h"
+#include "tests/Support/TextContrast.h"
 #include "tests/ViewControllers/ForecastCards/DailyDetails/NBDailyDetailsTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -96,7 +98,6 @@ protected:
         auto strip = NBStripViewController::create();
         strip->setLayoutDirectionType(NBStripViewController::LayoutDirectionHorizontal);
         pager = NBDailyDetailsPagingViewController::create(strip, dataSource, locations->userLocations().at(std::size_t(initial)), model);
-        pager->setAnalytics(analytics);
         pager->setPresentationController(presenter);
         window = plat::Window::create({ 0, 0, 320, 568 });
         window->setRootViewController(pager);
@@ -154,12 +155,14 @@ TEST_F(NBDailyDetailsPagingViewControllerTest, OpensOnTheLocationDayAndHalfTheOp
 {
     struct Case {
         const char* what;
-        int day;
+        Model opener;
         Model shown;
     };
     const Case cases[] = {
-        { "a day the forecast holds", 4, Model(detailsDate(4), Model::Night, 4, 0) },
-        { "a day it does not hold: the first", 40, Model(detailsDate(0), Model::Night, 0, 0) },
+        { "a day the forecast holds", Model(detailsDate(4), Model::Night, std::nullopt, 0), Model(detailsDate(4), Model::Night, 4, 0) },
+        { "a day it does not hold: the first", Model(detailsDate(40), Model::Night, std::nullopt, 0), Model(detailsDate(0), Model::Night, 0, 0) },
+        // The landing card before its forecast has arrived; the page fills when its own answer comes.
+        { "no day: the first", Model({}, Model::Day, std::nullopt, 0), Model(detailsDate(0), Model::Day, 0, 0) },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -168,11 +171,11 @@ TEST_F(NBDailyDetailsPagingViewControllerTest, OpensOnTheLocationDayAndHalfTheOp
         for (int i = 0; i < 3; ++i)
             save(i);
         analytics->screenViews.clear();
-        open(1, Model(detailsDate(c.day), Model::Night, std::nullopt, 0));
+        open(1, c.opener);
         EXPECT_EQ(shownCity(), "City 1");
         ASSERT_TRUE(shown());
         EXPECT_EQ(shown()->currentLayoutModel(), c.shown);
-        EXPECT_EQ(pager->dailyDetailsDataSource()->initialLayoutModel(), Model(detailsDate(c.day), Model::Night, std::nullopt, 0));
+        EXPECT_EQ(pager->dailyDetailsDataSource()->initialLayoutModel(), c.opener);
     }
     // The generic pager's duties, with the pages as the coordinator's refreshables.
     EXPECT_FALSE(pager->isOpaque().value_or(true));
@@ -180,7 +183,25 @@ TEST_F(NBDailyDetailsPagingViewControllerTest, OpensOnTheLocationDayAndHalfTheOp
     EXPECT_EQ(pager->locationListViewControllerDelegate(), std::static_pointer_cast<NBLocationListViewControllerDelegate>(dataSource));
     EXPECT_EQ(pager->presentationControllerForFlickToDismiss(), presenter);
     EXPECT_EQ(pager->locationPagingScrollView(), pager->stripViewController()->scrollView());
-    EXPECT_EQ(analytics->screenViews, (std::vector<std::string> { "Daily Details Overlay" }));
+    EXPECT_TRUE(analytics->screenViews.empty()) << "the opening is the presenter's listener's to report, and no page was chosen";
+}
+
+// The overlay is not opaque: the scene stays behind it, the moon or the sun right behind the day
+// strip. Whatever bright thing lies behind, the pager's veil covers it, and the page's white texts
+// read over it; where a page draws nothing the bright thing shows dimmed.
+TEST_F(NBDailyDetailsPagingViewControllerTest, TheVeilCoversTheBrightSkyBehindThePages)
+{
+    save(0);
+    open(0, Model(detailsDate(0), Model::Day, std::nullopt, 0));
+    window->setBackgroundColor(plat::Color::fromRGB(0.95, 0.95, 0.9)); // a full moon's face
+    window->layoutIfNeeded();
+    plat::LayerRenderer renderer({ 320, 568 }, 2);
+    auto picture = renderer.render(*window->layer());
+    ASSERT_TRUE(picture);
+    const plat::Color empty = picture->colorAt({ 160, 540 });
+    EXPECT_NEAR(empty.red, 0.95 * 0.45, 0.02) << "the moon shows through the veil, dimmed";
+    EXPECT_NEAR(empty.blue, 0.9 * 0.45, 0.02);
+    EXPECT_GE(contrastRatio(relativeLuminance(plat::Color::white()), relativeLuminance(empty)), 4.5) << "white text over it";
 }
 
 // Paging shows the next location with the same day, half, indicator slot and scroll offset; a
@@ -200,7 +221,7 @@ TEST_F(NBDailyDetailsPagingViewControllerTest, PagingCarriesTheChoiceToTheNextLo
     swipe(1);
     ASSERT_EQ(shownCity(), "City 2");
     EXPECT_EQ(shown()->currentLayoutModel(), Model(detailsDate(9), Model::Night, 3, 24));
-    EXPECT_TRUE(analytics->screenViews.size() == 1) << "paging reports no day of its own";
+    EXPECT_TRUE(analytics->screenViews.empty()) << "paging reports no day of its own";
 }
 
 // A shown page without days has no choice to give: an activation changes nothing, while adding
@@ -275,8 +296,8 @@ TEST_F(NBDailyDetailsPagingViewControllerTest, ASingleLocationKeepsItsChoice)
 }
 
 // The app's factory makes the pager the cards present: a new one per call, over the user's
-// locations, with the main screen's pull-to-refresh handler and pages that refresh through the
-// coordinator.
+// locations and the main screen's scene, with the main screen's pull-to-refresh handler and pages
+// that refresh through the coordinator.
 class NBDailyDetailsInstallationTest : public AppCompositionTest { };
 
 TEST_F(NBDailyDetailsInstallationTest, TheAssemblyMakesTheDailyDetailsPager)
@@ -296,6 +317,9 @@ TEST_F(NBDailyDetailsInstallationTest, TheAssemblyMakesTheDailyDetailsPager)
     EXPECT_TRUE(made->dailyDetailsDataSource()->userLocationsController());
     auto& navigation = factory->assembly<NBNavigationAssembly>();
     EXPECT_EQ(made->pullToRefreshGestureHandler(), navigation.pullToRefreshGestureHandler());
+    // Paging adds, fades and prunes the locations of the main screen's scene, as the other pagers do.
+    ASSERT_TRUE(navigation.animationViewController());
+    EXPECT_EQ(made->dailyDetailsDataSource()->animationViewController(), navigation.animationViewController());
     EXPECT_EQ(made->stripViewController()->layoutDirectionType(), NBStripViewController::LayoutDirectionHorizontal);
     auto page = std::dynamic_pointer_cast<NBDailyDetailsViewController>(
         made->dailyDetailsDataSource()->viewControllerHasUserLocationFactory()->viewControllerWithUserLocation(location));

@@ -9,9 +9,11 @@
 #include "NBKit/Services/NBPrecipioForecastService.h"
 #include "Platform/Foundation/Error.h"
 #include "Platform/Graphics/AttributedString.h"
+#include "Platform/Graphics/Image.h"
 #include "Platform/UI/Application.h"
 #include "Platform/UI/Button.h"
 #include "Platform/UI/Label.h"
+#include "Platform/UI/LayerRenderer.h"
 #include "Platform/UI/LayoutConstraint.h"
 #include "UIToolkit/NBColor.h"
 #include "UIToolkit/NBColorShading.h"
@@ -19,6 +21,7 @@
 #include "ViewControllers/ForecastCards/NBDailyDetailsViewControllerLayoutModel.h"
 #include "tests/ViewControllers/ForecastCards/RecordingPresentationController.h"
 #include "tests/Locations/LocationsTestSupport.h"
+#include "tests/Support/TextContrast.h"
 #include "tests/ViewControllers/ForecastCards/Landing/NBLandingTestSupport.h"
 #include "tests/ViewControllers/ForecastCards/NBForecastCardsTestSupport.h"
 
@@ -238,6 +241,11 @@ TEST_F(NBLandingScreenViewControllerTest, TodayButtonByTimeOfDay)
 {
     const plat::Color day = nb_colorWithAlpha(NBColor::daySkyColor(), 0.25);
     const plat::Color night = nb_colorWithAlpha(NBColor::nightSkyColor(), 0.25);
+    // The glyph beside the title shows the sky as it is: the sun by day, the moon at night, also
+    // at 03:00 when the title already says today.
+    const auto sun = plat::Image::named("landing_today_glyph");
+    const auto moon = plat::Image::named("landing_tonight_glyph");
+    ASSERT_TRUE(sun && moon);
     struct Case {
         const char* name;
         double hour;
@@ -245,12 +253,13 @@ TEST_F(NBLandingScreenViewControllerTest, TodayButtonByTimeOfDay)
         std::string title;
         bool opensDay;
         plat::Color fill;
+        std::shared_ptr<const plat::Image> glyph;
     };
     const Case cases[] = {
-        { "noon", 12, 9, "Today: 9°/2°", true, day },
-        { "22:00: tonight, the night half", 22, 9, "Tonight: 9°/2°", false, night },
-        { "03:00: today, the day half, a night fill", 27, 9, "Today: 10°/2°", true, night },
-        { "no high", 12, std::nullopt, "Today: --°/2°", true, day },
+        { "noon", 12, 9, "Today: 9°/2°", true, day, sun },
+        { "22:00: tonight, the night half", 22, 9, "Tonight: 9°/2°", false, night, moon },
+        { "03:00: today, the day half, a night fill", 27, 9, "Today: 10°/2°", true, night, moon },
+        { "no high", 12, std::nullopt, "Today: --°/2°", true, day, sun },
     };
     auto card = makeCard();
     for (const auto& c : cases) {
@@ -261,6 +270,74 @@ TEST_F(NBLandingScreenViewControllerTest, TodayButtonByTimeOfDay)
         EXPECT_EQ(title(*card->todayButton()), c.title);
         EXPECT_EQ(card->isDay(), c.opensDay);
         EXPECT_EQ(card->landingScreenCircleView()->circleContainerView()->backgroundColor(), c.fill);
+        EXPECT_EQ(card->todayButton()->imageForState(plat::ControlStateNormal), c.glyph);
+    }
+}
+
+TEST_F(NBLandingScreenViewControllerTest, FarNorthTheTodayButtonFollowsTheSunOfThePlace)
+{
+    // Tromsø: at noon in polar night, the moon and a night fill; at midnight in the midnight sun,
+    // the sun and a day fill. Days without a sunrise or a sunset, as the service gives them.
+    auto tromso = std::make_shared<NBUserLocation>();
+    tromso->setLocation(makeLocation("254785", 69.65, 18.96, "NO", std::nullopt, "Tromso"));
+    auto sunless = [](double midnight, double hoursOfSun) {
+        std::vector<NBDailyForecast> days;
+        for (int day = 0; day < 5; ++day) {
+            NBDailyForecast forecast;
+            forecast.setDate(plat::Date::fromTimeIntervalSince1970(midnight + day * 24 * OneHour + 7 * OneHour));
+            forecast.setTimeZone(plat::TimeZone::gmt());
+            forecast.setHoursOfSun(hoursOfSun);
+            NBTemperatureRange range;
+            range.setMaximum(celsius(1));
+            range.setMinimum(celsius(-3));
+            forecast.setTemperature(range);
+            days.push_back(forecast);
+        }
+        auto summary = std::make_shared<NBForecastSummary>();
+        summary->setDailyForecasts(days);
+        return summary;
+    };
+    constexpr double JuneMidnight = 1433980800; // 11 June 2015
+    auto card = makeCard(tromso);
+
+    at(12);
+    card->configureViewForForecastSummary(sunless(Midnight, 0));
+    advance(1);
+    EXPECT_EQ(title(*card->todayButton()), "Today: 1°/-3°");
+    EXPECT_EQ(card->todayButton()->imageForState(plat::ControlStateNormal), plat::Image::named("landing_tonight_glyph"));
+    EXPECT_EQ(card->landingScreenCircleView()->circleContainerView()->backgroundColor(), nb_colorWithAlpha(NBColor::nightSkyColor(), 0.25));
+
+    clock->setNow(plat::Date::fromTimeIntervalSince1970(JuneMidnight + 0.5 * OneHour));
+    card->configureViewForForecastSummary(sunless(JuneMidnight, 0));   // overcast, the sun still up
+    advance(1);
+    EXPECT_EQ(title(*card->todayButton()), "Today: 1°/-3°");
+    EXPECT_EQ(card->todayButton()->imageForState(plat::ControlStateNormal), plat::Image::named("landing_today_glyph"));
+    EXPECT_EQ(card->landingScreenCircleView()->circleContainerView()->backgroundColor(), nb_colorWithAlpha(NBColor::daySkyColor(), 0.25));
+    EXPECT_TRUE(card->isDay());
+}
+
+TEST_F(NBLandingScreenViewControllerTest, ThePrecipitationGlyphIsWhatFallsFirst)
+{
+    auto card = makeCard();
+    struct Case {
+        const char* name;
+        std::shared_ptr<const NBPrecipioForecast> forecast;
+        const char* glyph;
+    };
+    const Case cases[] = {
+        { "rain", minuteForecast(120, { { 0, 29, 0 }, { 30, 119, 1 } }), "landing_precipio_glyph" },
+        { "snow", minuteForecast(120, { { 0, 119, 2 } }, "Snow for at least 120 min"), "landing_precipio_snow_glyph" },
+        { "ice after snow", minuteForecast(120, { { 0, 9, 0 }, { 10, 59, 3 }, { 60, 119, 2 } }, "Ice starting in 10 min"), "landing_precipio_ice_glyph" },
+        { "a wintry mix", minuteForecast(120, { { 0, 119, 4 } }, "Wintry mix for at least 120 min"), "landing_precipio_mix_glyph" },
+        { "all dry: the minute forecast's drop", minuteForecast(120, { { 0, 119, 0 } }, std::nullopt), "landing_precipio_glyph" },
+        { "none", nullptr, "landing_precipio_glyph" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        card->configureViewForPrecipioForecast(c.forecast);
+        auto glyph = plat::Image::named(c.glyph);
+        ASSERT_TRUE(glyph);
+        EXPECT_EQ(card->precipioButton()->imageForState(plat::ControlStateNormal), glyph);
     }
 }
 
@@ -318,14 +395,14 @@ TEST_F(NBLandingScreenViewControllerTest, ButtonsAndThePressOpenTheirOverlays)
     auto card = makeCard();
     card->configureViewForPrecipioForecast(minuteForecast(120, { { 0, 29, 0 }, { 30, 119, 1 } }));
 
-    // Until the overlays' screens exist the factories answer none: nothing is presented, and the
-    // today button without a forecast asks for nothing at all.
+    // Until the overlays' screens exist the factories answer none: nothing is presented.
     card->precipioButtonPressed();
     card->todayButtonPressed();
     EXPECT_EQ(factory->precipioRequests.size(), 1u);
     EXPECT_EQ(factory->precipioRequests[0], card->userLocation());
-    EXPECT_TRUE(factory->dailyDetailsRequests.empty());
+    EXPECT_EQ(factory->dailyDetailsRequests.size(), 1u);
     EXPECT_TRUE(presenter->presented.empty());
+    factory->dailyDetailsRequests.clear();
 
     card->withOverlays = true;
     card->precipioButtonPressed();
@@ -341,6 +418,17 @@ TEST_F(NBLandingScreenViewControllerTest, ButtonsAndThePressOpenTheirOverlays)
         EXPECT_EQ(p.type, 2);
         EXPECT_EQ(p.options, 204u);
     }
+
+    // Before the forecast has arrived the daily details open without a day, so at their first
+    // day, the day half.
+    presenter->presented.clear();
+    card->todayButtonPressed();
+    ASSERT_EQ(factory->dailyDetailsRequests.size(), 1u);
+    EXPECT_EQ(factory->dailyDetailsRequests[0].first, card->userLocation());
+    ASSERT_TRUE(factory->dailyDetailsRequests[0].second);
+    EXPECT_EQ(*factory->dailyDetailsRequests[0].second, NBDailyDetailsViewControllerLayoutModel({}, NBDailyDetailsViewControllerLayoutModel::Day, std::nullopt, 0));
+    ASSERT_EQ(presenter->presented.size(), 1u);
+    EXPECT_EQ(presenter->presented[0].type, 3);
 
     // The daily details open at today's night half at 22:00, at its day half at 03:00.
     struct Case {
@@ -421,6 +509,44 @@ TEST_F(NBLandingScreenViewControllerTest, ATextSizeChangeRebuildsBothButtonTitle
     EXPECT_GT(card->todayButton()->titleLabel()->font().pointSize(), todaySize);
     EXPECT_GT(card->precipioButton()->attributedTitleForState(plat::ControlStateNormal)->attributesAt(0).font->pointSize(), precipioSize);
     EXPECT_EQ(title(*card->todayButton()), "Today: 9°/2°");
+}
+
+// The card's texts lie straight on the sky: white over white cloud and snow, the tint over the
+// night sky and grey cloud. Each keeps 3:1 against what lies right around its letters.
+TEST_F(NBLandingScreenViewControllerTest, TheTextsReadOverCloudSnowAndTheNightSky)
+{
+    auto card = makeCard();
+    card->configureViewForForecastSummary(forecastDays(0, 25));
+    card->configureViewForPrecipioForecast(minuteForecast(120, { { 0, 29, 0 }, { 30, 119, 1 } }, "Rain starting in 30 min"));
+    advance(1);
+    auto& circle = *card->landingScreenCircleView();
+    struct Case {
+        const char* sky;
+        plat::Color backdrop;
+    };
+    const Case skies[] = {
+        { "white cloud", plat::Color::fromWhite(0.9) },
+        { "grey cloud", plat::Color::fromWhite(0.5) },
+        { "night", NBColor::nightSkyColor() },
+    };
+    for (const auto& sky : skies) {
+        SCOPED_TRACE(sky.sky);
+        auto host = plat::View::create(card->view()->bounds());
+        host->setBackgroundColor(sky.backdrop);
+        host->addSubview(card->view());
+        host->layoutIfNeeded();
+        plat::LayerRenderer renderer(host->bounds().size, 2);
+        auto picture = renderer.render(*host->layer());
+        ASSERT_TRUE(picture);
+        const auto in = [&](const plat::View& view) { return view.convertRectTo(view.bounds(), host.get()); };
+        // The circle's labels span the circle, whose light outline is no part of their text.
+        const auto inCircle = [&](const plat::View& view) { return in(view).insetBy(30, 0); };
+        EXPECT_GE(textContrast(*picture, in(*card->todayButton()->titleLabel()), plat::Color::white()), 3.0) << "the today button";
+        EXPECT_GE(textContrast(*picture, in(*card->precipioButton()->titleLabel()), NBColor::appTintColor()), 3.0) << "the forecast's phrase";
+        EXPECT_GE(textContrast(*picture, inCircle(*circle.temperatureLabel()), plat::Color::white()), 3.0) << "the temperature";
+        EXPECT_GE(textContrast(*picture, inCircle(*circle.thermaraLabel()), plat::Color::white()), 3.0) << "the feels-like line";
+        card->view()->removeFromSuperview();
+    }
 }
 
 }

@@ -1,4 +1,4 @@
-#include "ViewControllers/ForecastCards/NBSunCourse.h"
+#include "Animations/NBSunCourse.h"
 
 #include "Locations/NBUserLocation.h"
 #include "NBKit/Model/NBDailyForecast.h"

@@ -1,0 +1,162 @@
+// A refresh of the running app, made by its own composition root, against the weather-service
+// executable: everything the coordinator asks (the page's cards, the alert banner, the location
+// list, the scene's location layers) answers, so the refresh ends when the answers are in and not
+// at the coordinator's deadline.
+#include "Animations/NBLocationNode.h"
+#include "AppShell/Launch/NBAppDelegate.h"
+#include "AppShell/Launch/NBControllerAssembly.h"
+#include "AppShell/Launch/NBNavigationAssembly.h"
+#include "AppShell/Launch/NBStartupController.h"
+#include "AppShell/Navigation/NBNavigationViewController.h"
+#include "AppShell/Refresh/NBPullToRefreshGestureHandler.h"
+#include "AppShell/Refresh/NBRefreshController.h"
+#include "AppShell/Refresh/NBRefreshControllerDelegate.h"
+#include "Locations/NBUserLocation.h"
+#include "Locations/NBUserLocationsController.h"
+#include "Locations/Preferences/NBUserPreferences.h"
+#include "NBKit/Services/NBNetworkManager.h"
+#include "NBKit/Services/NBServiceSettings.h"
+#include "Platform/Foundation/Clock.h"
+#include "Platform/Foundation/Log.h"
+#include "Platform/Location/LocationSimulator.h"
+#include "ViewControllers/NBViewControllersInstallation.h"
+#include "tests/AppShell/AppShellTest.h"
+#include "tests/EndToEnd/EndToEndSupport.h"
+
+#include <algorithm>
+#include <mutex>
+
+using namespace veldrin::test;
+
+namespace {
+
+/// Stands between the coordinator and the app's own refresh policy: passes every call on and
+/// notes when each key finished, and how.
+class FinishRecordingRefreshDelegate final : public NBRefreshControllerDelegate {
+public:
+    struct Finish {
+        std::string key;
+        bool success;
+        plat::TimeInterval at;
+    };
+
+    explicit FinishRecordingRefreshDelegate(std::shared_ptr<NBRefreshControllerDelegate> app)
+        : m_app(std::move(app))
+    {
+    }
+
+    NBRefreshableList refreshablesForRefreshController(NBRefreshController& controller) override
+    {
+        return m_app->refreshablesForRefreshController(controller);
+    }
+    void refreshControllerDidInitiateRefreshForRefreshKey(NBRefreshController& controller, const std::string& key) override
+    {
+        m_app->refreshControllerDidInitiateRefreshForRefreshKey(controller, key);
+    }
+    void refreshControllerDidFinishRefreshForRefreshKey(NBRefreshController& controller, const std::string& key, bool success) override
+    {
+        finishes.push_back({ key, success, plat::RunLoop::main().clock().mediaTime() });
+        m_app->refreshControllerDidFinishRefreshForRefreshKey(controller, key, success);
+    }
+    bool refreshControllerDidRequestRevealingRefreshControlWithRefreshKey(NBRefreshController& controller,
+        const std::optional<std::string>& key) override
+    {
+        return m_app->refreshControllerDidRequestRevealingRefreshControlWithRefreshKey(controller, key);
+    }
+
+    std::optional<Finish> finishOf(const std::string& key) const
+    {
+        auto found = std::ranges::find(finishes, key, &Finish::key);
+        return found == finishes.end() ? std::nullopt : std::optional(*found);
+    }
+
+    std::vector<Finish> finishes;
+
+private:
+    std::shared_ptr<NBRefreshControllerDelegate> m_app;
+};
+
+}
+
+class NBAppRefreshEndToEndTest : public AppShellTest {
+protected:
+    void SetUp() override
+    {
+        AppShellTest::SetUp();
+        connectToWeatherService(clock);
+        plat::LocationSimulator::shared().setFixedPosition({ 19.07, 72.88 });
+        NBUserPreferences::sharedUserPreferences()->setHasSeenFirstLaunch(true);
+    }
+
+    void TearDown() override
+    {
+        plat::log::setListener({});
+        auto manager = NBNetworkManager::sharedInstance();
+        EXPECT_TRUE(runUntil([&] { return manager->numberOfExecutingRequests() == 0; }, 30.0));
+        m_delegate.reset();
+        AppShellTest::TearDown();
+        NBServiceSettings::setBaseURL(std::nullopt);
+    }
+
+    void launch()
+    {
+        m_delegate = NBAppDelegate::create(NBStartupController::create({}, installViewControllers));
+        plat::Application::shared().setDelegate(m_delegate);
+        plat::Application::shared().launch();
+    }
+
+    NBNavigationViewController& navigation() { return *m_delegate->factory()->assembly<NBNavigationAssembly>().navigationViewController(); }
+    NBUserLocationsController& locations() { return *m_delegate->factory()->assembly<NBControllerAssembly>().userLocationsController(); }
+
+    std::shared_ptr<NBAppDelegate> m_delegate;
+};
+
+TEST_F(NBAppRefreshEndToEndTest, APullOnAHealthyServiceEndsAsASuccessForEveryKeyItAsks)
+{
+    std::mutex mutex;
+    std::vector<std::string> warnings;
+    plat::log::setListener([&](plat::log::Level level, const std::string& line) {
+        if (level >= plat::log::Level::Warning) {
+            std::lock_guard lock(mutex);
+            warnings.push_back(line);
+        }
+    });
+    launch();
+    ASSERT_TRUE(runUntil([&] { return locations().activeUserLocation() && locations().activeUserLocation()->key(); }, 30.0));
+    auto key = *locations().activeUserLocation()->key();
+    auto controller = navigation().refreshController();
+    ASSERT_TRUE(controller && controller->delegate());
+    // What the launch asked for settles first.
+    advance(60);
+    ASSERT_TRUE(runUntil([&] { return NBNetworkManager::sharedInstance()->numberOfExecutingRequests() == 0; }, 30.0));
+
+    auto recorder = std::make_shared<FinishRecordingRefreshDelegate>(controller->delegate());
+    controller->setDelegate(recorder);
+    // The scene's location layers take part, as the app collects them.
+    auto offered = recorder->refreshablesForRefreshController(*controller);
+    EXPECT_TRUE(std::ranges::any_of(offered, [](const auto& refreshable) { return std::dynamic_pointer_cast<NBLocationNode>(refreshable) != nullptr; }))
+        << "the scene offers its location layers";
+
+    double pulledAt = plat::RunLoop::main().clock().mediaTime();
+    navigation().pullToRefreshGestureHandler()->adjustRefreshControlForYOffset(-200, nullptr, false);
+    ASSERT_EQ(controller->activeRefreshKey(), key);
+
+    // The clock stands still: only the answers can end the refresh, never the deadline.
+    ASSERT_TRUE(runUntil([&] { return recorder->finishOf(key) && recorder->finishOf(NBRefreshController::LocationIndependentRefreshKey); }, 30.0))
+        << "still awaited: " << (controller->isRefreshing(key) ? key + " " : "")
+        << (controller->isRefreshing(NBRefreshController::LocationIndependentRefreshKey) ? NBRefreshController::LocationIndependentRefreshKey : "");
+    for (const char* finished : { key.c_str(), NBRefreshController::LocationIndependentRefreshKey }) {
+        SCOPED_TRACE(finished);
+        auto finish = recorder->finishOf(finished);
+        EXPECT_TRUE(finish->success);
+        EXPECT_DOUBLE_EQ(finish->at, pulledAt);
+    }
+
+    // Past the deadline nothing is left to count as failed.
+    advance(NBRefreshController::AnswerDeadline + 1);
+    plat::log::flush();
+    std::lock_guard lock(mutex);
+    EXPECT_TRUE(std::ranges::none_of(warnings, [](const std::string& line) { return line.find("did not answer in time") != std::string::npos; }));
+    for (const std::string& finished : { key, std::string(NBRefreshController::LocationIndependentRefreshKey) })
+        EXPECT_EQ(std::ranges::count(recorder->finishes, finished, &FinishRecordingRefreshDelegate::Finish::key), 1) << "one finish of " << finished;
+}
