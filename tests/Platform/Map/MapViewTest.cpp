@@ -476,6 +476,40 @@ TEST_F(MapViewTest, AMapOutOfSightLoadsNothingUntilScrollingBringsItIntoView)
     EXPECT_TRUE(runUntil([&] { return map->cachedBaseTileCount() > before && map->tilesInProgress() == 0; }));
 }
 
+TEST_F(MapViewTest, AMapOutOfSightLoadsAsSoonAsALayoutMovesItIntoView)
+{
+    // A panel resting beside the screen (the tablet's map panel), moved in by its container's
+    // layout: no scroll view brings the map into sight, and no frame needs to draw it first.
+    auto window = Window::create({ 0, 0, 320, 568 });
+    window->makeKeyAndVisible();
+    auto panel = View::create({ 320, 0, 320, 568 });
+    window->addSubview(panel);
+    map->setFrame(panel->bounds());
+    map->setCenterCoordinate(Boston, 6, false);
+    std::shared_ptr<PaintingRenderer> renderer;
+    delegate->makeRenderer = [&](const std::shared_ptr<Overlay>& overlay) {
+        renderer = PaintingRenderer::make(overlay, Color::fromRGB(1, 0, 0));
+        return renderer;
+    };
+    map->addOverlay(TileOverlay::create("http://tiles/{z}/{x}/{y}.png"));
+    ASSERT_TRUE(renderer);
+    panel->addSubview(map);
+    runUntil([] { return false; }, 0.05);
+    EXPECT_FALSE(map->isOnScreen());
+    EXPECT_EQ(map->cachedBaseTileCount(), 0u);
+    delegate->calls.clear();
+
+    // The container lays the panel out over the screen.
+    window->setNeedsLayout();
+    panel->setFrame({ 0, 0, 320, 568 });
+    ASSERT_TRUE(runUntil([&] { return !delegate->calls.empty(); }));
+    EXPECT_EQ(delegate->calls, (std::vector<std::string> { "didFinishRenderingMap(full)" }));
+    EXPECT_GE(map->cachedBaseTileCount(), 6u);
+    EXPECT_FALSE(renderer->takeDrawn().empty());
+    auto frame = LayerRenderer::snapshot(*map->layer(), 1);
+    EXPECT_PRED2(nearColor, frame->colorAt({ 160, 284 }), Color::fromRGB(1, 0, 0)) << "the first frame shows the overlay";
+}
+
 TEST_F(MapViewTest, TheBaseMapIsDrawnOncePerTileAndComposited)
 {
     auto shipped = BaseMap::shared();
