@@ -74,6 +74,26 @@ struct Corners {
     std::size_t size() const { return static_cast<std::size_t>((n + 1) * (n + 1)); }
 };
 
+// How much of the product's area each corner of a tile's grid lies in (0 outside, 1 well inside),
+// and whether any or all of them do: a tile wholly outside is clear, one wholly inside needs no fade.
+struct Coverage {
+    std::vector<double> values;
+    bool anything { false };
+    bool everywhere { true };
+};
+Coverage coverageOn(const OverlayProduct& product, const Corners& grid)
+{
+    Coverage coverage { std::vector<double>(grid.size()) };
+    for (int j = 0; j <= grid.n; ++j)
+        for (int i = 0; i <= grid.n; ++i) {
+            double c = coverageAt(product, grid.latitudes[static_cast<std::size_t>(j)], grid.longitudes[static_cast<std::size_t>(i)]);
+            coverage.values[grid.index(i, j)] = c;
+            coverage.anything = coverage.anything || c > 0;
+            coverage.everywhere = coverage.everywhere && c >= 1;
+        }
+    return coverage;
+}
+
 // Where the pixels of a row (or column) fall among the corners of a grid of n intervals: the
 // interval and the weight of its far corner. The same for every tile, so worked out once.
 struct Axis {
@@ -133,16 +153,10 @@ std::string renderClouds(const WeatherModel& model, const OverlayProduct& produc
 {
     // The cover is broad and soft: a coarse grid of it is enough. The lumps need more.
     const Corners coarse(16, z, x, y), fine(64, z, x, y);
-    std::vector<double> coverage(fine.size());
-    bool anything = false, everywhere = true;
-    for (int j = 0; j <= fine.n; ++j)
-        for (int i = 0; i <= fine.n; ++i) {
-            double c = coverageAt(product, fine.latitudes[static_cast<std::size_t>(j)], fine.longitudes[static_cast<std::size_t>(i)]);
-            coverage[fine.index(i, j)] = c;
-            anything = anything || c > 0;
-            everywhere = everywhere && c >= 1;
-        }
-    if (!anything)
+    const Coverage area = coverageOn(product, fine);
+    const std::vector<double>& coverage = area.values;
+    const bool everywhere = area.everywhere;
+    if (!area.anything)
         return encodeClear(png::Channels::GreyAlpha);
 
     // The density of the clouds at the fine corners, from the cover there and the lumps.
@@ -209,16 +223,10 @@ std::string renderRadar(const WeatherModel& model, const OverlayProduct& product
     constexpr double wet = WeatherModel::wetReflectivity;
     const Corners grid(64, z, x, y);
     const int n = grid.n;
-    std::vector<double> coverage(grid.size());
-    bool anything = false, everywhere = true;
-    for (int j = 0; j <= n; ++j)
-        for (int i = 0; i <= n; ++i) {
-            double c = coverageAt(product, grid.latitudes[static_cast<std::size_t>(j)], grid.longitudes[static_cast<std::size_t>(i)]);
-            coverage[grid.index(i, j)] = c;
-            anything = anything || c > 0;
-            everywhere = everywhere && c >= 1;
-        }
-    if (!anything)
+    const Coverage area = coverageOn(product, grid);
+    const std::vector<double>& coverage = area.values;
+    const bool everywhere = area.everywhere;
+    if (!area.anything)
         return encodeClear(png::Channels::RGBA);
 
     // The cells' echo at every sample, each cell visiting only the samples within its reach.

@@ -1,5 +1,7 @@
 #include "tools/weather-service/TileTexture.h"
 
+#include "tools/weather-service/Mixing.h"
+
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -17,14 +19,6 @@ constexpr double driftKmh = 25.0;
 constexpr double evolutionHours = 2.5;
 // Storm cells: one may stand in each square of this size, for one life after another.
 constexpr double cellSpacingKm = 50.0;
-
-std::uint64_t mix(std::uint64_t z)
-{
-    z += 0x9E3779B97F4A7C15ull;
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-    return z ^ (z >> 31);
-}
 
 // One mixing round over the lattice point: the texture asks for hundreds of thousands a tile.
 std::uint64_t hash(std::uint64_t seed, std::int64_t a, std::int64_t b, std::int64_t c, std::uint64_t salt)
