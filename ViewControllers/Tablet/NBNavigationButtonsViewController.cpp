@@ -4,6 +4,7 @@
 #include "NBKit/Model/NBCurrentConditions.h"
 #include "NBKit/Services/NBCurrentConditionsService.h"
 #include "UIToolkit/NBFont.h"
+#include "UIToolkit/NBSkyTextHalo.h"
 
 #include "Platform/Graphics/Image.h"
 #include "Platform/UI/Button.h"
@@ -57,6 +58,9 @@ void NBNavigationButtonsViewController::loadView()
     auto name = add(m_locationNameButton, nullptr, "Location Name Button", &NBNavigationButtonsViewController::locationButtonPressed);
     name->titleLabel()->setFont(NBFont::lightAppFontOfSize(28));
     name->setTitleColor(plat::Color::white());
+    // The bar has no ground of its own: the name lies on the now screen's picture, or on the pale
+    // map when the map panel is in.
+    NBSkyTextHalo::apply(*name->titleLabel(), plat::Color::white());
     auto now = add(m_currentConditionsButton, nullptr, "Current Conditions", &NBNavigationButtonsViewController::currentConditionsButtonPressed);
     now->titleLabel()->setFont(NBFont::regularAppFontOfSize(17));
     now->setTitleColor(plat::Color::white());

@@ -5,6 +5,8 @@
 
 #include "Platform/UI/Button.h"
 #include "Platform/UI/Layer.h"
+#include "Platform/UI/LayerRenderer.h"
+#include "tests/Support/TextContrast.h"
 #include "tests/Locations/FakeWeatherLocations.h"
 #include "tests/Locations/LocationsTestSupport.h"
 
@@ -118,6 +120,25 @@ TEST_F(NBNavigationButtonsViewControllerTest, ShowsTheNameAndFetchesOnceForTheSa
     bar->setUserLocation(place);
     plat::RunLoop::main().runUntilIdle();
     EXPECT_EQ(requests("A"), 1);
+}
+
+TEST_F(NBNavigationButtonsViewControllerTest, TheWhiteNameReadsOnDarkAndPaleGrounds)
+{
+    // The bar lies straight on what the screen under it shows: a dark picture, a snowy one, the
+    // pale map of the map panel.
+    serve("A", "21.4");
+    bar->setUserLocation(navigationPlace("A", "Boulder"));
+    for (plat::Color ground : { plat::Color::fromWhite(0.2), plat::Color::fromRGB(0.93, 0.92, 0.89), plat::Color::white() }) {
+        SCOPED_TRACE(testing::Message() << "ground of lightness " << ground.red);
+        auto host = plat::View::create({ 0, 0, 1024, 100 });
+        host->setBackgroundColor(ground);
+        bar->view()->setFrame(host->bounds());
+        host->addSubview(bar->view());
+        host->layoutIfNeeded();
+        auto picture = plat::LayerRenderer({ 1024, 100 }, 2).render(*host->layer());
+        ASSERT_TRUE(picture);
+        EXPECT_GE(textContrast(*picture, bar->locationNameButton()->frame(), plat::Color::white(), 0.05), 3.0);
+    }
 }
 
 TEST_F(NBNavigationButtonsViewControllerTest, SwitchingFastShowsOnlyTheLastLocationsTemperature)
