@@ -370,7 +370,9 @@ void wakeForQuitSignals()
 /// Wakes the main loop when the X server has something for the window, so the loop can sleep
 /// instead of polling for input. The thread only watches the connection's socket for data; SDL
 /// reads it on the main thread. After each wake it waits to be armed again, once the main thread
-/// has taken in everything that arrived.
+/// has taken in everything that arrived. While the main thread draws a frame it is disarmed: what
+/// arrives meanwhile (the answers to the frame's own requests, which the main thread waits for and
+/// reads itself) is taken in as the frame ends, and wakes nobody.
 class InputWatcher {
 public:
     /// None when the window's display has no socket to watch (not X11): then input is polled.
@@ -409,6 +411,13 @@ public:
         m_changed.notify_all();
     }
 
+    /// Main thread: a frame is being drawn, which takes in what arrives until it arms this again.
+    void disarm()
+    {
+        std::lock_guard lock(m_mutex);
+        m_armed = false;
+    }
+
 private:
     InputWatcher(int connection, int stop[2], std::function<void()> onInput)
         : m_connection(connection)
@@ -440,7 +449,12 @@ private:
             if (watched[0].revents || watched[2].revents) {
                 {
                     std::lock_guard lock(m_mutex);
+                    // Data the main thread reads itself while it draws: no wake. A quit signal
+                    // always wakes it, as its pipe is drained here.
+                    const bool forUs = m_armed || watched[2].revents;
                     m_armed = false;
+                    if (!forUs)
+                        continue;
                 }
                 m_onInput();
             }
@@ -775,6 +789,8 @@ bool Presenter::runWindowed(const Options&, OpeningWindow& opening, bool&)
             return;
         state->frameScheduled = false;
         state->lastFrame = loop.clock().mediaTime();
+        if (state->watcher)
+            state->watcher->disarm();
         if (state->window)
             handleInput(*state);
         if (state->window && !state->visibility.showsFrames()) {
