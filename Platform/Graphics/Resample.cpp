@@ -72,6 +72,41 @@ Taps tapsFor(int source, const ResampleAxis& axis)
 
 }
 
+void shrinkByWholeFactor(const std::uint32_t* source, int sourceStride, int factor, std::uint32_t* target, int targetStride, int width,
+    int height)
+{
+    if (factor < 1 || width <= 0 || height <= 0)
+        return;
+    for (int y = 0; y < height; ++y) {
+        const std::uint32_t* upper = source + std::ptrdiff_t(y) * factor * sourceStride;
+        std::uint32_t* out = target + std::ptrdiff_t(y) * targetStride;
+        if (factor == 2) {
+            const std::uint32_t* lower = upper + sourceStride;
+            for (int x = 0; x < width; ++x) {
+                // Each byte the floor of the four bytes' mean, all four channels at once: the sum
+                // of the quarters plus a quarter of the sum of the remainders, neither of which
+                // carries into the next byte.
+                const std::uint32_t a = upper[x * 2], b = upper[x * 2 + 1], c = lower[x * 2], d = lower[x * 2 + 1];
+                const std::uint32_t quarters = ((a >> 2) & 0x3F3F3F3Fu) + ((b >> 2) & 0x3F3F3F3Fu) + ((c >> 2) & 0x3F3F3F3Fu) + ((d >> 2) & 0x3F3F3F3Fu);
+                const std::uint32_t remainders = (a & 0x03030303u) + (b & 0x03030303u) + (c & 0x03030303u) + (d & 0x03030303u);
+                out[x] = quarters + ((remainders >> 2) & 0x03030303u);
+            }
+            continue;
+        }
+        const std::uint32_t area = std::uint32_t(factor) * std::uint32_t(factor);
+        for (int x = 0; x < width; ++x) {
+            std::uint32_t sums[4] = {};
+            for (int dy = 0; dy < factor; ++dy) {
+                const std::uint32_t* row = upper + std::ptrdiff_t(dy) * sourceStride + std::ptrdiff_t(x) * factor;
+                for (int dx = 0; dx < factor; ++dx)
+                    for (int c = 0; c < 4; ++c)
+                        sums[c] += (row[dx] >> (c * 8)) & 0xFF;
+            }
+            out[x] = sums[0] / area | (sums[1] / area) << 8 | (sums[2] / area) << 16 | (sums[3] / area) << 24;
+        }
+    }
+}
+
 void resampleByArea(const std::uint32_t* source, int sourceWidth, int sourceHeight, int sourceStride, bool opaqueSource,
     std::uint32_t* target, int targetStride, ResampleAxis across, ResampleAxis down)
 {

@@ -22,4 +22,12 @@ struct ResampleAxis {
 void resampleByArea(const std::uint32_t* source, int sourceWidth, int sourceHeight, int sourceStride, bool opaqueSource,
     std::uint32_t* target, int targetStride, ResampleAxis across, ResampleAxis down);
 
+/// Shrinks premultiplied ARGB32 pixels by a whole `factor` both ways, as a window of points shows
+/// a frame of the screen's pixels: each of the `width` × `height` target pixels is the floor of
+/// the mean of the `factor` × `factor` source pixels it covers, channel by channel, alpha
+/// included. The source holds `width` · `factor` × `height` · `factor` pixels. Strides are in
+/// pixels. A factor of 2 (a scale-2 frame in a window of points) takes a fast path.
+void shrinkByWholeFactor(const std::uint32_t* source, int sourceStride, int factor, std::uint32_t* target, int targetStride, int width,
+    int height);
+
 }

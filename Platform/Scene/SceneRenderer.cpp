@@ -631,7 +631,7 @@ SceneRenderer::SceneRenderer()
 
 SceneRenderer::~SceneRenderer() = default;
 
-std::shared_ptr<const Image> SceneRenderer::render(const Scene& scene, Size size, double scale)
+std::shared_ptr<const Image> SceneRenderer::render(const Scene& scene, Size size, double scale, SceneResolution resolution)
 {
     auto& p = *m_private;
     int w = static_cast<int>(std::lround(size.width * scale));
@@ -659,7 +659,7 @@ std::shared_ptr<const Image> SceneRenderer::render(const Scene& scene, Size size
     // sky on the edge doesn't flip between sharp and soft.
     const double work = std::max(p.estimatedWork(w, h), p.paintedWork);
     const double bound = HalfResolutionWork * w * h * (p.halfResolution ? 0.8 : 1.0);
-    bool half = (blurred && sigma >= HalfResolutionBlurSigma) || work > bound;
+    bool half = resolution == SceneResolution::HalvedWhenSoft && ((blurred && sigma >= HalfResolutionBlurSigma) || work > bound);
     p.halfResolution = half;
     p.paintedWork = 0;
     double factor = half ? 0.5 : 1.0;

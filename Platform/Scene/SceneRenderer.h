@@ -34,6 +34,15 @@ struct SceneFrameStatistics {
     std::size_t framePixels { 0 };
 };
 
+/// How coarse a scene's frame may be composed.
+enum class SceneResolution {
+    /// At the scale asked, or at half of it for a blurred or crowded sky (see `SceneRenderer`).
+    HalvedWhenSoft,
+    /// At the scale asked: one already below the screen's (a window's of points) is as coarse
+    /// as a halved frame of the screen's, and halving it again would show softer.
+    AsAsked,
+};
+
 /// Composes a scene into one bitmap: every node with content, by summed z position (ties in tree
 /// order), each texture's decoded bitmap drawn by transform with its alpha, tint and blend mode,
 /// then the scene's blur once over the whole frame. Nothing is rasterised again per frame but the
@@ -64,7 +73,7 @@ public:
     /// Draws `scene` stretched over `size` points at `scale` pixels per point (or half of it; see
     /// above); answers the frame, whose size is `size`. A frame still held when the next is drawn
     /// stays as it is. None when the size has no pixels.
-    std::shared_ptr<const Image> render(const Scene& scene, Size size, double scale);
+    std::shared_ptr<const Image> render(const Scene& scene, Size size, double scale, SceneResolution = SceneResolution::HalvedWhenSoft);
     const SceneFrameStatistics& lastFrame() const { return m_statistics; }
     /// The parts of the frame `render` last answered that may differ from the frame it answered
     /// before, as whole-pixel rectangles of that frame (its pixels, not points), few and

@@ -115,7 +115,7 @@ const SceneFrameStatistics& SceneView::lastFrameStatistics() const
     return m_renderer->lastFrame();
 }
 
-std::shared_ptr<const Image> SceneView::composeFrame(double scale)
+std::shared_ptr<const Image> SceneView::composeFrame(double scale, SceneResolution resolution)
 {
     m_shownSignature = SceneRenderer::frameSignature(*m_scene);
     // A frame drawn right after the one before, as frames are shown at the display's rate, leaves
@@ -125,7 +125,7 @@ std::shared_ptr<const Image> SceneView::composeFrame(double scale)
     if (m_composedAtFrame && *m_composedAtFrame + 1 == m_framesRun)
         m_renderer->holdMotionBelow(1 / Screen::shownScale());
     m_composedAtFrame = m_framesRun;
-    auto frame = m_renderer->render(*m_scene, bounds().size, scale);
+    auto frame = m_renderer->render(*m_scene, bounds().size, scale, resolution);
     m_handedBeforeSerial = std::exchange(m_handedSerial, frame ? frame->serial() : 0);
     m_handedScale = frame ? frame->scale() : 0;
     return frame;
@@ -151,7 +151,10 @@ std::optional<std::vector<Rect>> SceneView::contentDamage(std::uint64_t previous
 
 std::shared_ptr<const Image> SceneView::contentImage(double scale)
 {
-    return m_scene ? composeFrame(scale) : nullptr;
+    // Asked below the screen's scale (by a window that shows fewer pixels): as coarse as a halved
+    // frame of the screen's already.
+    const auto resolution = scale < Screen::mainScale() ? SceneResolution::AsAsked : SceneResolution::HalvedWhenSoft;
+    return m_scene ? composeFrame(scale, resolution) : nullptr;
 }
 
 bool SceneView::drawsOpaqueContent() const { return m_scene && m_scene->backgroundColor().alpha >= 1; }
@@ -162,7 +165,7 @@ void SceneView::drawRect(const Rect& rect, GraphicsContext& context)
     if (!m_scene)
         return;
     Rect area = bounds();
-    auto frame = composeFrame(context.scale());
+    auto frame = composeFrame(context.scale(), SceneResolution::HalvedWhenSoft);
     if (!frame)
         return;
     if (frame->scale() == context.scale()) {

@@ -12,6 +12,7 @@ class DisplayLink;
 class Scene;
 class SceneRenderer;
 struct SceneFrameStatistics;
+enum class SceneResolution;
 
 /// A view that shows a scene: one layer, into which the scene is composed as one bitmap when the
 /// view is drawn. Frames run on the display link, one in every `frameInterval` refreshes of 60 a
@@ -54,8 +55,9 @@ public:
     Point convertPointFromScene(Point) const;
 
     void drawRect(const Rect& rect, GraphicsContext& context) override;
-    /// The frame as composed (at the screen's scale, or at half of it for a soft or blurred sky,
-    /// drawn enlarged), shown as it stands with no copy.
+    /// The frame as composed at `scale` (at the screen's, or at half of it for a soft or blurred
+    /// sky, drawn enlarged; never coarser than `scale` when it is below the screen's, as a window
+    /// of points asks), shown as it stands with no copy.
     std::shared_ptr<const Image> contentImage(double scale) override;
     /// Where the scene's last frame differs from the one before: the parts its renderer drew again.
     std::optional<std::vector<Rect>> contentDamage(std::uint64_t previous) const override;
@@ -69,7 +71,7 @@ public:
 private:
     void refresh();
     void updateLink();
-    std::shared_ptr<const Image> composeFrame(double scale);
+    std::shared_ptr<const Image> composeFrame(double scale, SceneResolution);
 
     std::shared_ptr<Scene> m_scene;
     std::weak_ptr<Node> m_touchTarget;

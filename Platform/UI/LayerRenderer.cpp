@@ -87,6 +87,15 @@ struct Painter {
     const Keeping* keeping { nullptr };
     // The parts of the group being drawn, while one is.
     std::vector<std::weak_ptr<LayerRenderCache>>* groupParts { nullptr };
+    // While what lies over a backdrop is drawn: the model layers from a root down to the backdrop,
+    // and whether the walk has gone past it. Until it has, only the layers on that path are
+    // walked, and they draw nothing of their own: all that is painted before the backdrop lies
+    // beneath it, hidden.
+    std::vector<const Layer*> backdropPath;
+    bool pastBackdrop { false };
+
+    bool beneathBackdrop() const { return !backdropPath.empty() && !pastBackdrop; }
+    bool onBackdropPath(const Layer& model) const { return std::find(backdropPath.begin(), backdropPath.end(), &model) != backdropPath.end(); }
 
     /// Marks the cache as drawn in this frame, with what its group was drawn from: a page shown
     /// through its group keeps its cards' bitmaps, so a change in it redraws only what changed.
@@ -473,6 +482,12 @@ std::shared_ptr<const Image> Painter::maskImage(const Layer& mask, const Rect& b
 
 void Painter::drawPlaced(const Layer& model, GraphicsContext& context, double alpha)
 {
+    if (beneathBackdrop()) {
+        if (&model == backdropPath.back())
+            pastBackdrop = true;
+        if (!onBackdropPath(model) || pastBackdrop)
+            return;
+    }
     auto shown = model.presentationLayer();
     if (shown->isHidden() || shown->opacity() <= 0 || alpha <= 0)
         return;
@@ -726,10 +741,13 @@ void Painter::drawTree(const Layer& model, const Layer& shown, GraphicsContext& 
     // content and the sublayers under it would only be painted over: they are left undrawn, and a
     // background fill is left out where such a sublayer covers part of it.
     auto firstDrawn = sublayers.begin();
+    // A layer on the way down to a backdrop, before the walk reaches it: its own content lies
+    // beneath the backdrop, and so do its sublayers drawn before the one the way goes through.
+    const bool beneath = beneathBackdrop();
     bool covered = false;
     std::optional<Rect> coveredArea;
     Rect shows = context.clipBoundingBox();
-    if (alpha >= 1 && !sublayers.empty()) {
+    if (alpha >= 1 && !sublayers.empty() && !beneath) {
         double minimumArea = shows.width() * shows.height() / 4;
         for (auto it = sublayers.end(); it != sublayers.begin();) {
             --it;
@@ -747,7 +765,7 @@ void Painter::drawTree(const Layer& model, const Layer& shown, GraphicsContext& 
         }
     }
 
-    if (covered) {
+    if (covered || beneath) {
         // Painted over.
     } else if (fillsOnlyBackground(shown)) {
         if (auto& cache = model.renderCache(); cache && cache->image)
@@ -777,8 +795,13 @@ void Painter::drawTree(const Layer& model, const Layer& shown, GraphicsContext& 
         GraphicsContext::StateSaver saver(context);
         if (shown.masksToBounds())
             context.clip(outline(shown));
-        for (auto it = firstDrawn; it != sublayers.end(); ++it)
+        for (auto it = firstDrawn; it != sublayers.end(); ++it) {
             drawPlaced(**it, context, alpha);
+            // Past the sublayer the way to the backdrop goes through, the walk is past the backdrop,
+            // whether the sublayer was drawn or lay outside the clip.
+            if (beneathBackdrop() && onBackdropPath(**it))
+                pastBackdrop = true;
+        }
     }
 
     if (shown.borderWidth() > 0 && shown.borderColor().alpha > 0) {
@@ -844,12 +867,13 @@ std::optional<AffineTransform> placementInFrame(const Layer& layer, const std::v
 /// fetches its new content now and names where it differs from what the last frame showed (in
 /// `shown`). None when that cannot be said, or when it is most of the frame.
 std::optional<std::vector<Rect>> partsToRedraw(const std::vector<const Layer*>& roots, std::uint64_t since, Painter& painter,
-    const ShownContent& shown, Size pixels)
+    const ShownContent& shown, Size pixels, const Layer* backdrop)
 {
     std::vector<Rect> parts;
     double area = 0;
     for (auto& [layer, generation] : Layer::layersChangedInParts()) {
-        if (generation <= since)
+        // A backdrop left out of the frame changes nothing in it.
+        if (generation <= since || layer.get() == backdrop)
             continue;
         bool spreads = false;
         auto toFrame = placementInFrame(*layer, roots, spreads);
@@ -938,12 +962,20 @@ std::size_t LayerRenderer::keptBytes() const
 
 std::shared_ptr<const Image> LayerRenderer::render(const Layer& root) { return render(std::vector<const Layer*> { &root }); }
 
-std::shared_ptr<const Image> LayerRenderer::render(const std::vector<const Layer*>& roots)
+std::shared_ptr<const Image> LayerRenderer::render(const std::vector<const Layer*>& roots) { return draw(roots, nullptr); }
+
+std::shared_ptr<const Image> LayerRenderer::renderOver(const std::vector<const Layer*>& roots, const Layer& backdrop)
+{
+    return draw(roots, &backdrop);
+}
+
+std::shared_ptr<const Image> LayerRenderer::draw(const std::vector<const Layer*>& roots, const Layer* backdrop)
 {
     m_stats = {};
     bool animating = std::any_of(roots.begin(), roots.end(), [](auto* root) { return root->hasRunningAnimationsInTree(); });
     m_stats.animating = animating;
-    bool sameComposition = m_lastFrame && roots == m_lastRoots && !animating && m_lastComposition == Layer::compositionGeneration();
+    bool sameComposition = m_lastFrame && roots == m_lastRoots && backdrop == m_lastBackdrop && !animating
+        && m_lastComposition == Layer::compositionGeneration();
     if (sameComposition && m_lastGeneration == Layer::treeGeneration()) {
         m_stats.reusedFrame = true;
         m_stats.redrawn.emplace();
@@ -953,24 +985,38 @@ std::shared_ptr<const Image> LayerRenderer::render(const std::vector<const Layer
     std::uint64_t since = std::exchange(m_lastGeneration, Layer::treeGeneration());
     m_lastComposition = Layer::compositionGeneration();
     m_lastRoots = roots;
+    m_lastBackdrop = backdrop;
     Keeping keeping { m_serial, ++m_frames };
     Painter painter { m_scale, &m_stats, &keeping };
+    if (backdrop) {
+        for (const Layer* level = backdrop; level; level = level->superlayer().get()) {
+            painter.backdropPath.insert(painter.backdropPath.begin(), level);
+            if (std::find(roots.begin(), roots.end(), level) != roots.end())
+                break;
+        }
+    }
     // Only content changed in parts: the last frame, if nothing else holds it, is drawn again there.
     std::optional<std::vector<Rect>> parts;
     if (sameComposition && m_lastFrame.use_count() == 1)
-        parts = partsToRedraw(roots, since, painter, m_shownContent, { double(m_lastFrame->pixelWidth()), double(m_lastFrame->pixelHeight()) });
-    if (parts) {
+        parts = partsToRedraw(roots, since, painter, m_shownContent, { double(m_lastFrame->pixelWidth()), double(m_lastFrame->pixelHeight()) }, backdrop);
+    if (parts && parts->empty()) {
+        // Nothing it draws changed: the last frame stands as it is.
+        m_stats.reusedFrame = true;
+        m_stats.redrawnOver = m_lastFrame->serial();
+        m_stats.redrawn = std::move(parts);
+    } else if (parts) {
         m_stats.redrawnOver = m_lastFrame->serial();
         m_spareFrame.reset();
         auto context = GraphicsContext::createReusing(std::exchange(m_lastFrame, nullptr), m_size, m_scale, true);
-        if (!parts->empty()) {
-            BezierPath redrawn;
-            for (const Rect& part : *parts)
-                redrawn.append(BezierPath::rect({ part.minX() / m_scale, part.minY() / m_scale, part.width() / m_scale, part.height() / m_scale }));
-            context->clip(redrawn);
-            for (auto* root : roots)
-                painter.drawPlaced(*root, *context, 1);
-        }
+        BezierPath redrawn;
+        for (const Rect& part : *parts)
+            redrawn.append(BezierPath::rect({ part.minX() / m_scale, part.minY() / m_scale, part.width() / m_scale, part.height() / m_scale }));
+        context->clip(redrawn);
+        // Over a backdrop left out, nothing beneath paints the parts anew.
+        if (backdrop)
+            context->clearRect(context->clipBoundingBox());
+        for (auto* root : roots)
+            painter.drawPlaced(*root, *context, 1);
         m_lastFrame = context->takeImage();
         m_stats.redrawn = std::move(parts);
         // Most of the trees lay outside the clip and went undrawn, unchanged: what they keep stays.

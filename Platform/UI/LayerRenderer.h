@@ -42,6 +42,12 @@ public:
     std::shared_ptr<const Image> render(const Layer& root);
     /// A frame of several trees drawn in order (the screen's windows, lowest first).
     std::shared_ptr<const Image> render(const std::vector<const Layer*>& roots);
+    /// A frame of what lies over `backdrop` in the trees: the layers painted after it, over clear
+    /// pixels, with the backdrop and all that is painted before it left out. The caller vouches
+    /// that the backdrop hides all that: it paints the whole frame opaque, and nothing on its way
+    /// up to its root groups, masks, fades, clips or turns it (`BackdropCompositor::findBackdrop`).
+    /// A change of the backdrop's content is no change of this frame.
+    std::shared_ptr<const Image> renderOver(const std::vector<const Layer*>& roots, const Layer& backdrop);
 
     /// What the last `render` did, for benchmarks and tests.
     struct Stats {
@@ -83,6 +89,7 @@ public:
     static std::shared_ptr<const Image> snapshot(const Layer& layer, double scale = 2);
 
 private:
+    std::shared_ptr<const Image> draw(const std::vector<const Layer*>& roots, const Layer* backdrop);
     void releaseUndrawn(std::uint64_t frame);
 
     Size m_size;
@@ -98,6 +105,7 @@ private:
     // their damage is asked relative to it.
     std::vector<std::pair<std::weak_ptr<const Layer>, std::uint64_t>> m_shownContent;
     std::vector<const Layer*> m_lastRoots;
+    const Layer* m_lastBackdrop { nullptr };
     Stats m_stats;
 };
 

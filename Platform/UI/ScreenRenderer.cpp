@@ -3,15 +3,23 @@
 #include "Platform/Foundation/StartupTrace.h"
 #include "Platform/Graphics/GraphicsContext.h"
 #include "Platform/Graphics/Image.h"
+#include "Platform/UI/BackdropCompositor.h"
 #include "Platform/UI/Layer.h"
 #include "Platform/UI/LayerRenderer.h"
 #include "Platform/UI/Screen.h"
 #include "Platform/UI/Window.h"
 
+#include <cmath>
+
 namespace plat {
 
 ScreenRenderer::ScreenRenderer() = default;
 ScreenRenderer::~ScreenRenderer() = default;
+
+void ScreenRenderer::setShownScale(std::optional<double> scale)
+{
+    m_shownScale = scale;
+}
 
 std::shared_ptr<const Image> ScreenRenderer::render()
 {
@@ -25,7 +33,19 @@ std::shared_ptr<const Image> ScreenRenderer::render()
     std::vector<const Layer*> roots;
     for (auto& window : windows)
         roots.push_back(window->layer().get());
-    auto frame = m_renderer->render(roots);
+    std::shared_ptr<const Image> frame;
+    m_composedOverBackdrop = false;
+    const double factor = m_shownScale && *m_shownScale > 0 ? scale / *m_shownScale : 1;
+    if (factor >= 2 && factor == std::round(factor)) {
+        if (const Layer* backdrop = BackdropCompositor::findBackdrop(roots, screen.size)) {
+            if (!m_compositor)
+                m_compositor = std::make_unique<BackdropCompositor>();
+            frame = m_compositor->compose(*m_renderer, roots, *backdrop, *m_shownScale);
+            m_composedOverBackdrop = frame != nullptr;
+        }
+    }
+    if (!frame)
+        frame = m_renderer->render(roots);
     StartupTrace::mark("first frame rendered");
     return frame;
 }
@@ -34,6 +54,8 @@ bool ScreenRenderer::wasAnimating() const { return m_renderer && m_renderer->las
 
 std::optional<std::vector<Rect>> ScreenRenderer::redrawnOver(std::uint64_t over) const
 {
+    if (m_composedOverBackdrop)
+        return m_compositor->redrawn() && m_compositor->redrawnOver() == over ? m_compositor->redrawn() : std::nullopt;
     if (!m_renderer || !m_renderer->lastStats().redrawn || m_renderer->lastStats().redrawnOver != over)
         return std::nullopt;
     return m_renderer->lastStats().redrawn;
@@ -43,6 +65,8 @@ void ScreenRenderer::releaseLastFrame()
 {
     if (m_renderer)
         m_renderer->releaseLastFrame();
+    if (m_compositor)
+        m_compositor->releaseFrames();
 }
 
 bool ScreenRenderer::writePNG(const std::filesystem::path& file, Error* error)

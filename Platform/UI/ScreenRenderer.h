@@ -10,16 +10,27 @@
 
 namespace plat {
 
+class BackdropCompositor;
 class Image;
 class LayerRenderer;
 class View;
 
 /// Draws the main screen: every visible window in window order, at the device's scale, after a
 /// layout pass. Keeps its renderer between frames, so an unchanged screen costs next to nothing.
+///
+/// A screen shown at fewer pixels (a window of points) may be drawn at the scale it is shown at:
+/// over a backdrop that changes at every frame (the weather scene behind everything), whatever
+/// lies over it is drawn at the device's scale and shrunk, the backdrop at the shown scale (see
+/// `BackdropCompositor`). Without such a backdrop, frames are drawn at the device's scale.
 class ScreenRenderer {
 public:
     ScreenRenderer();
     ~ScreenRenderer();
+
+    /// The pixels per point the frames are shown at, when fewer than the device's and its scale
+    /// is a whole multiple of them; none (the default) draws every frame at the device's scale.
+    /// Frames answered may then be of either scale.
+    void setShownScale(std::optional<double> scale);
 
     std::shared_ptr<const Image> render();
     /// Whether the last frame rendered had animations running: the next will differ by itself.
@@ -42,6 +53,10 @@ public:
 
 private:
     std::unique_ptr<LayerRenderer> m_renderer;
+    std::unique_ptr<BackdropCompositor> m_compositor;
+    std::optional<double> m_shownScale;
+    // Whether the last frame was composed over a backdrop.
+    bool m_composedOverBackdrop { false };
 };
 
 }

@@ -253,15 +253,21 @@ std::vector<SDL_Rect> drawIntoSurface(const FramePixels& frame, SDL_Surface& sur
     for (const SDL_Rect& region : regions) {
         SurfaceChange change;
         const int x0 = region.x, x1 = region.x + region.w;
-        if (factor == 2 && fast) {
-            // The usual case, a scale-2 frame in a window of points, with the factor known to the
-            // compiler: the same averages as below, several times faster. A row is worked out
-            // whole and compared with the surface's as one block; only the changed span is written.
+        if ((factor == 1 || factor == 2) && fast) {
+            // The usual cases, a frame of the window's pixels, or a scale-2 frame in a window of
+            // points with the factor known to the compiler: the same as below, several times
+            // faster. A row is worked out whole and compared with the surface's as one block;
+            // only the changed span is written.
             for (int y = region.y; y < region.y + region.h; ++y) {
-                const auto* upper = frame.row(y * 2);
-                const auto* lower = frame.row(y * 2 + 1);
+                const auto* upper = frame.row(y * factor);
+                const auto* lower = frame.row(y * factor + factor - 1);
                 auto* target = reinterpret_cast<std::uint32_t*>(reinterpret_cast<std::uint8_t*>(surface.pixels) + std::ptrdiff_t(y) * surface.pitch);
-                for (int x = x0; x < x1; ++x) {
+                if (factor == 1) {
+                    // A frame of the window's pixels: taken as it stands, made opaque as below.
+                    for (int x = x0; x < x1; ++x)
+                        line[std::size_t(x)] = upper[x] | 0xFF000000u;
+                }
+                for (int x = x0; factor == 2 && x < x1; ++x) {
                     // Each byte the floor of the four bytes' mean, all four channels at once: the
                     // sum of the quarters plus a quarter of the sum of the remainders, neither of
                     // which carries into the next byte.
@@ -370,7 +376,9 @@ void wakeForQuitSignals()
 /// Wakes the main loop when the X server has something for the window, so the loop can sleep
 /// instead of polling for input. The thread only watches the connection's socket for data; SDL
 /// reads it on the main thread. After each wake it waits to be armed again, once the main thread
-/// has taken in everything that arrived.
+/// has taken in everything that arrived. While the main thread draws a frame it is disarmed: what
+/// arrives meanwhile (the answers to the frame's own requests, which the main thread waits for and
+/// reads itself) is taken in as the frame ends, and wakes nobody.
 class InputWatcher {
 public:
     /// None when the window's display has no socket to watch (not X11): then input is polled.
@@ -409,6 +417,13 @@ public:
         m_changed.notify_all();
     }
 
+    /// Main thread: a frame is being drawn, which takes in what arrives until it arms this again.
+    void disarm()
+    {
+        std::lock_guard lock(m_mutex);
+        m_armed = false;
+    }
+
 private:
     InputWatcher(int connection, int stop[2], std::function<void()> onInput)
         : m_connection(connection)
@@ -440,7 +455,12 @@ private:
             if (watched[0].revents || watched[2].revents) {
                 {
                     std::lock_guard lock(m_mutex);
+                    // Data the main thread reads itself while it draws: no wake. A quit signal
+                    // always wakes it, as its pipe is drained here.
+                    const bool forUs = m_armed || watched[2].revents;
                     m_armed = false;
+                    if (!forUs)
+                        continue;
                 }
                 m_onInput();
             }
@@ -756,6 +776,8 @@ bool Presenter::runWindowed(const Options&, OpeningWindow& opening, bool&)
         int width = 1, height = 1;
         sdl->GetWindowSize(window, &width, &height);
         Screen::setShownScale(width / std::max(1.0, screen.width()));
+        // The frames after the first at the window's own scale, where they can be.
+        state.screenRenderer.setShownScale(Screen::shownScale());
         StartupTrace::mark("window opened");
         wakeForQuitSignals();
         watchForCovering(window);
@@ -775,6 +797,8 @@ bool Presenter::runWindowed(const Options&, OpeningWindow& opening, bool&)
             return;
         state->frameScheduled = false;
         state->lastFrame = loop.clock().mediaTime();
+        if (state->watcher)
+            state->watcher->disarm();
         if (state->window)
             handleInput(*state);
         if (state->window && !state->visibility.showsFrames()) {

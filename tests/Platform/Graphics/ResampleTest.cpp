@@ -127,3 +127,33 @@ TEST(ResampleTest, ShrinkingAnImageLooksAsCairosGoodFilterDoes)
         }
     }
 }
+
+TEST(ResampleTest, ShrinkingByAWholeFactorTakesTheFloorOfEachChannelsMean)
+{
+    // Pixels of every byte value, premultiplied or not: each channel averages on its own, with no
+    // carry into the next, whether by the fast path (2) or the general one.
+    std::srand(7);
+    for (int factor : { 1, 2, 3 }) {
+        SCOPED_TRACE(factor);
+        const int width = 5, height = 3, sourceStride = width * factor + 1, targetStride = width + 2;
+        std::vector<std::uint32_t> source(std::size_t(sourceStride * height * factor));
+        for (auto& pixel : source)
+            pixel = argb(std::uint32_t(std::rand() % 256), std::uint32_t(std::rand() % 256), std::uint32_t(std::rand() % 256), std::uint32_t(std::rand() % 256));
+        source[0] = source[1] = source[std::size_t(sourceStride)] = source[std::size_t(sourceStride) + 1] = 0xFFFFFFFFu;
+        std::vector<std::uint32_t> target(std::size_t(targetStride * height), 0x12345678u);
+        shrinkByWholeFactor(source.data(), sourceStride, factor, target.data(), targetStride, width, height);
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width; ++x) {
+                for (int shift : { 0, 8, 16, 24 }) {
+                    int sum = 0;
+                    for (int dy = 0; dy < factor; ++dy)
+                        for (int dx = 0; dx < factor; ++dx)
+                            sum += channel(source[std::size_t((y * factor + dy) * sourceStride + x * factor + dx)], shift);
+                    EXPECT_EQ(channel(target[std::size_t(y * targetStride + x)], shift), sum / (factor * factor)) << x << "," << y;
+                }
+            }
+            // Past the width, the target is left as it was.
+            EXPECT_EQ(target[std::size_t(y * targetStride + width)], 0x12345678u);
+        }
+    }
+}

@@ -2,6 +2,8 @@
 
 #include "Platform/Graphics/GraphicsContext.h"
 #include "Platform/Graphics/Image.h"
+#include "Platform/Graphics/Resample.h"
+#include "Platform/UI/BackdropCompositor.h"
 #include "Platform/UI/Animation.h"
 #include "Platform/UI/GradientLayer.h"
 #include "Platform/UI/Layer.h"
@@ -13,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <tuple>
 
 using namespace plat;
 
@@ -1001,5 +1004,145 @@ TEST_F(LayerRendererTest, AFrameIsDrawnWholeWhenItsPartsCannotBeTrusted)
         }
         backdrop->layer()->setShadowOpacity(0);
         label->setBackgroundColor(Color::white());
+    }
+}
+
+namespace {
+
+/// `image` (of premultiplied pixels) shrunk by a whole `factor` as a window of points shows a
+/// frame of the screen's pixels.
+std::vector<std::uint32_t> shrunk(const Image& image, int factor)
+{
+    const int width = image.pixelWidth() / factor, height = image.pixelHeight() / factor;
+    std::vector<std::uint32_t> source(std::size_t(image.pixelWidth() * image.pixelHeight()));
+    for (int y = 0; y < image.pixelHeight(); ++y)
+        for (int x = 0; x < image.pixelWidth(); ++x)
+            source[std::size_t(y * image.pixelWidth() + x)] = image.pixel(x, y);
+    std::vector<std::uint32_t> target(std::size_t(width * height));
+    shrinkByWholeFactor(source.data(), image.pixelWidth(), factor, target.data(), width, width, height);
+    return target;
+}
+
+}
+
+TEST_F(LayerRendererTest, AFrameShownAtFewerPixelsIsComposedOverTheBackdropWhereItChangedAndLooksAsTheWindowShowedIt)
+{
+    // A screen of scale 2 in a window of points: a backdrop handing its own frames, under an
+    // opaque card placed off the pixel grid, a translucent veil and a text.
+    auto root = View::create({ 0, 0, 60, 80 });
+    auto backdrop = std::make_shared<PatchedBackdrop>(Rect(0, 0, 60, 80));
+    root->addSubview(backdrop);
+    auto card = View::create({ 10.25, 10.5, 30, 20 });
+    card->setBackgroundColor(Color::fromRGB(0.9, 0.9, 0.8));
+    root->addSubview(card);
+    auto veil = View::create({ 0, 40, 60, 10 });
+    veil->setBackgroundColor(Color::black().withAlpha(0.3));
+    root->addSubview(veil);
+    auto text = TextLayer::create();
+    text->setFrame({ 2, 2, 26, 14 });
+    text->setText("Fog");
+    text->setForegroundColor(Color::black());
+    card->layer()->addSublayer(text);
+    const Color star = Color::fromRGB(1, 1, 0.8);
+    backdrop->change({ { { 50, 60, 2, 2 }, star } }, std::nullopt);
+
+    const std::vector<const Layer*> roots { root->layer().get() };
+    ASSERT_EQ(BackdropCompositor::findBackdrop(roots, { 60, 80 }), backdrop->layer().get());
+    LayerRenderer renderer({ 60, 80 }, 2);
+    BackdropCompositor compositor;
+    auto frame = compositor.compose(renderer, roots, *backdrop->layer(), 1);
+    ASSERT_TRUE(frame);
+    ASSERT_EQ(frame->pixelWidth(), 60);
+    ASSERT_EQ(frame->pixelHeight(), 80);
+    EXPECT_FALSE(compositor.redrawn().has_value());
+    // The frames drawn here to compare with ask the backdrop for content too, which the
+    // compositor must not take for its own.
+    auto compared = [&](auto&& compare) {
+        const auto kept = std::pair(backdrop->handed, backdrop->handedBefore);
+        compare();
+        std::tie(backdrop->handed, backdrop->handedBefore) = kept;
+    };
+    compared([&] {
+        // Where the card and its text cover the backdrop, the pixels the window showed of the
+        // screen's frame; where nothing does, the backdrop's own at the window's scale.
+        LayerRenderer screen({ 60, 80 }, 2);
+        auto window = shrunk(*screen.render(roots), 2);
+        auto own = backdrop->contentImage(1);
+        for (int y = 0; y < 80; ++y) {
+            for (int x = 0; x < 60; ++x) {
+                const bool underCard = x >= 11 && x < 40 && y >= 11 && y < 30;
+                const bool open = (x < 10 || x > 40 || y < 10 || y > 30) && (y < 40 || y >= 50);
+                if (underCard)
+                    EXPECT_EQ(frame->pixel(x, y), window[std::size_t(y * 60 + x)]) << x << "," << y;
+                else if (open)
+                    EXPECT_EQ(frame->pixel(x, y), own->pixel(x, y)) << x << "," << y;
+            }
+        }
+    });
+
+    struct Step {
+        const char* name;
+        std::function<void()> change;
+        std::optional<std::vector<Rect>> redrawn;
+    };
+    const Step steps[] = {
+        { "a star moves in the open", [&] { backdrop->change({ { { 52, 61, 2, 2 }, star } }, std::vector<Rect> { { 50, 60, 4, 3 } }); },
+            std::vector<Rect> { { 50, 60, 4, 3 } } },
+        { "a star moves under the veil and the card, between pixels",
+            [&] { backdrop->change({ { { 20.5, 44, 2, 2 }, star } }, std::vector<Rect> { { 52, 61, 2, 2 }, { 20.5, 44, 2, 2 } }); },
+            std::vector<Rect> { { 52, 61, 2, 2 }, { 20, 44, 3, 2 } } },
+        { "nothing shows a difference", [&] { backdrop->change({ { { 20.5, 44, 2, 2 }, star } }, std::vector<Rect> {}); }, std::vector<Rect> {} },
+        { "the card changes: composed whole", [&] { card->setBackgroundColor(Color::fromRGB(0.2, 0.4, 0.9)); }, std::nullopt },
+        { "the backdrop cannot say where it changed", [&] { backdrop->change({ { { 5, 5, 2, 2 }, star } }, std::nullopt); }, std::nullopt },
+    };
+    for (auto& step : steps) {
+        SCOPED_TRACE(step.name);
+        const auto before = frame->serial();
+        frame.reset();
+        step.change();
+        frame = compositor.compose(renderer, roots, *backdrop->layer(), 1);
+        ASSERT_TRUE(frame);
+        EXPECT_EQ(compositor.redrawn(), step.redrawn);
+        if (step.redrawn)
+            EXPECT_EQ(compositor.redrawnOver(), before);
+        // Composed in parts, the frame is the one composed whole.
+        compared([&] {
+            LayerRenderer fresh({ 60, 80 }, 2);
+            BackdropCompositor whole;
+            EXPECT_TRUE(samePixels(*frame, *whole.compose(fresh, roots, *backdrop->layer(), 1)));
+        });
+    }
+}
+
+TEST_F(LayerRendererTest, OnlyALayerThatHidesAllBeneathItAndCoversTheScreenPlainlyIsABackdrop)
+{
+    struct Case {
+        const char* name;
+        std::function<void(View& container, PatchedBackdrop&)> arrange;
+        bool found;
+    };
+    const Case cases[] = {
+        { "covering the screen, moved by its container", [](View& container, PatchedBackdrop&) { container.setFrame({ 5, 0, 60, 80 }); container.setBounds({ 5, 0, 60, 80 }); }, true },
+        { "beside the screen", [](View& container, PatchedBackdrop&) { container.setFrame({ 5, 0, 60, 80 }); }, false },
+        { "smaller than the screen", [](View&, PatchedBackdrop& backdrop) { backdrop.setFrame({ 0, 0, 60, 70 }); }, false },
+        { "faded", [](View& container, PatchedBackdrop&) { container.setAlpha(0.5); }, false },
+        { "hidden", [](View&, PatchedBackdrop& backdrop) { backdrop.setHidden(true); }, false },
+        { "turned", [](View& container, PatchedBackdrop&) { container.setTransform(AffineTransform::makeScale(1.5, 1.5)); }, false },
+        { "with a sublayer of its own", [](View&, PatchedBackdrop& backdrop) { backdrop.addSubview(View::create({ 0, 0, 5, 5 })); }, false },
+        { "with rounded corners", [](View&, PatchedBackdrop& backdrop) { backdrop.layer()->setCornerRadius(4); }, false },
+        { "with a shadow on the way up", [](View& container, PatchedBackdrop&) { container.layer()->setShadowOpacity(0.5); }, false },
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto root = View::create({ 0, 0, 60, 80 });
+        auto container = View::create({ 0, 0, 60, 80 });
+        root->addSubview(container);
+        auto backdrop = std::make_shared<PatchedBackdrop>(Rect(0, 0, 60, 80));
+        container->addSubview(backdrop);
+        root->addSubview(View::create({ 10, 10, 20, 20 }));
+        c.arrange(*container, *backdrop);
+        backdrop->change({}, std::nullopt);
+        const Layer* found = BackdropCompositor::findBackdrop({ root->layer().get() }, { 60, 80 });
+        EXPECT_EQ(found, c.found ? backdrop->layer().get() : nullptr);
     }
 }
