@@ -17,7 +17,8 @@
 // none) and, a second later, its CPU over 10 s is read. The older phone idles the same way. Every
 // launch starts from the same saved home, left as the first (warm-up) launch left it: the app
 // counts its launches, and after a few it asks for a rating over the pages. The closing table
-// gives the medians and the goals.
+// gives the medians and the goals. Last, the app with 10 locations visits every screen once, then
+// again (see playScreenRounds), and the resident memory after each round is read.
 //
 // The main screen is never still on the phone the app is made for: the weather scene behind the
 // pages animates at 30 frames a second. Where nothing moves is measured on an older phone
@@ -25,8 +26,9 @@
 // scene: the same ten pages, cards and refresh timers, nothing animating. The scene's own cost is
 // the idle CPU of the ten-location run.
 //
-//   StartupBench [--rounds N] [--idle-seconds S] [--homes DIR]
-// --homes keeps the app's two containers in DIR, to look at what was measured.
+//   StartupBench [--rounds N] [--idle-seconds S] [--homes DIR] [--screen-runs N] [--screens-only]
+// --homes keeps the app's containers in DIR, to look at what was measured. --screen-runs counts
+// the runs of every screen (3); --screens-only runs those alone.
 // Needs Xvfb (Debian's xvfb), at best openbox and dbus-daemon; built with the benchmarks
 // (-DVELDRIN_BENCH=ON).
 
@@ -45,6 +47,7 @@
 #include <nlohmann/json.hpp>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -79,7 +82,9 @@ class Child {
 public:
     /// `extraEnvironment` sets variables ("NAME=VALUE") over the ones this process has, or takes
     /// them away ("NAME").
-    Child(const std::vector<std::string>& arguments, const std::vector<std::string>& extraEnvironment, bool quiet, int stdoutFd = -1)
+    /// `stderrFd`, when given, takes the program's standard error whether or not it is quiet.
+    Child(const std::vector<std::string>& arguments, const std::vector<std::string>& extraEnvironment, bool quiet, int stdoutFd = -1,
+        int stderrFd = -1)
     {
         auto nameOf = [](const std::string& entry) { return entry.substr(0, entry.find('=')); };
         std::set<std::string> given;
@@ -107,7 +112,9 @@ public:
             posix_spawn_file_actions_adddup2(&actions, stdoutFd, STDOUT_FILENO);
         else if (quiet)
             posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-        if (quiet)
+        if (stderrFd >= 0)
+            posix_spawn_file_actions_adddup2(&actions, stderrFd, STDERR_FILENO);
+        else if (quiet)
             posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
         started = Clock::now();
         if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0)
@@ -367,6 +374,206 @@ std::optional<std::string> startSessionBus(std::optional<Child>& bus)
     return address;
 }
 
+
+// The first visit to every screen: the app with ten saved locations plays a script in its window
+// that swipes through the ten pages, opens and closes each overlay once on the last (the daily
+// details, the minute overlay, the alerts overlay, the location list, the radar overlay with its
+// frames played) and swipes back to the first; then it plays the same round again. The resident
+// memory is read at 5 s, before the first round, and a few seconds after each round has ended.
+// The script marks a round's end with a position that is no position (`location 91 0`), which the
+// app reports on its standard error, naming the script's line, and otherwise ignores: the bench
+// reads the memory then, however late a loaded machine has played the round. The runs have a
+// stand-in of their own, on which every place has a flood warning in force, so that every page
+// shows the alert banner that opens the alerts overlay, and a thunderstorm moves over Boston.
+
+/// The resident memory of one run: at 5 s, and after each round.
+struct ScreenRoundsRun {
+    double atFiveMiB { 0 };
+    std::vector<double> afterRoundMiB;
+};
+
+/// Seconds from a round's end marker to the reading: the overlays' exits and the work they leave
+/// behind (a tile batch ending, a page settling) are over by then.
+constexpr double ScreenRoundSettleSeconds = 3;
+
+/// The script of `rounds` rounds over ten pages; `markerLines` gets the line of each round's end
+/// marker. Points are the phone's: the landing card's precipitation and today buttons at y 411 and
+/// 446, the alert banner at the right below the bar, the bar's name button and its right button,
+/// which closes the overlay on top.
+std::string screenRoundsScript(int rounds, std::vector<int>& markerLines)
+{
+    std::vector<std::string> lines { "# Every screen once, " + std::to_string(rounds) + " rounds (StartupBench).", "wait 6" };
+    auto add = [&lines](const std::string& line) { lines.push_back(line); };
+    auto swipes = [&add](const char* drag, int count) {
+        for (int page = 0; page < count; ++page) {
+            add(drag);
+            add("wait 1");
+        }
+    };
+    for (int round = 0; round < rounds; ++round) {
+        swipes("drag 280 300 40 300 0.25", 9);
+        add("wait 1");
+        // The daily details, from the today button; the bar's close button.
+        for (const char* line : { "tap 160 446", "wait 2", "tap 295 37", "wait 1.5" })
+            add(line);
+        // The minute overlay, from the precipitation button.
+        for (const char* line : { "tap 160 411", "wait 2.5", "tap 295 37", "wait 1.5" })
+            add(line);
+        // The alerts overlay, from the banner.
+        for (const char* line : { "tap 290 78", "wait 2", "tap 295 37", "wait 1.5" })
+            add(line);
+        // The location list, from the bar's name, closed by the name again (the bar below the list).
+        for (const char* line : { "tap 160 37", "wait 1.5", "tap 160 177", "wait 1.5" })
+            add(line);
+        // The radar overlay, from the map card at the page's end: its frames played, then closed.
+        for (const char* line : { "scroll-to 8 248 NBMapViewController", "wait 2", "tap 160 400", "wait 3", "tap 30 81", "wait 8",
+                 "tap 295 37", "wait 1.5" })
+            add(line);
+        // Back to the top (the pages scroll together), and to the first page.
+        add("scroll-to 8 0 NBLandingScreenViewController");
+        add("wait 1");
+        swipes("drag 40 300 280 300 0.25", 9);
+        add("wait 1");
+        markerLines.push_back(int(lines.size()) + 1);
+        add("location 91 0");
+        add("wait 10");
+    }
+    add("wait 60");
+    std::string text;
+    for (auto& line : lines)
+        text += line + "\n";
+    return text;
+}
+
+/// Waits until a line of `fd` holds `text`, or `deadline`; true when it came.
+bool awaitOutput(int fd, std::string& seen, const std::string& text, Clock::time_point deadline)
+{
+    for (;;) {
+        if (seen.find(text) != std::string::npos)
+            return true;
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        if (left <= 0)
+            return false;
+        pollfd wanted { fd, POLLIN, 0 };
+        if (::poll(&wanted, 1, int(std::min<long long>(left, 1000))) <= 0)
+            continue;
+        char buffer[4096];
+        auto got = ::read(fd, buffer, sizeof buffer);
+        if (got <= 0)
+            return seen.find(text) != std::string::npos;
+        seen.append(buffer, std::size_t(got));
+    }
+}
+
+/// Plays the rounds `runs` times (after an uncounted warm-up run that fills the home's caches);
+/// none when the stand-in or the home could not be made.
+std::optional<std::vector<ScreenRoundsRun>> playScreenRounds(const std::string& display, const std::vector<std::string>& sessionEnvironment,
+    const std::filesystem::path& scratch, int runs, int rounds)
+{
+    int urlPipe[2];
+    if (::pipe(urlPipe) != 0)
+        return std::nullopt;
+    Child service({ VELDRIN_WEATHER_SERVICE_EXE, "--port", "0", "--seed", "1" }, {}, false, urlPipe[1]);
+    ::close(urlPipe[1]);
+    std::string url;
+    char c;
+    while (::read(urlPipe[0], &c, 1) == 1 && c != '\n')
+        url += c;
+    ::close(urlPipe[0]);
+    if (url.empty())
+        return std::nullopt;
+    // A flood warning everywhere; and a thunderstorm over Boston, within the radar's reach of
+    // Portland (Maine), the last page, so that the frames played there show echoes.
+    {
+        httplib::Client client(url);
+        httplib::Params query { { "q", "Boston" }, { "apikey", NBServiceSettings::DefaultAPIKey } };
+        auto answer = client.Get("/locations/v1/cities/search", query, httplib::Headers {});
+        auto found = answer && answer->status == 200 ? nlohmann::json::parse(answer->body, nullptr, false) : nlohmann::json();
+        nlohmann::json pins = nlohmann::json::array({ { { "location", "*" }, { "state", "alert" }, { "alerts", { "Flood" } } } });
+        if (found.is_array() && !found.empty() && found[0].contains("Key"))
+            pins.push_back({ { "location", found[0]["Key"] }, { "state", "thunderstorm" } });
+        auto pinned = client.Post("/__control/scenario", pins.dump(), "application/json");
+        if (!pinned || pinned->status != 200) {
+            std::cerr << "StartupBench: the stand-in took no pins\n";
+            return std::nullopt;
+        }
+    }
+
+    const auto saved = scratch / "screens-saved-home";
+    const auto home = scratch / "screens-home";
+    if (!makeHome(saved, url, 10))
+        return std::nullopt;
+    std::vector<int> markerLines;
+    const auto script = scratch / "screens.script";
+    std::ofstream(script) << screenRoundsScript(rounds, markerLines);
+    auto environment = sessionEnvironment;
+    environment.insert(environment.end(),
+        { "DISPLAY=" + display, "VELDRIN_CLOUD_DIR=" + (home / "cloud").string(), "VELDRIN_FIRST_LAUNCH=seen" });
+    const std::vector<std::string> arguments { VELDRIN_APP_EXE, "--home", home.string(), "--service", url, "--tiles", url, "--window", "--script",
+        script.string() };
+
+    std::vector<ScreenRoundsRun> results;
+    for (int run = 0; run <= runs; ++run) {
+        std::filesystem::remove_all(home);
+        std::filesystem::copy(saved, home, std::filesystem::copy_options::recursive);
+        int errorPipe[2];
+        if (::pipe2(errorPipe, O_CLOEXEC) != 0)
+            return std::nullopt;
+        Child app(arguments, environment, true, -1, errorPipe[1]);
+        ::close(errorPipe[1]);
+        ScreenRoundsRun result;
+        std::this_thread::sleep_until(app.started + 5s);
+        result.atFiveMiB = usageOf(app.pid).residentMiB;
+        std::string seen;
+        for (int line : markerLines) {
+            // A round takes about 70 s on a quiet machine.
+            if (!awaitOutput(errorPipe[0], seen, "script line " + std::to_string(line) + ":", Clock::now() + 300s)) {
+                std::cerr << "StartupBench: the app never reached the end of a round (script line " << line << ")\n";
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::duration<double>(ScreenRoundSettleSeconds));
+            result.afterRoundMiB.push_back(usageOf(app.pid).residentMiB);
+        }
+        app.stop();
+        ::close(errorPipe[0]);
+        std::cerr << (run == 0 ? "warm-up" : "run " + std::to_string(run)) << " every screen: " << int(result.atFiveMiB) << " MiB at 5 s";
+        for (std::size_t i = 0; i < result.afterRoundMiB.size(); ++i)
+            std::cerr << ", " << int(result.afterRoundMiB[i]) << " MiB after round " << i + 1;
+        std::cerr << "\n";
+        // What the warm-up run fetched and stored is where the counted runs start from.
+        if (run == 0) {
+            std::filesystem::remove_all(saved);
+            std::filesystem::copy(home, saved, std::filesystem::copy_options::recursive);
+        } else if (int(result.afterRoundMiB.size()) == rounds) {
+            results.push_back(result);
+        }
+        std::this_thread::sleep_for(500ms);
+    }
+    return results;
+}
+
+/// The lines of the closing table and goals for the rounds.
+void printScreenRounds(const std::vector<ScreenRoundsRun>& runs, int rounds)
+{
+    if (runs.empty()) {
+        std::printf("  every screen once: no run reached the end of its rounds  NOT MET\n");
+        return;
+    }
+    auto medianOf = [&runs](auto pick) {
+        std::vector<double> values;
+        for (auto& run : runs)
+            values.push_back(pick(run));
+        return bench::median(values);
+    };
+    const double atFive = medianOf([](const ScreenRoundsRun& run) { return run.atFiveMiB; });
+    const double first = medianOf([](const ScreenRoundsRun& run) { return run.afterRoundMiB.at(0); });
+    std::printf("  RSS after the first round of every screen (ten pages swiped, each overlay opened and closed once), 10 locations, at most "
+                "75 MiB: %.1f MiB (%.1f MiB at 5 s", first, atFive);
+    for (int round = 1; round < rounds; ++round)
+        std::printf(", %.1f MiB after round %d", medianOf([round](const ScreenRoundsRun& run) { return run.afterRoundMiB.at(std::size_t(round)); }),
+            round + 1);
+    std::printf("; median of %zu runs)  %s\n", runs.size(), first <= 75 ? "met" : "NOT MET");
+}
 }
 
 int main(int argc, char** argv)
@@ -376,6 +583,13 @@ int main(int argc, char** argv)
     int idleSeconds = 30;
     constexpr int HiddenSeconds = 10;
     std::optional<std::filesystem::path> keptHomes;
+    int screenRuns = 3;
+    constexpr int ScreenRounds = 2;
+    bool screensOnly = false;
+    for (int i = 1; i < argc; ++i) {
+        if (std::string(argv[i]) == "--screens-only")
+            screensOnly = true;
+    }
     for (int i = 1; i + 1 < argc; i += 2) {
         std::string option = argv[i];
         if (option == "--rounds")
@@ -384,6 +598,10 @@ int main(int argc, char** argv)
             idleSeconds = std::max(1, std::atoi(argv[i + 1]));
         else if (option == "--homes")
             keptHomes = argv[i + 1];
+        else if (option == "--screen-runs")
+            screenRuns = std::max(1, std::atoi(argv[i + 1]));
+        else if (option == "--screens-only")
+            --i;
     }
 
     std::optional<Child> xvfb;
@@ -412,6 +630,23 @@ int main(int argc, char** argv)
     ::close(urlPipe[0]);
 
     auto scratch = keptHomes.value_or(std::filesystem::temp_directory_path() / ("veldrin-startup-bench-" + std::to_string(::getpid())));
+    auto removeScratch = [&] {
+        if (!keptHomes) {
+            std::error_code ignored;
+            std::filesystem::remove_all(scratch, ignored);
+        }
+    };
+    std::vector<std::string> screensEnvironment;
+    if (busAddress)
+        screensEnvironment.push_back("DBUS_SESSION_BUS_ADDRESS=" + *busAddress);
+    if (screensOnly) {
+        auto screens = playScreenRounds(*display, screensEnvironment, scratch, screenRuns, ScreenRounds);
+        removeScratch();
+        std::printf("\nGoal (%d runs after a warm-up):\n", screenRuns);
+        printScreenRounds(screens.value_or(std::vector<ScreenRoundsRun> {}), ScreenRounds);
+        plat::WorkerThread::stopAll();
+        return screens ? 0 : 2;
+    }
     // What a run measures besides its first frame and its memory at 5 s: the CPU over the idle
     // seconds after that, then, with the window iconified, over the hidden seconds.
     struct Program {
@@ -537,10 +772,8 @@ int main(int argc, char** argv)
             std::this_thread::sleep_for(500ms);
         }
     }
-    if (!keptHomes) {
-        std::error_code ignored;
-        std::filesystem::remove_all(scratch, ignored);
-    }
+    auto screens = playScreenRounds(*display, screensEnvironment, scratch, screenRuns, ScreenRounds);
+    removeScratch();
 
     auto medianOf = [](const std::vector<Run>& runs, auto pick) {
         std::vector<double> values;
@@ -585,6 +818,7 @@ int main(int argc, char** argv)
     std::printf("  CPU over 30 idle seconds with nothing moving, 10 locations, at most 0.3 s: %.2f s  %s\n", idleStill, verdict(idleStill <= 0.3));
     std::printf("  CPU over 30 idle seconds with the weather scene animating behind the ten pages, at most 1.0 s: %.2f s  %s\n", idleScene,
         verdict(idleScene <= 1.0));
+    printScreenRounds(screens.value_or(std::vector<ScreenRoundsRun> {}), ScreenRounds);
     std::printf("  CPU over 10 s with the window %s, under 0.1 s: %.2f s  %s\n",
         hiding == FrameWatcher::Hiding::Unmapped ? "unmapped (no window manager to iconify it)" : "iconified", hidden, verdict(hidden < 0.1));
     plat::WorkerThread::stopAll();

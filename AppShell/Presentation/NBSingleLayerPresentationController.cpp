@@ -8,6 +8,7 @@
 #include "AppShell/Presentation/NBPresentationControllerDelegate.h"
 #include "Locations/Preferences/NBUserPreferences.h"
 #include "Platform/Foundation/Log.h"
+#include "Platform/Foundation/Memory.h"
 #include "Platform/UI/View.h"
 #include "Platform/UI/ViewController.h"
 #include "UIToolkit/NBGradientView.h"
@@ -356,6 +357,13 @@ void NBSingleLayerPresentationController::exitEnded(const Entry& entry, bool man
         overlay.setPresentationController({});
     if (entry.completion)
         entry.completion();
+    // What the overlay held (its bitmaps; a radar map's decoded tiles, frames and shapes) is
+    // freed once the overlay goes with this exit's animation and the renderer has drawn a frame
+    // without its views. The heap keeps the freed pages resident, and with the scene animating
+    // behind the pages the screen never settles for the window to give them back: a closed
+    // overlay may not come back, so they go now, to be read and drawn again if it does.
+    if (!presentedAgain)
+        plat::memory::returnFreedPagesSoon();
 }
 
 void NBSingleLayerPresentationController::presentAlertsOverlay(const std::shared_ptr<NBUserLocation>& userLocation, int presentationType,

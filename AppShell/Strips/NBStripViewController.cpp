@@ -2,6 +2,7 @@
 
 #include "AppShell/Strips/NBReorderGestureRecognizer.h"
 #include "AppShell/Strips/NBStripCategories.h"
+#include "Platform/Foundation/Memory.h"
 #include "Platform/UI/PanGestureRecognizer.h"
 #include "Platform/UI/Screen.h"
 #include "Platform/UI/TapGestureRecognizer.h"
@@ -447,6 +448,10 @@ void NBStripViewController::scrollViewDidEndDecelerating(plat::ScrollView& scrol
 {
     if (auto delegate = m_delegate.lock())
         delegate->didEndDraggingAt(*this, scrollView.contentOffset(), false);
+    // A swipe between pages frees the bitmaps of the page left behind and of the swipe's frames;
+    // the heap would keep their pages resident while the scene behind the pages animates on.
+    if (isHorizontal())
+        plat::memory::returnFreedPagesSoon();
 }
 
 void NBStripViewController::scrollViewWillEndDragging(plat::ScrollView&, plat::Point velocity, plat::Point& targetContentOffset)

@@ -18,7 +18,7 @@ constexpr const char* BaseMapFileNames[3] = { "basemap_c", "basemap_l", "basemap
 // The files are a few megabytes; anything much larger is not ours.
 constexpr std::uintmax_t MaximumBaseMapFileSize = 64ull * 1024 * 1024;
 
-std::unique_ptr<basemap::Data> readBaseMapFile(const std::filesystem::path& path)
+std::shared_ptr<const basemap::Data> readBaseMapFile(const std::filesystem::path& path)
 {
     std::error_code error;
     auto size = std::filesystem::file_size(path, error);
@@ -29,7 +29,7 @@ std::unique_ptr<basemap::Data> readBaseMapFile(const std::filesystem::path& path
     if (!in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size())))
         return nullptr;
     auto data = basemap::decode(bytes);
-    return data ? std::make_unique<basemap::Data>(std::move(*data)) : nullptr;
+    return data ? std::make_shared<const basemap::Data>(std::move(*data)) : nullptr;
 }
 
 }
@@ -68,29 +68,42 @@ Color BaseMap::waterColor() { return Color::fromRGB(0xa8 / 255.0, 0xc8 / 255.0, 
 Color BaseMap::landColor() { return Color::fromRGB(0xee / 255.0, 0xeb / 255.0, 0xe3 / 255.0); }
 Color BaseMap::borderColor() { return Color::fromRGB(0x9c / 255.0, 0x92 / 255.0, 0xa6 / 255.0); }
 
-const basemap::Data* BaseMap::data(Resolution resolution) const
+std::shared_ptr<const basemap::Data> BaseMap::data(Resolution resolution) const
 {
     auto index = static_cast<std::size_t>(resolution);
-    std::call_once(m_loaded[index], [&] {
-        if (m_files[index])
-            m_data[index] = readBaseMapFile(*m_files[index]);
-        if (!m_data[index])
-            log::error(std::string("Base map \"") + BaseMapFileNames[index] + ".vbm\" is missing or unreadable: the map shows water only");
-    });
-    return m_data[index].get();
+    std::lock_guard lock(m_mutexes[index]);
+    if (auto held = m_data[index].lock())
+        return held;
+    if (m_unreadable[index])
+        return nullptr;
+    auto read = m_files[index] ? readBaseMapFile(*m_files[index]) : nullptr;
+    if (!read) {
+        m_unreadable[index] = true;
+        log::error(std::string("Base map \"") + BaseMapFileNames[index] + ".vbm\" is missing or unreadable: the map shows water only");
+        return nullptr;
+    }
+    m_data[index] = read;
+    return read;
 }
 
 bool BaseMap::hasData(Resolution resolution) const { return data(resolution) != nullptr; }
 
-void BaseMap::drawMapRect(const MapRect& mapRect, Resolution resolution, GraphicsContext& context, const Rect& destination) const
+bool BaseMap::holdsData(Resolution resolution) const
+{
+    auto index = static_cast<std::size_t>(resolution);
+    std::lock_guard lock(m_mutexes[index]);
+    return !m_data[index].expired();
+}
+
+std::shared_ptr<const void> BaseMap::drawMapRect(const MapRect& mapRect, Resolution resolution, GraphicsContext& context, const Rect& destination) const
 {
     GraphicsContext::StateSaver saver(context);
     context.clipToRect(destination);
     context.setFillColor(waterColor());
     context.fillRect(destination);
-    const basemap::Data* shapes = data(resolution);
+    std::shared_ptr<const basemap::Data> shapes = data(resolution);
     if (!shapes || mapRect.isEmpty())
-        return;
+        return shapes;
 
     double sx = destination.size.width / mapRect.size.width;
     double sy = destination.size.height / mapRect.size.height;
@@ -136,6 +149,7 @@ void BaseMap::drawMapRect(const MapRect& mapRect, Resolution resolution, Graphic
         context.setLineWidth(1);
         context.stroke(borders);
     }
+    return shapes;
 }
 
 }

@@ -22,11 +22,15 @@ struct Data;
 /// build makes ("basemap_c.vbm", "basemap_l.vbm", "basemap_i.vbm" in the generated resources):
 /// crude shorelines for the world, low ones for a country, intermediate ones for a region.
 ///
-/// A file is read on first use. A missing or unreadable file logs one error and draws water
-/// only at the zooms that use it; the map goes on working.
+/// A file is read when a drawing first needs it, and its shapes stay in memory only while someone
+/// holds what `drawMapRect` answers (a map view keeps it for the resolutions it drew): the
+/// intermediate shapes of a radar overlay's map, megabytes of them, go with the overlay's map
+/// and are read again when a map needs them again. A missing or unreadable file logs one error
+/// and draws water only at the zooms that use it; the map goes on working.
 ///
 /// Threads: `drawMapRect` may be called from any number of threads at once (the map draws its
-/// base tiles on worker threads); a file is read once, under a lock.
+/// base tiles on worker threads); a file is read under a lock, once for all the drawings that
+/// need it meanwhile.
 class BaseMap {
 public:
     enum class Resolution { Crude, Low, Intermediate };
@@ -43,19 +47,25 @@ public:
     static Color borderColor();
 
     /// Paints the land and water of `mapRect` into `destination` of the context (which is
-    /// filled completely), and the national borders over it.
-    void drawMapRect(const MapRect& mapRect, Resolution resolution, GraphicsContext& context, const Rect& destination) const;
+    /// filled completely), and the national borders over it. Answers the shapes it drew with
+    /// (none when the resolution has no file): holding them keeps them from being read again.
+    std::shared_ptr<const void> drawMapRect(const MapRect& mapRect, Resolution resolution, GraphicsContext& context, const Rect& destination) const;
 
     /// Whether the file of a resolution was read (reading it when it was not yet).
     bool hasData(Resolution resolution) const;
+    /// Whether the shapes of a resolution are in memory now (held by a drawing or its answer).
+    bool holdsData(Resolution resolution) const;
 
 private:
     explicit BaseMap(std::array<std::optional<std::filesystem::path>, 3> files);
-    const basemap::Data* data(Resolution resolution) const;
+    std::shared_ptr<const basemap::Data> data(Resolution resolution) const;
 
     std::array<std::optional<std::filesystem::path>, 3> m_files;
-    mutable std::array<std::once_flag, 3> m_loaded;
-    mutable std::array<std::unique_ptr<basemap::Data>, 3> m_data;
+    // One per resolution: a long read of the intermediate file keeps no crude tile waiting.
+    mutable std::array<std::mutex, 3> m_mutexes;
+    mutable std::array<std::weak_ptr<const basemap::Data>, 3> m_data;
+    // A file that could not be read is not tried again (and its error not logged again).
+    mutable std::array<bool, 3> m_unreadable {};
 };
 
 }

@@ -627,6 +627,7 @@ void MapView::setBaseMap(std::shared_ptr<BaseMap> baseMap)
 {
     m_baseMap = std::move(baseMap);
     ++m_baseMapGeneration;
+    m_baseMapShapes = {};
     m_baseTiles->m_cache.removeAllObjects();
     m_pendingBaseTiles.clear();
     renderingChanged();
@@ -672,17 +673,23 @@ void MapView::requestBaseTile(const TileKey& key)
     auto generation = m_baseMapGeneration;
     DispatchQueue::global()->async([weakSelf, baseMap, rect, resolution, points, scale, key, generation] {
         std::shared_ptr<const Image> image;
+        std::shared_ptr<const void> shapes;
         if (auto context = GraphicsContext::create({ points, points }, scale, true)) {
-            baseMap->drawMapRect(rect, resolution, *context, { { 0, 0 }, { points, points } });
+            shapes = baseMap->drawMapRect(rect, resolution, *context, { { 0, 0 }, { points, points } });
             image = context->takeImage();
         }
-        dispatchAsyncMain([weakSelf, key, image, generation] {
+        dispatchAsyncMain([weakSelf, key, image, shapes, resolution, generation] {
             auto self = weakSelf.lock();
             if (!self)
                 return;
             --self->m_tilesInProgress;
-            if (generation == self->m_baseMapGeneration)
+            if (generation == self->m_baseMapGeneration) {
+                // Kept for the next tiles at this resolution while this map lives; a map gone
+                // (a closed overlay's) lets the base map free them.
+                if (shapes)
+                    self->m_baseMapShapes[static_cast<std::size_t>(resolution)] = shapes;
                 self->baseTileDidDraw(key, image);
+            }
         });
     });
 }

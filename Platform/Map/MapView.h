@@ -4,6 +4,7 @@
 #include "Platform/Map/MapTypes.h"
 #include "Platform/UI/View.h"
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -209,6 +210,8 @@ private:
     std::unique_ptr<BaseTileCache> m_baseTiles;
     std::unordered_set<TileKey, TileKeyHash> m_pendingBaseTiles;
     std::uint64_t m_baseMapGeneration { 0 };
+    // The base map's shapes of each resolution this map drew with (see BaseMap::drawMapRect).
+    std::array<std::shared_ptr<const void>, 3> m_baseMapShapes;
     std::uint64_t m_stampCounter { 1 };
     std::size_t m_tilesInProgress { 0 };
     bool m_renderingReported { true };

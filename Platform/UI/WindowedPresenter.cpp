@@ -14,6 +14,7 @@
 #include "Platform/Foundation/DispatchQueue.h"
 #include "Platform/Foundation/DynamicLibrary.h"
 #include "Platform/Foundation/Log.h"
+#include "Platform/Foundation/Memory.h"
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/Foundation/StartupTrace.h"
 #include "Platform/Graphics/CairoBridge.h"
@@ -51,10 +52,6 @@
 #include <unistd.h>
 #include <utility>
 #include <vector>
-
-#if defined(__GLIBC__)
-#include <malloc.h>
-#endif
 
 namespace plat {
 
@@ -335,9 +332,7 @@ void settle(ScreenRenderer& renderer, std::weak_ptr<const Image>& shown)
 {
     shown.reset();
     renderer.releaseLastFrame();
-#if defined(__GLIBC__)
-    malloc_trim(0);
-#endif
+    memory::returnFreedPages();
 }
 
 /// SDL turns SIGINT and SIGTERM into a quit event, found the next time it looks at its events; a
@@ -835,9 +830,7 @@ bool Presenter::runWindowed(const Options&, OpeningWindow& opening, bool&)
             loop.scheduleAfter(StartupTrimDelay, [] {
                 graphics::releasePreparedSurfaces();
                 graphics::endLaunchHeap();
-#if defined(__GLIBC__)
-                malloc_trim(0);
-#endif
+                memory::returnFreedPages();
             });
         }
         afterShown(*state);

@@ -122,14 +122,28 @@ TEST(BaseMapFileTest, WrittenFileIsReadBackAndDrawnWithLakesAsWater)
     EXPECT_EQ(decoded->polygons[2].bounds.minX, 4500);
 
     auto baseMap = BaseMap::createWithFiles({ std::nullopt, std::nullopt, path });
-    auto context = GraphicsContext::create({ 100, 100 }, 1, true);
-    baseMap->drawMapRect(MapRect::make(0, 0, 10000, 10000), BaseMap::Resolution::Intermediate, *context, { { 0, 0 }, { 100, 100 } });
-    auto image = context->takeImage();
+    auto draw = [&baseMap](std::shared_ptr<const void>& shapes) {
+        auto context = GraphicsContext::create({ 100, 100 }, 1, true);
+        shapes = baseMap->drawMapRect(MapRect::make(0, 0, 10000, 10000), BaseMap::Resolution::Intermediate, *context, { { 0, 0 }, { 100, 100 } });
+        return context->takeImage();
+    };
+    std::shared_ptr<const void> shapes;
+    auto image = draw(shapes);
     expectNearColor(*image, { 5, 5 }, BaseMap::waterColor());   // sea
     expectNearColor(*image, { 20, 50 }, BaseMap::landColor());  // land
     expectNearColor(*image, { 35, 50 }, BaseMap::waterColor()); // lake
     expectNearColor(*image, { 50, 50 }, BaseMap::landColor());  // island in the lake
     EXPECT_NE(image->colorAt({ 50, 80 }), BaseMap::landColor()); // the border line
+
+    // The shapes stay in memory while the drawing's answer is held, and are read again after.
+    EXPECT_TRUE(shapes);
+    EXPECT_TRUE(baseMap->holdsData(BaseMap::Resolution::Intermediate));
+    EXPECT_FALSE(baseMap->holdsData(BaseMap::Resolution::Crude));
+    shapes.reset();
+    EXPECT_FALSE(baseMap->holdsData(BaseMap::Resolution::Intermediate));
+    auto again = draw(shapes);
+    EXPECT_TRUE(baseMap->holdsData(BaseMap::Resolution::Intermediate));
+    EXPECT_EQ(again->pngData(), image->pngData()) << "read again, drawn the same";
 }
 
 TEST(BaseMapFileTest, DamagedOrMissingFilesDrawWaterAndLogOneError)

@@ -1,4 +1,5 @@
 #include "Platform/Foundation/DispatchQueue.h"
+#include "Platform/Foundation/Resources.h"
 #include "Platform/Graphics/GraphicsContext.h"
 #include "Platform/Graphics/Image.h"
 #include "Platform/Location/LocationSimulator.h"
@@ -519,6 +520,30 @@ TEST_F(MapViewTest, TheBaseMapIsDrawnOncePerTileAndComposited)
     LayerRenderer::snapshot(*map->layer(), 1);
     EXPECT_EQ(map->tilesInProgress(), 0u);
     EXPECT_EQ(map->cachedBaseTileCount(), tiles);
+}
+
+TEST_F(MapViewTest, TheBaseMapsShapesStayWithTheMapThatDrewWithThemAndGoWithIt)
+{
+    auto file = resources::pathForResource("basemap_c", "vbm");
+    if (!file)
+        GTEST_SKIP() << "the build made no base map";
+    // The crude file at every resolution: whichever the zoom picks holds shapes.
+    auto baseMap = BaseMap::createWithFiles({ *file, *file, *file });
+    map->setBaseMap(baseMap);
+    map->setCenterCoordinate({ 0, 20 }, 2, false);
+    settle();
+    ASSERT_GT(map->cachedBaseTileCount(), 0u);
+    auto held = [&baseMap] {
+        int count = 0;
+        for (auto resolution : { BaseMap::Resolution::Crude, BaseMap::Resolution::Low, BaseMap::Resolution::Intermediate })
+            count += baseMap->holdsData(resolution) ? 1 : 0;
+        return count;
+    };
+    EXPECT_EQ(held(), 1) << "kept for the map's next tiles";
+    std::weak_ptr<MapView> gone = map;
+    map.reset();
+    ASSERT_TRUE(gone.expired());
+    EXPECT_EQ(held(), 0) << "a map gone (a closed overlay's) lets go of them";
 }
 
 }
