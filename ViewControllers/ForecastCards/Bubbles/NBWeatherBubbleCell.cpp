@@ -2,6 +2,7 @@
 
 #include "NBKit/Model/NBCurrentConditions.h"
 #include "UIToolkit/NBFont.h"
+#include "UIToolkit/NBSkyTextHalo.h"
 #include "UIToolkit/NBFormatterFactory.h"
 #include "UIToolkit/NBLocalizationUtilities.h"
 #include "UIToolkit/NBUnitFormatters.h"
@@ -459,6 +460,7 @@ void NBWeatherBubbleCell::buildSubviews()
     m_innerLabel->setTextAlignment(plat::TextAlignment::Center);
     m_innerLabel->setTextColor(plat::Color::white());
     m_innerLabel->setHighlightedTextColor(plat::Color::white());
+    NBSkyTextHalo::apply(*m_innerLabel, plat::Color::white());
     content->addSubview(m_innerLabel);
 
     m_arrowImageView = plat::ImageView::create();
@@ -470,6 +472,7 @@ void NBWeatherBubbleCell::buildSubviews()
     m_titleLabel = plat::Label::create(titleFrame);
     m_titleLabel->setTextAlignment(plat::TextAlignment::Center);
     m_titleLabel->setTextColor(plat::Color::white());
+    NBSkyTextHalo::apply(*m_titleLabel, plat::Color::white());
     m_titleLabel->setNumberOfLines(2);
     content->addSubview(m_titleLabel);
 
