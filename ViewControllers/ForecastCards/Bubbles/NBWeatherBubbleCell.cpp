@@ -272,6 +272,13 @@ void NBWeatherBubbleCell::setDeleteEnabled(bool enabled)
     m_deleteEnabled = enabled;
     if (m_deleteButton)
         m_deleteButton->setHidden(!enabled);
+    // Editing fills the ring, and the word stands on that; otherwise the sky shows through it.
+    if (m_innerLabel) {
+        if (enabled)
+            NBSkyTextHalo::remove(*m_innerLabel);
+        else
+            NBSkyTextHalo::apply(*m_innerLabel, plat::Color::white());
+    }
     setNeedsDisplay();
     setInnerLabelTextNeedsUpdate();
     setArrowNeedsUpdate();
