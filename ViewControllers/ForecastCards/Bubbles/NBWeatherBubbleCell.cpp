@@ -269,16 +269,20 @@ void NBWeatherBubbleCell::setTitleString(std::optional<std::string> title)
 
 void NBWeatherBubbleCell::setDeleteEnabled(bool enabled)
 {
+    // Editing fills the ring, and the word stands on that without the halo its value has over
+    // the sky (whichever its screen gave it); the halo comes back with the value.
+    if (m_innerLabel && enabled != m_deleteEnabled) {
+        auto& layer = *m_innerLabel->layer();
+        if (enabled) {
+            m_innerLabelShadowOpacity = layer.shadowOpacity();
+            layer.setShadowOpacity(0);
+        } else {
+            layer.setShadowOpacity(m_innerLabelShadowOpacity);
+        }
+    }
     m_deleteEnabled = enabled;
     if (m_deleteButton)
         m_deleteButton->setHidden(!enabled);
-    // Editing fills the ring, and the word stands on that; otherwise the sky shows through it.
-    if (m_innerLabel) {
-        if (enabled)
-            NBSkyTextHalo::remove(*m_innerLabel);
-        else
-            NBSkyTextHalo::apply(*m_innerLabel, plat::Color::white());
-    }
     setNeedsDisplay();
     setInnerLabelTextNeedsUpdate();
     setArrowNeedsUpdate();
