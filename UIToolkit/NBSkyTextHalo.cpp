@@ -1,5 +1,6 @@
 #include "UIToolkit/NBSkyTextHalo.h"
 
+#include "Platform/Graphics/AttributedString.h"
 #include "Platform/Graphics/GraphicsContext.h"
 #include "Platform/UI/Layer.h"
 #include "Platform/UI/View.h"
@@ -59,6 +60,12 @@ void remove(plat::View& textView)
 }
 
 plat::Shadow shadowFor(plat::Color textColor)
+{
+    const Halo& halo = isLightText(textColor) ? darkHalo : lightHalo;
+    return { .offset = { 0, 0 }, .blur = halo.radius, .color = halo.color.withAlpha(halo.opacity), .spread = halo.spread };
+}
+
+plat::TextShadow textShadowFor(plat::Color textColor)
 {
     const Halo& halo = isLightText(textColor) ? darkHalo : lightHalo;
     return { .offset = { 0, 0 }, .blur = halo.radius, .color = halo.color.withAlpha(halo.opacity), .spread = halo.spread };

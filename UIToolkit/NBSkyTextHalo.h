@@ -5,6 +5,7 @@
 namespace plat {
 class View;
 struct Shadow;
+struct TextShadow;
 }
 
 /// Text that lies straight on the weather scene has to read over whatever the sky shows behind it:
@@ -29,5 +30,7 @@ void apply(plat::View& textView, plat::Color textColor);
 void remove(plat::View& textView);
 /// The same halo as a drawing shadow, for text a view draws itself (within its own bounds).
 plat::Shadow shadowFor(plat::Color textColor);
+/// The same halo as a text run's shadow, for titles a control draws from its text attributes.
+plat::TextShadow textShadowFor(plat::Color textColor);
 
 }

@@ -41,10 +41,16 @@ void NBTintedLabel::updateHalo()
 {
     // The soft shadow alone does not carry the text over a bright sky or a dark one: with it
     // comes the halo that suits the colour the text is drawn in.
-    if (m_useShadow.value_or(false))
+    if (m_useShadow.value_or(false) || m_keepsHalo)
         NBSkyTextHalo::apply(*this, textColor());
     else
         NBSkyTextHalo::remove(*this);
+}
+
+void NBTintedLabel::setKeepsHalo(bool keeps)
+{
+    m_keepsHalo = keeps;
+    updateHalo();
 }
 
 void NBTintedLabel::setUseTintColor(bool use)

@@ -10,7 +10,8 @@
 /// `useShadow`). Made in code both are on; from a nib each keeps what the nib set and is switched
 /// on by `awakeFromNib` when the nib left it unset. With the shadow comes the sky-text halo of the
 /// colour the text is drawn in (`NBSkyTextHalo`), so the label reads over any sky; it follows the
-/// tint, and `updateHalo` brings it up to date after a text colour set directly.
+/// tint, and `updateHalo` brings it up to date after a text colour set directly. A label that lies
+/// on the sky with its soft shadow off (a card's title) keeps the halo with `setKeepsHalo`.
 class NBTintedLabel : public plat::Label {
 public:
     static std::shared_ptr<NBTintedLabel> create(const plat::Rect& frame = {});
@@ -23,6 +24,9 @@ public:
     std::optional<bool> useTintColor() const { return m_useTintColor; }
     void setUseTintColor(bool use);
 
+    bool keepsHalo() const { return m_keepsHalo; }
+    void setKeepsHalo(bool keeps);
+
     virtual void awakeFromNib();
     void tintColorDidChange() override;
     void updateHalo();
@@ -30,4 +34,5 @@ public:
 private:
     std::optional<bool> m_useShadow;
     std::optional<bool> m_useTintColor;
+    bool m_keepsHalo { false };
 };

@@ -8,6 +8,7 @@
 #include "Platform/UI/Label.h"
 #include "Platform/UI/PanGestureRecognizer.h"
 #include "UIToolkit/NBFont.h"
+#include "UIToolkit/NBSkyTextHalo.h"
 
 #include <algorithm>
 
@@ -106,6 +107,8 @@ void NBLocationLookupViewController::viewDidLoad()
     m_messageLabel->setNumberOfLines(0);
     m_messageLabel->setFont(NBFont::lightAppFontWithMinSize(15, 17, 20));
     m_messageLabel->setTextColor(plat::Color::white());
+    // The message lies on the sky, a light day sky too.
+    NBSkyTextHalo::apply(*m_messageLabel, plat::Color::white());
     root.addSubview(m_messageLabel);
 
     m_pullRecognizer = plat::PanGestureRecognizer::create();

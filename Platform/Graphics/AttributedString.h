@@ -44,11 +44,13 @@ struct ParagraphStyle {
     bool operator==(const ParagraphStyle&) const = default;
 };
 
-/// The shadow of a text run. Offset and blur in points.
+/// The shadow of a text run. Offset, blur and spread in points; the spread grows the glyphs'
+/// shape before the blur, for a dense halo round thin strokes (`Shadow::spread`).
 struct TextShadow {
     Size offset;
     double blur { 0 };
     Color color { 0, 0, 0, 1.0 / 3 };
+    double spread { 0 };
     bool operator==(const TextShadow&) const = default;
 };
 

@@ -272,7 +272,7 @@ void TextLayout::draw(GraphicsContext& context, Point origin) const
     auto run = [&] { context.drawNative(bounds, [&](void* cr) { p.render(static_cast<cairo_t*>(cr), origin); }); };
     if (p.shadow) {
         GraphicsContext::StateSaver saver(context);
-        context.setShadow({ p.shadow->offset, p.shadow->blur, p.shadow->color });
+        context.setShadow({ p.shadow->offset, p.shadow->blur, p.shadow->color, p.shadow->spread });
         run();
     } else {
         run();

@@ -13,6 +13,8 @@ std::shared_ptr<NBTintedLabel> nb_addCardTitleLabel(plat::View& view, const plat
     title->setAutoresizingMask(plat::AutoresizingFlexibleWidth);
     view.addSubview(title);
     title->awakeFromNib();
+    // The title lies on the sky whatever its card does with the soft shadow.
+    title->setKeepsHalo(true);
     return title;
 }
 

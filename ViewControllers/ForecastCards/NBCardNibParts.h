@@ -18,7 +18,8 @@ class View;
 /// Where most cards' nibs put their title.
 constexpr plat::Rect NBCardTitleFrame { 15, 8, 290, 30 };
 
-/// A card's title: a tinted label at `frame` that widens with the card.
+/// A card's title: a tinted label at `frame` that widens with the card, with the halo of text on
+/// the sky.
 std::shared_ptr<NBTintedLabel> nb_addCardTitleLabel(plat::View& view, const plat::Rect& frame);
 
 /// The hairline along a strip card's bottom at `frame`: it widens with the card and keeps to its

@@ -2,6 +2,7 @@
 
 #include "NBKit/Model/NBCurrentConditions.h"
 #include "UIToolkit/NBFont.h"
+#include "UIToolkit/NBSkyTextHalo.h"
 #include "UIToolkit/NBFormatterFactory.h"
 #include "UIToolkit/NBLocalizationUtilities.h"
 #include "UIToolkit/NBUnitFormatters.h"
@@ -268,6 +269,17 @@ void NBWeatherBubbleCell::setTitleString(std::optional<std::string> title)
 
 void NBWeatherBubbleCell::setDeleteEnabled(bool enabled)
 {
+    // Editing fills the ring, and the word stands on that without the halo its value has over
+    // the sky (whichever its screen gave it); the halo comes back with the value.
+    if (m_innerLabel && enabled != m_deleteEnabled) {
+        auto& layer = *m_innerLabel->layer();
+        if (enabled) {
+            m_innerLabelShadowOpacity = layer.shadowOpacity();
+            layer.setShadowOpacity(0);
+        } else {
+            layer.setShadowOpacity(m_innerLabelShadowOpacity);
+        }
+    }
     m_deleteEnabled = enabled;
     if (m_deleteButton)
         m_deleteButton->setHidden(!enabled);
@@ -459,6 +471,7 @@ void NBWeatherBubbleCell::buildSubviews()
     m_innerLabel->setTextAlignment(plat::TextAlignment::Center);
     m_innerLabel->setTextColor(plat::Color::white());
     m_innerLabel->setHighlightedTextColor(plat::Color::white());
+    NBSkyTextHalo::apply(*m_innerLabel, plat::Color::white());
     content->addSubview(m_innerLabel);
 
     m_arrowImageView = plat::ImageView::create();
@@ -470,6 +483,7 @@ void NBWeatherBubbleCell::buildSubviews()
     m_titleLabel = plat::Label::create(titleFrame);
     m_titleLabel->setTextAlignment(plat::TextAlignment::Center);
     m_titleLabel->setTextColor(plat::Color::white());
+    NBSkyTextHalo::apply(*m_titleLabel, plat::Color::white());
     m_titleLabel->setNumberOfLines(2);
     content->addSubview(m_titleLabel);
 

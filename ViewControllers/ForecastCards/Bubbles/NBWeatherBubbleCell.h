@@ -169,6 +169,8 @@ private:
     std::optional<NBWeatherBubble> m_weatherBubble;
     std::optional<std::string> m_titleString;
     bool m_deleteEnabled { false };
+    // The value's halo while editing sets it aside.
+    double m_innerLabelShadowOpacity { 0 };
     std::optional<plat::Color> m_bubbleColor;
     std::optional<plat::Color> m_highlightedBubbleColor;
     bool m_fillBubble { false };

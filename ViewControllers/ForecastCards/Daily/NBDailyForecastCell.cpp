@@ -5,6 +5,7 @@
 #include "UIToolkit/NBFormatterFactory.h"
 #include "UIToolkit/NBLocalizationUtilities.h"
 #include "UIToolkit/NBSeparatorView.h"
+#include "UIToolkit/NBSkyTextHalo.h"
 #include "UIToolkit/NBTintedLabel.h"
 #include "UIToolkit/NBWeatherIconUtilities.h"
 
@@ -40,6 +41,8 @@ void NBDailyForecastCell::build()
     content->addSubview(m_icon);
     m_dateLabel = NBTintedLabel::create();
     m_dateLabel->setUseShadow(false);
+    // The rows lie on the sky: every text keeps the sky halo.
+    m_dateLabel->setKeepsHalo(true);
     // Long weekdays in large text shrink a little rather than lose their end.
     m_dateLabel->setAdjustsFontSizeToFitWidth(true);
     m_dateLabel->setMinimumScaleFactor(0.75);
@@ -53,6 +56,8 @@ void NBDailyForecastCell::build()
     m_temperatureLabel = plat::Label::create();
     m_temperatureLabel->setTextAlignment(plat::TextAlignment::Right);
     content->addSubview(m_temperatureLabel);
+    for (const auto& label : { m_summaryLabel, m_precipitationLabel })
+        NBSkyTextHalo::apply(*label, plat::Color::white());
     m_separator = NBSeparatorView::create();
     content->addSubview(m_separator);
 
@@ -146,6 +151,7 @@ void NBDailyForecastCell::configureForForecast(const NBDailyForecast* forecast)
     m_precipitationLabel->setAttributedText(precipitationText(shown));
     m_precipitationLabel->setAlpha(isPrecipitationLikely(shown) ? 1.0 : 0.5);
     m_temperatureLabel->setAttributedText(temperatureText(shown, temperatureLabelColor()));
+    NBSkyTextHalo::apply(*m_temperatureLabel, temperatureLabelColor());
     setNeedsLayout();
 }
 

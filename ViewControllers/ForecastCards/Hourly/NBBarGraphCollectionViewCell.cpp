@@ -5,6 +5,7 @@
 #include "Platform/UI/Tween.h"
 #include "Platform/UI/Label.h"
 #include "UIToolkit/NBFont.h"
+#include "UIToolkit/NBSkyTextHalo.h"
 
 #include <algorithm>
 #include <optional>
@@ -22,6 +23,7 @@ std::shared_ptr<NBBarGraphCollectionViewCell> NBBarGraphCollectionViewCell::crea
     cell->m_accessoryTextLabel = plat::Label::create();
     cell->m_accessoryTextLabel->setTextAlignment(plat::TextAlignment::Center);
     cell->m_accessoryTextLabel->setTextColor(plat::Color::white());
+    NBSkyTextHalo::apply(*cell->m_accessoryTextLabel, plat::Color::white());
     cell->m_accessoryTextLabel->setBackgroundColor(plat::Color::clear());
     cell->m_accessoryTextLabel->setFont(NBFont::mediumAppFontOfSize(9));
     cell->addSubview(cell->m_accessoryTextLabel);

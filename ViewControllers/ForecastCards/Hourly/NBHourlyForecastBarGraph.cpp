@@ -1,6 +1,8 @@
 #include "ViewControllers/ForecastCards/Hourly/NBHourlyForecastBarGraph.h"
 
+#include "UIToolkit/NBColor.h"
 #include "UIToolkit/NBFont.h"
+#include "UIToolkit/NBSkyTextHalo.h"
 #include "ViewControllers/ForecastCards/Hourly/NBHourlyForecastCollectionViewLayout.h"
 #include "ViewControllers/ForecastCards/Hourly/NBHourlyForecastExtremes.h"
 #include "ViewControllers/ForecastCards/Hourly/NBHourlyForecastHourStrip.h"
@@ -90,8 +92,14 @@ void NBHourlyForecastBarGraph::viewDidLoad(SliderTouches sliderTouches, std::uin
         }
     }
     if (auto selector = m_views.selector.lock()) {
-        selector->setTitleTextAttributes(plat::TextAttributes { .font = NBFont::mediumAppFontOfSize(10) }, plat::SegmentedControl::TitleState::Normal);
-        selector->setTitleTextAttributes(plat::TextAttributes { .font = NBFont::mediumAppFontOfSize(10), .foregroundColor = plat::Color::white() },
+        // The tinted titles lie on the sky and take its halo; the selected one is white on the
+        // control's own tinted fill and takes none.
+        selector->setTitleTextAttributes(
+            plat::TextAttributes { .font = NBFont::mediumAppFontOfSize(10), .shadow = NBSkyTextHalo::textShadowFor(NBColor::appTintColor()) },
+            plat::SegmentedControl::TitleState::Normal);
+        selector->setTitleTextAttributes(plat::TextAttributes { .font = NBFont::mediumAppFontOfSize(10),
+                                             .foregroundColor = plat::Color::white(),
+                                             .shadow = plat::TextShadow { .color = plat::Color::clear() } },
             plat::SegmentedControl::TitleState::Selected);
         selector->removeAllSegments();
         for (const char* key : { "Temperature", "Thermara®", "Precipitation_UC" })

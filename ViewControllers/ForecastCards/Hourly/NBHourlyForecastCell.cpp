@@ -6,6 +6,7 @@
 #include "Platform/UI/Label.h"
 #include "UIToolkit/NBDateUtilities.h"
 #include "UIToolkit/NBFont.h"
+#include "UIToolkit/NBSkyTextHalo.h"
 #include "UIToolkit/NBFormatterFactory.h"
 #include "UIToolkit/NBWeatherIconUtilities.h"
 #include "ViewControllers/ForecastCards/Hourly/NBHourlyForecastExtremes.h"
@@ -46,6 +47,7 @@ std::shared_ptr<NBHourlyForecastCell> NBHourlyForecastCell::create(const plat::R
         label->setTextAlignment(plat::TextAlignment::Center);
         label->setTextColor(plat::Color::white());
         label->setBackgroundColor(plat::Color::clear());
+        NBSkyTextHalo::apply(*label, plat::Color::white());
     }
     cell->contentView()->addSubview(cell->m_timeLabel);
     cell->contentView()->addSubview(cell->m_weatherIconImageView);

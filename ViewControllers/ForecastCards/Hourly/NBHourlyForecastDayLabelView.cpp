@@ -6,6 +6,7 @@
 #include "Platform/UI/Application.h"
 #include "Platform/UI/Label.h"
 #include "UIToolkit/NBFont.h"
+#include "UIToolkit/NBSkyTextHalo.h"
 
 #include <algorithm>
 #include <cmath>
@@ -23,6 +24,7 @@ std::shared_ptr<NBHourlyForecastDayLabelView> NBHourlyForecastDayLabelView::crea
     view->m_label->setAutoresizingMask(plat::AutoresizingFlexibleWidth | plat::AutoresizingFlexibleHeight);
     view->m_label->setBackgroundColor(plat::Color::clear());
     view->m_label->setTextColor(plat::Color::white());
+    NBSkyTextHalo::apply(*view->m_label, plat::Color::white());
     view->addSubview(view->m_label);
     view->updateFonts();
     return view;

@@ -17,6 +17,7 @@
 #include "Platform/UI/TapGestureRecognizer.h"
 #include "UIToolkit/NBApplicationAdditions.h"
 #include "UIToolkit/NBFont.h"
+#include "UIToolkit/NBSkyTextHalo.h"
 #include "UIToolkit/NBFormatterFactory.h"
 #include "UIToolkit/NBLocalizationUtilities.h"
 #include "UIToolkit/NBSeparatorView.h"
@@ -42,6 +43,7 @@ std::shared_ptr<plat::Label> makeLabel(const plat::Rect& frame, plat::TextAlignm
     label->setTextColor(plat::Color::white());
     label->setBackgroundColor(plat::Color::clear());
     label->setTextAlignment(alignment);
+    NBSkyTextHalo::apply(*label, plat::Color::white());
     return label;
 }
 

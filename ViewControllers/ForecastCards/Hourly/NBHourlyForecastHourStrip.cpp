@@ -2,6 +2,7 @@
 
 #include "NBKit/Model/NBConditions.h"
 #include "UIToolkit/NBFont.h"
+#include "UIToolkit/NBSkyTextHalo.h"
 #include "UIToolkit/NBLocalizationUtilities.h"
 #include "ViewControllers/ForecastCards/Hourly/NBHourlyForecastCell.h"
 #include "ViewControllers/ForecastCards/Hourly/NBHourlyForecastCollectionViewLayout.h"
@@ -64,6 +65,7 @@ NBHourlyForecastHourStrip::Views NBHourlyForecastHourStrip::addViews(const std::
         label->setTextAlignment(plat::TextAlignment::Center);
         label->setTextColor(plat::Color::white());
         label->setBackgroundColor(plat::Color::clear());
+        NBSkyTextHalo::apply(*label, plat::Color::white());
         label->setAutoresizingMask(plat::AutoresizingFlexibleWidth);
         card->addSubview(label);
     }

@@ -40,9 +40,8 @@ void NBHourlyForecastViewController::registerNib()
         auto owner = nib.owner<NBHourlyForecastViewController>();
         auto view = plat::View::create({ 0, 0, NibWidth, NibHeight });
 
-        auto title = NBTintedLabel::createFromNib({ 15, 8, 200, 30 });
-        view->addSubview(title);
-        title->awakeFromNib();
+        auto title = nb_addCardTitleLabel(*view, { 15, 8, 200, 30 });
+        title->setAutoresizingMask(plat::AutoresizingNone);
         auto graphButton = NBHourlyForecastModeSwitch::makeButton({ NibWidth - 94, 4, 40, 36 }, "graph_view");
         auto detailsButton = NBHourlyForecastModeSwitch::makeButton({ NibWidth - 50, 4, 40, 36 }, "details_view");
         for (const auto& button : { graphButton, detailsButton }) {

@@ -8,6 +8,7 @@
 #include "NBKit/Services/NBDailyForecastService.h"
 #include "UIToolkit/NBApplicationAdditions.h"
 #include "UIToolkit/NBFont.h"
+#include "UIToolkit/NBSkyTextHalo.h"
 #include "UIToolkit/NBTintedLabel.h"
 #include "ViewControllers/ForecastCards/NBCardNibParts.h"
 #include "ViewControllers/ForecastCards/NBCardServices.h"
@@ -173,11 +174,13 @@ void NBLookingAheadViewController::updateFonts()
     if (m_summaryTextView) {
         m_summaryTextView->setFont(font);
         m_summaryTextView->setTextColor(plat::Color::white());
+        NBSkyTextHalo::apply(*m_summaryTextView, plat::Color::white());
     }
     if (m_moreDetailsButton) {
         m_moreDetailsButton->titleLabel()->setFont(font);
         m_moreDetailsButton->setTitleColor(plat::Color::white());
         m_moreDetailsButton->setTitleColor(plat::Color::white().withAlpha(0.5), plat::ControlStateHighlighted);
+        NBSkyTextHalo::apply(*m_moreDetailsButton->titleLabel(), plat::Color::white());
     }
     layoutMoreDetailsButton();
     updateExclusionPathOnSummaryTextView();

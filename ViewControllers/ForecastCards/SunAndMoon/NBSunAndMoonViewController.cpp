@@ -5,6 +5,7 @@
 #include "NBKit/Services/NBDailyForecastService.h"
 #include "UIToolkit/NBDateUtilities.h"
 #include "UIToolkit/NBFont.h"
+#include "UIToolkit/NBSkyTextHalo.h"
 #include "UIToolkit/NBFormatterFactory.h"
 #include "UIToolkit/NBSeparatorView.h"
 #include "UIToolkit/NBTintedLabel.h"
@@ -46,6 +47,7 @@ std::shared_ptr<plat::Label> makeLabel(plat::View& parent, double x, double y)
 {
     auto label = plat::Label::create({ x, y, columnWidth, rowHeight });
     label->setTextColor(plat::Color::white());
+    NBSkyTextHalo::apply(*label, plat::Color::white());
     label->setTextAlignment(plat::TextAlignment::Center);
     label->setAdjustsFontSizeToFitWidth(true);
     label->setMinimumScaleFactor(0.7);

@@ -3,7 +3,12 @@
 #include "NBKit/Services/NBNetworkService.h"
 #include "Platform/Foundation/Resources.h"
 #include "Platform/Net/HTTPTypes.h"
+#include "Platform/Graphics/Image.h"
+#include "Platform/UI/Label.h"
+#include "Platform/UI/LayerRenderer.h"
+#include "UIToolkit/NBColor.h"
 #include "tests/AppShell/AppShellTest.h"
+#include "tests/Support/TextContrast.h"
 
 using namespace veldrin::test;
 
@@ -50,4 +55,23 @@ TEST_F(NBLocationLookupViewControllerTest, TheMessageSaysWhatIsMissingAndWhy)
         EXPECT_EQ(contains(message, "GPSError"), failed) << "what is missing";
         EXPECT_EQ(contains(message, "PullDownToRetry_phrase"), failed) << "what to do";
     }
+}
+
+// The message lies on the sky: over the light clear day sky it keeps 3:1 against what lies right
+// round its letters.
+TEST_F(NBLocationLookupViewControllerTest, TheMessageReadsOverTheClearDaySky)
+{
+    auto screen = NBLocationLookupViewController::create(nullptr);
+    auto sky = plat::View::create({ 0, 0, 320, 480 });
+    sky->setBackgroundColor(NBColor::daySkyColor());
+    screen->view()->setFrame(sky->bounds());
+    sky->addSubview(screen->view());
+    screen->messageLabel()->setText(NBLocationLookupViewController::messageForLookup(
+        { NBGeoLocationLookup::Phase::Failed, plat::Error::make(NBNetworkService::ErrorDomain, NBNetworkService::TimedOut) }));
+    screen->messageLabel()->setFrame({ 20, 160, 280, 145 });
+    // Without a lookup to show the screen hides itself: shown here as a failed lookup shows it.
+    screen->view()->setHidden(false);
+    auto picture = plat::LayerRenderer(sky->bounds().size, 2).render(*sky->layer());
+    ASSERT_TRUE(picture);
+    EXPECT_GE(textContrast(*picture, screen->messageLabel()->convertRectTo(screen->messageLabel()->bounds(), sky.get()), plat::Color::white()), 3.0);
 }

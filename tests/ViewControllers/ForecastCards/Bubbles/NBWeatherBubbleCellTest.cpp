@@ -2,6 +2,7 @@
 
 #include "NBKit/Model/NBCurrentConditions.h"
 #include "NBKit/Model/NBUnitPreferences.h"
+#include "UIToolkit/NBColor.h"
 #include "UIToolkit/NBFormatterFactory.h"
 #include "ViewControllers/ForecastCards/Bubbles/NBWeatherBubbleContainerCanvas.h"
 #include "ViewControllers/ForecastCards/Bubbles/NBWeatherBubblesCollectionViewFlowLayout.h"
@@ -16,6 +17,7 @@
 #include "Platform/UI/Layer.h"
 #include "Platform/UI/LayerRenderer.h"
 #include "tests/Locations/LocationsTestSupport.h"
+#include "tests/Support/TextContrast.h"
 
 #include <unordered_set>
 
@@ -198,6 +200,25 @@ TEST_F(NBWeatherBubbleCellTest, ThePressureTendencyCodeChoosesTheArrow)
     };
     for (const auto& [code, arrow] : cases)
         EXPECT_EQ(NBWeatherBubbleCell::pressureTendencyCodeWithString(code), arrow) << describe(code);
+}
+
+// A bubble's value and name are white on the sky: over the light clear day sky each keeps 3:1
+// against what lies right round its letters.
+TEST_F(NBWeatherBubbleCellTest, TheValueAndTheNameReadOverTheClearDaySky)
+{
+    auto sky = plat::View::create({ 0, 0, 120, 120 });
+    sky->setBackgroundColor(NBColor::daySkyColor());
+    auto cell = NBWeatherBubbleCell::create();
+    cell->setBubbleColor(NBColor::appTintColor());
+    auto record = alpineMorning();
+    cell->configureWithWeatherBubble(NBWeatherBubble(8), &record);
+    sky->addSubview(cell);
+    sky->layoutIfNeeded();
+    auto picture = plat::LayerRenderer(sky->bounds().size, 2).render(*sky->layer());
+    ASSERT_TRUE(picture);
+    const auto in = [&](const plat::View& view) { return view.convertRectTo(view.bounds(), sky.get()); };
+    EXPECT_GE(veldrin::test::textContrast(*picture, in(*cell->innerLabel()).insetBy(6, 6), plat::Color::white()), 3.0) << "the value";
+    EXPECT_GE(veldrin::test::textContrast(*picture, in(*cell->titleLabel()), plat::Color::white()), 3.0) << "the name";
 }
 
 TEST_F(NBWeatherBubbleCellTest, TheEditStateFillsALargerRingSaysMoveAndHidesTheArrow)

@@ -8,7 +8,10 @@
 #include "Platform/Graphics/AttributedString.h"
 #include "Platform/UI/ImageView.h"
 #include "Platform/UI/Label.h"
+#include "Platform/UI/LayerRenderer.h"
+#include "Platform/UI/View.h"
 #include "tests/Locations/LocationsTestSupport.h"
+#include "tests/Support/TextContrast.h"
 
 #include <gtest/gtest.h>
 
@@ -66,6 +69,32 @@ TEST_F(NBDailyForecastCellTest, TheChanceIsTheLargerHalfDimmedAtZeroAndDashesWit
         ASSERT_TRUE(numberFont && percentFont);
         EXPECT_DOUBLE_EQ(percentFont->pointSize(), numberFont->pointSize() * 0.75);
         EXPECT_EQ(text->attributesAt(0).foregroundColor, plat::Color::white());
+    }
+}
+
+// The rows lie on the sky: the tinted date and range and the white summary and chance each keep
+// 3:1 against what lies right round their letters over the light clear day sky and the night sky.
+TEST_F(NBDailyForecastCellTest, TheTextsReadOverTheClearDaySkyAndTheNightSky)
+{
+    for (const plat::Color backdrop : { NBColor::daySkyColor(), NBColor::nightSkyColor() }) {
+        auto sky = plat::View::create({ 0, 0, 320, 76 });
+        sky->setBackgroundColor(backdrop);
+        sky->setTintColor(NBColor::appTintColor());
+        auto cell = NBDailyForecastCell::create({ 0, 0, 320, 76 });
+        sky->addSubview(cell);
+        auto forecast = dayWith(40, 20, 24, 14);
+        forecast.setTimeZone(plat::TimeZone::named("Europe/London"));
+        forecast.setDate(plat::Date::fromTimeIntervalSince1970(1418126400));
+        cell->configureForForecast(&forecast);
+        sky->layoutIfNeeded();
+        auto picture = plat::LayerRenderer(sky->bounds().size, 2).render(*sky->layer());
+        ASSERT_TRUE(picture);
+        const auto in = [&](const plat::View& view) { return view.convertRectTo(view.bounds(), sky.get()); };
+        const plat::Color tint = NBColor::appTintColor(), white = plat::Color::white();
+        EXPECT_GE(veldrin::test::textContrast(*picture, in(*cell->dateLabel()), tint), 3.0) << "the date";
+        EXPECT_GE(veldrin::test::textContrast(*picture, in(*cell->temperatureRangeLabel()), tint), 3.0) << "the range";
+        EXPECT_GE(veldrin::test::textContrast(*picture, in(*cell->summaryLabel()), white), 3.0) << "the summary";
+        EXPECT_GE(veldrin::test::textContrast(*picture, in(*cell->precipitationLabel()), white), 3.0) << "the chance";
     }
 }
 

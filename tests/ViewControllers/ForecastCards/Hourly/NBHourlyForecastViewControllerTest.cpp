@@ -11,9 +11,11 @@
 #include "ViewControllers/ForecastCards/Hourly/NBHourlyForecastExtremes.h"
 #include "ViewControllers/ForecastCards/NBLayoutModelsDataSource.h"
 #include "ViewControllers/ForecastCards/SelectionIndicator/NBCollectionSelectionIndicatorView.h"
+#include "UIToolkit/NBColor.h"
 #include "UIToolkit/NBWeatherIconUtilities.h"
 #include "ViewControllers/NBViewControllersInstallation.h"
 #include "tests/AppShell/AppShellTest.h"
+#include "tests/Support/TextContrast.h"
 #include "tests/ViewControllers/ForecastCards/Hourly/NBHourlyTestSupport.h"
 
 #include "Platform/Foundation/DispatchQueue.h"
@@ -25,6 +27,7 @@
 #include "Platform/UI/ImageView.h"
 #include "Platform/UI/Label.h"
 #include "Platform/UI/Layer.h"
+#include "Platform/UI/LayerRenderer.h"
 #include "Platform/UI/SegmentedControl.h"
 #include "Platform/UI/Slider.h"
 #include "Platform/UI/TouchScript.h"
@@ -422,6 +425,58 @@ TEST_F(NBHourlyForecastViewControllerTest, TooFewHoursShowPlaceholderBarsAndNoSl
         0);
     // The strip still shows the 34 hours, the first forecast hour selected.
     EXPECT_EQ(selectedHour(), 24u);
+}
+
+// The card lies straight on the sky, and the clear day sky is light: its texts (white, and the
+// tint of the title and the quantity switch) each keep 3:1 against what lies right round their
+// letters, over the day sky, a white cloud and the night sky.
+TEST_F(NBHourlyForecastViewControllerTest, TheTextsReadOverTheDaySkyCloudAndTheNightSky)
+{
+    card = makeCard();
+    auto strip = card->collectionView();
+    auto graph = card->graphCollectionView();
+    auto cell = std::dynamic_pointer_cast<NBHourlyForecastCell>(strip->cellForItemAtIndexPath(*card->hours().indexPathForFlatIndex(24)));
+    auto day = std::dynamic_pointer_cast<NBHourlyForecastDayLabelView>(
+        strip->supplementaryViewForElementKind(NBHourlyForecastCollectionViewLayout::DayLabelKind, { .item = 0, .section = 2 }));
+    auto graphDay = std::dynamic_pointer_cast<NBHourlyForecastDayLabelView>(
+        graph->supplementaryViewForElementKind(NBHourlyForecastCollectionViewLayout::DayLabelKind, { .item = 0, .section = 3 }));
+    auto selector = card->extremesSegmentedControl();
+    ASSERT_TRUE(cell && day && graphDay && selector);
+    ASSERT_EQ(selector->selectedSegmentIndex(), 0u);
+    // The app's window gives every view its tint.
+    window->setTintColor(NBColor::appTintColor());
+    struct Case {
+        const char* sky;
+        plat::Color backdrop;
+    };
+    const Case skies[] = {
+        { "clear day", NBColor::daySkyColor() },
+        { "white cloud", plat::Color::fromWhite(0.9) },
+        { "night", NBColor::nightSkyColor() },
+    };
+    for (const auto& sky : skies) {
+        SCOPED_TRACE(sky.sky);
+        window->setBackgroundColor(sky.backdrop);
+        plat::LayerRenderer renderer(window->bounds().size, 2);
+        auto picture = renderer.render(*window->layer());
+        ASSERT_TRUE(picture);
+        const auto in = [&](const plat::View& view) { return view.convertRectTo(view.bounds(), nullptr); };
+        const plat::Color white = plat::Color::white();
+        EXPECT_GE(veldrin::test::textContrast(*picture, in(*card->titleLabel()), NBColor::appTintColor()), 3.0) << "the title";
+        EXPECT_GE(veldrin::test::textContrast(*picture, in(*cell->timeLabel()), white), 3.0) << "the selected hour's time";
+        EXPECT_GE(veldrin::test::textContrast(*picture, in(*cell->weatherDataLabel()), white), 3.0) << "the selected hour's value";
+        EXPECT_GE(veldrin::test::textContrast(*picture, in(*card->weatherTextLabel()), white), 3.0) << "the hour's weather";
+        EXPECT_GE(veldrin::test::textContrast(*picture, in(*day->label()), white), 3.0) << "the strip's day";
+        EXPECT_GE(veldrin::test::textContrast(*picture, in(*graphDay->label()), white), 3.0) << "the graph's day";
+        // The last segment's title, within the control's outline; the selected first one is white
+        // on the control's own tinted fill.
+        const plat::Rect control = in(*selector);
+        const double third = control.width() / 3;
+        EXPECT_GE(veldrin::test::textContrast(*picture, plat::Rect { control.minX() + 2 * third + 4, control.minY() + 4, third - 8, control.height() - 8 },
+                      NBColor::appTintColor()),
+            3.0)
+            << "an unselected quantity";
+    }
 }
 
 TEST_F(NBHourlyForecastViewControllerTest, TheLayoutIsPersistedAndAppliedOnPlacement)

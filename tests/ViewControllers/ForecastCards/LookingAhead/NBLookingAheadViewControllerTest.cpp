@@ -6,16 +6,21 @@
 #include "NBKit/Model/NBForecastSummary.h"
 #include "NBKit/Services/NBDailyForecastService.h"
 #include "Platform/UI/Application.h"
+#include "Platform/Graphics/Image.h"
 #include "Platform/UI/Button.h"
+#include "Platform/UI/Label.h"
+#include "Platform/UI/LayerRenderer.h"
 #include "Platform/UI/LayoutConstraint.h"
 #include "Platform/UI/PanGestureRecognizer.h"
 #include "Platform/UI/ScrollView.h"
 #include "Platform/UI/TextView.h"
 #include "Platform/UI/TouchScript.h"
 #include "Platform/UI/Window.h"
+#include "UIToolkit/NBColor.h"
 #include "UIToolkit/NBFont.h"
 #include "UIToolkit/NBTintedLabel.h"
 #include "tests/AppShell/AppShellTest.h"
+#include "tests/Support/TextContrast.h"
 #include "tests/ViewControllers/ForecastCards/Alerts/NBAlertsTestSupport.h"
 #include "tests/ViewControllers/ForecastCards/RecordingPresentationController.h"
 
@@ -109,6 +114,23 @@ TEST_F(NBLookingAheadViewControllerTest, ALongHeadlineEndsInAnEllipsisShortOfThe
     failed->setError(plat::Error::make("com.nimbrix.NBNetworkServiceErrorDomain", 2, "cannot connect"));
     card->dataRetrievalDidCompleteWithServices({ failed }, std::nullopt);
     EXPECT_EQ(card->summaryTextView()->text(), "Turning colder Friday");
+}
+
+// The card lies on the sky: its tinted title, its white headline and link each keep 3:1 against
+// what lies right round their letters over the light clear day sky.
+TEST_F(NBLookingAheadViewControllerTest, TheTextsReadOverTheClearDaySky)
+{
+    auto sky = plat::View::create(card->view()->bounds());
+    sky->setBackgroundColor(NBColor::daySkyColor());
+    sky->setTintColor(NBColor::appTintColor());
+    sky->addSubview(card->view());
+    sky->layoutIfNeeded();
+    auto picture = plat::LayerRenderer(sky->bounds().size, 2).render(*sky->layer());
+    ASSERT_TRUE(picture);
+    const auto in = [&](const plat::View& view) { return view.convertRectTo(view.bounds(), sky.get()); };
+    EXPECT_GE(veldrin::test::textContrast(*picture, in(*card->titleLabel()), NBColor::appTintColor()), 3.0) << "the title";
+    EXPECT_GE(veldrin::test::textContrast(*picture, in(*card->summaryTextView()), plat::Color::white()), 3.0) << "the headline";
+    EXPECT_GE(veldrin::test::textContrast(*picture, in(*card->moreDetailsButton()->titleLabel()), plat::Color::white()), 3.0) << "the link";
 }
 
 TEST_F(NBLookingAheadViewControllerTest, TheCardFollowsTheTextSizeAndTellsTheStripOncePerChange)

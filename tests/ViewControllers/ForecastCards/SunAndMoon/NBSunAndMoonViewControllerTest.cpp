@@ -6,6 +6,7 @@
 #include "NBKit/Model/NBForecastSummary.h"
 #include "NBKit/Model/NBGeoPosition.h"
 #include "NBKit/Services/NBDailyForecastService.h"
+#include "UIToolkit/NBColor.h"
 #include "UIToolkit/NBFont.h"
 #include "UIToolkit/NBTintedLabel.h"
 #include "ViewControllers/ForecastCards/SunAndMoon/NBSunAndMoonAnimationView.h"
@@ -21,6 +22,7 @@
 #include "Platform/UI/LayerRenderer.h"
 #include "Platform/UI/ShapeLayer.h"
 #include "tests/AppShell/AppShellTest.h"
+#include "tests/Support/TextContrast.h"
 #include "tests/ViewControllers/ForecastCards/NBForecastCardsTestSupport.h"
 
 #include <cmath>
@@ -116,6 +118,23 @@ TEST_F(NBSunAndMoonViewControllerTest, BeforeAnyDataTheTimesAreDashesAndTheScene
     EXPECT_TRUE(card->readyToAnimate());
     EXPECT_FALSE(card->hasStartedAnimation()) << "no day, no scene";
     EXPECT_FALSE(scenePlaying());
+}
+
+// The card's texts lie on the sky: its tinted title and white names and times each keep 3:1
+// against what lies right round their letters over the light clear day sky (the midnight sun).
+TEST_F(NBSunAndMoonViewControllerTest, TheTextsReadOverTheClearDaySky)
+{
+    auto sky = plat::View::create(card->view()->bounds());
+    sky->setBackgroundColor(NBColor::daySkyColor());
+    sky->setTintColor(NBColor::appTintColor());
+    sky->addSubview(card->view());
+    sky->layoutIfNeeded();
+    auto picture = plat::LayerRenderer(sky->bounds().size, 2).render(*sky->layer());
+    ASSERT_TRUE(picture);
+    const auto in = [&](const plat::View& view) { return view.convertRectTo(view.bounds(), sky.get()); };
+    EXPECT_GE(veldrin::test::textContrast(*picture, in(*card->titleLabel()), NBColor::appTintColor()), 3.0) << "the title";
+    EXPECT_GE(veldrin::test::textContrast(*picture, in(*card->sunLabel()), plat::Color::white()), 3.0) << "Sun";
+    EXPECT_GE(veldrin::test::textContrast(*picture, in(*card->sunriseLabel()), plat::Color::white()), 3.0) << "the sunrise";
 }
 
 // The same instant reads as each location's own local time; the phase has its name.

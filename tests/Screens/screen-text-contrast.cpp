@@ -1,0 +1,358 @@
+// screen-text-contrast: the app as Targets/veldrin builds it, with one difference: each screenshot
+// of a script also writes, beside its PNG, a table of every text on the screen (FILE.texts.tsv)
+// with its contrast against what lies right round its letters in that very frame. It takes the
+// app's command line, so tests/Screens/play-screens.sh plays the screen scripts with it in place of
+// the app:
+//   play-screens.sh build/bin/screen-text-contrast build/bin/weather-service OUT [SCRIPT...]
+// then `sort -t$'\t' -k5 -g OUT/*.texts.tsv` lists the weakest first.
+//
+// The texts come from the layer tree: every label (a button's title too), text field and segmented
+// control's titles that is shown, not hidden, not transparent and not clipped away. A text's
+// letters are where its own drawing (drawn again alone, without its halo or shadow) covers a pixel
+// at least half; their colour is read off the frame, so a translucent text or one faded with its
+// view counts as it shows. The ground is the median of the pixels one to two points out from the
+// letters, as tests/Support/TextContrast.h reckons it. A text whose letters on the frame are not the
+// colour its view gives them (something lies over it, or it moves) is marked "covered".
+
+#include "AppShell/Launch/NBAppDelegate.h"
+#include "AppShell/Launch/NBClientSettings.h"
+#include "AppShell/Launch/NBComponentFactory.h"
+#include "AppShell/Launch/NBNecessaryEvilsAssembly.h"
+#include "AppShell/Launch/NBStartupController.h"
+#include "AppShell/Presentation/NBAnalyticsReporting.h"
+#include "NBKit/Services/NBServiceSettings.h"
+#include "NBKit/Tiles/NBTileServiceSettings.h"
+#include "NecessaryEvils/NBNecessaryEvilsInstallation.h"
+#include "Platform/Foundation/Container.h"
+#include "Platform/Graphics/AttributedString.h"
+#include "Platform/Graphics/GraphicsContext.h"
+#include "Platform/Graphics/Image.h"
+#include "Platform/Graphics/TextLayout.h"
+#include "Platform/Location/LocationSimulator.h"
+#include "Platform/Services/PushClient.h"
+#include "Platform/UI/Application.h"
+#include "Platform/UI/Label.h"
+#include "Platform/UI/Layer.h"
+#include "Platform/UI/Presenter.h"
+#include "Platform/UI/Screen.h"
+#include "Platform/UI/ScreenRenderer.h"
+#include "Platform/UI/SegmentedControl.h"
+#include "Platform/UI/TextField.h"
+#include "Platform/UI/Window.h"
+#include "ViewControllers/NBViewControllersInstallation.h"
+#include "tests/Support/TextContrast.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cxxabi.h>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <typeinfo>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using veldrin::test::contrastRatio;
+using veldrin::test::relativeLuminance;
+
+// One text to measure: its drawing alone (an image of `bounds` at the screen's scale), where that
+// lands on the screen, the colour its view gives it and how opaque the views above make it.
+struct Text {
+    std::string kind;
+    std::string where;
+    std::string text;
+    plat::Color color;
+    double alpha { 1 };
+    std::shared_ptr<const plat::Image> drawing;
+    plat::Rect bounds;
+    plat::Rect onScreen;
+    plat::Rect visible;
+};
+
+struct Measure {
+    double ratio { 1 };
+    int letters { 0 };
+    bool covered { false };
+};
+
+std::string className(const plat::View& view)
+{
+    int status = 0;
+    char* name = abi::__cxa_demangle(typeid(view).name(), nullptr, nullptr, &status);
+    std::string result = status == 0 && name ? name : typeid(view).name();
+    std::free(name);
+    return result;
+}
+
+std::string hex(const plat::Color& c)
+{
+    char buffer[24];
+    std::snprintf(buffer, sizeof buffer, "%02x%02x%02x@%.2f", int(std::lround(c.red * 255)), int(std::lround(c.green * 255)), int(std::lround(c.blue * 255)), c.alpha);
+    return buffer;
+}
+
+std::string oneLine(std::string text)
+{
+    std::replace(text.begin(), text.end(), '\n', ' ');
+    std::replace(text.begin(), text.end(), '\t', ' ');
+    return text;
+}
+
+std::shared_ptr<const plat::Image> drawAlone(plat::Size size, const std::function<void(plat::GraphicsContext&)>& draw)
+{
+    if (size.width < 1 || size.height < 1)
+        return nullptr;
+    auto context = plat::GraphicsContext::create(size, plat::Screen::mainScale());
+    draw(*context);
+    return context->takeImage();
+}
+
+// A label's text with only the runs of one colour showing, without text shadows: the letters of
+// that colour, laid out as the label lays them out.
+plat::AttributedString onlyColor(const plat::AttributedString& text, const plat::Color& color)
+{
+    plat::AttributedString copy = text;
+    for (const auto& run : text.runs()) {
+        plat::TextAttributes attributes = run.attributes;
+        attributes.shadow.reset();
+        // Opaque, so the letters' whole strokes cover their pixels whatever the text's alpha.
+        attributes.foregroundColor = attributes.foregroundColor == color ? color.withAlpha(1) : plat::Color::clear();
+        copy.setAttributes(attributes, run.range);
+    }
+    return copy;
+}
+
+void collect(const plat::View& view, const plat::Rect& clip, double alpha, const std::string& where, std::vector<Text>& texts)
+{
+    if (view.isHidden() || view.alpha() < 0.01 || view.layer()->opacity() < 0.01)
+        return;
+    alpha *= view.alpha();
+    const plat::Rect onScreen = view.convertRectTo(view.bounds(), nullptr);
+    plat::Rect inside = clip;
+    if (view.clipsToBounds())
+        inside = inside.intersection(onScreen);
+    const std::string here = view.accessibilityIdentifier().empty() ? where : view.accessibilityIdentifier();
+    auto add = [&](std::string kind, std::string text, plat::Color color, std::shared_ptr<const plat::Image> drawing) {
+        const plat::Rect visible = inside.intersection(onScreen);
+        if (!drawing || visible.isEmpty() || text.empty() || color.alpha <= 0)
+            return;
+        texts.push_back({ std::move(kind), here, oneLine(std::move(text)), color, alpha, std::move(drawing), view.bounds(), onScreen, visible });
+    };
+    if (auto* label = dynamic_cast<const plat::Label*>(&view); label && !label->text().empty()) {
+        const plat::AttributedString shown = label->displayedText();
+        std::vector<plat::Color> colors;
+        for (const auto& run : shown.runs()) {
+            plat::Color color = run.attributes.foregroundColor.value_or(label->textColor());
+            if (std::find(colors.begin(), colors.end(), color) == colors.end())
+                colors.push_back(color);
+        }
+        const plat::Rect rect = label->textRectForBounds(label->bounds());
+        for (const auto& color : colors) {
+            auto drawing = drawAlone(label->bounds().size, [&](plat::GraphicsContext& context) {
+                plat::TextLayout layout(onlyColor(shown, color), { .width = rect.width(), .maximumNumberOfLines = label->numberOfLines(), .height = rect.height() });
+                const double y = rect.y() + std::max(0.0, (rect.height() - layout.size().height) / 2);
+                layout.draw(context, { rect.x(), y });
+            });
+            add(className(view), label->text(), color, drawing);
+        }
+    } else if (auto* field = dynamic_cast<const plat::TextField*>(&view)) {
+        const bool placeholder = field->text().empty();
+        auto drawing = drawAlone(field->bounds().size, [&](plat::GraphicsContext& context) { const_cast<plat::TextField*>(field)->drawRect(field->bounds(), context); });
+        add(className(view), placeholder ? field->placeholder().value_or("") : field->text(), placeholder ? plat::Color::fromWhite(0.7) : field->textColor(), drawing);
+    } else if (auto* control = dynamic_cast<const plat::SegmentedControl*>(&view)) {
+        const double width = control->bounds().width() / double(std::max<std::size_t>(1, control->numberOfSegments()));
+        for (std::size_t segment = 0; segment < control->numberOfSegments(); ++segment) {
+            const auto state = control->selectedSegmentIndex() == segment ? plat::SegmentedControl::TitleState::Selected : plat::SegmentedControl::TitleState::Normal;
+            plat::TextAttributes attributes = control->titleTextAttributes(state);
+            attributes.paragraphStyle = plat::ParagraphStyle { .alignment = plat::TextAlignment::Center };
+            attributes.shadow.reset();
+            const plat::Color color = attributes.foregroundColor.value_or(plat::Color::black());
+            attributes.foregroundColor = color.withAlpha(1);
+            auto drawing = drawAlone(control->bounds().size, [&](plat::GraphicsContext& context) {
+                plat::TextLayout layout(plat::AttributedString(control->titleForSegment(segment), attributes), { .width = width, .maximumNumberOfLines = 1 });
+                layout.draw(context, { width * double(segment), (control->bounds().height() - layout.size().height) / 2 });
+            });
+            add(className(view), control->titleForSegment(segment), color, drawing);
+        }
+    }
+    for (const auto& subview : view.subviews())
+        collect(*subview, inside, alpha, here, texts);
+}
+
+Measure measure(const plat::Image& frame, const Text& text)
+{
+    const double scale = frame.scale();
+    const int x0 = std::max(0, int(std::floor(text.visible.minX() * scale))), y0 = std::max(0, int(std::floor(text.visible.minY() * scale)));
+    const int x1 = std::min(frame.pixelWidth(), int(std::ceil(text.visible.maxX() * scale)));
+    const int y1 = std::min(frame.pixelHeight(), int(std::ceil(text.visible.maxY() * scale)));
+    const int w = x1 - x0, h = y1 - y0;
+    if (w <= 0 || h <= 0)
+        return {};
+    // How much of a frame pixel the text's own drawing covers.
+    auto coverage = [&](int x, int y) {
+        const double px = ((x0 + x + 0.5) / scale - text.onScreen.minX()) / text.onScreen.width() * text.bounds.width();
+        const double py = ((y0 + y + 0.5) / scale - text.onScreen.minY()) / text.onScreen.height() * text.bounds.height();
+        const int dx = int(px * text.drawing->scale()), dy = int(py * text.drawing->scale());
+        if (dx < 0 || dy < 0 || dx >= text.drawing->pixelWidth() || dy >= text.drawing->pixelHeight())
+            return 0.0;
+        return text.drawing->pixelColor(dx, dy).alpha;
+    };
+    std::vector<char> letter(std::size_t(w) * std::size_t(h), 0);
+    std::vector<double> cores;
+    double red = 0, green = 0, blue = 0;
+    int letters = 0;
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            const double covered = coverage(x, y);
+            if (covered < 0.5)
+                continue;
+            letter[std::size_t(y) * std::size_t(w) + std::size_t(x)] = 1;
+            ++letters;
+            if (covered >= 0.9) {
+                const plat::Color c = frame.pixelColor(x0 + x, y0 + y);
+                cores.push_back(relativeLuminance(c));
+                red += c.red, green += c.green, blue += c.blue;
+            }
+        }
+    }
+    if (cores.empty())
+        return {};
+    const int nearest = int(std::round(scale)), farthest = int(std::round(2 * scale));
+    std::vector<double> ground;
+    double gr = 0, gg = 0, gb = 0;
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            if (letter[std::size_t(y) * std::size_t(w) + std::size_t(x)])
+                continue;
+            int distance = farthest + 1;
+            for (int dy = -farthest; dy <= farthest && distance > nearest; ++dy) {
+                for (int dx = -farthest; dx <= farthest; ++dx) {
+                    const int xx = x + dx, yy = y + dy;
+                    if (xx >= 0 && yy >= 0 && xx < w && yy < h && letter[std::size_t(yy) * std::size_t(w) + std::size_t(xx)])
+                        distance = std::min(distance, std::max(std::abs(dx), std::abs(dy)));
+                }
+            }
+            if (distance >= nearest && distance <= farthest) {
+                const plat::Color c = frame.pixelColor(x0 + x, y0 + y);
+                ground.push_back(relativeLuminance(c));
+                gr += c.red, gg += c.green, gb += c.blue;
+            }
+        }
+    }
+    if (ground.empty())
+        return {};
+    auto median = [](std::vector<double>& values) {
+        std::nth_element(values.begin(), values.begin() + std::ptrdiff_t(values.size() / 2), values.end());
+        return values[values.size() / 2];
+    };
+    const double n = double(cores.size()), m = double(ground.size());
+    // The colour the letters should show: the text's, as opaque as the views make it, over the ground.
+    const double a = text.color.alpha * text.alpha;
+    const double er = text.color.red * a + gr / m * (1 - a), eg = text.color.green * a + gg / m * (1 - a), eb = text.color.blue * a + gb / m * (1 - a);
+    const double off = std::sqrt((red / n - er) * (red / n - er) + (green / n - eg) * (green / n - eg) + (blue / n - eb) * (blue / n - eb));
+    return { contrastRatio(median(cores), median(ground)), letters, off > 0.2 };
+}
+
+void report(const std::filesystem::path& png)
+{
+    plat::ScreenRenderer renderer;
+    auto frame = renderer.render();
+    plat::Error error;
+    if (!frame || !frame->writePNG(png, &error)) {
+        std::fprintf(stderr, "screenshot %s: %s\n", png.c_str(), error.localizedDescription().c_str());
+        return;
+    }
+    std::vector<Text> texts;
+    for (const auto& window : plat::Window::windows())
+        collect(*window, plat::Screen::mainBounds(), 1, "", texts);
+    std::ofstream out(png.string() + ".texts.tsv");
+    for (const auto& text : texts) {
+        const Measure m = measure(*frame, text);
+        if (!m.letters)
+            continue;
+        char ratio[16];
+        std::snprintf(ratio, sizeof ratio, "%.2f", m.ratio);
+        char rect[64];
+        std::snprintf(rect, sizeof rect, "%.0f,%.0f %.0fx%.0f", text.visible.minX(), text.visible.minY(), text.visible.width(), text.visible.height());
+        out << png.filename().string() << '\t' << text.kind << '\t' << text.where << '\t' << text.text << '\t' << ratio << '\t' << hex(text.color)
+            << '\t' << rect << '\t' << (m.covered ? "covered" : "") << '\n';
+    }
+}
+
+int usage(const std::string& message)
+{
+    std::fprintf(stderr, "screen-text-contrast: %s\n", message.c_str());
+    return 2;
+}
+
+}
+
+int main(int argc, char** argv)
+{
+    std::vector<std::string> arguments(argv + 1, argv + argc);
+    std::string error;
+    auto options = plat::Presenter::parseArguments(arguments, &error);
+    if (!options || !options->script)
+        return usage(options ? "plays a script (--script FILE)" : error);
+    std::optional<std::string> home, service, tiles, location;
+    for (std::size_t i = 0; i + 1 < arguments.size(); i += 2) {
+        const std::string& argument = arguments[i];
+        std::optional<std::string>* target = argument == "--home" ? &home
+            : argument == "--service"                           ? &service
+            : argument == "--tiles"                             ? &tiles
+            : argument == "--location"                          ? &location
+                                                                : nullptr;
+        if (!target)
+            return usage("unknown option " + argument);
+        *target = arguments[i + 1];
+    }
+    if (!plat::Container::setCurrentIfWritable(home ? std::filesystem::path(*home) : plat::Container::defaultHome("veldrin"), "veldrin", &error))
+        return usage(error);
+    if (service)
+        NBServiceSettings::setBaseURL(*service);
+    if (tiles)
+        NBTileServiceSettings::setBaseURL(*tiles);
+    NBClientSettings::applyDeviceSettings();
+    if (location) {
+        auto coordinate = plat::LocationSimulator::parseCoordinate(*location);
+        if (!coordinate)
+            return usage("--location wants LAT,LON");
+        plat::LocationSimulator::shared().setFixedPosition(*coordinate);
+    }
+    options->handlers["location"] = [](const plat::ScriptRunner::Command& command) {
+        if (auto coordinate = plat::LocationSimulator::parseCoordinate(command.arguments.at(0) + "," + command.arguments.at(1)))
+            plat::LocationSimulator::shared().setPosition(*coordinate);
+    };
+    options->handlers["push"] = [](const plat::ScriptRunner::Command& command) { plat::PushClient::shared()->receiveNotificationJSON(command.arguments.at(0)); };
+    options->handlers["screenshot"] = [](const plat::ScriptRunner::Command& command) { report(command.arguments.at(0)); };
+    // The final picture is measured too: the script gets a last screenshot of it, and the
+    // presenter's own (the same frame) is written as the app writes it.
+    if (options->screenshot) {
+        std::ifstream in(*options->script);
+        std::string script((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        auto copy = std::filesystem::temp_directory_path() / ("screen-text-contrast-" + std::to_string(::getpid()) + ".script");
+        std::ofstream(copy) << script << "\nscreenshot " << options->screenshot->string() << "\n";
+        options->script = copy;
+    }
+    int status = plat::Presenter::run(*options, [] {
+        NBStartupController::ProductInstaller installProducts = [](NBComponentFactory& factory) {
+            installViewControllers(factory);
+            installNecessaryEvils(factory);
+        };
+        auto installedTracker = []() -> std::shared_ptr<NBAnalyticsReporting> {
+            auto factory = NBComponentFactory::defaultFactory();
+            return factory ? factory->assembly<NBNecessaryEvilsAssembly>().analyticsController() : nullptr;
+        };
+        plat::Application::shared().setDelegate(NBAppDelegate::create(
+            NBStartupController::create(firstLaunchExperienceMaker(installedTracker), std::move(installProducts))));
+    });
+    if (options->script->filename().string().starts_with("screen-text-contrast-"))
+        std::filesystem::remove(*options->script);
+    if (!plat::Application::shared().shutDown())
+        return 1;
+    return status;
+}
