@@ -1,7 +1,9 @@
 #include "UIToolkit/NBSearchField.h"
 
+#include "Platform/Graphics/GraphicsContext.h"
 #include "Platform/Graphics/TextLayout.h"
 #include "Platform/UI/Label.h"
+#include "UIToolkit/NBSkyTextHalo.h"
 
 #include <cmath>
 
@@ -43,6 +45,16 @@ void NBSearchField::setUp()
 
 void NBSearchField::drawPlaceholderInRect(const plat::Rect& rect, plat::GraphicsContext& context)
 {
+    constexpr plat::Color placeholderColor = plat::Color::fromWhite(1, 0.8);
+    plat::GraphicsContext::StateSaver saver(context);
+    context.setShadow(NBSkyTextHalo::shadowFor(placeholderColor));
     if (auto text = placeholder())
-        nb_drawPlaceholder(*text, font(), plat::Color::fromWhite(1, 0.8), rect, context);
+        nb_drawPlaceholder(*text, font(), placeholderColor, rect, context);
+}
+
+void NBSearchField::drawTextInRect(const plat::Rect& rect, plat::GraphicsContext& context)
+{
+    plat::GraphicsContext::StateSaver saver(context);
+    context.setShadow(NBSkyTextHalo::shadowFor(textColor()));
+    plat::TextField::drawTextInRect(rect, context);
 }

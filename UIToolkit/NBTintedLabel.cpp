@@ -1,5 +1,7 @@
 #include "UIToolkit/NBTintedLabel.h"
 
+#include "UIToolkit/NBSkyTextHalo.h"
+
 std::shared_ptr<NBTintedLabel> NBTintedLabel::create(const plat::Rect& frame)
 {
     return std::make_shared<NBTintedLabel>(frame, NBViewOrigin::Code);
@@ -32,6 +34,17 @@ void NBTintedLabel::setUseShadow(bool use)
     m_useShadow = use;
     Label::setShadowOffset({ 0, 0.5 });
     Label::setShadowColor(use ? std::optional(plat::Color::fromRGB(0, 0, 0, 0.3)) : std::nullopt);
+    updateHalo();
+}
+
+void NBTintedLabel::updateHalo()
+{
+    // The soft shadow alone does not carry the text over a bright sky or a dark one: with it
+    // comes the halo that suits the colour the text is drawn in.
+    if (m_useShadow.value_or(false))
+        NBSkyTextHalo::apply(*this, textColor());
+    else
+        NBSkyTextHalo::remove(*this);
 }
 
 void NBTintedLabel::setUseTintColor(bool use)
@@ -44,4 +57,5 @@ void NBTintedLabel::tintColorDidChange()
 {
     if (m_useTintColor.value_or(false))
         setTextColor(tintColor());
+    updateHalo();
 }

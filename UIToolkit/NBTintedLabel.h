@@ -8,7 +8,9 @@
 
 /// A label drawn in its tint colour (while `useTintColor`) with an optional soft shadow (while
 /// `useShadow`). Made in code both are on; from a nib each keeps what the nib set and is switched
-/// on by `awakeFromNib` when the nib left it unset.
+/// on by `awakeFromNib` when the nib left it unset. With the shadow comes the sky-text halo of the
+/// colour the text is drawn in (`NBSkyTextHalo`), so the label reads over any sky; it follows the
+/// tint, and `updateHalo` brings it up to date after a text colour set directly.
 class NBTintedLabel : public plat::Label {
 public:
     static std::shared_ptr<NBTintedLabel> create(const plat::Rect& frame = {});
@@ -23,6 +25,7 @@ public:
 
     virtual void awakeFromNib();
     void tintColorDidChange() override;
+    void updateHalo();
 
 private:
     std::optional<bool> m_useShadow;

@@ -117,6 +117,14 @@ void NBPrecipioWidgetView::configureForPrecipioForecast(const NBPrecipioForecast
         setNeedsLayout();
         return;
     }
+    // The service answers a place outside the forecast's coverage with an empty forecast: say so,
+    // rather than leave the line blank as if something had failed to draw.
+    if (forecast->intervals().empty() && !forecast->phrase()) {
+        m_precipioIconWidthConstraint->setConstant(0);
+        m_precipioSummaryLabel->setText(plat::resources::localizedString("PrecipioNotOfferedHere_phrase"));
+        setNeedsLayout();
+        return;
+    }
     m_precipioIconWidthConstraint->setConstant(forecast->isAllDry() ? 0 : IconWidth);
     auto minute = forecast->firstNonDryPrecipitationType();
     m_precipioIconImageView->setImage(minute && minute->precipitationType() != 0

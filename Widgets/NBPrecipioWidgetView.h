@@ -54,8 +54,10 @@ public:
     /// The address line: "for " and the placemark's preferred name (": " and the name when the
     /// device's language is not English); "--" without a placemark or a name.
     void configureForUserLocation(const NBUserLocation* userLocation);
-    /// None: no icon and "--", the icon's image left as it was. Otherwise the phrase, and the
-    /// small icon of the first minute with precipitation unless the forecast is all dry.
+    /// None: no icon and "--", the icon's image left as it was. An empty forecast (the service's
+    /// answer where the minute forecast is not offered): no icon and a line saying so. Otherwise
+    /// the phrase, and the small icon of the first minute with precipitation unless the forecast is
+    /// all dry.
     void configureForPrecipioForecast(const NBPrecipioForecast* forecast);
 
     /// Tells the delegate.

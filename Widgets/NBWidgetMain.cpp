@@ -4,6 +4,8 @@
 #include "Platform/Foundation/Container.h"
 #include "Platform/Foundation/Resources.h"
 #include "Platform/Foundation/ScriptFile.h"
+#include "Platform/Foundation/TextUtilities.h"
+#include "Platform/Foundation/URL.h"
 #include "Platform/Location/LocationSimulator.h"
 #include "Platform/Services/Analytics.h"
 #include "Platform/UI/Application.h"
@@ -55,13 +57,16 @@ int nb_widgetMain(int argc, char** argv, const NBWidgetDescription& widget)
             : argument == "--location-script"                   ? &locationScript
                                                                 : nullptr;
         if (!target)
-            return usage("unknown option " + argument);
+            return usage("unknown option " + plat::quotedForMessage(argument));
         if (i + 1 >= arguments.size())
             return usage(argument + " needs a value");
         *target = arguments[++i];
     }
     if (location && locationScript)
         return usage("--location and --location-script exclude each other");
+    // A service the widget cannot reach would fail every request of the run.
+    if (service && !plat::URL::isHTTPServiceBase(*service))
+        return usage("--service is an http or https URL with a host, not " + plat::quotedForMessage(*service));
     if (!options->script && !options->screenshot)
         options->windowed = true;
     // A screenshot without a script waits for the whole first appearance: a fix, the location
@@ -74,7 +79,7 @@ int nb_widgetMain(int argc, char** argv, const NBWidgetDescription& widget)
     if (location) {
         auto coordinate = plat::LocationSimulator::parseCoordinate(*location);
         if (!coordinate)
-            return usage("--location wants LAT,LON, not " + *location);
+            return usage("--location wants LAT,LON, not " + plat::quotedForMessage(*location));
         simulator.setFixedPosition(*coordinate);
     }
     // Read before the run, so an unreadable file ends the program before anything is drawn; the
@@ -97,6 +102,13 @@ int nb_widgetMain(int argc, char** argv, const NBWidgetDescription& widget)
             return;
         }
         plat::LocationSimulator::shared().setPosition(*coordinate);
+    };
+    // Checked when the script is read: a position that could not be played ends the run before it
+    // starts, as a bad option does.
+    options->checks["location"] = [](const plat::ScriptRunner::Command& command) -> std::optional<std::string> {
+        if (plat::LocationSimulator::parseCoordinate(command.arguments.at(0) + "," + command.arguments.at(1)))
+            return std::nullopt;
+        return "a location is a latitude from -90 to 90 and a longitude from -180 to 180";
     };
 
     int status = plat::Presenter::run(*options, [&] {

@@ -2,8 +2,38 @@
 
 #include "AppShell/Navigation/NBLocationBarTitleButton.h"
 #include "AppShell/Navigation/NBLocationBarViewController.h"
+#include "Platform/UI/Layer.h"
 #include "Platform/UI/View.h"
 #include "UIToolkit/NBViewAdditions.h"
+
+namespace {
+
+// A sliding title shows only where the title stands at rest, between the stationary menu and right
+// buttons: passing under them it would be drawn over them (the bars slide above the stationary
+// one). The mask is the title's resting place as seen from the title where it is now.
+void clipTitleToItsRestingPlace(NBLocationBarViewController& bar, const plat::Rect& restingBarFrame)
+{
+    const auto& title = bar.locationNameButton();
+    if (!title || !bar.isViewLoaded())
+        return;
+    const double shift = bar.view()->frame().origin.x - restingBarFrame.origin.x;
+    const plat::Rect visible = title->bounds().offsetBy(-shift, 0).intersection(title->bounds());
+    auto mask = title->layer()->mask();
+    if (!mask) {
+        mask = plat::Layer::create();
+        mask->setBackgroundColor(plat::Color::black());
+        title->layer()->setMask(mask);
+    }
+    mask->setFrame(visible);
+}
+
+void unclipTitle(NBLocationBarViewController& bar)
+{
+    if (const auto& title = bar.locationNameButton(); title && title->layer()->mask())
+        title->layer()->setMask(nullptr);
+}
+
+}
 
 std::shared_ptr<NBLocationBarTransitionViewController> NBLocationBarTransitionViewController::create()
 {
@@ -72,6 +102,8 @@ void NBLocationBarTransitionViewController::mimickCurrentBarAndSetNextLocation(s
     frame.origin.x += positionAfter ? frame.width() : -frame.width();
     real.view()->setFrame(frame);
     m_positionedAfter = positionAfter;
+    clipTitleToItsRestingPlace(real, m_initialLocationBarFrame);
+    clipTitleToItsRestingPlace(*m_dummyLocationBarViewController, m_initialLocationBarFrame);
 }
 
 void NBLocationBarTransitionViewController::moveTo(double offset)
@@ -91,6 +123,8 @@ void NBLocationBarTransitionViewController::moveTo(double offset)
     }
     realView->setFrame(real);
     dummyView->setFrame(dummy);
+    clipTitleToItsRestingPlace(*m_locationBarViewController, m_initialLocationBarFrame);
+    clipTitleToItsRestingPlace(*m_dummyLocationBarViewController, m_initialLocationBarFrame);
 }
 
 void NBLocationBarTransitionViewController::fadeLocation(const std::shared_ptr<NBUserLocation>& userLocation, double alpha)
@@ -116,7 +150,9 @@ void NBLocationBarTransitionViewController::transitionToNextLocationBar()
         if (real.locationNameButton())
             real.locationNameButton()->setAlpha(1.0);
         real.view()->setFrame(m_initialLocationBarFrame);
+        unclipTitle(real);
     }
+    unclipTitle(*m_dummyLocationBarViewController);
     m_dummyLocationBarViewController->view()->setHidden(true);
     m_stationaryLocationBarViewController->view()->removeFromSuperview();
 }

@@ -15,7 +15,8 @@ class NBUserLocation;
 /// name of the location coming in moves in beside it, while the menu and the right button stay
 /// put. Three bars of one class do it: the real bar (injected; the one everybody else talks to)
 /// shows the incoming location, a dummy copy shows the location being left, both without side
-/// buttons, and a stationary bar behind them shows only the side buttons.
+/// buttons, and a stationary bar behind them shows only the side buttons. A sliding title shows
+/// only between those buttons (where it stands at rest), never over them.
 ///
 /// At rest only the real bar shows, at `initialLocationBarFrame()` (0, 0, view width, 54) with
 /// all its buttons; the dummy is hidden and the stationary bar's view is out of the tree. A

@@ -16,6 +16,7 @@
 #include "UIToolkit/NBFont.h"
 #include "UIToolkit/NBImageAdditions.h"
 #include "UIToolkit/NBImageDropShadowButton.h"
+#include "UIToolkit/NBSkyTextHalo.h"
 
 namespace {
 
@@ -221,6 +222,9 @@ void NBLocationBarViewController::changeNavigationBarBackgroundColor(plat::Color
         return;
     plat::View::animate(LookChangeDuration, [&] { m_navigationBar->setBackgroundColor(backgroundColor); });
     m_locationNameButton->setTintColor(titleTextColor);
+    // The bar's veil is faint: the title reads over the sky, a cloud or snow behind it by its halo,
+    // light round the tint and dark round the white of a disabled bar.
+    NBSkyTextHalo::apply(*m_locationNameButton->titleLabel(), titleTextColor.value_or(NBColor::appTintColor()));
     plat::View::transition(*m_locationNameButton, LookChangeDuration, { .transitionCrossDissolve = true },
         [&] { m_locationNameButton->setTitleColor(titleTextColor, plat::ControlStateDisabled); });
 }

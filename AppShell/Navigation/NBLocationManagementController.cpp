@@ -295,7 +295,7 @@ void NBLocationManagementController::moveToLocationAtIndex(std::size_t index, bo
     plat::Point offset = scrollView->contentOffset();
     offset.x = target->view()->frame().x();
     auto weakSelf = weak_from_this();
-    plat::View::animate(animated ? MoveDuration : 0, [&] { nb_setContentOffsetInAnimation(*scrollView, offset); },
+    plat::View::animate(animated ? MoveDuration : 0, [&] { scrollView->setContentOffset(offset); },
         [weakSelf, target](bool) {
             if (auto self = weakSelf.lock())
                 self->moveFinished(target);

@@ -343,6 +343,9 @@ void NBNavigationViewController::retriveAlertDataForUserLocation(const std::shar
     }
 
     auto service = NBAlertService::serviceWithLocationKey(*key);
+    // The location list asks for the same alerts in the same moments: a failure is asked for once
+    // per refresh, not once by each of them.
+    service->setReusesRecentFailure(true);
     m_alertService = service;
     std::weak_ptr weakSelf = std::static_pointer_cast<NBNavigationViewController>(shared_from_this());
     std::weak_ptr weakService = service;
@@ -351,13 +354,14 @@ void NBNavigationViewController::retriveAlertDataForUserLocation(const std::shar
             auto self = weakSelf.lock();
             auto service = weakService.lock();
             if (self && service)
-                self->alertsAnswered(userLocation, service, triggeredByRefresh, error.has_value());
+                self->alertsAnswered(userLocation, service, triggeredByRefresh, error);
         });
 }
 
 void NBNavigationViewController::alertsAnswered(const std::shared_ptr<NBUserLocation>& userLocation,
-    const std::shared_ptr<NBAlertService>& service, bool triggeredByRefresh, bool failed)
+    const std::shared_ptr<NBAlertService>& service, bool triggeredByRefresh, const std::optional<plat::Error>& error)
 {
+    const bool failed = error.has_value();
     // A failure leaves what is shown as it is. An answer for a location the user has left since
     // it was asked for must not reach the banner of the location now in view.
     bool stillActive = m_userLocationsController && sameKey(userLocation, m_userLocationsController->activeUserLocation());
@@ -373,10 +377,13 @@ void NBNavigationViewController::alertsAnswered(const std::shared_ptr<NBUserLoca
             m_alertBanner->setExpanded(hasAlert && NBUserPreferences::sharedUserPreferences()->alertsViewExpanded());
     }
     if (triggeredByRefresh) {
-        if (failed)
-            reportRefreshStatus(NBRefreshStatus::Failed);
-        else
+        if (failed) {
+            if (auto delegate = refreshDelegate())
+                delegate->refreshableDidFailRefreshing(*this,
+                    NBNetworkService::isServiceAnswerError(*error) ? NBRefreshFailure::ServiceAnswer : NBRefreshFailure::NoAnswer);
+        } else {
             reportRefreshStatus(service->isResultRetreivedFromCache() ? NBRefreshStatus::NothingNew : NBRefreshStatus::NewData);
+        }
     }
 }
 

@@ -34,6 +34,9 @@ class NBRootViewController;
 class NBStripViewController;
 class NBUserLocation;
 class NBUserLocationsController;
+namespace plat {
+struct Error;
+}
 
 /// The phone's main screen, the content of the root screen: bottom to top, the animated scene, the
 /// horizontal strip of location pages (which carries the location bar) and, as they join the app,
@@ -218,7 +221,7 @@ private:
     void animateAlertView(bool shown);
     void reportRefreshStatus(NBRefreshStatus status);
     void alertsAnswered(const std::shared_ptr<NBUserLocation>& userLocation, const std::shared_ptr<NBAlertService>& service,
-        bool triggeredByRefresh, bool failed);
+        bool triggeredByRefresh, const std::optional<plat::Error>& error);
     /// Until the location list passes the locations controller's changes on, a GPS fix adds or
     /// rebinds the GPS page through the data source, as the list would.
     void followGeoLocation();

@@ -3,6 +3,7 @@
 #include <memory>
 
 namespace plat {
+class ActivityViewController;
 class ViewController;
 }
 
@@ -20,6 +21,10 @@ public:
     /// interface and without mail when the device cannot send it, presented by `parent`, animated.
     /// Nothing is shared without a parent.
     static void initiateSharingScreenshotWithParentViewController(const std::shared_ptr<plat::ViewController>& parent);
+    /// Has `sheet` stand above the ad-and-branding bar of the screen `presenter` belongs to (the
+    /// bar's root screen among its ancestors or their children), so its Cancel button is clear of
+    /// the bar; nothing without such a bar on screen. Every share sheet of the app goes through it.
+    static void keepShareSheetClearOfAdBar(plat::ActivityViewController& sheet, const std::shared_ptr<plat::ViewController>& presenter);
 
     NBScreenshotShareController() = delete;
 };

@@ -167,6 +167,7 @@ void NBPullToRefreshGestureHandler::adjustRefreshControlForYOffset(double offset
         // the list's resting place: left under a displaced list it would keep the page low after
         // the control collapses.
         placePageStripAt(heights.listShowing ? heights.list : 0);
+        layOutAlertsSuperview();
     }
     if (control) {
         placeAt(*control, layout.controlY);
@@ -235,9 +236,13 @@ void NBPullToRefreshGestureHandler::revealRefreshControl()
 
 void NBPullToRefreshGestureHandler::layOutAlertsSuperview()
 {
+    // The main screen places the banner below the list when it lays out; moving the list is no
+    // change of its own layout, so it has to be asked, or the banner stays where the pull left it.
     if (auto alerts = m_alertsView.lock()) {
-        if (auto superview = alerts->superview())
+        if (auto superview = alerts->superview()) {
+            superview->setNeedsLayout();
             superview->layoutIfNeeded();
+        }
     }
 }
 
@@ -391,8 +396,10 @@ void NBPullToRefreshGestureHandler::pullMovedBy(double t, bool ignoreLocationLis
 
 void NBPullToRefreshGestureHandler::layOutPageStrip()
 {
-    if (auto listView = locationListView())
+    if (auto listView = locationListView()) {
         placePageStripAt(listView->frame().maxY());
+        layOutAlertsSuperview();
+    }
 }
 
 void NBPullToRefreshGestureHandler::placePageStripAt(double y)

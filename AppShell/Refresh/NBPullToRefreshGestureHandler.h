@@ -163,6 +163,8 @@ private:
     /// The page strip from `y` (not above the top edge) to the bottom of its superview.
     void placePageStripAt(double y);
     void recordRefreshingPage(const std::shared_ptr<NBWeatherStripViewController>& page, bool fromScrolling);
+    /// Lays the alert banner's screen out again, which places the banner below the list wherever
+    /// the list now is: after every move of the list.
     void layOutAlertsSuperview();
 
     std::shared_ptr<NBRefreshController> m_refreshController;

@@ -48,6 +48,8 @@ NBRefreshController::~NBRefreshController()
         m_refreshTimer->invalidate();
     if (m_deadlineTimer)
         m_deadlineTimer->invalidate();
+    if (m_retryTimer)
+        m_retryTimer->invalidate();
 }
 
 void NBRefreshController::setUp()
@@ -95,8 +97,10 @@ void NBRefreshController::setUserLocationsController(std::shared_ptr<NBUserLocat
     m_activeLocationObservation = m_userLocationsController->activeUserLocationProperty().observe(
         [weakSelf = weak_from_this()](const std::shared_ptr<NBUserLocation>& oldValue, const std::shared_ptr<NBUserLocation>& newValue) {
             auto self = weakSelf.lock();
-            if (self && oldValue != newValue)
+            if (self && oldValue != newValue) {
                 self->updateRefreshControlLabel();
+                self->restartRetries();
+            }
         });
 }
 
@@ -324,6 +328,7 @@ void NBRefreshController::forgetRefreshKey(const std::string& refreshKey)
     m_outstandingRefreshables.erase(refreshKey);
     m_refreshKeysWithFailures.erase(refreshKey);
     m_refreshKeysWithNewData.erase(refreshKey);
+    m_refreshKeyFailures.erase(refreshKey);
 }
 
 // MARK: Answers
@@ -331,6 +336,7 @@ void NBRefreshController::forgetRefreshKey(const std::string& refreshKey)
 void NBRefreshController::refreshableDidFinishRefreshing(NBRefreshable& refreshable, int resultStatus)
 {
     auto protector = shared_from_this();
+    auto failure = std::exchange(m_failureBeingReported, std::nullopt);
     auto key = keyOfRefreshable(refreshable);
     if (!key)
         return;
@@ -344,6 +350,7 @@ void NBRefreshController::refreshableDidFinishRefreshing(NBRefreshable& refresha
     default:
         // 0, and any number a refreshable should never send.
         m_refreshKeysWithFailures.insert(*key);
+        noteFailure(*key, failure.value_or(NBRefreshFailure::NoAnswer));
         break;
     }
     removeOutstanding(*key, refreshable);
@@ -365,6 +372,7 @@ void NBRefreshController::checkForRefreshCompletedForRefreshKey(const std::strin
         return;
     }
     auto found = m_outstandingRefreshables.find(refreshKey);
+    const bool wasRefreshing = found != m_outstandingRefreshables.end();
     if (found != m_outstandingRefreshables.end()) {
         std::erase_if(found->second, [](const Outstanding& entry) { return entry.refreshable.expired(); });
         if (!found->second.empty())
@@ -374,10 +382,13 @@ void NBRefreshController::checkForRefreshCompletedForRefreshKey(const std::strin
 
     auto protector = shared_from_this();
     bool success = !m_refreshKeysWithFailures.contains(refreshKey);
-    if (success && m_refreshKeysWithNewData.contains(refreshKey))
+    bool newData = m_refreshKeysWithNewData.contains(refreshKey);
+    if (success && newData)
         setLastUpdateDate(plat::Date::now(), refreshKey);
+    recordRefreshOutcome(refreshKey, success, newData, wasRefreshing);
     m_refreshKeysWithFailures.erase(refreshKey);
     m_refreshKeysWithNewData.erase(refreshKey);
+    m_refreshKeyFailures.erase(refreshKey);
     updateRefreshControlLabel();
 
     auto keyedRefresh = m_keyedRefreshCount;
@@ -458,6 +469,102 @@ void NBRefreshController::deadlinePassed()
     scheduleDeadlineCheck();
 }
 
+// MARK: Retrying the failed page in view
+
+void NBRefreshController::refreshableDidFailRefreshing(NBRefreshable& refreshable, NBRefreshFailure failure)
+{
+    m_failureBeingReported = failure;
+    refreshableDidFinishRefreshing(refreshable, static_cast<int>(NBRefreshStatus::Failed));
+}
+
+void NBRefreshController::noteFailure(const std::string& refreshKey, NBRefreshFailure failure)
+{
+    // An offline device fails everything for want of an answer: that is what the user must hear.
+    auto [entry, inserted] = m_refreshKeyFailures.try_emplace(refreshKey, failure);
+    if (!inserted && failure == NBRefreshFailure::NoAnswer)
+        entry->second = failure;
+}
+
+std::optional<NBRefreshFailure> NBRefreshController::lastRefreshFailureForRefreshKey(const std::string& refreshKey) const
+{
+    auto found = m_lastRefreshFailures.find(refreshKey);
+    if (found == m_lastRefreshFailures.end())
+        return std::nullopt;
+    return found->second;
+}
+
+std::optional<plat::TimeInterval> NBRefreshController::retryFireTime() const
+{
+    if (!m_retryTimer || !m_retryTimer->isValid())
+        return std::nullopt;
+    return m_retryTimer->fireTime();
+}
+
+void NBRefreshController::recordRefreshOutcome(const std::string& refreshKey, bool success, bool newData, bool wasRefreshing)
+{
+    if (!success) {
+        auto failure = m_refreshKeyFailures.find(refreshKey);
+        // A refreshable that never answered (the deadline) had no answer either.
+        m_lastRefreshFailures[refreshKey] = failure != m_refreshKeyFailures.end() ? failure->second : NBRefreshFailure::NoAnswer;
+    } else if (wasRefreshing) {
+        m_lastRefreshFailures.erase(refreshKey);
+    } else {
+        // A screen's own fetch that brought data (an overlay opened over the failed page) says
+        // nothing of the page's other screens, which still show what failed.
+        return;
+    }
+    if (refreshKey != refreshKeyForRefreshControl())
+        return;
+    if (success) {
+        cancelRetry();
+        m_retryDelay = FirstRetryDelay;
+        return;
+    }
+    scheduleRetry();
+}
+
+void NBRefreshController::scheduleRetry()
+{
+    // The screens of one start fail one after another: they wait for the same retry.
+    if (m_retryTimer && m_retryTimer->isValid())
+        return;
+    // From here on the timer's own tick, restarted by every start, comes as soon.
+    const plat::TimeInterval delay = m_retryDelay;
+    if (!(delay < m_autoRefreshInterval))
+        return;
+    m_retryDelay = delay * 2;
+    m_retryTimer = plat::Timer::createSingleShot(delay, [weakSelf = weak_from_this()] {
+        if (auto self = weakSelf.lock())
+            self->retryFailedRefresh();
+    });
+}
+
+void NBRefreshController::cancelRetry()
+{
+    if (m_retryTimer)
+        m_retryTimer->invalidate();
+    m_retryTimer = nullptr;
+}
+
+void NBRefreshController::retryFailedRefresh()
+{
+    m_retryTimer = nullptr;
+    auto key = refreshKeyForRefreshControl();
+    if (!m_lastRefreshFailures.contains(key))
+        return;
+    // The timer's refresh, early: no warning, no control, and the page's scene and list too
+    // (a refresh of the key alone would leave the sky that failed with it empty).
+    timerInitiatedRefresh();
+}
+
+void NBRefreshController::restartRetries()
+{
+    cancelRetry();
+    m_retryDelay = FirstRetryDelay;
+    if (m_lastRefreshFailures.contains(refreshKeyForRefreshControl()))
+        scheduleRetry();
+}
+
 // MARK: Timer and life cycle
 
 void NBRefreshController::setAutoRefreshInterval(plat::TimeInterval interval, const std::optional<std::string>& refreshKey)
@@ -502,16 +609,19 @@ void NBRefreshController::applicationWillEnterForeground()
     auto lastUpdate = lastUpdateDateForRefreshKey(*key);
     auto now = plat::Date::now();
     bool old = !lastUpdate || now.timeIntervalSince(*lastUpdate) > ForegroundRefreshAge || *lastUpdate > now;
-    if (old)
+    if (old) {
         initiatePullDownRefreshForRefreshKey(key);
-    else
+    } else {
         resetRefreshTimer();
+        restartRetries();
+    }
 }
 
 void NBRefreshController::applicationWillEnterBackground()
 {
     if (m_refreshTimer)
         m_refreshTimer->invalidate();
+    cancelRetry();
 }
 
 void NBRefreshController::setRefreshControl(std::shared_ptr<NBRefreshControlView> control)

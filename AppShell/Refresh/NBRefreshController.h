@@ -57,6 +57,17 @@ class View;
 /// Retrying. Between two starts a URL that failed is asked for once: the request manager answers
 /// the screens that ask for it again with that failure. Each start lets it be asked again.
 ///
+/// Retrying sooner. While the last refresh of the page in view (the key of the refresh control)
+/// failed, the timer's refresh runs early: after `FirstRetryDelay`, then after twice as long at
+/// each further failure, as long as that is shorter than the timer's own period; a completed
+/// refresh of the key without failures ends the retries and starts the next series at
+/// `FirstRetryDelay` again. One retry is pending at a time, so the screens of one start failing
+/// one after another count once. A lone answer that is no failure (a card that shows stored data,
+/// an overlay's own first fetch bringing data) says nothing about the page's other screens and
+/// changes nothing. The background
+/// stops the retries; another page in view, or the return to the foreground, starts them anew
+/// when that page's last refresh failed.
+///
 /// Persistence: the per-key dates live in the user-defaults store under `LastUpdateDatesKey`,
 /// written whole at each new date; entries of the wrong type are skipped. Giving the coordinator
 /// the locations controller drops the dates of keys no current location has.
@@ -75,6 +86,8 @@ public:
     static constexpr plat::TimeInterval AnswerDeadline = 35.0;
     /// A return to the foreground refreshes the active location when its last refresh is older.
     static constexpr plat::TimeInterval ForegroundRefreshAge = 120.0;
+    /// The first retry of a failed page in view comes this long after its failure.
+    static constexpr plat::TimeInterval FirstRetryDelay = 15.0;
 
     /// Reads the stored dates, follows the application's foreground and background, and starts
     /// the 300 s timer. `userDefaults` defaults to the standard store.
@@ -115,6 +128,13 @@ public:
     /// Whether some refreshable of the key is still awaited.
     bool isRefreshing(const std::string& refreshKey) const;
     std::optional<plat::Date> lastUpdateDateForRefreshKey(const std::string& refreshKey) const;
+    /// What made the key's last refresh fail: no answer from the service, or the service's answer
+    /// (when any failure was no answer, no answer). None once a refresh of the key brought data or
+    /// completed without failures. Set before the delegate hears the completion.
+    std::optional<NBRefreshFailure> lastRefreshFailureForRefreshKey(const std::string& refreshKey) const;
+    /// When the pending retry of the failed page in view falls due, as the clock's media time;
+    /// none when no retry is pending.
+    std::optional<plat::TimeInterval> retryFireTime() const;
     /// Stores the date and writes every key's date to the store.
     void setLastUpdateDate(plat::Date date, const std::string& refreshKey);
 
@@ -135,6 +155,7 @@ public:
 
     // NBRefreshDelegate
     void refreshableDidFinishRefreshing(NBRefreshable& refreshable, int resultStatus) override;
+    void refreshableDidFailRefreshing(NBRefreshable& refreshable, NBRefreshFailure failure) override;
 
     // Application life cycle (observed; public for the life-cycle tests' sake).
     /// Refreshes the active location when its last refresh is more than 120 s old (or unknown, or
@@ -188,6 +209,18 @@ private:
     void updateRefreshControlLabel();
     void writeLastUpdateDates();
 
+    // Retrying the failed page in view.
+    /// Folds a failure of the key into what its refresh in progress has met.
+    void noteFailure(const std::string& refreshKey, NBRefreshFailure failure);
+    /// Records how the key's refresh ended and decides its retry. `wasRefreshing`: a start was
+    /// waiting for the key (not a lone answer).
+    void recordRefreshOutcome(const std::string& refreshKey, bool success, bool newData, bool wasRefreshing);
+    void scheduleRetry();
+    void cancelRetry();
+    void retryFailedRefresh();
+    /// Another page in view, or back in the foreground: a new series for it when it failed last.
+    void restartRetries();
+
     std::weak_ptr<NBRefreshControllerDelegate> m_delegate;
     std::shared_ptr<NBUserLocationsController> m_userLocationsController;
     std::shared_ptr<plat::UserDefaults> m_userDefaults;
@@ -209,6 +242,14 @@ private:
 
     int m_startDepth { 0 };
     std::set<std::string> m_deferredChecks;
+
+    /// What the failures of each key's refresh in progress were.
+    std::map<std::string, NBRefreshFailure> m_refreshKeyFailures;
+    /// The failure told by `refreshableDidFailRefreshing` while it reports status 0.
+    std::optional<NBRefreshFailure> m_failureBeingReported;
+    std::map<std::string, NBRefreshFailure> m_lastRefreshFailures;
+    std::shared_ptr<plat::Timer> m_retryTimer;
+    plat::TimeInterval m_retryDelay { FirstRetryDelay };
 
     std::shared_ptr<plat::Timer> m_refreshTimer;
     std::shared_ptr<plat::Timer> m_deadlineTimer;

@@ -119,12 +119,14 @@ void NBRefreshUserInterfacePolicy::refreshControllerDidFinishRefreshForRefreshKe
     bool success)
 {
     auto keep = shared_from_this();
+    if (success)
+        takeDownWarningIfDataArrived(controller, refreshKey);
     if (!success && !controller.isTimerInitiated() && refreshKey != NBRefreshController::LocationIndependentRefreshKey) {
         auto active = controller.activeRefreshKey();
         if (active == refreshKey)
-            showCachedDataWarningWithLastUpdateDate(controller.lastUpdateDateForRefreshKey(refreshKey));
+            showWarningForFailedRefresh(controller, refreshKey);
         else if (!active && refreshKey == controller.refreshKeyForActiveLocation() && !m_hasShownAlertThisSession)
-            showCachedDataWarningWithLastUpdateDate(controller.lastUpdateDateForRefreshKey(refreshKey));
+            showWarningForFailedRefresh(controller, refreshKey);
     }
 
     if (m_updatingRefreshKey == refreshKey) {
@@ -216,7 +218,30 @@ void NBRefreshUserInterfacePolicy::updateLocationPaging()
     }
 }
 
-void NBRefreshUserInterfacePolicy::showCachedDataWarningWithLastUpdateDate(const std::optional<plat::Date>& date)
+void NBRefreshUserInterfacePolicy::showWarningForFailedRefresh(NBRefreshController& controller, const std::string& refreshKey)
+{
+    if (auto shown = m_alertPopUp.lock(); shown && shown->isVisible())
+        return;
+    showCachedDataWarningWithLastUpdateDate(controller.lastUpdateDateForRefreshKey(refreshKey),
+        controller.lastRefreshFailureForRefreshKey(refreshKey).value_or(NBRefreshFailure::NoAnswer));
+    m_alertRefreshKey = refreshKey;
+}
+
+void NBRefreshUserInterfacePolicy::takeDownWarningIfDataArrived(NBRefreshController& controller, const std::string& refreshKey)
+{
+    auto shown = m_alertPopUp.lock();
+    if (!shown || !shown->isVisible() || m_alertRefreshKey != refreshKey || !m_alertShownDate)
+        return;
+    // A success of stored data alone (a card showing what it had) brings nothing the warning
+    // was about; new data is dated after the warning.
+    auto updated = controller.lastUpdateDateForRefreshKey(refreshKey);
+    if (!updated || !(*updated > *m_alertShownDate))
+        return;
+    m_alertRefreshKey.reset();
+    shown->dismissWithClickedButtonIndex(shown->cancelButtonIndex().value_or(-1), true);
+}
+
+void NBRefreshUserInterfacePolicy::showCachedDataWarningWithLastUpdateDate(const std::optional<plat::Date>& date, NBRefreshFailure failure)
 {
     if (auto shown = m_alertPopUp.lock(); shown && shown->isVisible())
         return;
@@ -225,10 +250,26 @@ void NBRefreshUserInterfacePolicy::showCachedDataWarningWithLastUpdateDate(const
     if (date && !m_dateFormatter)
         m_dateFormatter = std::make_unique<plat::DateFormatter>(
             plat::DateFormatter::withStyles(plat::DateFormatter::Style::Short, plat::DateFormatter::Style::Short, plat::Locale::current()));
-    std::string message = date ? localizedString("CurrentlyViewingCachedWeatherDataFrom") + " " + m_dateFormatter->format(*date)
-                               : localizedString("DeviceAppearsOffline_phrase");
-    auto alert = plat::AlertView::create(localizedString("ConnectionError"), message, {}, localizedString("OK"));
+    std::optional<std::string> cachedData;
+    if (date)
+        cachedData = localizedString("CurrentlyViewingCachedWeatherDataFrom") + " " + m_dateFormatter->format(*date);
+    std::string title;
+    std::string message;
+    if (failure == NBRefreshFailure::ServiceAnswer) {
+        // The service answered, so the device is online: saying it is offline would send the
+        // user to their settings for nothing.
+        title = localizedString("WeatherServiceUnavailable");
+        message = localizedString("WeatherServiceNotAnswering_phrase");
+        if (cachedData)
+            message += " " + *cachedData;
+    } else {
+        title = localizedString("ConnectionError");
+        message = cachedData.value_or(localizedString("DeviceAppearsOffline_phrase"));
+    }
+    auto alert = plat::AlertView::create(title, message, {}, localizedString("OK"));
     alert->show();
     m_alertPopUp = alert;
+    m_alertRefreshKey.reset();
+    m_alertShownDate = plat::Date::now();
     m_hasShownAlertThisSession = true;
 }

@@ -39,6 +39,10 @@ class ViewController;
 /// refresh in progress; during a reload of everything only for the active location and once until
 /// the next return to the foreground. At most one is on screen. A failed refresh of the
 /// location-independent key warns of nothing: the screen without a location already says why.
+/// What it says follows what failed: no answer from the service warns of a connection error
+/// (offline, or the cached data's date); an answer with an error or without usable data says that
+/// the weather service is not answering (with the cached data's date when there is one), since
+/// the device is online. A warning is taken down once a refresh of its key brings data.
 ///
 /// One for the app (a singleton of the composition root); collaborators may be missing and are
 /// then skipped. Main thread only.
@@ -87,7 +91,9 @@ public:
     /// and a top daily-details pager are locked while a refresh shows.
     void updateLocationPaging() override;
 
-    void showCachedDataWarningWithLastUpdateDate(const std::optional<plat::Date>& date);
+    /// `failure`: what made the refresh fail, which decides the title and the first words.
+    void showCachedDataWarningWithLastUpdateDate(const std::optional<plat::Date>& date,
+        NBRefreshFailure failure = NBRefreshFailure::NoAnswer);
     void applicationWillEnterForeground() { m_hasShownAlertThisSession = false; }
 
     // NBRefreshControllerDelegate
@@ -102,6 +108,9 @@ public:
     static bool isLocationRefreshKey(const std::string& refreshKey);
 
 private:
+    void showWarningForFailedRefresh(NBRefreshController& controller, const std::string& refreshKey);
+    /// The warning about `refreshKey` goes once the key has data newer than the warning.
+    void takeDownWarningIfDataArrived(NBRefreshController& controller, const std::string& refreshKey);
     void scheduleCollapse();
     void collapse();
     void finishCollapse();
@@ -121,6 +130,9 @@ private:
     bool m_collapsing { false };
     std::unique_ptr<plat::DateFormatter> m_dateFormatter;
     std::weak_ptr<plat::AlertView> m_alertPopUp;
+    /// The key the warning on screen is about, and when it was shown.
+    std::optional<std::string> m_alertRefreshKey;
+    std::optional<plat::Date> m_alertShownDate;
     bool m_hasShownAlertThisSession { false };
     plat::DelayedCalls m_collapseCall;
     plat::DelayedCalls m_safetyCall;

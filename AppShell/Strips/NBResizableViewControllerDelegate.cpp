@@ -54,7 +54,7 @@ void NBResizableViewControllerDelegate::viewControllerWillResize(const std::shar
             frame.origin.y += dh;
             view->setFrame(frame);
         }
-        nb_setContentOffsetInAnimation(*scrollView, target);
+        scrollView->setContentOffset(target);
     });
 
     plat::Size content = scrollView->contentSize();
@@ -66,7 +66,7 @@ void NBResizableViewControllerDelegate::viewControllerWillResize(const std::shar
             plat::Point offset = scrollView->contentOffset();
             double lastOffset = std::max(0.0, content.height - scrollView->bounds().height());
             if (offset.y > lastOffset)
-                nb_setContentOffsetInAnimation(*scrollView, { offset.x, lastOffset });
+                scrollView->setContentOffset({ offset.x, lastOffset });
         });
     } else {
         scrollView->setContentSize(content);

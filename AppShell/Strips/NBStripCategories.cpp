@@ -1,6 +1,5 @@
 #include "AppShell/Strips/NBStripCategories.h"
 
-#include "Platform/UI/ScrollView.h"
 #include "Platform/UI/View.h"
 #include "Platform/UI/ViewController.h"
 
@@ -14,22 +13,6 @@ void nb_addViewControllerAsChild(plat::ViewController& parent, const std::shared
     parent.addChildViewController(child);
     parent.view()->insertSubviewBelow(child->view(), belowView);
     child->didMoveToParentViewController(parent.shared_from_this());
-}
-
-void nb_setContentOffsetInAnimation(plat::ScrollView& scrollView, plat::Point offset)
-{
-    if (offset == scrollView.contentOffset())
-        return;
-    if (!plat::View::isInsideAnimationBlock()) {
-        scrollView.setContentOffset(offset);
-        return;
-    }
-    plat::Rect bounds = scrollView.bounds();
-    scrollView.plat::View::setBounds({ offset, bounds.size });
-    auto keep = scrollView.shared_from_this();
-    scrollView.didScroll();
-    if (auto delegate = scrollView.delegate().lock())
-        delegate->scrollViewDidScroll(scrollView);
 }
 
 NBRectDivision NBRectDivide(const plat::Rect& rect, double amount, NBRectEdge edge)

@@ -5,13 +5,12 @@
 #include <memory>
 
 namespace plat {
-class ScrollView;
 class View;
 class ViewController;
 }
 
 // Helpers beside the strip: adding child controllers, and the rectangle functions of the reorder
-// drag and of the cards that centre or round their content. Main thread only (the first three).
+// drag and of the cards that centre or round their content. Main thread only (the first two).
 
 /// Adds `child` as a child controller of `parent`, its view as the last subview of the parent's
 /// view, then tells the child it moved to the parent. The toolkit's (UIToolkit/NBViewAdditions),
@@ -19,12 +18,6 @@ class ViewController;
 void nb_addViewControllerAsChild(plat::ViewController& parent, const std::shared_ptr<plat::ViewController>& child);
 /// The same, with the child's view inserted just below `belowView` (a subview of the parent's view).
 void nb_addViewControllerAsChild(plat::ViewController& parent, const std::shared_ptr<plat::ViewController>& child, const plat::View& belowView);
-
-/// Moves the content offset as part of the animation block being built (the content glides with
-/// whatever else the block moves, and the block's completion waits for it), then reports the
-/// scroll as the scroll view reports any other: the scroll view's own offset setter never animates
-/// inside a block. Outside a block it is a plain offset change.
-void nb_setContentOffsetInAnimation(plat::ScrollView& scrollView, plat::Point offset);
 
 /// An edge of a rectangle, for cutting a slice off it.
 enum class NBRectEdge { MinX, MinY, MaxX, MaxY };

@@ -582,7 +582,7 @@ void NBStripViewController::moveViewControllerAndScroll(const std::shared_ptr<pl
     plat::Point offset = m_scrollView->contentOffset();
     offset.y -= step;
     auto weakSelf = std::weak_ptr(std::static_pointer_cast<NBStripViewController>(shared_from_this()));
-    plat::View::animate(AutoScrollStepDuration, [&] { nb_setContentOffsetInAnimation(*m_scrollView, offset); },
+    plat::View::animate(AutoScrollStepDuration, [&] { m_scrollView->setContentOffset(offset); },
         [weakSelf](bool) {
             if (auto self = weakSelf.lock())
                 self->autoScrollStepFinished();

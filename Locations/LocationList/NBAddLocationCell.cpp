@@ -1,10 +1,13 @@
 #include "Locations/LocationList/NBAddLocationCell.h"
 
 #include "Locations/LocationList/NBLocationListCell.h"
+#include "Platform/Foundation/Resources.h"
 #include "Platform/Graphics/Image.h"
 #include "Platform/UI/Button.h"
 #include "Platform/UI/NibRegistry.h"
+#include "UIToolkit/NBFont.h"
 #include "UIToolkit/NBSeparatorView.h"
+#include "UIToolkit/NBTintedLabel.h"
 
 using namespace plat;
 
@@ -27,6 +30,17 @@ void NBAddLocationCell::registerNib()
             button->addTarget(std::weak_ptr(cell), &NBAddLocationCell::addLocation, ControlEventTouchUpInside);
             cell->contentView()->addSubview(button);
             cell->m_addButton = button;
+            // The words under the plus, where a location tile shows its weather text.
+            auto title = NBTintedLabel::create({ 4, (tile.height + ButtonSide) / 2, tile.width - 8, 16 });
+            title->setText(plat::resources::localizedString("AddLocation_Abbr14"));
+            title->setFont(NBFont::regularAppFontOfSize(12));
+            title->setTextAlignment(TextAlignment::Center);
+            title->setAdjustsFontSizeToFitWidth(true);
+            title->setUserInteractionEnabled(false);
+            title->setUseShadow(false);
+            title->setAutoresizingMask(AutoresizingFlexibleWidth | AutoresizingFlexibleTopMargin | AutoresizingFlexibleBottomMargin);
+            cell->contentView()->addSubview(title);
+            cell->m_titleLabel = title;
             nib.addTopLevelObject(cell);
         });
         return true;
@@ -55,6 +69,15 @@ void NBAddLocationCell::awakeFromNib()
     content->addSubview(m_separatorView);
     if (m_addButton)
         m_addButton->setExclusiveTouch(true);
+}
+
+void NBAddLocationCell::setFiller(bool filler)
+{
+    m_filler = filler;
+    if (m_addButton)
+        m_addButton->setHidden(filler);
+    if (m_titleLabel)
+        m_titleLabel->setHidden(filler);
 }
 
 void NBAddLocationCell::addLocation()

@@ -303,8 +303,11 @@ std::shared_ptr<CollectionViewCell> NBLocationListViewController::cellForItemAtI
     auto self = std::static_pointer_cast<NBLocationListViewController>(shared_from_this());
     if (!isLocationCell(indexPath)) {
         auto cell = std::dynamic_pointer_cast<NBAddLocationCell>(strip.dequeueReusableCellWithReuseIdentifier(AddLocationCellIdentifier, indexPath));
-        if (cell)
+        if (cell) {
             cell->setDelegate(std::weak_ptr<NBAddLocationCellDelegate>(self));
+            // One add tile right behind the locations; the others only fill the strip.
+            cell->setFiller(indexPath.item > m_savedLocations.size());
+        }
         return cell;
     }
     auto cell = std::dynamic_pointer_cast<NBLocationListCell>(strip.dequeueReusableCellWithReuseIdentifier(LocationCellIdentifier, indexPath));

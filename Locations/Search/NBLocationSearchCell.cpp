@@ -12,8 +12,9 @@ constexpr double firstLineTop = 8;
 constexpr double firstLineHeight = 26;
 constexpr double secondLineTop = 34;
 constexpr double secondLineHeight = 18;
-// The second line sits back from the city's name.
-constexpr plat::Color secondLineColor = plat::Color::fromWhite(1, 0.7);
+// The second line sits back from the city's name: a grey, opaque so that the halo under it does
+// not show through its letters.
+constexpr plat::Color secondLineColor = plat::Color::fromWhite(0.82);
 
 }
 
@@ -46,11 +47,32 @@ void NBLocationSearchCell::awakeFromNib()
         if (label->superview() != content)
             content->addSubview(label);
         label->awakeFromNib();
-        label->setUseShadow(false);
     }
+    updateShadows();
     auto selected = plat::View::create(bounds());
     selected->setBackgroundColor(plat::Color::fromWhite(1, 0.4));
     setSelectedBackgroundView(selected);
+}
+
+// The labels keep their shadow (and with it their halo, which carries the white names over a pale
+// sky such as the first launch's sunset) except on the selected row's white background.
+void NBLocationSearchCell::updateShadows()
+{
+    const bool plain = !isSelected() && !isHighlighted();
+    for (const auto& label : { m_cityLabel, m_regionLabel, m_countryLabel })
+        label->setUseShadow(plain);
+}
+
+void NBLocationSearchCell::setSelected(bool selected, bool animated)
+{
+    TableViewCell::setSelected(selected, animated);
+    updateShadows();
+}
+
+void NBLocationSearchCell::setHighlighted(bool highlighted, bool animated)
+{
+    TableViewCell::setHighlighted(highlighted, animated);
+    updateShadows();
 }
 
 void NBLocationSearchCell::prepareForReuse()

@@ -9,7 +9,8 @@ class NBTintedLabel;
 
 /// A city result of the search screen: the city's name on the first line, its region and
 /// country below ("Colorado, US"; the country alone when the region is empty). The prototype cell
-/// "NBLocationSearchCell" of the screen's storyboard.
+/// "NBLocationSearchCell" of the screen's storyboard. Its labels are shadowed, with the halo of the
+/// toolkit's shadowed labels, but while the row is selected or pressed.
 class NBLocationSearchCell : public plat::TableViewCell {
 public:
     static std::shared_ptr<NBLocationSearchCell> create();
@@ -29,9 +30,12 @@ public:
     void awakeFromNib() override;
     void prepareForReuse() override;
     void layoutSubviews() override;
+    void setSelected(bool selected, bool animated = false) override;
+    void setHighlighted(bool highlighted, bool animated = false) override;
 
 private:
     void updateSecondLine();
+    void updateShadows();
 
     std::string m_cityName;
     std::string m_regionName;

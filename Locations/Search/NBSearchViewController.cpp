@@ -20,6 +20,7 @@
 #include "Platform/UI/TableViewCell.h"
 #include "UIToolkit/NBFont.h"
 #include "UIToolkit/NBSearchField.h"
+#include "UIToolkit/NBSkyTextHalo.h"
 #include "UIToolkit/NBTouchPassthroughView.h"
 
 #include <cctype>
@@ -39,8 +40,6 @@ constexpr plat::Size glassBox { 35, 30 };
 constexpr double glassX = 7;
 constexpr double dimmedGlassAlpha = 0.4;
 
-// A veil that keeps white text readable over whatever the scene behind shows.
-constexpr plat::Color veil = plat::Color::fromWhite(0, 0.55);
 constexpr plat::Color fieldBackground = plat::Color::fromWhite(1, 0.18);
 constexpr plat::Color separatorColor = plat::Color::fromWhite(1, 0.25);
 
@@ -118,7 +117,7 @@ void NBSearchViewController::loadView()
     const double width = screenBounds.width();
     auto view = plat::View::create(screenBounds);
     view->setAutoresizingMask(plat::AutoresizingFlexibleWidth | plat::AutoresizingFlexibleHeight);
-    view->setBackgroundColor(veil);
+    view->setBackgroundColor(NBSkyTextHalo::OverlayVeil);
     // White glyphs and names: the app's tint would sink into the veil.
     view->setTintColor(plat::Color::white());
 

@@ -15,11 +15,26 @@ enum class NBRefreshStatus : int {
     NothingNew = 2, ///< everything came from the result cache, or there was nothing to fetch
 };
 
+/// What made a refresh fail, as far as the user is told: no answer came from the service (the
+/// device is offline, the transfer timed out or broke off), or the service answered, but with an
+/// error or with nothing usable (`NBNetworkService::isServiceAnswerError`).
+enum class NBRefreshFailure {
+    NoAnswer,
+    ServiceAnswer,
+};
+
 /// Where refreshables report the end of a refresh: the refresh coordinator.
 class NBRefreshDelegate {
 public:
     virtual ~NBRefreshDelegate() = default;
     virtual void refreshableDidFinishRefreshing(NBRefreshable& refreshable, int resultStatus) = 0;
+    /// A failed refresh (status 0) with what made it fail. A delegate that does not tell failures
+    /// apart hears status 0.
+    virtual void refreshableDidFailRefreshing(NBRefreshable& refreshable, NBRefreshFailure failure)
+    {
+        (void)failure;
+        refreshableDidFinishRefreshing(refreshable, static_cast<int>(NBRefreshStatus::Failed));
+    }
 };
 
 /// Everything that shows weather data. The coordinator asks it to refresh and waits for its one

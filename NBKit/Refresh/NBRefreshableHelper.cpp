@@ -106,6 +106,24 @@ NBRefreshStatus NBRefreshableHelper::statusForServices(const NBServiceList& serv
     return allFromCache ? NBRefreshStatus::NothingNew : NBRefreshStatus::NewData;
 }
 
+NBRefreshFailure NBRefreshableHelper::failureForServices(const NBServiceList& services, const std::optional<plat::Error>& error)
+{
+    bool answered = false;
+    auto note = [&](const plat::Error& failure) {
+        if (!NBNetworkService::isServiceAnswerError(failure))
+            return false;
+        answered = true;
+        return true;
+    };
+    if (error && !note(*error))
+        return NBRefreshFailure::NoAnswer;
+    for (auto& service : services) {
+        if (service && service->error() && !note(*service->error()))
+            return NBRefreshFailure::NoAnswer;
+    }
+    return answered ? NBRefreshFailure::ServiceAnswer : NBRefreshFailure::NoAnswer;
+}
+
 void NBRefreshableHelper::serviceQueueDidComplete(const NBServiceList& services, const std::optional<plat::Error>& error)
 {
     auto protector = shared_from_this();
@@ -114,15 +132,21 @@ void NBRefreshableHelper::serviceQueueDidComplete(const NBServiceList& services,
     auto delegate = m_delegate.lock();
     if (!delegate)
         return;
+    auto failure = status == NBRefreshStatus::Failed ? failureForServices(services, error) : NBRefreshFailure::NoAnswer;
     delegate->refreshableHelperServicesDidComplete(*this, services, error);
-    report(status);
+    report(status, failure);
 }
 
-void NBRefreshableHelper::report(NBRefreshStatus status)
+void NBRefreshableHelper::report(NBRefreshStatus status, NBRefreshFailure failure)
 {
     auto delegate = m_delegate.lock();
     if (!delegate)
         return;
-    if (auto refreshDelegate = delegate->refreshDelegate())
+    auto refreshDelegate = delegate->refreshDelegate();
+    if (!refreshDelegate)
+        return;
+    if (status == NBRefreshStatus::Failed)
+        refreshDelegate->refreshableDidFailRefreshing(*delegate, failure);
+    else
         refreshDelegate->refreshableDidFinishRefreshing(*delegate, static_cast<int>(status));
 }

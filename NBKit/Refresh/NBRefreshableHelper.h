@@ -13,7 +13,8 @@ class NBServiceQueue;
 /// `NBServiceQueue`, hands the finished services to the screen, and reports one status to the
 /// screen's refresh delegate with the screen as the refreshable:
 ///
-///   0 (failed)      any finished service has an error (or the queue's completion carried one);
+///   0 (failed)      any finished service has an error (or the queue's completion carried one),
+///                   told with what made it fail (`NBRefreshDelegate::refreshableDidFailRefreshing`);
 ///   1 (new data)    none failed and at least one result did not come from the result cache;
 ///   2 (nothing new) none failed and every result came from the cache, also with no services.
 ///
@@ -65,11 +66,14 @@ public:
 
     /// The status rule above, over finished services.
     static NBRefreshStatus statusForServices(const NBServiceList& services, const std::optional<plat::Error>& error);
+    /// What made a failed fetch fail: no answer when any failure was one (an offline device fails
+    /// every request that way), else the service's answer.
+    static NBRefreshFailure failureForServices(const NBServiceList& services, const std::optional<plat::Error>& error);
 
 private:
     explicit NBRefreshableHelper(std::weak_ptr<NBRefreshableHelperDelegate> delegate);
     void serviceQueueDidComplete(const NBServiceList& services, const std::optional<plat::Error>& error);
-    void report(NBRefreshStatus status);
+    void report(NBRefreshStatus status, NBRefreshFailure failure = NBRefreshFailure::NoAnswer);
 
     std::weak_ptr<NBRefreshableHelperDelegate> m_delegate;
     std::shared_ptr<NBServiceQueue> m_serviceQueue;

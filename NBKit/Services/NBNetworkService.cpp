@@ -143,6 +143,25 @@ plat::Error NBNetworkService::domainSpecificErrorFromError(const plat::Error& er
     return plat::Error::make(ErrorDomain, code).withUnderlying(error);
 }
 
+bool NBNetworkService::isServiceAnswerError(const plat::Error& error)
+{
+    if (error.domain != ErrorDomain)
+        return false;
+    if (error.code == InvalidResponse)
+        return true;
+    if (error.code != OtherFailure)
+        return false;
+    // Code 2 without a transfer error: the answer brought neither an error nor a body.
+    const auto& transfer = error.underlyingError;
+    if (!transfer)
+        return true;
+    if (transfer->domain == plat::JSONRequestOperation::JSONErrorDomain)
+        return true;
+    return transfer->domain == plat::URLError::Domain
+        && (transfer->code == plat::URLError::BadServerResponse || transfer->code == plat::URLError::CannotDecodeContentData
+            || transfer->code == plat::URLError::DataLengthExceedsMaximum);
+}
+
 void NBNetworkService::startService()
 {
     auto self = shared_from_this();

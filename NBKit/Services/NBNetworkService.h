@@ -142,6 +142,12 @@ public:
     /// Error mapping of a transfer error: -1009 and -1020 give code 0, -1001 code 1, anything
     /// else code 2; the transfer error becomes the underlying error.
     static plat::Error domainSpecificErrorFromError(const plat::Error& error);
+    /// Whether an error of this domain means the service answered, but with an error status or
+    /// without usable data (a body that is missing, not JSON or not the records asked for), rather
+    /// than that no answer came (no connection, a time-out, a connection refused or broken off).
+    /// What the user is told differs: a device that is online meets a service that is not.
+    /// Errors of other domains are no answer.
+    static bool isServiceAnswerError(const plat::Error& error);
 
 protected:
     NBNetworkService();

@@ -50,10 +50,35 @@ bool writeAll(int fd, const std::uint8_t* bytes, std::size_t size)
     return true;
 }
 
-// Writes `bytes` into the new file `temporary` and renames it to `file`, removing the temporary
-// when a step fails. `durable`: the bytes are on the disk before the rename.
 bool writeAndRename(const std::filesystem::path& temporary, const std::filesystem::path& file, std::span<const std::uint8_t> bytes,
-    bool ownerOnly, bool durable)
+    bool ownerOnly, bool durable, const std::filesystem::path* backup = nullptr);
+
+// Gives the contents `file` holds now the name `backup` too: a second link to them, made under a
+// temporary name and renamed over the old backup, so the backup is always whole. Where the file
+// system has no hard links, a durable copy. Nothing to keep when there is no file yet.
+bool keepAsBackup(const std::filesystem::path& file, const std::filesystem::path& backup, bool ownerOnly)
+{
+    auto temporary = backup;
+    temporary += "." + files::uuidString() + ".tmp";
+    if (::link(file.c_str(), temporary.c_str()) != 0) {
+        if (errno == ENOENT)
+            return true;
+        auto bytes = files::read(file);
+        return bytes && writeAndRename(temporary, backup, *bytes, ownerOnly, true);
+    }
+    if (::rename(temporary.c_str(), backup.c_str()) != 0) {
+        std::error_code ignored;
+        std::filesystem::remove(temporary, ignored);
+        return false;
+    }
+    return true;
+}
+
+// Writes `bytes` into the new file `temporary` and renames it to `file`, removing the temporary
+// when a step fails. `durable`: the bytes are on the disk before the rename. With a `backup`, the
+// file replaced keeps that name (a failure there costs the backup, not the write).
+bool writeAndRename(const std::filesystem::path& temporary, const std::filesystem::path& file, std::span<const std::uint8_t> bytes,
+    bool ownerOnly, bool durable, const std::filesystem::path* backup)
 {
     int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, ownerOnly ? 0600 : 0644);
     if (fd < 0)
@@ -64,6 +89,9 @@ bool writeAndRename(const std::filesystem::path& temporary, const std::filesyste
     if (durable)
         ok = ok && ::fsync(fd) == 0;
     ok = (::close(fd) == 0) && ok;
+    // The new contents are whole on the disk before the old ones are let go of.
+    if (ok && backup)
+        keepAsBackup(file, *backup, ownerOnly);
     ok = ok && ::rename(temporary.c_str(), file.c_str()) == 0;
     if (!ok) {
         std::error_code ignored;
@@ -132,6 +160,9 @@ bool Container::setCurrentIfWritable(std::filesystem::path home, std::string nam
             *error = message;
         return false;
     };
+    // An empty name would be taken as the working folder, which then fills with the container's.
+    if (home.empty())
+        return fail("an empty name is not a folder");
     std::error_code ignored;
     if (std::filesystem::exists(home, ignored) && !std::filesystem::is_directory(home, ignored))
         return fail(home.string() + " is not a folder");
@@ -177,6 +208,19 @@ bool writeAtomically(const std::filesystem::path& file, std::span<const std::uin
     auto temporary = file;
     temporary += "." + uuidString() + ".tmp";
     return writeAndRename(temporary, file, bytes, ownerOnly, true);
+}
+
+bool writeAtomicallyKeepingBackup(const std::filesystem::path& file, std::span<const std::uint8_t> bytes,
+    const std::filesystem::path& backup, bool ownerOnly)
+{
+    if (file.empty() || !file.has_filename() || !backup.has_filename())
+        return false;
+    auto folder = file.parent_path();
+    if (!folder.empty() && !createDirectories(folder))
+        return false;
+    auto temporary = file;
+    temporary += "." + uuidString() + ".tmp";
+    return writeAndRename(temporary, file, bytes, ownerOnly, true, &backup);
 }
 
 bool writeAtomically(const std::filesystem::path& file, std::string_view text, bool ownerOnly)

@@ -52,6 +52,11 @@ namespace files {
 /// see the old or the new contents, never a part. `ownerOnly` gives the file mode 0600.
 bool writeAtomically(const std::filesystem::path& file, std::span<const std::uint8_t> bytes, bool ownerOnly = false);
 bool writeAtomically(const std::filesystem::path& file, std::string_view text, bool ownerOnly = false);
+/// The same, and the file it replaces is kept as `backup` (itself replaced whole, never left half
+/// written), so a reader that finds `file` damaged can go back to the contents written before.
+/// A backup that cannot be kept leaves the old one; the answer is the write's.
+bool writeAtomicallyKeepingBackup(const std::filesystem::path& file, std::span<const std::uint8_t> bytes,
+    const std::filesystem::path& backup, bool ownerOnly = false);
 /// The whole file; none when missing, unreadable or larger than `maxSize`.
 std::optional<Data> read(const std::filesystem::path& file, std::uintmax_t maxSize = std::uintmax_t(1) << 30);
 /// mkdir -p; true when the folder exists afterwards.

@@ -31,6 +31,11 @@ double doubleValueOfString(std::string_view text);
 /// is "Y", "y", "T", "t" or a digit 1 to 9.
 bool boolValueOfString(std::string_view text);
 
+/// `text` in double quotes, for a message to a person about outside input: a control character (a
+/// NUL, an escape, a line break) shows as "\xNN" and a quote or backslash is escaped, so the input
+/// can neither hide in the message nor reach the terminal that shows it as a command.
+std::string quotedForMessage(std::string_view text);
+
 /// Appends the code point as UTF-8; one that is not a Unicode scalar value (a surrogate, or past
 /// U+10FFFF) becomes U+FFFD.
 void appendUTF8(std::string& out, std::uint32_t codePoint);

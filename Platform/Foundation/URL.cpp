@@ -183,6 +183,13 @@ std::optional<URL> URL::parse(std::string_view text)
     return url;
 }
 
+bool URL::isHTTPServiceBase(std::string_view text)
+{
+    auto url = parse(text);
+    return url && (url->scheme() == "http" || url->scheme() == "https") && !url->host().empty() && url->port().value_or(1) > 0
+        && !url->query() && !url->fragment();
+}
+
 URL URL::fileURL(const std::filesystem::path& path)
 {
     std::error_code error; // without a current folder, a relative path stays relative to "/"

@@ -15,6 +15,10 @@ class URL {
 public:
     static std::optional<URL> parse(std::string_view text);
     static URL fileURL(const std::filesystem::path& path);
+    /// Whether `text` can be the base of a service's HTTP requests (`--service`, `--tiles`): an
+    /// http or https URL with a host, a port from 1 to 65535 if it names one, and no query or
+    /// fragment for the paths added to it to land in.
+    static bool isHTTPServiceBase(std::string_view text);
 
     const std::string& string() const { return m_string; }
     /// Lower-cased, as schemes compare.

@@ -1,6 +1,7 @@
 #include "Platform/Foundation/UserDefaults.h"
 
 #include "Platform/Foundation/Container.h"
+#include "Platform/Foundation/Log.h"
 
 #include <cmath>
 #include <map>
@@ -31,12 +32,42 @@ UserDefaults::UserDefaults(std::filesystem::path file)
     : m_file(std::move(file))
 {
     files::createDirectories(m_file.parent_path());
-    if (auto stored = PropertyList::readFile(m_file)) {
-        if (auto* dictionary = stored->asDictionary()) {
-            m_values = std::move(*dictionary);
-            m_fileCurrent = true;
-        }
+    std::error_code error;
+    if (!std::filesystem::exists(std::filesystem::symlink_status(m_file, error)))
+        return; // a fresh store
+    if (auto values = readValues(m_file)) {
+        m_values = std::move(*values);
+        m_fileCurrent = true;
+        m_fileIsGood = true;
+        return;
     }
+    // A damaged file (a crash of the disk, a tool that wrote into it) would otherwise cost every
+    // setting. The copy kept at the last write holds all but that write's changes.
+    const auto backup = backupFile();
+    if (auto values = readValues(backup)) {
+        m_values = std::move(*values);
+        log::warning("user defaults: " + m_file.string() + " is damaged; read the copy kept before its last write, "
+            + backup.filename().string());
+    } else {
+        log::warning("user defaults: " + m_file.string() + " is damaged and no good copy of it is kept; every setting starts anew");
+    }
+    // The file is written whole again at the next save, or at exit.
+    m_dirty = true;
+}
+
+std::optional<PropertyList::Dictionary> UserDefaults::readValues(const std::filesystem::path& file)
+{
+    auto stored = PropertyList::readFile(file);
+    if (auto* dictionary = stored ? stored->asDictionary() : nullptr)
+        return std::move(*dictionary);
+    return std::nullopt;
+}
+
+std::filesystem::path UserDefaults::backupFile() const
+{
+    auto backup = m_file;
+    backup += BackupSuffix;
+    return backup;
 }
 
 UserDefaults::~UserDefaults()
@@ -224,8 +255,12 @@ bool UserDefaults::synchronize()
         bytes = PropertyList(m_values).toBinary();
         changes = m_changes;
     }
-    if (!files::writeAtomically(m_file, bytes, true))
+    // Only a file known to read whole is kept as the backup: a damaged one never replaces it.
+    bool written = m_fileIsGood ? files::writeAtomicallyKeepingBackup(m_file, bytes, backupFile(), true)
+                                : files::writeAtomically(m_file, bytes, true);
+    if (!written)
         return false;
+    m_fileIsGood = true;
     std::lock_guard lock(m_mutex);
     // A change made while the file was written is saved by the next call, or at exit.
     if (m_changes == changes) {

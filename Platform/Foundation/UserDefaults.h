@@ -21,10 +21,19 @@ namespace plat {
 /// its place name) and, for anything still unsaved, when the store goes away at process exit.
 /// Registered defaults answer reads when nothing is stored under a key, and are never written.
 ///
+/// Damage: each write keeps the file it replaces beside it, as `<file>.bak` (the same owner-only
+/// mode). A file that no longer reads as a dictionary (truncated, overwritten, bytes flipped by a
+/// failing disk) is read from that copy instead, with one warning in the log; without a good copy
+/// the store starts empty, with a warning too. Either way the file is written whole again at the
+/// next save.
+///
 /// Typed getters answer false / 0 / none for an absent key or a value of another kind; numbers
 /// convert between integer, real and bool as the phone's store does.
 class UserDefaults {
 public:
+    /// Added to the file's name to name the copy kept at each write.
+    static constexpr const char* BackupSuffix = ".bak";
+
     static std::shared_ptr<UserDefaults> standard();
     static std::shared_ptr<UserDefaults> open(std::filesystem::path file);
     /// Lets go of every open store (each writes what is unsaved when its last user lets go), so
@@ -71,6 +80,8 @@ public:
 
 private:
     explicit UserDefaults(std::filesystem::path file);
+    static std::optional<PropertyList::Dictionary> readValues(const std::filesystem::path& file);
+    std::filesystem::path backupFile() const;
     const PropertyList* lookup(const std::string& key) const; // caller holds m_mutex
     void store(const std::string& key, PropertyList value);
 
@@ -84,6 +95,9 @@ private:
     bool m_dirty { false };
     // The file holds `m_values`: it was read whole, or written, and nothing changed since.
     bool m_fileCurrent { false };
+    // The file on the disk reads whole (it was read so, or this store wrote it), so a write may
+    // keep it as the backup. Guarded by `m_saveMutex` once the store is made.
+    bool m_fileIsGood { false };
     // Counts the changes to `m_values`, so a save knows whether one came in while it wrote.
     std::uint64_t m_changes { 0 };
 };

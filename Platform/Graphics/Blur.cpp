@@ -133,6 +133,40 @@ void verticalPass(std::uint32_t* pixels, int width, int height, int stride, int 
 
 }
 
+namespace {
+
+// Each coverage cell becomes the largest within `radius` cells of it (a square), rows then
+// columns: a shadow's spread, its shape grown before it is blurred.
+void dilateAlpha(std::uint8_t* alpha, int width, int height, int stride, int radius)
+{
+    if (radius <= 0 || width <= 0 || height <= 0)
+        return;
+    std::vector<std::uint8_t> line(static_cast<std::size_t>(std::max(width, height)));
+    auto grow = [radius](const std::uint8_t* in, std::uint8_t* out, int count) {
+        for (int i = 0; i < count; ++i) {
+            std::uint8_t most = 0;
+            for (int k = std::max(0, i - radius); k <= std::min(count - 1, i + radius); ++k)
+                most = std::max(most, in[k]);
+            out[i] = most;
+        }
+    };
+    std::vector<std::uint8_t> grown(line.size());
+    for (int y = 0; y < height; ++y) {
+        std::uint8_t* row = alpha + static_cast<std::ptrdiff_t>(y) * stride;
+        std::copy(row, row + width, line.begin());
+        grow(line.data(), row, width);
+    }
+    for (int x = 0; x < width; ++x) {
+        for (int y = 0; y < height; ++y)
+            line[static_cast<std::size_t>(y)] = alpha[static_cast<std::ptrdiff_t>(y) * stride + x];
+        grow(line.data(), grown.data(), height);
+        for (int y = 0; y < height; ++y)
+            alpha[static_cast<std::ptrdiff_t>(y) * stride + x] = grown[static_cast<std::size_t>(y)];
+    }
+}
+
+}
+
 void boxBlurAlpha(std::uint8_t* alpha, int width, int height, int stride, double sigma)
 {
     if (!(sigma > 0) || width <= 0 || height <= 0)
@@ -405,7 +439,9 @@ void drawShadow(cairo_t* cr, cairo_pattern_t* content, const AffineTransform& ba
     // work) and smoothly scaled back up; the eye can't tell.
     int f = sigma >= 12 ? 4 : sigma >= 4 ? 2 : 1;
     double fsigma = sigma / f;
-    pad = static_cast<int>(std::ceil(3 * fsigma)) + 1;
+    // The spread grows the shape by whole cells before the blur.
+    const int spreadCells = static_cast<int>(std::lround(std::max(0.0, shadow.spread) * baseScale * gsx / f));
+    pad = static_cast<int>(std::ceil(3 * fsigma)) + spreadCells + 1;
     int cw = (gw + f - 1) / f, ch = (gh + f - 1) / f;
     int sw = cw + 2 * pad, sh = ch + 2 * pad;
     // Blur the coverage alone, each cell the average of its f × f pixels.
@@ -438,6 +474,7 @@ void drawShadow(cairo_t* cr, cairo_pattern_t* content, const AffineTransform& ba
         for (int cx = 0; cx < cw; ++cx)
             target[cx] = static_cast<std::uint8_t>((sums[static_cast<std::size_t>(cx)] + half) >> cellBits);
     }
+    dilateAlpha(coverage.data(), sw, sh, planeStride, spreadCells);
     boxBlurAlpha(coverage.data(), sw, sh, planeStride, fsigma);
 
     // Back at the group's resolution and on its pixel grid, moved by the offset: plane cell c

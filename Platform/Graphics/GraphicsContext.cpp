@@ -473,7 +473,7 @@ void GraphicsContext::paint(const std::optional<Rect>& bounds, bool drawAppliesA
         area = toBase.apply(bounds->standardized()).insetBy(-2, -2);
         reach = area;
         if (shadow) {
-            double spread = std::max(0.0, s.shadow->blur) * 2 + 2;
+            double spread = std::max(0.0, s.shadow->blur) * 2 + std::max(0.0, s.shadow->spread) + 2;
             reach = area.unionWith(area.offsetBy(s.shadow->offset.width, s.shadow->offset.height).insetBy(-spread, -spread));
         }
     }

@@ -48,6 +48,9 @@ struct Shadow {
     Size offset;
     double blur { 0 };
     Color color { 0, 0, 0, 1.0 / 3 };
+    /// How far the shadow's shape reaches past the painted shape's before it is blurred, in
+    /// points: a dense halo round thin lines such as text, which a blur alone leaves faint.
+    double spread { 0 };
     bool operator==(const Shadow&) const = default;
 };
 

@@ -261,21 +261,29 @@ void PushClient::receiveNotification(PushPayload payload)
     }
 }
 
-bool PushClient::receiveNotificationJSON(std::string_view text, std::string* errorMessage)
+std::optional<PushPayload> PushClient::payloadFromJSON(std::string_view text, std::string* errorMessage)
 {
     auto parsed = json::parse(text);
     if (!parsed || !parsed->is_object()) {
         if (errorMessage)
             *errorMessage = "a push payload is a JSON object";
-        return false;
+        return std::nullopt;
     }
     auto payload = fromJson(*parsed);
     if (!payload) {
         if (errorMessage)
             *errorMessage = "a push payload nests deeper than " + std::to_string(MaximumInputNestingDepth) + " levels";
-        return false;
+        return std::nullopt;
     }
-    receiveNotification(std::move(*payload->asDictionary()));
+    return std::move(*payload->asDictionary());
+}
+
+bool PushClient::receiveNotificationJSON(std::string_view text, std::string* errorMessage)
+{
+    auto payload = payloadFromJSON(text, errorMessage);
+    if (!payload)
+        return false;
+    receiveNotification(std::move(*payload));
     return true;
 }
 

@@ -120,8 +120,11 @@ public:
     /// A notification arriving now; delivered as described above.
     void receiveNotification(PushPayload payload);
     /// The same from JSON text (the app script's `push JSON`); false with `errorMessage` set when
-    /// the text is not a JSON object.
+    /// the text is not a payload (`payloadFromJSON`).
     bool receiveNotificationJSON(std::string_view json, std::string* errorMessage = nullptr);
+    /// The payload JSON text gives: none, with `errorMessage` set, when the text is not a JSON
+    /// object or nests too deep. Lets a script's `push` lines be checked before the script plays.
+    static std::optional<PushPayload> payloadFromJSON(std::string_view json, std::string* errorMessage = nullptr);
     /// The user opened the app from a notification: `launchedFromNotification` (after take-off).
     void openNotification(PushPayload payload);
 

@@ -5,6 +5,7 @@
 #include "Platform/Foundation/Log.h"
 #include "Platform/Graphics/Image.h"
 #include "Platform/UI/Button.h"
+#include "Platform/UI/ImageView.h"
 #include "Platform/UI/Label.h"
 #include "Platform/UI/Layer.h"
 #include "Platform/UI/Screen.h"
@@ -22,6 +23,7 @@ namespace {
 constexpr double Margin = 8;
 constexpr double RowHeight = 96;
 constexpr double TileSize = 56;
+constexpr double GlyphSide = 30;
 constexpr double CancelHeight = 56;
 constexpr int TilesPerRow = 4;
 
@@ -54,7 +56,9 @@ const ActivityLook& look(ActivityType type)
     return Looks[0];
 }
 
-/// A tile: a rounded square with the activity's initial, its title underneath.
+/// A tile: a rounded square with the activity's glyph (the named image "ShareActivity_" and the
+/// activity's name, drawn as a template; its initial where the image is missing), its title
+/// underneath.
 std::shared_ptr<Button> makeTile(const ActivityLook& look, const Rect& frame)
 {
     auto button = Button::create();
@@ -64,12 +68,22 @@ std::shared_ptr<Button> makeTile(const ActivityLook& look, const Rect& frame)
     square->setBackgroundColor(look.tint);
     square->layer()->setCornerRadius(13);
     square->setUserInteractionEnabled(false);
-    auto initial = Label::create({ 0, 0, TileSize, TileSize });
-    initial->setText(std::string(1, look.title[0]));
-    initial->setFont(Font::system(28, Font::Weight::Light));
-    initial->setTextColor(look.sharesOut ? Color::white() : Color::fromWhite(0.35));
-    initial->setTextAlignment(TextAlignment::Center);
-    square->addSubview(initial);
+    const Color ink = look.sharesOut ? Color::white() : Color::fromWhite(0.35);
+    if (auto glyph = Image::named(std::string(ActivityViewController::GlyphImagePrefix) + look.name)) {
+        const double inset = (TileSize - GlyphSide) / 2;
+        auto picture = ImageView::create(glyph->withRenderingMode(ImageRenderingMode::AlwaysTemplate));
+        picture->setFrame({ inset, inset, GlyphSide, GlyphSide });
+        picture->setTintColor(ink);
+        picture->setUserInteractionEnabled(false);
+        square->addSubview(picture);
+    } else {
+        auto initial = Label::create({ 0, 0, TileSize, TileSize });
+        initial->setText(std::string(1, look.title[0]));
+        initial->setFont(Font::system(28, Font::Weight::Light));
+        initial->setTextColor(ink);
+        initial->setTextAlignment(TextAlignment::Center);
+        square->addSubview(initial);
+    }
     button->addSubview(square);
     auto title = Label::create({ 2, 8 + TileSize + 4, frame.width() - 4, 28 });
     title->setText(look.title);
@@ -173,7 +187,8 @@ void ActivityViewController::loadView()
 
     const double width = screen.width() - 2 * Margin;
     const double panelHeight = RowHeight * double(rows.size());
-    const double cancelTop = screen.height() - Margin - CancelHeight;
+    // Standing on the room kept at the bottom, the sheet leaves a bar there in sight and untouched.
+    const double cancelTop = screen.height() - std::max(0.0, m_bottomInset) - Margin - CancelHeight;
     auto panel = m_panel = View::create({ Margin, cancelTop - Margin - panelHeight, width, panelHeight });
     panel->setBackgroundColor(Color::fromWhite(0.97, 0.96));
     panel->layer()->setCornerRadius(12);

@@ -50,7 +50,10 @@ struct ActivityItem {
 /// The share sheet: a panel at the bottom of the screen with a row of ways to share the items
 /// (message, mail, social networks) above a row of things to do with them (save, assign to a
 /// contact, copy, print) and a Cancel button, over the presenter's dimmed screen. Presented
-/// modally over full screen, usually animated: the dimming fades in as the panel rises.
+/// modally over full screen, usually animated: the dimming fades in as the panel rises. Each tile
+/// shows its activity's glyph, the named image `GlyphImagePrefix` + the activity's name (its
+/// initial when there is no such image). An app that keeps a bar along the screen's bottom edge
+/// sets `bottomInset`, and the sheet stands above it.
 ///
 /// Nothing leaves the machine: what was shared is recorded in the container instead, so tests and
 /// a person can see it. When the sheet appears, its items are written to a new folder
@@ -65,6 +68,7 @@ class ActivityViewController final : public ViewController {
 public:
     static constexpr const char* SharedFolderName = "Shared";
     static constexpr const char* RecordFileName = "record.json";
+    static constexpr const char* GlyphImagePrefix = "ShareActivity_";
     using CompletionHandler = std::function<void(std::optional<ActivityType> chosen, bool completed)>;
 
     static std::shared_ptr<ActivityViewController> create(std::vector<ActivityItem> items);
@@ -76,6 +80,10 @@ public:
     /// Set before the sheet is shown.
     void setExcludedActivityTypes(std::vector<ActivityType> types) { m_excluded = std::move(types); }
     void setCompletionHandler(CompletionHandler handler) { m_completion = std::move(handler); }
+    /// The room kept clear along the screen's bottom edge, under the Cancel button; 0 by default.
+    /// Set before the sheet is shown.
+    double bottomInset() const { return m_bottomInset; }
+    void setBottomInset(double inset) { m_bottomInset = inset; }
 
     /// What the sheet offers for its items, in the order shown, the excluded ones left out: every
     /// activity for an image; message, mail and copy when only data is shared.
@@ -108,6 +116,7 @@ private:
     std::shared_ptr<View> m_panel;
     std::vector<std::pair<ActivityType, std::shared_ptr<Button>>> m_tiles;
     std::shared_ptr<Button> m_cancelButton;
+    double m_bottomInset { 0 };
     bool m_finished { false };
 };
 

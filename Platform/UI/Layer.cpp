@@ -82,6 +82,7 @@ Layer::Layer(const Layer& other)
     , m_shadowOpacity(other.m_shadowOpacity)
     , m_shadowOffset(other.m_shadowOffset)
     , m_shadowRadius(other.m_shadowRadius)
+    , m_shadowSpread(other.m_shadowSpread)
     , m_shadowPath(other.m_shadowPath)
     , m_contents(other.m_contents)
     , m_contentsGravity(other.m_contentsGravity)
@@ -352,6 +353,7 @@ void Layer::setShadowColor(Color color) { change("shadowColor", m_shadowColor, c
 void Layer::setShadowOpacity(double opacity) { change("shadowOpacity", m_shadowOpacity, opacity, false); }
 void Layer::setShadowOffset(Size offset) { change("shadowOffset", m_shadowOffset, offset, false); }
 void Layer::setShadowRadius(double radius) { change("shadowRadius", m_shadowRadius, radius, false); }
+void Layer::setShadowSpread(double spread) { change("shadowSpread", m_shadowSpread, std::max(0.0, spread), false); }
 
 void Layer::setShadowPath(std::optional<BezierPath> path)
 {
@@ -598,6 +600,8 @@ std::optional<AnimatableValue> Layer::valueForKeyPath(std::string_view key) cons
         return m_shadowOpacity;
     if (key == "shadowRadius")
         return m_shadowRadius;
+    if (key == "shadowSpread")
+        return m_shadowSpread;
     if (key == "shadowOffset")
         return m_shadowOffset;
     if (key == "shadowColor")
@@ -672,6 +676,8 @@ bool Layer::setValueForKeyPath(std::string_view key, const AnimatableValue& valu
         return setShadowOpacity(*number), true;
     if (key == "shadowRadius" && number)
         return setShadowRadius(*number), true;
+    if (key == "shadowSpread" && number)
+        return setShadowSpread(*number), true;
     if (key == "shadowOffset" && as<Size>(value))
         return setShadowOffset(*as<Size>(value)), true;
     if (key == "shadowColor" && as<Color>(value))

@@ -135,6 +135,10 @@ public:
     void setShadowOffset(Size);
     double shadowRadius() const { return m_shadowRadius; }
     void setShadowRadius(double);
+    /// How far the shadow's shape reaches past what the layer draws before it is blurred, in
+    /// points (0 by default): a halo that stays dense round thin content such as text.
+    double shadowSpread() const { return m_shadowSpread; }
+    void setShadowSpread(double);
     /// The shadow's outline in layer coordinates; none casts the shadow of what is drawn.
     const std::optional<BezierPath>& shadowPath() const { return m_shadowPath; }
     void setShadowPath(std::optional<BezierPath>);
@@ -325,6 +329,7 @@ private:
     double m_shadowOpacity { 0 };
     Size m_shadowOffset { 0, -3 };
     double m_shadowRadius { 3 };
+    double m_shadowSpread { 0 };
     std::optional<BezierPath> m_shadowPath;
     std::shared_ptr<const Image> m_contents;
     ContentMode m_contentsGravity { ContentMode::ScaleToFill };

@@ -123,6 +123,14 @@ struct Painter {
     std::shared_ptr<const Image> maskImage(const Layer& mask, const Rect& bounds);
 };
 
+/// How far a layer's shadow may paint beyond what the layer paints, in points.
+double shadowReach(const Layer& layer)
+{
+    if (!(layer.shadowOpacity() > 0))
+        return 0;
+    return layer.shadowRadius() * 3 + layer.shadowSpread() + std::hypot(layer.shadowOffset().width, layer.shadowOffset().height);
+}
+
 /// What a layer and its sublayers may paint, in its own coordinates (model values; running
 /// animations of sublayers widen it to the whole plane).
 Rect subtreeExtent(const Layer& layer)
@@ -138,7 +146,7 @@ Rect subtreeExtent(const Layer& layer)
         Rect inner = subtreeExtent(*sublayer);
         if (inner.isNull())
             return inner;
-        double spread = sublayer->shadowOpacity() > 0 ? sublayer->shadowRadius() * 3 + std::hypot(sublayer->shadowOffset().width, sublayer->shadowOffset().height) : 0;
+        double spread = shadowReach(*sublayer);
         extent = extent.unionWith(sublayer->drawnTransformToSuperlayer().apply(inner.insetBy(-spread - sublayer->borderWidth(), -spread - sublayer->borderWidth())));
     }
     return extent;
@@ -157,7 +165,7 @@ Rect drawnExtent(const Layer& layer)
         if (sublayerShown->isHidden())
             continue;
         const Layer& s = *sublayerShown;
-        double spread = s.shadowOpacity() > 0 ? s.shadowRadius() * 3 + std::hypot(s.shadowOffset().width, s.shadowOffset().height) : 0;
+        double spread = shadowReach(s);
         extent = extent.unionWith(s.drawnTransformToSuperlayer().apply(drawnExtent(*sublayer).insetBy(-spread - s.borderWidth(), -spread - s.borderWidth())));
     }
     return extent;
@@ -196,6 +204,7 @@ std::optional<std::uint64_t> subtreeSignature(const Layer& layer, bool top, Hash
     hash.add(layer.borderColor());
     hash.add(layer.shadowOpacity());
     hash.add(layer.shadowRadius());
+    hash.add(layer.shadowSpread());
     hash.add(layer.shadowOffset().width);
     hash.add(layer.shadowOffset().height);
     hash.add(layer.shadowColor());
@@ -473,7 +482,7 @@ void Painter::drawPlaced(const Layer& model, GraphicsContext& context, double al
     // Skip what lies wholly outside the clip: leaves and clipping layers have a known extent.
     if (model.sublayers().empty() || shown->masksToBounds()) {
         Rect extent = shown->masksToBounds() ? shown->bounds() : shown->contentExtent().unionWith(shown->bounds());
-        double spread = shown->shadowOpacity() > 0 ? shown->shadowRadius() * 3 + std::hypot(shown->shadowOffset().width, shown->shadowOffset().height) : 0;
+        double spread = shadowReach(*shown);
         spread += shown->borderWidth();
         Rect onParent = placement.apply(extent.insetBy(-spread, -spread));
         if (!onParent.intersects(context.clipBoundingBox()))
@@ -503,7 +512,8 @@ void Painter::drawOwnSpace(const Layer& model, const Layer& shown, GraphicsConte
     if (stats)
         ++stats->layersComposited;
     bool hasShadow = shown.shadowOpacity() > 0 && shown.shadowColor().alpha > 0;
-    Shadow shadow { shown.shadowOffset(), shown.shadowRadius(), shown.shadowColor().withAlpha(shown.shadowColor().alpha * std::clamp(shown.shadowOpacity(), 0.0, 1.0)) };
+    Shadow shadow { shown.shadowOffset(), shown.shadowRadius(), shown.shadowColor().withAlpha(shown.shadowColor().alpha * std::clamp(shown.shadowOpacity(), 0.0, 1.0)),
+        shown.shadowSpread() };
 
     if (hasShadow && shown.shadowPath()) {
         // The shadow of the given outline, drawn under the layer; the outline itself is clipped
@@ -569,7 +579,7 @@ void Painter::drawOwnSpace(const Layer& model, const Layer& shown, GraphicsConte
         // one in view) costs no group bitmap, mask or blur.
         Rect drawn = drawnExtent(model).unionWith(shown.bounds());
         if (hasShadow)
-            drawn = drawn.unionWith(drawn.offsetBy(shadow.offset.width, shadow.offset.height).insetBy(-shadow.blur * 2 - 2, -shadow.blur * 2 - 2));
+            drawn = drawn.unionWith(drawn.offsetBy(shadow.offset.width, shadow.offset.height).insetBy(-shadow.blur * 2 - shadow.spread - 2, -shadow.blur * 2 - shadow.spread - 2));
         if (!drawn.insetBy(-1, -1).intersects(context.clipBoundingBox()))
             return;
         paintGroup(model, shown, context, alpha, hasShadow, shadow);
@@ -583,7 +593,7 @@ void Painter::drawOwnSpace(const Layer& model, const Layer& shown, GraphicsConte
     Rect painted = extent.unionWith(shown.bounds());
     Rect rect = painted.insetBy(-1, -1);
     if (hasShadow) {
-        double spread = shadow.blur * 2 + 2;
+        double spread = shadow.blur * 2 + shadow.spread + 2;
         rect = rect.unionWith(rect.offsetBy(shadow.offset.width, shadow.offset.height).insetBy(-spread, -spread));
     }
     rect = Rect { std::floor(rect.minX()), std::floor(rect.minY()), 0, 0 }.unionWith({ std::ceil(rect.maxX()), std::ceil(rect.maxY()), 0, 0 });

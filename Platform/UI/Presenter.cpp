@@ -4,6 +4,7 @@
 #include "Platform/Foundation/Log.h"
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/Foundation/StartupTrace.h"
+#include "Platform/Foundation/TextUtilities.h"
 #include "Platform/Graphics/Font.h"
 #include "Platform/UI/Application.h"
 #include "Platform/UI/ScreenRenderer.h"
@@ -66,7 +67,14 @@ std::optional<Presenter::Options> Presenter::parseArguments(std::vector<std::str
             auto [end, failure] = std::from_chars(v->data(), v->data() + v->size(), epoch);
             if (v->empty() || failure != std::errc() || end != v->data() + v->size() || !std::isfinite(epoch)) {
                 if (error)
-                    *error = "--clock needs seconds since 1970, not \"" + *v + "\"";
+                    *error = "--clock needs seconds since 1970, not " + quotedForMessage(*v);
+                return std::nullopt;
+            }
+            // The calendars and the clock's frames are sound within the years a date can be
+            // written in; further on, times lose their seconds and the dates their meaning.
+            if (epoch < 0 || epoch > LatestClockEpoch) {
+                if (error)
+                    *error = "--clock needs a time from 1970 to the end of 9999, not " + quotedForMessage(*v);
                 return std::nullopt;
             }
             options.clockEpoch = epoch;
@@ -76,7 +84,7 @@ std::optional<Presenter::Options> Presenter::parseArguments(std::vector<std::str
                 return std::nullopt;
             if (*v != "phone" && *v != "pad") {
                 if (error)
-                    *error = "--idiom is phone or pad, not \"" + *v + "\"";
+                    *error = "--idiom is phone or pad, not " + quotedForMessage(*v);
                 return std::nullopt;
             }
             options.idiom = *v == "pad" ? UserInterfaceIdiom::Pad : UserInterfaceIdiom::Phone;
@@ -86,7 +94,7 @@ std::optional<Presenter::Options> Presenter::parseArguments(std::vector<std::str
                 return std::nullopt;
             if (*v != "portrait" && *v != "landscape") {
                 if (error)
-                    *error = "--orientation is portrait or landscape, not \"" + *v + "\"";
+                    *error = "--orientation is portrait or landscape, not " + quotedForMessage(*v);
                 return std::nullopt;
             }
             options.portrait = *v == "portrait";
@@ -96,7 +104,7 @@ std::optional<Presenter::Options> Presenter::parseArguments(std::vector<std::str
                 return std::nullopt;
             if (!isModelIdentifier(*v)) {
                 if (error)
-                    *error = "--model is a family, a generation, a comma and a number, such as iPhone3,1; not \"" + *v + "\"";
+                    *error = "--model is a family, a generation, a comma and a number, such as iPhone3,1; not " + quotedForMessage(*v);
                 return std::nullopt;
             }
             options.model = *v;
@@ -194,7 +202,7 @@ int Presenter::run(const Options& options, const std::function<void()>& setup)
     std::optional<ScriptRunner> script;
     if (options.script) {
         Error error;
-        script = ScriptRunner::load(*options.script, &error);
+        script = ScriptRunner::load(*options.script, &error, options.checks);
         if (!script) {
             std::fprintf(stderr, "%s\n", error.localizedDescription().c_str());
             return 1;
@@ -216,7 +224,7 @@ int Presenter::run(const Options& options, const std::function<void()>& setup)
     Application::shared().launch();
     StartupTrace::mark("app delegate launched");
     for (auto& url : options.openURLs)
-        Application::shared().handleIncomingURL(url);
+        ScriptRunner::deliverIncomingURL(url);
 
     bool failed = false;
     auto screen = std::make_shared<ScreenRenderer>();

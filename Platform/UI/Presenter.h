@@ -40,6 +40,8 @@ public:
     /// generous, so a slow answer of the local service is never skipped, and finite, so a dead one
     /// costs this once rather than at every frame.
     static constexpr TimeInterval DefaultOutsideWorkPatience = 10.0;
+    /// The latest `--clock`: 9999-12-31 23:59:59 UTC.
+    static constexpr double LatestClockEpoch = 253402300799;
 
     struct Options {
         bool windowed { false };
@@ -49,6 +51,9 @@ public:
         std::vector<std::string> openURLs;
         /// The app's own script commands ("push", "location").
         std::map<std::string, ScriptRunner::Handler> handlers;
+        /// The checks of those commands' arguments, made when the script is read: a line the app
+        /// could not play fails the script before the run.
+        std::map<std::string, ScriptRunner::Check> checks;
         /// Headless without a script: how long launch work may run before the screenshot (on the
         /// real clock, longer while answers the launch asked for are outstanding, up to
         /// `outsideWorkPatience` each). With a clock the run then always ends, after this much
@@ -81,7 +86,8 @@ public:
     /// Takes the presenter's options out of `arguments` (`--window`, `--script FILE`,
     /// `--screenshot FILE`, `--open-url URL`, `--clock EPOCH`, `--verbose`, `--idiom phone|pad`,
     /// `--orientation portrait|landscape`, `--model IDENTIFIER`) and leaves the rest; none with
-    /// `error` filled when an option lacks its value, `--clock` is not a finite number, an idiom
+    /// `error` filled when an option lacks its value, `--clock` is not a number of seconds from
+    /// 1970 to `LatestClockEpoch`, an idiom
     /// or orientation is unknown, a model is not of the form above, or a phone is asked to start
     /// in landscape (its interface is portrait only).
     static std::optional<Options> parseArguments(std::vector<std::string>& arguments, std::string* error = nullptr);

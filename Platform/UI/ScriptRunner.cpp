@@ -1,7 +1,9 @@
 #include "Platform/UI/ScriptRunner.h"
 
+#include "Platform/Foundation/Log.h"
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/Foundation/ScriptFile.h"
+#include "Platform/Foundation/TextUtilities.h"
 #include "Platform/UI/Application.h"
 #include "Platform/UI/Device.h"
 #include "Platform/UI/ScrollView.h"
@@ -127,7 +129,7 @@ void pass(const std::shared_ptr<Progress>& progress)
 {
     const ScriptRunner::Command& c = progress->command;
     const std::string& id = c.arguments.at(2);
-    auto where = [&] { return "line " + std::to_string(c.line) + ": \"" + id + "\""; };
+    auto where = [&] { return "line " + std::to_string(c.line) + ": " + quotedForMessage(id); };
     auto window = Window::keyWindow();
     auto view = window ? viewInSight(window, id, window->bounds()) : nullptr;
     auto scrollView = view ? verticalScrollViewAround(*view) : nullptr;
@@ -248,7 +250,7 @@ constexpr CommandKind commandKinds[] = {
         } },
     { .name = "open-url", .restOfLine = true,
         .play = [](const ScriptRunner::Command& c) {
-            Application::shared().handleIncomingURL(c.arguments.at(0));
+            ScriptRunner::deliverIncomingURL(c.arguments.at(0));
             return 0.0;
         } },
     { .name = "push", .restOfLine = true },
@@ -266,7 +268,7 @@ constexpr CommandKind commandKinds[] = {
         .check = [](const ScriptRunner::Command& c) -> std::optional<std::string> {
             if (orientationNamed(c.arguments.at(0)))
                 return std::nullopt;
-            return "rotate is portrait, landscape-left, landscape-right or upside-down, not \"" + c.arguments.at(0) + "\"";
+            return "rotate is portrait, landscape-left, landscape-right or upside-down, not " + quotedForMessage(c.arguments.at(0));
         } },
     // The device's tilt as its motion sensors would report it; views with motion effects follow.
     { .name = "tilt", .numbers = 2,
@@ -295,7 +297,7 @@ const CommandKind* commandKind(const std::string& name)
 
 }
 
-std::optional<ScriptRunner> ScriptRunner::parse(std::string_view text, Error* error)
+std::optional<ScriptRunner> ScriptRunner::parse(std::string_view text, Error* error, const std::map<std::string, Check>& checks)
 {
     ScriptRunner runner;
     std::istringstream lines { std::string(text) };
@@ -319,13 +321,13 @@ std::optional<ScriptRunner> ScriptRunner::parse(std::string_view text, Error* er
         words >> command.name;
         const CommandKind* kind = commandKind(command.name);
         if (!kind)
-            return fail("unknown command \"" + command.name + "\"");
+            return fail("unknown command " + quotedForMessage(command.name));
         for (int i = 0; i < kind->numbers; ++i) {
             std::string word;
             if (!(words >> word))
                 return fail(command.name + " needs " + std::to_string(kind->numbers) + " numbers");
             if (!number(word))
-                return fail("\"" + word + "\" is not a number");
+                return fail(quotedForMessage(word) + " is not a number");
             command.arguments.push_back(word);
         }
         std::string rest;
@@ -339,10 +341,16 @@ std::optional<ScriptRunner> ScriptRunner::parse(std::string_view text, Error* er
                 return fail(command.name + " needs an argument");
             command.arguments.push_back(rest);
         } else if (!rest.empty()) {
-            return fail("unexpected \"" + rest + "\" after " + command.name);
+            return fail("unexpected " + quotedForMessage(rest) + " after " + command.name);
         }
         if (kind->check) {
             if (auto problem = kind->check(command))
+                return fail(*problem);
+        }
+        // The app's own commands are checked by the app, so a line it could not play ends the
+        // script here rather than being skipped with a message while the run goes on.
+        if (auto check = checks.find(command.name); check != checks.end() && check->second) {
+            if (auto problem = check->second(command))
                 return fail(*problem);
         }
         if (kind->lastNumberIsTime && argument(command, command.arguments.size() - 1) < 0)
@@ -355,7 +363,7 @@ std::optional<ScriptRunner> ScriptRunner::parse(std::string_view text, Error* er
     return runner;
 }
 
-std::optional<ScriptRunner> ScriptRunner::load(const std::filesystem::path& file, Error* error)
+std::optional<ScriptRunner> ScriptRunner::load(const std::filesystem::path& file, Error* error, const std::map<std::string, Check>& checks)
 {
     std::string problem;
     auto text = ScriptFile::read(file, &problem);
@@ -364,10 +372,18 @@ std::optional<ScriptRunner> ScriptRunner::load(const std::filesystem::path& file
             *error = Error::make(ErrorDomain, 2, problem);
         return std::nullopt;
     }
-    auto runner = parse(*text, error);
+    auto runner = parse(*text, error, checks);
     if (!runner && error)
         *error = Error::make(ErrorDomain, error->code, file.string() + ": " + error->localizedDescription());
     return runner;
+}
+
+bool ScriptRunner::deliverIncomingURL(const std::string& url)
+{
+    if (Application::shared().handleIncomingURL(url))
+        return true;
+    log::warning("open-url: the app does not open " + quotedForMessage(url));
+    return false;
 }
 
 void ScriptRunner::start(std::function<void()> finished)

@@ -30,7 +30,10 @@ namespace plat {
 /// Blank lines and lines starting with "#" are skipped.
 /// Touches go to the key window through real hit testing. Commands that belong to the app
 /// ("push", "location") and "screenshot" and "quit" are handed to handlers the executable sets;
-/// a command without a handler is reported and skipped.
+/// a command without a handler is reported and skipped. The app checks the arguments of its own
+/// commands when the script is read (`Check`), as the player checks its own. A URL the app does
+/// not open (`open-url`) is a warning in the log. Texts quoted in messages have their control
+/// characters escaped.
 class ScriptRunner {
 public:
     static constexpr const char* ErrorDomain = "plat.script";
@@ -41,14 +44,22 @@ public:
         int line { 0 };
     };
     using Handler = std::function<void(const Command&)>;
+    /// What is wrong with a command's arguments; none when they can be played.
+    using Check = std::function<std::optional<std::string>(const Command&)>;
 
     /// Checks every line first: an unknown command or a bad argument fails the whole script, with
     /// the line number in the error's message. A time (a wait, a gesture's length) is at most
-    /// `ScriptFile::MaximumSeconds`.
-    static std::optional<ScriptRunner> parse(std::string_view text, Error* error = nullptr);
+    /// `ScriptFile::MaximumSeconds`. `checks` are the app's, by command name.
+    static std::optional<ScriptRunner> parse(std::string_view text, Error* error = nullptr,
+        const std::map<std::string, Check>& checks = {});
     /// Reads the file within `ScriptFile`'s bounds, then parses it; a folder, an unreadable file or
     /// one past the bounds fails.
-    static std::optional<ScriptRunner> load(const std::filesystem::path& file, Error* error = nullptr);
+    static std::optional<ScriptRunner> load(const std::filesystem::path& file, Error* error = nullptr,
+        const std::map<std::string, Check>& checks = {});
+
+    /// Hands `url` to the application as another app opening it would (`open-url`, and the
+    /// presenter's `--open-url`); false, with a warning in the log, when the app does not open it.
+    static bool deliverIncomingURL(const std::string& url);
 
     const std::vector<Command>& commands() const { return m_commands; }
     void setHandler(const std::string& name, Handler handler) { m_handlers[name] = std::move(handler); }

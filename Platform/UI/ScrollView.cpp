@@ -123,8 +123,11 @@ void ScrollView::setContentOffset(Point offset)
     if (offset == contentOffset())
         return;
     contentOffsetWillChange(offset);
-    Rect b = bounds();
-    View::performWithoutAnimation([&] { setBounds({ offset, b.size }); });
+    // The offset is the bounds' origin, so it animates as any view's bounds do: inside an
+    // animation block the content glides there with whatever else the block moves, and the
+    // block's completion waits for it; elsewhere (a drag, the steps of a deceleration) it moves at
+    // once. Either way the offset reads back as the new one at once, and the scroll is reported now.
+    setBounds({ offset, bounds().size });
     notifyScroll();
 }
 

@@ -52,6 +52,9 @@ public:
     ~ScrollView() override;
 
     Point contentOffset() const { return bounds().origin; }
+    /// At once, or inside an animation block (`View::animate`) as part of the block: the model
+    /// offset is the new one at once and did-scroll is reported then, while what is drawn glides
+    /// there over the block's time.
     void setContentOffset(Point offset);
     /// Animated: eases to the offset over 0.3 s, reporting did-scroll on the way and
     /// did-end-scrolling-animation at the end.

@@ -13,6 +13,8 @@
 #include "Platform/Foundation/Container.h"
 #include "Platform/Foundation/ScriptFile.h"
 #include "Platform/Foundation/StartupTrace.h"
+#include "Platform/Foundation/TextUtilities.h"
+#include "Platform/Foundation/URL.h"
 #include "Platform/Location/LocationSimulator.h"
 #include "Platform/Services/PushClient.h"
 #include "Platform/UI/Application.h"
@@ -24,6 +26,7 @@
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -61,6 +64,23 @@ void addAppCommands(plat::Presenter::Options& options)
     };
 }
 
+// The checks of those commands, made when the script is read: a line that could not be played
+// ends the run before it starts, as a bad option does.
+void addAppCommandChecks(plat::Presenter::Options& options)
+{
+    options.checks["location"] = [](const plat::ScriptRunner::Command& command) -> std::optional<std::string> {
+        if (plat::LocationSimulator::parseCoordinate(command.arguments.at(0) + "," + command.arguments.at(1)))
+            return std::nullopt;
+        return "a location is a latitude from -90 to 90 and a longitude from -180 to 180";
+    };
+    options.checks["push"] = [](const plat::ScriptRunner::Command& command) -> std::optional<std::string> {
+        std::string error;
+        if (plat::PushClient::payloadFromJSON(command.arguments.at(0), &error))
+            return std::nullopt;
+        return error;
+    };
+}
+
 }
 
 int main(int argc, char** argv)
@@ -85,13 +105,18 @@ int main(int argc, char** argv)
             : argument == "--location-script"                   ? &locationScript
                                                                 : nullptr;
         if (!target)
-            return usage("unknown option " + argument);
+            return usage("unknown option " + plat::quotedForMessage(argument));
         if (i + 1 >= arguments.size())
             return usage(argument + " needs a value");
         *target = arguments[++i];
     }
     if (location && locationScript)
         return usage("--location and --location-script exclude each other");
+    // A service the app cannot reach would fail every request of the run.
+    for (auto [option, url] : { std::pair { "--service", &service }, { "--tiles", &tiles } }) {
+        if (*url && !plat::URL::isHTTPServiceBase(**url))
+            return usage(std::string(option) + " is an http or https URL with a host, not " + plat::quotedForMessage(**url));
+    }
 
     if (!options->script && !options->screenshot)
         options->windowed = true;
@@ -112,7 +137,7 @@ int main(int argc, char** argv)
     if (location) {
         auto coordinate = plat::LocationSimulator::parseCoordinate(*location);
         if (!coordinate)
-            return usage("--location wants LAT,LON, not " + *location);
+            return usage("--location wants LAT,LON, not " + plat::quotedForMessage(*location));
         simulator.setFixedPosition(*coordinate);
     }
     // Read before the run, so an unreadable file ends the program before anything is drawn.
@@ -120,6 +145,7 @@ int main(int argc, char** argv)
     if (locationScript && !(locationScriptText = plat::ScriptFile::read(*locationScript, &error)))
         return usage(error);
     addAppCommands(*options);
+    addAppCommandChecks(*options);
 
     int status = plat::Presenter::run(*options, [&] {
         // A location script runs on the app's clock, so it is installed once the run loop has it.

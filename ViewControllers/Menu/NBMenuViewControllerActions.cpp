@@ -45,6 +45,7 @@ void menuActionsShareGif(const std::shared_ptr<NBDeckViewController>& deck, std:
     auto sheet = plat::ActivityViewController::create({ plat::ActivityItem::withData(std::move(gifData), "gif") });
     if (!plat::MailComposeViewController::canSendMail())
         sheet->setExcludedActivityTypes({ plat::ActivityType::Mail });
+    NBScreenshotShareController::keepShareSheetClearOfAdBar(*sheet, deck);
     std::weak_ptr<plat::ActivityViewController> weakSheet = sheet;
     deck->presentViewController(sheet, true, [weakSheet] {
         // A sheet whose items could not be written would share nothing: take it away and say so.

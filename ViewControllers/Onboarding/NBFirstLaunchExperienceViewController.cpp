@@ -17,6 +17,7 @@
 #include "Platform/UI/Screen.h"
 #include "UIToolkit/NBColor.h"
 #include "UIToolkit/NBFont.h"
+#include "UIToolkit/NBSkyTextHalo.h"
 #include "ViewControllers/Onboarding/NBFirstLaunchProgressRing.h"
 #include "ViewControllers/Onboarding/NBVideoTutorialViewController.h"
 
@@ -64,6 +65,8 @@ std::shared_ptr<plat::Button> makeChoiceButton(const plat::Rect& frame)
     button->layer()->setBorderWidth(1);
     button->layer()->setBorderColor(plat::Color::white().withAlpha(0.8));
     button->layer()->setCornerRadius(frame.height() / 2);
+    // Over the sunset of the later stages a white title needs its halo.
+    NBSkyTextHalo::apply(*button->titleLabel(), plat::Color::white());
     return button;
 }
 

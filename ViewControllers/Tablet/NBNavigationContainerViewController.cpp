@@ -355,6 +355,7 @@ void NBNavigationContainerViewController::shareAnimatedGif(NBAnimatedGifGenerati
         auto sheet = plat::ActivityViewController::create({ plat::ActivityItem::withData(std::move(gifData), "gif") });
         if (!plat::MailComposeViewController::canSendMail())
             sheet->setExcludedActivityTypes({ plat::ActivityType::Mail });
+        NBScreenshotShareController::keepShareSheetClearOfAdBar(*sheet, self);
         self->presentViewController(sheet, true);
     });
 }

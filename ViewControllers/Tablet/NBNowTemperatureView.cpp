@@ -1,11 +1,14 @@
 #include "ViewControllers/Tablet/NBNowTemperatureView.h"
 
+#include "ViewControllers/Tablet/NBNowScrimView.h"
+
 #include "NBKit/Model/NBDailyForecast.h"
 #include "UIToolkit/NBFont.h"
 
 #include "Platform/Foundation/Resources.h"
 #include "Platform/Graphics/BezierPath.h"
 #include "Platform/UI/Label.h"
+#include "Platform/UI/Layer.h"
 #include "Platform/UI/NibRegistry.h"
 #include "Platform/UI/ShapeLayer.h"
 
@@ -20,6 +23,19 @@ constexpr double NowTemperatureGap = 18;
 
 std::string nowDegrees(int value) { return std::to_string(value) + "\u00B0"; }
 
+}
+
+void NBNowTemperatureView::keepLegibleOverBackground(plat::Layer& layer)
+{
+    layer.setShadowColor(plat::Color::black());
+    layer.setShadowOpacity(LegibilityShadowOpacity);
+    layer.setShadowRadius(LegibilityShadowRadius);
+    layer.setShadowOffset({ 0, 0 });
+}
+
+void NBNowTemperatureView::keepLegibleOverBackground(plat::View& view)
+{
+    keepLegibleOverBackground(*view.layer());
 }
 
 void NBNowTemperatureView::registerNib()
@@ -47,6 +63,8 @@ NBNowTemperatureView::NBNowTemperatureView()
 
 void NBNowTemperatureView::build()
 {
+    m_scrimView = NBNowScrimView::create({}, ScrimOpacity);
+    addSubview(m_scrimView);
     m_temperatureLabel = plat::Label::create();
     m_temperatureLabel->setFont(NBFont::thinAppFontOfSize(72));
     m_temperatureLabel->setTextColor(plat::Color::white());
@@ -60,6 +78,8 @@ void NBNowTemperatureView::build()
     m_thermaraLabel->setFont(NBFont::lightAppFontOfSize(15));
     m_thermaraLabel->setTextColor(plat::Color::white());
     addSubview(m_thermaraLabel);
+    for (auto* label : { &m_temperatureLabel, &m_highLowLabel, &m_thermaraLabel })
+        keepLegibleOverBackground(**label);
 }
 
 void NBNowTemperatureView::awakeFromNib()
@@ -84,6 +104,12 @@ void NBNowTemperatureView::layoutSubviews()
         plat::Size size = m_temperatureLabel->intrinsicContentSize();
         m_temperatureLabel->setFrame({ { NowCaptionLeft + caption.width + NowTemperatureGap, std::round(middle - size.height / 2) }, size });
     }
+    if (m_scrimView && m_temperatureLabel) {
+        // An ellipse around the caption, the feels-like value and the temperature, its rim on the
+        // view's top and bottom edges, where it has faded out.
+        const double textRight = m_temperatureLabel->frame().maxX();
+        m_scrimView->setFrame({ -ScrimReach, 0, textRight + 2 * ScrimReach, bounds().height() });
+    }
     drawLine();
 }
 
@@ -94,6 +120,7 @@ void NBNowTemperatureView::drawLine()
         m_lineShapeLayer->setStrokeColor(plat::Color::white());
         m_lineShapeLayer->setFillColor(plat::Color::white());
         m_lineShapeLayer->setLineWidth(1.0);
+        keepLegibleOverBackground(*m_lineShapeLayer);
         layer()->addSublayer(m_lineShapeLayer);
     }
     m_lineShapeLayer->setFrame(bounds());

@@ -22,6 +22,7 @@
 #include "ViewControllers/ForecastCards/NBCardServices.h"
 #include "ViewControllers/ForecastCards/NBLayoutModelsDataSource.h"
 #include "ViewControllers/ForecastCards/NBWeatherBubblesViewControllerLayoutModel.h"
+#include "ViewControllers/Tablet/NBNowScrimView.h"
 #include "ViewControllers/Tablet/NBNowTemperatureView.h"
 
 #include "Platform/Graphics/BezierPath.h"
@@ -327,6 +328,13 @@ std::shared_ptr<plat::CollectionViewCell> NBNowViewController::cellForItemAtInde
     }
     // The tablet shows no pressure arrows, also for the pressure bubble.
     bubble->setArrowType(NBWeatherBubbleCell::ArrowType::None);
+    // The captions stand on the background picture itself, the values on its blurred piece: both
+    // white over pale sky and snow. The caption gets a pool of its own, as the temperatures do.
+    for (const auto& label : { bubble->titleLabel(), bubble->innerLabel() }) {
+        if (label)
+            NBNowTemperatureView::keepLegibleOverBackground(*label);
+    }
+    placeCaptionScrim(*bubble);
     bubble->setDeleteEnabled(m_indexPathBeingEdited && *m_indexPathBeingEdited == path);
     return bubble;
 }
@@ -341,6 +349,26 @@ std::optional<plat::EdgeInsets> NBNowViewController::insetForSectionAtIndex(plat
     const double top = std::max(0.0, std::floor((b.height() - columnHeight) / 2));
     const double left = section == 0 ? ColumnMargin : std::max(0.0, b.width() - 2 * ColumnMargin - 2 * cell.width);
     return plat::EdgeInsets { top, left, top, 0 };
+}
+
+void NBNowViewController::placeCaptionScrim(NBWeatherBubbleCell& cell)
+{
+    auto title = cell.titleLabel();
+    auto content = cell.contentView();
+    if (!title || !content)
+        return;
+    std::shared_ptr<NBNowScrimView> scrim;
+    for (const auto& subview : content->subviews()) {
+        if ((scrim = std::dynamic_pointer_cast<NBNowScrimView>(subview)))
+            break;
+    }
+    if (!scrim) {
+        scrim = NBNowScrimView::create({}, CaptionScrimOpacity);
+        content->insertSubview(scrim, 0);
+    }
+    cell.layoutIfNeeded();
+    const plat::Rect caption = title->convertRectTo(title->bounds(), content.get());
+    scrim->setFrame(caption.insetBy(-CaptionScrimReach, -CaptionScrimReach / 2));
 }
 
 void NBNowViewController::updateBackgroundForCell(plat::CollectionViewCell& cell, const plat::IndexPath& path, plat::Point offset)
@@ -372,7 +400,18 @@ double NBNowViewController::blurredScreenshotRotation(int interfaceOrientation)
 
 void NBNowViewController::updateBlurredScreenshot()
 {
+    // The picture is of what lies behind the screen's texts: the temperatures' dark pools, still
+    // in the middle before the intro moves them, would stain the bubbles' pieces.
+    std::vector<std::shared_ptr<plat::View>> hidden;
+    for (const auto& temperature : { m_highTemperatureView, m_lowTemperatureView }) {
+        if (temperature && !temperature->isHidden()) {
+            temperature->setHidden(true);
+            hidden.push_back(temperature);
+        }
+    }
     auto shot = nb_screenshot();
+    for (const auto& temperature : hidden)
+        temperature->setHidden(false);
     if (!shot) {
         m_blurredScreenshot = nullptr;
         return;

@@ -68,6 +68,10 @@ public:
     static constexpr double ColumnMargin = 60;
     static constexpr double BubbleSpacing = 12;
     static constexpr double EditingPressDuration = 0.5;
+    /// How far a bubble's caption pool reaches beyond the caption (half as far above and below),
+    /// and how dark it is at its middle: lighter and wider than the temperatures', a shade.
+    static constexpr double CaptionScrimReach = 36;
+    static constexpr double CaptionScrimOpacity = 0.3;
 
     static std::shared_ptr<NBNowViewController> create();
 
@@ -161,6 +165,8 @@ private:
     void layoutTemperatureViews();
     void swapCircleAndBubbles();
     void fadeInBubbles();
+    /// A dark pool under the cell's caption (one per cell, kept when the cell is reused).
+    void placeCaptionScrim(NBWeatherBubbleCell& cell);
 
     std::shared_ptr<NBUserLocationsController> m_userLocationsController;
     std::weak_ptr<NBPrecipioStripViewControllerFactory> m_precipioFactory;

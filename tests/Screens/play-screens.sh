@@ -3,6 +3,7 @@
 # fixed clock, twice, and checks that each run writes a PNG of the screen its start options give
 # (640 x 1136 for the phone) and that the two runs write the same bytes. The PNGs stay in OUT_DIR to be looked at. Given scripts, it plays only those.
 #   play-screens.sh VELDRIN WEATHER_SERVICE OUT_DIR [SCRIPT...]
+# VELDRIN_STAND_IN_PATIENCE: how many seconds a stand-in may take to start (120).
 set -euo pipefail
 veldrin="$(realpath "$1")" service="$2" out="$3"
 shift 3
@@ -29,20 +30,63 @@ out="$(cd "$out" && pwd)"
 # meets the same service. A script names its states in a header line "# scenario: JSON" (the
 # stand-in's pin format) and the requests that fail in "# failures: JSON" (its failure rules; with
 # "times" a rule fails only that many requests, so the service answers again afterwards).
+#
+# The stand-in prints the URL it listens on as its first line. Its output goes to a file, read
+# until that line is whole: a FIFO would pair the reader with any writer of it still open (a
+# process of the run before, leaving) and end at once when that one closes it, and would kill the
+# stand-in at its next line once the reader is gone. On a loaded machine the start can take long:
+# the line is waited for up to VELDRIN_STAND_IN_PATIENCE seconds (120). A stand-in that ends
+# first, or prints something else, fails the script with its status; its standard error is the
+# script's, so its own message stands above.
 service_pid=""
 scenario="$(mktemp)"
 failures="$(mktemp)"
-fifo="$(mktemp -u)"
-mkfifo "$fifo"
-stop_service() { if [ -n "$service_pid" ]; then kill "$service_pid" 2>/dev/null || true; wait "$service_pid" 2>/dev/null || true; fi; service_pid=""; }
-trap 'stop_service; rm -f "$fifo" "$scenario" "$failures"' EXIT
+service_out="$(mktemp)"
+patience="${VELDRIN_STAND_IN_PATIENCE:-120}"
+# How a process ended, from the status the shell gives it.
+ending() { if [ "$1" -gt 128 ]; then echo "killed by signal $(($1 - 128)) ($(kill -l "$(($1 - 128))" 2>/dev/null || echo unknown))"; else echo "with status $1"; fi; }
+# A stand-in that is gone before it is stopped ended on its own during the run: said, with how.
+stop_service() {
+  if [ -n "$service_pid" ]; then
+    local status=0
+    if kill "$service_pid" 2>/dev/null; then
+      wait "$service_pid" 2>/dev/null || true
+    else
+      wait "$service_pid" 2>/dev/null || status=$?
+      echo "the stand-in ended $(ending "$status") before the run did"
+    fi
+  fi
+  service_pid=""
+}
+trap 'stop_service; rm -f "$service_out" "$scenario" "$failures"' EXIT
 start_service() {
-  local given=()
+  local given=() said="$(basename "$1"): the stand-in did not start:"
   if sed -n 's/^# scenario: //p' "$1" >"$scenario" && [ -s "$scenario" ]; then given=(--scenario "$scenario"); fi
   if sed -n 's/^# failures: //p' "$1" >"$failures" && [ -s "$failures" ]; then given+=(--failures "$failures"); fi
-  "$service" --port 0 --seed "$seed" --time "$clock" "${given[@]}" >"$fifo" &
+  : >"$service_out"
+  "$service" --port 0 --seed "$seed" --time "$clock" "${given[@]}" >"$service_out" &
   service_pid=$!
-  read -r url <"$fifo" || { echo "$(basename "$1"): the stand-in did not start (its message is above)"; exit 1; }
+  local deadline=$((SECONDS + patience))
+  url=""
+  # `read` succeeds only on a line that ends: a line still being written is read again.
+  until IFS= read -r url <"$service_out"; do
+    if ! kill -0 "$service_pid" 2>/dev/null; then
+      local status=0
+      wait "$service_pid" || status=$?
+      service_pid=""
+      echo "$said it ended $(ending "$status") (its own message, if any, is above)"
+      exit 1
+    fi
+    if [ "$SECONDS" -ge "$deadline" ]; then
+      echo "$said it printed no URL within $patience s (its own message, if any, is above)"
+      exit 1
+    fi
+    sleep 0.05
+  done
+  case "$url" in
+    http://*) ;;
+    *) echo "$said its first line is \"$url\", not its URL"; exit 1 ;;
+  esac
 }
 
 passed=0 failed=0

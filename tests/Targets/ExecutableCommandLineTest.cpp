@@ -6,6 +6,7 @@
 #include <fstream>
 #include <regex>
 #include <sstream>
+#include <string_view>
 
 using veldrin::test::ExecutableRun;
 
@@ -19,6 +20,7 @@ struct BadCommandLine {
     std::vector<std::string> arguments; // "{file}" is a plain file, "{folder}" a folder of the run's
     int status;
     const char* says;
+    const char* onlyFor = nullptr; // the one executable that takes the option; else all three
 };
 
 const BadCommandLine badCommandLines[] = {
@@ -31,6 +33,19 @@ const BadCommandLine badCommandLines[] = {
     { "a home that cannot be made", { "--home", "/proc/veldrin-home" }, 2, "cannot make the folder /proc/veldrin-home/" },
     { "a device that is neither phone nor pad", { "--idiom", "watch" }, 2, "--idiom is phone or pad, not \"watch\"" },
     { "a tilt beyond the sensor", { "--script", "{tilted}" }, 1, ": line 2: a tilt is two numbers from -1 to 1" },
+    // Options and lines that would start a run that cannot work.
+    { "an empty home", { "--home", "" }, 2, ": an empty name is not a folder" },
+    { "a service that is no URL", { "--service", "notaurl" }, 2, "--service is an http or https URL with a host, not \"notaurl\"" },
+    { "a service over ftp", { "--service", "ftp://127.0.0.1/" }, 2, "--service is an http or https URL with a host, not \"ftp://127.0.0.1/\"" },
+    { "a service whose host is cut", { "--service", "http://[::1" }, 2, "--service is an http or https URL with a host, not \"http://[::1\"" },
+    { "a service past the last port", { "--service", "http://127.0.0.1:99999" }, 2, "not \"http://127.0.0.1:99999\"" },
+    { "tiles of no scheme we speak", { "--tiles", "garbage://" }, 2, "--tiles is an http or https URL with a host, not \"garbage://\"", "veldrin" },
+    { "a clock past the year 9999", { "--clock", "1e18" }, 2, "--clock needs a time from 1970 to the end of 9999, not \"1e18\"" },
+    { "a clock further still", { "--clock", "1e300" }, 2, "--clock needs a time from 1970 to the end of 9999, not \"1e300\"" },
+    { "a position off the globe", { "--script", "{offTheGlobe}" }, 1,
+        ": line 2: a location is a latitude from -90 to 90 and a longitude from -180 to 180" },
+    { "a push that is no JSON", { "--script", "{badPush}" }, 1, ": line 2: a push payload is a JSON object", "veldrin" },
+    { "a NUL byte in a line", { "--script", "{nul}" }, 1, ": line 2: unknown command \"ta\\x00p\"" },
 };
 
 // The log's lines at the levels that ask for someone's attention.
@@ -52,6 +67,8 @@ TEST(ExecutableCommandLineTest, BadInputEndsTheRunWithOneLine)
 {
     for (const char* program : { "veldrin", "nimbrix-widget", "precipio-widget" }) {
         for (const auto& bad : badCommandLines) {
+            if (bad.onlyFor && std::string_view(bad.onlyFor) != program)
+                continue;
             SCOPED_TRACE(std::string(program) + ": " + bad.what);
             ExecutableRun run;
             std::vector<std::string> arguments = { "--screenshot", (run.folder() / "screen.png").string() };
@@ -64,6 +81,12 @@ TEST(ExecutableCommandLineTest, BadInputEndsTheRunWithOneLine)
                     argument = run.writeFile("forever.script", "wait 1\nwait 1e308\n");
                 else if (argument == "{tilted}")
                     argument = run.writeFile("tilted.script", "wait 1\ntilt 2 0\n");
+                else if (argument == "{offTheGlobe}")
+                    argument = run.writeFile("off.script", "wait 1\nlocation 1000 1000\n");
+                else if (argument == "{badPush}")
+                    argument = run.writeFile("push.script", "wait 1\npush {garbage\n");
+                else if (argument == "{nul}")
+                    argument = run.writeFile("nul.script", std::string("wait 1\nta\0p 1 2\n", 16));
                 arguments.push_back(argument);
             }
             // The run's own --home comes first; a second one replaces it.
@@ -72,6 +95,7 @@ TEST(ExecutableCommandLineTest, BadInputEndsTheRunWithOneLine)
             EXPECT_EQ(result.exitStatus, bad.status) << result.output;
             EXPECT_NE(result.output.find(bad.says), std::string::npos) << result.output;
             EXPECT_EQ(std::count(result.output.begin(), result.output.end(), '\n'), 1) << result.output;
+            EXPECT_EQ(result.output.find('\0'), std::string::npos) << "a raw NUL in the message";
             EXPECT_FALSE(std::filesystem::exists(run.folder() / "screen.png")) << "it ran";
         }
     }

@@ -1,6 +1,7 @@
 #include "Platform/Graphics/BezierPath.h"
 #include "Platform/Graphics/Image.h"
 #include "Platform/UI/GradientLayer.h"
+#include "Platform/UI/LayerRenderer.h"
 #include "Platform/UI/ImageView.h"
 #include "Platform/UI/ShapeLayer.h"
 #include "UIToolkit/NBBackgroundHighlightButton.h"
@@ -19,9 +20,11 @@
 #include "UIToolkit/NBTintedBackgroundView.h"
 #include "UIToolkit/NBTouchPassthroughView.h"
 #include "UIToolkit/NBSearchField.h"
+#include "UIToolkit/NBSkyTextHalo.h"
 #include "UIToolkit/NBTextField.h"
 #include "tests/Support/ManualClockTest.h"
 #include "tests/Support/TemporaryDirectory.h"
+#include "tests/Support/TextContrast.h"
 
 #include <cmath>
 
@@ -119,6 +122,62 @@ TEST_F(NBSmallViewsTest, SeparatorsFromNibsKeepTheirAttributes)
     EXPECT_EQ(shape->shadowOpacity(), 0.3);
     EXPECT_EQ(shape->shadowOffset().height, 0);
     EXPECT_EQ(shape->shadowPath()->bounds(), (plat::Rect { { 0, 0 }, { 320, 2 } }));
+}
+
+// Text on the sky gets the halo of the other lightness: dark round light text, light round the
+// tint. The toolkit's shadowed label carries it with its shadow, and follows its tint.
+TEST_F(NBSmallViewsTest, ShadowedTextCarriesTheSkyHaloOfItsColour)
+{
+    const plat::Color tint = plat::Color::fromRGB(24 / 255.0, 111 / 255.0, 136 / 255.0);
+    EXPECT_TRUE(NBSkyTextHalo::isLightText(plat::Color::white()));
+    EXPECT_TRUE(NBSkyTextHalo::isLightText(plat::Color::fromWhite(1, 0.7)));
+    EXPECT_FALSE(NBSkyTextHalo::isLightText(tint));
+    EXPECT_FALSE(NBSkyTextHalo::isLightText(plat::Color::black()));
+
+    auto parent = plat::View::create();
+    parent->setTintColor(plat::Color::white());
+    auto label = NBTintedLabel::create();
+    parent->addSubview(label);
+    const auto& layer = *label->layer();
+    EXPECT_EQ(layer.shadowColor(), plat::Color::black());
+    EXPECT_GT(layer.shadowOpacity(), 0.5);
+    EXPECT_GT(layer.shadowSpread(), 0);
+    EXPECT_EQ(layer.shadowOffset(), (plat::Size { 0, 0 }));
+    parent->setTintColor(tint);
+    EXPECT_EQ(layer.shadowColor(), plat::Color::white()) << "follows the tint";
+    label->setUseShadow(false);
+    EXPECT_EQ(layer.shadowOpacity(), 0);
+    label->setUseShadow(true);
+    EXPECT_GT(layer.shadowOpacity(), 0.5);
+
+    // Drawn, each reads at 3:1 or better where it is hardest, and would not without the halo:
+    // white on a white cloud, the tint on the veiled night sky and on a mid-grey cloud.
+    struct Case {
+        const char* what;
+        plat::Color text, sky;
+    };
+    const Case cases[] = {
+        { "white on white cloud", plat::Color::white(), plat::Color::fromWhite(0.9) },
+        { "tint on the night sky under the bar's veil", tint, plat::Color::fromRGB(38 / 255.0, 39 / 255.0, 66 / 255.0) },
+        { "tint on grey cloud", tint, plat::Color::fromWhite(0.45) },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto sky = plat::View::create({ 0, 0, 200, 60 });
+        sky->setBackgroundColor(c.sky);
+        sky->setTintColor(c.text);
+        auto text = NBTintedLabel::create({ 20, 15, 160, 30 });
+        text->setFont(plat::Font::system(16));
+        text->setText("Colorado, US");
+        sky->addSubview(text);
+        plat::LayerRenderer renderer({ 200, 60 }, 2);
+        auto picture = renderer.render(*sky->layer());
+        ASSERT_TRUE(picture);
+        EXPECT_GE(veldrin::test::textContrast(*picture, { 10, 5, 180, 50 }, c.text), 3.0);
+        NBSkyTextHalo::remove(*text);
+        EXPECT_LT(veldrin::test::textContrast(*plat::LayerRenderer({ 200, 60 }, 2).render(*sky->layer()), { 10, 5, 180, 50 }, c.text), 3.0)
+            << "without it";
+    }
 }
 
 TEST_F(NBSmallViewsTest, TintedLabelFollowsItsTintAndNibSettings)

@@ -48,6 +48,9 @@ struct FirstLaunchFailure {
     bool lookupFails;
     /// A pull brings the page (else the refresh timer does).
     bool byPull;
+    /// The service answers, with an error or with data of the wrong kind: the device is online,
+    /// and the warning says the service isn't answering (else that the device appears offline).
+    bool serviceAnswers { false };
 };
 
 void PrintTo(const FirstLaunchFailure& failure, std::ostream* out) { *out << failure.name; }
@@ -157,11 +160,16 @@ TEST_P(NBFirstLaunchFailureEndToEndTest, TheScreenSaysWhatIsMissingAndFillsOnceT
         EXPECT_TRUE(locations().userLocations().empty());
     } else {
         // The place is known, its weather is not: its name in the bar, "--" where values go, and
-        // the warning that nothing could be fetched.
+        // the warning that nothing could be fetched, saying why.
         ASSERT_TRUE(runUntil([&] { return !plat::AlertView::visibleAlerts().empty(); }, 30.0));
         auto alert = plat::AlertView::visibleAlerts().front();
-        EXPECT_EQ(alert->title(), localizedString("ConnectionError"));
-        EXPECT_EQ(alert->message(), localizedString("DeviceAppearsOffline_phrase"));
+        if (failure.serviceAnswers) {
+            EXPECT_EQ(alert->title(), localizedString("WeatherServiceUnavailable"));
+            EXPECT_EQ(alert->message(), localizedString("WeatherServiceNotAnswering_phrase"));
+        } else {
+            EXPECT_EQ(alert->title(), localizedString("ConnectionError"));
+            EXPECT_EQ(alert->message(), localizedString("DeviceAppearsOffline_phrase"));
+        }
         alert->dismissWithClickedButtonIndex(0, false);
         EXPECT_FALSE(activeLocationName().empty());
         EXPECT_EQ(barTitle(), activeLocationName());
@@ -190,10 +198,10 @@ INSTANTIATE_TEST_SUITE_P(Failures, NBFirstLaunchFailureEndToEndTest,
     ::testing::Values(FirstLaunchFailure { "lookup answers 500", R"({"path": "/locations/", "status": 500})", true, false },
         FirstLaunchFailure { "lookup connection cut", R"({"path": "/locations/", "drop": true})", true, true },
         FirstLaunchFailure { "lookup of the wrong types", R"({"path": "/locations/", "body": "wrong-kind"})", true, false },
-        FirstLaunchFailure { "answers 500", R"([{"path": "/currentconditions/", "status": 500}, {"path": "/forecasts/", "status": 500}])", false, false },
+        FirstLaunchFailure { "answers 500", R"([{"path": "/currentconditions/", "status": 500}, {"path": "/forecasts/", "status": 500}])", false, false, true },
         FirstLaunchFailure { "answers cut", R"([{"path": "/currentconditions/", "drop": true}, {"path": "/forecasts/", "drop": true}])", false, true },
         FirstLaunchFailure { "answers of the wrong types",
-            R"([{"path": "/currentconditions/", "body": "wrong-kind"}, {"path": "/forecasts/", "body": "wrong-kind"}])", false, false }),
+            R"([{"path": "/currentconditions/", "body": "wrong-kind"}, {"path": "/forecasts/", "body": "wrong-kind"}])", false, false, true }),
     [](const ::testing::TestParamInfo<FirstLaunchFailure>& info) {
         std::string name;
         for (char c : std::string(info.param.name))

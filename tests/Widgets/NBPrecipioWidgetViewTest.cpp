@@ -136,6 +136,27 @@ TEST_F(NBPrecipioWidgetViewTest, AnAllDryForecastShowsItsPhraseWithoutIconAndNoF
     EXPECT_EQ(panel->precipioIconImageView()->image(), rainImage) << "a missing forecast leaves the image as it was";
 }
 
+// Where the minute forecast is not offered (Paris) the service answers an empty forecast: the
+// panel says so instead of leaving its line blank under the title.
+TEST_F(NBPrecipioWidgetViewTest, AnEmptyForecastSaysTheMinuteForecastIsNotOfferedThere)
+{
+    auto rain = forecastWithFirstPrecipitation(1, 2);
+    panel->configureForPrecipioForecast(&rain);
+    NBPrecipioForecast notOffered;
+    panel->configureForPrecipioForecast(&notOffered);
+    EXPECT_EQ(panel->precipioSummaryLabel()->text(), "Not offered at this location.");
+    EXPECT_EQ(panel->precipioIconWidthConstraint()->constant(), 0) << "no icon";
+    panel->layoutIfNeeded();
+    EXPECT_EQ(panel->precipioSummaryLabel()->frame().origin.x, panel->precipioIconImageView()->frame().origin.x);
+    EXPECT_GT(panel->precipioSummaryLabel()->frame().size.width, 0);
+
+    // A forecast with a phrase is shown as it is, also without minutes.
+    NBPrecipioForecast phraseOnly;
+    phraseOnly.setPhrase("No precipitation for at least 120 min");
+    panel->configureForPrecipioForecast(&phraseOnly);
+    EXPECT_EQ(panel->precipioSummaryLabel()->text(), "No precipitation for at least 120 min");
+}
+
 TEST_F(NBPrecipioWidgetViewTest, ATouchAnywhereOnThePanelTellsTheDelegate)
 {
     auto counter = std::make_shared<PressCounter>();

@@ -30,6 +30,7 @@ const std::vector<Asset>& catalog()
                  mapAssets,
                  brandingAssets,
                  easterEggAssets,
+                 shareAssets,
              }) {
             auto more = part();
             all.insert(all.end(), std::make_move_iterator(more.begin()), std::make_move_iterator(more.end()));

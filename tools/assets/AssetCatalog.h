@@ -60,5 +60,6 @@ std::vector<Asset> sceneAssets();
 std::vector<Asset> onboardingAssets();
 std::vector<Asset> mapAssets();
 std::vector<Asset> easterEggAssets();
+std::vector<Asset> shareAssets();
 
 }

@@ -63,7 +63,7 @@ void details(JsonWriter& out, const AnswerContext& context, const ServicePlace& 
     const std::string weather = weatherSource(context, sp);
     out.key("Sources").beginArray();
     for (auto [type, id] : { std::pair { "AirQuality", 1 }, { "Alerts", 2 }, { "CurrentConditions", 3 },
-             { "DailyForecast", 4 }, { "HourlyForecast", 5 }, { "MinuteCast", 6 } })
+             { "DailyForecast", 4 }, { "HourlyForecast", 5 }, { "Precipio", 6 } })
         out.beginObject()
             .field("DataType", type)
             .field("Source", id <= 2 ? std::string("Veldrin Synthetic Weather") : weather)

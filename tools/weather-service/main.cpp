@@ -4,6 +4,7 @@
 
 #include "Platform/Location/Gazetteer.h"
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -137,8 +138,15 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "weather-service: cannot listen on 127.0.0.1:%d\n", options.port);
         return 1;
     }
-    std::printf("%s\n", service->url().c_str());
-    std::fflush(stdout);
+    // Whoever started the service learns its port from this line alone: a line that could not be
+    // written (a closed pipe, a full disk) ends the service with a message, never a silent
+    // service nobody can find nor a silent death by SIGPIPE.
+    std::signal(SIGPIPE, SIG_IGN);
+    if (std::printf("%s\n", service->url().c_str()) < 0 || std::fflush(stdout) != 0) {
+        std::fprintf(stderr, "weather-service: cannot print the URL it listens on: %s\n", std::strerror(errno));
+        service->stop();
+        return 1;
+    }
 
     int received = 0;
     sigwait(&signals, &received);

@@ -1,6 +1,7 @@
 #include "ViewControllers/ForecastCards/Bubbles/NBWeatherBubblesOptionButton.h"
 
 #include "UIToolkit/NBFont.h"
+#include "UIToolkit/NBSkyTextHalo.h"
 
 #include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/Foundation/Resources.h"
@@ -71,6 +72,7 @@ void NBWeatherBubblesOptionButton::setup()
     m_wasSelected = isSelected();
     m_wasHighlighted = isHighlighted();
     tintColorDidChange();
+    updateCircleBackgroundColorAnimated(false);
 }
 
 plat::Color NBWeatherBubblesOptionButton::currentTitleColor() const
@@ -94,13 +96,15 @@ void NBWeatherBubblesOptionButton::updateForSelectionState()
     auto color = currentTitleColor();
     m_stateLabel->setTextColor(color);
     m_circleView->layer()->setBorderColor(color);
+    NBSkyTextHalo::apply(*m_stateLabel, color);
+    NBSkyTextHalo::apply(*titleLabel(), color);
 }
 
 void NBWeatherBubblesOptionButton::updateCircleBackgroundColorAnimated(bool animated)
 {
     if (!m_circleView)
         return;
-    auto fill = isHighlighted() ? currentTitleColor().withAlpha(0.8) : plat::Color::clear();
+    auto fill = isHighlighted() ? currentTitleColor().withAlpha(0.8) : isSelected() ? OnBackdrop : plat::Color::clear();
     auto circle = m_circleView;
     if (animated)
         plat::View::animate(HighlightFadeDuration, [circle, fill] { circle->setBackgroundColor(fill); });

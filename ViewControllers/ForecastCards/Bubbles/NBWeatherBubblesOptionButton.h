@@ -13,10 +13,11 @@ class View;
 }
 
 /// One on/off choice of the bubble options: a ring as wide as the button at its top saying "ON"
-/// or "OFF", the bubble kind's title under it. A switched-on button is drawn in the tint colour,
-/// a switched-off one in white; a press fills the ring at once at 80 % and the fill fades over
-/// 0.3 s after release. The title may reach up to 14 points past each side of the button.
-/// Main thread only.
+/// or "OFF", the bubble kind's title under it. A switched-on button is drawn in the tint colour
+/// on a light disc (the tint alone is as dim on the night sky as a disabled control), a
+/// switched-off one in white on nothing; a press fills the ring at once at 80 % and the fill fades
+/// over 0.3 s after release. The texts carry the sky-text halo of their colour. The title may
+/// reach up to 14 points past each side of the button. Main thread only.
 class NBWeatherBubblesOptionButton final : public plat::Button
     , public plat::NibAwakable {
 public:
@@ -37,7 +38,11 @@ public:
     void updateFonts();
     /// The state text and the ring's colour follow the selection.
     void updateForSelectionState();
-    /// The ring's fill: the state's title colour at 0.8 while highlighted, else clear.
+    /// The disc behind a switched-on button's ring and text.
+    static constexpr plat::Color OnBackdrop = plat::Color::fromWhite(1, 0.8);
+
+    /// The ring's fill: the state's title colour at 0.8 while highlighted, else the light disc
+    /// when switched on and clear when off.
     void updateCircleBackgroundColorAnimated(bool animated);
 
     plat::Rect contentRectForBounds(const plat::Rect& bounds) const override;

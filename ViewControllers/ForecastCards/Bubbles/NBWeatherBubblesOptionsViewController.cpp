@@ -3,6 +3,7 @@
 #include "AppShell/Launch/NBComponentFactory.h"
 #include "AppShell/Launch/NBNavigationAssembly.h"
 #include "UIToolkit/NBFont.h"
+#include "UIToolkit/NBSkyTextHalo.h"
 #include "ViewControllers/ForecastCards/Bubbles/NBWeatherBubblesOptionButton.h"
 
 #include "Platform/Foundation/NotificationCenter.h"
@@ -67,8 +68,8 @@ void NBWeatherBubblesOptionsViewController::loadView()
     auto screen = plat::Screen::mainBounds();
     auto root = plat::View::create({ 0, 0, screen.width(), screen.height() });
     root->setAutoresizingMask(plat::AutoresizingFlexibleWidth | plat::AutoresizingFlexibleHeight);
-    // Clear, as the other overlays are: the buttons switched on are drawn in the tint colour, which
-    // reads on the sky behind and would be lost on a dark veil.
+    // Clear, as the other overlays are: the page and the sky stay in sight behind the choices, whose
+    // texts carry their own halo and whose switched-on rings their own light disc.
     root->setBackgroundColor(plat::Color::clear());
     const double width = root->bounds().width();
 
@@ -81,6 +82,7 @@ void NBWeatherBubblesOptionsViewController::loadView()
     m_titleLabel->setAutoresizingMask(plat::AutoresizingFlexibleWidth);
     m_titleLabel->setTextAlignment(plat::TextAlignment::Center);
     m_titleLabel->setTextColor(plat::Color::white());
+    NBSkyTextHalo::apply(*m_titleLabel, plat::Color::white());
     root->addSubview(m_titleLabel);
 
     const double left = width / 2 - ColumnPitch;

@@ -226,10 +226,7 @@ void NBWeatherBubblesViewController::setPercentOnScreen(float percent)
         collection->setHidden(false);
         double y = collection->contentOffset().y;
         collection->setContentOffset({ -collection->bounds().width(), y });
-        // The offset is the bounds' origin; setting it on the scroll view never animates.
-        auto to = collection->bounds();
-        to.origin.x = 0;
-        plat::View::animate(EntryAnimationDuration, [collection, to] { collection->setBounds(to); });
+        plat::View::animate(EntryAnimationDuration, [collection, y] { collection->setContentOffset({ 0, y }); });
     });
 }
 

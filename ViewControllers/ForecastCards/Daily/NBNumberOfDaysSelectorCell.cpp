@@ -9,6 +9,8 @@
 #include "Platform/UI/ImageView.h"
 #include "Platform/UI/Label.h"
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 
 namespace {
@@ -97,7 +99,17 @@ void NBNumberOfDaysSelectorCell::layoutSubviews()
 {
     plat::CollectionViewCell::layoutSubviews();
     auto size = bounds().size;
-    plat::Rect strip { stripMargin, stripHeightBeyondNumbers / 2, std::max(0.0, size.width - 2 * stripMargin), size.height };
+    // The strip is a whole number of slots wide, an odd one so that the middle number stands
+    // under the indicator: at rest every number shows whole, and none at an end is cut to a
+    // sliver under its scroll hint. The hints stand in the margins beside it.
+    const double slot = NumberSize.width + NumberSpacing;
+    const double available = std::max(0.0, size.width - 2 * stripMargin);
+    int slots = static_cast<int>(std::floor((available + NumberSpacing) / slot));
+    if (slots % 2 == 0)
+        --slots;
+    const double stripWidth = slots > 0 ? double(slots) * slot - NumberSpacing : available;
+    const double stripX = std::round((size.width - stripWidth) / 2);
+    plat::Rect strip { stripX, stripHeightBeyondNumbers / 2, stripWidth, size.height };
     if (strip != m_collectionView->frame()) {
         m_collectionView->setFrame(strip);
         // The middle moved: bring the chosen count back under the indicator.
@@ -105,9 +117,22 @@ void NBNumberOfDaysSelectorCell::layoutSubviews()
         updateSelectionAdjustingScroll(true);
     }
     double hintY = (size.height - hintSize.height) / 2;
-    m_leftHint->setFrame({ (stripMargin - hintSize.width) / 2, hintY, hintSize.width, hintSize.height });
-    m_rightHint->setFrame({ size.width - (stripMargin + hintSize.width) / 2, hintY, hintSize.width, hintSize.height });
+    m_leftHint->setFrame({ std::round((stripX - hintSize.width) / 2), hintY, hintSize.width, hintSize.height });
+    m_rightHint->setFrame({ size.width - std::round((stripX + hintSize.width) / 2), hintY, hintSize.width, hintSize.height });
     updateScrollingIndicators();
+}
+
+std::shared_ptr<plat::View> NBNumberOfDaysSelectorCell::hitTest(plat::Point point)
+{
+    auto hit = plat::CollectionViewCell::hitTest(point);
+    if (!hit || !m_collectionView)
+        return hit;
+    const bool margin = hit.get() == this || hit == contentView() || hit == m_leftHint || hit == m_rightHint;
+    if (!margin)
+        return hit;
+    const plat::Point inStrip = convertPointTo(point, m_collectionView.get());
+    const plat::Rect strip = m_collectionView->bounds();
+    return inStrip.y >= strip.minY() && inStrip.y < strip.maxY() ? m_collectionView : hit;
 }
 
 void NBNumberOfDaysSelectorCell::setNumberOfOptions(std::int64_t options)

@@ -44,8 +44,10 @@ private:
 /// The daily card's day-count picker: the numbers 1 to `numberOfOptions` in a strip under a
 /// movable selection indicator, with a scroll hint at each end that has more numbers beyond it.
 /// The number under the indicator is the chosen count; it is reported when the strip comes to
-/// rest or a tap moves the indicator, never while the strip moves. A number cut by an edge cannot
-/// be tapped. Main thread only.
+/// rest or a tap moves the indicator, never while the strip moves. The strip is a whole, odd
+/// number of slots wide, so at rest every number in it shows whole; the hints stand in the margins
+/// beside it, and a drag that starts there moves the strip too. A number cut by an edge (while the
+/// strip moves) cannot be tapped. Main thread only.
 class NBNumberOfDaysSelectorCell : public plat::CollectionViewCell,
                                    public plat::CollectionViewDataSource,
                                    public NBSelectionIndicatorFlowLayoutDelegate {
@@ -79,6 +81,8 @@ public:
     const std::shared_ptr<plat::ImageView>& rightScrollingIndicator() const { return m_rightHint; }
 
     void layoutSubviews() override;
+    /// A touch in the margins beside the strip goes to the strip.
+    std::shared_ptr<plat::View> hitTest(plat::Point point) override;
 
     // CollectionViewDataSource
     std::size_t numberOfItemsInSection(plat::CollectionView&, std::size_t section) override;

@@ -2,6 +2,9 @@
 
 #include "ViewControllers/ForecastCards/DailyDetails/NBDailyDetailsDataSource.h"
 
+#include "Platform/UI/View.h"
+#include "UIToolkit/NBSkyTextHalo.h"
+
 namespace {
 
 std::shared_ptr<NBDailyDetailsDataSource> receivingModel(std::shared_ptr<NBDailyDetailsDataSource> dataSource,
@@ -31,3 +34,9 @@ NBDailyDetailsPagingViewController::NBDailyDetailsPagingViewController(std::shar
 }
 
 NBDailyDetailsPagingViewController::~NBDailyDetailsPagingViewController() = default;
+
+void NBDailyDetailsPagingViewController::viewDidLoad()
+{
+    NBGenericPagingViewController::viewDidLoad();
+    view()->setBackgroundColor(NBSkyTextHalo::OverlayVeil);
+}

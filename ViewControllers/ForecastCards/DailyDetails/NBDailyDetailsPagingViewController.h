@@ -11,7 +11,9 @@ class NBDailyDetailsDataSource;
 /// The daily-details overlay: a full-screen pager with one daily-details page per location, opened
 /// by the landing card's today button and by a day of the daily card at their location, with the
 /// day and half they name. As the user pages, the next location's page shows the same calendar
-/// day, half, indicator slot and scroll offset (the data source carries them).
+/// day, half, indicator slot and scroll offset (the data source carries them). The pager lays the
+/// overlay veil over the scene behind its pages: their white texts read over any sky, and the sun
+/// or the moon behind the day strip reads as covered.
 ///
 /// Everything else is the generic location pager's: it pages between all locations, answers the
 /// location list while on top, hands its pages to the refresh coordinator, is locked by the refresh
@@ -32,6 +34,8 @@ public:
     ~NBDailyDetailsPagingViewController() override;
 
     const std::shared_ptr<NBDailyDetailsDataSource>& dailyDetailsDataSource() const { return m_dailyDetailsDataSource; }
+
+    void viewDidLoad() override;
 
 private:
     NBDailyDetailsPagingViewController(std::shared_ptr<NBStripViewController> stripViewController,

@@ -97,6 +97,26 @@ std::shared_ptr<plat::CollectionViewLayoutAttributes> NBHourlyForecastCollection
 
 std::optional<plat::Rect> NBHourlyForecastGraphCollectionViewLayout::frameForDayLabelInSection(std::size_t section)
 {
+    auto own = anchoredDayLabelFrame(section);
+    auto view = collectionView();
+    if (!own || !view)
+        return own;
+    // A day's label gives way to the next day's when the two would run into each other: at noon
+    // the first, half-past day's label, which starts at the graph's left edge, reaches the next
+    // day's centred one ("SAT" over "SUN").
+    for (std::size_t next = section + 1; next < view->numberOfSections(); ++next) {
+        auto other = anchoredDayLabelFrame(next);
+        if (!other)
+            continue;
+        if (own->maxX() + MinimumDayLabelGap > other->minX())
+            return std::nullopt;
+        break;
+    }
+    return own;
+}
+
+std::optional<plat::Rect> NBHourlyForecastGraphCollectionViewLayout::anchoredDayLabelFrame(std::size_t section)
+{
     auto view = collectionView();
     auto delegate = dayLabelDelegate();
     if (!view || !delegate || view->numberOfItemsInSection(section) < 1)

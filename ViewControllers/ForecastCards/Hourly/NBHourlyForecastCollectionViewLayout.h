@@ -52,13 +52,20 @@ private:
 };
 
 /// The bar graph's layout: all hours fitted into the view, no edge insets, each day's label just
-/// below its first bar with its dot on that bar's centre line. Laid out again only when the graph
-/// is invalidated or reloaded, not on scrolling.
+/// below its first bar with its dot on that bar's centre line. A label that would come closer than
+/// `MinimumDayLabelGap` to the next day's label is left out, so no two labels run together. Laid
+/// out again only when the graph is invalidated or reloaded, not on scrolling.
 class NBHourlyForecastGraphCollectionViewLayout : public NBHourlyForecastCollectionViewLayout {
 public:
+    static constexpr double MinimumDayLabelGap = 4;
+
     static std::shared_ptr<NBHourlyForecastGraphCollectionViewLayout> create() { return std::make_shared<NBHourlyForecastGraphCollectionViewLayout>(); }
 
     std::optional<plat::Rect> frameForDayLabelInSection(std::size_t section) override;
     void prepareLayout() override;
     bool shouldInvalidateLayoutForBoundsChange(const plat::Rect&) override { return false; }
+
+private:
+    /// The label where its anchor puts it, whatever its neighbours.
+    std::optional<plat::Rect> anchoredDayLabelFrame(std::size_t section);
 };

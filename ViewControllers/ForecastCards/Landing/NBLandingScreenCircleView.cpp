@@ -14,6 +14,7 @@
 #include "Platform/UI/Device.h"
 #include "Platform/UI/ImageView.h"
 #include "Platform/UI/Label.h"
+#include "UIToolkit/NBSkyTextHalo.h"
 #include "Platform/UI/LayoutConstraint.h"
 #include "Platform/UI/LongPressGestureRecognizer.h"
 #include "UIToolkit/NBApplicationAdditions.h"
@@ -88,6 +89,9 @@ void NBLandingScreenCircleView::setup()
         *label = plat::Label::create();
         (*label)->setTextAlignment(plat::TextAlignment::Center);
         (*label)->setTextColor(plat::Color::white());
+        // The circle's fill is a faint tint of the sky: over white cloud or snow the white texts
+        // need their halo.
+        NBSkyTextHalo::apply(**label, plat::Color::white());
         m_circleContainerView->addSubview(*label);
     }
     m_weatherTextLabel->setNumberOfLines(2);

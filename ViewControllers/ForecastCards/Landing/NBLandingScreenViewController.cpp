@@ -19,6 +19,7 @@
 #include "Platform/UI/Application.h"
 #include "Platform/UI/Button.h"
 #include "Platform/UI/Label.h"
+#include "UIToolkit/NBSkyTextHalo.h"
 #include "Platform/UI/LayoutConstraint.h"
 #include "Platform/UI/Screen.h"
 #include "UIToolkit/NBColor.h"
@@ -117,6 +118,10 @@ void NBLandingScreenViewController::viewDidLoad()
     m_precipioButton->setImageEdgeInsets({ 0, 0, 0, 6 });
     m_precipioButton->addTarget(weakSelf, &NBLandingScreenViewController::precipioButtonPressed, plat::ControlEventTouchUpInside);
     root->addSubview(m_precipioButton);
+    // Both titles lie straight on the sky: white and the tint, each with the halo that carries it
+    // over cloud, snow and night.
+    NBSkyTextHalo::apply(*m_todayButton->titleLabel(), plat::Color::white());
+    NBSkyTextHalo::apply(*m_precipioButton->titleLabel(), NBColor::appTintColor());
 
     auto separator = NBShadowSeparatorView::createFromNib({ 0, 0, root->bounds().size.width, SeparatorHeight });
     separator->awakeFromNib();

@@ -2,6 +2,7 @@
 
 #include "AppShell/Navigation/NBLocationBarTitleButton.h"
 #include "AppShell/Navigation/NBLocationBarViewController.h"
+#include "Platform/UI/Layer.h"
 #include "UIToolkit/NBImageDropShadowButton.h"
 #include "tests/AppShell/AppShellTest.h"
 #include "tests/AppShell/Navigation/NBLocationBarTestSupport.h"
@@ -178,45 +179,69 @@ TEST_F(NBLocationBarTransitionViewControllerTest, WithoutItsBarItDoesNothing)
     EXPECT_TRUE(lonely->dummyLocationBarViewController()->view()->isHidden());
 }
 
-TEST_F(NBLocationBarTransitionViewControllerTest, DrawsTwoTitlesHalfWayThroughAPage)
+TEST_F(NBLocationBarTransitionViewControllerTest, DrawsTheSlidingTitlesOnlyBetweenTheButtons)
 {
     bar->setUserLocation(makeUserLocation("gps", "Zurich", true));
     auto host = skyBackdrop({ 320, 54 }, transition->view());
     advance(1);
     transition->mimickCurrentBarAndSetNextLocation(geneva, true);
-    transition->moveTo(-160);
     transition->fadeLocation(geneva, 0.6);
     transition->fadeLocation(transition->dummyLocationBarViewController()->userLocation(), 0.4);
-    host->layoutIfNeeded();
 
     plat::LayerRenderer renderer({ 320, 54 }, 2);
-    auto picture = renderer.render(*host->layer());
-    ASSERT_TRUE(picture);
-    const auto file = veldrin::test::testOutputFolder("NBLocationBarTransitionViewControllerTest") / "NBLocationBarTransitionViewController.png";
-    ASSERT_TRUE(picture->writePNG(file));
-    std::cout << "[ picture  ] " << file.string() << "\n";
-
-    // Half way each name is half on screen: the old one at the left edge, the new one at the right
-    // edge; the stationary side buttons stay in place; the veil is not doubled.
-    const auto inked = [&](const Rect& points) {
+    const auto render = [&](double offset) {
+        transition->moveTo(offset);
+        host->layoutIfNeeded();
+        return renderer.render(*host->layer());
+    };
+    // How many pixels of a rectangle (in points) differ from the sky behind the bar.
+    const auto inked = [](const plat::Image& picture, const Rect& points) {
         const plat::Color sky = NBColor::daySkyColor();
         int count = 0;
         for (int y = int(points.minY() * 2); y < int(points.maxY() * 2); ++y) {
             for (int x = int(points.minX() * 2); x < int(points.maxX() * 2); ++x) {
-                const plat::Color c = picture->pixelColor(x, y);
+                const plat::Color c = picture.pixelColor(x, y);
                 if (std::abs(c.red - sky.red) + std::abs(c.green - sky.green) + std::abs(c.blue - sky.blue) > 0.15)
                     ++count;
             }
         }
         return count;
     };
-    EXPECT_GT(inked({ 0, 20, 12, 34 }), 20) << "the old name, faded, half out on the left";
-    EXPECT_GT(inked({ 310, 20, 10, 34 }), 20) << "the new name coming in on the right";
-    EXPECT_EQ(inked({ 60, 20, 200, 34 }), 0) << "nothing in the middle";
-    EXPECT_GT(inked({ 285, 20, 35, 34 }), 20) << "the plus in place";
-    const plat::Color veil = picture->colorAt({ 160, 5 });
+    // Beside the side buttons' icons, under the buttons: where a title passing under them showed.
+    const Rect underMenu { 0, 20, 12, 34 };
+    const Rect underPlus { 308, 20, 12, 34 };
+    const Rect gap { 60, 20, 200, 34 };
+
+    // Early on the old name is leaving on the left, clipped where the menu button is.
+    auto quarter = render(-120);
+    ASSERT_TRUE(quarter);
+    EXPECT_GT(inked(*quarter, gap), 20) << "the old name, faded, between the buttons";
+    EXPECT_EQ(inked(*quarter, underMenu), 0) << "not under the menu button";
+
+    // Half way each name is centred on a screen edge: under the buttons, so neither shows.
+    auto half = render(-160);
+    ASSERT_TRUE(half);
+    const auto file = veldrin::test::testOutputFolder("NBLocationBarTransitionViewControllerTest") / "NBLocationBarTransitionViewController.png";
+    ASSERT_TRUE(half->writePNG(file));
+    std::cout << "[ picture  ] " << file.string() << "\n";
+    EXPECT_EQ(inked(*half, underMenu), 0) << "the old name does not pass under the menu button";
+    EXPECT_EQ(inked(*half, underPlus), 0) << "nor the new one under the plus";
+    EXPECT_EQ(inked(*half, gap), 0) << "nothing in the middle";
+    EXPECT_GT(inked(*half, { 285, 20, 35, 34 }), 20) << "the plus in place";
+    // The veil is not doubled.
+    const plat::Color veil = half->colorAt({ 160, 5 });
     const plat::Color oneVeil = plat::Color::fromRGB(
         NBColor::daySkyColor().red * 0.92 + 0.08, NBColor::daySkyColor().green * 0.92 + 0.08, NBColor::daySkyColor().blue * 0.92 + 0.08);
     EXPECT_NEAR(veil.red, oneVeil.red, 0.02);
     EXPECT_NEAR(veil.blue, oneVeil.blue, 0.02);
+
+    // Later the new name comes in on the right, clipped where the plus is.
+    auto late = render(-200);
+    EXPECT_GT(inked(*late, gap), 20) << "the new name between the buttons";
+    EXPECT_EQ(inked(*late, underPlus), 0) << "not under the plus";
+
+    // At rest the real bar's title is whole again.
+    transition->transitionToNextLocationBar();
+    EXPECT_FALSE(bar->locationNameButton()->layer()->mask());
+    EXPECT_FALSE(transition->dummyLocationBarViewController()->locationNameButton()->layer()->mask());
 }

@@ -13,6 +13,7 @@
 #include "tests/AppShell/AppShellTest.h"
 #include "tests/AppShell/Navigation/NBLocationBarTestSupport.h"
 #include "tests/Support/TestOutput.h"
+#include "tests/Support/TextContrast.h"
 
 #include <cmath>
 #include <iostream>
@@ -367,4 +368,38 @@ TEST_F(NBLocationBarViewControllerTest, DrawsACrispCentredTitleWithTheTintedArro
     EXPECT_NEAR((left + right) / 2, 160, 4) << "arrow and name centred together";
     auto arrow = nameButton(*bar).convertRectTo(nameButton(*bar).imageView()->frame(), host.get());
     EXPECT_GE(tintedIn(arrow).second, 0) << "the arrow is tinted";
+}
+
+// The bar's veil is faint: its title keeps 3:1 against what lies right around its letters over
+// the night sky, grey cloud and snow, in the tint while enabled and in white while disabled.
+TEST_F(NBLocationBarViewControllerTest, TheTitleReadsOverTheNightCloudAndSnow)
+{
+    auto bar = loadedBar();
+    bar->setUserLocation(makeUserLocation("1", "Boulder"));
+    struct Case {
+        const char* sky;
+        Color backdrop;
+    };
+    const Case skies[] = {
+        { "night", NBColor::nightSkyColor() },
+        { "grey cloud", Color::fromWhite(0.45) },
+        { "snow", Color::fromWhite(0.9) },
+    };
+    for (bool enabled : { true, false }) {
+        bar->setLocationBarEnabled(enabled);
+        advance(1);
+        for (const auto& sky : skies) {
+            SCOPED_TRACE(testing::Message() << sky.sky << (enabled ? ", enabled" : ", disabled"));
+            auto host = plat::View::create({ 0, 0, 320, 54 });
+            host->setBackgroundColor(sky.backdrop);
+            host->setTintColor(NBColor::appTintColor());
+            host->addSubview(bar->view());
+            host->layoutIfNeeded();
+            plat::LayerRenderer renderer({ 320, 54 }, 2);
+            auto picture = renderer.render(*host->layer());
+            ASSERT_TRUE(picture);
+            EXPECT_GE(veldrin::test::textContrast(*picture, { 50, 20, 220, 34 }, enabled ? NBColor::appTintColor() : Color::white()), 3.0);
+            bar->view()->removeFromSuperview();
+        }
+    }
 }

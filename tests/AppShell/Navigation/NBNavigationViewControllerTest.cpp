@@ -11,6 +11,7 @@
 #include "AppShell/Refresh/NBRefreshController.h"
 #include "Platform/UI/Storyboard.h"
 #include "Locations/Preferences/NBUserPreferences.h"
+#include "NBKit/Services/NBNetworkManager.h"
 #include "NBKit/Cache/NBAlertDAO.h"
 #include "NBKit/Model/NBAlert.h"
 #include "NBKit/Services/NBAlertService.h"
@@ -305,6 +306,33 @@ TEST_F(NBNavigationViewControllerTest, RefreshesTheActiveLocationsAlertsWithItsS
         EXPECT_EQ(refresh->statuses, std::vector<int> { c.status });
         EXPECT_EQ(screen->currentAlerts().size(), c.alerts);
     }
+}
+
+// The banner asks for the alerts in the same moments as the location list does: an alerts URL
+// that failed is asked for again by the next refresh, not by each screen that wants it.
+TEST_F(NBNavigationViewControllerTest, AFailedAlertsRequestIsAskedAgainOncePerRefresh)
+{
+    auto city = save(0);
+    launch();
+    service->setFailing("/alerts/v1/", 500);
+    fetchLaunchAlerts();
+    EXPECT_EQ(service->alertRequests("1000"), 1);
+
+    // The page comes to rest again: the failure stands until the next refresh.
+    screen->transitionedToLocation(*pager, city);
+    ASSERT_TRUE(runUntil([&] { return answered(); }));
+    EXPECT_EQ(service->alertRequests("1000"), 1);
+    screen->refreshImmediately();
+    ASSERT_TRUE(runUntil([&] { return !refresh->statuses.empty(); }));
+    EXPECT_EQ(refresh->statuses, std::vector<int> { 0 });
+    EXPECT_EQ(service->alertRequests("1000"), 1);
+
+    // A refresh starts: the URL is asked again, once.
+    NBNetworkManager::sharedInstance()->forgetFailedRequests();
+    refresh->statuses.clear();
+    screen->refreshImmediately();
+    ASSERT_TRUE(runUntil([&] { return !refresh->statuses.empty(); }));
+    EXPECT_EQ(service->alertRequests("1000"), 2);
 }
 
 TEST_F(NBNavigationViewControllerTest, AnAnswerForALocationNoLongerActiveIsDropped)

@@ -1,5 +1,7 @@
 #include "AppShell/Presentation/NBScreenshotShareController.h"
 
+#include "AppShell/Navigation/NBAdBarContainerViewController.h"
+
 #include "Platform/Foundation/Container.h"
 #include "Platform/Foundation/Json.h"
 #include "Platform/Graphics/Image.h"
@@ -84,6 +86,72 @@ protected:
     std::shared_ptr<plat::ViewController> screen = plat::ViewController::create();
     std::shared_ptr<plat::Window> window;
 };
+
+namespace {
+
+/// A root screen with the ad-and-branding bar along its bottom, as the phone's root screen and
+/// the tablet's container are.
+class AdBarScreen final : public NBAdBarContainerViewController {
+public:
+    explicit AdBarScreen(double barHeight)
+        : m_barHeight(barHeight)
+    {
+    }
+    void loadView() override { setViewWithHolders(plat::View::create({ 0, 0, 320, 568 })); }
+    void viewDidLayoutSubviews() override
+    {
+        NBAdBarContainerViewController::viewDidLayoutSubviews();
+        const plat::Rect b = view()->bounds();
+        m_navigationContainerView->setFrame({ 0, 0, b.width(), b.height() - m_barHeight });
+        m_adAndBrandingContainerView->setFrame({ 0, b.height() - m_barHeight, b.width(), m_barHeight });
+    }
+
+private:
+    double m_barHeight;
+};
+
+}
+
+// The share sheet stands on the ad-and-branding bar of the screen that shares, whether the parent
+// is that screen (the tablet's container) or holds it (the phone's deck holds the root screen);
+// without a bar in sight it keeps only its own margin.
+TEST_F(NBScreenshotShareControllerTest, TheSheetStandsAboveTheAdAndBrandingBar)
+{
+    struct Case {
+        const char* name;
+        double bar;
+        bool parentIsTheScreen;
+        bool barHidden;
+        double inset;
+    };
+    const Case cases[] = {
+        { "the deck holds the root screen", 20, false, false, 20 },
+        { "the tablet's container shares", 110, true, false, 110 },
+        { "a hidden bar", 20, false, true, 0 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto root = std::make_shared<AdBarScreen>(c.bar);
+        std::shared_ptr<plat::ViewController> parent = root;
+        if (!c.parentIsTheScreen) {
+            parent = plat::ViewController::create();
+            parent->addChildViewController(root);
+            parent->view()->addSubview(root->view());
+            root->didMoveToParentViewController(parent);
+        }
+        window->setRootViewController(parent);
+        plat::Window::layoutVisibleWindows();
+        root->adAndBrandingContainerView()->setHidden(c.barHidden);
+        auto sheet = plat::ActivityViewController::create({});
+        Share::keepShareSheetClearOfAdBar(*sheet, parent);
+        EXPECT_DOUBLE_EQ(sheet->bottomInset(), c.inset);
+    }
+    // A screen with no such bar anywhere near.
+    window->setRootViewController(screen);
+    auto sheet = plat::ActivityViewController::create({});
+    Share::keepShareSheetClearOfAdBar(*sheet, screen);
+    EXPECT_DOUBLE_EQ(sheet->bottomInset(), 0);
+}
 
 // The flash covers the window at once, holds for its delay, fades, and is gone after about
 // 0.38 s whether or not the user has finished with the share sheet.

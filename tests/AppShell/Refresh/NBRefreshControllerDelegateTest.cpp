@@ -208,6 +208,71 @@ TEST_F(NBRefreshControllerDelegateTest, TheWarningFollowsWhoStartedTheFailedRefr
     EXPECT_TRUE(alertMessages().empty());
 }
 
+// A service that answers with an error (HTTP 500, a body that is not the data) is not an offline
+// device: the warning says the service is not answering, with the stored data's age where there is
+// some.
+TEST_F(NBRefreshControllerDelegateTest, TheWarningSaysWhatFailedTheServicesAnswerOrNoAnswer)
+{
+    struct Case {
+        const char* name;
+        NBRefreshFailure failure;
+        bool stored;
+        const char* title;
+        const char* messageStart;
+    };
+    const Case cases[] = {
+        { "no answer", NBRefreshFailure::NoAnswer, false, "Connection Error", "Your device appears to be offline." },
+        { "no answer, stored data", NBRefreshFailure::NoAnswer, true, "Connection Error", "You are viewing weather data from " },
+        { "an error answered", NBRefreshFailure::ServiceAnswer, false, "Weather Service Unavailable",
+            "The weather service isn't answering right now. The weather will be fetched again shortly." },
+        { "an error answered, stored data", NBRefreshFailure::ServiceAnswer, true, "Weather Service Unavailable",
+            "The weather service isn't answering right now. The weather will be fetched again shortly. You are viewing weather data from " },
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.stored)
+            controller->setLastUpdateDate(plat::Date::now().addingTimeInterval(-3600), "K1");
+        pullToRefresh();
+        card->fail(c.failure);
+        ASSERT_EQ(plat::AlertView::visibleAlerts().size(), 1u);
+        auto alert = plat::AlertView::visibleAlerts().front();
+        EXPECT_EQ(alert->title(), c.title);
+        EXPECT_TRUE(alert->message().value_or("").starts_with(c.messageStart)) << alert->message().value_or("");
+        if (c.stored) {
+            EXPECT_NE(alert->message().value_or("").find("/"), std::string::npos) << "with the date";
+        }
+        EXPECT_EQ(alert->buttonTitleAtIndex(0), "OK");
+        dismissAlerts();
+        advanceBy(6);
+    }
+}
+
+// A warning about a failure is taken down once the data it was about arrives, also when the user
+// never touched it; answers that bring nothing new, and other keys' data, leave it.
+TEST_F(NBRefreshControllerDelegateTest, TheWarningGoesOnceTheDataArrives)
+{
+    auto other = NBRefreshTestRefreshable::withKey("K2");
+    other->setRefreshDelegate(controller);
+    pullToRefresh();
+    card->fail(NBRefreshFailure::ServiceAnswer);
+    ASSERT_EQ(alertMessages().size(), 1u);
+    advanceBy(5);
+
+    card->answer(2);
+    EXPECT_EQ(alertMessages().size(), 1u) << "stored data is not what failed";
+    other->answer(1);
+    EXPECT_EQ(alertMessages().size(), 1u) << "another location's data";
+    EXPECT_EQ(card->requests, 1) << "no retry yet";
+
+    // The coordinator tries again 15 s after the failure; this time the data comes.
+    advanceBy(NBRefreshController::FirstRetryDelay);
+    EXPECT_EQ(card->requests, 2);
+    card->answer(1);
+    advanceBy(0.5);
+    EXPECT_TRUE(alertMessages().empty());
+    EXPECT_FALSE(policy->alertPopUp());
+}
+
 TEST_F(NBRefreshControllerDelegateTest, WithoutALocationAPullTriesTheLookupAgainAndItsFailureWarnsOfNothing)
 {
     // No location yet: the control stands for the location-independent key, whose refreshables

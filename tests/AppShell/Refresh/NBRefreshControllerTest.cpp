@@ -2,7 +2,9 @@
 #include "AppShell/Refresh/NBRefreshControlView.h"
 #include "Locations/NBUserLocation.h"
 #include "Locations/NBUserLocationsController.h"
+#include "Platform/Foundation/Clock.h"
 #include "Platform/Foundation/NotificationCenter.h"
+#include "Platform/Foundation/RunLoop.h"
 #include "Platform/Foundation/UserDefaults.h"
 #include "Platform/UI/Application.h"
 #include "tests/AppShell/AppShellTest.h"
@@ -444,4 +446,140 @@ TEST_F(NBRefreshControllerTest, TheLabelFollowsTheActiveLocationWhenItBecomesAno
     locations->setActiveUserLocation(locations->savedLocationWithKey("K2"));
     EXPECT_EQ(control->updatedAtDate(), plat::Date::now());
     EXPECT_EQ(controller->refreshKeyForActiveLocation(), "K2");
+}
+
+namespace {
+
+plat::TimeInterval mediaNow() { return plat::RunLoop::main().clock().mediaTime(); }
+
+}
+
+// While the page in view failed last, the timer's refresh comes early: 15 s after the failure,
+// then twice as long after each further one, while that is sooner than the timer's own tick (which
+// every start restarts). Data ends the series.
+TEST_F(NBRefreshControllerTest, AFailedPageInViewIsTriedAgainSoonerTwiceAsLongEachTime)
+{
+    controller->setUserLocationsController(locationsWithKeys({ "K" }));
+    auto card = NBRefreshTestRefreshable::withKey("K");
+    auto scene = NBRefreshTestRefreshable::locationIndependent();
+    scene->immediateStatus = 2;
+    offer(card, scene);
+
+    // The card's own first fetch fails.
+    card->answer(0);
+    EXPECT_EQ(controller->lastRefreshFailureForRefreshKey("K"), NBRefreshFailure::NoAnswer);
+    for (double delay : { 15.0, 30.0, 60.0, 120.0, 240.0 }) {
+        SCOPED_TRACE(delay);
+        ASSERT_TRUE(controller->retryFireTime());
+        EXPECT_DOUBLE_EQ(*controller->retryFireTime() - mediaNow(), delay);
+        const int before = card->requests;
+        advance(delay - 0.5);
+        EXPECT_EQ(card->requests, before);
+        advance(0.5);
+        EXPECT_EQ(card->requests, before + 1) << "the timer's refresh, early";
+        EXPECT_EQ(scene->requests, card->requests) << "with the scene that failed with the page";
+        EXPECT_TRUE(controller->isTimerInitiated()) << "so no warning";
+        card->answer(0);
+    }
+
+    // Twice 240 s is past the timer's five minutes: the timer's tick is next, once.
+    EXPECT_FALSE(controller->retryFireTime());
+    const int before = card->requests;
+    advance(299.5);
+    EXPECT_EQ(card->requests, before);
+    advance(0.5);
+    EXPECT_EQ(card->requests, before + 1);
+
+    // The service is back: that refresh brings data and ends the series; the next failure starts
+    // a new one at 15 s.
+    card->answer(1);
+    EXPECT_FALSE(controller->retryFireTime());
+    EXPECT_FALSE(controller->lastRefreshFailureForRefreshKey("K"));
+    controller->initiateRefreshForRefreshKey("K");
+    card->answer(0);
+    ASSERT_TRUE(controller->retryFireTime());
+    EXPECT_DOUBLE_EQ(*controller->retryFireTime() - mediaNow(), 15.0);
+}
+
+TEST_F(NBRefreshControllerTest, OnlyThePageInViewIsTriedAgainAndOnlyAWholeRefreshEndsIt)
+{
+    auto locations = locationsWithKeys({ "K", "L" });
+    controller->setUserLocationsController(locations);
+    auto card = NBRefreshTestRefreshable::withKey("K");
+    auto other = NBRefreshTestRefreshable::withKey("K");
+    auto away = NBRefreshTestRefreshable::withKey("L");
+    offer(card, other, away);
+
+    away->answer(0);
+    EXPECT_FALSE(controller->retryFireTime()) << "a page out of view waits for the timer";
+    EXPECT_EQ(controller->lastRefreshFailureForRefreshKey("L"), NBRefreshFailure::NoAnswer);
+
+    card->answer(0);
+    ASSERT_TRUE(controller->retryFireTime());
+    const auto due = *controller->retryFireTime();
+    advance(5);
+    card->answer(0);
+    EXPECT_EQ(controller->retryFireTime(), due) << "the screens of one start count once";
+    other->answer(2);
+    EXPECT_EQ(controller->retryFireTime(), due) << "a card showing what it had says nothing of the page";
+    EXPECT_TRUE(controller->lastRefreshFailureForRefreshKey("K"));
+    auto overlay = NBRefreshTestRefreshable::withKey("K");
+    offer(card, other, away, overlay);
+    overlay->answer(1);
+    EXPECT_EQ(controller->retryFireTime(), due) << "an overlay's own data leaves the page's failed screens to the retry";
+    EXPECT_TRUE(controller->lastRefreshFailureForRefreshKey("K"));
+
+    // Another page in view: its own last failure counts, from 15 s.
+    locations->setActiveUserLocation(locations->savedLocationWithKey("L"));
+    ASSERT_TRUE(controller->retryFireTime());
+    EXPECT_DOUBLE_EQ(*controller->retryFireTime() - mediaNow(), 15.0);
+    const int awayRequests = away->requests;
+    plat::NotificationCenter::defaultCenter().post(plat::Application::DidEnterBackgroundNotification);
+    EXPECT_FALSE(controller->retryFireTime()) << "nothing in the background";
+    advance(20);
+    EXPECT_EQ(away->requests, awayRequests);
+
+    // A refresh of the key in which every refreshable answered without a failure ends the series,
+    // new data or not.
+    locations->setActiveUserLocation(locations->savedLocationWithKey("K"));
+    ASSERT_TRUE(controller->retryFireTime());
+    controller->initiateRefreshForRefreshKey("K");
+    card->answer(2);
+    other->answer(2);
+    overlay->answer(1);
+    EXPECT_FALSE(controller->retryFireTime());
+    EXPECT_FALSE(controller->lastRefreshFailureForRefreshKey("K"));
+}
+
+// What failed, per key: the service's answer, unless anything failed for want of an answer. The
+// delegate reads it when it hears the end.
+TEST_F(NBRefreshControllerTest, WhatMadeARefreshFailIsKeptPerKeyAndNoAnswerOutweighsTheServicesAnswer)
+{
+    auto a = NBRefreshTestRefreshable::withKey("K");
+    auto b = NBRefreshTestRefreshable::withKey("K");
+    offer(a, b);
+    using F = NBRefreshFailure;
+    struct Case {
+        const char* name;
+        std::function<void()> answerA, answerB;
+        std::optional<F> expected;
+    };
+    const std::vector<Case> cases = {
+        { "the service's answer", [&] { a->fail(F::ServiceAnswer); }, [&] { b->answer(1); }, F::ServiceAnswer },
+        { "both kinds", [&] { a->fail(F::ServiceAnswer); }, [&] { b->fail(F::NoAnswer); }, F::NoAnswer },
+        { "both kinds, the other order", [&] { a->fail(F::NoAnswer); }, [&] { b->fail(F::ServiceAnswer); }, F::NoAnswer },
+        { "a plain status 0", [&] { a->answer(0); }, [&] { b->fail(F::ServiceAnswer); }, F::NoAnswer },
+        { "success", [&] { a->answer(1); }, [&] { b->answer(2); }, std::nullopt },
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::optional<F> heard;
+        delegate->onFinish = [&](NBRefreshController& coordinator, const std::string& key) { heard = coordinator.lastRefreshFailureForRefreshKey(key); };
+        advance(1);
+        controller->initiateRefreshForRefreshKey("K");
+        c.answerA();
+        c.answerB();
+        EXPECT_EQ(heard, c.expected);
+        EXPECT_EQ(controller->lastRefreshFailureForRefreshKey("K"), c.expected);
+    }
 }

@@ -6,6 +6,7 @@
 #include "NBKit/Services/NBNetworkService.h"
 #include "NBKit/Services/NBNetworkServiceDelegate.h"
 #include "Platform/Foundation/DispatchQueue.h"
+#include "Platform/Net/HTTPTypes.h"
 #include "tests/Locations/LocationsTestSupport.h"
 
 #include <atomic>
@@ -30,6 +31,7 @@ enum class NBRefreshFakeAnswer {
     FromCache,   ///< a fresh stored record: the data layer's own cache path, reported at once
     FromNetwork, ///< a new record after `delay` on the main run loop's clock, then stored
     Failure,     ///< "not connected" after `delay`
+    ServiceError, ///< the service's HTTP 500 after `delay`
     Never,       ///< no answer at all
 };
 
@@ -63,6 +65,7 @@ public:
             return;
         case NBRefreshFakeAnswer::FromNetwork:
         case NBRefreshFakeAnswer::Failure:
+        case NBRefreshFakeAnswer::ServiceError:
             plat::dispatchAfter(m_delay, [self = std::static_pointer_cast<NBRefreshFakeService>(shared_from_this())] { self->finish(); });
             return;
         }
@@ -88,6 +91,8 @@ private:
             auto record = NBEntity::make(TestWeather { "fetched " + m_id });
             dao()->create(record, m_id);
             setResult(record);
+        } else if (m_answer == NBRefreshFakeAnswer::ServiceError) {
+            setError(domainSpecificErrorFromError(plat::URLError::make(plat::URLError::BadServerResponse, "Request failed: status 500")));
         } else {
             setError(plat::Error::make(ErrorDomain, NoNetworkConnection));
         }
@@ -158,6 +163,11 @@ public:
     {
         answers.push_back({ &refreshable, resultStatus });
     }
+    void refreshableDidFailRefreshing(NBRefreshable& refreshable, NBRefreshFailure failure) override
+    {
+        failures.push_back(failure);
+        refreshableDidFinishRefreshing(refreshable, 0);
+    }
     std::vector<int> statuses() const
     {
         std::vector<int> result;
@@ -166,6 +176,8 @@ public:
         return result;
     }
     std::vector<Answer> answers;
+    /// What each failure said made it fail.
+    std::vector<NBRefreshFailure> failures;
 };
 
 /// The refresh coordinator's delegate as a recorder: it offers `refreshables` and writes each call
@@ -241,6 +253,12 @@ public:
     {
         if (auto delegate = refreshDelegate())
             delegate->refreshableDidFinishRefreshing(*this, status);
+    }
+    /// Status 0, saying what failed.
+    void fail(NBRefreshFailure failure)
+    {
+        if (auto delegate = refreshDelegate())
+            delegate->refreshableDidFailRefreshing(*this, failure);
     }
 
     KeyKind keyKind { KeyKind::None };

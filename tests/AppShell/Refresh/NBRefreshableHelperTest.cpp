@@ -67,6 +67,38 @@ TEST_F(NBRefreshableHelperTest, OneStatusPerFetchFromHowTheServicesAnswered)
     EXPECT_EQ(NBRefreshableHelper::statusForServices({}, std::nullopt), NBRefreshStatus::NothingNew);
 }
 
+// A failed fetch says what failed: the service's answer (an HTTP 500) only when no service failed
+// for want of an answer, which an offline device meets everywhere.
+TEST_F(NBRefreshableHelperTest, AFailedFetchSaysWhetherTheServiceAnsweredWithAnError)
+{
+    using enum NBRefreshFakeAnswer;
+    struct Case {
+        NBRefreshFakeAnswer conditions;
+        NBRefreshFakeAnswer forecast;
+        std::vector<NBRefreshFailure> failures;
+    };
+    const std::vector<Case> cases = {
+        { ServiceError, FromNetwork, { NBRefreshFailure::ServiceAnswer } },
+        { ServiceError, ServiceError, { NBRefreshFailure::ServiceAnswer } },
+        { ServiceError, Failure, { NBRefreshFailure::NoAnswer } },
+        { Failure, FromCache, { NBRefreshFailure::NoAnswer } },
+        { FromNetwork, FromCache, {} },
+    };
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const auto& c = cases[i];
+        SCOPED_TRACE(i);
+        services.setAnswer("conditions", c.conditions);
+        services.setAnswer("forecast", c.forecast);
+        recorder->answers.clear();
+        recorder->failures.clear();
+        auto card = makeCard("F" + std::to_string(i));
+        card->refreshableHelper()->refreshImmediately();
+        ASSERT_TRUE(waitForAnswers(1));
+        EXPECT_EQ(recorder->statuses(), std::vector<int> { c.failures.empty() ? 1 : 0 });
+        EXPECT_EQ(recorder->failures, c.failures);
+    }
+}
+
 TEST_F(NBRefreshableHelperTest, StoredDataFirstThenOneFetchPerBinding)
 {
     services.setAnswer("conditions", NBRefreshFakeAnswer::FromCache);

@@ -1,5 +1,7 @@
 #include "Locations/LocationList/NBLocationListViewController.h"
 
+#include "Locations/LocationList/NBAddLocationCell.h"
+
 #include "Locations/LocationList/NBLocationListViewControllerDelegate.h"
 #include "Locations/NBUserLocation.h"
 #include "Locations/NBUserLocationsController.h"
@@ -241,6 +243,46 @@ TEST_F(NBLocationListViewControllerTest, CountsAndIndexesWithAndWithoutAGpsLocat
         // The favourite is the first saved tile.
         if (c.saved > 0) {
             EXPECT_TRUE(tile(0, savedSection)->isFavorite());
+        }
+    }
+}
+
+// An empty list (after a failed first lookup) offers one labelled way to add a location, right
+// behind the locations; the add tiles beyond it only fill the strip and show nothing, also when a
+// tile is reused in the other role.
+TEST_F(NBLocationListViewControllerTest, OneLabelledAddTileFollowsTheLocationsAndTheRestAreEmptyFillers)
+{
+    launch();
+    auto addTile = [&](std::size_t item, std::size_t section) {
+        strip()->layoutIfNeeded();
+        return std::dynamic_pointer_cast<NBAddLocationCell>(strip()->cellForItemAtIndexPath({ .item = item, .section = section }));
+    };
+    struct Step {
+        const char* name;
+        std::function<void()> change;
+        std::size_t section;
+        std::size_t firstAddItem;
+    };
+    const Step steps[] = {
+        { "empty", [] {}, 0, 0 },
+        { "one saved", [&] { save("100", "City 0"); }, 0, 1 },
+        { "two saved", [&] { save("101", "City 1"); }, 0, 2 },
+        { "back to one", [&] { list->didSelectDeleteOnLocationListCell(*tile(1)); }, 0, 1 },
+    };
+    for (auto& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.change();
+        settle();
+        const std::size_t count = strip()->numberOfItemsInSection(step.section);
+        for (std::size_t item = step.firstAddItem; item < count; ++item) {
+            SCOPED_TRACE(item);
+            auto cell = addTile(item, step.section);
+            ASSERT_TRUE(cell);
+            const bool labelled = item == step.firstAddItem;
+            EXPECT_EQ(cell->isFiller(), !labelled);
+            EXPECT_EQ(cell->addButton()->isHidden(), !labelled);
+            EXPECT_EQ(cell->titleLabel()->isHidden(), !labelled);
+            EXPECT_EQ(cell->titleLabel()->text(), "Add Location");
         }
     }
 }

@@ -17,6 +17,7 @@
 #include "UIToolkit/NBTouchPassthroughView.h"
 #include "tests/Locations/Search/NBSearchTestSupport.h"
 #include "tests/Support/TestOutput.h"
+#include "tests/Support/TextContrast.h"
 
 #include <gtest/gtest.h>
 
@@ -228,7 +229,11 @@ TEST_F(NBSearchViewControllerTest, ACityCellJoinsRegionAndCountryOnlyWhenBothAre
         EXPECT_EQ(cell->cityLabel()->text(), "Boulder");
         EXPECT_EQ(cell->regionLabel()->text(), region);
         EXPECT_EQ(cell->countryLabel()->text(), countryText);
-        EXPECT_EQ(cell->cityLabel()->useShadow(), false);
+        EXPECT_EQ(cell->cityLabel()->useShadow(), true) << "shadowed, but for the selected row";
+        cell->setSelected(true);
+        EXPECT_EQ(cell->regionLabel()->useShadow(), false);
+        cell->setSelected(false);
+        EXPECT_EQ(cell->regionLabel()->useShadow(), true);
     }
 
     plat::Placemark placemark;
@@ -399,6 +404,41 @@ TEST_F(NBSearchViewControllerTest, DrawsReadableRowsOverTheScene)
     const plat::Rect row = table()->convertRectTo(table()->rectForRowAtIndexPath({ 0, 0 }), nullptr);
     EXPECT_GT(lightPixels(*noResults, { row.midX() - 60, row.y(), 120, row.height() }), 100) << "\"No Results\", centred";
     EXPECT_EQ(lightPixels(*noResults, { 0, row.y(), 40, row.height() }), 0);
+}
+
+// Embedded in the first launch the screen has a clear background over the pale sunset: the typed
+// text, the city's name and its second line keep 3:1 against what lies right around their letters.
+TEST_F(NBSearchViewControllerTest, OnAClearBackgroundOverAPaleSkyItsTextsStillRead)
+{
+    window->setBackgroundColor(plat::Color::fromRGB(250 / 255.0, 213 / 255.0, 153 / 255.0));
+    screen->view()->setBackgroundColor(plat::Color::clear());
+    type("Denv");
+    struct City : RecordingBehaviour {
+        std::shared_ptr<plat::TableViewCell> searchViewControllerSearchResultCellForIndexPath(NBSearchViewController& s, const plat::IndexPath&) override
+        {
+            auto cell = std::static_pointer_cast<NBLocationSearchCell>(s.tableView()->dequeueReusableCellWithIdentifier("NBLocationSearchCell"));
+            cell->setCityName("Denver");
+            cell->setRegionName("Colorado");
+            cell->setCountryAbbreviation("US");
+            return cell;
+        }
+    };
+    screen->setDelegate(std::make_shared<City>());
+    screen->setSearchResults(std::vector<NBSearchResult> { NBSearchResult(makeLocation("1", 39.7, -105, "US", "CO", "Denver")) });
+    advance(1);
+    window->layoutIfNeeded();
+    plat::LayerRenderer renderer({ 320, 568 }, 2);
+    auto picture = renderer.render(*window->layer());
+    ASSERT_TRUE(picture);
+    auto cells = table()->visibleCells();
+    ASSERT_EQ(cells.size(), 1u);
+    auto& cell = dynamic_cast<NBLocationSearchCell&>(*cells.front());
+    const auto in = [](const plat::View& view) { return view.convertRectTo(view.bounds(), nullptr); };
+    EXPECT_GE(textContrast(*picture, in(*cell.cityLabel()), cell.cityLabel()->textColor()), 3.0) << "the city's name";
+    EXPECT_GE(textContrast(*picture, in(*cell.regionLabel()), cell.regionLabel()->textColor()), 3.0) << "its region";
+    auto& field = *screen->searchTextField();
+    const plat::Rect box = in(field);
+    EXPECT_GE(textContrast(*picture, { box.x() + 30, box.y(), 100, box.height() }, field.textColor()), 3.0) << "the typed text";
 }
 
 }

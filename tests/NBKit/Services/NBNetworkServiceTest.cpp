@@ -85,23 +85,26 @@ TEST_F(NBNetworkServiceTest, FailuresMapToTheServiceErrorCodesAndStoreNothing)
     auto fake = plat::FakeTransport::create();
     plat::HTTPTransport::setShared(fake);
     using Answer = plat::FakeTransport::Answer;
+    // `answered`: the service answered, with an error or without usable data, as opposed to no
+    // answer reaching the device; what the user is told of a failure rests on it.
     struct Case {
         const char* path;
         Answer answer;
         int code;
         std::optional<int> underlyingCode;
+        bool answered;
     };
     const std::vector<Case> cases = {
-        { "/offline", { .errorCode = -1009 }, 0, -1009 },
-        { "/cellular-off", { .errorCode = -1020 }, 0, -1020 },
-        { "/slow", { .errorCode = -1001 }, 1, -1001 },
-        { "/refused", { .errorCode = -1004 }, 2, -1004 },
-        { "/no-host", { .errorCode = -1003 }, 2, -1003 },
-        { "/server-error", { .status = 500, .body = "{}" }, 2, -1011 },
-        { "/bad-request", { .status = 400, .body = R"({"text":"error object","number":400})" }, 2, -1011 },
-        { "/html", { .status = 200, .body = "<html>" }, 2, 3840 },
-        { "/empty", { .status = 200, .body = "" }, 2, std::nullopt },
-        { "/wrong-root", { .status = 200, .body = "[{}]" }, 3, std::nullopt },
+        { "/offline", { .errorCode = -1009 }, 0, -1009, false },
+        { "/cellular-off", { .errorCode = -1020 }, 0, -1020, false },
+        { "/slow", { .errorCode = -1001 }, 1, -1001, false },
+        { "/refused", { .errorCode = -1004 }, 2, -1004, false },
+        { "/no-host", { .errorCode = -1003 }, 2, -1003, false },
+        { "/server-error", { .status = 500, .body = "{}" }, 2, -1011, true },
+        { "/bad-request", { .status = 400, .body = R"({"text":"error object","number":400})" }, 2, -1011, true },
+        { "/html", { .status = 200, .body = "<html>" }, 2, 3840, true },
+        { "/empty", { .status = 200, .body = "" }, 2, std::nullopt, true },
+        { "/wrong-root", { .status = 200, .body = "[{}]" }, 3, std::nullopt, true },
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.path);
@@ -120,10 +123,12 @@ TEST_F(NBNetworkServiceTest, FailuresMapToTheServiceErrorCodesAndStoreNothing)
             EXPECT_EQ(completion.error->underlyingError->code, *c.underlyingCode);
             EXPECT_TRUE(completion.error->userInfo.empty());
         }
+        EXPECT_EQ(NBNetworkService::isServiceAnswerError(*completion.error), c.answered);
         EXPECT_FALSE(service->cachedResult());
         EXPECT_EQ(TestDAO().count(), 0u);
     }
     EXPECT_EQ(fake->startedURLs().size(), cases.size());
+    EXPECT_FALSE(NBNetworkService::isServiceAnswerError(plat::Error::make("elsewhere", 3))) << "another domain's error is no answer";
 }
 
 TEST_F(NBNetworkServiceTest, WrongRootKindAndEmptyAnswerDescribeThemselves)

@@ -107,7 +107,7 @@ TestLocation fullLocation()
     location.position = TestPosition { 40.71, -74.01, std::nullopt };
     location.areas = { TestArea { "NY", "New York" }, TestArea { "US", std::nullopt } };
     location.sharedAreas = { std::make_shared<const TestArea>(TestArea { "501", std::nullopt }) };
-    location.dataSets = { "Alerts", "MinuteCast" };
+    location.dataSets = { "Alerts", "Precipio" };
     location.flags = { true, false };
     location.rank = -15;
     location.isFavourite = true;

@@ -115,3 +115,32 @@ TEST(URLTest, QueryValueAndPathSegmentEncodingProtectTheStructure)
     EXPECT_EQ(URL::percentDecode("%C3"), std::nullopt); // a cut UTF-8 sequence
     EXPECT_EQ(URL::percentDecode("a+b"), "a+b");
 }
+
+// What a service's base URL given on a command line must be for its requests to go anywhere.
+TEST(URLTest, AServiceBaseIsAnHTTPURLWithAHostAndNothingAfterItsPath)
+{
+    struct Case {
+        const char* text;
+        bool isBase;
+    };
+    const Case cases[] = {
+        { "http://127.0.0.1:8080", true },
+        { "https://api.example.com/v1/", true },
+        { "http://[::1]:8080", true },
+        { "HTTP://localhost", true },
+        { "notaurl", false },
+        { "", false },
+        { "ftp://127.0.0.1/", false },
+        { "garbage://", false },
+        { "http://", false },
+        { "http:127.0.0.1", false },
+        { "http://[::1", false },
+        { "http://127.0.0.1:99999", false },
+        { "http://127.0.0.1:0", false },
+        { "http://h/?apikey=x", false },
+        { "http://h/#top", false },
+        { "http://h o/", false },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(URL::isHTTPServiceBase(c.text), c.isBase) << c.text;
+}

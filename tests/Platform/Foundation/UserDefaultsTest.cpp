@@ -1,4 +1,5 @@
 #include "Platform/Foundation/Container.h"
+#include "Platform/Foundation/Log.h"
 #include "Platform/Foundation/UserDefaults.h"
 #include "tests/Support/TemporaryDirectory.h"
 
@@ -6,8 +7,10 @@
 
 #include <fstream>
 #include <functional>
+#include <mutex>
 #include <sys/stat.h>
 #include <thread>
+#include <utility>
 
 using namespace plat;
 
@@ -161,6 +164,96 @@ TEST_F(UserDefaultsTest, AnUnreadableFileStartsAnEmptyStoreThatCanBeSaved)
     defaults->setInteger("kPlauditorUseCount", 1);
     ASSERT_TRUE(defaults->synchronize());
     EXPECT_EQ(reloaded()->integerForKey("kPlauditorUseCount"), 1);
+}
+
+// Each write keeps the file it replaces as the backup; a damaged file is read from it, with one
+// warning, and nothing of the settings but the last write's changes is lost. The damaged file
+// never becomes the backup.
+TEST_F(UserDefaultsTest, ADamagedFileIsReadFromTheCopyKeptAtTheLastWrite)
+{
+    const auto backup = std::filesystem::path(file.string() + ".bak");
+    auto defaults = UserDefaults::open(file);
+    defaults->setBool("com.nimbrix.firstlaunch.seen", true);
+    defaults->setInteger("com.nimbrix.UnitPreference.Temperature", 1);
+    defaults->setArray("com.nimbrix.default.weatherbubbles.types", { 3, 1, 4 });
+    defaults->setInteger("kPlauditorUseCount", 1);
+    ASSERT_TRUE(defaults->synchronize());
+    EXPECT_FALSE(std::filesystem::exists(backup)) << "nothing to keep at the first write";
+    defaults->setInteger("kPlauditorUseCount", 2);
+    ASSERT_TRUE(defaults->synchronize());
+    defaults.reset();
+    ASSERT_TRUE(std::filesystem::exists(backup));
+    struct stat info { };
+    ASSERT_EQ(stat(backup.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u) << "the backup holds the last GPS fix too";
+    const Data good = *files::read(file);
+    ASSERT_GT(good.size(), 64u);
+
+    auto flipped = [&](std::size_t from) {
+        Data bytes = good;
+        for (std::size_t i = from; i < from + 5; ++i)
+            bytes[i] ^= 0xff;
+        return bytes;
+    };
+    struct Damage {
+        const char* what;
+        Data bytes;
+    };
+    const std::string garbage = "not a property list at all";
+    const Damage damages[] = {
+        { "truncated to half", Data(good.begin(), good.begin() + std::ptrdiff_t(good.size() / 2)) },
+        { "truncated to nothing", Data {} },
+        { "its last byte cut", Data(good.begin(), good.end() - 1) },
+        { "garbled", Data(garbage.begin(), garbage.end()) },
+        { "five bytes flipped in its header", flipped(0) },
+        { "five bytes flipped in its trailer", flipped(good.size() - 5) },
+    };
+    std::mutex mutex;
+    std::vector<std::string> warnings;
+    log::setListener([&](log::Level level, const std::string& message) {
+        std::lock_guard lock(mutex);
+        if (level == log::Level::Warning && message.find("veldrin.plist") != std::string::npos)
+            warnings.push_back(message);
+    });
+    auto takeWarnings = [&] {
+        log::flush();
+        std::lock_guard lock(mutex);
+        return std::exchange(warnings, {});
+    };
+    for (const auto& damage : damages) {
+        SCOPED_TRACE(damage.what);
+        ASSERT_TRUE(files::writeAtomically(file, damage.bytes));
+        takeWarnings();
+        auto again = reloaded();
+        EXPECT_EQ(takeWarnings().size(), 1u);
+        EXPECT_TRUE(again->boolForKey("com.nimbrix.firstlaunch.seen"));
+        EXPECT_EQ(again->integerForKey("com.nimbrix.UnitPreference.Temperature"), 1);
+        EXPECT_EQ(again->arrayForKey("com.nimbrix.default.weatherbubbles.types"), (PropertyList::Array { 3, 1, 4 }));
+        EXPECT_EQ(again->integerForKey("kPlauditorUseCount"), 1) << "the copy from before the last write";
+
+        // Written whole again, and the good copy stays the backup.
+        ASSERT_TRUE(again->synchronize());
+        again.reset();
+        EXPECT_EQ(reloaded()->integerForKey("com.nimbrix.UnitPreference.Temperature"), 1);
+        EXPECT_TRUE(takeWarnings().empty());
+        auto kept = PropertyList::readFile(backup);
+        ASSERT_TRUE(kept && kept->asDictionary());
+        EXPECT_EQ(kept->asDictionary()->count("com.nimbrix.firstlaunch.seen"), 1u);
+    }
+
+    // With the copy damaged too, the store starts empty, and says so once.
+    ASSERT_TRUE(files::writeAtomically(file, Data {}));
+    ASSERT_TRUE(files::writeAtomically(backup, Data { 1, 2, 3 }));
+    EXPECT_FALSE(reloaded()->hasValueForKey("com.nimbrix.firstlaunch.seen"));
+    EXPECT_EQ(takeWarnings().size(), 1u);
+
+    // A file that is not there is a fresh start, whatever copy lies beside it.
+    UserDefaults::closeAll();
+    ASSERT_TRUE(files::writeAtomically(backup, good));
+    std::filesystem::remove(file);
+    EXPECT_FALSE(reloaded()->hasValueForKey("com.nimbrix.firstlaunch.seen"));
+    EXPECT_TRUE(takeWarnings().empty());
+    log::setListener({});
 }
 
 TEST_F(UserDefaultsTest, SafeFromManyThreadsAtOnce)

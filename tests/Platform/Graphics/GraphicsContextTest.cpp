@@ -315,6 +315,27 @@ TEST(GraphicsContextTest, ShadowsFallUnderTheShapeAtTheirOffsetWhateverTheTransf
     }
 }
 
+// A spread grows the shadow's shape before the blur: round a thin line (text's strokes are such)
+// a blur alone leaves a faint fringe, a spread a dense halo that fades further out.
+TEST(GraphicsContextTest, ASpreadGrowsTheShadowsShapeBeforeTheBlur)
+{
+    const auto haloAt = [](double spread, double distance) {
+        auto context = canvas({ 60, 60 });
+        context->setShadow({ .offset = { 0, 0 }, .blur = 1, .color = Color::black(), .spread = spread });
+        context->setFillColor(red);
+        context->fillRect(Rect(30, 10, 1, 40));
+        auto image = context->takeImage();
+        return image->colorAt({ 31 + distance, 30 }).alpha;
+    };
+    EXPECT_LT(haloAt(0, 1), 0.3) << "a blur alone";
+    EXPECT_GT(haloAt(2, 1), 0.9) << "within the spread";
+    EXPECT_GT(haloAt(2, 2), 0.2) << "fading at its edge";
+    EXPECT_LT(haloAt(2, 2), 0.9);
+    EXPECT_EQ(haloAt(2, 4), 0.0) << "and gone a few points out";
+    // The same on the other side: the halo stays centred on the line.
+    EXPECT_NEAR(haloAt(2, -2), haloAt(2, 1), 0.05);
+}
+
 TEST(GraphicsContextTest, AClippedOutShapeStillCastsItsShadowAndTheClipAppliesToBoth)
 {
     // A shadow around an outline without the outline: clip the outline away, fill it with a shadow.

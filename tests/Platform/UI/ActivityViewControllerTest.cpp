@@ -5,12 +5,16 @@
 #include "Platform/Graphics/GraphicsContext.h"
 #include "Platform/Graphics/Image.h"
 #include "Platform/UI/Button.h"
+#include "Platform/UI/ImageView.h"
+#include "Platform/UI/Label.h"
 #include "Platform/UI/TouchScript.h"
 #include "Platform/UI/Window.h"
 #include "tests/Support/ManualClockTest.h"
 #include "tests/Support/TemporaryDirectory.h"
 
 #include <nlohmann/json.hpp>
+
+#include <algorithm>
 
 #include <gtest/gtest.h>
 
@@ -187,4 +191,75 @@ TEST_F(ActivityViewControllerTest, ATapOnATileOrCancelIsRecordedAndCompletesOnce
     EXPECT_FALSE(unshown->recordFolder());
 }
 
+}
+
+namespace {
+
+/// The image views and labels anywhere inside `view`.
+template<class Kind>
+std::vector<std::shared_ptr<Kind>> inside(const std::shared_ptr<View>& view)
+{
+    std::vector<std::shared_ptr<Kind>> found;
+    for (const auto& subview : view->subviews()) {
+        if (auto match = std::dynamic_pointer_cast<Kind>(subview))
+            found.push_back(match);
+        auto deeper = inside<Kind>(subview);
+        found.insert(found.end(), deeper.begin(), deeper.end());
+    }
+    return found;
+}
+
+}
+
+// Each tile shows its activity's glyph, drawn in the tile's ink, where the app has an image of that
+// name; its initial where it has none.
+TEST_F(ActivityViewControllerTest, TilesShowTheirActivitysGlyphOrItsInitial)
+{
+    veldrin::test::TemporaryDirectory images;
+    auto glyph = GraphicsContext::create({ 30, 30 }, 2);
+    glyph->setFillColor(Color::white());
+    glyph->fillRect({ 5, 5, 20, 20 });
+    ASSERT_TRUE(glyph->takeImage()->writePNG(images.path() / "ShareActivity_mail@2x.png"));
+    struct NamedImagesFolder {
+        explicit NamedImagesFolder(const std::filesystem::path& folder) { Image::setNamedImagesDirectory(folder); }
+        ~NamedImagesFolder() { Image::setNamedImagesDirectory({}); }
+    } lookups(images.path());
+
+    auto sheet = present({ ActivityItem::withImage(picture()) });
+    auto mail = sheet->buttonForActivityType(ActivityType::Mail);
+    ASSERT_TRUE(mail);
+    // The button's own image views show nothing.
+    auto pictures = inside<ImageView>(mail);
+    std::erase_if(pictures, [](const auto& view) { return !view->image(); });
+    ASSERT_EQ(pictures.size(), 1u);
+    EXPECT_EQ(pictures[0]->image()->renderingMode(), ImageRenderingMode::AlwaysTemplate) << "drawn in the tile's ink";
+    EXPECT_EQ(pictures[0]->tintColor(), Color::white());
+    for (auto& label : inside<Label>(mail))
+        EXPECT_NE(label->text(), "M") << "no initial beside the glyph";
+
+    auto print = sheet->buttonForActivityType(ActivityType::Print);
+    ASSERT_TRUE(print);
+    auto printPictures = inside<ImageView>(print);
+    EXPECT_TRUE(std::none_of(printPictures.begin(), printPictures.end(), [](const auto& view) { return view->image() != nullptr; }));
+    auto labels = inside<Label>(print);
+    EXPECT_TRUE(std::any_of(labels.begin(), labels.end(), [](const auto& label) { return label->text() == "P"; })) << "no image: the initial";
+}
+
+// An app with a bar along the bottom edge keeps the sheet above it: the Cancel button and the
+// panel stand clear of the bar.
+TEST_F(ActivityViewControllerTest, TheSheetStandsAboveTheRoomKeptAtTheBottom)
+{
+    for (double inset : { 0.0, 20.0, 55.0 }) {
+        SCOPED_TRACE(inset);
+        auto sheet = ActivityViewController::create({ ActivityItem::withImage(picture()) });
+        sheet->setBottomInset(inset);
+        root->presentViewController(sheet, true);
+        advance(0.4);
+        const Rect cancel = sheet->cancelButton()->convertRectTo(sheet->cancelButton()->bounds(), nullptr);
+        EXPECT_DOUBLE_EQ(cancel.maxY(), 568 - inset - 8);
+        auto mail = sheet->buttonForActivityType(ActivityType::Mail);
+        EXPECT_LT(mail->convertRectTo(mail->bounds(), nullptr).maxY(), cancel.minY());
+        sheet->cancel();
+        advance(0.5);
+    }
 }

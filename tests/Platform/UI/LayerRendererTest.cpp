@@ -285,6 +285,34 @@ TEST_F(LayerRendererTest, AMovingGroupIsDrawnOnlyWhereItPaintsInThisFrame)
 // A shadowed layer that slides in is drawn afresh in every frame through a group no larger than
 // what it paints now: a sublayer reaching out of its bounds, one moving out of them, and the
 // shadows of all three still show, where they stand in this frame.
+// A shadow's spread reaches past what the layer paints before it is blurred: round a thin layer
+// (a line of text's strokes) the halo is dense beside it and fades a few points out, and the group
+// it is drawn from is large enough for all of it.
+TEST_F(LayerRendererTest, AShadowsSpreadMakesADenseHaloRoundAThinLayer)
+{
+    auto root = box({ 0, 0, 100, 60 }, Color::white());
+    auto line = box({ 50, 10, 1, 40 }, Color::fromRGB(0, 0, 1));
+    line->setShadowColor(Color::black());
+    line->setShadowOpacity(1);
+    line->setShadowRadius(1);
+    line->setShadowOffset({ 0, 0 });
+    line->setShadowSpread(3);
+    root->addSublayer(line);
+    LayerRenderer renderer({ 100, 60 }, 2);
+    auto frame = renderer.render(*root);
+    ASSERT_TRUE(frame);
+    expectColor(*frame, { 50.5, 30 }, Color::fromRGB(0, 0, 1));
+    EXPECT_LT(frame->colorAt({ 52.5, 30 }).red, 0.1) << "dense a point and a half out";
+    EXPECT_LT(frame->colorAt({ 48.5, 30 }).red, 0.1) << "on both sides";
+    EXPECT_LT(frame->colorAt({ 50.5, 8 }).red, 0.1) << "and past the ends";
+    EXPECT_EQ(frame->colorAt({ 60, 30 }), Color::white()) << "gone a few points further";
+
+    // The spread is part of what a changed shadow redraws.
+    line->setShadowSpread(0);
+    auto thinner = renderer.render(*root);
+    EXPECT_GT(thinner->colorAt({ 52.5, 30 }).red, 0.6);
+}
+
 TEST_F(LayerRendererTest, ASlidingShadowedLayerShowsAllItPaintsWhereItStandsNow)
 {
     auto root = box({ 0, 0, 100, 100 }, Color::white());

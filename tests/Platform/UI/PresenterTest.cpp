@@ -113,6 +113,13 @@ TEST_F(PresenterTest, ParsesTheClockOption)
         { { "--clock", "12s" }, std::nullopt, "--clock needs seconds since 1970, not \"12s\"", {} },
         { { "--clock", "inf" }, std::nullopt, "--clock needs seconds since 1970, not \"inf\"", {} },
         { { "--clock", "" }, std::nullopt, "--clock needs seconds since 1970, not \"\"", {} },
+        // Within the years a date is written in.
+        { { "--clock", "253402300799" }, 253402300799.0, "", {} },
+        { { "--clock", "253402300800" }, std::nullopt, "--clock needs a time from 1970 to the end of 9999, not \"253402300800\"", {} },
+        { { "--clock", "1e18" }, std::nullopt, "--clock needs a time from 1970 to the end of 9999, not \"1e18\"", {} },
+        { { "--clock", "1e300" }, std::nullopt, "--clock needs a time from 1970 to the end of 9999, not \"1e300\"", {} },
+        { { "--clock", "-1" }, std::nullopt, "--clock needs a time from 1970 to the end of 9999, not \"-1\"", {} },
+        { { "--clock", "1\x1b[2J" }, std::nullopt, "--clock needs seconds since 1970, not \"1\\x1b[2J\"", {} },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.arguments));

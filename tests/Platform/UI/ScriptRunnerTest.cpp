@@ -1,5 +1,6 @@
 #include "Platform/UI/ScriptRunner.h"
 
+#include "Platform/Foundation/Log.h"
 #include "Platform/UI/Application.h"
 #include "Platform/UI/Control.h"
 #include "Platform/UI/LongPressGestureRecognizer.h"
@@ -10,6 +11,11 @@
 #include "tests/Support/ManualClockTest.h"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+#include <mutex>
+#include <string_view>
 
 using namespace plat;
 
@@ -47,6 +53,76 @@ TEST_F(ScriptRunnerTest, RejectsBadLinesWithTheirNumber)
     EXPECT_EQ(ok->commands()[1].arguments, std::vector<std::string> { "NimbrixApp://precipio" });
     EXPECT_EQ(ok->commands()[2].arguments, std::vector<std::string> { "{\"aps\": {\"alert\": \"Storm\"}}" });
     EXPECT_EQ(ok->commands()[2].line, 5);
+}
+
+// The app's own commands are checked by the app when the script is read, so a line it could not
+// play fails the script before the run; text quoted from a bad line shows its control characters
+// escaped rather than raw.
+TEST_F(ScriptRunnerTest, TheAppsChecksAndEscapedQuotesRefuseBadLinesBeforeThePlay)
+{
+    const std::map<std::string, ScriptRunner::Check> checks {
+        { "location", [](const ScriptRunner::Command& c) -> std::optional<std::string> {
+             if (std::fabs(std::stod(c.arguments.at(0))) > 90)
+                 return "off the globe";
+             return std::nullopt;
+         } },
+        { "push", [](const ScriptRunner::Command& c) -> std::optional<std::string> {
+             if (c.arguments.at(0).back() != '}')
+                 return "not an object";
+             return std::nullopt;
+         } },
+    };
+    struct Case {
+        std::string_view script;
+        const char* message;
+    };
+    const Case cases[] = {
+        { "wait 1\nlocation 1000 1000\n", "line 2: off the globe" },
+        { "push {\"aps\": {}}\npush {garbage\n", "line 2: not an object" },
+        { std::string_view("wait 1\nta\0p 1 2\n", 16), "line 2: unknown command \"ta\\x00p\"" },
+        { "tap 1 \x1b[2J\n", "line 1: \"\\x1b[2J\" is not a number" },
+        { "background \"now\"\x07\n", "line 1: unexpected \"\\\"now\\\"\\x07\" after background" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        Error error;
+        EXPECT_FALSE(ScriptRunner::parse(c.script, &error, checks));
+        EXPECT_EQ(error.localizedDescription(), c.message);
+    }
+    EXPECT_TRUE(ScriptRunner::parse("location 59.9 10.7\npush {}\n", nullptr, checks));
+    EXPECT_TRUE(ScriptRunner::parse("location 1000 1000\n")) << "only the app knows its commands' bounds";
+}
+
+// A URL the app does not open is said in the log, not dropped without a word.
+TEST_F(ScriptRunnerTest, AURLTheAppDoesNotOpenIsAWarning)
+{
+    struct Delegate : ApplicationDelegate {
+        bool openURL(Application&, const std::string& url, const std::string&) override { return url == "NimbrixApp://precipio"; }
+    };
+    Application::shared().setDelegate(std::make_shared<Delegate>());
+    auto window = Window::create({ 0, 0, 320, 568 });
+    window->makeKeyAndVisible();
+    Application::shared().launch();
+    std::mutex mutex;
+    std::vector<std::string> warnings;
+    log::setListener([&](log::Level level, const std::string& message) {
+        std::lock_guard lock(mutex);
+        if (level == log::Level::Warning)
+            warnings.push_back(message);
+    });
+    auto script = ScriptRunner::parse("open-url NimbrixApp://precipio\nopen-url NimbrixApp://elsewhere\n");
+    ASSERT_TRUE(script);
+    bool finished = false;
+    script->start([&] { finished = true; });
+    advance(0.1);
+    EXPECT_TRUE(finished);
+    EXPECT_FALSE(ScriptRunner::deliverIncomingURL("other:\x1b]0;title"));
+    log::flush();
+    log::setListener({});
+    std::lock_guard lock(mutex);
+    ASSERT_EQ(warnings.size(), 2u);
+    EXPECT_NE(warnings[0].find("open-url: the app does not open \"NimbrixApp://elsewhere\""), std::string::npos) << warnings[0];
+    EXPECT_NE(warnings[1].find("\"other:\\x1b]0;title\""), std::string::npos) << warnings[1];
 }
 
 TEST_F(ScriptRunnerTest, PlaysCommandsInTimeThroughTheRealApp)

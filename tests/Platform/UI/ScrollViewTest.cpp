@@ -1,5 +1,6 @@
 #include "Platform/UI/ScrollView.h"
 
+#include "Platform/UI/Layer.h"
 #include "Platform/UI/PanGestureRecognizer.h"
 #include "Platform/UI/TouchScript.h"
 #include "Platform/UI/Window.h"
@@ -8,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <optional>
 
 using namespace plat;
 
@@ -137,6 +140,45 @@ TEST_F(ScrollViewTest, AnimatedOffsetsInsetsAndScrollToVisible)
     EXPECT_EQ(scroll->contentOffset(), (Point { 0, 100 }));
     scroll->scrollRectToVisible({ 0, 150, 320, 100 }, false); // already visible
     EXPECT_EQ(scroll->contentOffset(), (Point { 0, 100 }));
+}
+
+// An offset set inside an animation block is part of the block: the offset reads back at once and
+// the scroll is reported then, while the content glides there and the completion waits for it.
+// Outside a block, or in one that animates nothing, it moves at once.
+TEST_F(ScrollViewTest, AnOffsetSetInsideAnAnimationBlockGlidesThereAndTheBlockWaitsForIt)
+{
+    scroll->setContentSize({ 320, 2000 });
+    auto shownY = [&] { return scroll->layer()->presentationLayer()->bounds().origin.y; };
+    std::optional<bool> finished;
+    View::animate(0.5, [&] { scroll->setContentOffset({ 0, 400 }); }, [&](bool done) { finished = done; });
+    EXPECT_EQ(scroll->contentOffset(), (Point { 0, 400 }));
+    EXPECT_EQ(delegate->events, (std::vector<std::string> { "didScroll" }));
+    advance(0.25);
+    EXPECT_FALSE(finished) << "the completion waits for the scroll";
+    EXPECT_NEAR(shownY(), 200, 10);
+    advance(0.26);
+    EXPECT_EQ(finished, true);
+    EXPECT_EQ(shownY(), 400);
+    EXPECT_EQ(delegate->events, (std::vector<std::string> { "didScroll" }));
+
+    struct Case {
+        const char* what;
+        std::function<void(const std::function<void()>&)> around;
+    };
+    const Case atOnce[] = {
+        { "outside a block", [](const std::function<void()>& set) { set(); } },
+        { "without animation", [](const std::function<void()>& set) { View::performWithoutAnimation(set); } },
+        { "in a block of no time", [](const std::function<void()>& set) { View::animate(0, set); } },
+    };
+    double y = 0;
+    for (const auto& c : atOnce) {
+        SCOPED_TRACE(c.what);
+        y += 100;
+        c.around([&] { scroll->setContentOffset({ 0, y }); });
+        EXPECT_EQ(scroll->contentOffset().y, y);
+        EXPECT_EQ(shownY(), y);
+        EXPECT_FALSE(scroll->layer()->animation("bounds"));
+    }
 }
 
 TEST_F(ScrollViewTest, OneWayScrollViewLeavesCrossDragsToItsOuterScrollView)

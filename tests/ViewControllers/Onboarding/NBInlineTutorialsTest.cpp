@@ -339,7 +339,13 @@ TEST_F(NBInlineTutorialsScrollListenerDelegateTest, ACardsTipScrollsItToItsLineA
     EXPECT_TRUE(listener->isShowingTip());
     EXPECT_TRUE(preferences()->hasViewedDailyForecastTip());
     EXPECT_FALSE(preferences()->hasViewedHourlyDetailsTip());
-    advance(NBInlineTutorialsScrollListenerDelegate::ScrollDuration);
+    // The strip glides the card up over the scroll's time, and the tip waits for it.
+    advance(NBInlineTutorialsScrollListenerDelegate::ScrollDuration / 2);
+    EXPECT_TRUE(presenter->presented.empty()) << "the tip waits for the scroll";
+    const double shownY = strip->scrollView()->layer()->presentationLayer()->bounds().origin.y;
+    EXPECT_GT(shownY, 50);
+    EXPECT_LT(shownY, 540 - 78 - 50);
+    advance(NBInlineTutorialsScrollListenerDelegate::ScrollDuration / 2);
     ASSERT_EQ(presenter->presented.size(), 1u);
     EXPECT_EQ(presenter->presented[0].options, 53u) << "the list closed";
     // The daily card was 540 points down: the strip moved it up to 78.

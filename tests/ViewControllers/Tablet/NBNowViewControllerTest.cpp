@@ -3,6 +3,7 @@
 // pieces, and the load against the weather-service executable (fresh, stored and missing answers,
 // no active location), which leaves tablet-now.png and tablet-swipe.png to be looked at.
 
+#include "ViewControllers/Tablet/NBNowScrimView.h"
 #include "ViewControllers/Tablet/NBNowTemperatureView.h"
 #include "ViewControllers/Tablet/NBNowViewController.h"
 
@@ -34,6 +35,7 @@
 #include "Platform/UI/Device.h"
 #include "Platform/UI/ImageView.h"
 #include "Platform/UI/Layer.h"
+#include "Platform/UI/LayerRenderer.h"
 #include "Platform/UI/Label.h"
 #include "Platform/UI/LayoutConstraint.h"
 #include "Platform/UI/LongPressGestureRecognizer.h"
@@ -97,6 +99,42 @@ protected:
         AppShellTest::TearDown();
     }
 };
+
+// White type on the pale sky and snow of the background picture: the texts and the line cast a
+// dark halo, and a dark pool lies under them, darkest under the texts and clear at the view's
+// edges, so the picture's own colours show again around it.
+TEST_F(NBNowTemperatureViewTest, ItsWhiteTypeKeepsADarkHaloAndStandsOnADarkPool)
+{
+    auto view = NBNowTemperatureView::load();
+    ASSERT_TRUE(view);
+    view->setFrame({ 0, 0, 1024, NBNowTemperatureView::Height });
+    view->configureForDailyForecast(nowDay(1, 9, 0, 8), true);
+    view->setTemperature(42);
+    view->layoutIfNeeded();
+    for (plat::Layer* layer : { view->temperatureLabel()->layer().get(), view->highLowLabel()->layer().get(), view->thermaraLabel()->layer().get(),
+             static_cast<plat::Layer*>(view->lineShapeLayer().get()) }) {
+        EXPECT_EQ(layer->shadowColor(), plat::Color::black());
+        EXPECT_GE(layer->shadowOpacity(), 0.5);
+        EXPECT_GT(layer->shadowRadius(), 0);
+    }
+
+    // Drawn over white: darker under the texts than white, white again at the view's edges and
+    // far from the texts.
+    auto backdrop = plat::View::create({ 0, 0, 1024, NBNowTemperatureView::Height });
+    backdrop->setBackgroundColor(plat::Color::white());
+    backdrop->addSubview(view);
+    auto picture = plat::LayerRenderer::snapshot(*backdrop->layer());
+    ASSERT_TRUE(picture);
+    auto brightness = [&](double x, double y) {
+        auto c = picture->pixelColor(int(x * 2), int(y * 2));
+        return (c.red + c.green + c.blue) / 3;
+    };
+    const auto temperature = view->temperatureLabel()->frame();
+    const double middle = NBNowTemperatureView::Height / 2;
+    EXPECT_LT(brightness(temperature.minX() - 6, middle - 12), 0.8) << "between the caption and the temperature";
+    EXPECT_GT(brightness(temperature.minX(), 1), 0.97) << "clear at the top edge";
+    EXPECT_GT(brightness(temperature.maxX() + NBNowTemperatureView::ScrimReach + 40, middle), 0.97) << "clear beyond its reach";
+}
 
 TEST_F(NBNowTemperatureViewTest, CaptionFeelsLikeInTheUsersUnitAndALineToTheCaptionsEnd)
 {
@@ -381,6 +419,27 @@ TEST_F(NBNowViewControllerTest, APieceOfTheBlurredPictureFollowsTheCircleAndStay
     ASSERT_TRUE(right && right->backgroundImageView()->image());
     EXPECT_GT(blueAtMiddle(right->backgroundImageView()->image()), 0.9);
     EXPECT_EQ(right->backgroundImageView()->image()->size(), right->backgroundImageView()->bounds().size);
+    // The left column's pieces are of the red behind them: the picture is taken without the
+    // temperatures, whose dark pools still stand in the middle when the intro begins.
+    for (std::size_t item = 0; item < 4; ++item) {
+        SCOPED_TRACE(item);
+        auto left = cell(item, 0);
+        ASSERT_TRUE(left && left->backgroundImageView()->image());
+        auto image = left->backgroundImageView()->image();
+        EXPECT_GT(image->colorAt({ image->size().width / 2, image->size().height / 2 }).red, 0.9);
+        // Its caption, on the picture itself, and its value keep the temperatures' dark halo, and
+        // the caption has a dark pool of its own under it, one however often the cell is shown.
+        for (const auto& label : { left->titleLabel(), left->innerLabel() })
+            EXPECT_DOUBLE_EQ(label->layer()->shadowOpacity(), NBNowTemperatureView::LegibilityShadowOpacity);
+        std::vector<std::shared_ptr<NBNowScrimView>> pools;
+        for (const auto& subview : left->contentView()->subviews()) {
+            if (auto pool = std::dynamic_pointer_cast<NBNowScrimView>(subview))
+                pools.push_back(pool);
+        }
+        ASSERT_EQ(pools.size(), 1u);
+        const auto caption = left->titleLabel()->convertRectTo(left->titleLabel()->bounds(), left->contentView().get());
+        EXPECT_TRUE(pools[0]->frame().contains(caption));
+    }
 
     // While the screen slides 300 points left the pieces are cut 300 points further right.
     screen->transitioningToContentOffset({ -300, 0 });

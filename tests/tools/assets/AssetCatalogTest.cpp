@@ -41,6 +41,9 @@ std::map<std::string, plat::Size> expectedNames()
         }
     }
     names["Search_TextCancelCircle"] = { 20, 20 };
+    // The share sheet's tiles, by the names of its activities.
+    for (const char* activity : { "message", "mail", "postToTwitter", "postToFacebook", "saveToCameraRoll", "assignToContact", "copyToPasteboard", "print" })
+        names[std::string("ShareActivity_") + activity] = { 30, 30 };
     return names;
 }
 

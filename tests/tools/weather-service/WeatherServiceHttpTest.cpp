@@ -233,3 +233,41 @@ TEST_F(WeatherServiceHttpTest, ConcurrentClientsGetTheSameAnswers)
             EXPECT_EQ(bodies[c][i], bodies[0][(i + c) % paths.size()]) << paths[(i + c) % paths.size()];
     EXPECT_NE(bodies[0][0], "failed");
 }
+
+// Whoever starts the service finds it by its first line alone: a line that cannot be written
+// (nobody reads the pipe any more) ends the service with a message and status 1, never a silent
+// death by SIGPIPE that leaves its starter guessing.
+TEST(WeatherServiceStartTest, AURLLineNobodyCanReadEndsTheServiceSayingSo)
+{
+    int out[2], err[2];
+    ASSERT_EQ(pipe(out), 0);
+    ASSERT_EQ(pipe(err), 0);
+    close(out[0]);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, err[1], STDERR_FILENO);
+    posix_spawn_file_actions_addclose(&actions, out[1]);
+    posix_spawn_file_actions_addclose(&actions, err[0]);
+    posix_spawn_file_actions_addclose(&actions, err[1]);
+    std::vector<std::string> arguments { VELDRIN_WEATHER_SERVICE_EXE, "--port", "0", "--time", std::to_string(veldrin::test::serviceNow) };
+    std::vector<char*> argv;
+    for (auto& argument : arguments)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    pid_t pid = -1;
+    int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(out[1]);
+    close(err[1]);
+    ASSERT_EQ(spawned, 0);
+    std::string said;
+    for (std::string line; !(line = veldrin::test::readLine(err[0], 60000)).empty();)
+        said += line + "\n";
+    close(err[0]);
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) { }
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status) << "; said: " << said;
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_NE(said.find("weather-service: cannot print the URL it listens on"), std::string::npos) << said;
+}

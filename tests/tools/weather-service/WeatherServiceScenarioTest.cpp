@@ -278,7 +278,7 @@ TEST_F(WeatherServiceScenarioTest, APartnerIsNamedAsTheSourceOfThePlacesWeather)
         sources[source["DataType"].get<std::string>()] = source["Source"].get<std::string>();
     EXPECT_EQ(sources["CurrentConditions"], "Orvelle");
     EXPECT_EQ(sources["DailyForecast"], "Orvelle");
-    EXPECT_EQ(sources["MinuteCast"], "Orvelle");
+    EXPECT_EQ(sources["Precipio"], "Orvelle");
     EXPECT_EQ(fetch("/forecasts/v1/daily/1day/" + boulder + "?" + auth())["DailyForecasts"][0]["Sources"], json({ "Orvelle" }));
     // Only the source changes; another place keeps ours.
     EXPECT_EQ(body("/currentconditions/v1/" + boulder + "?details=true&" + auth()), before);

@@ -5,9 +5,14 @@
 #include "AppShell/Navigation/NBMainScreenLocationBarDelegate.h"
 #include "AppShell/Navigation/NBNavigationViewController.h"
 #include "AppShell/Navigation/NBPageStripViewControllerDataSource.h"
+#include "AppShell/Refresh/NBPullToRefreshGestureHandler.h"
+#include "AppShell/Refresh/NBRefreshControlView.h"
+#include "AppShell/Refresh/NBRefreshController.h"
+#include "Platform/Foundation/UserDefaults.h"
 #include "UIToolkit/NBPresentationController.h"
 #include "Locations/LocationList/NBLocationListViewController.h"
 #include "Locations/Preferences/NBUserPreferences.h"
+#include "NBKit/Services/NBNetworkManager.h"
 #include "Platform/UI/Label.h"
 #include "Platform/UI/LayoutConstraint.h"
 #include "Platform/UI/Window.h"
@@ -216,8 +221,11 @@ protected:
     }
     void fetch(bool refresh = false)
     {
-        if (refresh)
+        if (refresh) {
+            // As the refresh coordinator's start does: a URL that failed is asked again.
+            NBNetworkManager::sharedInstance()->forgetFailedRequests();
             screen->refreshImmediately();
+        }
         else
             advance(NBNavigationViewController::AlertsFetchDelay);
         ASSERT_TRUE(runUntil([&] { return screen->alertService() && !screen->alertService()->hasCompletionHandler(); }));
@@ -297,10 +305,37 @@ protected:
         barDelegate->setLocationListViewController(list);
         screen->setLocationListViewController(list);
         screen->setLocationBarDelegate(barDelegate);
+
+        // The pull-to-refresh handler and its control, which move the list and the pages down
+        // while a refresh shows and back when it ends.
+        refreshController = NBRefreshController::create(plat::UserDefaults::standard());
+        refreshController->setUserLocationsController(locations);
+        refreshControl = NBRefreshControlView::create({ 0, -64, Width, 64 });
+        statusBarMask = plat::View::create({ 0, -20, Width, 20 });
+        refreshController->setRefreshControl(refreshControl);
+        refreshController->setStatusBarMask(statusBarMask);
+        pullHandler = NBPullToRefreshGestureHandler::create();
+        pullHandler->setRefreshController(refreshController);
+        pullHandler->setLocationBarTransitionViewController(transition);
+        pullHandler->setLocationBarDelegate(barDelegate);
+        pullHandler->setLocationListViewController(list);
+        pullHandler->setPageStripViewController(strip);
+        screen->setPullToRefreshGestureHandler(pullHandler);
     }
+    void TearDown() override
+    {
+        pullHandler.reset();
+        refreshController.reset();
+        NBAlertBannerOnTheMainScreenTest::TearDown();
+    }
+    double bannerTop() const { return screen->alertView()->frame().minY(); }
 
     std::shared_ptr<NBLocationListViewController> list;
     std::shared_ptr<NBMainScreenLocationBarDelegate> barDelegate;
+    std::shared_ptr<NBRefreshController> refreshController;
+    std::shared_ptr<NBRefreshControlView> refreshControl;
+    std::shared_ptr<plat::View> statusBarMask;
+    std::shared_ptr<NBPullToRefreshGestureHandler> pullHandler;
 };
 
 // The banner hangs below the location list: when the list slides out, the banner goes down with
@@ -324,6 +359,37 @@ TEST_F(NBAlertBannerUnderTheLocationListTest, TheBannerMovesWithThePagesAsTheLis
     barDelegate->toggleLocationListPosition(true);
     advance(NBMainScreenLocationBarDelegate::ListAnimationDuration + 0.1);
     EXPECT_EQ(screen->alertView()->frame().minY(), NBNavigationViewController::AlertViewTopMargin);
+}
+
+// A refresh started while the list is open (a pull, or the refresh a unit switch starts) moves
+// the list and the pages down by the control and back: the banner goes with them both ways, and
+// stays under the list afterwards, open or closed.
+TEST_F(NBAlertBannerUnderTheLocationListTest, TheBannerFollowsTheListThroughARefreshStartedWhileTheListIsOpen)
+{
+    fetch();
+    const double margin = NBNavigationViewController::AlertViewTopMargin;
+    const double listHeight = list->view()->frame().height();
+    barDelegate->toggleLocationListPosition(true);
+    advance(NBMainScreenLocationBarDelegate::ListAnimationDuration + 0.1);
+    ASSERT_EQ(bannerTop(), listHeight + margin);
+
+    screen->view()->addSubview(refreshControl);
+    screen->view()->addSubview(statusBarMask);
+    pullHandler->revealRefreshControl();
+    advance(NBPullToRefreshGestureHandler::AnimationDuration + 0.1);
+    const double pulled = list->view()->frame().maxY();
+    ASSERT_GT(pulled, listHeight) << "the control pushed the list down";
+    EXPECT_EQ(bannerTop(), pulled + margin) << "down with the list and the pages";
+
+    pullHandler->hideRefreshControlWithCompletion({});
+    advance(2 * NBPullToRefreshGestureHandler::AnimationDuration + NBPullToRefreshGestureHandler::UpdatedBandPause + 0.2);
+    ASSERT_EQ(list->view()->frame().maxY(), listHeight);
+    EXPECT_EQ(bannerTop(), listHeight + margin) << "back up under the open list";
+
+    barDelegate->toggleLocationListPosition(true);
+    advance(NBMainScreenLocationBarDelegate::ListAnimationDuration + 0.1);
+    EXPECT_EQ(bannerTop(), margin);
+    EXPECT_EQ(offEdge(), NBNavigationViewController::AlertViewShownOffset);
 }
 
 }

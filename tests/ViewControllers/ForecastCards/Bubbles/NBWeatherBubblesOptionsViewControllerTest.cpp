@@ -6,9 +6,12 @@
 #include "Platform/UI/Button.h"
 #include "Platform/UI/Label.h"
 #include "Platform/UI/Layer.h"
+#include "Platform/UI/LayerRenderer.h"
 #include "Platform/UI/TouchScript.h"
 #include "Platform/UI/Window.h"
+#include "UIToolkit/NBColor.h"
 #include "tests/AppShell/AppShellTest.h"
+#include "tests/Support/TextContrast.h"
 #include "tests/ViewControllers/ForecastCards/Bubbles/NBWeatherBubblesTestSupport.h"
 #include "tests/ViewControllers/ForecastCards/RecordingPresentationController.h"
 
@@ -132,14 +135,11 @@ TEST_F(NBWeatherBubblesOptionsViewControllerTest, AButtonShowsItsStateInTintOrWh
     EXPECT_EQ(button->circleView()->layer()->borderColor(), plat::Color::white());
     EXPECT_EQ(button->circleView()->layer()->borderWidth(), 2);
     EXPECT_EQ(button->circleView()->layer()->cornerRadius(), 32);
-    button->setSelected(true);
-    EXPECT_EQ(button->stateLabel()->text(), "ON");
-    EXPECT_EQ(button->stateLabel()->textColor(), tint);
-    EXPECT_EQ(button->circleView()->layer()->borderColor(), tint);
+    EXPECT_EQ(button->circleView()->backgroundColor().value_or(plat::Color::clear()).alpha, 0) << "switched off: an empty ring";
 
     // The press fills at once at 80 %; the release fades out over 0.3 s.
     button->setHighlighted(true);
-    EXPECT_EQ(button->circleView()->backgroundColor(), tint.withAlpha(0.8));
+    EXPECT_EQ(button->circleView()->backgroundColor(), plat::Color::white().withAlpha(0.8));
     button->setHighlighted(false);
     EXPECT_EQ(button->circleView()->backgroundColor(), plat::Color::clear()) << "the model value";
     advance(0.15);
@@ -150,10 +150,53 @@ TEST_F(NBWeatherBubblesOptionsViewControllerTest, AButtonShowsItsStateInTintOrWh
     advance(0.2);
     EXPECT_EQ(button->circleView()->layer()->presentationLayer()->backgroundColor().value_or(plat::Color::clear()).alpha, 0);
 
+    // Switched on: the tint on the light disc that makes it read as on.
+    button->setSelected(true);
+    EXPECT_EQ(button->stateLabel()->text(), "ON");
+    EXPECT_EQ(button->stateLabel()->textColor(), tint);
+    EXPECT_EQ(button->circleView()->layer()->borderColor(), tint);
+    EXPECT_EQ(button->circleView()->backgroundColor(), NBWeatherBubblesOptionButton::OnBackdrop);
+    button->setHighlighted(true);
+    EXPECT_EQ(button->circleView()->backgroundColor(), tint.withAlpha(0.8));
+    button->setHighlighted(false);
+    EXPECT_EQ(button->circleView()->backgroundColor(), NBWeatherBubblesOptionButton::OnBackdrop) << "back to the disc";
+
     // The title sits 3 points under the ring and spreads at most 14 points past each side.
     const double line = NBWeatherBubblesOptionButton::labelFont().lineHeight();
     button->setTitle("UV", plat::ControlStateNormal);
     EXPECT_EQ(button->contentRectForBounds(button->bounds()), (plat::Rect { 0, 67, 64, line }));
     button->setTitle("A title far too long for any button", plat::ControlStateNormal);
     EXPECT_EQ(button->contentRectForBounds(button->bounds()), (plat::Rect { -14, 67, 92, line }));
+}
+
+// Over the night sky, the sky a page at night shows behind the overlay: a switched-on button reads
+// as on (the brighter of the two, its texts at 3:1 or better) and a switched-off one as off.
+TEST_F(NBWeatherBubblesOptionsViewControllerTest, SwitchedOnReadsAsOnOverTheNightSky)
+{
+    auto overlay = open(bubbles({ 0 }));
+    auto host = plat::View::create({ 0, 0, 320, 568 });
+    host->setBackgroundColor(NBColor::nightSkyColor());
+    host->setTintColor(NBColor::appTintColor());
+    host->addSubview(overlay->view());
+    advance(1);
+    host->layoutIfNeeded();
+    plat::LayerRenderer renderer({ 320, 568 }, 2);
+    auto picture = renderer.render(*host->layer());
+    ASSERT_TRUE(picture);
+
+    const auto& on = *overlay->optionsButtons().at(0);
+    const auto& off = *overlay->optionsButtons().at(1);
+    ASSERT_TRUE(on.isSelected());
+    ASSERT_FALSE(off.isSelected());
+    const auto in = [&](const plat::View& view) { return view.convertRectTo(view.bounds(), host.get()); };
+    EXPECT_GE(textContrast(*picture, in(*on.stateLabel()), NBColor::appTintColor()), 3.0) << "ON";
+    EXPECT_GE(textContrast(*picture, in(*on.titleLabel()), NBColor::appTintColor()), 3.0) << "its title";
+    EXPECT_GE(textContrast(*picture, in(*off.stateLabel()), plat::Color::white()), 3.0) << "OFF";
+    // Inside the ring, away from its text: a light disc when on, the sky when off.
+    const auto inside = [&](const NBWeatherBubblesOptionButton& button) {
+        const plat::Rect circle = in(*button.circleView());
+        return relativeLuminance(picture->colorAt({ circle.midX(), circle.minY() + circle.height() / 5 }));
+    };
+    EXPECT_GT(inside(on), 0.4);
+    EXPECT_LT(inside(off), 0.05);
 }

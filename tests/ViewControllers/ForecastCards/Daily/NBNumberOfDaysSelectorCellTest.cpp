@@ -2,6 +2,7 @@
 
 #include "Platform/UI/CollectionViewLayoutAttributes.h"
 #include "Platform/UI/ImageView.h"
+#include "Platform/UI/TouchScript.h"
 #include "Platform/UI/Window.h"
 #include "tests/Support/ManualClockTest.h"
 
@@ -16,7 +17,21 @@ struct ReportedDays : NBNumberOfDaysSelectorCellDelegate {
     void numberOfDaysSelectorCellDidChangeSelectedNumberOfDays(NBNumberOfDaysSelectorCell&, std::int64_t days) override { reported.push_back(days); }
 };
 
-/// A 320-point picker row: a 272-point strip of 40-point numbers 6 apart (a 46-point slot).
+/// The numbers of the strip that an edge of its bounds cuts.
+std::vector<std::int64_t> cutNumbers(plat::CollectionView& strip, std::size_t count)
+{
+    std::vector<std::int64_t> cut;
+    auto bounds = strip.bounds();
+    for (std::size_t item = 0; item < count; ++item) {
+        auto frame = strip.layoutAttributesForItemAtIndexPath({ .item = item })->frame();
+        bool straddles = (frame.minX() < bounds.minX() && frame.maxX() > bounds.minX()) || (frame.minX() < bounds.maxX() && frame.maxX() > bounds.maxX());
+        if (straddles)
+            cut.push_back(static_cast<std::int64_t>(item) + 1);
+    }
+    return cut;
+}
+
+/// A 320-point picker row: a strip of 40-point numbers 6 apart (a 46-point slot) between the hints.
 class NBNumberOfDaysSelectorCellTest : public veldrin::test::ManualClockTest {
 protected:
     void SetUp() override
@@ -107,18 +122,57 @@ TEST_F(NBNumberOfDaysSelectorCellTest, ATapOnAWholeNumberMovesTheIndicatorAndACu
     ASSERT_FALSE(counts->reported.empty());
     EXPECT_EQ(counts->reported.back(), 7);
 
-    // The strip shows 272 points: a number straddling either edge cannot be tapped.
-    std::vector<std::size_t> cut;
-    for (std::size_t item = 0; item < 25; ++item) {
-        auto frame = strip->layoutAttributesForItemAtIndexPath({ .item = item })->frame();
-        auto bounds = strip->bounds();
-        bool straddles = (frame.minX() < bounds.minX() && frame.maxX() > bounds.minX()) || (frame.minX() < bounds.maxX() && frame.maxX() > bounds.maxX());
-        if (straddles)
-            cut.push_back(item);
-    }
+    // Part of a slot along, as while the strip moves: a number straddling either edge cannot be
+    // tapped.
+    strip->setContentOffset({ strip->contentOffset().x + 20, 0 });
+    window->layoutIfNeeded();
+    auto cut = cutNumbers(*strip, 25);
     ASSERT_FALSE(cut.empty());
-    for (auto item : cut)
-        EXPECT_FALSE(cell->shouldSelectItemAtIndexPath(*strip, { .item = item })) << item + 1;
+    for (auto number : cut)
+        EXPECT_FALSE(cell->shouldSelectItemAtIndexPath(*strip, { .item = static_cast<std::size_t>(number - 1) })) << number;
+}
+
+TEST_F(NBNumberOfDaysSelectorCellTest, AtRestEveryNumberShowsWholeBetweenTheHints)
+{
+    struct Case {
+        double width;
+        std::int64_t count;
+    };
+    const Case cases[] = { { 320, 5 }, { 320, 1 }, { 320, 12 }, { 320, 25 }, { 375, 5 }, { 375, 13 }, { 768, 7 } };
+    cell->setNumberOfOptions(25);
+    for (auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << " points, " << c.count << " chosen");
+        cell->setFrame({ 0, 0, c.width, 50 });
+        cell->setSelectedNumberOfDays(c.count);
+        advance(0.2);
+        window->layoutIfNeeded();
+        auto strip = cell->collectionView();
+        EXPECT_EQ(cutNumbers(*strip, 25), std::vector<std::int64_t> {});
+        EXPECT_EQ(numberUnderIndicator(), c.count);
+        // The hints stand beside the strip, not over its numbers.
+        EXPECT_LE(cell->leftScrollingIndicator()->frame().maxX(), strip->frame().minX());
+        EXPECT_GE(cell->rightScrollingIndicator()->frame().minX(), strip->frame().maxX());
+    }
+}
+
+// The strip leaves margins for the hints; a finger that starts a drag there still moves it (as the
+// daily card's screen script drags from x = 290 to choose ten days).
+TEST_F(NBNumberOfDaysSelectorCellTest, ADragFromBesideTheStripMovesIt)
+{
+    cell->setSelectedNumberOfDays(5);
+    cell->setNumberOfOptions(25);
+    advance(0.2);
+    window->layoutIfNeeded();
+    counts->reported.clear();
+    ASSERT_GT(290, cell->collectionView()->frame().maxX()) << "the drag starts in the right margin";
+
+    TouchScript::drag(window, { 290, 20 }, { 60, 20 }, 2.5);
+    advance(3);
+    window->layoutIfNeeded();
+    EXPECT_GT(numberUnderIndicator(), 5);
+    ASSERT_FALSE(counts->reported.empty());
+    EXPECT_EQ(counts->reported.back(), numberUnderIndicator());
+    EXPECT_EQ(cutNumbers(*cell->collectionView(), 25), std::vector<std::int64_t> {}) << "at rest again, whole numbers";
 }
 
 TEST_F(NBNumberOfDaysSelectorCellTest, TheHintsHideAtTheirEnds)

@@ -9,6 +9,7 @@
 #include "NBKit/Refresh/NBRefreshableHelper.h"
 #include "Locations/NBUserLocationsController.h"
 #include "Platform/Net/HTTPTransport.h"
+#include "Platform/UI/LayerRenderer.h"
 #include "Platform/UI/ScrollView.h"
 #include "Platform/UI/TouchScript.h"
 #include "Platform/UI/Window.h"
@@ -17,6 +18,7 @@
 #include "tests/AppShell/AppShellTest.h"
 #include "tests/AppShell/Refresh/NBRefreshUserInterfaceTestSupport.h"
 #include "tests/Support/FakeTransport.h"
+#include "tests/Support/TextContrast.h"
 #include "tests/ViewControllers/ForecastCards/DailyDetails/NBDailyDetailsTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -182,6 +184,24 @@ TEST_F(NBDailyDetailsPagingViewControllerTest, OpensOnTheLocationDayAndHalfTheOp
     EXPECT_EQ(pager->presentationControllerForFlickToDismiss(), presenter);
     EXPECT_EQ(pager->locationPagingScrollView(), pager->stripViewController()->scrollView());
     EXPECT_TRUE(analytics->screenViews.empty()) << "the opening is the presenter's listener's to report, and no page was chosen";
+}
+
+// The overlay is not opaque: the scene stays behind it, the moon or the sun right behind the day
+// strip. Whatever bright thing lies behind, the pager's veil covers it, and the page's white texts
+// read over it; where a page draws nothing the bright thing shows dimmed.
+TEST_F(NBDailyDetailsPagingViewControllerTest, TheVeilCoversTheBrightSkyBehindThePages)
+{
+    save(0);
+    open(0, Model(detailsDate(0), Model::Day, std::nullopt, 0));
+    window->setBackgroundColor(plat::Color::fromRGB(0.95, 0.95, 0.9)); // a full moon's face
+    window->layoutIfNeeded();
+    plat::LayerRenderer renderer({ 320, 568 }, 2);
+    auto picture = renderer.render(*window->layer());
+    ASSERT_TRUE(picture);
+    const plat::Color empty = picture->colorAt({ 160, 540 });
+    EXPECT_NEAR(empty.red, 0.95 * 0.45, 0.02) << "the moon shows through the veil, dimmed";
+    EXPECT_NEAR(empty.blue, 0.9 * 0.45, 0.02);
+    EXPECT_GE(contrastRatio(relativeLuminance(plat::Color::white()), relativeLuminance(empty)), 4.5) << "white text over it";
 }
 
 // Paging shows the next location with the same day, half, indicator slot and scroll offset; a

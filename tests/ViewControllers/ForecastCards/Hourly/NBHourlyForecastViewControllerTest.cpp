@@ -65,11 +65,12 @@ public:
 
 /// 24 observed hours (re-timed onto Dec 7 01:00 ... Dec 8 00:00) and `forecastCount` forecast
 /// hours from Dec 8 01:00; with 72 the days are Dec 7 (23 hours), 8, 9, 10 (24 each) and 11 (one).
-NBServiceList services(std::size_t forecastCount = 72)
+/// `laterBy` hours later, the first day holds that many hours fewer.
+NBServiceList services(std::size_t forecastCount = 72, int laterBy = 0)
 {
     std::vector<NBHourlyForecast> forecast;
     for (std::size_t i = 0; i < forecastCount; ++i) {
-        auto hour = forecastHour(at(FirstForecastHour + double(i) * 3600), 5 + double(i % 24) / 2, 3 + double(i % 24) / 2);
+        auto hour = forecastHour(at(FirstForecastHour + double(laterBy + int(i)) * 3600), 5 + double(i % 24) / 2, 3 + double(i % 24) / 2);
         hour.setIconPhrase("Forecast " + std::to_string(i));
         hour.setPrecipitationProbability(int(i * 7 % 100));
         hour.setWeatherIcon(int(i % 7) + 1);
@@ -78,7 +79,8 @@ NBServiceList services(std::size_t forecastCount = 72)
     std::vector<NBCurrentConditions> observed;
     for (int i = 0; i < 24; ++i) {
         char stamp[40];
-        std::snprintf(stamp, sizeof stamp, "2014-12-07T%02d:53:00+00:00", i);
+        const int hourOfDay = i + laterBy;
+        std::snprintf(stamp, sizeof stamp, "2014-12-%02dT%02d:53:00+00:00", 7 + hourOfDay / 24, hourOfDay % 24);
         auto hour = observedHour(stamp);
         hour.setWeatherText("Observed " + std::to_string(i));
         observed.push_back(hour);
@@ -205,6 +207,41 @@ TEST_F(NBHourlyForecastViewControllerTest, AFreshCardShowsEveryHourAndSelectsThe
         EXPECT_EQ(card->anchorPointForDayLabelInSection(*graph, *std::dynamic_pointer_cast<NBHourlyForecastCollectionViewLayout>(graph->collectionViewLayout()),
                       c.section),
             c.anchor);
+    }
+}
+
+// However many hours the first, partial day holds, the graph's day labels never run into each
+// other: the first day's label gives way where it would reach the second's (at noon "SAT" stood
+// over "SUN"), and every full day keeps its label.
+TEST_F(NBHourlyForecastViewControllerTest, TheGraphsDayLabelsNeverRunIntoEachOther)
+{
+    for (int laterBy : { 0, 8, 10, 11, 12, 13, 14, 16 }) {
+        SCOPED_TRACE(testing::Message() << "the first day holds " << 23 - laterBy << " hours");
+        card = makeCard(services(72, laterBy));
+        auto graph = card->graphCollectionView();
+        graph->layoutIfNeeded();
+        auto layout = graph->collectionViewLayout();
+        std::vector<plat::Rect> labels;
+        for (std::size_t section = 0; section < graph->numberOfSections(); ++section) {
+            auto attributes = layout->layoutAttributesForSupplementaryViewOfKind(NBHourlyForecastCollectionViewLayout::DayLabelKind, { .item = 0, .section = section });
+            const bool fullDay = section >= 2 && section <= 4;
+            if (!attributes || attributes->frame().size.width <= 0) {
+                EXPECT_FALSE(fullDay) << "the full day of section " << section << " keeps its label";
+                continue;
+            }
+            labels.push_back(attributes->frame());
+        }
+        ASSERT_GE(labels.size(), 3u);
+        for (std::size_t i = 1; i < labels.size(); ++i)
+            EXPECT_GE(labels[i].minX() - labels[i - 1].maxX(), NBHourlyForecastGraphCollectionViewLayout::MinimumDayLabelGap) << "label " << i;
+        // What the graph shows is what the layout says.
+        auto shown = layout->layoutAttributesForElementsInRect(graph->bounds());
+        auto labelCount = std::count_if(shown.begin(), shown.end(), [](const auto& attributes) {
+            return attributes->representedElementKind() == NBHourlyForecastCollectionViewLayout::DayLabelKind;
+        });
+        EXPECT_EQ(std::size_t(labelCount), labels.size());
+        card->view()->removeFromSuperview();
+        card.reset();
     }
 }
 

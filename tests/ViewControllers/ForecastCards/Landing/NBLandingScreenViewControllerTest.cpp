@@ -13,6 +13,7 @@
 #include "Platform/UI/Application.h"
 #include "Platform/UI/Button.h"
 #include "Platform/UI/Label.h"
+#include "Platform/UI/LayerRenderer.h"
 #include "Platform/UI/LayoutConstraint.h"
 #include "UIToolkit/NBColor.h"
 #include "UIToolkit/NBColorShading.h"
@@ -20,6 +21,7 @@
 #include "ViewControllers/ForecastCards/NBDailyDetailsViewControllerLayoutModel.h"
 #include "tests/ViewControllers/ForecastCards/RecordingPresentationController.h"
 #include "tests/Locations/LocationsTestSupport.h"
+#include "tests/Support/TextContrast.h"
 #include "tests/ViewControllers/ForecastCards/Landing/NBLandingTestSupport.h"
 #include "tests/ViewControllers/ForecastCards/NBForecastCardsTestSupport.h"
 
@@ -507,6 +509,44 @@ TEST_F(NBLandingScreenViewControllerTest, ATextSizeChangeRebuildsBothButtonTitle
     EXPECT_GT(card->todayButton()->titleLabel()->font().pointSize(), todaySize);
     EXPECT_GT(card->precipioButton()->attributedTitleForState(plat::ControlStateNormal)->attributesAt(0).font->pointSize(), precipioSize);
     EXPECT_EQ(title(*card->todayButton()), "Today: 9°/2°");
+}
+
+// The card's texts lie straight on the sky: white over white cloud and snow, the tint over the
+// night sky and grey cloud. Each keeps 3:1 against what lies right around its letters.
+TEST_F(NBLandingScreenViewControllerTest, TheTextsReadOverCloudSnowAndTheNightSky)
+{
+    auto card = makeCard();
+    card->configureViewForForecastSummary(forecastDays(0, 25));
+    card->configureViewForPrecipioForecast(minuteForecast(120, { { 0, 29, 0 }, { 30, 119, 1 } }, "Rain starting in 30 min"));
+    advance(1);
+    auto& circle = *card->landingScreenCircleView();
+    struct Case {
+        const char* sky;
+        plat::Color backdrop;
+    };
+    const Case skies[] = {
+        { "white cloud", plat::Color::fromWhite(0.9) },
+        { "grey cloud", plat::Color::fromWhite(0.5) },
+        { "night", NBColor::nightSkyColor() },
+    };
+    for (const auto& sky : skies) {
+        SCOPED_TRACE(sky.sky);
+        auto host = plat::View::create(card->view()->bounds());
+        host->setBackgroundColor(sky.backdrop);
+        host->addSubview(card->view());
+        host->layoutIfNeeded();
+        plat::LayerRenderer renderer(host->bounds().size, 2);
+        auto picture = renderer.render(*host->layer());
+        ASSERT_TRUE(picture);
+        const auto in = [&](const plat::View& view) { return view.convertRectTo(view.bounds(), host.get()); };
+        // The circle's labels span the circle, whose light outline is no part of their text.
+        const auto inCircle = [&](const plat::View& view) { return in(view).insetBy(30, 0); };
+        EXPECT_GE(textContrast(*picture, in(*card->todayButton()->titleLabel()), plat::Color::white()), 3.0) << "the today button";
+        EXPECT_GE(textContrast(*picture, in(*card->precipioButton()->titleLabel()), NBColor::appTintColor()), 3.0) << "the forecast's phrase";
+        EXPECT_GE(textContrast(*picture, inCircle(*circle.temperatureLabel()), plat::Color::white()), 3.0) << "the temperature";
+        EXPECT_GE(textContrast(*picture, inCircle(*circle.thermaraLabel()), plat::Color::white()), 3.0) << "the feels-like line";
+        card->view()->removeFromSuperview();
+    }
 }
 
 }

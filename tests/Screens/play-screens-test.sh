@@ -1,0 +1,67 @@
+#!/usr/bin/env bash
+# Checks how play-screens.sh starts its stand-in, with stand-ins of the app and the weather service
+# (small scripts) that start slowly and go on writing, die before their first line, fail with a
+# message, or never print: a run that can work plays, and one that cannot says why, in bounded time.
+#   play-screens-test.sh PLAY_SCREENS
+set -euo pipefail
+player="$(realpath "$1")"
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+
+# The app: checks that the stand-in its --service names (the process id is the URL's path) is still
+# running a second into the run, then writes the header of a 640 x 1136 PNG as its screenshot.
+cat >"$work/veldrin" <<'APP'
+#!/usr/bin/env bash
+shot="" service=""
+while [ $# -gt 0 ]; do
+  case "$1" in --screenshot) shot="$2"; shift ;; --service) service="$2"; shift ;; esac
+  shift
+done
+sleep 1
+kill -0 "${service##*/}" 2>/dev/null || { echo "app: the stand-in is gone" >&2; exit 1; }
+printf '\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\x02\x80\0\0\x04\x70' >"$shot"
+APP
+# The service, as FAKE_STAND_IN says.
+cat >"$work/weather-service" <<'SERVICE'
+#!/usr/bin/env bash
+trap 'exit 0' TERM
+case "$FAKE_STAND_IN" in
+  slow) sleep 1.5; echo "http://127.0.0.1:9/$$"; sleep 0.3; echo "a line of its own later" ;;
+  killed) sleep 0.2; kill -KILL $$ ;;
+  fails) echo "weather-service: cannot listen on 127.0.0.1:0" >&2; exit 3 ;;
+  silent) ;;
+esac
+while :; do sleep 0.1; done
+SERVICE
+chmod +x "$work/veldrin" "$work/weather-service"
+printf '# A script the stand-in of the app does not read.\nwait 1\n' >"$work/probe.script"
+
+failures=0
+# check WHAT STAND_IN STATUS SAYS...: the player ends with STATUS (0, or any failure but the
+# deadline's) and its output holds every SAYS.
+check() {
+  local what="$1" stand_in="$2" wanted="$3" output status=0 good=false
+  shift 3
+  output="$(cd "$work" && FAKE_STAND_IN="$stand_in" VELDRIN_STAND_IN_PATIENCE=3 timeout 60 \
+    "$player" "$work/veldrin" "$work/weather-service" "$work/out" "$work/probe.script" 2>&1)" || status=$?
+  if [ "$wanted" = 0 ]; then
+    [ "$status" -eq 0 ] && good=true
+  else
+    [ "$status" -ne 0 ] && [ "$status" -ne 124 ] && good=true
+  fi
+  local says
+  for says in "$@"; do [[ "$output" == *"$says"* ]] || good=false; done
+  if $good; then
+    echo "ok: $what"
+  else
+    echo "FAILED: $what (status $status)"
+    echo "$output" | sed 's/^/  | /'
+    failures=$((failures + 1))
+  fi
+}
+check "a stand-in that starts slowly and writes on" slow 0 "1 passed, 0 failed"
+check "a stand-in killed before its first line" killed 1 "probe.script: the stand-in did not start: it ended killed by signal 9 (KILL)"
+check "a stand-in that fails with a message" fails 1 "weather-service: cannot listen on 127.0.0.1:0" \
+  "probe.script: the stand-in did not start: it ended with status 3"
+check "a stand-in that never prints" silent 1 "probe.script: the stand-in did not start: it printed no URL within 3 s"
+[ "$failures" -eq 0 ]
