@@ -368,6 +368,21 @@ void BM_SatelliteTile(benchmark::State& state)
     z = static_cast<int>(state.range(0));
     answerFromScratch(state, [](const Fixture&, std::size_t i, weather::UnixTime now) { return tile("worldsat", z, 30.0, 10.0, i, now); });
 }
+// The same tiles with a thunderstorm pinned everywhere: every sample of them is wet (the screen
+// scripts' radar), with the pin's storm structure drawn over it.
+template<void (*Tile)(benchmark::State&)>
+void underThunderstormPin(benchmark::State& state)
+{
+    auto& service = *Fixture::shared().service;
+    if (auto error = service.pinScenario(R"({"location": "*", "state": "thunderstorm"})")) {
+        state.SkipWithError(error->c_str());
+        return;
+    }
+    Tile(state);
+    service.clearPins();
+}
+void BM_RadarTileThunderstorm(benchmark::State& state) { underThunderstormPin<BM_RadarTile>(state); }
+void BM_SatelliteTileThunderstorm(benchmark::State& state) { underThunderstormPin<BM_SatelliteTile>(state); }
 BENCHMARK(BM_ReferenceEmptyAnswerInProcess)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CurrentConditions)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HistoricalConditions)->Unit(benchmark::kMillisecond);
@@ -381,6 +396,8 @@ BENCHMARK(BM_Search)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Autocomplete)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RadarTile)->Arg(2)->Arg(4)->Arg(6)->Arg(9)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SatelliteTile)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Arg(6)->Arg(8)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RadarTileThunderstorm)->Arg(4)->Arg(6)->Arg(9)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SatelliteTileThunderstorm)->Arg(3)->Arg(6)->Unit(benchmark::kMillisecond);
 
 }
 

@@ -141,7 +141,7 @@ void NBAdAndBrandingViewController::viewDidLayoutSubviews()
     // The banner spans the whole bar and the branding lies over its right end, so that when an
     // overlay hides the branding the whole ad shows rather than an empty box.
     adBannerView()->setFrame(bounds);
-    const plat::Rect slot = adSlot(bounds.size, m_adPlaceHolder->ad() ? std::optional(m_adPlaceHolder->ad()->size()) : std::nullopt);
+    const plat::Rect slot = adSlot(bounds.size, m_adPlaceHolder->ad() ? std::optional(m_adPlaceHolder->ad()->size()) : std::nullopt, brandingWidth);
     const double scale = m_adPlaceHolder->ad() ? slot.size.height / m_adPlaceHolder->ad()->size().height : 1;
     m_adPlaceHolder->setTransform(plat::AffineTransform::identity());
     m_adPlaceHolder->setBounds({ 0, 0, slot.size.width / scale, slot.size.height / scale });
@@ -165,20 +165,30 @@ bool NBAdAndBrandingViewController::isTallBar(plat::Size bar)
     return bar.height >= 2 * AdHeight;
 }
 
-plat::Rect NBAdAndBrandingViewController::adSlot(plat::Size bar, std::optional<plat::Size> ad)
+plat::Rect NBAdAndBrandingViewController::adSlot(plat::Size bar, std::optional<plat::Size> ad, double brandingWidth)
 {
     if (!ad || ad->width <= 0 || ad->height <= 0)
         return { 0, 0, bar.width, bar.height };
     if (!isTallBar(bar)) {
         // The phone's bar is the ad's own height: the ad from the left edge, at its size, cut by
-        // the bar's right end.
+        // the bar's right end; the branding covers its right end.
         return { 0, std::floor((bar.height - ad->height) / 2), bar.width, ad->height };
     }
-    // A tall bar (the tablet's) shows the ad centred, magnified by a whole number so its pixels
-    // stay sharp, to at most the bar's width and half its height.
-    const double scale = std::max(1.0, std::floor(std::min(bar.width / ad->width, bar.height / 2 / ad->height)));
+    // A tall bar (the tablet's) has room beside the branding: the ad stays whole there, magnified
+    // by a whole number so its pixels stay sharp. A narrow bar (the tablet upright) leaves less
+    // room beside the branding than the bar's width, so the magnification follows the room.
+    const double roomLeft = brandingWidth > 0 ? BrandingMargin : 0;
+    const double roomRight = brandingWidth > 0 ? bar.width - brandingWidth - BrandingMargin : bar.width;
+    const double room = std::max(0.0, roomRight - roomLeft);
+    const double scale = std::max(1.0, std::floor(std::min(room / ad->width, bar.height / 2 / ad->height)));
     const plat::Size size { ad->width * scale, ad->height * scale };
-    return { std::floor((bar.width - size.width) / 2), std::floor((bar.height - size.height) / 2), size.width, size.height };
+    const double y = std::floor((bar.height - size.height) / 2);
+    // Centred on the bar where that keeps it clear of the branding, else centred in the room; an
+    // ad wider than the room even at its own size starts at the room's left.
+    const double centred = std::floor((bar.width - size.width) / 2);
+    if (brandingWidth <= 0 || (centred >= roomLeft && centred + size.width <= roomRight))
+        return { centred, y, size.width, size.height };
+    return { roomLeft + std::max(0.0, std::floor((room - size.width) / 2)), y, size.width, size.height };
 }
 
 void NBAdAndBrandingViewController::viewDidAppear(bool animated)

@@ -49,10 +49,14 @@ public:
     /// How long a bar that appeared without an ad waits for someone else to ask for one.
     static constexpr double FirstAdDelay = 2.0;
 
-    /// Where the ad shows in a bar of `bar` size: on the phone's bar from the left edge at the ad's
-    /// size (cut on the right by a narrower bar); on a tall bar centred, magnified by a whole
-    /// number to at most the bar's width and half its height. Without an ad, the whole bar.
-    static plat::Rect adSlot(plat::Size bar, std::optional<plat::Size> ad);
+    /// Where the ad shows in a bar of `bar` size whose right end the branding takes `brandingWidth`
+    /// of: on the phone's bar from the left edge at the ad's size (cut on the right by a narrower
+    /// bar; the branding lies over its right end). On a tall bar magnified by a whole number to at
+    /// most half the bar's height and the room left of the branding (less `BrandingMargin` at
+    /// either end), centred on the bar when it stays clear of the branding there, else centred in
+    /// that room; only an ad wider than the room at its own size runs under the branding. Without
+    /// an ad, the whole bar.
+    static plat::Rect adSlot(plat::Size bar, std::optional<plat::Size> ad, double brandingWidth = 0);
     static bool isTallBar(plat::Size bar);
 
     /// Reads the branding from the app's resources ("CustomBranding.json", "DmaExclusions.plist").

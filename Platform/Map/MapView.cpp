@@ -431,11 +431,18 @@ void MapView::awaitComingOnScreen(bool awaiting)
 {
     if (!awaiting) {
         m_scrollObservation = {};
+        m_layoutObservation = {};
         return;
     }
     if (m_scrollObservation.isActive())
         return;
     std::weak_ptr<MapView> weakSelf = std::static_pointer_cast<MapView>(shared_from_this());
+    // A view around the map moved by a layout (a panel slid in over the screen) may have brought
+    // it into sight.
+    m_layoutObservation = NotificationCenter::defaultCenter().addObserver(Window::DidLayoutNotification, [weakSelf](const Notification&) {
+        if (auto self = weakSelf.lock(); self && self->isOnScreen())
+            self->scheduleTileLoading();
+    });
     m_scrollObservation = NotificationCenter::defaultCenter().addObserver(ScrollView::DidScrollNotification, [weakSelf](const Notification& note) {
         auto self = weakSelf.lock();
         if (!self)

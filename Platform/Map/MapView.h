@@ -107,7 +107,9 @@ public:
 
     /// Whether any of the map shows: in a window, not hidden or transparent, and inside the
     /// window and every clipping view around it (not scrolled out of a strip or a page beside).
-    /// A map loads tiles only while it shows, and starts as soon as it comes into sight.
+    /// A map loads tiles only while it shows, and starts as soon as it comes into sight: by a
+    /// scroll view around it, or by a layout that moves a view around it (after each layout
+    /// pass of the windows).
     bool isOnScreen() const;
 
     /// Tiles drawn or being drawn on the worker threads right now (benchmarks, tests).
@@ -212,6 +214,7 @@ private:
     bool m_renderingReported { true };
     bool m_tileLoadingScheduled { false };
     ObserverToken m_scrollObservation;
+    ObserverToken m_layoutObservation;
     std::shared_ptr<Label> m_attributionLabel;
     std::shared_ptr<PanGestureRecognizer> m_pan;
     std::shared_ptr<TapGestureRecognizer> m_doubleTap;

@@ -92,10 +92,19 @@ void Slider::drawRect(const Rect&, GraphicsContext& context)
     context.fillRect({ split, track.origin.y, std::max(0.0, track.maxX() - split), track.size.height });
     if (m_thumbImage) {
         context.drawImage(*m_thumbImage, thumb);
-    } else {
+        return;
+    }
+    // A white disc stands out from the track by a soft shadow under it and a hairline around it,
+    // also on a white background (a panel, a form), where a bare disc would vanish.
+    {
+        GraphicsContext::StateSaver shadowed(context);
+        context.setShadow({ .offset = { 0, ThumbShadowOffset }, .blur = ThumbShadowBlur, .color = Color::fromWhite(0, ThumbShadowAlpha) });
         context.setFillColor(Color::white());
         context.fillEllipse(thumb);
     }
+    context.setStrokeColor(Color::fromWhite(0, ThumbRimAlpha));
+    context.setLineWidth(ThumbRimWidth);
+    context.stroke(BezierPath::oval(thumb.insetBy(ThumbRimWidth / 2, ThumbRimWidth / 2)));
 }
 
 void Slider::followTouch(const std::vector<std::shared_ptr<Touch>>& touches)

@@ -9,7 +9,8 @@ namespace plat {
 
 class Image;
 
-/// A horizontal slider: a thumb on a track between `minimumValue` and `maximumValue`. A touch
+/// A horizontal slider: a thumb on a track between `minimumValue` and `maximumValue`; the thumb
+/// is `thumbImage`, or a white disc with a hairline rim and a shadow. A touch
 /// down anywhere on the control sends touch-down and starts tracking; moving the finger moves
 /// the thumb under it and sends value-changed; lifting it sends touch-up inside or outside.
 /// Values set in code send nothing. Subclasses may place track and thumb differently by
@@ -18,6 +19,12 @@ class Slider : public Control {
 public:
     static constexpr double DefaultThumbSize = 28;
     static constexpr double TrackHeight = 2;
+    /// The default thumb's look: its hairline rim and the shadow it casts.
+    static constexpr double ThumbRimWidth = 0.5;
+    static constexpr double ThumbRimAlpha = 0.5;
+    static constexpr double ThumbShadowOffset = 1;
+    static constexpr double ThumbShadowBlur = 2.5;
+    static constexpr double ThumbShadowAlpha = 0.25;
 
     static std::shared_ptr<Slider> create(const Rect& frame = {});
     explicit Slider(const Rect& frame);

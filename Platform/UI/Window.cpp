@@ -1,5 +1,6 @@
 #include "Platform/UI/Window.h"
 
+#include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/UI/GestureRecognizer.h"
 #include "Platform/UI/Layer.h"
@@ -139,6 +140,7 @@ void Window::layoutVisibleWindows()
 {
     for (auto& window : windows())
         window->layoutIfNeeded();
+    NotificationCenter::defaultCenter().post(DidLayoutNotification, nullptr);
 }
 
 // MARK: Touches

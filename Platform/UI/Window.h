@@ -50,7 +50,10 @@ public:
 
     /// Asks for a layout pass of every visible window on the next run-loop pass.
     static void scheduleLayoutPass();
+    /// Lays out every visible window, then posts `DidLayoutNotification` (no object): views may
+    /// have moved into or out of sight by a change of their ancestors' frames.
     static void layoutVisibleWindows();
+    static constexpr const char* DidLayoutNotification = "PlatWindowDidLayoutNotification";
 
 private:
     void deliver(const std::shared_ptr<Touch>& touch, Touch::Phase phase);

@@ -5,6 +5,7 @@
 #include "Platform/Graphics/Image.h"
 #include "ViewControllers/Map/NBTileOverlay.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -76,6 +77,14 @@ std::vector<plat::TileOverlayPath> NBTileOverlayRenderer::tileOverlayPathsInMapR
             paths.push_back({ static_cast<std::int32_t>(column), static_cast<std::int32_t>(row), static_cast<std::int32_t>(zoomLevel), scale });
     }
     return paths;
+}
+
+long NBTileOverlayRenderer::zoomLevelDrawnAtZoomScale(plat::ZoomScale zoomScale) const
+{
+    if (!(zoomScale > 0))
+        return 0;
+    double drawingLevel = std::round(std::log2(plat::MapWorldSize * zoomScale * contentScaleFactor() / MapTilePixels));
+    return static_cast<long>(std::clamp(drawingLevel - 1, 0.0, static_cast<double>(MaximumZoomLevel)));
 }
 
 bool NBTileOverlayRenderer::canDrawMapRect(const plat::MapRect& mapRect, plat::ZoomScale zoomScale)

@@ -34,6 +34,14 @@ public:
     /// Empty for a level outside the pyramid or an empty rect.
     std::vector<plat::TileOverlayPath> tileOverlayPathsInMapRect(const plat::MapRect& mapRect, long zoomLevel) const;
 
+    /// The level whose tiles the renderer draws for a map at `zoomScale` (screen points per map
+    /// point), not negative: the map draws its overlays in tiles of `MapTilePixels` pixels, each
+    /// a rect of the world ÷ 2^k, which the renderer draws from level k − 1. What is loaded ahead
+    /// for the map is loaded at this level.
+    long zoomLevelDrawnAtZoomScale(plat::ZoomScale zoomScale) const;
+    /// The size of the map's drawing tiles, in pixels (`plat::MapView`).
+    static constexpr double MapTilePixels = 256;
+
     bool canDrawMapRect(const plat::MapRect& mapRect, plat::ZoomScale zoomScale) override;
     void drawMapRect(const plat::MapRect& mapRect, plat::ZoomScale zoomScale, plat::GraphicsContext& context) override;
 

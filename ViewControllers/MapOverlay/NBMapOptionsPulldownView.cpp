@@ -47,6 +47,12 @@ void NBMapOptionsPulldownView::setup()
     m_animator = plat::DynamicAnimator::create(self);
     m_itemBehavior = plat::DynamicItemBehavior::create({ panel });
     m_itemBehavior->setAllowsRotation(false);
+    // The panel's own behaviour stays in the animator: each step it runs in is a step that moved
+    // the panel.
+    m_itemBehavior->setAction([weak = std::weak_ptr(self)] {
+        if (auto pulldown = weak.lock(); pulldown && pulldown->m_onPanelMove)
+            pulldown->m_onPanelMove();
+    });
     m_animator->addBehavior(m_itemBehavior);
 
     // Holds the panel's top at the pull-down's top; added only while a drag pulls it below.
@@ -71,11 +77,21 @@ void NBMapOptionsPulldownView::layoutSubviews()
         return;
     // The panel spans the pull-down; its place up or down is the animator's.
     auto f = panel->frame();
+    double middle = bounds().width() / 2;
     panel->setFrame({ 0, f.minY(), bounds().width(), f.height() });
+    // The springs hold the panel's middle: when the pull-down's width changes (the tablet's map
+    // panel takes its width after the screen was set up), they move with it, or they would pull
+    // the panel back to where the old middle was.
     if (m_top)
-        m_top->setAnchorPoint({ bounds().width() / 2, 0 });
+        m_top->setAnchorPoint({ middle, 0 });
+    if (m_snap)
+        m_snap->setAnchorPoint({ middle, m_snap->anchorPoint().y });
+    if (m_drag)
+        m_drag->setAnchorPoint({ middle, m_drag->anchorPoint().y });
     if (m_animator)
         m_animator->updateItemUsingCurrentState(*panel);
+    if (m_onPanelMove)
+        m_onPanelMove();
 }
 
 std::shared_ptr<plat::View> NBMapOptionsPulldownView::hitTest(plat::Point point)

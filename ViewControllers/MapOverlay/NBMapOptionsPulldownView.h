@@ -4,6 +4,8 @@
 #include "Platform/UI/NibAwakable.h"
 #include "Platform/UI/View.h"
 
+#include <functional>
+
 class NBMapOverlayOptionsView;
 namespace plat {
 class AttachmentBehavior;
@@ -38,6 +40,9 @@ public:
     const std::shared_ptr<plat::AttachmentBehavior>& snapPointAttachmentBehavior() const { return m_snap; }
     const std::shared_ptr<plat::PushBehavior>& pushBehavior() const { return m_push; }
 
+    /// Called whenever the panel may have moved: after each step of the animator and each layout.
+    void setOnPanelMove(std::function<void()> handler) { m_onPanelMove = std::move(handler); }
+
     /// After the owner sized and placed the panel: the panel rests where it is.
     void updatePulldownForModifiedOptionsViewSize();
     /// Rests the panel shifted up by `snapPoint`.
@@ -67,4 +72,5 @@ private:
     std::shared_ptr<plat::AttachmentBehavior> m_top;
     std::shared_ptr<plat::AttachmentBehavior> m_snap;
     std::shared_ptr<plat::PushBehavior> m_push;
+    std::function<void()> m_onPanelMove;
 };

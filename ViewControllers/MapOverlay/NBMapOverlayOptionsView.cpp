@@ -21,6 +21,7 @@
 #include "Platform/UI/SegmentedControl.h"
 #include "Platform/UI/Slider.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -394,8 +395,9 @@ void NBMapOverlayOptionsView::layoutSubviews()
         m_opacitySlider->setFrame({ margin + 70, 7, width - 2 * margin - 70, 30 });
     }
     if (m_keyView) {
+        // As wide as its scales, so the right title ends over their end on a wide panel too.
         auto natural = m_keyView->intrinsicContentSize();
-        m_keyView->setFrame({ margin, LegendSectionPadding, width - 2 * margin, natural.height });
+        m_keyView->setFrame({ margin, LegendSectionPadding, std::min(natural.width, width - 2 * margin), natural.height });
     }
     if (m_controlButton) {
         m_controlButton->setFrame({ 8, 5, 44, 44 });

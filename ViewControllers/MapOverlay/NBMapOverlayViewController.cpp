@@ -15,33 +15,25 @@
 #include "NBKit/Tiles/NBMapOverlayMetadataService.h"
 #include "NBKit/Tiles/NBTileOverlayCache.h"
 #include "Platform/Foundation/DispatchQueue.h"
-#include "Platform/Foundation/Resources.h"
 #include "Platform/Foundation/Timer.h"
 #include "Platform/Map/AnnotationView.h"
 #include "Platform/Map/MapTypes.h"
 #include "Platform/Map/MapView.h"
-#include "Platform/UI/AlertView.h"
 #include "Platform/UI/Screen.h"
 #include "Platform/UI/TapGestureRecognizer.h"
-#include "UIToolkit/NBImageAdditions.h"
 #include "ViewControllers/Map/NBMapAttributionLabel.h"
-#include "ViewControllers/Map/NBMapLocationAnnotationView.h"
-#include "ViewControllers/Map/NBSecondaryMapAnnotationView.h"
 #include "ViewControllers/Map/NBOverlayTileStore.h"
-#include "ViewControllers/Map/NBTileOverlay.h"
-#include "ViewControllers/Map/NBTileOverlayRenderer.h"
 #include "ViewControllers/MapOverlay/NBMapOptionsPulldownView.h"
 #include "ViewControllers/MapOverlay/NBMapOverlayOptionsView.h"
 
 #include <algorithm>
 #include <cmath>
 
-namespace {
+// The radar screen's set-up, its data and services, the locations it follows and the tile store
+// it hands the overlay. Its playback and GIF export are in NBMapOverlayViewControllerPlayback.cpp,
+// its pins and the tapped point in NBMapOverlayViewControllerPins.cpp.
 
-plat::Error mapOverlayError(NBMapOverlayViewController::ErrorCode code, std::string description)
-{
-    return plat::Error::make(NBMapOverlayViewController::ErrorDomain, code, std::move(description));
-}
+namespace {
 
 std::optional<plat::LocationCoordinate2D> mapOverlayCoordinateOf(const NBLocation& location)
 {
@@ -68,15 +60,6 @@ std::optional<plat::TimeZone> mapOverlayZoneOf(const NBLocation& location)
 }
 
 }
-
-// MARK: Tile store
-
-// One buffering run: the frames still missing and who hears the end.
-struct NBMapOverlayViewController::BufferRun {
-    std::uint64_t generation { 0 };
-    std::set<std::size_t> missing;
-    BufferCompletion completion;
-};
 
 // MARK: Creation
 
@@ -105,7 +88,7 @@ NBMapOverlayViewController::~NBMapOverlayViewController()
     // A waiting share action still hears, once, that the export will not come.
     if (m_gifGenerationCompletionHandler) {
         plat::dispatchAsyncMain([handler = std::move(m_gifGenerationCompletionHandler)] {
-            handler({}, mapOverlayError(Abandoned, "The radar screen closed before the animation was exported."));
+            handler({}, makeError(Abandoned, "The radar screen closed before the animation was exported."));
         });
     }
 }
@@ -141,12 +124,24 @@ void NBMapOverlayViewController::loadView()
     map->setAutoresizingMask(plat::AutoresizingFlexibleWidth | plat::AutoresizingFlexibleHeight);
     map->setDelegate(std::weak_ptr<plat::MapViewDelegate>(self()));
     root->addSubview(map);
-    auto pulldown = NBMapOptionsPulldownView::create({ 0, LocationBarHeight, bounds.width(), bounds.height() - LocationBarHeight });
+    auto pulldown = NBMapOptionsPulldownView::create({ 0, m_topBarHeight, bounds.width(), std::max(0.0, bounds.height() - m_topBarHeight) });
     pulldown->setAutoresizingMask(plat::AutoresizingFlexibleWidth | plat::AutoresizingFlexibleHeight);
     root->addSubview(pulldown);
     m_mapView = map;
     m_optionsPulldownView = pulldown;
     setView(root);
+}
+
+void NBMapOverlayViewController::setTopBarHeight(double height)
+{
+    if (height == m_topBarHeight)
+        return;
+    m_topBarHeight = height;
+    auto pulldown = optionsPulldownView();
+    if (!isViewLoaded() || !pulldown)
+        return;
+    auto bounds = view()->bounds();
+    pulldown->setFrame({ 0, height, bounds.width(), std::max(0.0, bounds.height() - height) });
 }
 
 void NBMapOverlayViewController::viewDidLoad()
@@ -203,6 +198,11 @@ void NBMapOverlayViewController::viewDidLoad()
     m_frameObservation = panel->selectedOverlayAnimationFrameIndexProperty().observe([weakSelf](long, long index) {
         if (auto screen = weakSelf.lock())
             screen->setCurrentAnimationFrame(static_cast<std::int32_t>(index));
+    });
+
+    pulldown->setOnPanelMove([weakSelf] {
+        if (auto screen = weakSelf.lock())
+            screen->updateAnnotationsUnderOptions();
     });
 
     map->setShowsUserLocation(true);
@@ -268,9 +268,35 @@ void NBMapOverlayViewController::updateForOverlayType()
 {
     auto type = selectedOverlayType();
     m_tileStore->setOverlayType(type);
-    if (auto panel = optionsView())
+    if (auto panel = optionsView()) {
         panel->setMapOverlayType(type);
+        fitOptionsPanel();
+    }
     createAttributionView();
+}
+
+// Another product's legend may be taller or shorter: the panel takes its fitting height again and
+// the section that rested on top stays there (the frame slider, most often), rather than the
+// sections sliding under the rest of the panel or away from its top.
+void NBMapOverlayViewController::fitOptionsPanel()
+{
+    auto pulldown = optionsPulldownView();
+    auto panel = optionsView();
+    if (!pulldown || !panel || panel->containerViews().empty())
+        return;
+    const auto& sections = panel->containerViews();
+    double shift = -panel->frame().minY();
+    std::size_t onTop = 0;
+    for (std::size_t i = 1; i < sections.size(); ++i) {
+        if (std::abs(sections[i]->frame().minY() - shift) < std::abs(sections[onTop]->frame().minY() - shift))
+            onTop = i;
+    }
+    double width = panel->frame().width();
+    double height = panel->sizeThatFits({ 0, 0 }).height;
+    panel->setFrame({ 0, panel->frame().minY(), width, height });
+    panel->layoutIfNeeded();
+    panel->setFrame({ 0, -sections[onTop]->frame().minY(), width, height });
+    pulldown->updatePulldownForModifiedOptionsViewSize();
 }
 
 void NBMapOverlayViewController::createAttributionView()
@@ -395,545 +421,6 @@ void NBMapOverlayViewController::refreshableHelperServicesDidComplete(NBRefresha
             refreshOverlay();
         }
     }
-}
-
-// MARK: Frames
-
-void NBMapOverlayViewController::setOverlayMetadata(std::shared_ptr<const NBMapOverlayMetadata> metadata)
-{
-    m_overlayMetadata = std::move(metadata);
-    // Tile batches asked for the old frames must not mark frames of these.
-    ++m_bufferGeneration;
-    calculateActiveAnimationFrameIndices();
-    m_availableAnimationFrames.clear();
-}
-
-void NBMapOverlayViewController::calculateActiveAnimationFrameIndices()
-{
-    m_activeAnimationFrameIndices.clear();
-    if (!m_overlayMetadata)
-        return;
-    // Only frames that have both a name and a date take part: the slider shows dates, the tiles
-    // need names, and a metadata record without a valid time has names but no dates.
-    std::size_t count = std::min(m_overlayMetadata->frameTimeStrings().size(), m_overlayMetadata->frameTimes().size());
-    for (std::size_t i = count > MaximumActiveFrames ? count - MaximumActiveFrames : 0; i < count; ++i)
-        m_activeAnimationFrameIndices.push_back(i);
-}
-
-void NBMapOverlayViewController::updateAnimationSlider()
-{
-    if (!m_overlayMetadata)
-        return;
-    auto panel = optionsView();
-    if (panel) {
-        panel->setOverlayAnimationPlaybackState(0);
-        std::vector<plat::Date> dates;
-        for (auto index : m_activeAnimationFrameIndices)
-            dates.push_back(m_overlayMetadata->frameTimes()[index]);
-        panel->setOverlayAnimationFrameDates(std::move(dates));
-    }
-    // The panel may already show that position for the previous frames: the overlay follows anyway.
-    m_currentAnimationFrame = -1;
-    setCurrentAnimationFrame(static_cast<std::int32_t>(m_activeAnimationFrameIndices.size()) - 1);
-}
-
-void NBMapOverlayViewController::refreshOverlay()
-{
-    auto map = mapView();
-    if (map)
-        map->removeOverlays(map->overlays());
-    m_tileOverlayRenderer.reset();
-    m_tileOverlay.reset();
-    auto templateURL = m_overlayMetadata ? m_overlayMetadata->templateURL() : std::nullopt;
-    if (!templateURL)
-        return;
-    m_tileOverlay = NBTileOverlay::create(*templateURL);
-    updateTileOverlayForFrameIndex(m_currentAnimationFrame);
-    m_tileOverlay->setDelegate(m_tileStore);
-    if (map)
-        map->addOverlay(m_tileOverlay);
-}
-
-std::optional<std::string> NBMapOverlayViewController::frameTimeStringForActiveFrameIndex(std::int32_t position) const
-{
-    if (!m_overlayMetadata || position < 0 || static_cast<std::size_t>(position) >= m_activeAnimationFrameIndices.size())
-        return std::nullopt;
-    auto index = m_activeAnimationFrameIndices[static_cast<std::size_t>(position)];
-    const auto& names = m_overlayMetadata->frameTimeStrings();
-    return index < names.size() ? std::optional(names[index]) : std::nullopt;
-}
-
-void NBMapOverlayViewController::updateTileOverlayForFrameIndex(std::int32_t position)
-{
-    if (!m_overlayMetadata || !m_tileOverlay)
-        return;
-    auto name = frameTimeStringForActiveFrameIndex(position);
-    if (!name || name == m_tileOverlay->frameTimeString())
-        return;
-    m_tileOverlay->setFrameTimeString(name);
-    if (m_tileOverlayRenderer)
-        m_tileOverlayRenderer->setNeedsDisplay();
-}
-
-void NBMapOverlayViewController::setCurrentAnimationFrame(std::int32_t position)
-{
-    if (position == m_currentAnimationFrame)
-        return;
-    m_currentAnimationFrame = position;
-    if (auto panel = optionsView())
-        panel->setSelectedOverlayAnimationFrameIndex(position);
-    updateTileOverlayForFrameIndex(position);
-}
-
-// MARK: Playback
-
-void NBMapOverlayViewController::startTimer(void (NBMapOverlayViewController::*tick)())
-{
-    invalidateTimer();
-    std::weak_ptr weakSelf = self();
-    m_animationTimer = plat::Timer::createRepeating(FrameInterval, [weakSelf, tick] {
-        if (auto screen = weakSelf.lock())
-            ((*screen).*tick)();
-    });
-}
-
-void NBMapOverlayViewController::invalidateTimer()
-{
-    if (m_animationTimer)
-        m_animationTimer->invalidate();
-    m_animationTimer.reset();
-}
-
-void NBMapOverlayViewController::startOverlayAnimation()
-{
-    if (!m_overlayMetadata)
-        return;
-    m_isCurrentlyPlayingAnimation = true;
-    if (auto panel = optionsView())
-        panel->setOverlayAnimationPlaybackState(2);
-    m_timerCapturesGif = false;
-    startTimer(&NBMapOverlayViewController::animationTimerFired);
-}
-
-void NBMapOverlayViewController::startOverlayAnimationForCapturingGif()
-{
-    if (!m_overlayMetadata) {
-        answerGifRequest({}, mapOverlayError(NoFrames, "There are no radar frames to export."));
-        return;
-    }
-    m_isCurrentlyPlayingAnimation = true;
-    if (auto panel = optionsView())
-        panel->setOverlayAnimationPlaybackState(2);
-    m_timerCapturesGif = true;
-    m_gifCaptureAdvanced = false;
-    startTimer(&NBMapOverlayViewController::gifGenerationTimerFired);
-}
-
-void NBMapOverlayViewController::stopOverlayAnimation()
-{
-    m_isCurrentlyPlayingAnimation = false;
-    ++m_bufferGeneration;
-    if (auto panel = optionsView())
-        panel->setOverlayAnimationPlaybackState(0);
-    invalidateTimer();
-    abandonGifRequest();
-}
-
-void NBMapOverlayViewController::animationTimerFired()
-{
-    auto panel = optionsView();
-    if (panel && panel->isOverlayAnimationSliderTracking())
-        return;
-    if (m_activeAnimationFrameIndices.empty())
-        return;
-    auto count = static_cast<std::int32_t>(m_activeAnimationFrameIndices.size());
-    setCurrentAnimationFrame((m_currentAnimationFrame + 1) % count);
-}
-
-// Each tick first keeps the frame shown since the last tick, whose tiles the map has had half a
-// second to draw, then moves on: frames are captured in playing order from the one after the
-// frame shown at the start, and the GIF is composed once each active frame is in.
-void NBMapOverlayViewController::gifGenerationTimerFired()
-{
-    auto panel = optionsView();
-    if (panel && panel->isOverlayAnimationSliderTracking())
-        return;
-    if (m_gifCaptureAdvanced) {
-        auto map = mapView();
-        if (auto shot = map ? nb_screenshotFromView(*map) : nullptr)
-            m_imageFramesForGif.push_back(std::move(shot));
-    }
-    if (m_imageFramesForGif.size() >= m_activeAnimationFrameIndices.size()) {
-        auto handler = std::exchange(m_gifGenerationCompletionHandler, {});
-        stopOverlayAnimation();
-        m_gifGenerationCompletionHandler = std::move(handler);
-        composeGif();
-        return;
-    }
-    animationTimerFired();
-    m_gifCaptureAdvanced = true;
-}
-
-void NBMapOverlayViewController::composeGif()
-{
-    if (!m_gifGenerationCompletionHandler)
-        return;
-    if (m_imageFramesForGif.empty()) {
-        answerGifRequest({}, mapOverlayError(NoFrames, "There are no radar frames to export."));
-        return;
-    }
-    std::weak_ptr weakSelf = self();
-    auto handler = std::exchange(m_gifGenerationCompletionHandler, {});
-    plat::DispatchQueue::global()->async([images = m_imageFramesForGif, handler = std::move(handler)] {
-        auto bytes = nb_animatedGifWithImages(images, GifFrameDelay);
-        plat::dispatchAsyncMain([bytes = std::move(bytes), handler] {
-            if (!bytes || bytes->empty())
-                handler({}, mapOverlayError(NoGifData, "The animation could not be written."));
-            else
-                handler(*bytes, std::nullopt);
-        });
-    });
-}
-
-void NBMapOverlayViewController::answerGifRequest(std::vector<std::uint8_t> data, std::optional<plat::Error> error)
-{
-    if (auto handler = std::exchange(m_gifGenerationCompletionHandler, {}))
-        handler(std::move(data), std::move(error));
-}
-
-void NBMapOverlayViewController::abandonGifRequest()
-{
-    answerGifRequest({}, mapOverlayError(Abandoned, "The animation export was interrupted."));
-}
-
-void NBMapOverlayViewController::overlayAnimationControlButtonTappedInMapOverlayOptionsView(NBMapOverlayOptionsView&)
-{
-    if (m_isCurrentlyPlayingAnimation) {
-        stopOverlayAnimation();
-        return;
-    }
-    std::weak_ptr weakSelf = self();
-    bufferAnimationWithCompletionHandler([weakSelf](const std::optional<plat::Error>& error) {
-        if (auto screen = weakSelf.lock(); screen && !error)
-            screen->startOverlayAnimation();
-    });
-}
-
-void NBMapOverlayViewController::generateAnimatedGif(Completion completion)
-{
-    // Only one export at a time: an earlier one still waiting hears it was given up.
-    abandonGifRequest();
-    if (!completion)
-        return;
-    m_imageFramesForGif.clear();
-    if (!m_overlayMetadata || m_activeAnimationFrameIndices.empty()) {
-        completion({}, mapOverlayError(NoFrames, "There are no radar frames to export."));
-        return;
-    }
-    m_gifGenerationCompletionHandler = std::move(completion);
-    std::weak_ptr weakSelf = self();
-    bufferAnimationWithCompletionHandler([weakSelf](const std::optional<plat::Error>& error) {
-        auto screen = weakSelf.lock();
-        if (!screen)
-            return;
-        if (error)
-            screen->answerGifRequest({}, mapOverlayError(TilesFailed, "The radar tiles could not be loaded.").withUnderlying(*error));
-        else if (screen->m_gifGenerationCompletionHandler)
-            screen->startOverlayAnimationForCapturingGif();
-    });
-}
-
-// MARK: Buffering
-
-void NBMapOverlayViewController::bufferAnimationWithCompletionHandler(BufferCompletion completion)
-{
-    std::set<std::size_t> missing;
-    for (auto index : m_activeAnimationFrameIndices) {
-        if (!m_availableAnimationFrames.contains(index))
-            missing.insert(index);
-    }
-    if (missing.empty()) {
-        if (completion)
-            completion(std::nullopt);
-        return;
-    }
-    m_isCurrentlyPlayingAnimation = true;
-    if (auto panel = optionsView())
-        panel->setOverlayAnimationPlaybackState(1);
-    invalidateTimer();
-    auto run = std::make_shared<BufferRun>();
-    run->generation = ++m_bufferGeneration;
-    run->missing = missing;
-    run->completion = std::move(completion);
-    auto map = mapView();
-    for (auto frame : missing) {
-        std::weak_ptr weakSelf = self();
-        auto done = [weakSelf, run, frame](const std::optional<plat::Error>& error) {
-            if (auto screen = weakSelf.lock())
-                screen->frameBuffered(run, frame, error);
-        };
-        if (map)
-            loadVisibleTilesForMapView(*map, frame, done);
-        else
-            done(std::nullopt);
-        if (run->generation != m_bufferGeneration)
-            break;
-    }
-}
-
-void NBMapOverlayViewController::frameBuffered(const std::shared_ptr<BufferRun>& run, std::size_t frameIndex, const std::optional<plat::Error>& error)
-{
-    // A run that a stop, new metadata or a region change replaced has no say any more.
-    if (run->generation != m_bufferGeneration || !run->missing.contains(frameIndex))
-        return;
-    if (error) {
-        // The frame cannot be stored: stop where we are rather than wait for ever.
-        auto completion = std::exchange(run->completion, {});
-        auto handler = std::exchange(m_gifGenerationCompletionHandler, {});
-        stopOverlayAnimation();
-        m_gifGenerationCompletionHandler = std::move(handler);
-        if (completion)
-            completion(error);
-        return;
-    }
-    m_availableAnimationFrames.insert(frameIndex);
-    run->missing.erase(frameIndex);
-    if (!run->missing.empty())
-        return;
-    if (auto panel = optionsView())
-        panel->setOverlayAnimationPlaybackState(2);
-    if (auto completion = std::exchange(run->completion, {}))
-        completion(std::nullopt);
-}
-
-void NBMapOverlayViewController::loadVisibleTilesForMapView(plat::MapView& mapView, std::size_t frameIndex, BufferCompletion completion)
-{
-    const auto& names = m_overlayMetadata ? m_overlayMetadata->frameTimeStrings() : std::vector<std::string> {};
-    // Without an overlay or a renderer nothing of the frame is on screen: nothing to load.
-    if (frameIndex >= names.size() || !m_tileOverlay || !m_tileOverlayRenderer) {
-        plat::dispatchAsyncMain([completion = std::move(completion)] { completion(std::nullopt); });
-        return;
-    }
-    long level = static_cast<long>(mapView.zoomLevel()) - 1;
-    auto paths = m_tileOverlayRenderer->tileOverlayPathsInMapRect(mapView.visibleMapRect(), std::max(0L, level));
-    m_tileOverlay->loadTilesAtPaths(paths, names[frameIndex], [completion = std::move(completion)](const std::optional<plat::Error>& error) {
-        plat::dispatchAsyncMain([completion, error] { completion(error); });
-    });
-}
-
-// MARK: Map
-
-std::shared_ptr<plat::OverlayRenderer> NBMapOverlayViewController::rendererForOverlay(plat::MapView&, const std::shared_ptr<plat::Overlay>& overlay)
-{
-    auto tileOverlay = std::dynamic_pointer_cast<NBTileOverlay>(overlay);
-    if (!tileOverlay)
-        return nullptr;
-    m_tileOverlayRenderer = NBTileOverlayRenderer::create(tileOverlay);
-    auto panel = optionsView();
-    m_tileOverlayRenderer->setAlpha(panel ? panel->overlayOpacity() : NBMapOverlayOptionsView::DefaultOpacity);
-    return m_tileOverlayRenderer;
-}
-
-void NBMapOverlayViewController::regionDidChange(plat::MapView& map, bool)
-{
-    auto keep = self();
-    // Beyond the product's deepest level there are no tiles: back to the deepest one. A product
-    // that names no levels is not clamped (every level would be "too deep").
-    // The map may not go as far out as asked (the world fills the view at its widest): a
-    // clamp that left the level where it was is not asked again, or it would never end.
-    auto level = map.zoomLevel();
-    if (m_overlayMetadata && m_overlayMetadata->numberOfZoomLevels() >= 1 && level >= static_cast<unsigned>(m_overlayMetadata->numberOfZoomLevels())) {
-        if (m_clampedFromZoomLevel != level) {
-            m_clampedFromZoomLevel = level;
-            map.setCenterCoordinate(map.centerCoordinate(), static_cast<unsigned>(m_overlayMetadata->numberOfZoomLevels() - 1), true);
-        }
-    } else {
-        m_clampedFromZoomLevel.reset();
-    }
-    m_availableAnimationFrames.clear();
-    ++m_bufferGeneration;
-    if (m_isCurrentlyPlayingAnimation) {
-        stopOverlayAnimation();
-        std::weak_ptr weakSelf = self();
-        bufferAnimationWithCompletionHandler([weakSelf](const std::optional<plat::Error>& error) {
-            if (auto screen = weakSelf.lock(); screen && !error)
-                screen->startOverlayAnimation();
-        });
-    }
-}
-
-// MARK: Pins
-
-void NBMapOverlayViewController::refreshPrimaryAnnotation()
-{
-    auto map = mapView();
-    const auto& location = m_userLocation ? m_userLocation->location() : std::nullopt;
-    if (!map || !location)
-        return;
-    if (m_primaryAnnotation) {
-        auto annotations = map->annotations();
-        if (std::find(annotations.begin(), annotations.end(), m_primaryAnnotation) != annotations.end()) {
-            if (auto view = map->viewForAnnotation(m_primaryAnnotation))
-                configureAnnotationView(*view, *m_primaryAnnotation, m_primaryCurrentConditions);
-            return;
-        }
-    }
-    m_primaryAnnotation = std::make_shared<NBLocationAnnotation>(std::make_shared<NBLocation>(*location));
-    map->addAnnotation(m_primaryAnnotation);
-}
-
-void NBMapOverlayViewController::refreshSecondaryAnnotation()
-{
-    auto map = mapView();
-    if (!map)
-        return;
-    std::vector<std::shared_ptr<plat::Annotation>> others;
-    for (const auto& annotation : map->annotations()) {
-        if (annotation != m_primaryAnnotation && !std::dynamic_pointer_cast<plat::UserLocation>(annotation))
-            others.push_back(annotation);
-    }
-    map->removeAnnotations(others);
-    m_secondaryAnnotation.reset();
-    if (m_secondaryLocation) {
-        m_secondaryAnnotation = std::make_shared<NBLocationAnnotation>(m_secondaryLocation);
-        map->addAnnotation(m_secondaryAnnotation);
-    }
-}
-
-void NBMapOverlayViewController::removeAnnotationForLocation(const std::shared_ptr<NBLocationAnnotation>& annotation)
-{
-    auto map = mapView();
-    if (!map || !annotation)
-        return;
-    auto annotations = map->annotations();
-    if (std::find(annotations.begin(), annotations.end(), annotation) != annotations.end())
-        map->removeAnnotation(annotation);
-}
-
-std::shared_ptr<plat::AnnotationView> NBMapOverlayViewController::viewForAnnotation(plat::MapView& map, const std::shared_ptr<plat::Annotation>& annotation)
-{
-    if (!annotation || std::dynamic_pointer_cast<plat::UserLocation>(annotation))
-        return nullptr;
-    if (annotation == m_primaryAnnotation) {
-        auto view = map.dequeueReusableAnnotationView(LocationAnnotationIdentifier);
-        if (view)
-            view->setAnnotation(annotation);
-        else
-            view = NBMapLocationAnnotationView::mapLocationAnnotationViewWithAnnotation(annotation, LocationAnnotationIdentifier);
-        configureAnnotationView(*view, *m_primaryAnnotation, m_primaryCurrentConditions);
-        return view;
-    }
-    if (annotation == m_secondaryAnnotation) {
-        auto view = std::dynamic_pointer_cast<NBSecondaryMapAnnotationView>(map.dequeueReusableAnnotationView(SecondaryAnnotationIdentifier));
-        if (view)
-            view->setAnnotation(annotation);
-        else
-            view = NBSecondaryMapAnnotationView::create(annotation, SecondaryAnnotationIdentifier);
-        view->setDelegate(std::weak_ptr<NBSecondaryMapAnnotationViewDelegate>(self()));
-        view->setShowingBanner(false);
-        configureAnnotationView(*view, *m_secondaryAnnotation, m_secondaryCurrentConditions);
-        return view;
-    }
-    return nullptr;
-}
-
-void NBMapOverlayViewController::configureAnnotationView(plat::AnnotationView& view, const NBLocationAnnotation& annotation,
-    const std::shared_ptr<const NBCurrentConditions>& conditions)
-{
-    if (&annotation == m_primaryAnnotation.get()) {
-        auto pin = NBMapLocationAnnotationView::pinInAnnotationView(view);
-        if (pin && conditions) {
-            pin->setTemperature(conditions->temperature());
-            pin->setWeatherIcon(conditions->weatherIcon());
-        }
-        return;
-    }
-    auto* pin = dynamic_cast<NBSecondaryMapAnnotationView*>(&view);
-    if (!pin || !annotation.location())
-        return;
-    if (conditions)
-        pin->configureForLocation(*annotation.location(), *conditions);
-    else
-        pin->setLocationName(annotation.location()->preferredName());
-}
-
-void NBMapOverlayViewController::didSelectDeleteOnSecondaryMapAnnotationView(NBSecondaryMapAnnotationView&)
-{
-    removeAnnotationForLocation(m_secondaryAnnotation);
-}
-
-int NBMapOverlayViewController::secondaryMapAnnotationView(NBSecondaryMapAnnotationView& pin, plat::Size size, int preferredSide)
-{
-    auto frame = pin.frame();
-    if (auto map = mapView(); map && pin.superview())
-        frame = pin.superview()->convertRectTo(frame, view().get());
-    double left = preferredSide == 0 ? frame.maxX() : frame.minX() - size.width;
-    plat::Rect candidate { left, frame.minY(), size.width, size.height };
-    if (view()->bounds().contains(candidate))
-        return preferredSide;
-    return preferredSide == 0 ? 1 : 0;
-}
-
-// MARK: Tapped point
-
-bool NBMapOverlayViewController::gestureRecognizerShouldBegin(plat::GestureRecognizer& recognizer)
-{
-    if (&recognizer != m_tapGestureRecognizer.get())
-        return true;
-    auto map = mapView();
-    if (map && m_secondaryAnnotation) {
-        if (auto pin = std::dynamic_pointer_cast<NBSecondaryMapAnnotationView>(map->viewForAnnotation(m_secondaryAnnotation)))
-            return !pin->isShowingDeleteButton();
-    }
-    return true;
-}
-
-bool NBMapOverlayViewController::shouldRecognizeSimultaneously(plat::GestureRecognizer& recognizer, plat::GestureRecognizer&)
-{
-    return &recognizer == m_dummyTapGestureRecognizer.get();
-}
-
-void NBMapOverlayViewController::handleTapAtPoint(plat::Point pointInMap)
-{
-    auto map = mapView();
-    if (!map)
-        return;
-    auto coordinate = map->convertPoint(pointInMap, map.get());
-    auto tapped = std::make_shared<NBLocation>();
-    NBGeoPosition position;
-    position.setLatitude(coordinate.latitude);
-    position.setLongitude(coordinate.longitude);
-    tapped->setGeoPosition(position);
-    m_secondaryLocation = tapped;
-    m_secondaryCurrentConditions.reset();
-
-    if (m_locationService)
-        m_locationService->cancel();
-    m_locationService = NBLocationService::serviceWithLocationCoordinate({ coordinate.latitude, coordinate.longitude });
-    std::weak_ptr weakSelf = self();
-    std::weak_ptr weakService = m_locationService;
-    m_locationService->retrieveLocationWithCompletionHandler([weakSelf, weakService](const NBEntity&, const std::optional<plat::Error>& error) {
-        auto screen = weakSelf.lock();
-        auto service = weakService.lock();
-        if (!screen || !service || service != screen->m_locationService)
-            return;
-        auto location = error ? nullptr : service->location();
-        screen->m_secondaryLocation = location ? std::make_shared<NBLocation>(*location) : nullptr;
-        if (!screen->m_secondaryLocation) {
-            screen->showNoLocationAlert();
-        } else {
-            screen->m_needsInitialSecondaryCurrentConditions = true;
-            screen->refreshImmediately();
-        }
-        screen->refreshSecondaryAnnotation();
-    });
-}
-
-void NBMapOverlayViewController::showNoLocationAlert()
-{
-    m_alert = plat::AlertView::create(std::nullopt, plat::resources::localizedString("NoLocationFoundTryAgain"), {},
-        plat::resources::localizedString("OK"));
-    m_alert->show();
 }
 
 // MARK: Locations

@@ -64,6 +64,10 @@ class NBOverlayTileStore;
 /// Tiles are stored in the screen's own `NBTileOverlayCache` under keys holding the overlay type,
 /// so switching products and back finds earlier tiles. Made per opening by the view-controller
 /// assembly. Main thread only, except the tile-store calls (any thread).
+///
+/// Its code lies in three files by job: this class's own (set-up, data and services, locations,
+/// tile store), ...Playback.cpp (frames, buffering, playback, GIF export) and ...Pins.cpp (the
+/// pins and the tapped point).
 class NBMapOverlayViewController final : public NBPresentableViewController
     , public plat::MapViewDelegate
     , public NBTileOverlayDelegate
@@ -91,11 +95,13 @@ public:
     static constexpr std::size_t MaximumActiveFrames = 6;
     static constexpr double FrameInterval = 0.5;
     static constexpr double GifFrameDelay = 0.3;
+    /// How long a pin takes to fade as the options panel comes over it or leaves it.
+    static constexpr double PinFadeDuration = 0.15;
     static constexpr double RegionDistance = 500000;
     static constexpr double MaximumRegionSpan = 50;
     /// Screens this high or lower have no room for the opacity control.
     static constexpr double OpacityControlMinimumScreenHeight = 480;
-    /// The location bar stays over the screen's top; the pull-down hangs below it.
+    /// The phone's location bar stays over the screen's top; the pull-down hangs below it.
     static constexpr double LocationBarHeight = 54;
     static constexpr double AttributionRightInset = 11;
     static constexpr double AttributionBottomInset = 10;
@@ -119,6 +125,11 @@ public:
     void setLocationBarViewController(std::shared_ptr<NBLocationBarViewController> bar) { m_locationBarViewController = std::move(bar); }
     /// Makes the city search for the location list's add tile; none leaves the tile inert.
     void setSearchScreenFactory(SearchScreenFactory factory) { m_searchScreenFactory = std::move(factory); }
+    /// The height of the bar its host keeps over the screen's top: the options pull-down hangs
+    /// below it. The phone's location bar (`LocationBarHeight`) unless the host says otherwise;
+    /// the tablet's map panel lies under its button bar.
+    double topBarHeight() const { return m_topBarHeight; }
+    void setTopBarHeight(double height);
 
     const std::shared_ptr<NBUserLocation>& userLocation() const { return m_userLocation; }
     const std::shared_ptr<NBLocation>& secondaryLocation() const { return m_secondaryLocation; }
@@ -169,8 +180,8 @@ public:
     void gifGenerationTimerFired();
     using BufferCompletion = std::function<void(const std::optional<plat::Error>& error)>;
     void bufferAnimationWithCompletionHandler(BufferCompletion completion);
-    /// Loads the visible tiles of one frame, one zoom level below the map's; `completion` gets
-    /// the batch's error, or none.
+    /// Loads the visible tiles of one frame at the level the renderer draws them (one below the
+    /// map's level in pixels); `completion` gets the batch's error, or none.
     void loadVisibleTilesForMapView(plat::MapView& mapView, std::size_t frameIndex, BufferCompletion completion);
 
     // Data, pins, settings.
@@ -180,6 +191,10 @@ public:
     void handleTapAtPoint(plat::Point pointInMap);
     void refreshPrimaryAnnotation();
     void refreshSecondaryAnnotation();
+    /// Hides the pins the options panel lies over (the point of the pin, or most of it), and
+    /// shows the others: the panel is translucent, and a pin showing through it or standing
+    /// half in front of its edge reads as part of it.
+    void updateAnnotationsUnderOptions();
 
     // NBAnimatedGifGenerating
     void generateAnimatedGif(Completion completion) override;
@@ -238,9 +253,12 @@ public:
 private:
     struct BufferRun;
 
+    static plat::Error makeError(ErrorCode code, std::string description);
+
     std::shared_ptr<NBMapOverlayViewController> self();
     void updateOverlayTypeToggle();
     void updateForOverlayType();
+    void fitOptionsPanel();
     void createAttributionView();
     void overlayCategoryChanged();
     void removeAnnotationForLocation(const std::shared_ptr<NBLocationAnnotation>& annotation);
@@ -260,6 +278,7 @@ private:
     std::shared_ptr<NBUserLocationsController> m_userLocationsController;
     std::shared_ptr<NBLocationBarViewController> m_locationBarViewController;
     SearchScreenFactory m_searchScreenFactory;
+    double m_topBarHeight { LocationBarHeight };
     std::shared_ptr<NBRefreshableHelper> m_refreshableHelper;
     bool m_needsInitialSecondaryCurrentConditions { false };
     bool m_needsNewOverlayMetadata { false };

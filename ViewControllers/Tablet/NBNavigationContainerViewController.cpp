@@ -528,6 +528,8 @@ void NBNavigationContainerViewController::prepareMapViewController()
         m_mapOverlayViewController = factory->mapOverlayViewControllerWithUserLocation(favourite);
     if (!m_mapOverlayViewController)
         m_mapOverlayViewController = NBMapOverlayViewController::create(favourite);
+    // The button bar lies over the panel's top: the radar's controls hang below it.
+    m_mapOverlayViewController->setTopBarHeight(ButtonBarHeight);
     auto view = this->view();
     const double width = view->bounds().width();
     addChildViewController(m_mapOverlayViewController);

@@ -12,6 +12,7 @@
 #include "Platform/UI/NibRegistry.h"
 #include "Platform/UI/ShapeLayer.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -136,6 +137,14 @@ plat::BezierPath NBNowTemperatureView::path() const
     line.moveTo({ 0, middle });
     line.lineTo({ end, middle });
     return line;
+}
+
+double NBNowTemperatureView::textReach() const
+{
+    // The line's height of each font, not of the present text: the reach stays put while the
+    // temperature counts up and a caption arrives.
+    const auto lineHeight = [](const std::shared_ptr<plat::Label>& label) { return label ? label->font().lineHeight() : 0.0; };
+    return std::max({ lineHeight(m_temperatureLabel) / 2, NowCaptionGap + lineHeight(m_highLowLabel), NowCaptionGap + lineHeight(m_thermaraLabel) });
 }
 
 void NBNowTemperatureView::configureForDailyForecast(const NBDailyForecast& day, bool high)

@@ -62,6 +62,8 @@ public:
     void drawLine();
     /// Half way down, from the left edge to the caption's right edge.
     plat::BezierPath path() const;
+    /// How far its texts reach above and below its middle, whatever they read.
+    double textReach() const;
 
     void awakeFromNib() override;
     void layoutSubviews() override;

@@ -339,16 +339,41 @@ std::shared_ptr<plat::CollectionViewCell> NBNowViewController::cellForItemAtInde
     return bubble;
 }
 
+NBNowViewController::ColumnPlacement NBNowViewController::columnPlacement(double height) const
+{
+    // The intro leaves the temperatures' texts at the top and the bottom of the screen, over the
+    // left column. The column is centred on the screen, beside the circle, where it clears them;
+    // on a screen too short for that (the tablet lying, whose screens stand between the button bar
+    // and the ad-and-branding band) it keeps to the room between them, closing up its spacing as
+    // far as that takes.
+    const double cell = NBWeatherBubbleCell::CellSize.height;
+    const double count = double(ColumnLength);
+    const auto reach = [](const std::shared_ptr<NBNowTemperatureView>& temperature) { return temperature ? temperature->textReach() : 0.0; };
+    const double roomTop = std::ceil(HighTopMargin + reach(m_highTemperatureView));
+    const double roomBottom = std::floor(height - LowBottomMargin - reach(m_lowTemperatureView));
+    const double room = roomBottom - roomTop;
+    const double spacing = std::clamp(std::floor((room - count * cell) / (count - 1)), 0.0, BubbleSpacing);
+    const double columnHeight = count * cell + (count - 1) * spacing;
+    double top = std::floor((height - columnHeight) / 2);
+    if (columnHeight <= room)
+        top = std::clamp(top, roomTop, roomBottom - columnHeight);
+    return { std::max(0.0, top), spacing };
+}
+
 std::optional<plat::EdgeInsets> NBNowViewController::insetForSectionAtIndex(plat::CollectionView& collection, plat::CollectionViewLayout&, std::size_t section)
 {
-    // Each section is one column of at most four, centred vertically: the left one at the left
-    // margin, the right one at the right margin.
+    // Each section is one column of at most four: the left one at the left margin, the right one
+    // at the right margin. No inset below: the column's own height leaves it, so rounding never
+    // pushes its last bubble into a column of its own.
     const plat::Size cell = NBWeatherBubbleCell::CellSize;
-    const double columnHeight = double(ColumnLength) * cell.height + double(ColumnLength - 1) * BubbleSpacing;
     const plat::Rect b = collection.bounds();
-    const double top = std::max(0.0, std::floor((b.height() - columnHeight) / 2));
     const double left = section == 0 ? ColumnMargin : std::max(0.0, b.width() - 2 * ColumnMargin - 2 * cell.width);
-    return plat::EdgeInsets { top, left, top, 0 };
+    return plat::EdgeInsets { columnPlacement(b.height()).top, left, 0, 0 };
+}
+
+std::optional<double> NBNowViewController::minimumInteritemSpacingForSectionAtIndex(plat::CollectionView& collection, plat::CollectionViewLayout&, std::size_t)
+{
+    return columnPlacement(collection.bounds().height()).spacing;
 }
 
 void NBNowViewController::placeCaptionScrim(NBWeatherBubbleCell& cell)

@@ -140,6 +140,7 @@ public:
     std::size_t numberOfItemsInSection(plat::CollectionView&, std::size_t section) override;
     std::shared_ptr<plat::CollectionViewCell> cellForItemAtIndexPath(plat::CollectionView&, const plat::IndexPath&) override;
     std::optional<plat::EdgeInsets> insetForSectionAtIndex(plat::CollectionView&, plat::CollectionViewLayout&, std::size_t section) override;
+    std::optional<double> minimumInteritemSpacingForSectionAtIndex(plat::CollectionView&, plat::CollectionViewLayout&, std::size_t section) override;
     // Reordering
     void willMoveItemAtIndexPath(plat::CollectionView&, const plat::IndexPath& from, const plat::IndexPath& toIndexPath) override;
     void didMoveItemAtIndexPath(plat::CollectionView&, const plat::IndexPath& from, const plat::IndexPath& toIndexPath) override;
@@ -159,6 +160,13 @@ public:
     ~NBNowViewController() override;
 
 private:
+    /// Where a column of bubbles stands in a bubbles view `height` points tall: its top and the
+    /// space between its bubbles.
+    struct ColumnPlacement {
+        double top { 0 };
+        double spacing { 0 };
+    };
+    ColumnPlacement columnPlacement(double height) const;
     std::shared_ptr<NBLayoutModelsDataSource> layoutModels() const;
     std::vector<NBWeatherBubble>& column(std::size_t section) { return section == 0 ? m_leftWeatherBubbles : m_rightWeatherBubbles; }
     void showPlaceholder();

@@ -27,13 +27,19 @@
 namespace {
 
 // The form: a column of labelled controls above two columns of buttons, centred on the screen.
+// Where the screen is short (the tablet lying: its screens stand between the button bar and the
+// ad-and-branding band) the rows and the gap between the two parts close up, down to their least,
+// so the whole form stays on the screen.
 constexpr double settingsColumnWidth = 600;
 constexpr double settingsRowHeight = 56;
+constexpr double settingsLeastRowHeight = 44;
 constexpr double settingsLabelWidth = 260;
 constexpr double settingsControlHeight = 32;
 constexpr double settingsButtonHeight = 44;
 constexpr double settingsButtonGap = 14;
 constexpr double settingsSectionGap = 36;
+constexpr double settingsLeastSectionGap = 20;
+constexpr double settingsMargin = 20;
 constexpr std::size_t settingsButtonRows = 3;
 
 /// The string table's text, or nothing: a missing key shows no key name on the form.
@@ -155,18 +161,25 @@ void NBSettingsViewController::viewDidLayoutSubviews()
         { launchToLocationLabel(), launchToLocationSegment() },
         { backgroundImageOpacityLabel(), backgroundImageOpacitySlider() },
     };
-    const double formHeight = std::size(rows) * settingsRowHeight + settingsSectionGap + settingsButtonRows * settingsButtonHeight
-        + (settingsButtonRows - 1) * settingsButtonGap;
-    double y = std::round(std::max(20.0, (bounds.height() - formHeight) / 2));
+    const double rowCount = static_cast<double>(std::size(rows));
+    const double buttonsHeight = settingsButtonRows * settingsButtonHeight + (settingsButtonRows - 1) * settingsButtonGap;
+    const double leastHeight = rowCount * settingsLeastRowHeight + settingsLeastSectionGap + buttonsHeight;
+    const double fullHeight = rowCount * settingsRowHeight + settingsSectionGap + buttonsHeight;
+    // How far the rows and the gap open, from their least (0) to their full size (1).
+    const double opening = std::clamp((bounds.height() - 2 * settingsMargin - leastHeight) / (fullHeight - leastHeight), 0.0, 1.0);
+    const double rowHeight = std::floor(settingsLeastRowHeight + opening * (settingsRowHeight - settingsLeastRowHeight));
+    const double sectionGap = std::floor(settingsLeastSectionGap + opening * (settingsSectionGap - settingsLeastSectionGap));
+    const double formHeight = rowCount * rowHeight + sectionGap + buttonsHeight;
+    double y = std::round(std::max(settingsMargin, (bounds.height() - formHeight) / 2));
     for (const auto& [label, control] : rows) {
         if (!label || !control)
             continue;
-        label->setFrame({ x, y, settingsLabelWidth, settingsRowHeight });
-        control->setFrame({ x + settingsLabelWidth, y + (settingsRowHeight - settingsControlHeight) / 2, width - settingsLabelWidth,
+        label->setFrame({ x, y, settingsLabelWidth, rowHeight });
+        control->setFrame({ x + settingsLabelWidth, y + std::round((rowHeight - settingsControlHeight) / 2), width - settingsLabelWidth,
             settingsControlHeight });
-        y += settingsRowHeight;
+        y += rowHeight;
     }
-    y += settingsSectionGap;
+    y += sectionGap;
     const std::shared_ptr<plat::Button> buttons[] = { textSizeButton(), tourButton(), rateOurAppButton(), contactSupportButton(),
         termsOfUseButton(), privacyStatement() };
     const double buttonWidth = (width - settingsButtonGap) / 2;

@@ -277,6 +277,67 @@ TEST_F(NBAdAndBrandingViewControllerTest, TheAdSpansTheBarUnderTheBrandingAndATa
     }
 }
 
+TEST_F(NBAdAndBrandingViewControllerTest, ATallBarKeepsTheAdWholeBesideTheBrandingInEveryOrientation)
+{
+    auto ad = plat::Image::solidColor(plat::Color::white(), { 320, 20 })->pngData();
+    ASSERT_TRUE(ad);
+    bar->adPlaceHolder()->adDidArrive(*ad);
+    auto frameInBar = [&](const plat::View& view) { return view.convertRectTo(view.bounds(), bar->view().get()); };
+
+    // The tablet's band lying and standing, under the market partner's wider title and under the
+    // data partner's: the ad whole (inside the band, a whole magnification of its size), apart from
+    // the branding, which needs no backdrop over it.
+    struct Case {
+        const char* name;
+        std::shared_ptr<NBUserLocation> place;
+        double width;
+    };
+    const Case cases[] = {
+        { "market partner, landscape", branding_test::placeIn("1", "658", "80301", false), 1024 },
+        { "market partner, portrait", branding_test::placeIn("2", "658", "80301", false), 768 },
+        { "data partner, landscape", branding_test::placeIn("3", std::nullopt, std::nullopt, true), 1024 },
+        { "data partner, portrait", branding_test::placeIn("4", std::nullopt, std::nullopt, true), 768 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        locations->setActiveUserLocation(c.place);
+        ASSERT_FALSE(bar->partnerButton()->isHidden());
+        bar->view()->setFrame({ 0, 0, c.width, 110 });
+        bar->view()->layoutIfNeeded();
+        bar->viewDidLayoutSubviews();
+        const plat::Rect shown = frameInBar(*bar->adPlaceHolder());
+        const plat::Rect branding = bar->brandingView()->frame();
+        EXPECT_TRUE(bar->view()->bounds().contains(shown)) << "not cut by the band's ends";
+        EXPECT_GE(shown.width(), 320);
+        EXPECT_EQ(std::fmod(shown.width(), 320), 0) << "a whole magnification";
+        EXPECT_EQ(shown.width() / shown.height(), 16) << "in proportion";
+        EXPECT_LE(shown.maxX(), branding.minX()) << "clear of the branding";
+        EXPECT_LE(shown.maxX(), frameInBar(*bar->partnerButton()).minX() - 2 * NBAdAndBrandingViewController::BrandingMargin);
+        EXPECT_EQ(bar->brandingView()->backgroundColor(), plat::Color::clear());
+    }
+
+    // The slot by itself: centred on the bar where that stays clear of the branding, else in the
+    // room beside it, magnified only as far as that room allows.
+    const struct {
+        const char* name;
+        double bar, branding;
+        plat::Rect slot;
+    } slots[] = {
+        { "landscape, narrow branding", 1024, 130, { 192, 35, 640, 40 } },
+        { "landscape, wide branding", 1024, 300, { 42, 35, 640, 40 } },
+        { "portrait, no branding", 768, 0, { 64, 35, 640, 40 } },
+        { "portrait, branding", 768, 140, { 224, 45, 320, 20 } },
+        { "portrait, wide branding", 768, 400, { 24, 45, 320, 20 } },
+        { "no room: from the room's left", 300, 100, { 6, 45, 320, 20 } },
+    };
+    for (const auto& s : slots) {
+        SCOPED_TRACE(s.name);
+        EXPECT_EQ(NBAdAndBrandingViewController::adSlot({ s.bar, 110 }, plat::Size { 320, 20 }, s.branding), s.slot);
+    }
+    // The phone's bar does not heed the branding: it lies over the ad's right end.
+    EXPECT_EQ(NBAdAndBrandingViewController::adSlot({ 320, 20 }, plat::Size { 320, 20 }, 120), (plat::Rect { 0, 0, 320, 20 }));
+}
+
 TEST_F(NBAdAndBrandingViewControllerTest, ABarLeftWithoutAnAdAsksForOneItself)
 {
     // The tablet: nothing else asks. A moment after the bar appeared, it asks.

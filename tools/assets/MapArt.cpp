@@ -35,10 +35,10 @@ Color mapArtColor(std::uint32_t rgb, double alpha = 1)
 
 void drawRadarScale(GraphicsContext& context, bool snow)
 {
-    // One column per half point, coloured as the tiles colour that reflectivity (at their 80 %).
+    // One column per half point, coloured as the tiles colour that reflectivity, at their opacity.
     for (double x = 0; x < legendWidth; x += 0.5) {
         double dbz = legendMinimumDbz + (x + 0.25) / legendWidth * (legendMaximumDbz - legendMinimumDbz);
-        context.setFillColor(mapArtColor(weather::tiles::radarColor(dbz, snow), 0.8));
+        context.setFillColor(mapArtColor(weather::tiles::radarColor(dbz, snow), weather::tiles::radarAlpha));
         context.fillRect({ x, 0, 0.5, legendHeight });
     }
 }
@@ -46,15 +46,15 @@ void drawRadarScale(GraphicsContext& context, bool snow)
 void drawRainScale(GraphicsContext& context) { drawRadarScale(context, false); }
 void drawSnowScale(GraphicsContext& context) { drawRadarScale(context, true); }
 
-// Cloud cover from a tenth to overcast over dark ground, as the cloud tiles lie over the map.
+// Clouds from a thin veil to a thick deck over dark ground, as the cloud tiles shade them over
+// the map: one smooth scale, as the tiles' clouds thicken smoothly.
 void drawCloudScale(GraphicsContext& context)
 {
     context.setFillColor(mapArtColor(0x5A6470));
     context.fillRect({ 0, 0, legendWidth, legendHeight });
     for (double x = 0; x < legendWidth; x += 0.5) {
-        double fraction = 0.1 + (x + 0.25) / legendWidth * 0.9;
-        double alpha = std::clamp((fraction - 0.15) / 0.85, 0.0, 1.0) * 0.9;
-        context.setFillColor(mapArtColor(fraction > 0.85 ? 0xE8E8E8 : 0xFFFFFF, alpha));
+        auto shade = weather::tiles::cloudShade((x + 0.25) / legendWidth);
+        context.setFillColor(Color::fromRGB(shade.grey, shade.grey, shade.grey, shade.alpha));
         context.fillRect({ x, 0, 0.5, legendHeight });
     }
 }

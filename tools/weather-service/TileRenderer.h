@@ -2,6 +2,7 @@
 
 #include "tools/weather-service/LocalTime.h"
 
+#include <cmath>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -13,7 +14,10 @@ class WeatherModel;
 struct OverlayProduct;
 
 /// Radar and satellite tiles of the map overlays: 256 × 256 PNG images in the Web-Mercator tile
-/// scheme, drawn from the same precipitation field as the forecasts.
+/// scheme, drawn from the same precipitation field as the forecasts: an echo wherever the model
+/// says it rains or snows (and only there), clouds by its cloud cover, with the fine structure of
+/// `TileTexture` drawn into both. Every pixel is worked out from samples taken at the same world
+/// points by neighbouring tiles, so nothing changes at a tile's edge.
 namespace tiles {
 
 inline constexpr int tileSize = 256;
@@ -22,8 +26,12 @@ inline constexpr int tileSize = 256;
 /// before `now`. nullopt unless four digits of a valid time.
 std::optional<UnixTime> frameTime(std::string_view name, UnixTime now);
 
-/// PNG bytes of one tile; transparent outside the product's area. The caller checks that z, x
-/// and y lie within the product's levels.
+/// How far beyond its area a product's echoes and clouds fade out, in km: a radar's range runs
+/// out gradually, not along a meridian.
+inline constexpr double coverageFadeKm = 120;
+
+/// PNG bytes of one tile; transparent outside the product's area and the fading rim around it.
+/// The caller checks that z, x and y lie within the product's levels.
 std::string render(const WeatherModel&, const OverlayProduct&, UnixTime frame, int z, int x, int y);
 
 /// Reflectivity colours of the radar: green, yellow, red, magenta for rain; blues for snow. The
@@ -52,6 +60,23 @@ inline std::uint32_t radarColor(double dbz, bool snow)
     if (dbz < 54)
         return 0xE5332A;
     return 0xC2188F;
+}
+
+/// The opacity of the radar's colours, on the tiles and in the app's legend.
+inline constexpr double radarAlpha = 0.8;
+
+/// A cloud of `density` (0 none, 1 a thick deck) as the satellite tiles draw it: a grey that
+/// brightens to white as the cloud thickens and an alpha (0..1) that grows with it, so thin
+/// and lumpy parts show their shade over the map. The app's legend draws the same scale.
+struct CloudShade {
+    double grey;
+    double alpha;
+};
+inline CloudShade cloudShade(double density)
+{
+    double d = density < 0 ? 0 : (density > 1 ? 1 : density);
+    double t = d <= 0.05 ? 0 : (d >= 0.7 ? 1 : (d - 0.05) / 0.65);
+    return { 0.5 + 0.5 * d * std::sqrt(d), 0.92 * t * t * (3 - 2 * t) };
 }
 
 }

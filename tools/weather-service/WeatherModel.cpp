@@ -1,6 +1,7 @@
 #include "tools/weather-service/WeatherModel.h"
 
 #include "tools/weather-service/Astronomy.h"
+#include "tools/weather-service/Mixing.h"
 #include "tools/weather-service/PinnedWeather.h"
 #include "tools/weather-service/WeatherIcons.h"
 
@@ -25,14 +26,6 @@ constexpr double kmPerDegree = 111.32;
 constexpr double cellDegrees = 4.0;
 constexpr int cellColumns = 90;         // 360 / cellDegrees
 constexpr UnixTime epochSeconds = 6 * 3600;
-
-std::uint64_t mix(std::uint64_t x)
-{
-    x += 0x9e3779b97f4a7c15ull;
-    x = (x ^ (x >> 30)) * 0xbf58476d1ce4e5b9ull;
-    x = (x ^ (x >> 27)) * 0x94d049bb133111ebull;
-    return x ^ (x >> 31);
-}
 
 std::uint64_t hash(std::uint64_t seed, std::int64_t a, std::int64_t b, std::int64_t c, std::uint64_t salt)
 {

@@ -155,6 +155,19 @@ protected:
         map->setBaseMap(BaseMap::createWithFiles({}));
     }
 
+    // Adds the overlay with a renderer that paints its tiles red; that renderer.
+    std::shared_ptr<PaintingRenderer> addRedTileOverlay(const std::shared_ptr<Overlay>& overlay)
+    {
+        std::shared_ptr<PaintingRenderer> renderer;
+        delegate->makeRenderer = [&](const std::shared_ptr<Overlay>& added) {
+            renderer = PaintingRenderer::make(added, Color::fromRGB(1, 0, 0));
+            return renderer;
+        };
+        map->addOverlay(overlay);
+        delegate->makeRenderer = nullptr;
+        return renderer;
+    }
+
     // Draws frames until every tile is in, as the screen would; the last frame.
     std::shared_ptr<const Image> settle()
     {
@@ -328,13 +341,8 @@ TEST_F(MapViewTest, AnnotationViewsAreAskedForPlacedAndReused)
 TEST_F(MapViewTest, RenderersDrawOnWorkerThreadsAndRedrawOnlyWhatTheyAsk)
 {
     map->setCenterCoordinate(Boston, 6, false);
-    std::shared_ptr<PaintingRenderer> renderer;
-    delegate->makeRenderer = [&](const std::shared_ptr<Overlay>& overlay) {
-        renderer = PaintingRenderer::make(overlay, Color::fromRGB(1, 0, 0));
-        return renderer;
-    };
     auto overlay = TileOverlay::create("http://tiles/{z}/{x}/{y}.png");
-    map->addOverlay(overlay);
+    auto renderer = addRedTileOverlay(overlay);
     ASSERT_TRUE(renderer);
     EXPECT_EQ(map->overlays(), (std::vector<std::shared_ptr<Overlay>> { overlay }));
     EXPECT_EQ(map->rendererForOverlay(overlay), renderer);
@@ -377,12 +385,7 @@ TEST_F(MapViewTest, AMapInAWindowLoadsItsTilesBeforeAnyFrameDrawsIt)
     // Frames may be drawn only on demand (a card scrolled into a page, a headless run that draws
     // only its screenshots): the first frame that shows the map must find its tiles in.
     map->setCenterCoordinate(Boston, 6, false);
-    std::shared_ptr<PaintingRenderer> renderer;
-    delegate->makeRenderer = [&](const std::shared_ptr<Overlay>& overlay) {
-        renderer = PaintingRenderer::make(overlay, Color::fromRGB(1, 0, 0));
-        return renderer;
-    };
-    map->addOverlay(TileOverlay::create("http://tiles/{z}/{x}/{y}.png"));
+    auto renderer = addRedTileOverlay(TileOverlay::create("http://tiles/{z}/{x}/{y}.png"));
     ASSERT_TRUE(renderer);
     runUntil([] { return false; }, 0.05);
     EXPECT_EQ(map->cachedBaseTileCount(), 0u) << "a map outside any window loads nothing";
@@ -434,12 +437,7 @@ TEST_F(MapViewTest, AMapOutOfSightLoadsNothingUntilScrollingBringsItIntoView)
     pager->addSubview(strip);
     map->setFrame({ 60, 1000, 200, 200 });
     map->setCenterCoordinate(Boston, 6, false);
-    std::shared_ptr<PaintingRenderer> renderer;
-    delegate->makeRenderer = [&](const std::shared_ptr<Overlay>& overlay) {
-        renderer = PaintingRenderer::make(overlay, Color::fromRGB(1, 0, 0));
-        return renderer;
-    };
-    map->addOverlay(TileOverlay::create("http://tiles/{z}/{x}/{y}.png"));
+    auto renderer = addRedTileOverlay(TileOverlay::create("http://tiles/{z}/{x}/{y}.png"));
     ASSERT_TRUE(renderer);
     strip->addSubview(map);
     delegate->calls.clear();
@@ -474,6 +472,35 @@ TEST_F(MapViewTest, AMapOutOfSightLoadsNothingUntilScrollingBringsItIntoView)
     strip->setHidden(false);
     strip->setContentOffset({ 0, 901 });
     EXPECT_TRUE(runUntil([&] { return map->cachedBaseTileCount() > before && map->tilesInProgress() == 0; }));
+}
+
+TEST_F(MapViewTest, AMapOutOfSightLoadsAsSoonAsALayoutMovesItIntoView)
+{
+    // A panel resting beside the screen (the tablet's map panel), moved in by its container's
+    // layout: no scroll view brings the map into sight, and no frame needs to draw it first.
+    auto window = Window::create({ 0, 0, 320, 568 });
+    window->makeKeyAndVisible();
+    auto panel = View::create({ 320, 0, 320, 568 });
+    window->addSubview(panel);
+    map->setFrame(panel->bounds());
+    map->setCenterCoordinate(Boston, 6, false);
+    auto renderer = addRedTileOverlay(TileOverlay::create("http://tiles/{z}/{x}/{y}.png"));
+    ASSERT_TRUE(renderer);
+    panel->addSubview(map);
+    runUntil([] { return false; }, 0.05);
+    EXPECT_FALSE(map->isOnScreen());
+    EXPECT_EQ(map->cachedBaseTileCount(), 0u);
+    delegate->calls.clear();
+
+    // The container lays the panel out over the screen.
+    window->setNeedsLayout();
+    panel->setFrame({ 0, 0, 320, 568 });
+    ASSERT_TRUE(runUntil([&] { return !delegate->calls.empty(); }));
+    EXPECT_EQ(delegate->calls, (std::vector<std::string> { "didFinishRenderingMap(full)" }));
+    EXPECT_GE(map->cachedBaseTileCount(), 6u);
+    EXPECT_FALSE(renderer->takeDrawn().empty());
+    auto frame = LayerRenderer::snapshot(*map->layer(), 1);
+    EXPECT_PRED2(nearColor, frame->colorAt({ 160, 284 }), Color::fromRGB(1, 0, 0)) << "the first frame shows the overlay";
 }
 
 TEST_F(MapViewTest, TheBaseMapIsDrawnOncePerTileAndComposited)

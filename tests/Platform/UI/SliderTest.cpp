@@ -1,12 +1,17 @@
 #include "Platform/UI/Slider.h"
 
+#include "Platform/Graphics/Image.h"
 #include "Platform/UI/Button.h"
+#include "Platform/UI/LayerRenderer.h"
 #include "Platform/UI/ScrollView.h"
 #include "Platform/UI/TouchScript.h"
 #include "Platform/UI/Window.h"
 #include "tests/Support/ManualClockTest.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
 
 using namespace plat;
 
@@ -85,4 +90,38 @@ TEST_F(SliderTest, ADragOnTheSliderIsNotTakenByTheScrollViewAroundIt)
     TouchScript::drag(window, { 200, 320 }, { 40, 320 }, 0.3);
     advance(1);
     EXPECT_GT(pager->contentOffset().x, 0);
+}
+
+TEST_F(SliderTest, TheThumbStandsOutOnAWhiteBackground)
+{
+    // On a white panel the white thumb is told apart by its rim: at least 3:1 against the white
+    // around it, as a control's outline should be, and a shadow below it.
+    auto panel = View::create({ 0, 0, 228, 40 });
+    panel->setBackgroundColor(Color::white());
+    auto slider = Slider::create({ 0, 0, 228, 40 });
+    slider->setValue(0.5);
+    panel->addSubview(slider);
+    auto image = LayerRenderer::snapshot(*panel->layer(), 2);
+    ASSERT_TRUE(image);
+    const auto thumb = slider->thumbRectForBounds(slider->bounds(), slider->trackRectForBounds(slider->bounds()), 0.5);
+    auto luminance = [](const Color& c) {
+        auto linear = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+        return 0.2126 * linear(c.red) + 0.7152 * linear(c.green) + 0.0722 * linear(c.blue);
+    };
+    auto darkestAcross = [&](double y, double from, double to) {
+        double darkest = 1;
+        for (double x = from; x <= to; x += 0.5)
+            darkest = std::min(darkest, luminance(image->colorAt({ x, y })));
+        return darkest;
+    };
+    const double white = luminance(Color::white());
+    // Across the thumb's left and right edges, just above the track.
+    for (double edge : { thumb.minX(), thumb.maxX() }) {
+        double rim = darkestAcross(thumb.midY() - 4, edge - 2, edge + 2);
+        EXPECT_GE((white + 0.05) / (rim + 0.05), 3.0) << "at x " << edge;
+    }
+    // Just under the thumb the shadow darkens the white.
+    EXPECT_LT(luminance(image->colorAt({ thumb.midX(), thumb.maxY() + 0.25 })), white - 0.05);
+    // Inside, the thumb is white.
+    EXPECT_NEAR(luminance(image->colorAt({ thumb.midX(), thumb.midY() - 6 })), white, 0.01);
 }

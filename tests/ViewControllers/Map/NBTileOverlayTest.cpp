@@ -156,6 +156,29 @@ TEST(NBTileOverlayRendererPathTest, PathListsRunColumnByColumnAndIncludeTheFarEd
     EXPECT_TRUE(list(MapRect::world(), 21).empty()) << "trillions of paths are refused, not made";
 }
 
+TEST(NBTileOverlayRendererPathTest, TheLevelDrawnIsTheOneTheMapsDrawingTilesPick)
+{
+    // A map at zoom level z (a world of 256 × 2^z points) draws in tiles of 256 pixels: at scale
+    // 2 each is W ÷ 2^(z + 1) wide, which the renderer draws from level z; at scale 1, from z - 1.
+    auto renderer = NBTileOverlayRenderer::create(NBTileOverlay::create("http://h/{t}/{z}/{x}_{y}.png"));
+    for (double scale : { 1.0, 2.0 }) {
+        renderer->setContentScaleFactor(scale);
+        for (int z : { 3, 6, 7, 12 }) {
+            SCOPED_TRACE(testing::Message() << "zoom " << z << " at scale " << scale);
+            double zoomScale = plat::zoomScaleForZoomLevel(z);
+            long drawn = renderer->zoomLevelDrawnAtZoomScale(zoomScale);
+            double drawingTile = NBTileOverlayRenderer::MapTilePixels / scale / zoomScale;
+            auto path = renderer->tileOverlayPathForMapRect(MapRect::make(0, 0, drawingTile, drawingTile));
+            ASSERT_TRUE(path);
+            EXPECT_EQ(drawn, path->z);
+            EXPECT_EQ(drawn, scale == 2 ? z : z - 1);
+            // A zoom between levels draws from the nearer one.
+            EXPECT_EQ(renderer->zoomLevelDrawnAtZoomScale(zoomScale * 1.3), drawn);
+        }
+    }
+    EXPECT_EQ(renderer->zoomLevelDrawnAtZoomScale(0), 0);
+}
+
 class NBTileOverlayRendererTest : public veldrin::test::ManualClockTest {
 protected:
     void SetUp() override

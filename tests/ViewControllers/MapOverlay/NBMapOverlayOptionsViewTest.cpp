@@ -386,6 +386,33 @@ TEST_F(NBMapOverlayOptionsViewTest, TouchesReachThePanelAndTheHandleStripElseThe
     EXPECT_EQ(pulldown->hitTest({ 30, bottom - NBMapOverlayOptionsView::HandleSectionHeight - 22 }), panel->overlayAnimationControlButton());
 }
 
+TEST_F(NBMapOverlayOptionsViewTest, APullDownMadeNarrowAndWidenedLaterKeepsItsPanelAcrossIt)
+{
+    // The tablet's map panel is set up at one width and laid out at the screen's: the panel spans
+    // the new width, resting where it rested, and stays so once the springs have settled.
+    double resting = shift();
+    for (double width : { 1024.0, 768.0 }) {
+        SCOPED_TRACE(width);
+        pulldown->setFrame({ 0, 0, width, 568 });
+        pulldown->layoutIfNeeded();
+        settle();
+        EXPECT_NEAR(panel->frame().minX(), 0, 0.5);
+        EXPECT_NEAR(panel->frame().width(), width, 0.5);
+        EXPECT_NEAR(shift(), resting, 1.5);
+        // A flick still rests it at a section, across the whole width.
+        pulldown->dragStep(plat::GestureRecognizer::State::Began, 100, 0);
+        pulldown->dragStep(plat::GestureRecognizer::State::Ended, 100, 0);
+        settle();
+        EXPECT_NEAR(panel->frame().minX(), 0, 0.5);
+    }
+    // The legend keeps the width of its scales, its "Heavy" over their end, not at the far edge.
+    panel->setMapOverlayType(NBMapOverlayTypeL2Radar);
+    panel->layoutIfNeeded();
+    auto key = panel->mapOverlayKeyView();
+    ASSERT_GT(key->intrinsicContentSize().width, 0);
+    EXPECT_EQ(key->frame().width(), key->intrinsicContentSize().width);
+}
+
 TEST_F(NBMapOverlayOptionsViewTest, TheHandlesChevronBendsByDirectionAndAnimatesItsChange)
 {
     auto handle = NBPulldownHandleView::create({ 0, 0, 40, 20 });

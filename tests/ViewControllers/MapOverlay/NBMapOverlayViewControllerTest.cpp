@@ -22,9 +22,11 @@
 #include "Platform/Foundation/Container.h"
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/Foundation/Timer.h"
+#include "Platform/Map/AnnotationView.h"
 #include "Platform/Map/MapView.h"
 #include "Platform/UI/AlertView.h"
 #include "Platform/UI/Device.h"
+#include "Platform/UI/DynamicAnimator.h"
 #include "Platform/UI/Slider.h"
 #include "Platform/UI/Touch.h"
 #include "Platform/UI/Window.h"
@@ -33,6 +35,7 @@
 #include "ViewControllers/Map/NBSecondaryMapAnnotationView.h"
 #include "ViewControllers/Map/NBTileOverlay.h"
 #include "ViewControllers/Map/NBTileOverlayRenderer.h"
+#include "ViewControllers/MapOverlay/NBMapOptionsPulldownView.h"
 #include "ViewControllers/MapOverlay/NBMapOverlayOptionsView.h"
 #include "tests/AppShell/AppShellTest.h"
 #include "tests/EndToEnd/EndToEndSupport.h"
@@ -41,6 +44,8 @@
 
 
 #include <gmock/gmock.h>
+
+#include <cmath>
 
 using namespace veldrin::test;
 
@@ -211,7 +216,7 @@ TEST_F(NBMapOverlayViewControllerTest, TheNewestFramesTakePartAndTheSliderStarts
     }
 }
 
-TEST_F(NBMapOverlayViewControllerTest, PlayBuffersTheVisibleTilesOneLevelDownThenTicksThroughTheFramesUnlessTheSliderIsHeld)
+TEST_F(NBMapOverlayViewControllerTest, PlayBuffersTheVisibleTilesTheMapDrawsThenTicksThroughTheFramesUnlessTheSliderIsHeld)
 {
     open(placeAt(seattle));
     ASSERT_TRUE(screen->overlayMetadata()) << "no metadata from the service";
@@ -225,13 +230,26 @@ TEST_F(NBMapOverlayViewControllerTest, PlayBuffersTheVisibleTilesOneLevelDownThe
     ASSERT_TRUE(waitForState(2));
     ASSERT_TRUE(screen->animationTimer() && screen->animationTimer()->isValid());
     EXPECT_EQ(screen->availableAnimationFrames().size(), 6u);
-    // Every active frame's tiles of the visible map, one level below the map's, are stored.
-    auto paths = screen->tileOverlayRenderer()->tileOverlayPathsInMapRect(map->visibleMapRect(), map->zoomLevel() - 1);
+    // Every active frame's tiles of the visible map are stored, at the level the renderer draws
+    // them: the tile the map's drawing of its middle asks for (a drawing tile of 256 pixels) is
+    // among them, so playing shows each frame whole without a download.
+    auto renderer = screen->tileOverlayRenderer();
+    auto level = renderer->zoomLevelDrawnAtZoomScale(map->zoomScale());
+    auto paths = renderer->tileOverlayPathsInMapRect(map->visibleMapRect(), level);
     ASSERT_FALSE(paths.empty());
+    double drawingLevel = std::round(std::log2(plat::MapWorldSize * map->zoomScale() * renderer->contentScaleFactor() / NBTileOverlayRenderer::MapTilePixels));
+    double drawingTile = plat::MapWorldSize / std::exp2(drawingLevel);
+    auto visible = map->visibleMapRect();
+    plat::MapRect middle = plat::MapRect::make(std::floor(visible.midX() / drawingTile) * drawingTile,
+        std::floor(visible.midY() / drawingTile) * drawingTile, drawingTile, drawingTile);
+    auto drawn = renderer->tileOverlayPathForMapRect(middle);
+    ASSERT_TRUE(drawn);
+    EXPECT_EQ(drawn->z, level);
     for (auto index : screen->activeAnimationFrameIndices()) {
         const auto& name = screen->overlayMetadata()->frameTimeStrings()[index];
         for (const auto& path : paths)
             EXPECT_TRUE(screen->cachedTileForTileOverlayPath(path, name)) << name << " " << path.x << "," << path.y << "," << path.z;
+        EXPECT_TRUE(screen->cachedTileForTileOverlayPath(*drawn, name)) << name << " the tile drawn in the middle";
     }
 
     // Ticks run from the newest frame round to the oldest and on.
@@ -579,6 +597,54 @@ TEST_F(NBMapOverlayViewControllerTest, TheOpacityControlNeedsAScreenTallerThan48
         EXPECT_NEAR(screen->optionsView()->frame().minY(), -screen->optionsView()->verticalSnapPointForAnimationSlider(), 1.5);
         waitForRefresh();
     }
+}
+
+TEST_F(NBMapOverlayViewControllerTest, SwitchingTheProductKeepsTheFrameSliderOnTopOfAPanelThatFitsItsLegend)
+{
+    // Radar and satellite have legends of two rows and of one: the panel takes its new height
+    // and the frame slider's section stays the first in view, not a row of another section.
+    open(placeAt(seattle));
+    auto panel = screen->optionsView();
+    auto pulldown = screen->optionsPulldownView();
+    auto settle = [&] {
+        for (int step = 0; step < 600 && pulldown->pulldownAnimator()->isRunning(); ++step)
+            advance(plat::DynamicAnimator::timeStep);
+    };
+    for (long category : { 1L, 0L }) {
+        SCOPED_TRACE(category);
+        panel->setOverlayCategory(category);
+        settle();
+        EXPECT_NEAR(panel->frame().height(), panel->fittingHeight(), 0.5);
+        EXPECT_NEAR(panel->frame().minY(), -panel->verticalSnapPointForAnimationSlider(), 1.5);
+        waitForRefresh();
+    }
+}
+
+TEST_F(NBMapOverlayViewControllerTest, PinsThePanelLiesOverAreHiddenUntilItLeavesThem)
+{
+    open(placeAt(seattle));
+    window->layoutIfNeeded();
+    advance(0.5);
+    auto map = screen->mapView();
+    auto pulldown = screen->optionsPulldownView();
+    auto panel = screen->optionsView();
+    auto pin = map->viewForAnnotation(screen->primaryAnnotation());
+    ASSERT_TRUE(pin);
+    auto settle = [&] {
+        for (int step = 0; step < 600 && pulldown->pulldownAnimator()->isRunning(); ++step)
+            advance(plat::DynamicAnimator::timeStep);
+        advance(NBMapOverlayViewController::PinFadeDuration + 0.1);
+    };
+    EXPECT_EQ(pin->alpha(), 1.0f) << "the panel at rest leaves the middle of the map free";
+    // Pulled all the way down, the panel lies over the location in the middle of the map.
+    pulldown->setupSnapBehaviourForVerticalSnapPoint(0);
+    settle();
+    ASSERT_GT(pulldown->convertRectTo(panel->frame(), map.get()).maxY(), map->convertCoordinate(screen->primaryAnnotation()->coordinate(), map.get()).y);
+    EXPECT_EQ(pin->alpha(), 0.0f);
+    // Back up at the frame slider, the pin shows again.
+    pulldown->setupSnapBehaviourForVerticalSnapPoint(panel->verticalSnapPointForAnimationSlider());
+    settle();
+    EXPECT_EQ(pin->alpha(), 1.0f);
 }
 
 TEST_F(NBMapOverlayViewControllerTest, TheLocationListAddsSelectsAndRemovesLocationsWhileTheScreenIsShown)

@@ -13,6 +13,8 @@
 #include "Locations/Preferences/NBUserPreferences.h"
 #include "Locations/Search/NBLocationSearchController.h"
 #include "Locations/Search/NBSearchViewController.h"
+#include "ViewControllers/MapOverlay/NBMapOptionsPulldownView.h"
+#include "ViewControllers/MapOverlay/NBMapOverlayOptionsView.h"
 #include "ViewControllers/MapOverlay/NBMapOverlayViewController.h"
 #include "ViewControllers/MapOverlay/NBPulldownHandleView.h"
 #include "ViewControllers/Menu/NBDebugEnabling.h"
@@ -23,6 +25,7 @@
 #include "Platform/Graphics/Image.h"
 #include "Platform/UI/ActivityViewController.h"
 #include "Platform/UI/Button.h"
+#include "Platform/UI/Slider.h"
 #include "Platform/UI/Device.h"
 #include "Platform/UI/FormSheetController.h"
 #include "Platform/Foundation/UserDefaults.h"
@@ -591,6 +594,30 @@ TEST_F(NBTabletMapPanelTest, TheReleaseRuleWeighsTheFlickThenTheMiddle)
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.x << " at " << c.velocity);
         EXPECT_EQ(NBNavigationContainerViewController::shouldOpenMapOnRelease(c.x, c.velocity, 1024), c.open);
+    }
+}
+
+TEST_F(NBTabletMapPanelTest, TheRadarControlsHangBelowTheButtonBarAcrossThePanel)
+{
+    show();
+    container->setMapOpen(true);
+    advance(0.5);
+    window->layoutIfNeeded();
+    auto overlay = container->mapOverlayViewController();
+    auto pulldown = overlay->optionsPulldownView();
+    auto options = overlay->optionsView();
+    ASSERT_TRUE(pulldown && options);
+    auto inWindow = [](const plat::View& v) { return v.convertRectTo(v.bounds(), nullptr); };
+    EXPECT_DOUBLE_EQ(inWindow(*pulldown).minY(), NBNavigationContainerViewController::ButtonBarHeight) << "below the bar, not under it";
+    advance(2);
+    EXPECT_NEAR(inWindow(*options).minX(), 0, 0.5);
+    EXPECT_NEAR(inWindow(*options).width(), 1024, 0.5);
+    // The play button and the frame slider lie in sight, below the bar.
+    for (auto control : { std::shared_ptr<plat::View>(options->overlayAnimationControlButton()), std::shared_ptr<plat::View>(options->overlayAnimationSlider()) }) {
+        auto frame = inWindow(*control);
+        EXPECT_GE(frame.minY(), NBNavigationContainerViewController::ButtonBarHeight);
+        EXPECT_GE(frame.minX(), 0);
+        EXPECT_LE(frame.maxX(), 1024);
     }
 }
 

@@ -28,6 +28,7 @@
 #include "ViewControllers/ForecastCards/NBWeatherBubblesViewControllerLayoutModel.h"
 #include "ViewControllers/Tablet/NBAnimationTransitionController.h"
 #include "ViewControllers/Tablet/NBHourlyForecastGraphViewController.h"
+#include "ViewControllers/Tablet/NBNavigationContainerViewController.h"
 
 #include "Platform/Graphics/BezierPath.h"
 #include "Platform/Graphics/Image.h"
@@ -397,6 +398,63 @@ TEST_F(NBNowViewControllerTest, IntroRevealsCountsUpMovesAndFadesTheBubblesInOnl
     advance(1.0);
     advance(0.7);
     EXPECT_EQ(screen->weatherBubblesCollectionView()->alpha(), 1);
+}
+
+// The tablet's root shows its screens between the button bar and the ad-and-branding band: lying,
+// the now screen is far shorter than the display, and the intro still leaves the temperatures at
+// its top and bottom, over the left column.
+TEST_F(NBNowViewControllerTest, TheBubblesClearTheTemperaturesOnTheRootsScreenLyingAndStanding)
+{
+    using Root = NBNavigationContainerViewController;
+    for (const plat::Size display : { plat::Size { 1024, 768 }, plat::Size { 768, 1024 } }) {
+        SCOPED_TRACE(display.width);
+        showNow(false);
+        window->setFrame({ { 0, 0 }, display });
+        screen->view()->setFrame({ 0, Root::ButtonBarHeight, display.width, display.height - Root::ButtonBarHeight - Root::AdAndBrandingBarHeight });
+        window->layoutIfNeeded();
+        answer(summaryOf(nowDay(-1, 6, -4, 3)), NBCurrentConditions {});
+        advance(1.0 / 60);
+        advance(2.0);
+        advance(1.0);
+        window->layoutIfNeeded();
+        ASSERT_EQ(screen->weatherBubblesCollectionView()->alpha(), 1);
+
+        std::vector<plat::Rect> texts;
+        for (const auto& temperature : { screen->highTemperatureView(), screen->lowTemperatureView() }) {
+            for (const auto& label : { temperature->temperatureLabel(), temperature->highLowLabel(), temperature->thermaraLabel() })
+                texts.push_back(nb_absoluteBounds(*label));
+        }
+        const plat::Rect shown = nb_absoluteBounds(*screen->view());
+        ASSERT_EQ(bubbles().numberOfItemsInSection(0), 4u);
+        for (std::size_t section = 0; section < 2; ++section) {
+            for (std::size_t item = 0; item < 4; ++item) {
+                SCOPED_TRACE(testing::Message() << "bubble " << item << " of column " << section);
+                auto bubble = cell(item, section);
+                ASSERT_TRUE(bubble);
+                const plat::Rect ring = nb_absoluteBounds(*bubble->backgroundImageView());
+                const plat::Rect caption = nb_absoluteBounds(*bubble->titleLabel());
+                EXPECT_TRUE(shown.contains(ring) && shown.contains(caption)) << "on the screen";
+                for (const plat::Rect& text : texts) {
+                    EXPECT_FALSE(ring.intersects(text)) << "ring at " << ring.minY() << " on a text at " << text.minY() << "..." << text.maxY();
+                    EXPECT_FALSE(caption.intersects(text)) << "caption at " << caption.minY() << "..." << caption.maxY() << " on a text at "
+                                                           << text.minY() << "..." << text.maxY();
+                }
+                if (item > 0) {
+                    const plat::Rect above = nb_absoluteBounds(*cell(item - 1, section)->titleLabel());
+                    EXPECT_LE(above.maxY(), ring.minY()) << "a caption clear of the next ring";
+                }
+            }
+        }
+        // Where the screen is tall enough, the columns keep their spacing and stand centred.
+        if (display.height > display.width) {
+            EXPECT_EQ(cell(1, 0)->frame().minY() - cell(0, 0)->frame().maxY(), NBNowViewController::BubbleSpacing);
+            EXPECT_NEAR(cell(0, 0)->frame().minY() + cell(3, 0)->frame().maxY(), screen->view()->bounds().height(), 1);
+        }
+        if (display.width == 1024)
+            ASSERT_TRUE(plat::ScreenRenderer().writePNG(testOutputFolder("NBNowViewControllerTest") / "tablet-now-between-bars.png"));
+        plat::Tween::removeAll();
+        window->setRootViewController(nullptr);
+    }
 }
 
 TEST_F(NBNowViewControllerTest, APieceOfTheBlurredPictureFollowsTheCircleAndStaysPutWhileTheScreenSlides)

@@ -20,6 +20,7 @@
 #include "UIToolkit/NBColor.h"
 #include "UIToolkit/NBWebViewController.h"
 #include "ViewControllers/Onboarding/NBVideoTutorialViewController.h"
+#include "ViewControllers/Tablet/NBNavigationContainerViewController.h"
 #include "tests/AppShell/AppShellTest.h"
 #include "tests/Support/TestOutput.h"
 
@@ -210,9 +211,14 @@ TEST_F(NBSettingsViewControllerTest, TextsButtonsAndTheFormAtTabletSize)
     EXPECT_EQ(settingsTestTitles(*settings->measurementSegment()), (std::vector<std::string> { "IN/MI", "KM/CM/MM" }));
     EXPECT_EQ(settingsTestTitles(*settings->launchToLocationSegment()), (std::vector<std::string> { "Last Viewed", "Current", "Favorite" }));
 
-    // Every control lies on screen, apart from the others, in both orientations.
-    for (const plat::Size size : { plat::Size { 1024, 768 }, plat::Size { 768, 1024 } }) {
-        SCOPED_TRACE(size.width);
+    // Every control lies on screen, apart from the others, in both orientations: on the whole
+    // display, and on the screen the tablet's root gives the form between its button bar and its
+    // ad-and-branding band, where the last row ends above the band.
+    using Root = NBNavigationContainerViewController;
+    const double betweenBars = Root::ButtonBarHeight + Root::AdAndBrandingBarHeight;
+    for (const plat::Size size : { plat::Size { 1024, 768 }, plat::Size { 768, 1024 }, plat::Size { 1024, 768 - betweenBars },
+             plat::Size { 768, 1024 - betweenBars } }) {
+        SCOPED_TRACE(testing::Message() << size.width << " x " << size.height);
         window->setFrame({ { 0, 0 }, size });
         settings->view()->setFrame({ { 0, 0 }, size });
         plat::Window::layoutVisibleWindows();
@@ -224,6 +230,8 @@ TEST_F(NBSettingsViewControllerTest, TextsButtonsAndTheFormAtTabletSize)
                 EXPECT_FALSE(other.intersects(frame)) << "no overlap";
             frames.push_back(frame);
         }
+        for (const auto& lastRow : { settings->termsOfUseButton(), settings->privacyStatement() })
+            EXPECT_LE(lastRow->frame().maxY(), size.height - 20) << "the last row clear of the screen's foot";
     }
     window->setFrame({ 0, 0, 1024, 768 });
     settings->view()->setFrame({ 0, 0, 1024, 768 });

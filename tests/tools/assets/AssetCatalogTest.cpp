@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <functional>
@@ -304,4 +306,18 @@ TEST(AssetCatalogTest, ContactSheetShowsEveryAssetInItsOwnCell)
 
     auto empty = assets::contactSheet({}, 1);
     EXPECT_TRUE(empty) << "an empty list still gives a sheet";
+}
+
+TEST(AssetCatalogTest, TheCloudLegendThickensSmoothlyFromThinToThick)
+{
+    // As the satellite tiles' clouds do: no step anywhere along the scale.
+    auto scale = draw("mapKeyClouds");
+    ASSERT_TRUE(scale);
+    const int y = static_cast<int>(scale->size().height * scale->scale() / 2);
+    const int width = static_cast<int>(scale->size().width * scale->scale());
+    double steepest = 0;
+    for (int x = 1; x < width; ++x)
+        steepest = std::max(steepest, std::abs(scale->pixelColor(x, y).green - scale->pixelColor(x - 1, y).green));
+    EXPECT_LT(steepest, 0.02);
+    EXPECT_GT(scale->pixelColor(width - 1, y).green - scale->pixelColor(0, y).green, 0.4) << "thin to thick";
 }
