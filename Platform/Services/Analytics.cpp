@@ -161,12 +161,32 @@ void Analytics::setUsageReportingEnabled(bool enabled)
     }
 }
 
+namespace {
+
+// What the log says of a hit: its kind and the screen or event it names, never the client id.
+std::string describeHit(const AnalyticsHit& hit)
+{
+    auto field = [&hit](const char* name) {
+        auto found = hit.find(name);
+        return found == hit.end() ? std::string() : found->second;
+    };
+    std::string type = field(analyticsField::HitType);
+    if (type == "event")
+        return "event \"" + field(analyticsField::EventCategory) + "\" / \"" + field(analyticsField::EventAction) + "\"";
+    if (type == "screenview")
+        return "screen view \"" + field(analyticsField::ScreenName) + "\"";
+    return (type.empty() ? "a hit" : type) + " hit";
+}
+
+}
+
 void Analytics::enqueue(AnalyticsHit hit)
 {
     if (!m_usageReportingEnabled)
         return;
     hit.emplace("v", "1");
     hit.emplace(analyticsField::ClientId, m_clientId);
+    log::info("analytics: queued " + describeHit(hit));
     m_sentHits.push_back(hit);
     m_queue.push_back(encodeHit(hit));
     // Past the cap the oldest go first.
@@ -244,6 +264,7 @@ void Analytics::batchDidFinish(std::size_t lines, bool delivered)
         return;
     }
     ++m_deliveredBatches;
+    log::info("analytics: delivered a batch of " + std::to_string(lines) + (lines == 1 ? " hit" : " hits"));
     // Hits queued while the batch was on its way stay for the next one.
     m_queue.erase(m_queue.begin(), m_queue.begin() + static_cast<std::ptrdiff_t>(std::min(lines, m_queue.size())));
     saveQueue();

@@ -1,6 +1,7 @@
 #include "Platform/Services/Analytics.h"
 
 #include "Platform/Foundation/Container.h"
+#include "Platform/Foundation/Log.h"
 #include "Platform/Foundation/RunLoop.h"
 #include "tests/Support/LoopbackServer.h"
 #include "tests/Support/ManualClockTest.h"
@@ -150,6 +151,39 @@ TEST_F(AnalyticsTest, QueuedHitsGoOutEveryDispatchIntervalOnTheRunLoopClock)
     EXPECT_FALSE(analytics->isDispatching());
 }
 
+
+// `--verbose` is how a user sees that reporting works: each hit as it is queued, each batch as it
+// is delivered, and never the client id that ties the hits to one device.
+TEST_F(AnalyticsTest, TheVerboseLogNamesEachHitQueuedAndEachBatchDeliveredButNotTheClient)
+{
+    std::mutex mutex;
+    std::vector<std::string> lines;
+    const auto threshold = log::threshold();
+    log::setThreshold(log::Level::Info);
+    log::setListener([&](log::Level, const std::string& message) {
+        std::lock_guard lock(mutex);
+        lines.push_back(message);
+    });
+    Endpoint endpoint;
+    auto analytics = Analytics::shared();
+    analytics->setEndpoint(endpoint.url());
+    auto tracker = analytics->trackerWithTrackingId("UA-1");
+    tracker->set(analyticsField::ScreenName, "Weather Bubbles");
+    tracker->send(analyticsHit::screenView());
+    tracker->send(analyticsHit::event("ui_action", "button_press", "Menu"));
+    analytics->dispatch();
+    ASSERT_TRUE(runUntil([&] { return analytics->deliveredBatches() == 1; }));
+    log::flush();
+    log::setListener({});
+    log::setThreshold(threshold);
+
+    const std::string clientId = analytics->sentHits().at(0).at(analyticsField::ClientId);
+    std::lock_guard lock(mutex);
+    EXPECT_EQ(lines, (std::vector<std::string> { "analytics: queued screen view \"Weather Bubbles\"",
+                         "analytics: queued event \"ui_action\" / \"button_press\"", "analytics: delivered a batch of 2 hits" }));
+    for (const auto& line : lines)
+        EXPECT_EQ(line.find(clientId), std::string::npos) << line;
+}
 
 TEST_F(AnalyticsTest, WithUsageReportingOffNothingIsQueuedOrSentAndWaitingHitsAreDropped)
 {
