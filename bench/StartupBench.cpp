@@ -380,8 +380,8 @@ std::optional<std::string> startSessionBus(std::optional<Child>& bus)
 // details, the minute overlay, the alerts overlay, the location list, the radar overlay with its
 // frames played) and swipes back to the first; then it plays the same round again. The resident
 // memory is read at 5 s, before the first round, and a few seconds after each round has ended.
-// The script marks a round's end with a position that is no position (`location 91 0`), which the
-// app reports on its standard error, naming the script's line, and otherwise ignores: the bench
+// The script marks a round's end with a link the app does not open (`open-url
+// startup-bench:round-N-end`), which it reports on its standard error and otherwise ignores: the bench
 // reads the memory then, however late a loaded machine has played the round. The runs have a
 // stand-in of their own, on which every place has a flood warning in force, so that every page
 // shows the alert banner that opens the alerts overlay, and a thunderstorm moves over Boston.
@@ -396,11 +396,11 @@ struct ScreenRoundsRun {
 /// behind (a tile batch ending, a page settling) are over by then.
 constexpr double ScreenRoundSettleSeconds = 3;
 
-/// The script of `rounds` rounds over ten pages; `markerLines` gets the line of each round's end
-/// marker. Points are the phone's: the landing card's precipitation and today buttons at y 411 and
+/// The script of `rounds` rounds over ten pages; `markers` gets each round's end marker, the link
+/// the app reports it does not open. Points are the phone's: the landing card's precipitation and today buttons at y 411 and
 /// 446, the alert banner at the right below the bar, the bar's name button and its right button,
 /// which closes the overlay on top.
-std::string screenRoundsScript(int rounds, std::vector<int>& markerLines)
+std::string screenRoundsScript(int rounds, std::vector<std::string>& markers)
 {
     std::vector<std::string> lines { "# Every screen once, " + std::to_string(rounds) + " rounds (StartupBench).", "wait 6" };
     auto add = [&lines](const std::string& line) { lines.push_back(line); };
@@ -434,8 +434,8 @@ std::string screenRoundsScript(int rounds, std::vector<int>& markerLines)
         add("wait 1");
         swipes("drag 40 300 280 300 0.25", 9);
         add("wait 1");
-        markerLines.push_back(int(lines.size()) + 1);
-        add("location 91 0");
+        markers.push_back("startup-bench:round-" + std::to_string(round + 1) + "-end");
+        add("open-url " + markers.back());
         add("wait 10");
     }
     add("wait 60");
@@ -503,9 +503,9 @@ std::optional<std::vector<ScreenRoundsRun>> playScreenRounds(const std::string& 
     const auto home = scratch / "screens-home";
     if (!makeHome(saved, url, 10))
         return std::nullopt;
-    std::vector<int> markerLines;
+    std::vector<std::string> markers;
     const auto script = scratch / "screens.script";
-    std::ofstream(script) << screenRoundsScript(rounds, markerLines);
+    std::ofstream(script) << screenRoundsScript(rounds, markers);
     auto environment = sessionEnvironment;
     environment.insert(environment.end(),
         { "DISPLAY=" + display, "VELDRIN_CLOUD_DIR=" + (home / "cloud").string(), "VELDRIN_FIRST_LAUNCH=seen" });
@@ -525,10 +525,10 @@ std::optional<std::vector<ScreenRoundsRun>> playScreenRounds(const std::string& 
         std::this_thread::sleep_until(app.started + 5s);
         result.atFiveMiB = usageOf(app.pid).residentMiB;
         std::string seen;
-        for (int line : markerLines) {
+        for (const auto& marker : markers) {
             // A round takes about 70 s on a quiet machine.
-            if (!awaitOutput(errorPipe[0], seen, "script line " + std::to_string(line) + ":", Clock::now() + 300s)) {
-                std::cerr << "StartupBench: the app never reached the end of a round (script line " << line << ")\n";
+            if (!awaitOutput(errorPipe[0], seen, marker, Clock::now() + 300s)) {
+                std::cerr << "StartupBench: the app never reached the end of a round (" << marker << ")\n";
                 break;
             }
             std::this_thread::sleep_for(std::chrono::duration<double>(ScreenRoundSettleSeconds));
