@@ -15,6 +15,7 @@
 #include "UIToolkit/NBFont.h"
 #include "UIToolkit/NBFormatterFactory.h"
 #include "UIToolkit/NBImageDropShadowButton.h"
+#include "UIToolkit/NBSkyTextHalo.h"
 #include "UIToolkit/NBTintedLabel.h"
 #include "UIToolkit/NBWeatherIconUtilities.h"
 
@@ -132,6 +133,9 @@ void NBLocationListCell::buildFaces()
     m_weatherTextLabel = makeLabel({ 6, 106, width - 12, 14 }, NBFont::lightAppFontOfSize(11));
     m_weatherTextLabel->setAdjustsFontSizeToFitWidth(true);
     m_weatherTextLabel->setMinimumScaleFactor(0.8);
+    // The smallest and thinnest of the tile's texts: through the list's pale strip the sky still
+    // greys its ground, and only the light halo round its strokes keeps it from blurring into it.
+    NBSkyTextHalo::apply(*m_weatherTextLabel, NBColor::appTintColor());
     m_favoriteLocationLabel = makeTintedLabel({ 6, 122, width - 12, 12 }, NBFont::mediumAppFontOfSize(9));
     m_currentLocationLabel = makeTintedLabel({ 18, 122, width - 24, 12 }, NBFont::mediumAppFontOfSize(9));
     auto gps = Image::named("gps_icon");

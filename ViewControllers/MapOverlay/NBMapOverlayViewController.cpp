@@ -21,6 +21,7 @@
 #include "Platform/Map/MapView.h"
 #include "Platform/UI/Screen.h"
 #include "Platform/UI/TapGestureRecognizer.h"
+#include "UIToolkit/NBSkyTextHalo.h"
 #include "ViewControllers/Map/NBMapAttributionLabel.h"
 #include "ViewControllers/Map/NBOverlayTileStore.h"
 #include "ViewControllers/MapOverlay/NBMapOptionsPulldownView.h"
@@ -123,6 +124,9 @@ void NBMapOverlayViewController::loadView()
     auto map = plat::MapView::create(root->bounds());
     map->setAutoresizingMask(plat::AutoresizingFlexibleWidth | plat::AutoresizingFlexibleHeight);
     map->setDelegate(std::weak_ptr<plat::MapViewDelegate>(self()));
+    // The base map's credit lies on the radar and cloud colours as much as on land and sea: the
+    // halo of its grey keeps it legible on all of them.
+    NBSkyTextHalo::apply(*map->attributionLabel(), map->attributionLabel()->textColor());
     root->addSubview(map);
     auto pulldown = NBMapOptionsPulldownView::create({ 0, m_topBarHeight, bounds.width(), std::max(0.0, bounds.height() - m_topBarHeight) });
     pulldown->setAutoresizingMask(plat::AutoresizingFlexibleWidth | plat::AutoresizingFlexibleHeight);

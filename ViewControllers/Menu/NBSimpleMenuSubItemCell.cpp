@@ -3,6 +3,7 @@
 #include "Platform/UI/Label.h"
 #include "UIToolkit/NBFont.h"
 #include "UIToolkit/NBShadowedHighlightLabel.h"
+#include "UIToolkit/NBSkyTextHalo.h"
 
 namespace {
 
@@ -105,12 +106,26 @@ void NBSimpleMenuSubItemCell::updateTitleColor()
         m_titleLabel->setHighlightedTextColor(tintColor());
         m_titleLabel->setHighlightedShadowColor(subItemShadowColor());
     }
+    updateTitleHalo();
 }
 
 void NBSimpleMenuSubItemCell::updateHighlightedState()
 {
-    if (m_titleLabel)
-        m_titleLabel->setHighlighted(isHighlightedOrSelected());
+    if (!m_titleLabel)
+        return;
+    m_titleLabel->setHighlighted(isHighlightedOrSelected());
+    updateTitleHalo();
+}
+
+void NBSimpleMenuSubItemCell::updateTitleHalo()
+{
+    // The title in the dark tint, tinted or highlighted, reads over the menu's evening sky only
+    // with the light halo round it; white and faded titles go without.
+    const plat::Color shown = m_titleLabel->isHighlighted() ? m_titleLabel->highlightedTextColor().value_or(m_titleLabel->textColor()) : m_titleLabel->textColor();
+    if (shown == tintColor())
+        NBSkyTextHalo::apply(*m_titleLabel, shown);
+    else
+        NBSkyTextHalo::remove(*m_titleLabel);
 }
 
 void NBSimpleMenuSubItemCell::layoutSubviews()

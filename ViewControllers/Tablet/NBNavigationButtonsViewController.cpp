@@ -64,6 +64,8 @@ void NBNavigationButtonsViewController::loadView()
     auto now = add(m_currentConditionsButton, nullptr, "Current Conditions", &NBNavigationButtonsViewController::currentConditionsButtonPressed);
     now->titleLabel()->setFont(NBFont::regularAppFontOfSize(17));
     now->setTitleColor(plat::Color::white());
+    // The white figure lies on the circle's light grey: the dark halo round its strokes carries it.
+    NBSkyTextHalo::apply(*now->titleLabel(), plat::Color::white());
     add(m_hourlyButton, "Tablet_HourlyButton", "Hourly", &NBNavigationButtonsViewController::hourlyButtonPressed);
     add(m_dailyButton, "Tablet_DailyButton", "Daily", &NBNavigationButtonsViewController::dailyButtonPressed);
     add(m_mapButton, "Tablet_MapButton", "Map", &NBNavigationButtonsViewController::mapButtonPressed);

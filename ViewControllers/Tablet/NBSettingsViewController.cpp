@@ -19,6 +19,7 @@
 #include "Platform/UI/SegmentedControl.h"
 #include "Platform/UI/Slider.h"
 #include "UIToolkit/NBFont.h"
+#include "UIToolkit/NBSkyTextHalo.h"
 #include "UIToolkit/NBWebViewController.h"
 #include "ViewControllers/Onboarding/NBVideoTutorialViewController.h"
 
@@ -41,6 +42,9 @@ constexpr double settingsSectionGap = 36;
 constexpr double settingsLeastSectionGap = 20;
 constexpr double settingsMargin = 20;
 constexpr std::size_t settingsButtonRows = 3;
+
+/// The system's orange, the form's tint.
+constexpr plat::Color settingsTintColor = plat::Color::fromRGB(1, 0.5, 0);
 
 /// The string table's text, or nothing: a missing key shows no key name on the form.
 std::string settingsText(std::string_view key)
@@ -92,9 +96,13 @@ void NBSettingsViewController::loadView()
     // The segment counts the form starts with; the titles come with the localizations.
     auto segment = [&](std::size_t count) {
         auto control = plat::SegmentedControl::create({}, std::vector<std::string>(count));
-        // Titles in the tint; the selected one white on the tint's fill.
-        control->setTitleTextAttributes({ .font = NBFont::regularAppFontOfSize(16) }, plat::SegmentedControl::TitleState::Normal);
-        control->setTitleTextAttributes({ .font = NBFont::mediumAppFontOfSize(16), .foregroundColor = plat::Color::white() },
+        // Titles in the tint; the selected one white on the tint's fill. The form's veil lets the
+        // picture behind show through, pale sky and snow too: each title carries the halo of its
+        // colour.
+        control->setTitleTextAttributes({ .font = NBFont::regularAppFontOfSize(16), .shadow = NBSkyTextHalo::textShadowFor(settingsTintColor) },
+            plat::SegmentedControl::TitleState::Normal);
+        control->setTitleTextAttributes({ .font = NBFont::mediumAppFontOfSize(16), .foregroundColor = plat::Color::white(),
+                                            .shadow = NBSkyTextHalo::textShadowFor(plat::Color::white()) },
             plat::SegmentedControl::TitleState::Selected);
         control->addTarget(weakSelf, &NBSettingsViewController::segmentedControlValueChanged, plat::ControlEventValueChanged);
         view->addSubview(control);
@@ -118,6 +126,8 @@ void NBSettingsViewController::loadView()
     auto button = [&](void (NBSettingsViewController::*action)()) {
         auto control = plat::Button::create(plat::Button::Type::System);
         control->titleLabel()->setFont(NBFont::regularAppFontOfSize(18));
+        // The titles take the tint, over the veiled picture as the segments' titles do.
+        NBSkyTextHalo::apply(*control->titleLabel(), settingsTintColor);
         control->layer()->setBorderWidth(1);
         control->layer()->setCornerRadius(6);
         control->addTarget(weakSelf, [action](NBSettingsViewController& self) { (self.*action)(); }, plat::ControlEventTouchUpInside);
@@ -137,8 +147,7 @@ void NBSettingsViewController::viewDidLoad()
 {
     ViewController::viewDidLoad();
     view()->setBackgroundColor(plat::Color::fromWhite(0, 0.5));
-    // The system's orange.
-    view()->setTintColor(plat::Color::fromRGB(1, 0.5, 0));
+    view()->setTintColor(settingsTintColor);
     backgroundImageOpacitySlider()->setMinimumTrackTintColor(view()->tintColor());
     prepareSegmentMappings();
     m_unitPreferences = NBUnitPreferences::sharedPreferences();

@@ -12,6 +12,7 @@
 #include "Platform/UI/Layer.h"
 #include "UIToolkit/NBFont.h"
 #include "UIToolkit/NBFormatterFactory.h"
+#include "UIToolkit/NBSkyTextHalo.h"
 #include "UIToolkit/NBTintedLabel.h"
 #include "UIToolkit/NBWeatherIconUtilities.h"
 #include "ViewControllers/Map/NBLocationAnnotation.h"
@@ -59,6 +60,9 @@ void NBMapBubbleView::build()
     addSubview(m_roundView);
     m_mapView = plat::MapView::create(m_roundView->bounds());
     m_mapView->setDelegate(std::weak_ptr<plat::MapViewDelegate>(self));
+    // The base map's credit lies on the radar's greens and reds as much as on land and sea: the
+    // halo of its grey keeps it legible on all of them.
+    NBSkyTextHalo::apply(*m_mapView->attributionLabel(), m_mapView->attributionLabel()->textColor());
     m_roundView->addSubview(m_mapView);
 
     m_temperatureBubble = NBTintedLabel::create({ 0, 0, TemperatureDiscSize, TemperatureDiscSize });

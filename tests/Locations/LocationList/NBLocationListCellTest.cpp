@@ -5,12 +5,15 @@
 #include "Platform/UI/ImageView.h"
 #include "Platform/UI/Label.h"
 #include "Platform/UI/Layer.h"
+#include "Platform/UI/LayerRenderer.h"
 #include "Platform/UI/PanGestureRecognizer.h"
 #include "Platform/UI/TouchScript.h"
 #include "Platform/UI/Window.h"
+#include "UIToolkit/NBColor.h"
 #include "UIToolkit/NBImageDropShadowButton.h"
 #include "UIToolkit/NBTintedLabel.h"
 #include "tests/Support/ManualClockTest.h"
+#include "tests/Support/TextContrast.h"
 
 #include <gtest/gtest.h>
 
@@ -87,6 +90,25 @@ TEST_F(NBLocationListCellTest, ShowsWhatItIsGivenWithBlanksForWhatIsMissing)
     EXPECT_EQ(icon->renderingMode(), ImageRenderingMode::AlwaysOriginal);
     cell->setWeatherIcon(0);
     EXPECT_FALSE(cell->weatherIconButton()->imageForState(ControlStateNormal));
+
+    // The weather text, the tile's smallest and thinnest, reads as text should (4.5:1) on the
+    // list's pale strip over the night and the day sky and grey cloud.
+    cell->setWeatherText("Partly cloudy");
+    for (Color sky : { NBColor::nightSkyColor(), NBColor::daySkyColor(), Color::fromWhite(0.45) }) {
+        SCOPED_TRACE(::testing::Message() << "sky " << sky.red << " " << sky.green << " " << sky.blue);
+        auto host = View::create({ 0, 0, 100, 140 });
+        host->setBackgroundColor(sky);
+        auto strip = View::create(host->bounds());
+        strip->setBackgroundColor(Color::fromWhite(1, 0.8));
+        host->addSubview(strip);
+        cell->setFrame(host->bounds());
+        strip->addSubview(cell);
+        auto picture = LayerRenderer({ 100, 140 }, 2).render(*host->layer());
+        ASSERT_TRUE(picture);
+        const auto& label = cell->weatherTextLabel();
+        EXPECT_GE(veldrin::test::textContrast(*picture, label->convertRectTo(label->bounds(), host.get()), NBColor::appTintColor()), 4.5);
+        cell->removeFromSuperview();
+    }
 }
 
 TEST_F(NBLocationListCellTest, TheDeleteButtonWorksOnlyWhileDeleteIsEnabled)

@@ -27,6 +27,7 @@
 #include "Platform/UI/AlertView.h"
 #include "Platform/UI/Device.h"
 #include "Platform/UI/DynamicAnimator.h"
+#include "Platform/UI/LayerRenderer.h"
 #include "Platform/UI/Slider.h"
 #include "Platform/UI/Touch.h"
 #include "Platform/UI/Window.h"
@@ -40,6 +41,7 @@
 #include "tests/AppShell/AppShellTest.h"
 #include "tests/EndToEnd/EndToEndSupport.h"
 #include "tests/Support/GifFacts.h"
+#include "tests/Support/TextContrast.h"
 #include "tests/ViewControllers/ForecastCards/RecordingPresentationController.h"
 
 
@@ -583,6 +585,23 @@ TEST_F(NBMapOverlayViewControllerTest, ProductCreditAndPreferencesFollowTheLocat
     auto region = screen->mapView()->region();
     EXPECT_NEAR(region.center.latitude, screen->userLocation()->location()->geoPosition()->latitude().value(), 0.05);
     EXPECT_LE(region.span.latitudeDelta, 50.0);
+
+    // The base map's own credit reads on the radar's greens and reds as on land and sea.
+    auto credit = screen->mapView()->attributionLabel();
+    const plat::Color grey = credit->textColor();
+    const plat::Size size = credit->bounds().size;
+    credit->removeFromSuperview();
+    credit->setFrame({ { 4, 4 }, size });
+    for (plat::Color ground : { plat::Color::fromRGB(0.45, 0.72, 0.45), plat::Color::fromRGB(0.85, 0.2, 0.2) }) {
+        SCOPED_TRACE(::testing::Message() << "ground " << ground.red << " " << ground.green << " " << ground.blue);
+        auto host = plat::View::create({ { 0, 0 }, { size.width + 8, size.height + 8 } });
+        host->setBackgroundColor(ground);
+        host->addSubview(credit);
+        auto picture = plat::LayerRenderer(host->bounds().size, 2).render(*host->layer());
+        ASSERT_TRUE(picture);
+        EXPECT_GE(veldrin::test::textContrast(*picture, credit->frame(), grey, 0.08), 3.0);
+        credit->removeFromSuperview();
+    }
 }
 
 TEST_F(NBMapOverlayViewControllerTest, TheOpacityControlNeedsAScreenTallerThan480Points)

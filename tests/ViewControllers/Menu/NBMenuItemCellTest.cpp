@@ -5,11 +5,13 @@
 
 #include "Platform/UI/ImageView.h"
 #include "Platform/UI/Label.h"
+#include "Platform/UI/LayerRenderer.h"
 #include "UIToolkit/NBCellSeparatorView.h"
 #include "UIToolkit/NBColor.h"
 #include "UIToolkit/NBFont.h"
 #include "UIToolkit/NBShadowedHighlightLabel.h"
 #include "tests/Support/ManualClockTest.h"
+#include "tests/Support/TextContrast.h"
 
 #include <gtest/gtest.h>
 
@@ -113,6 +115,23 @@ TEST_F(NBMenuItemCellTest, ASubRowsTitleAndValueColoursSayWhatATapDoes)
         EXPECT_EQ(cell->titleLabel()->shadowColor(), c.titleShadow ? std::optional(menuCellShadow) : std::nullopt);
         EXPECT_EQ(cell->toggleValueLabel()->textColor(), c.value);
         EXPECT_EQ(cell->toggleValueLabel()->shadowColor(), c.valueShadow ? std::optional(menuCellShadow) : std::nullopt);
+        // The menu lies on the evening or the day sky: a title or value in the dark tint reads on both.
+        cell->setTitleString("Wind Speed");
+        cell->setToggleValue("MPH");
+        cell->layoutIfNeeded();
+        for (plat::Color sky : { NBColor::nightSkyColor(), NBColor::daySkyColor() }) {
+            SCOPED_TRACE(testing::Message() << "sky " << sky.blue);
+            auto host = plat::View::create({ 0, 0, 270, 44 });
+            host->setBackgroundColor(sky);
+            host->addSubview(cell);
+            auto picture = plat::LayerRenderer({ 270, 44 }, 2).render(*host->layer());
+            ASSERT_TRUE(picture);
+            for (const auto& label : { std::static_pointer_cast<plat::Label>(cell->titleLabel()), cell->toggleValueLabel() }) {
+                if (drawnColor(*label) == menuCellTint)
+                    EXPECT_GE(textContrast(*picture, label->convertRectTo(label->bounds(), host.get()), menuCellTint, 0.08), 3.0) << label->text();
+            }
+            cell->removeFromSuperview();
+        }
     }
     auto cell = tinted(NBToggleMenuSubItemCell::create());
     EXPECT_TRUE(cell->isMomentary()) << "a tap moves on; the row does not stay selected";

@@ -128,6 +128,8 @@ TEST_F(NBNavigationButtonsViewControllerTest, TheWhiteNameReadsOnDarkAndPaleGrou
     // pale map of the map panel.
     serve("A", "21.4");
     bar->setUserLocation(navigationPlace("A", "Boulder"));
+    ASSERT_TRUE(fetched());
+    ASSERT_TRUE(runUntil([&] { return temperature() == "21.4\u00B0"; }, 5)) << temperature();
     for (plat::Color ground : { plat::Color::fromWhite(0.2), plat::Color::fromRGB(0.93, 0.92, 0.89), plat::Color::white() }) {
         SCOPED_TRACE(testing::Message() << "ground of lightness " << ground.red);
         auto host = plat::View::create({ 0, 0, 1024, 100 });
@@ -138,6 +140,8 @@ TEST_F(NBNavigationButtonsViewControllerTest, TheWhiteNameReadsOnDarkAndPaleGrou
         auto picture = plat::LayerRenderer({ 1024, 100 }, 2).render(*host->layer());
         ASSERT_TRUE(picture);
         EXPECT_GE(textContrast(*picture, bar->locationNameButton()->frame(), plat::Color::white(), 0.05), 3.0);
+        // The white temperature lies on its circle's light grey, whatever the ground round it.
+        EXPECT_GE(textContrast(*picture, bar->currentConditionsButton()->frame(), plat::Color::white(), 0.05), 3.0) << "the temperature";
     }
 }
 

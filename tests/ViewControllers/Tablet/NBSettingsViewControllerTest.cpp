@@ -23,6 +23,7 @@
 #include "ViewControllers/Tablet/NBNavigationContainerViewController.h"
 #include "tests/AppShell/AppShellTest.h"
 #include "tests/Support/TestOutput.h"
+#include "tests/Support/TextContrast.h"
 
 #include <gtest/gtest.h>
 
@@ -284,4 +285,33 @@ TEST_F(NBSettingsViewControllerTest, TextsButtonsAndTheFormAtTabletSize)
     alerts = plat::AlertView::visibleAlerts();
     ASSERT_EQ(alerts.size(), 1u) << "no mail account: the mail utility says so";
     EXPECT_EQ(alerts[0]->title(), "Email Unavailable");
+}
+
+TEST_F(NBSettingsViewControllerTest, TheOrangeTitlesAndTheChosenSegmentsReadOverEverySky)
+{
+    // The form's half-black veil lets the picture behind it show: the night, the day sky, cloud
+    // and snow. The orange of the buttons and of the segments not chosen, and the white of the
+    // chosen segment on its orange fill, read over every one of them.
+    const plat::Color orange = settings->view()->tintColor();
+    auto control = settings->unitsSegment();
+    ASSERT_EQ(control->numberOfSegments(), 2u);
+    choose(control, 0);
+    for (plat::Color ground : { NBColor::nightSkyColor(), NBColor::daySkyColor(), plat::Color::fromRGB(0.93, 0.92, 0.89), plat::Color::white() }) {
+        SCOPED_TRACE(testing::Message() << "ground " << ground.red << " " << ground.green << " " << ground.blue);
+        window->setBackgroundColor(ground);
+        plat::Window::layoutVisibleWindows();
+        auto picture = plat::ScreenRenderer().render();
+        ASSERT_TRUE(picture);
+        for (const auto& button : { settings->textSizeButton(), settings->tourButton(), settings->privacyStatement() }) {
+            auto title = button->titleLabel();
+            EXPECT_GE(textContrast(*picture, title->convertRectTo(title->bounds(), nullptr), orange), 3.0) << button->titleForState(plat::ControlStateNormal).value_or("");
+        }
+        // Each segment's inside, clear of the control's orange outline and divider.
+        const plat::Rect frame = control->convertRectTo(control->bounds(), nullptr);
+        const double half = frame.width() / 2;
+        const plat::Rect chosen { frame.minX() + 4, frame.minY() + 4, half - 8, frame.height() - 8 };
+        const plat::Rect other { frame.minX() + half + 4, frame.minY() + 4, half - 8, frame.height() - 8 };
+        EXPECT_GE(textContrast(*picture, chosen, plat::Color::white(), 0.05), 3.0) << "the chosen segment";
+        EXPECT_GE(textContrast(*picture, other, orange), 3.0) << "the segment not chosen";
+    }
 }

@@ -15,6 +15,7 @@
 #include "Platform/UI/ImageView.h"
 #include "Platform/UI/Label.h"
 #include "Platform/UI/Layer.h"
+#include "Platform/UI/LayerRenderer.h"
 #include "Platform/UI/TapGestureRecognizer.h"
 #include "Platform/UI/Touch.h"
 #include "Platform/UI/Window.h"
@@ -24,6 +25,7 @@
 #include "ViewControllers/MapOverlay/NBMapOverlayViewController.h"
 #include "tests/AppShell/AppShellTest.h"
 #include "tests/EndToEnd/EndToEndSupport.h"
+#include "tests/Support/TextContrast.h"
 
 #include <cmath>
 #include <numbers>
@@ -322,6 +324,22 @@ TEST_F(NBMapViewControllerTest, TheLegalTextIsCentredWhollyInsideTheRoundMap)
     }
     EXPECT_GT(first.minY(), b.midY() + b.height() / 4) << "still along the bottom";
     EXPECT_EQ(first.size, label->sizeThatFits({ 1000, 1000 })) << "the text is not made smaller";
+
+    // It reads on the radar's colours as on land and sea: light to heavy rain, the sea.
+    const plat::Color grey = label->textColor();
+    label->removeFromSuperview();
+    label->setFrame({ { 4, 4 }, first.size });
+    for (plat::Color ground : { plat::Color::fromRGB(0.45, 0.72, 0.45), plat::Color::fromRGB(0.3, 0.55, 0.3), plat::Color::fromRGB(0.93, 0.82, 0.35),
+             plat::Color::fromRGB(0.85, 0.2, 0.2), plat::Color::fromRGB(0.55, 0.7, 0.85) }) {
+        SCOPED_TRACE(::testing::Message() << "ground " << ground.red << " " << ground.green << " " << ground.blue);
+        auto host = plat::View::create({ { 0, 0 }, { first.width() + 8, first.height() + 8 } });
+        host->setBackgroundColor(ground);
+        host->addSubview(label);
+        auto picture = plat::LayerRenderer(host->bounds().size, 2).render(*host->layer());
+        ASSERT_TRUE(picture);
+        EXPECT_GE(veldrin::test::textContrast(*picture, label->frame(), grey, 0.08), 3.0);
+        label->removeFromSuperview();
+    }
 }
 
 #ifdef VELDRIN_WEATHER_SERVICE_EXE
