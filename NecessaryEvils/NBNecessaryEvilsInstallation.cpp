@@ -1,9 +1,11 @@
 #include "NecessaryEvils/NBNecessaryEvilsInstallation.h"
 
+#include "AppShell/Launch/NBAppDelegate.h"
 #include "AppShell/Launch/NBComponentFactory.h"
 #include "AppShell/Launch/NBControllerAssembly.h"
 #include "AppShell/Launch/NBNavigationAssembly.h"
 #include "AppShell/Launch/NBNecessaryEvilsAssembly.h"
+#include "AppShell/Launch/NBStartupController.h"
 #include "AppShell/Navigation/NBLocationBarViewController.h"
 #include "Locations/NBUserLocationsController.h"
 #include "NecessaryEvils/Ads/NBAdController.h"
@@ -13,6 +15,7 @@
 #include "AppShell/Presentation/NBStackablePresentationController.h"
 #include "NecessaryEvils/Tracking/NBAnalyticsController.h"
 #include "NecessaryEvils/Tracking/NBAnalyticsScrollListenerDelegate.h"
+#include "ViewControllers/NBViewControllersInstallation.h"
 
 namespace {
 
@@ -65,4 +68,19 @@ void installNecessaryEvils(NBComponentFactory& factory)
     });
     evils.setWeatherStripAdScrollListenerDefinition([&factory] { return makeAdScrollListener(factory, 2); });
     evils.setPageStripAdScrollListenerDefinition([&factory] { return makeAdScrollListener(factory, 0); });
+}
+
+std::shared_ptr<NBAppDelegate> makeAppDelegate()
+{
+    // The cards' definitions, then the tracker that reports them; the first-launch flow finds the
+    // tracker once the graph is built.
+    NBStartupController::ProductInstaller installProducts = [](NBComponentFactory& factory) {
+        installViewControllers(factory);
+        installNecessaryEvils(factory);
+    };
+    auto installedTracker = []() -> std::shared_ptr<NBAnalyticsReporting> {
+        auto factory = NBComponentFactory::defaultFactory();
+        return factory ? factory->assembly<NBNecessaryEvilsAssembly>().analyticsController() : nullptr;
+    };
+    return NBAppDelegate::create(NBStartupController::create(firstLaunchExperienceMaker(installedTracker), std::move(installProducts)));
 }

@@ -3,10 +3,6 @@
 
 #include "AppShell/Launch/NBAppDelegate.h"
 #include "AppShell/Launch/NBClientSettings.h"
-#include "AppShell/Launch/NBComponentFactory.h"
-#include "AppShell/Launch/NBNecessaryEvilsAssembly.h"
-#include "AppShell/Launch/NBStartupController.h"
-#include "AppShell/Presentation/NBAnalyticsReporting.h"
 #include "NBKit/Services/NBServiceSettings.h"
 #include "NBKit/Tiles/NBTileServiceSettings.h"
 #include "NecessaryEvils/NBNecessaryEvilsInstallation.h"
@@ -19,7 +15,6 @@
 #include "Platform/Services/PushClient.h"
 #include "Platform/UI/Application.h"
 #include "Platform/UI/Presenter.h"
-#include "ViewControllers/NBViewControllersInstallation.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -153,18 +148,7 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "veldrin: %s: %s\n", locationScript->c_str(), error.c_str());
             std::exit(UsageError);
         }
-        // The cards' definitions, then the tracker that reports them; the first-launch flow finds
-        // the tracker once the graph is built.
-        NBStartupController::ProductInstaller installProducts = [](NBComponentFactory& factory) {
-            installViewControllers(factory);
-            installNecessaryEvils(factory);
-        };
-        auto installedTracker = []() -> std::shared_ptr<NBAnalyticsReporting> {
-            auto factory = NBComponentFactory::defaultFactory();
-            return factory ? factory->assembly<NBNecessaryEvilsAssembly>().analyticsController() : nullptr;
-        };
-        plat::Application::shared().setDelegate(NBAppDelegate::create(
-            NBStartupController::create(firstLaunchExperienceMaker(installedTracker), std::move(installProducts))));
+        plat::Application::shared().setDelegate(makeAppDelegate());
     });
     // The app goes before the static objects it uses do.
     if (!plat::Application::shared().shutDown())

@@ -13,7 +13,6 @@
 #include "AppShell/Launch/NBLFSPagingViewControllerAssembly.h"
 #include "AppShell/Launch/NBNavigationAssembly.h"
 #include "AppShell/Launch/NBNecessaryEvilsAssembly.h"
-#include "AppShell/Launch/NBStartupController.h"
 #include "AppShell/Launch/NBStripViewCellViewControllerAssembly.h"
 #include "AppShell/Launch/NBViewControllerAssembly.h"
 #include "AppShell/Launch/NBWeatherStripViewControllerAssembly.h"
@@ -64,7 +63,6 @@
 #include "ViewControllers/ForecastCards/Precipio/NBPrecipioStripViewController.h"
 #include "ViewControllers/MapOverlay/NBMapOverlayViewController.h"
 #include "ViewControllers/Menu/NBMenuViewController.h"
-#include "ViewControllers/NBViewControllersInstallation.h"
 #include "ViewControllers/Tablet/NBNavigationContainerViewController.h"
 #include "ViewControllers/Tablet/NBNavigationController.h"
 #include "ViewControllers/Tablet/NBSettingsViewController.h"
@@ -187,14 +185,8 @@ protected:
             plat::Device::configure(plat::Device::Configuration::tablet());
             plat::Application::shared().setStatusBarOrientation(3);
         }
-        auto installedTracker = []() -> std::shared_ptr<NBAnalyticsReporting> {
-            auto factory = NBComponentFactory::defaultFactory();
-            return factory ? factory->assembly<NBNecessaryEvilsAssembly>().analyticsController() : nullptr;
-        };
-        m_delegate = NBAppDelegate::create(NBStartupController::create(firstLaunchExperienceMaker(installedTracker), [](NBComponentFactory& factory) {
-            installViewControllers(factory);
-            installNecessaryEvils(factory);
-        }));
+        // The app's own composition, as its main() starts it.
+        m_delegate = makeAppDelegate();
         plat::Application::shared().setDelegate(m_delegate);
         plat::Application::shared().launch();
         advance(1);

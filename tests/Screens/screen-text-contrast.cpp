@@ -16,10 +16,6 @@
 
 #include "AppShell/Launch/NBAppDelegate.h"
 #include "AppShell/Launch/NBClientSettings.h"
-#include "AppShell/Launch/NBComponentFactory.h"
-#include "AppShell/Launch/NBNecessaryEvilsAssembly.h"
-#include "AppShell/Launch/NBStartupController.h"
-#include "AppShell/Presentation/NBAnalyticsReporting.h"
 #include "NBKit/Services/NBServiceSettings.h"
 #include "NBKit/Tiles/NBTileServiceSettings.h"
 #include "NecessaryEvils/NBNecessaryEvilsInstallation.h"
@@ -39,7 +35,6 @@
 #include "Platform/UI/SegmentedControl.h"
 #include "Platform/UI/TextField.h"
 #include "Platform/UI/Window.h"
-#include "ViewControllers/NBViewControllersInstallation.h"
 #include "tests/Support/TextContrast.h"
 
 #include <algorithm>
@@ -338,18 +333,7 @@ int main(int argc, char** argv)
         std::ofstream(copy) << script << "\nscreenshot " << options->screenshot->string() << "\n";
         options->script = copy;
     }
-    int status = plat::Presenter::run(*options, [] {
-        NBStartupController::ProductInstaller installProducts = [](NBComponentFactory& factory) {
-            installViewControllers(factory);
-            installNecessaryEvils(factory);
-        };
-        auto installedTracker = []() -> std::shared_ptr<NBAnalyticsReporting> {
-            auto factory = NBComponentFactory::defaultFactory();
-            return factory ? factory->assembly<NBNecessaryEvilsAssembly>().analyticsController() : nullptr;
-        };
-        plat::Application::shared().setDelegate(NBAppDelegate::create(
-            NBStartupController::create(firstLaunchExperienceMaker(installedTracker), std::move(installProducts))));
-    });
+    int status = plat::Presenter::run(*options, [] { plat::Application::shared().setDelegate(makeAppDelegate()); });
     if (options->script->filename().string().starts_with("screen-text-contrast-"))
         std::filesystem::remove(*options->script);
     if (!plat::Application::shared().shutDown())
