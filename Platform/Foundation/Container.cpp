@@ -197,7 +197,10 @@ const Container& Container::current()
 
 namespace files {
 
-bool writeAtomically(const std::filesystem::path& file, std::span<const std::uint8_t> bytes, bool ownerOnly)
+namespace {
+
+bool writeThroughTemporary(const std::filesystem::path& file, std::span<const std::uint8_t> bytes, bool ownerOnly,
+    const std::filesystem::path* backup)
 {
     if (file.empty() || !file.has_filename())
         return false;
@@ -207,20 +210,20 @@ bool writeAtomically(const std::filesystem::path& file, std::span<const std::uin
     // A unique temporary name in the same folder, so the rename stays on one file system.
     auto temporary = file;
     temporary += "." + uuidString() + ".tmp";
-    return writeAndRename(temporary, file, bytes, ownerOnly, true);
+    return writeAndRename(temporary, file, bytes, ownerOnly, true, backup);
+}
+
+}
+
+bool writeAtomically(const std::filesystem::path& file, std::span<const std::uint8_t> bytes, bool ownerOnly)
+{
+    return writeThroughTemporary(file, bytes, ownerOnly, nullptr);
 }
 
 bool writeAtomicallyKeepingBackup(const std::filesystem::path& file, std::span<const std::uint8_t> bytes,
     const std::filesystem::path& backup, bool ownerOnly)
 {
-    if (file.empty() || !file.has_filename() || !backup.has_filename())
-        return false;
-    auto folder = file.parent_path();
-    if (!folder.empty() && !createDirectories(folder))
-        return false;
-    auto temporary = file;
-    temporary += "." + uuidString() + ".tmp";
-    return writeAndRename(temporary, file, bytes, ownerOnly, true, &backup);
+    return backup.has_filename() && writeThroughTemporary(file, bytes, ownerOnly, &backup);
 }
 
 bool writeAtomically(const std::filesystem::path& file, std::string_view text, bool ownerOnly)
