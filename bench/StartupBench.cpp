@@ -312,6 +312,17 @@ bool makeHome(const std::filesystem::path& home, const std::string& serviceURL, 
     return saved;
 }
 
+/// The first line a child prints on `fd` (without its newline); closes `fd`.
+std::string readFirstLine(int fd)
+{
+    std::string line;
+    char c;
+    while (::read(fd, &c, 1) == 1 && c != '\n')
+        line += c;
+    ::close(fd);
+    return line;
+}
+
 /// Starts Xvfb on a display it picks itself; answers the display's name.
 std::optional<std::string> startXvfb(std::optional<Child>& server)
 {
@@ -321,11 +332,7 @@ std::optional<std::string> startXvfb(std::optional<Child>& server)
     server.emplace(std::vector<std::string> { "/usr/bin/Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1280x1280x24", "-nolisten", "tcp" },
         std::vector<std::string> {}, true);
     ::close(fds[1]);
-    std::string number;
-    char c;
-    while (::read(fds[0], &c, 1) == 1 && c != '\n')
-        number += c;
-    ::close(fds[0]);
+    std::string number = readFirstLine(fds[0]);
     if (number.empty())
         return std::nullopt;
     return ":" + number;
@@ -364,14 +371,25 @@ std::optional<std::string> startSessionBus(std::optional<Child>& bus)
     bus.emplace(std::vector<std::string> { path, "--session", "--nofork", "--nopidfile", "--print-address=" + std::to_string(fds[1]) },
         std::vector<std::string> {}, true);
     ::close(fds[1]);
-    std::string address;
-    char c;
-    while (::read(fds[0], &c, 1) == 1 && c != '\n')
-        address += c;
-    ::close(fds[0]);
+    std::string address = readFirstLine(fds[0]);
     if (address.empty())
         return std::nullopt;
     return address;
+}
+
+/// Starts a weather-service stand-in of its own on a free port; answers the URL it prints, none
+/// when it printed none.
+std::optional<std::string> startStandIn(std::optional<Child>& service)
+{
+    int fds[2];
+    if (::pipe(fds) != 0)
+        return std::nullopt;
+    service.emplace(std::vector<std::string> { VELDRIN_WEATHER_SERVICE_EXE, "--port", "0", "--seed", "1" }, std::vector<std::string> {}, false, fds[1]);
+    ::close(fds[1]);
+    std::string url = readFirstLine(fds[0]);
+    if (url.empty())
+        return std::nullopt;
+    return url;
 }
 
 
@@ -470,18 +488,11 @@ bool awaitOutput(int fd, std::string& seen, const std::string& text, Clock::time
 std::optional<std::vector<ScreenRoundsRun>> playScreenRounds(const std::string& display, const std::vector<std::string>& sessionEnvironment,
     const std::filesystem::path& scratch, int runs, int rounds)
 {
-    int urlPipe[2];
-    if (::pipe(urlPipe) != 0)
+    std::optional<Child> service;
+    const auto standIn = startStandIn(service);
+    if (!standIn)
         return std::nullopt;
-    Child service({ VELDRIN_WEATHER_SERVICE_EXE, "--port", "0", "--seed", "1" }, {}, false, urlPipe[1]);
-    ::close(urlPipe[1]);
-    std::string url;
-    char c;
-    while (::read(urlPipe[0], &c, 1) == 1 && c != '\n')
-        url += c;
-    ::close(urlPipe[0]);
-    if (url.empty())
-        return std::nullopt;
+    const std::string& url = *standIn;
     // A flood warning everywhere; and a thunderstorm over Boston, within the radar's reach of
     // Portland (Maine), the last page, so that the frames played there show echoes.
     {
@@ -618,16 +629,13 @@ int main(int argc, char** argv)
     const auto busAddress = startSessionBus(sessionBus);
     if (!busAddress)
         std::cerr << "StartupBench: no session bus (dbus-daemon): every run goes without one\n";
-    int urlPipe[2];
-    if (::pipe(urlPipe) != 0)
+    std::optional<Child> service;
+    const auto standIn = startStandIn(service);
+    if (!standIn) {
+        std::cerr << "StartupBench: the weather-service stand-in did not start\n";
         return 2;
-    Child service({ VELDRIN_WEATHER_SERVICE_EXE, "--port", "0", "--seed", "1" }, {}, false, urlPipe[1]);
-    ::close(urlPipe[1]);
-    std::string url;
-    char c;
-    while (::read(urlPipe[0], &c, 1) == 1 && c != '\n')
-        url += c;
-    ::close(urlPipe[0]);
+    }
+    const std::string& url = *standIn;
 
     auto scratch = keptHomes.value_or(std::filesystem::temp_directory_path() / ("veldrin-startup-bench-" + std::to_string(::getpid())));
     auto removeScratch = [&] {
