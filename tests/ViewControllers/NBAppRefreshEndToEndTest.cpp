@@ -3,25 +3,13 @@
 // list, the scene's location layers) answers, so the refresh ends when the answers are in and not
 // at the coordinator's deadline.
 #include "Animations/NBLocationNode.h"
-#include "AppShell/Launch/NBAppDelegate.h"
-#include "AppShell/Launch/NBControllerAssembly.h"
-#include "AppShell/Launch/NBNavigationAssembly.h"
-#include "AppShell/Launch/NBStartupController.h"
-#include "AppShell/Navigation/NBNavigationViewController.h"
 #include "AppShell/Refresh/NBPullToRefreshGestureHandler.h"
 #include "AppShell/Refresh/NBRefreshController.h"
 #include "AppShell/Refresh/NBRefreshControllerDelegate.h"
 #include "Locations/NBUserLocation.h"
-#include "Locations/NBUserLocationsController.h"
-#include "Locations/Preferences/NBUserPreferences.h"
-#include "NBKit/Services/NBNetworkManager.h"
-#include "NBKit/Services/NBServiceSettings.h"
 #include "Platform/Foundation/Clock.h"
 #include "Platform/Foundation/Log.h"
-#include "Platform/Location/LocationSimulator.h"
-#include "ViewControllers/NBViewControllersInstallation.h"
-#include "tests/AppShell/AppShellTest.h"
-#include "tests/EndToEnd/EndToEndSupport.h"
+#include "tests/ViewControllers/AppLaunchEndToEndTest.h"
 
 #include <algorithm>
 #include <mutex>
@@ -78,37 +66,13 @@ private:
 
 }
 
-class NBAppRefreshEndToEndTest : public AppShellTest {
+class NBAppRefreshEndToEndTest : public AppLaunchEndToEndTest {
 protected:
-    void SetUp() override
-    {
-        AppShellTest::SetUp();
-        connectToWeatherService(clock);
-        plat::LocationSimulator::shared().setFixedPosition({ 19.07, 72.88 });
-        NBUserPreferences::sharedUserPreferences()->setHasSeenFirstLaunch(true);
-    }
-
     void TearDown() override
     {
         plat::log::setListener({});
-        auto manager = NBNetworkManager::sharedInstance();
-        EXPECT_TRUE(runUntil([&] { return manager->numberOfExecutingRequests() == 0; }, 30.0));
-        m_delegate.reset();
-        AppShellTest::TearDown();
-        NBServiceSettings::setBaseURL(std::nullopt);
+        AppLaunchEndToEndTest::TearDown();
     }
-
-    void launch()
-    {
-        m_delegate = NBAppDelegate::create(NBStartupController::create({}, installViewControllers));
-        plat::Application::shared().setDelegate(m_delegate);
-        plat::Application::shared().launch();
-    }
-
-    NBNavigationViewController& navigation() { return *m_delegate->factory()->assembly<NBNavigationAssembly>().navigationViewController(); }
-    NBUserLocationsController& locations() { return *m_delegate->factory()->assembly<NBControllerAssembly>().userLocationsController(); }
-
-    std::shared_ptr<NBAppDelegate> m_delegate;
 };
 
 TEST_F(NBAppRefreshEndToEndTest, APullOnAHealthyServiceEndsAsASuccessForEveryKeyItAsks)

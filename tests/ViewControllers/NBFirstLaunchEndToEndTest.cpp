@@ -1,10 +1,6 @@
 // The app's first launch on a fresh home, against the weather-service executable on a loopback
 // port that fails at first and then answers: what the main screen shows meanwhile, and that its
 // page fills without a restart once the service is back.
-#include "AppShell/Launch/NBAppDelegate.h"
-#include "AppShell/Launch/NBControllerAssembly.h"
-#include "AppShell/Launch/NBNavigationAssembly.h"
-#include "AppShell/Launch/NBStartupController.h"
 #include "AppShell/Navigation/NBLocationBarTitleButton.h"
 #include "AppShell/Navigation/NBLocationBarTransitionViewController.h"
 #include "AppShell/Navigation/NBLocationBarViewController.h"
@@ -16,20 +12,14 @@
 #include "AppShell/Strips/NBWeatherStripViewController.h"
 #include "Locations/NBUserLocation.h"
 #include "Locations/NBUserLocationsController.h"
-#include "Locations/Preferences/NBUserPreferences.h"
 #include "NBKit/Model/NBLocation.h"
-#include "NBKit/Services/NBNetworkManager.h"
-#include "NBKit/Services/NBServiceSettings.h"
 #include "Platform/Foundation/Resources.h"
-#include "Platform/Location/LocationSimulator.h"
 #include "Platform/UI/AlertView.h"
 #include "Platform/UI/Button.h"
 #include "Platform/UI/Label.h"
 #include "ViewControllers/ForecastCards/Landing/NBLandingScreenCircleView.h"
 #include "ViewControllers/ForecastCards/Landing/NBLandingScreenViewController.h"
-#include "ViewControllers/NBViewControllersInstallation.h"
-#include "tests/AppShell/AppShellTest.h"
-#include "tests/EndToEnd/EndToEndSupport.h"
+#include "tests/ViewControllers/AppLaunchEndToEndTest.h"
 
 #include <cctype>
 #include <ostream>
@@ -57,38 +47,15 @@ void PrintTo(const FirstLaunchFailure& failure, std::ostream* out) { *out << fai
 
 }
 
-class NBFirstLaunchEndToEndTest : public AppShellTest {
+class NBFirstLaunchEndToEndTest : public AppLaunchEndToEndTest {
 protected:
-    void SetUp() override
-    {
-        AppShellTest::SetUp();
-        connectToWeatherService(clock);
-        // Mumbai, a place of the stand-in's gazetteer.
-        plat::LocationSimulator::shared().setFixedPosition({ 19.07, 72.88 });
-        NBUserPreferences::sharedUserPreferences()->setHasSeenFirstLaunch(true);
-    }
-
     void TearDown() override
     {
         if (auto* process = WeatherServiceProcess::shared()) {
             EXPECT_TRUE(process->clearFailures());
         }
-        auto manager = NBNetworkManager::sharedInstance();
-        EXPECT_TRUE(runUntil([&] { return manager->numberOfExecutingRequests() == 0; }, 30.0));
-        m_delegate.reset();
-        AppShellTest::TearDown();
-        NBServiceSettings::setBaseURL(std::nullopt);
+        AppLaunchEndToEndTest::TearDown();
     }
-
-    void launch()
-    {
-        m_delegate = NBAppDelegate::create(NBStartupController::create({}, installViewControllers));
-        plat::Application::shared().setDelegate(m_delegate);
-        plat::Application::shared().launch();
-    }
-
-    NBNavigationViewController& navigation() { return *m_delegate->factory()->assembly<NBNavigationAssembly>().navigationViewController(); }
-    NBUserLocationsController& locations() { return *m_delegate->factory()->assembly<NBControllerAssembly>().userLocationsController(); }
 
     std::shared_ptr<NBLandingScreenViewController> landingCard()
     {
@@ -134,8 +101,6 @@ protected:
         auto active = locations().activeUserLocation();
         return active && active->location() ? active->location()->preferredName().value_or("") : std::string();
     }
-
-    std::shared_ptr<NBAppDelegate> m_delegate;
 };
 
 class NBFirstLaunchFailureEndToEndTest : public NBFirstLaunchEndToEndTest, public ::testing::WithParamInterface<FirstLaunchFailure> { };

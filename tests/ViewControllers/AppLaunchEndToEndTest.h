@@ -1,0 +1,54 @@
+#pragma once
+
+#include "AppShell/Launch/NBAppDelegate.h"
+#include "AppShell/Launch/NBControllerAssembly.h"
+#include "AppShell/Launch/NBNavigationAssembly.h"
+#include "AppShell/Launch/NBStartupController.h"
+#include "AppShell/Navigation/NBNavigationViewController.h"
+#include "Locations/NBUserLocationsController.h"
+#include "Locations/Preferences/NBUserPreferences.h"
+#include "NBKit/Services/NBNetworkManager.h"
+#include "NBKit/Services/NBServiceSettings.h"
+#include "Platform/Location/LocationSimulator.h"
+#include "ViewControllers/NBViewControllersInstallation.h"
+#include "tests/AppShell/AppShellTest.h"
+#include "tests/EndToEnd/EndToEndSupport.h"
+
+namespace veldrin::test {
+
+/// The app made by its own composition root (the cards' definitions) against the weather-service
+/// executable, the device in Mumbai, a place of the stand-in's gazetteer, past the first-launch
+/// flow. A test launches it when it has set the stand-in up.
+class AppLaunchEndToEndTest : public AppShellTest {
+protected:
+    void SetUp() override
+    {
+        AppShellTest::SetUp();
+        connectToWeatherService(clock);
+        plat::LocationSimulator::shared().setFixedPosition({ 19.07, 72.88 });
+        NBUserPreferences::sharedUserPreferences()->setHasSeenFirstLaunch(true);
+    }
+
+    void TearDown() override
+    {
+        auto manager = NBNetworkManager::sharedInstance();
+        EXPECT_TRUE(runUntil([&] { return manager->numberOfExecutingRequests() == 0; }, 30.0));
+        m_delegate.reset();
+        AppShellTest::TearDown();
+        NBServiceSettings::setBaseURL(std::nullopt);
+    }
+
+    void launch()
+    {
+        m_delegate = NBAppDelegate::create(NBStartupController::create({}, installViewControllers));
+        plat::Application::shared().setDelegate(m_delegate);
+        plat::Application::shared().launch();
+    }
+
+    NBNavigationViewController& navigation() { return *m_delegate->factory()->assembly<NBNavigationAssembly>().navigationViewController(); }
+    NBUserLocationsController& locations() { return *m_delegate->factory()->assembly<NBControllerAssembly>().userLocationsController(); }
+
+    std::shared_ptr<NBAppDelegate> m_delegate;
+};
+
+}
