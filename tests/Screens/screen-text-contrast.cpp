@@ -12,7 +12,8 @@
 // at least half; their colour is read off the frame, so a translucent text or one faded with its
 // view counts as it shows. The ground is the median of the pixels one to two points out from the
 // letters, as tests/Support/TextContrast.h reckons it. A text whose letters on the frame are not the
-// colour its view gives them (something lies over it, or it moves) is marked "covered".
+// colour its view gives them (something lies over it, or it moves), on average or in a third of
+// their pixels, is marked "covered".
 
 #include "AppShell/Launch/NBAppDelegate.h"
 #include "AppShell/Launch/NBClientSettings.h"
@@ -198,6 +199,7 @@ Measure measure(const plat::Image& frame, const Text& text)
     };
     std::vector<char> letter(std::size_t(w) * std::size_t(h), 0);
     std::vector<double> cores;
+    std::vector<plat::Color> coreColors;
     double red = 0, green = 0, blue = 0;
     int letters = 0;
     for (int y = 0; y < h; ++y) {
@@ -210,6 +212,7 @@ Measure measure(const plat::Image& frame, const Text& text)
             if (covered >= 0.9) {
                 const plat::Color c = frame.pixelColor(x0 + x, y0 + y);
                 cores.push_back(relativeLuminance(c));
+                coreColors.push_back(c);
                 red += c.red, green += c.green, blue += c.blue;
             }
         }
@@ -248,8 +251,12 @@ Measure measure(const plat::Image& frame, const Text& text)
     // The colour the letters should show: the text's, as opaque as the views make it, over the ground.
     const double a = text.color.alpha * text.alpha;
     const double er = text.color.red * a + gr / m * (1 - a), eg = text.color.green * a + gg / m * (1 - a), eb = text.color.blue * a + gb / m * (1 - a);
-    const double off = std::sqrt((red / n - er) * (red / n - er) + (green / n - eg) * (green / n - eg) + (blue / n - eb) * (blue / n - eb));
-    return { contrastRatio(median(cores), median(ground)), letters, off > 0.2 };
+    auto distance = [&](double r, double g, double b) { return std::sqrt((r - er) * (r - er) + (g - eg) * (g - eg) + (b - eb) * (b - eb)); };
+    const double off = distance(red / n, green / n, blue / n);
+    // A text partly under something else (scrolled under the ad bar, say) can still average out
+    // near its colour; a third of its letters' cores far off it is covered too.
+    const auto farOff = std::count_if(coreColors.begin(), coreColors.end(), [&](const plat::Color& c) { return distance(c.red, c.green, c.blue) > 0.3; });
+    return { contrastRatio(median(cores), median(ground)), letters, off > 0.2 || double(farOff) > n / 3 };
 }
 
 void report(const std::filesystem::path& png)
