@@ -115,6 +115,8 @@ plat::AttributedString onlyColor(const plat::AttributedString& text, const plat:
     for (const auto& run : text.runs()) {
         plat::TextAttributes attributes = run.attributes;
         attributes.shadow.reset();
+        // The letters only: a run's backdrop is the ground they are read against.
+        attributes.backgroundColor.reset();
         // Opaque, so the letters' whole strokes cover their pixels whatever the text's alpha.
         attributes.foregroundColor = attributes.foregroundColor == color ? color.withAlpha(1) : plat::Color::clear();
         copy.setAttributes(attributes, run.range);
@@ -157,7 +159,14 @@ void collect(const plat::View& view, const plat::Rect& clip, double alpha, const
         }
     } else if (auto* field = dynamic_cast<const plat::TextField*>(&view)) {
         const bool placeholder = field->text().empty();
-        auto drawing = drawAlone(field->bounds().size, [&](plat::GraphicsContext& context) { const_cast<plat::TextField*>(field)->drawRect(field->bounds(), context); });
+        // The field's own drawing, without the halo a subclass may give its text: the base's.
+        auto drawing = drawAlone(field->bounds().size, [&](plat::GraphicsContext& context) {
+            auto& plain = *const_cast<plat::TextField*>(field);
+            if (placeholder)
+                plain.plat::TextField::drawPlaceholderInRect(plain.placeholderRectForBounds(plain.bounds()), context);
+            else
+                plain.plat::TextField::drawTextInRect(plain.isEditing() ? plain.editingRectForBounds(plain.bounds()) : plain.textRectForBounds(plain.bounds()), context);
+        });
         add(className(view), placeholder ? field->placeholder().value_or("") : field->text(), placeholder ? plat::Color::fromWhite(0.7) : field->textColor(), drawing);
     } else if (auto* control = dynamic_cast<const plat::SegmentedControl*>(&view)) {
         const double width = control->bounds().width() / double(std::max<std::size_t>(1, control->numberOfSegments()));
