@@ -3,6 +3,7 @@
 #include "Platform/UI/ImageView.h"
 #include "Platform/UI/Label.h"
 #include "UIToolkit/NBFont.h"
+#include "UIToolkit/NBSkyTextHalo.h"
 
 namespace {
 
@@ -78,4 +79,10 @@ void NBSimpleMenuItemCell::updateHighlightedState()
 void NBSimpleMenuItemCell::updateIconImageViewTint()
 {
     m_iconImageView->setTintColor(isHighlightedOrSelected() ? tintColor() : plat::Color::white());
+    // The title in the dark tint, touched or selected, reads over the menu's sky, by day too, only
+    // with the light halo round it; the white one goes without.
+    if (isHighlightedOrSelected())
+        NBSkyTextHalo::apply(*m_label, tintColor());
+    else
+        NBSkyTextHalo::remove(*m_label);
 }

@@ -78,6 +78,22 @@ TEST_F(NBMenuItemCellTest, ASimpleRowsIconFollowsItsStateAndAMomentaryRowLetsGoL
         EXPECT_EQ(cell->iconImageView()->tintColor(), c.tintedAfterAQuarter ? menuCellTint : plat::Color::white());
     }
 
+    // Selected, its tinted title reads on the menu's evening and day skies.
+    for (plat::Color sky : { NBColor::nightSkyColor(), NBColor::daySkyColor() }) {
+        SCOPED_TRACE(testing::Message() << "sky " << sky.blue);
+        auto selected = tinted(NBSimpleMenuItemCell::create());
+        selected->setTitleString("Settings");
+        selected->setSelected(true);
+        selected->layoutIfNeeded();
+        auto host = plat::View::create({ 0, 0, 270, 44 });
+        host->setBackgroundColor(sky);
+        host->addSubview(selected);
+        auto picture = plat::LayerRenderer({ 270, 44 }, 2).render(*host->layer());
+        ASSERT_TRUE(picture);
+        const auto& label = *selected->label();
+        EXPECT_GE(textContrast(*picture, label.convertRectTo(label.bounds(), host.get()), menuCellTint, 0.08), 3.0);
+    }
+
     auto cell = tinted(NBSimpleMenuItemCell::create());
     EXPECT_EQ(cell->cellSeparatorView()->separatorColor(), plat::Color::fromRGB(0, 0, 0, 0.1));
     EXPECT_EQ(cell->cellSeparatorView()->frame(), (plat::Rect { 0, 43.5, 270, 0.5 }));
@@ -184,7 +200,21 @@ TEST_F(NBMenuItemCellTest, TheBorderlessControlDrawsTitlesOnlyInTheAppsFontsAndF
     EXPECT_EQ(normal.foregroundColor, plat::Color::white());
     EXPECT_FALSE(normal.shadow);
     EXPECT_EQ(selected.font, NBFont::mediumAppFontOfSize(21));
-    EXPECT_EQ(selected.shadow, NBFont::textShadow());
+    // The picked unit, in the tint, reads on the menu's evening and day skies.
+    control->insertSegmentWithTitle("\u00B0F", 0);
+    control->insertSegmentWithTitle("\u00B0C", 1);
+    control->setSelectedSegmentIndex(0);
+    for (plat::Color sky : { NBColor::nightSkyColor(), NBColor::daySkyColor() }) {
+        SCOPED_TRACE(testing::Message() << "sky " << sky.blue);
+        control->setTintColor(menuCellTint);
+        auto host = plat::View::create({ 0, 0, 88, 29 });
+        host->setBackgroundColor(sky);
+        host->addSubview(control);
+        auto picture = plat::LayerRenderer({ 88, 29 }, 2).render(*host->layer());
+        ASSERT_TRUE(picture);
+        EXPECT_GE(textContrast(*picture, { 0, 0, 44, 29 }, menuCellTint, 0.08), 3.0);
+        control->removeFromSuperview();
+    }
     ASSERT_TRUE(control->backgroundImage(State::Normal));
     EXPECT_EQ(control->backgroundImage(State::Normal)->size(), (plat::Size { 1, 29 }));
     EXPECT_TRUE(control->dividerImage(State::Normal, State::Normal));
