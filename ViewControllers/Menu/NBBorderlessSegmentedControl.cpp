@@ -26,7 +26,9 @@ void NBBorderlessSegmentedControl::setup()
 
 void NBBorderlessSegmentedControl::setupTitleTextAttributes()
 {
-    setTitleTextAttributes({ .font = NBFont::lightAppFontOfSize(TitleFontSize), .foregroundColor = plat::Color::white() }, TitleState::Normal);
+    setTitleTextAttributes({ .font = NBFont::lightAppFontOfSize(TitleFontSize), .foregroundColor = plat::Color::white(),
+                               .shadow = NBSkyTextHalo::textShadowFor(plat::Color::white()) },
+        TitleState::Normal);
     // The picked unit in the dark tint lies on the menu's sky, the day's too: it takes the sky halo
     // in place of the drop shadow, which only reads on the night sky.
     setTitleTextAttributes(

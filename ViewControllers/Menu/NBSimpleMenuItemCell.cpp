@@ -79,10 +79,7 @@ void NBSimpleMenuItemCell::updateHighlightedState()
 void NBSimpleMenuItemCell::updateIconImageViewTint()
 {
     m_iconImageView->setTintColor(isHighlightedOrSelected() ? tintColor() : plat::Color::white());
-    // The title in the dark tint, touched or selected, reads over the menu's sky, by day too, only
-    // with the light halo round it; the white one goes without.
-    if (isHighlightedOrSelected())
-        NBSkyTextHalo::apply(*m_label, tintColor());
-    else
-        NBSkyTextHalo::remove(*m_label);
+    // The menu lies on the sky, the light day sky too: the title in the dark tint, touched or
+    // selected, takes the light halo, the white one the dark halo.
+    NBSkyTextHalo::apply(*m_label, isHighlightedOrSelected() ? tintColor() : plat::Color::white());
 }

@@ -78,20 +78,22 @@ TEST_F(NBMenuItemCellTest, ASimpleRowsIconFollowsItsStateAndAMomentaryRowLetsGoL
         EXPECT_EQ(cell->iconImageView()->tintColor(), c.tintedAfterAQuarter ? menuCellTint : plat::Color::white());
     }
 
-    // Selected, its tinted title reads on the menu's evening and day skies.
-    for (plat::Color sky : { NBColor::nightSkyColor(), NBColor::daySkyColor() }) {
-        SCOPED_TRACE(testing::Message() << "sky " << sky.blue);
-        auto selected = tinted(NBSimpleMenuItemCell::create());
-        selected->setTitleString("Settings");
-        selected->setSelected(true);
-        selected->layoutIfNeeded();
-        auto host = plat::View::create({ 0, 0, 270, 44 });
-        host->setBackgroundColor(sky);
-        host->addSubview(selected);
-        auto picture = plat::LayerRenderer({ 270, 44 }, 2).render(*host->layer());
-        ASSERT_TRUE(picture);
-        const auto& label = *selected->label();
-        EXPECT_GE(textContrast(*picture, label.convertRectTo(label.bounds(), host.get()), menuCellTint, 0.08), 3.0);
+    // Its title, white or selected in the tint, reads on the menu's evening and day skies.
+    for (bool isSelected : { false, true }) {
+        for (plat::Color sky : { NBColor::nightSkyColor(), NBColor::daySkyColor() }) {
+            SCOPED_TRACE(testing::Message() << "sky " << sky.blue << (isSelected ? ", selected" : ""));
+            auto row = tinted(NBSimpleMenuItemCell::create());
+            row->setTitleString("Settings");
+            row->setSelected(isSelected);
+            row->layoutIfNeeded();
+            auto host = plat::View::create({ 0, 0, 270, 44 });
+            host->setBackgroundColor(sky);
+            host->addSubview(row);
+            auto picture = plat::LayerRenderer({ 270, 44 }, 2).render(*host->layer());
+            ASSERT_TRUE(picture);
+            const auto& label = *row->label();
+            EXPECT_GE(textContrast(*picture, label.convertRectTo(label.bounds(), host.get()), drawnColor(label), 0.08), 3.0);
+        }
     }
 
     auto cell = tinted(NBSimpleMenuItemCell::create());
@@ -131,8 +133,10 @@ TEST_F(NBMenuItemCellTest, ASubRowsTitleAndValueColoursSayWhatATapDoes)
         EXPECT_EQ(cell->titleLabel()->shadowColor(), c.titleShadow ? std::optional(menuCellShadow) : std::nullopt);
         EXPECT_EQ(cell->toggleValueLabel()->textColor(), c.value);
         EXPECT_EQ(cell->toggleValueLabel()->shadowColor(), c.valueShadow ? std::optional(menuCellShadow) : std::nullopt);
-        // The menu lies on the evening or the day sky: a title or value in the dark tint reads on both.
+        // The menu lies on the evening or the day sky: a title, value or second line in the dark
+        // tint or in white reads on both.
         cell->setTitleString("Wind Speed");
+        cell->setSubtitleString("Wherever you are");
         cell->setToggleValue("MPH");
         cell->layoutIfNeeded();
         for (plat::Color sky : { NBColor::nightSkyColor(), NBColor::daySkyColor() }) {
@@ -142,9 +146,10 @@ TEST_F(NBMenuItemCellTest, ASubRowsTitleAndValueColoursSayWhatATapDoes)
             host->addSubview(cell);
             auto picture = plat::LayerRenderer({ 270, 44 }, 2).render(*host->layer());
             ASSERT_TRUE(picture);
-            for (const auto& label : { std::static_pointer_cast<plat::Label>(cell->titleLabel()), cell->toggleValueLabel() }) {
-                if (drawnColor(*label) == menuCellTint)
-                    EXPECT_GE(textContrast(*picture, label->convertRectTo(label->bounds(), host.get()), menuCellTint, 0.08), 3.0) << label->text();
+            for (const auto& label : { std::static_pointer_cast<plat::Label>(cell->titleLabel()), cell->toggleValueLabel(), cell->subtitleLabel() }) {
+                const plat::Color drawn = drawnColor(*label);
+                if (drawn.alpha == 1)
+                    EXPECT_GE(textContrast(*picture, label->convertRectTo(label->bounds(), host.get()), drawn, 0.08), 3.0) << label->text();
             }
             cell->removeFromSuperview();
         }
@@ -198,9 +203,8 @@ TEST_F(NBMenuItemCellTest, TheBorderlessControlDrawsTitlesOnlyInTheAppsFontsAndF
     auto selected = control->titleTextAttributes(State::Selected);
     EXPECT_EQ(normal.font, NBFont::lightAppFontOfSize(21));
     EXPECT_EQ(normal.foregroundColor, plat::Color::white());
-    EXPECT_FALSE(normal.shadow);
     EXPECT_EQ(selected.font, NBFont::mediumAppFontOfSize(21));
-    // The picked unit, in the tint, reads on the menu's evening and day skies.
+    // The picked unit in the tint and the other in white read on the menu's evening and day skies.
     control->insertSegmentWithTitle("\u00B0F", 0);
     control->insertSegmentWithTitle("\u00B0C", 1);
     control->setSelectedSegmentIndex(0);
@@ -213,6 +217,7 @@ TEST_F(NBMenuItemCellTest, TheBorderlessControlDrawsTitlesOnlyInTheAppsFontsAndF
         auto picture = plat::LayerRenderer({ 88, 29 }, 2).render(*host->layer());
         ASSERT_TRUE(picture);
         EXPECT_GE(textContrast(*picture, { 0, 0, 44, 29 }, menuCellTint, 0.08), 3.0);
+        EXPECT_GE(textContrast(*picture, { 44, 0, 44, 29 }, plat::Color::white(), 0.08), 3.0);
         control->removeFromSuperview();
     }
     ASSERT_TRUE(control->backgroundImage(State::Normal));
