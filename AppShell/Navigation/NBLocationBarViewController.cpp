@@ -135,10 +135,12 @@ void NBLocationBarViewController::viewDidLoad()
 
     m_navigationBar->setBackgroundColor(enabledBackground);
 
-    // Both side images take the tint colour.
+    // Both side images take the tint colour, and the title's light halo: the dark tint reads over
+    // the night sky, a cloud or snow behind the faint veil only with it.
     for (const auto& button : { m_leftButton, m_rightButton }) {
         if (auto image = button->currentImage())
             button->setImage(image->withRenderingMode(plat::ImageRenderingMode::AlwaysTemplate));
+        NBSkyTextHalo::apply(*button->imageView(), NBColor::appTintColor());
     }
     m_rightButton->setAccessibilityLabel(plat::resources::localizedString("Add Location Button"));
 

@@ -399,6 +399,11 @@ TEST_F(NBLocationBarViewControllerTest, TheTitleReadsOverTheNightCloudAndSnow)
             auto picture = renderer.render(*host->layer());
             ASSERT_TRUE(picture);
             EXPECT_GE(veldrin::test::textContrast(*picture, { 50, 20, 220, 34 }, enabled ? NBColor::appTintColor() : Color::white()), 3.0);
+            if (enabled) {
+                // The tinted menu and + glyphs beside it read there too.
+                EXPECT_GE(veldrin::test::textContrast(*picture, { 0, 20, 50, 34 }, NBColor::appTintColor(), 0.08), 3.0) << "menu";
+                EXPECT_GE(veldrin::test::textContrast(*picture, { 270, 20, 50, 34 }, NBColor::appTintColor(), 0.08), 3.0) << "+";
+            }
             bar->view()->removeFromSuperview();
         }
     }
