@@ -227,6 +227,8 @@ void NBLocationBarViewController::changeNavigationBarBackgroundColor(plat::Color
     // The bar's veil is faint: the title reads over the sky, a cloud or snow behind it by its halo,
     // light round the tint and dark round the white of a disabled bar.
     NBSkyTextHalo::apply(*m_locationNameButton->titleLabel(), titleTextColor.value_or(NBColor::appTintColor()));
+    // The GPS arrow beside it, in the same colour, too.
+    NBSkyTextHalo::apply(*m_locationNameButton->imageView(), titleTextColor.value_or(NBColor::appTintColor()));
     plat::View::transition(*m_locationNameButton, LookChangeDuration, { .transitionCrossDissolve = true },
         [&] { m_locationNameButton->setTitleColor(titleTextColor, plat::ControlStateDisabled); });
 }

@@ -7,7 +7,8 @@
 // then `sort -t$'\t' -k5 -g OUT/*.texts.tsv` lists the weakest first.
 //
 // The texts come from the layer tree: every label (a button's title too), text field and segmented
-// control's titles that is shown, not hidden, not transparent and not clipped away. A text's
+// control's titles that is shown, not hidden, not transparent and not clipped away; and every
+// glyph an image view draws in its tint, its image filling it (the bars' buttons), as "(glyph)". A text's
 // letters are where its own drawing (drawn again alone, without its halo or shadow) covers a pixel
 // at least half; their colour is read off the frame, so a translucent text or one faded with its
 // view counts as it shows. The ground is the median of the pixels one to two points out from the
@@ -28,6 +29,7 @@
 #include "Platform/Location/LocationSimulator.h"
 #include "Platform/Services/PushClient.h"
 #include "Platform/UI/Application.h"
+#include "Platform/UI/ImageView.h"
 #include "Platform/UI/Label.h"
 #include "Platform/UI/Layer.h"
 #include "Platform/UI/Presenter.h"
@@ -168,6 +170,13 @@ void collect(const plat::View& view, const plat::Rect& clip, double alpha, const
                 plain.plat::TextField::drawTextInRect(plain.isEditing() ? plain.editingRectForBounds(plain.bounds()) : plain.textRectForBounds(plain.bounds()), context);
         });
         add(className(view), placeholder ? field->placeholder().value_or("") : field->text(), placeholder ? plat::Color::fromWhite(0.7) : field->textColor(), drawing);
+    } else if (auto* icon = dynamic_cast<const plat::ImageView*>(&view); icon && icon->image()
+               && icon->image()->renderingMode() == plat::ImageRenderingMode::AlwaysTemplate
+               && std::abs(icon->image()->size().width - icon->bounds().width()) < 1 && std::abs(icon->image()->size().height - icon->bounds().height()) < 1) {
+        // A glyph drawn in its view's tint (a bar button's image) reads as text does: its shape is
+        // the image's, filling its view.
+        auto drawing = drawAlone(icon->bounds().size, [&](plat::GraphicsContext& context) { context.drawImage(*icon->image(), icon->bounds()); });
+        add("icon " + className(view), icon->accessibilityIdentifier().empty() ? "(glyph)" : icon->accessibilityIdentifier(), icon->tintColor(), drawing);
     } else if (auto* control = dynamic_cast<const plat::SegmentedControl*>(&view)) {
         const double width = control->bounds().width() / double(std::max<std::size_t>(1, control->numberOfSegments()));
         for (std::size_t segment = 0; segment < control->numberOfSegments(); ++segment) {
