@@ -3,6 +3,7 @@
 #include "ViewControllers/Menu/NBToggleMenuItemCell.h"
 #include "ViewControllers/Menu/NBToggleMenuSubItemCell.h"
 
+#include "Platform/Graphics/Image.h"
 #include "Platform/UI/ImageView.h"
 #include "Platform/UI/Label.h"
 #include "Platform/UI/LayerRenderer.h"
@@ -78,12 +79,15 @@ TEST_F(NBMenuItemCellTest, ASimpleRowsIconFollowsItsStateAndAMomentaryRowLetsGoL
         EXPECT_EQ(cell->iconImageView()->tintColor(), c.tintedAfterAQuarter ? menuCellTint : plat::Color::white());
     }
 
-    // Its title, white or selected in the tint, reads on the menu's evening and day skies.
+    // Its title and icon, white or selected in the tint, read on the menu's evening and day skies.
+    auto icon = plat::Image::named("menu_icon");
+    ASSERT_TRUE(icon);
     for (bool isSelected : { false, true }) {
         for (plat::Color sky : { NBColor::nightSkyColor(), NBColor::daySkyColor() }) {
             SCOPED_TRACE(testing::Message() << "sky " << sky.blue << (isSelected ? ", selected" : ""));
             auto row = tinted(NBSimpleMenuItemCell::create());
             row->setTitleString("Settings");
+            row->setIconImage(icon->withRenderingMode(plat::ImageRenderingMode::AlwaysTemplate));
             row->setSelected(isSelected);
             row->layoutIfNeeded();
             auto host = plat::View::create({ 0, 0, 270, 44 });
@@ -93,6 +97,8 @@ TEST_F(NBMenuItemCellTest, ASimpleRowsIconFollowsItsStateAndAMomentaryRowLetsGoL
             ASSERT_TRUE(picture);
             const auto& label = *row->label();
             EXPECT_GE(textContrast(*picture, label.convertRectTo(label.bounds(), host.get()), drawnColor(label), 0.08), 3.0);
+            const auto& glyph = *row->iconImageView();
+            EXPECT_GE(textContrast(*picture, glyph.convertRectTo(glyph.bounds(), host.get()).insetBy(-3, -3), glyph.tintColor(), 0.08), 3.0) << "the icon";
         }
     }
 
