@@ -23,6 +23,12 @@ constexpr plat::Color OverlayVeil = plat::Color::fromWhite(0, 0.55);
 
 /// Whether text of this colour is light, and so takes the dark halo.
 bool isLightText(plat::Color textColor);
+/// The colour of text of `textColor` faded to `fade` (1 is the colour itself) to say it matters
+/// less, for text that carries the halo. A text faded with its alpha fades its halo with it (the
+/// halo is drawn from the letters' own coverage), and then reads at under 2:1 where the sky is
+/// hardest; this one is opaque, the colour the faded text shows over a whole halo, so the halo
+/// under it stays whole. It fades no further than keeps it 3.5:1 against the halo's ground.
+plat::Color fadedColor(plat::Color textColor, double fade);
 /// Gives `textView` (a label, or a button's title label) the halo that suits text of `textColor`;
 /// a clear colour takes the halo away.
 void apply(plat::View& textView, plat::Color textColor);

@@ -135,10 +135,12 @@ void NBLocationBarViewController::viewDidLoad()
 
     m_navigationBar->setBackgroundColor(enabledBackground);
 
-    // Both side images take the tint colour.
+    // Both side images take the tint colour, and the title's light halo: the dark tint reads over
+    // the night sky, a cloud or snow behind the faint veil only with it.
     for (const auto& button : { m_leftButton, m_rightButton }) {
         if (auto image = button->currentImage())
             button->setImage(image->withRenderingMode(plat::ImageRenderingMode::AlwaysTemplate));
+        NBSkyTextHalo::apply(*button->imageView(), NBColor::appTintColor());
     }
     m_rightButton->setAccessibilityLabel(plat::resources::localizedString("Add Location Button"));
 
@@ -225,6 +227,8 @@ void NBLocationBarViewController::changeNavigationBarBackgroundColor(plat::Color
     // The bar's veil is faint: the title reads over the sky, a cloud or snow behind it by its halo,
     // light round the tint and dark round the white of a disabled bar.
     NBSkyTextHalo::apply(*m_locationNameButton->titleLabel(), titleTextColor.value_or(NBColor::appTintColor()));
+    // The GPS arrow beside it, in the same colour, too.
+    NBSkyTextHalo::apply(*m_locationNameButton->imageView(), titleTextColor.value_or(NBColor::appTintColor()));
     plat::View::transition(*m_locationNameButton, LookChangeDuration, { .transitionCrossDissolve = true },
         [&] { m_locationNameButton->setTitleColor(titleTextColor, plat::ControlStateDisabled); });
 }

@@ -2,6 +2,7 @@
 
 #include "UIToolkit/NBFont.h"
 #include "UIToolkit/NBImageUtilities.h"
+#include "UIToolkit/NBSkyTextHalo.h"
 
 std::shared_ptr<NBBorderlessSegmentedControl> NBBorderlessSegmentedControl::create(const plat::Rect& frame)
 {
@@ -25,8 +26,13 @@ void NBBorderlessSegmentedControl::setup()
 
 void NBBorderlessSegmentedControl::setupTitleTextAttributes()
 {
-    setTitleTextAttributes({ .font = NBFont::lightAppFontOfSize(TitleFontSize), .foregroundColor = plat::Color::white() }, TitleState::Normal);
-    setTitleTextAttributes({ .font = NBFont::mediumAppFontOfSize(TitleFontSize), .foregroundColor = tintColor(), .shadow = NBFont::textShadow() },
+    setTitleTextAttributes({ .font = NBFont::lightAppFontOfSize(TitleFontSize), .foregroundColor = plat::Color::white(),
+                               .shadow = NBSkyTextHalo::textShadowFor(plat::Color::white()) },
+        TitleState::Normal);
+    // The picked unit in the dark tint lies on the menu's sky, the day's too: it takes the sky halo
+    // in place of the drop shadow, which only reads on the night sky.
+    setTitleTextAttributes(
+        { .font = NBFont::mediumAppFontOfSize(TitleFontSize), .foregroundColor = tintColor(), .shadow = NBSkyTextHalo::textShadowFor(tintColor()) },
         TitleState::Selected);
 }
 

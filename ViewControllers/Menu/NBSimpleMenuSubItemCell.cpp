@@ -48,7 +48,9 @@ void NBSimpleMenuSubItemCell::awakeFromNib()
     m_titleLabel->setShadowOffset(m_titleLabel->highlightedShadowOffset());
     m_subtitleLabel = plat::Label::create();
     m_subtitleLabel->setFont(NBFont::lightAppFontOfSize(12));
-    m_subtitleLabel->setTextColor(plat::Color::fromRGB(1, 1, 1, 0.6));
+    // The fainter second line keeps its halo whole on the day sky.
+    m_subtitleLabel->setTextColor(NBSkyTextHalo::fadedColor(plat::Color::white(), 0.6));
+    NBSkyTextHalo::apply(*m_subtitleLabel, plat::Color::white());
     contentView()->addSubview(m_titleLabel);
     contentView()->addSubview(m_subtitleLabel);
     updateTitleColor();
@@ -119,10 +121,11 @@ void NBSimpleMenuSubItemCell::updateHighlightedState()
 
 void NBSimpleMenuSubItemCell::updateTitleHalo()
 {
-    // The title in the dark tint, tinted or highlighted, reads over the menu's evening sky only
-    // with the light halo round it; white and faded titles go without.
+    // The menu lies on the sky, the light day sky too: the title in the dark tint, tinted or
+    // highlighted, takes the light halo, the white one the dark halo; a faded title (the row cannot
+    // be picked now) goes without.
     const plat::Color shown = m_titleLabel->isHighlighted() ? m_titleLabel->highlightedTextColor().value_or(m_titleLabel->textColor()) : m_titleLabel->textColor();
-    if (shown == tintColor())
+    if (shown == tintColor() || shown == plat::Color::white())
         NBSkyTextHalo::apply(*m_titleLabel, shown);
     else
         NBSkyTextHalo::remove(*m_titleLabel);

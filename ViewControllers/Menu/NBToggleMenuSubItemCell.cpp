@@ -85,7 +85,8 @@ void NBToggleMenuSubItemCell::updateToggleValueColor()
     } else {
         m_toggleValueLabel->setTextColor(plat::Color::white());
         m_toggleValueLabel->setShadowColor(std::nullopt);
-        NBSkyTextHalo::remove(*m_toggleValueLabel);
+        // White on the light day sky needs the dark halo.
+        NBSkyTextHalo::apply(*m_toggleValueLabel, plat::Color::white());
     }
 }
 

@@ -60,7 +60,8 @@ std::shared_ptr<plat::Button> makeChoiceButton(const plat::Rect& frame)
     auto button = plat::Button::create();
     button->setFrame(frame);
     button->setTitleColor(plat::Color::white());
-    button->setTitleColor(plat::Color::white().withAlpha(0.4), plat::ControlStateDisabled);
+    // Disabled, the title fades; it keeps its halo, so it fades the halo's way.
+    button->setTitleColor(NBSkyTextHalo::fadedColor(plat::Color::white(), 0.4), plat::ControlStateDisabled);
     button->titleLabel()->setFont(NBFont::regularAppFontOfSize(16));
     button->layer()->setBorderWidth(1);
     button->layer()->setBorderColor(plat::Color::white().withAlpha(0.8));

@@ -284,8 +284,13 @@ void NBVideoTutorialViewController::setupTutorialTextStrings()
         const std::string highlighted = "this color";
         std::string caption = plat::localizedFormat("You can tap any item in the app that is %@", { highlighted });
         plat::AttributedString text(caption, attributes(white));
-        if (auto at = caption.find(highlighted); at != std::string::npos)
-            text.addAttributes(attributes(tint), { at, highlighted.size() });
+        if (auto at = caption.find(highlighted); at != std::string::npos) {
+            // The tint sinks into the caption's dark backdrop: the words that show it lie on white,
+            // as the tint lies on its light halo over the sky.
+            plat::TextAttributes shown = attributes(tint);
+            shown.backgroundColor = plat::Color::white();
+            text.addAttributes(shown, { at, highlighted.size() });
+        }
         m_tutorialTextStrings[0] = text;
     } else {
         m_tutorialTextStrings[0] = plat::AttributedString(plat::resources::localizedString(CaptionKeys[0]), attributes(tint));

@@ -7,12 +7,14 @@
 // then `sort -t$'\t' -k5 -g OUT/*.texts.tsv` lists the weakest first.
 //
 // The texts come from the layer tree: every label (a button's title too), text field and segmented
-// control's titles that is shown, not hidden, not transparent and not clipped away. A text's
+// control's titles that is shown, not hidden, not transparent and not clipped away; and every
+// glyph an image view draws in its tint, its image filling it (the bars' buttons), as "(glyph)". A text's
 // letters are where its own drawing (drawn again alone, without its halo or shadow) covers a pixel
 // at least half; their colour is read off the frame, so a translucent text or one faded with its
 // view counts as it shows. The ground is the median of the pixels one to two points out from the
 // letters, as tests/Support/TextContrast.h reckons it. A text whose letters on the frame are not the
-// colour its view gives them (something lies over it, or it moves) is marked "covered".
+// colour its view gives them (something lies over it, or it moves), on average or in a third of
+// their pixels, is marked "covered".
 
 #include "AppShell/Launch/NBAppDelegate.h"
 #include "AppShell/Launch/NBClientSettings.h"
@@ -27,6 +29,7 @@
 #include "Platform/Location/LocationSimulator.h"
 #include "Platform/Services/PushClient.h"
 #include "Platform/UI/Application.h"
+#include "Platform/UI/ImageView.h"
 #include "Platform/UI/Label.h"
 #include "Platform/UI/Layer.h"
 #include "Platform/UI/Presenter.h"
@@ -114,6 +117,8 @@ plat::AttributedString onlyColor(const plat::AttributedString& text, const plat:
     for (const auto& run : text.runs()) {
         plat::TextAttributes attributes = run.attributes;
         attributes.shadow.reset();
+        // The letters only: a run's backdrop is the ground they are read against.
+        attributes.backgroundColor.reset();
         // Opaque, so the letters' whole strokes cover their pixels whatever the text's alpha.
         attributes.foregroundColor = attributes.foregroundColor == color ? color.withAlpha(1) : plat::Color::clear();
         copy.setAttributes(attributes, run.range);
@@ -156,8 +161,22 @@ void collect(const plat::View& view, const plat::Rect& clip, double alpha, const
         }
     } else if (auto* field = dynamic_cast<const plat::TextField*>(&view)) {
         const bool placeholder = field->text().empty();
-        auto drawing = drawAlone(field->bounds().size, [&](plat::GraphicsContext& context) { const_cast<plat::TextField*>(field)->drawRect(field->bounds(), context); });
+        // The field's own drawing, without the halo a subclass may give its text: the base's.
+        auto drawing = drawAlone(field->bounds().size, [&](plat::GraphicsContext& context) {
+            auto& plain = *const_cast<plat::TextField*>(field);
+            if (placeholder)
+                plain.plat::TextField::drawPlaceholderInRect(plain.placeholderRectForBounds(plain.bounds()), context);
+            else
+                plain.plat::TextField::drawTextInRect(plain.isEditing() ? plain.editingRectForBounds(plain.bounds()) : plain.textRectForBounds(plain.bounds()), context);
+        });
         add(className(view), placeholder ? field->placeholder().value_or("") : field->text(), placeholder ? plat::Color::fromWhite(0.7) : field->textColor(), drawing);
+    } else if (auto* icon = dynamic_cast<const plat::ImageView*>(&view); icon && icon->image()
+               && icon->image()->renderingMode() == plat::ImageRenderingMode::AlwaysTemplate
+               && std::abs(icon->image()->size().width - icon->bounds().width()) < 1 && std::abs(icon->image()->size().height - icon->bounds().height()) < 1) {
+        // A glyph drawn in its view's tint (a bar button's image) reads as text does: its shape is
+        // the image's, filling its view.
+        auto drawing = drawAlone(icon->bounds().size, [&](plat::GraphicsContext& context) { context.drawImage(*icon->image(), icon->bounds()); });
+        add("icon " + className(view), icon->accessibilityIdentifier().empty() ? "(glyph)" : icon->accessibilityIdentifier(), icon->tintColor(), drawing);
     } else if (auto* control = dynamic_cast<const plat::SegmentedControl*>(&view)) {
         const double width = control->bounds().width() / double(std::max<std::size_t>(1, control->numberOfSegments()));
         for (std::size_t segment = 0; segment < control->numberOfSegments(); ++segment) {
@@ -198,6 +217,7 @@ Measure measure(const plat::Image& frame, const Text& text)
     };
     std::vector<char> letter(std::size_t(w) * std::size_t(h), 0);
     std::vector<double> cores;
+    std::vector<plat::Color> coreColors;
     double red = 0, green = 0, blue = 0;
     int letters = 0;
     for (int y = 0; y < h; ++y) {
@@ -210,6 +230,7 @@ Measure measure(const plat::Image& frame, const Text& text)
             if (covered >= 0.9) {
                 const plat::Color c = frame.pixelColor(x0 + x, y0 + y);
                 cores.push_back(relativeLuminance(c));
+                coreColors.push_back(c);
                 red += c.red, green += c.green, blue += c.blue;
             }
         }
@@ -248,8 +269,12 @@ Measure measure(const plat::Image& frame, const Text& text)
     // The colour the letters should show: the text's, as opaque as the views make it, over the ground.
     const double a = text.color.alpha * text.alpha;
     const double er = text.color.red * a + gr / m * (1 - a), eg = text.color.green * a + gg / m * (1 - a), eb = text.color.blue * a + gb / m * (1 - a);
-    const double off = std::sqrt((red / n - er) * (red / n - er) + (green / n - eg) * (green / n - eg) + (blue / n - eb) * (blue / n - eb));
-    return { contrastRatio(median(cores), median(ground)), letters, off > 0.2 };
+    auto distance = [&](double r, double g, double b) { return std::sqrt((r - er) * (r - er) + (g - eg) * (g - eg) + (b - eb) * (b - eb)); };
+    const double off = distance(red / n, green / n, blue / n);
+    // A text partly under something else (scrolled under the ad bar, say) can still average out
+    // near its colour; a third of its letters' cores far off it is covered too.
+    const auto farOff = std::count_if(coreColors.begin(), coreColors.end(), [&](const plat::Color& c) { return distance(c.red, c.green, c.blue) > 0.3; });
+    return { contrastRatio(median(cores), median(ground)), letters, off > 0.2 || double(farOff) > n / 3 };
 }
 
 void report(const std::filesystem::path& png)

@@ -180,6 +180,47 @@ TEST_F(NBSmallViewsTest, ShadowedTextCarriesTheSkyHaloOfItsColour)
     }
 }
 
+// A faded text with the halo: opaque, so its halo stays whole, and as faint as the fade asks
+// where that still reads; where it would not, only as faint as reads at 3:1 over the hardest sky.
+TEST_F(NBSmallViewsTest, FadedHaloTextStaysOpaqueAndReads)
+{
+    const plat::Color tint = plat::Color::fromRGB(24 / 255.0, 111 / 255.0, 136 / 255.0);
+    const plat::Color kept = NBSkyTextHalo::fadedColor(plat::Color::white(), 0.85);
+    EXPECT_NEAR(kept.red, 0.85, 1e-9) << "a fade that reads is kept";
+    EXPECT_EQ(kept.alpha, 1);
+    EXPECT_EQ(NBSkyTextHalo::fadedColor(tint, 1), tint);
+
+    struct Case {
+        const char* what;
+        plat::Color text;
+        double fade;
+        plat::Color sky;
+    };
+    const Case cases[] = {
+        { "white at 40% on the clear day sky", plat::Color::white(), 0.4, plat::Color::fromRGB(0.45, 0.7, 0.9) },
+        { "white at 40% on the pale sunset", plat::Color::white(), 0.4, plat::Color::fromRGB(0.93, 0.72, 0.62) },
+        { "tint at 70% on the night sky", tint, 0.7, plat::Color::fromRGB(38 / 255.0, 39 / 255.0, 66 / 255.0) },
+        { "tint at 70% on grey cloud", tint, 0.7, plat::Color::fromWhite(0.45) },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const plat::Color faded = NBSkyTextHalo::fadedColor(c.text, c.fade);
+        EXPECT_EQ(faded.alpha, 1);
+        EXPECT_NE(faded, c.text) << "still fainter than the colour itself";
+        auto sky = plat::View::create({ 0, 0, 200, 60 });
+        sky->setBackgroundColor(c.sky);
+        auto text = plat::Label::create({ 20, 15, 160, 30 });
+        text->setFont(plat::Font::system(16));
+        text->setText("37\u00B0/24\u00B0");
+        text->setTextColor(faded);
+        NBSkyTextHalo::apply(*text, c.text);
+        sky->addSubview(text);
+        auto picture = plat::LayerRenderer({ 200, 60 }, 2).render(*sky->layer());
+        ASSERT_TRUE(picture);
+        EXPECT_GE(veldrin::test::textContrast(*picture, { 10, 5, 180, 50 }, faded, 0.08), 3.0);
+    }
+}
+
 TEST_F(NBSmallViewsTest, TintedLabelFollowsItsTintAndNibSettings)
 {
     auto parent = plat::View::create();

@@ -130,7 +130,8 @@ plat::AttributedString NBDailyForecastCell::temperatureText(const NBDailyForecas
     std::string low = forecast ? NBFormatterFactory::temperatureStringWithMeasurement(forecast->temperature().minimum()) : NBFormatterFactory::MissingValue;
     auto numberFont = NBFont::mediumAppFontWithMinSize(15, 18, 21);
     auto degreeFont = NBFont::mediumAppFontWithMinSize(14, 17, 20);
-    auto lowColor = color.withAlpha(color.alpha * 0.7);
+    // The low is fainter than the high; the range carries the sky halo, so it fades the halo's way.
+    auto lowColor = NBSkyTextHalo::fadedColor(color, 0.7);
     plat::AttributedString string(high, { .font = numberFont, .foregroundColor = color });
     string.append(NBFormatterFactory::DegreeSign, { .font = degreeFont, .foregroundColor = color, .baselineOffset = 0.5 });
     string.append("/", { .font = numberFont, .foregroundColor = color });

@@ -121,6 +121,8 @@ void NBLandingScreenViewController::viewDidLoad()
     // Both titles lie straight on the sky: white and the tint, each with the halo that carries it
     // over cloud, snow and night.
     NBSkyTextHalo::apply(*m_todayButton->titleLabel(), plat::Color::white());
+    // The white sun or moon before the today text, too.
+    NBSkyTextHalo::apply(*m_todayButton->imageView(), plat::Color::white());
     NBSkyTextHalo::apply(*m_precipioButton->titleLabel(), NBColor::appTintColor());
 
     auto separator = NBShadowSeparatorView::createFromNib({ 0, 0, root->bounds().size.width, SeparatorHeight });

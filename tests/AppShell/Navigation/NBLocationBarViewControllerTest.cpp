@@ -375,7 +375,8 @@ TEST_F(NBLocationBarViewControllerTest, DrawsACrispCentredTitleWithTheTintedArro
 TEST_F(NBLocationBarViewControllerTest, TheTitleReadsOverTheNightCloudAndSnow)
 {
     auto bar = loadedBar();
-    bar->setUserLocation(makeUserLocation("1", "Boulder"));
+    // The GPS location, so its arrow shows beside the title.
+    bar->setUserLocation(makeUserLocation("gps", "Boulder", true));
     struct Case {
         const char* sky;
         Color backdrop;
@@ -399,6 +400,16 @@ TEST_F(NBLocationBarViewControllerTest, TheTitleReadsOverTheNightCloudAndSnow)
             auto picture = renderer.render(*host->layer());
             ASSERT_TRUE(picture);
             EXPECT_GE(veldrin::test::textContrast(*picture, { 50, 20, 220, 34 }, enabled ? NBColor::appTintColor() : Color::white()), 3.0);
+            const auto& arrow = *nameButton(*bar).imageView();
+            EXPECT_GE(veldrin::test::textContrast(*picture, arrow.convertRectTo(arrow.bounds(), host.get()).insetBy(-2, -2),
+                          enabled ? NBColor::appTintColor() : Color::white(), 0.08),
+                3.0)
+                << "the GPS arrow";
+            if (enabled) {
+                // The tinted menu and + glyphs beside it read there too.
+                EXPECT_GE(veldrin::test::textContrast(*picture, { 0, 20, 50, 34 }, NBColor::appTintColor(), 0.08), 3.0) << "menu";
+                EXPECT_GE(veldrin::test::textContrast(*picture, { 270, 20, 50, 34 }, NBColor::appTintColor(), 0.08), 3.0) << "+";
+            }
             bar->view()->removeFromSuperview();
         }
     }

@@ -9,6 +9,7 @@
 #include "Platform/Location/LocationSimulator.h"
 #include "Platform/UI/ActivityIndicatorView.h"
 #include "Platform/UI/Button.h"
+#include "Platform/UI/ImageView.h"
 #include "Platform/UI/Label.h"
 #include "Platform/UI/Storyboard.h"
 #include "Platform/UI/LayerRenderer.h"
@@ -93,6 +94,7 @@ TEST_F(NBSearchViewControllerTest, TypingSendsNothingMoreUntilResultsArrive)
 {
     auto glass = screen->magnifyingGlassView();
     ASSERT_TRUE(glass);
+    ASSERT_TRUE(std::dynamic_pointer_cast<plat::ImageView>(glass)->image()) << "the glass image";
     EXPECT_EQ(glass->alpha(), 1);
     type("B");
     type("o");
@@ -439,6 +441,9 @@ TEST_F(NBSearchViewControllerTest, OnAClearBackgroundOverAPaleSkyItsTextsStillRe
     auto& field = *screen->searchTextField();
     const plat::Rect box = in(field);
     EXPECT_GE(textContrast(*picture, { box.x() + 30, box.y(), 100, box.height() }, field.textColor()), 3.0) << "the typed text";
+    // The white GPS arrow beside it.
+    const auto& gps = *screen->gpsButton()->imageView();
+    EXPECT_GE(textContrast(*picture, in(gps).insetBy(-3, -3), plat::Color::white(), 0.08), 3.0) << "the GPS arrow";
 }
 
 }

@@ -3,6 +3,7 @@
 #include "ViewControllers/Menu/NBToggleMenuItemCell.h"
 #include "ViewControllers/Menu/NBToggleMenuSubItemCell.h"
 
+#include "Platform/Graphics/Image.h"
 #include "Platform/UI/ImageView.h"
 #include "Platform/UI/Label.h"
 #include "Platform/UI/LayerRenderer.h"
@@ -78,6 +79,29 @@ TEST_F(NBMenuItemCellTest, ASimpleRowsIconFollowsItsStateAndAMomentaryRowLetsGoL
         EXPECT_EQ(cell->iconImageView()->tintColor(), c.tintedAfterAQuarter ? menuCellTint : plat::Color::white());
     }
 
+    // Its title and icon, white or selected in the tint, read on the menu's evening and day skies.
+    auto icon = plat::Image::named("menu_icon");
+    ASSERT_TRUE(icon);
+    for (bool isSelected : { false, true }) {
+        for (plat::Color sky : { NBColor::nightSkyColor(), NBColor::daySkyColor() }) {
+            SCOPED_TRACE(testing::Message() << "sky " << sky.blue << (isSelected ? ", selected" : ""));
+            auto row = tinted(NBSimpleMenuItemCell::create());
+            row->setTitleString("Settings");
+            row->setIconImage(icon->withRenderingMode(plat::ImageRenderingMode::AlwaysTemplate));
+            row->setSelected(isSelected);
+            row->layoutIfNeeded();
+            auto host = plat::View::create({ 0, 0, 270, 44 });
+            host->setBackgroundColor(sky);
+            host->addSubview(row);
+            auto picture = plat::LayerRenderer({ 270, 44 }, 2).render(*host->layer());
+            ASSERT_TRUE(picture);
+            const auto& label = *row->label();
+            EXPECT_GE(textContrast(*picture, label.convertRectTo(label.bounds(), host.get()), drawnColor(label), 0.08), 3.0);
+            const auto& glyph = *row->iconImageView();
+            EXPECT_GE(textContrast(*picture, glyph.convertRectTo(glyph.bounds(), host.get()).insetBy(-3, -3), glyph.tintColor(), 0.08), 3.0) << "the icon";
+        }
+    }
+
     auto cell = tinted(NBSimpleMenuItemCell::create());
     EXPECT_EQ(cell->cellSeparatorView()->separatorColor(), plat::Color::fromRGB(0, 0, 0, 0.1));
     EXPECT_EQ(cell->cellSeparatorView()->frame(), (plat::Rect { 0, 43.5, 270, 0.5 }));
@@ -115,8 +139,10 @@ TEST_F(NBMenuItemCellTest, ASubRowsTitleAndValueColoursSayWhatATapDoes)
         EXPECT_EQ(cell->titleLabel()->shadowColor(), c.titleShadow ? std::optional(menuCellShadow) : std::nullopt);
         EXPECT_EQ(cell->toggleValueLabel()->textColor(), c.value);
         EXPECT_EQ(cell->toggleValueLabel()->shadowColor(), c.valueShadow ? std::optional(menuCellShadow) : std::nullopt);
-        // The menu lies on the evening or the day sky: a title or value in the dark tint reads on both.
+        // The menu lies on the evening or the day sky: a title, value or second line in the dark
+        // tint or in white reads on both.
         cell->setTitleString("Wind Speed");
+        cell->setSubtitleString("Wherever you are");
         cell->setToggleValue("MPH");
         cell->layoutIfNeeded();
         for (plat::Color sky : { NBColor::nightSkyColor(), NBColor::daySkyColor() }) {
@@ -126,9 +152,10 @@ TEST_F(NBMenuItemCellTest, ASubRowsTitleAndValueColoursSayWhatATapDoes)
             host->addSubview(cell);
             auto picture = plat::LayerRenderer({ 270, 44 }, 2).render(*host->layer());
             ASSERT_TRUE(picture);
-            for (const auto& label : { std::static_pointer_cast<plat::Label>(cell->titleLabel()), cell->toggleValueLabel() }) {
-                if (drawnColor(*label) == menuCellTint)
-                    EXPECT_GE(textContrast(*picture, label->convertRectTo(label->bounds(), host.get()), menuCellTint, 0.08), 3.0) << label->text();
+            for (const auto& label : { std::static_pointer_cast<plat::Label>(cell->titleLabel()), cell->toggleValueLabel(), cell->subtitleLabel() }) {
+                const plat::Color drawn = drawnColor(*label);
+                if (drawn.alpha == 1)
+                    EXPECT_GE(textContrast(*picture, label->convertRectTo(label->bounds(), host.get()), drawn, 0.08), 3.0) << label->text();
             }
             cell->removeFromSuperview();
         }
@@ -182,9 +209,23 @@ TEST_F(NBMenuItemCellTest, TheBorderlessControlDrawsTitlesOnlyInTheAppsFontsAndF
     auto selected = control->titleTextAttributes(State::Selected);
     EXPECT_EQ(normal.font, NBFont::lightAppFontOfSize(21));
     EXPECT_EQ(normal.foregroundColor, plat::Color::white());
-    EXPECT_FALSE(normal.shadow);
     EXPECT_EQ(selected.font, NBFont::mediumAppFontOfSize(21));
-    EXPECT_EQ(selected.shadow, NBFont::textShadow());
+    // The picked unit in the tint and the other in white read on the menu's evening and day skies.
+    control->insertSegmentWithTitle("\u00B0F", 0);
+    control->insertSegmentWithTitle("\u00B0C", 1);
+    control->setSelectedSegmentIndex(0);
+    for (plat::Color sky : { NBColor::nightSkyColor(), NBColor::daySkyColor() }) {
+        SCOPED_TRACE(testing::Message() << "sky " << sky.blue);
+        control->setTintColor(menuCellTint);
+        auto host = plat::View::create({ 0, 0, 88, 29 });
+        host->setBackgroundColor(sky);
+        host->addSubview(control);
+        auto picture = plat::LayerRenderer({ 88, 29 }, 2).render(*host->layer());
+        ASSERT_TRUE(picture);
+        EXPECT_GE(textContrast(*picture, { 0, 0, 44, 29 }, menuCellTint, 0.08), 3.0);
+        EXPECT_GE(textContrast(*picture, { 44, 0, 44, 29 }, plat::Color::white(), 0.08), 3.0);
+        control->removeFromSuperview();
+    }
     ASSERT_TRUE(control->backgroundImage(State::Normal));
     EXPECT_EQ(control->backgroundImage(State::Normal)->size(), (plat::Size { 1, 29 }));
     EXPECT_TRUE(control->dividerImage(State::Normal, State::Normal));

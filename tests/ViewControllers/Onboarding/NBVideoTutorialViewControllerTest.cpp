@@ -9,6 +9,7 @@
 #include "Platform/UI/Device.h"
 #include "Platform/UI/ImageView.h"
 #include "Platform/UI/Label.h"
+#include "Platform/UI/LayerRenderer.h"
 #include "Platform/UI/LayoutConstraint.h"
 #include "Platform/UI/PageControl.h"
 #include "Platform/UI/TouchScript.h"
@@ -17,6 +18,7 @@
 #include "ViewControllers/Onboarding/NBVideoTutorialViewControllerDelegate.h"
 #include "tests/Support/ManualClockTest.h"
 #include "tests/Support/TemporaryDirectory.h"
+#include "tests/Support/TextContrast.h"
 #include "tests/ViewControllers/Onboarding/RecordingAnalytics.h"
 
 #include <filesystem>
@@ -176,6 +178,20 @@ TEST_F(NBVideoTutorialViewControllerTest, EachPhasePlaysToItsHoldWithItsCaptionA
     const auto at = first.string().find("this color");
     EXPECT_EQ(first.attributesAt(at).foregroundColor, NBColor::appTintColor());
     EXPECT_EQ(first.attributesAt(0).foregroundColor, plat::Color::white());
+
+    // Over the light blue screen of the playing tour, in the caption's backdrop, the tinted words
+    // and the white ones read at 3:1 or better.
+    auto screen = plat::View::create({ 0, 0, 240, 120 });
+    screen->setBackgroundColor(plat::Color::fromRGB(0.36, 0.62, 0.85));
+    auto caption = plat::Label::create({ 10, 10, 220, 100 });
+    caption->setNumberOfLines(0);
+    caption->setBackgroundColor(tour->tutorialTextLabel()->backgroundColor());
+    caption->setAttributedText(first);
+    screen->addSubview(caption);
+    auto picture = plat::LayerRenderer({ 240, 120 }, 2).render(*screen->layer());
+    ASSERT_TRUE(picture);
+    EXPECT_GE(veldrin::test::textContrast(*picture, caption->frame(), NBColor::appTintColor(), 0.08), 3.0) << "this color";
+    EXPECT_GE(veldrin::test::textContrast(*picture, caption->frame(), plat::Color::white(), 0.08), 3.0) << "the rest";
 }
 
 TEST_F(NBVideoTutorialViewControllerTest, ATapGoesOnOnlyWhilePausedAndDuringTheOpeningStartsPlaybackAtOnce)

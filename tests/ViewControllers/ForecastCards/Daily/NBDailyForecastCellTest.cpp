@@ -1,6 +1,7 @@
 #include "ViewControllers/ForecastCards/Daily/NBDailyForecastCell.h"
 
 #include "UIToolkit/NBColor.h"
+#include "UIToolkit/NBSkyTextHalo.h"
 #include "UIToolkit/NBTintedLabel.h"
 
 #include "Platform/Foundation/Locale.h"
@@ -14,6 +15,8 @@
 #include "tests/Support/TextContrast.h"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 using namespace veldrin::test;
 
@@ -93,6 +96,13 @@ TEST_F(NBDailyForecastCellTest, TheTextsReadOverTheClearDaySkyAndTheNightSky)
         const plat::Color tint = NBColor::appTintColor(), white = plat::Color::white();
         EXPECT_GE(veldrin::test::textContrast(*picture, in(*cell->dateLabel()), tint), 3.0) << "the date";
         EXPECT_GE(veldrin::test::textContrast(*picture, in(*cell->temperatureRangeLabel()), tint), 3.0) << "the range";
+        // The fainter low, in the colour its letters show over the light halo round them.
+        auto range = cell->temperatureRangeLabel()->attributedText();
+        ASSERT_TRUE(range);
+        const plat::Color low = range->attributesAt(range->length() - 1).foregroundColor.value_or(tint);
+        const plat::Color lowShown = plat::Color::fromRGB(low.red * low.alpha + (1 - low.alpha), low.green * low.alpha + (1 - low.alpha),
+            low.blue * low.alpha + (1 - low.alpha));
+        EXPECT_GE(veldrin::test::textContrast(*picture, in(*cell->temperatureRangeLabel()), lowShown, 0.08), 3.0) << "the low";
         EXPECT_GE(veldrin::test::textContrast(*picture, in(*cell->summaryLabel()), white), 3.0) << "the summary";
         EXPECT_GE(veldrin::test::textContrast(*picture, in(*cell->precipitationLabel()), white), 3.0) << "the chance";
     }
@@ -123,8 +133,14 @@ TEST_F(NBDailyForecastCellTest, TheRangeShowsTheHighInTheColourAndTheLowFainter)
         auto slash = text->string().find('/');
         EXPECT_EQ(text->attributesAt(0).foregroundColor, color);
         EXPECT_EQ(text->attributesAt(slash).foregroundColor, color);
-        EXPECT_EQ(text->attributesAt(slash + 1).foregroundColor, color.withAlpha(color.alpha * 0.7));
-        EXPECT_EQ(text->attributesAt(text->length() - 1).foregroundColor, color.withAlpha(color.alpha * 0.7));
+        // Fainter: opaque, between the colour and its halo's, so the halo under it stays whole.
+        const plat::Color low = NBSkyTextHalo::fadedColor(color, 0.7);
+        EXPECT_NE(low, color);
+        EXPECT_EQ(low.alpha, 1);
+        const plat::Color halo = NBSkyTextHalo::isLightText(color) ? plat::Color::black() : plat::Color::white();
+        EXPECT_LT(std::abs(low.green - halo.green), std::abs(color.green - halo.green));
+        EXPECT_EQ(text->attributesAt(slash + 1).foregroundColor, low);
+        EXPECT_EQ(text->attributesAt(text->length() - 1).foregroundColor, low);
     }
 }
 

@@ -527,6 +527,7 @@ TEST_F(NBLandingScreenViewControllerTest, TheTextsReadOverCloudSnowAndTheNightSk
     const Case skies[] = {
         { "white cloud", plat::Color::fromWhite(0.9) },
         { "grey cloud", plat::Color::fromWhite(0.5) },
+        { "fog", plat::Color::fromWhite(0.78) },
         { "night", NBColor::nightSkyColor() },
     };
     for (const auto& sky : skies) {
@@ -542,6 +543,7 @@ TEST_F(NBLandingScreenViewControllerTest, TheTextsReadOverCloudSnowAndTheNightSk
         // The circle's labels span the circle, whose light outline is no part of their text.
         const auto inCircle = [&](const plat::View& view) { return in(view).insetBy(30, 0); };
         EXPECT_GE(textContrast(*picture, in(*card->todayButton()->titleLabel()), plat::Color::white()), 3.0) << "the today button";
+        EXPECT_GE(textContrast(*picture, in(*card->todayButton()->imageView()), plat::Color::white(), 0.08), 3.0) << "its glyph";
         EXPECT_GE(textContrast(*picture, in(*card->precipioButton()->titleLabel()), NBColor::appTintColor()), 3.0) << "the forecast's phrase";
         EXPECT_GE(textContrast(*picture, inCircle(*circle.temperatureLabel()), plat::Color::white()), 3.0) << "the temperature";
         EXPECT_GE(textContrast(*picture, inCircle(*circle.thermaraLabel()), plat::Color::white()), 3.0) << "the feels-like line";
