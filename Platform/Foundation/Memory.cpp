@@ -20,6 +20,7 @@ struct Releasers {
     std::vector<std::function<void()>> list;
 };
 
+// Never destroyed: a worker thread may add one while the app exits.
 Releasers& releasers()
 {
     static Releasers* instance = new Releasers;

@@ -109,10 +109,11 @@ std::shared_ptr<MapView> MapView::create(const Rect& frame)
 
 namespace {
 
-// The maps alive, for letting go of the shapes of those out of sight. Main thread only.
+// The maps alive, for letting go of the shapes of those out of sight. Main thread only. Never
+// destroyed: a map may outlive the statics (one held by another static).
 std::unordered_set<MapView*>& liveMaps()
 {
-    static std::unordered_set<MapView*> maps;
+    static auto& maps = *new std::unordered_set<MapView*>;
     static const bool releasing = [] {
         memory::addReleaser([] {
             for (MapView* map : liveMaps())
