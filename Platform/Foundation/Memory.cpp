@@ -2,6 +2,9 @@
 
 #include "Platform/Foundation/DispatchQueue.h"
 
+#include <mutex>
+#include <vector>
+
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
@@ -11,6 +14,18 @@ namespace plat::memory {
 namespace {
 constexpr TimeInterval soonDelay = 1;
 bool soonScheduled = false;
+
+struct Releasers {
+    std::mutex mutex;
+    std::vector<std::function<void()>> list;
+};
+
+// Never destroyed: a worker thread may add one while the app exits.
+Releasers& releasers()
+{
+    static Releasers* instance = new Releasers;
+    return *instance;
+}
 }
 
 void returnFreedPages()
@@ -20,6 +35,26 @@ void returnFreedPages()
 #endif
 }
 
+void addReleaser(std::function<void()> release)
+{
+    auto& all = releasers();
+    std::lock_guard lock(all.mutex);
+    all.list.push_back(std::move(release));
+}
+
+void runReleasers()
+{
+    // A releaser may add another (a first use of a cache while letting go of something else).
+    std::vector<std::function<void()>> list;
+    {
+        auto& all = releasers();
+        std::lock_guard lock(all.mutex);
+        list = all.list;
+    }
+    for (auto& release : list)
+        release();
+}
+
 void returnFreedPagesSoon()
 {
     if (soonScheduled)
@@ -27,6 +62,7 @@ void returnFreedPagesSoon()
     soonScheduled = true;
     dispatchAfter(soonDelay, [] {
         soonScheduled = false;
+        runReleasers();
         returnFreedPages();
     });
 }

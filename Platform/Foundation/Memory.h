@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 namespace plat::memory {
 
 /// Gives the system back the pages of heap that freed blocks left unused. glibc keeps a freed
@@ -11,7 +13,16 @@ void returnFreedPages();
 
 /// `returnFreedPages` on the main queue a second from now, once for all the calls made until
 /// then: for a screen that was let go of, whose last frames and animation completions (which
-/// may hold the last references) are over by then. Main thread only.
+/// may hold the last references) are over by then. The releasers run first. Main thread only.
 void returnFreedPagesSoon();
+
+/// Adds `release` to what `returnFreedPagesSoon` runs, on the main thread, before it gives the
+/// pages back: a cache lets go there of what no screen uses any more (a decoded image nobody
+/// else holds, the shapes of a map out of sight), to be made again when it is next needed.
+/// Runs for as long as the app does. Any thread.
+void addReleaser(std::function<void()> release);
+
+/// Runs the releasers now (tests; `returnFreedPagesSoon` does it on its own). Main thread only.
+void runReleasers();
 
 }

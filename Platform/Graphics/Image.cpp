@@ -1,6 +1,7 @@
 #include "Platform/Graphics/Image.h"
 
 #include "Platform/Foundation/Error.h"
+#include "Platform/Foundation/Memory.h"
 #include "Platform/Graphics/CairoBridge.h"
 #include "Platform/Graphics/CairoSupport.h"
 #include "Platform/Graphics/FileWriting.h"
@@ -82,6 +83,14 @@ struct NamedImages {
 NamedImages& namedImages()
 {
     static NamedImages instance;
+    // A named image is kept while something draws with it, and while nothing does until a screen
+    // is let go of: the images of a closed screen (the scene textures of a page's sky, an
+    // overlay's icons) are decoded again if it comes back, not kept for a return that may not come.
+    static const bool releasing = [] {
+        memory::addReleaser([] { Image::forgetUnusedNamedImages(); });
+        return true;
+    }();
+    (void)releasing;
     return instance;
 }
 
@@ -221,6 +230,20 @@ std::shared_ptr<const Image> Image::named(std::string_view name, Error* error)
     std::lock_guard lock(named.mutex);
     auto [it, inserted] = named.cache.emplace(std::string(name), image);
     return it->second;
+}
+
+std::size_t Image::forgetUnusedNamedImages()
+{
+    auto& named = namedImages();
+    std::lock_guard lock(named.mutex);
+    return std::erase_if(named.cache, [](const auto& entry) { return entry.second.use_count() == 1; });
+}
+
+std::size_t Image::namedImagesKept()
+{
+    auto& named = namedImages();
+    std::lock_guard lock(named.mutex);
+    return named.cache.size();
 }
 
 std::shared_ptr<const Image> Image::solidColor(const Color& color, Size size, double scale)

@@ -46,8 +46,14 @@ public:
     static std::shared_ptr<const Image> fromPNGData(std::span<const std::uint8_t>, double scale = 2, Error* = nullptr);
     static std::shared_ptr<const Image> fromPNGFile(const std::filesystem::path&, double scale = 2, Error* = nullptr);
     /// A named image of the app: "<dir>/Images/<name>@2x.png" under the generated resources, at
-    /// scale 2. Loaded images are kept, so repeated lookups share one bitmap.
+    /// scale 2. Loaded images are kept, so repeated lookups share one bitmap, until a screen is let
+    /// go of (`memory::returnFreedPagesSoon`): then those nobody else holds are read again when
+    /// next asked for.
     static std::shared_ptr<const Image> named(std::string_view name, Error* = nullptr);
+    /// Lets go of the named images nobody else holds; answers how many. Any thread.
+    static std::size_t forgetUnusedNamedImages();
+    /// Named images kept now (tests).
+    static std::size_t namedImagesKept();
     /// Where `named` looks; tests point it at a folder of their own. Empty path restores the default.
     static void setNamedImagesDirectory(std::filesystem::path);
     static std::filesystem::path namedImagesDirectory();

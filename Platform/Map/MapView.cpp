@@ -1,6 +1,7 @@
 #include "Platform/Map/MapView.h"
 
 #include "Platform/Foundation/DispatchQueue.h"
+#include "Platform/Foundation/Memory.h"
 #include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/Graphics/GraphicsContext.h"
 #include "Platform/Graphics/Image.h"
@@ -106,6 +107,26 @@ std::shared_ptr<MapView> MapView::create(const Rect& frame)
     return map;
 }
 
+namespace {
+
+// The maps alive, for letting go of the shapes of those out of sight. Main thread only. Never
+// destroyed: a map may outlive the statics (one held by another static).
+std::unordered_set<MapView*>& liveMaps()
+{
+    static auto& maps = *new std::unordered_set<MapView*>;
+    static const bool releasing = [] {
+        memory::addReleaser([] {
+            for (MapView* map : liveMaps())
+                map->letGoOfBaseShapesOutOfSight();
+        });
+        return true;
+    }();
+    (void)releasing;
+    return maps;
+}
+
+}
+
 MapView::MapView(const Rect& frame)
     : View(frame)
     , m_visibleMapRect(MapRect::world())
@@ -114,6 +135,7 @@ MapView::MapView(const Rect& frame)
     setClipsToBounds(true);
     setDrawsOwnContent(true);
     setBackgroundColor(BaseMap::waterColor());
+    liveMaps().insert(this);
 }
 
 void MapView::setUp()
@@ -151,6 +173,7 @@ void MapView::setUp()
 
 MapView::~MapView()
 {
+    liveMaps().erase(this);
     for (auto& entry : m_overlays) {
         if (entry.renderer)
             entry.renderer->setDisplayRequestHandler(nullptr);
@@ -645,6 +668,19 @@ std::size_t MapView::cachedBitmapBytes() const
         }
     }
     return bytes;
+}
+
+void MapView::letGoOfBaseShapesOutOfSight()
+{
+    // Its tiles stay: a card scrolled back into view shows them without the shapes. A tile still
+    // being drawn holds its shapes until it is in.
+    if (!isOnScreen())
+        m_baseMapShapes = {};
+}
+
+bool MapView::holdsBaseShapes() const
+{
+    return std::any_of(m_baseMapShapes.begin(), m_baseMapShapes.end(), [](const auto& shapes) { return shapes != nullptr; });
 }
 
 void MapView::removeCachedBaseTiles()

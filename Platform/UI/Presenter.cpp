@@ -191,13 +191,15 @@ int Presenter::run(const Options& options, const std::function<void()>& setup)
         log::setThreshold(log::Level::Info);
     if (options.windowed)
         prepareWindowEnvironment();
+#if defined(__GLIBC__)
+    // Every thread allocates from the one heap, before the first worker starts. A worker thread
+    // (parsing, the network, the tile renderers) would otherwise get a heap of its own, whose
+    // free top glibc never trims below the frame limit (malloc_trim trims the main heap's top
+    // only): after a round of the screens one kept 6-12 MiB resident, free.
+    mallopt(M_ARENA_MAX, 1);
+#endif
     // Read while the app is being built.
     Font::startLoadingSystemFonts();
-#if defined(__GLIBC__)
-    // Each worker thread (parsing, the network, the tile renderers) would get a malloc arena of
-    // its own, and an arena keeps what its thread freed: they share one, beside the main thread's.
-    mallopt(M_ARENA_MAX, 2);
-#endif
     auto& loop = RunLoop::main();
     std::optional<ScriptRunner> script;
     if (options.script) {

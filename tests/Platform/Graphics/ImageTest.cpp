@@ -1,4 +1,5 @@
 #include "Platform/Foundation/Error.h"
+#include "Platform/Foundation/Memory.h"
 #include "Platform/Graphics/GraphicsContext.h"
 #include "Platform/Graphics/Image.h"
 #include "tests/Support/TemporaryDirectory.h"
@@ -86,6 +87,33 @@ TEST(ImageTest, NamedImagesComeFromTheImagesFolderAtScaleTwoAndMissingNamesAreEr
         EXPECT_FALSE(Image::named(name, &error)) << name;
         EXPECT_EQ(error.code, Image::NotFound) << name;
     }
+    Image::setNamedImagesDirectory({});
+}
+
+TEST(ImageTest, ANamedImageNobodyHoldsIsLetGoOfWithAClosedScreenAndReadAgainWhenAskedFor)
+{
+    veldrin::test::TemporaryDirectory dir;
+    ASSERT_TRUE(sampleImage()->writePNG(dir.path() / "Held@2x.png"));
+    ASSERT_TRUE(sampleImage()->writePNG(dir.path() / "Dropped@2x.png"));
+    Image::setNamedImagesDirectory(dir.path());
+
+    auto held = Image::named("Held");
+    std::weak_ptr<const Image> dropped = Image::named("Dropped");
+    ASSERT_TRUE(held);
+    EXPECT_FALSE(dropped.expired()) << "kept while no screen was let go of";
+    EXPECT_EQ(Image::namedImagesKept(), 2u);
+
+    // What runs before a let-go screen's pages are given back.
+    memory::runReleasers();
+    EXPECT_TRUE(dropped.expired()) << "nobody held it";
+    EXPECT_EQ(Image::namedImagesKept(), 1u);
+    EXPECT_EQ(Image::named("Held"), held) << "one still drawn with stays shared";
+
+    auto again = Image::named("Dropped");
+    ASSERT_TRUE(again) << "the screen coming back finds its image";
+    EXPECT_EQ(again->size(), sampleImage()->size());
+    EXPECT_EQ(again->colorAt({ 3, 3 }), sampleImage()->colorAt({ 3, 3 }));
+    EXPECT_EQ(Image::named("Dropped"), again);
     Image::setNamedImagesDirectory({});
 }
 

@@ -1,4 +1,5 @@
 #include "Platform/Foundation/DispatchQueue.h"
+#include "Platform/Foundation/Memory.h"
 #include "Platform/Foundation/Resources.h"
 #include "Platform/Graphics/GraphicsContext.h"
 #include "Platform/Graphics/Image.h"
@@ -544,6 +545,60 @@ TEST_F(MapViewTest, TheBaseMapsShapesStayWithTheMapThatDrewWithThemAndGoWithIt)
     map.reset();
     ASSERT_TRUE(gone.expired());
     EXPECT_EQ(held(), 0) << "a map gone (a closed overlay's) lets go of them";
+}
+
+TEST_F(MapViewTest, AMapOutOfSightLetsGoOfTheShapesWithAClosedScreenAndKeepsItsTiles)
+{
+    auto file = resources::pathForResource("basemap_c", "vbm");
+    if (!file)
+        GTEST_SKIP() << "the build made no base map";
+    auto baseMap = BaseMap::createWithFiles({ *file, *file, *file });
+    auto holdsShapes = [&baseMap] {
+        return baseMap->holdsData(BaseMap::Resolution::Crude) || baseMap->holdsData(BaseMap::Resolution::Low)
+            || baseMap->holdsData(BaseMap::Resolution::Intermediate);
+    };
+    // A card's map further down a page's strip.
+    auto window = Window::create({ 0, 0, 320, 568 });
+    window->makeKeyAndVisible();
+    auto strip = ScrollView::create({ 0, 0, 320, 568 });
+    strip->setContentSize({ 320, 2000 });
+    window->addSubview(strip);
+    map->setFrame({ 0, 1000, 320, 300 });
+    map->setBaseMap(baseMap);
+    map->setCenterCoordinate({ 0, 20 }, 2, false); // Africa's west coast and the Atlantic
+    strip->addSubview(map);
+    strip->setContentOffset({ 0, 900 });
+    ASSERT_TRUE(runUntil([&] { return map->cachedBaseTileCount() > 0 && map->tilesInProgress() == 0; }));
+    const std::size_t tiles = map->cachedBaseTileCount();
+    const Point chad = map->convertCoordinate({ 5, 20 }, nullptr);
+    ASSERT_PRED2(nearColor, LayerRenderer::snapshot(*map->layer(), 1)->colorAt(chad), BaseMap::landColor());
+
+    memory::runReleasers();
+    EXPECT_TRUE(map->holdsBaseShapes() && holdsShapes()) << "a map in sight keeps them for its next tiles";
+
+    strip->setContentOffset({ 0, 0 });
+    ASSERT_FALSE(map->isOnScreen());
+    memory::runReleasers();
+    EXPECT_FALSE(map->holdsBaseShapes());
+    EXPECT_FALSE(holdsShapes()) << "nothing else held them";
+    EXPECT_EQ(map->cachedBaseTileCount(), tiles) << "the tiles drawn stay";
+
+    // Scrolled back, it shows its tiles as drawn, with nothing to draw again.
+    strip->setContentOffset({ 0, 900 });
+    RunLoop::main().runUntilIdle();
+    auto frame = LayerRenderer::snapshot(*map->layer(), 1);
+    EXPECT_PRED2(nearColor, frame->colorAt(chad), BaseMap::landColor());
+    EXPECT_PRED2(nearColor, frame->colorAt(map->convertCoordinate({ -10, -20 }, nullptr)), BaseMap::waterColor());
+    EXPECT_EQ(map->tilesInProgress(), 0u);
+    EXPECT_FALSE(holdsShapes());
+
+    // A new region reads them again, and draws its land.
+    map->setCenterCoordinate({ 40, 10 }, 2, false); // Europe and Africa
+    ASSERT_TRUE(runUntil([&] { return map->tilesInProgress() == 0 && map->holdsBaseShapes(); }));
+    settle();
+    EXPECT_TRUE(holdsShapes());
+    EXPECT_PRED2(nearColor, LayerRenderer::snapshot(*map->layer(), 1)->colorAt(map->convertCoordinate({ 48.5, 2.3 }, nullptr)), BaseMap::landColor())
+        << "Paris";
 }
 
 }
