@@ -677,6 +677,10 @@ int main(int argc, char** argv)
     if (!standIn) {
         std::cerr << "StartupBench: the weather-service stand-in did not start" << (pinnedWeather ? " (is the --weather state one it pins?)" : "")
                   << "\n";
+        if (scenario && !keptHomes) {
+            std::error_code ignored;
+            std::filesystem::remove_all(scratch, ignored);
+        }
         return 2;
     }
     const std::string& url = *standIn;
@@ -799,7 +803,7 @@ int main(int argc, char** argv)
             run.atFive = usageOf(child.pid);
             auto measured = child.started + 5s;
             if (program.idles) {
-                if (auto weather = firstPageWeather(url); !weather.empty())
+                if (auto weather = round > 0 ? firstPageWeather(url) : std::string(); !weather.empty())
                     scenes.insert(weather);
                 measured += std::chrono::seconds(idleSeconds);
                 std::this_thread::sleep_until(measured);
