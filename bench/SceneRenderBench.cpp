@@ -37,7 +37,8 @@
 // drawn again (each star's light changes in every frame); the scene's own frame (its actions and
 // particles) is timed with it, as in the other cases. The counters give the renderer's own time a
 // frame (`renderUs`, microseconds of the steady clock), the rectangles drawn again and the share of the
-// frame's pixels in them.
+// frame's pixels in them. `ClearNightStars/2` composes at the phone's two pixels a point, `/1` at
+// one, as a window of points shows the scene.
 //
 // Partly cloudy at night, frames shown one after another (`DriftingCloudsShown/0`, every drawing
 // composed where it stands, and `/1`, a picture that moved less than a point since the frame
@@ -215,7 +216,10 @@ void ClearNightStars(benchmark::State& state)
     preview.advance(10, 1.0 / 30);
     plat::SceneRenderer renderer;
     const auto& scene = *preview.scene();
-    renderer.render(scene, scene.size(), 2);
+    const double scale = static_cast<double>(state.range(0));
+    // A window of points asks for its own scale, as coarse as a halved frame of the phone's already.
+    const auto resolution = scale < 2 ? plat::SceneResolution::AsAsked : plat::SceneResolution::HalvedWhenSoft;
+    renderer.render(scene, scene.size(), scale, resolution);
     // The renderer's own share of each frame, by the steady clock (the thread's CPU clock costs a
     // system call here, as much as the frame).
     auto rendererClock = [] { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); };
@@ -223,7 +227,7 @@ void ClearNightStars(benchmark::State& state)
     for (auto _ : state) {
         preview.advance(1.0 / 30, 1.0 / 30);
         const double start = rendererClock();
-        benchmark::DoNotOptimize(renderer.render(scene, scene.size(), 2));
+        benchmark::DoNotOptimize(renderer.render(scene, scene.size(), scale, resolution));
         rendering += rendererClock() - start;
         const auto& figures = renderer.lastFrame();
         rectangles += static_cast<double>(figures.rectanglesRedrawn);
@@ -234,7 +238,7 @@ void ClearNightStars(benchmark::State& state)
     state.counters["redrawn"] = share / static_cast<double>(state.iterations());
     state.counters["renderUs"] = rendering * 1e6 / static_cast<double>(state.iterations());
 }
-BENCHMARK(ClearNightStars)->Unit(benchmark::kMillisecond)->Iterations(60)->Repetitions(5);
+BENCHMARK(ClearNightStars)->Arg(2)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(60)->Repetitions(5);
 
 constexpr int DriftingCloudsIcon = 35;
 
@@ -447,10 +451,12 @@ protected:
             if (auto figures = medians(name))
                 out << name << ": " << bench::formatSeconds(figures->cpu) << " CPU, " << figures->counter("sprites")
                     << " sprites drawn (goal: under 16 ms)\n";
-        if (auto figures = medians("ClearNightStars"))
-            out << "ClearNightStars: " << bench::formatSeconds(figures->cpu) << " CPU, of which the renderer " << std::fixed << std::setprecision(0)
-                << figures->counter("renderUs") << " us, " << figures->counter("sprites") << " sprites drawn, " << std::fixed << std::setprecision(1) << figures->counter("rectangles") << " rectangles and "
-                << 100 * figures->counter("redrawn") << " % of the pixels drawn again\n";
+        for (const char* name : { "ClearNightStars/2", "ClearNightStars/1" })
+            if (auto figures = medians(name))
+                out << name << ": " << bench::formatSeconds(figures->cpu) << " CPU, of which the renderer " << std::fixed << std::setprecision(0)
+                    << figures->counter("renderUs") << " us, " << figures->counter("sprites") << " sprites drawn, " << std::fixed
+                    << std::setprecision(1) << figures->counter("rectangles") << " rectangles and " << 100 * figures->counter("redrawn")
+                    << " % of the pixels drawn again\n";
         printResident(out, residentMiB);
     }
 };

@@ -27,8 +27,13 @@
 // the idle CPU of the ten-location run.
 //
 //   StartupBench [--rounds N] [--idle-seconds S] [--homes DIR] [--screen-runs N] [--screens-only]
+//                [--scene-idle-only] [--weather STATE]
 // --homes keeps the app's containers in DIR, to look at what was measured. --screen-runs counts
-// the runs of every screen (3); --screens-only runs those alone.
+// the runs of every screen (3); --screens-only runs those alone. --scene-idle-only runs the app
+// with ten locations alone, for its scene-idle CPU. The stand-in's weather follows the real clock,
+// so the scene behind the pages varies with the hour (the closing lines name the first page's
+// weather): --weather pins every place to one of the stand-in's states (clear, snow,
+// thunderstorm, ...) for a scene that holds from run to run.
 // Needs Xvfb (Debian's xvfb), at best openbox and dbus-daemon; built with the benchmarks
 // (-DVELDRIN_BENCH=ON).
 
@@ -312,6 +317,27 @@ bool makeHome(const std::filesystem::path& home, const std::string& serviceURL, 
     return saved;
 }
 
+/// The weather the first of the saved cities has now, as the stand-in answers it, which decides the
+/// scene behind the pages: its text and whether it is day or night there. Empty when not answered.
+std::string firstPageWeather(const std::string& serviceURL)
+{
+    httplib::Client client(serviceURL);
+    auto answer = client.Get("/locations/v1/cities/search", httplib::Params { { "q", "Boulder" }, { "apikey", NBServiceSettings::DefaultAPIKey } },
+        httplib::Headers {});
+    auto found = answer && answer->status == 200 ? nlohmann::json::parse(answer->body, nullptr, false) : nlohmann::json();
+    if (!found.is_array() || found.empty() || !found[0].contains("Key") || !found[0]["Key"].is_string())
+        return {};
+    auto current = client.Get("/currentconditions/v1/" + found[0]["Key"].get<std::string>(),
+        httplib::Params { { "apikey", NBServiceSettings::DefaultAPIKey } }, httplib::Headers {});
+    auto conditions = current && current->status == 200 ? nlohmann::json::parse(current->body, nullptr, false) : nlohmann::json();
+    if (conditions.is_array() && !conditions.empty())
+        conditions = conditions[0];
+    if (!conditions.is_object() || !conditions.contains("WeatherText") || !conditions["WeatherText"].is_string())
+        return {};
+    const bool day = conditions.value("IsDayTime", true);
+    return conditions["WeatherText"].get<std::string>() + (day ? ", by day" : ", by night");
+}
+
 /// The first line a child prints on `fd` (without its newline); closes `fd`.
 std::string readFirstLine(int fd)
 {
@@ -377,14 +403,17 @@ std::optional<std::string> startSessionBus(std::optional<Child>& bus)
     return address;
 }
 
-/// Starts a weather-service stand-in of its own on a free port; answers the URL it prints, none
-/// when it printed none.
-std::optional<std::string> startStandIn(std::optional<Child>& service)
+/// Starts a weather-service stand-in of its own on a free port, with the pins of `scenario` when
+/// given; answers the URL it prints, none when it printed none.
+std::optional<std::string> startStandIn(std::optional<Child>& service, const std::optional<std::filesystem::path>& scenario = std::nullopt)
 {
     int fds[2];
     if (::pipe(fds) != 0)
         return std::nullopt;
-    service.emplace(std::vector<std::string> { VELDRIN_WEATHER_SERVICE_EXE, "--port", "0", "--seed", "1" }, std::vector<std::string> {}, false, fds[1]);
+    std::vector<std::string> arguments { VELDRIN_WEATHER_SERVICE_EXE, "--port", "0", "--seed", "1" };
+    if (scenario)
+        arguments.insert(arguments.end(), { "--scenario", scenario->string() });
+    service.emplace(arguments, std::vector<std::string> {}, false, fds[1]);
     ::close(fds[1]);
     std::string url = readFirstLine(fds[0]);
     if (url.empty())
@@ -597,9 +626,13 @@ int main(int argc, char** argv)
     int screenRuns = 3;
     constexpr int ScreenRounds = 2;
     bool screensOnly = false;
+    bool sceneIdleOnly = false;
+    std::optional<std::string> pinnedWeather;
     for (int i = 1; i < argc; ++i) {
         if (std::string(argv[i]) == "--screens-only")
             screensOnly = true;
+        if (std::string(argv[i]) == "--scene-idle-only")
+            sceneIdleOnly = true;
     }
     for (int i = 1; i + 1 < argc; i += 2) {
         std::string option = argv[i];
@@ -611,7 +644,9 @@ int main(int argc, char** argv)
             keptHomes = argv[i + 1];
         else if (option == "--screen-runs")
             screenRuns = std::max(1, std::atoi(argv[i + 1]));
-        else if (option == "--screens-only")
+        else if (option == "--weather")
+            pinnedWeather = argv[i + 1];
+        else if (option == "--screens-only" || option == "--scene-idle-only")
             --i;
     }
 
@@ -629,15 +664,26 @@ int main(int argc, char** argv)
     const auto busAddress = startSessionBus(sessionBus);
     if (!busAddress)
         std::cerr << "StartupBench: no session bus (dbus-daemon): every run goes without one\n";
+    auto scratch = keptHomes.value_or(std::filesystem::temp_directory_path() / ("veldrin-startup-bench-" + std::to_string(::getpid())));
+    // The weather, and so the scene, of every place pinned for the runs.
+    std::optional<std::filesystem::path> scenario;
+    if (pinnedWeather) {
+        std::filesystem::create_directories(scratch);
+        scenario = scratch / "scenario.json";
+        std::ofstream(*scenario) << nlohmann::json { { "location", "*" }, { "state", *pinnedWeather } }.dump() << "\n";
+    }
     std::optional<Child> service;
-    const auto standIn = startStandIn(service);
+    const auto standIn = startStandIn(service, scenario);
     if (!standIn) {
-        std::cerr << "StartupBench: the weather-service stand-in did not start\n";
+        std::cerr << "StartupBench: the weather-service stand-in did not start" << (pinnedWeather ? " (is the --weather state one it pins?)" : "")
+                  << "\n";
+        if (scenario && !keptHomes) {
+            std::error_code ignored;
+            std::filesystem::remove_all(scratch, ignored);
+        }
         return 2;
     }
     const std::string& url = *standIn;
-
-    auto scratch = keptHomes.value_or(std::filesystem::temp_directory_path() / ("veldrin-startup-bench-" + std::to_string(::getpid())));
     auto removeScratch = [&] {
         if (!keptHomes) {
             std::error_code ignored;
@@ -710,6 +756,11 @@ int main(int argc, char** argv)
             programs.push_back(std::move(bare));
         }
     }
+    // The scene alone: the ten-location run, idling, and nothing else.
+    if (sceneIdleOnly) {
+        programs = { programs[2] };
+        programs[0].hides = false;
+    }
 
     FrameWatcher watcher(*display);
     if (!watcher) {
@@ -717,6 +768,8 @@ int main(int argc, char** argv)
         return 2;
     }
     std::optional<FrameWatcher::Hiding> hiding;
+    // The first page's weather while the scene idled, run by run.
+    std::set<std::string> scenes;
     for (int round = 0; round <= rounds; ++round) {
         for (auto& program : programs) {
             auto environment = program.environment;
@@ -750,6 +803,8 @@ int main(int argc, char** argv)
             run.atFive = usageOf(child.pid);
             auto measured = child.started + 5s;
             if (program.idles) {
+                if (auto weather = round > 0 ? firstPageWeather(url) : std::string(); !weather.empty())
+                    scenes.insert(weather);
                 measured += std::chrono::seconds(idleSeconds);
                 std::this_thread::sleep_until(measured);
                 run.idleCPU = usageOf(child.pid).cpuSeconds - run.atFive.cpuSeconds;
@@ -780,7 +835,7 @@ int main(int argc, char** argv)
             std::this_thread::sleep_for(500ms);
         }
     }
-    auto screens = playScreenRounds(*display, screensEnvironment, scratch, screenRuns, ScreenRounds);
+    auto screens = sceneIdleOnly ? std::nullopt : playScreenRounds(*display, screensEnvironment, scratch, screenRuns, ScreenRounds);
     removeScratch();
 
     auto medianOf = [](const std::vector<Run>& runs, auto pick) {
@@ -804,11 +859,26 @@ int main(int argc, char** argv)
             std::printf(" %12.2f s", medianOf(program.runs, [](const Run& run) { return run.hiddenCPU; }));
         std::printf("\n");
     }
+    auto idleOver30 = [&](const Program& program) { return medianOf(program.runs, [](const Run& run) { return run.idleCPU; }) * 30.0 / idleSeconds; };
+    std::string sceneNames;
+    for (auto& scene : scenes)
+        sceneNames += (sceneNames.empty() ? "" : "; ") + scene;
+    auto printSceneIdle = [&](double idleScene) {
+        std::printf("  CPU over 30 idle seconds with the weather scene animating behind the ten pages, at most 1.0 s: %.2f s  %s\n", idleScene,
+            idleScene <= 1.0 ? "met" : "NOT MET");
+        const std::string pin = pinnedWeather ? ", every place pinned to " + *pinnedWeather : std::string();
+        std::printf("    (the first page's weather%s: %s)\n", pin.c_str(), sceneNames.empty() ? "not answered" : sceneNames.c_str());
+    };
+    if (sceneIdleOnly) {
+        std::printf("\nGoal (%d rounds after a warm-up, idle over %d s):\n", rounds, idleSeconds);
+        printSceneIdle(idleOver30(programs[0]));
+        plat::WorkerThread::stopAll();
+        return 0;
+    }
     double bare = medianOf(programs[0].runs, frameOf);
     double one = medianOf(programs[1].runs, frameOf);
     double ten = medianOf(programs[2].runs, frameOf);
     double residentTen = medianOf(programs[2].runs, [](const Run& run) { return run.atFive.residentMiB; });
-    auto idleOver30 = [&](const Program& program) { return medianOf(program.runs, [](const Run& run) { return run.idleCPU; }) * 30.0 / idleSeconds; };
     double idleStill = idleOver30(programs[3]);
     double idleScene = idleOver30(programs[2]);
     double hidden = medianOf(programs[2].runs, [](const Run& run) { return run.hiddenCPU; }) * 10.0 / HiddenSeconds;
@@ -824,8 +894,7 @@ int main(int argc, char** argv)
     }
     std::printf("  RSS at 5 s with 10 locations under 60 MiB: %.1f MiB  %s\n", residentTen, verdict(residentTen <= 60));
     std::printf("  CPU over 30 idle seconds with nothing moving, 10 locations, at most 0.3 s: %.2f s  %s\n", idleStill, verdict(idleStill <= 0.3));
-    std::printf("  CPU over 30 idle seconds with the weather scene animating behind the ten pages, at most 1.0 s: %.2f s  %s\n", idleScene,
-        verdict(idleScene <= 1.0));
+    printSceneIdle(idleScene);
     printScreenRounds(screens.value_or(std::vector<ScreenRoundsRun> {}), ScreenRounds);
     std::printf("  CPU over 10 s with the window %s, under 0.1 s: %.2f s  %s\n",
         hiding == FrameWatcher::Hiding::Unmapped ? "unmapped (no window manager to iconify it)" : "iconified", hidden, verdict(hidden < 0.1));
