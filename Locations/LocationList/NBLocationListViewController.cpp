@@ -88,7 +88,7 @@ void NBLocationListViewController::loadView()
     m_layout->setMinimumInteritemSpacing(0);
     auto strip = CollectionView::create(root->bounds(), m_layout);
     strip->setAutoresizingMask(AutoresizingFlexibleWidth | AutoresizingFlexibleHeight);
-    strip->setBackgroundColor(Color::fromWhite(1, 0.8));
+    strip->setBackgroundColor(StripColor);
     strip->setShowsHorizontalScrollIndicator(false);
     strip->setAlwaysBounceHorizontal(true);
     root->addSubview(strip);

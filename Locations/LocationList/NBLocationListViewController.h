@@ -8,6 +8,7 @@
 #include "NBKit/Model/NBMeasurement.h"
 #include "NBKit/Refresh/NBRefreshableHelperDelegate.h"
 #include "Platform/Foundation/ObserverToken.h"
+#include "Platform/Graphics/Color.h"
 #include "Platform/UI/ReorderableCollectionViewFlowLayout.h"
 #include "Platform/UI/ViewController.h"
 
@@ -64,6 +65,10 @@ public:
     static constexpr double FadeBackgroundDuration = 0.3;
     /// The strip's height: one tile.
     static constexpr double StripHeight = NBLocationListCell::TileSize.height;
+    /// The strip's ground. The list slides out over the weather scene, whose moon or sun is far
+    /// brighter than the sky round it: under a paler ground its crisp disc showed through as if it
+    /// lay on the list. This one lets the sky tint it and keeps the scene plainly behind.
+    static constexpr plat::Color StripColor = plat::Color::fromWhite(1, 0.92);
 
     /// Makes the refreshable helper and starts following the window's taps.
     static std::shared_ptr<NBLocationListViewController> create();

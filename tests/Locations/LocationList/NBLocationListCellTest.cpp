@@ -1,4 +1,5 @@
 #include "Locations/LocationList/NBLocationListCell.h"
+#include "Locations/LocationList/NBLocationListViewController.h"
 
 #include "Platform/Graphics/Image.h"
 #include "Platform/UI/Button.h"
@@ -99,7 +100,7 @@ TEST_F(NBLocationListCellTest, ShowsWhatItIsGivenWithBlanksForWhatIsMissing)
         auto host = View::create({ 0, 0, 100, 140 });
         host->setBackgroundColor(sky);
         auto strip = View::create(host->bounds());
-        strip->setBackgroundColor(Color::fromWhite(1, 0.8));
+        strip->setBackgroundColor(NBLocationListViewController::StripColor);
         host->addSubview(strip);
         cell->setFrame(host->bounds());
         strip->addSubview(cell);

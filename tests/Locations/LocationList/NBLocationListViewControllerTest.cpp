@@ -23,6 +23,7 @@
 #include "tests/Locations/FakeWeatherLocations.h"
 #include "tests/Locations/LocationsTestSupport.h"
 #include "tests/Support/TestOutput.h"
+#include "tests/Support/TextContrast.h"
 
 #include <algorithm>
 #include <iostream>
@@ -659,6 +660,27 @@ TEST_F(NBLocationListViewControllerTest, DrawsTheTilesForAPersonToSee)
     advance(0.5);
     EXPECT_EQ(tile(0, 1)->locationName(), "Aspen");
     picture("list-reordered.png");
+}
+
+TEST_F(NBLocationListViewControllerTest, TheMoonBehindTheOpenListStaysBehindIt)
+{
+    launch();
+    settle();
+    window->layoutIfNeeded();
+    // The night sky with the scene's moon under the left half of the strip.
+    auto sky = View::create({ 0, 0, 320, 140 });
+    sky->setBackgroundColor(Color::fromRGB(0.07, 0.08, 0.2));
+    auto moon = View::create({ 0, 0, 160, 140 });
+    moon->setBackgroundColor(Color::fromRGB(0.94, 0.94, 0.88));
+    sky->addSubview(moon);
+    auto picture = LayerRenderer({ 320, 140 }, 2).render(std::vector<const Layer*> { sky->layer().get(), list->view()->layer().get() });
+    ASSERT_TRUE(picture);
+    // Below the tiles' texts the strip's ground over the moon and over the sky differ so little
+    // that the disc reads as lying behind the list.
+    using veldrin::test::relativeLuminance;
+    const double overMoon = relativeLuminance(picture->colorAt({ 80, 134 }));
+    const double overSky = relativeLuminance(picture->colorAt({ 240, 134 }));
+    EXPECT_LE(veldrin::test::contrastRatio(overMoon, overSky), 1.25);
 }
 
 }
