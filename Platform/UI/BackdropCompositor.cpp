@@ -1,5 +1,6 @@
 #include "Platform/UI/BackdropCompositor.h"
 
+#include "Platform/Foundation/Memory.h"
 #include "Platform/Graphics/CairoBridge.h"
 #include "Platform/Graphics/GraphicsContext.h"
 #include "Platform/Graphics/Image.h"
@@ -139,16 +140,32 @@ std::shared_ptr<const Image> BackdropCompositor::compose(LayerRenderer& renderer
     if (!delegate || factor < 1)
         return nullptr;
 
-    // What lies over the backdrop, shrunk once each time it changes.
+    // What lies over the backdrop, shrunk once each time it changes. Held still for long, the
+    // renderer has let go of its frame and answers none while it stands: the shrunk copy does.
     auto over = renderer.renderOver(roots, backdrop);
-    if (!over || over->pixelWidth() != width * factor || over->pixelHeight() != height * factor)
+    const TimeInterval now = Layer::currentMediaTime();
+    bool overChanged = false;
+    if (over) {
+        if (over->pixelWidth() != width * factor || over->pixelHeight() != height * factor)
+            return nullptr;
+        overChanged = over->serial() != m_overSerial;
+    } else if (!m_shrunkOver || !renderer.lastStats().reusedFrame || renderer.lastStats().redrawnOver != m_overSerial) {
         return nullptr;
-    const bool overChanged = over->serial() != m_overSerial;
+    }
     if (overChanged) {
         m_shrunkOver = backdropShrunk(*over, factor, size, shownScale, std::exchange(m_shrunkOver, nullptr));
         m_overSerial = over->serial();
+        m_overChangedAt = now;
+        m_overLetGo = false;
     }
     over.reset();
+    if (!m_overLetGo && now - m_overChangedAt >= OverStillBeforeLettingGo) {
+        // The pages have held still while the backdrop moves on: the frame at the screen's scale
+        // and the bitmaps it was drawn from would only pay off for a change in part of them.
+        renderer.releaseStillFrame();
+        m_overLetGo = true;
+        memory::returnFreedPagesSoon();
+    }
 
     const bool reusable = m_lastFrame && m_lastFrame.use_count() == 1 && m_backdrop == &backdrop && m_lastFrame->pixelWidth() == width
         && m_lastFrame->pixelHeight() == height && m_lastFrame->scale() == shownScale;
@@ -244,6 +261,7 @@ void BackdropCompositor::releaseFrames()
     m_lastFrame.reset();
     m_shrunkOver.reset();
     m_overSerial = 0;
+    m_overLetGo = false;
     m_backdropSerial = 0;
     m_backdropVersion = 0;
     m_redrawn.reset();

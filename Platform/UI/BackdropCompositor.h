@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Platform/Foundation/Forward.h"
 #include "Platform/Graphics/Geometry.h"
 
 #include <cstdint>
@@ -18,10 +19,11 @@ class LayerRenderer;
 /// opaque and changes in parts at every frame (the weather scene behind the pages).
 ///
 /// What lies over the backdrop is drawn by the layer renderer at the screen's scale and shrunk to
-/// the shown scale as the window would shrink it; both are kept while it holds still. The backdrop
-/// is asked for its content at the shown scale. A frame lays the one over the other, pixel for
-/// pixel, only where the backdrop changed: the backdrop draws a quarter of the pixels it would at
-/// the screen's scale, and the screen's frame is never composed to be shrunk again.
+/// the shown scale as the window would shrink it; both are kept while it changes, the shrunk one
+/// alone once it has held still a while (see `OverStillBeforeLettingGo`). The backdrop is asked
+/// for its content at the shown scale. A frame lays the one over the other, pixel for pixel, only
+/// where the backdrop changed: the backdrop draws a quarter of the pixels it would at the screen's
+/// scale, and the screen's frame is never composed to be shrunk again.
 ///
 /// The frames are the window's, at the shown scale: what lies over the backdrop looks as it did
 /// (the same pixels where it is opaque); the backdrop shows its own pixels at the shown scale
@@ -52,10 +54,18 @@ public:
     /// Lets go of the frames and of what lay over the backdrop; the next frame is composed whole.
     void releaseFrames();
 
+    /// How long what lies over the backdrop holds still before the frame of it at the screen's
+    /// scale is let go of (`LayerRenderer::releaseStillFrame`), its shrunk copy kept: a change in
+    /// part of it is then drawn whole, at the screen's scale, once.
+    static constexpr TimeInterval OverStillBeforeLettingGo = 1.0;
+
 private:
     // What lies over the backdrop at the screen's scale (its serial), and shrunk to the shown one.
     std::uint64_t m_overSerial { 0 };
     std::shared_ptr<const Image> m_shrunkOver;
+    // When it last changed (media time), and whether the renderer let go of its frame since.
+    TimeInterval m_overChangedAt { 0 };
+    bool m_overLetGo { false };
     // The backdrop content the last frame showed: the image handed, and the layer's version.
     std::uint64_t m_backdropSerial { 0 };
     std::uint64_t m_backdropVersion { 0 };

@@ -950,6 +950,18 @@ void LayerRenderer::releaseUndrawn(std::uint64_t frame)
     });
 }
 
+void LayerRenderer::releaseStillFrame()
+{
+    if (!m_lastFrame || !m_lastBackdrop)
+        return;
+    m_stillSerial = m_lastFrame->serial();
+    m_stillPixels = { double(m_lastFrame->pixelWidth()), double(m_lastFrame->pixelHeight()) };
+    m_lastFrame.reset();
+    m_spareFrame.reset();
+    // No frame drawn has this number: every bitmap this renderer keeps goes.
+    releaseUndrawn(0);
+}
+
 std::size_t LayerRenderer::keptBytes() const
 {
     std::size_t bytes = 0;
@@ -974,12 +986,15 @@ std::shared_ptr<const Image> LayerRenderer::draw(const std::vector<const Layer*>
     m_stats = {};
     bool animating = std::any_of(roots.begin(), roots.end(), [](auto* root) { return root->hasRunningAnimationsInTree(); });
     m_stats.animating = animating;
-    bool sameComposition = m_lastFrame && roots == m_lastRoots && backdrop == m_lastBackdrop && !animating
+    // A still frame let go of stands for the last frame as long as nothing it drew changes.
+    const bool still = !m_lastFrame && m_stillSerial;
+    const std::uint64_t lastSerial = still ? m_stillSerial : m_lastFrame ? m_lastFrame->serial() : 0;
+    bool sameComposition = (m_lastFrame || still) && roots == m_lastRoots && backdrop == m_lastBackdrop && !animating
         && m_lastComposition == Layer::compositionGeneration();
     if (sameComposition && m_lastGeneration == Layer::treeGeneration()) {
         m_stats.reusedFrame = true;
         m_stats.redrawn.emplace();
-        m_stats.redrawnOver = m_lastFrame->serial();
+        m_stats.redrawnOver = lastSerial;
         return m_lastFrame;
     }
     std::uint64_t since = std::exchange(m_lastGeneration, Layer::treeGeneration());
@@ -997,14 +1012,16 @@ std::shared_ptr<const Image> LayerRenderer::draw(const std::vector<const Layer*>
     }
     // Only content changed in parts: the last frame, if nothing else holds it, is drawn again there.
     std::optional<std::vector<Rect>> parts;
-    if (sameComposition && m_lastFrame.use_count() == 1)
-        parts = partsToRedraw(roots, since, painter, m_shownContent, { double(m_lastFrame->pixelWidth()), double(m_lastFrame->pixelHeight()) }, backdrop);
+    if (sameComposition && (still || m_lastFrame.use_count() == 1)) {
+        const Size pixels = still ? m_stillPixels : Size { double(m_lastFrame->pixelWidth()), double(m_lastFrame->pixelHeight()) };
+        parts = partsToRedraw(roots, since, painter, m_shownContent, pixels, backdrop);
+    }
     if (parts && parts->empty()) {
         // Nothing it draws changed: the last frame stands as it is.
         m_stats.reusedFrame = true;
-        m_stats.redrawnOver = m_lastFrame->serial();
+        m_stats.redrawnOver = lastSerial;
         m_stats.redrawn = std::move(parts);
-    } else if (parts) {
+    } else if (parts && !still) {
         m_stats.redrawnOver = m_lastFrame->serial();
         m_spareFrame.reset();
         auto context = GraphicsContext::createReusing(std::exchange(m_lastFrame, nullptr), m_size, m_scale, true);
@@ -1031,6 +1048,7 @@ std::shared_ptr<const Image> LayerRenderer::draw(const std::vector<const Layer*>
         } else {
             reused = std::exchange(m_spareFrame, nullptr);
         }
+        m_stillSerial = 0;
         auto context = GraphicsContext::createReusing(std::move(reused), m_size, m_scale);
         for (auto* root : roots)
             painter.drawPlaced(*root, *context, 1);

@@ -80,7 +80,14 @@ public:
     {
         m_lastFrame.reset();
         m_spareFrame.reset();
+        m_stillSerial = 0;
     }
+    /// After `renderOver`: lets go of the last frame and of the bitmaps kept to draw it, but
+    /// remembers what it showed. While nothing it drew changes, `renderOver` answers none, with
+    /// `lastStats().reusedFrame` set and `redrawnOver` the serial of the frame let go of (its
+    /// caller keeps what it made of it); the first change draws a whole frame anew. A frame
+    /// shown unchanged for long costs no bitmap at the screen's scale.
+    void releaseStillFrame();
 
     /// Draws `layer` and its sublayers into `context` in the layer's own coordinates (its bounds
     /// origin at the context's origin), as the phone's render-in-context does.
@@ -106,6 +113,9 @@ private:
     std::vector<std::pair<std::weak_ptr<const Layer>, std::uint64_t>> m_shownContent;
     std::vector<const Layer*> m_lastRoots;
     const Layer* m_lastBackdrop { nullptr };
+    // The serial and pixel size of the last frame when it was let go of by `releaseStillFrame`.
+    std::uint64_t m_stillSerial { 0 };
+    Size m_stillPixels;
     Stats m_stats;
 };
 

@@ -1114,6 +1114,115 @@ TEST_F(LayerRendererTest, AFrameShownAtFewerPixelsIsComposedOverTheBackdropWhere
     }
 }
 
+TEST_F(LayerRendererTest, WhatLiesOverTheBackdropHeldStillIsLetGoOfAtTheScreensScaleAndComposedAgainWhenItChanges)
+{
+    auto root = View::create({ 0, 0, 60, 80 });
+    auto backdrop = std::make_shared<PatchedBackdrop>(Rect(0, 0, 60, 80));
+    root->addSubview(backdrop);
+    auto card = View::create({ 10.25, 10.5, 30, 20 });
+    card->setBackgroundColor(Color::fromRGB(0.9, 0.9, 0.8));
+    root->addSubview(card);
+    auto text = TextLayer::create();
+    text->setFrame({ 2, 2, 26, 14 });
+    text->setText("Fog");
+    text->setForegroundColor(Color::black());
+    card->layer()->addSublayer(text);
+    const Color star = Color::fromRGB(1, 1, 0.8);
+    const std::vector<const Layer*> roots { root->layer().get() };
+    std::shared_ptr<View> added;
+
+    // The frame composed whole, from nothing, as it should look now.
+    auto expectComposedRight = [&](const Image& frame) {
+        const auto kept = std::pair(backdrop->handed, backdrop->handedBefore);
+        LayerRenderer fresh({ 60, 80 }, 2);
+        BackdropCompositor whole;
+        auto expected = whole.compose(fresh, roots, *backdrop->layer(), 1);
+        ASSERT_TRUE(expected);
+        EXPECT_TRUE(samePixels(frame, *expected));
+        std::tie(backdrop->handed, backdrop->handedBefore) = kept;
+    };
+
+    struct Case {
+        const char* name;
+        std::function<void()> change;
+    };
+    const Case cases[] = {
+        { "the card's colour", [&] { card->setBackgroundColor(Color::fromRGB(0.2, 0.4, 0.9)); } },
+        { "the text", [&] { text->setText("Sleet"); } },
+        { "a view laid over it", [&] {
+             added = View::create({ 30, 50, 20, 20 });
+             added->setBackgroundColor(Color::fromRGB(0.8, 0.1, 0.1));
+             root->addSubview(added);
+         } },
+        { "the card moved", [&] { card->setFrame({ 20, 30, 30, 20 }); } },
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        LayerRenderer renderer({ 60, 80 }, 2);
+        BackdropCompositor compositor;
+        double x = 50;
+        Rect changed;
+        // The scene moves on at every frame; the pages over it hold still for `seconds`.
+        auto sceneFrame = [&](TimeInterval seconds) {
+            advance(seconds);
+            changed = { x, 60, 3, 2 };
+            backdrop->change({ { { x + 1, 60, 2, 2 }, star } }, std::vector<Rect> { changed });
+            x = x == 50 ? 49 : 50;
+            auto frame = compositor.compose(renderer, roots, *backdrop->layer(), 1);
+            EXPECT_TRUE(frame);
+            return frame;
+        };
+        backdrop->change({}, std::nullopt);
+        ASSERT_TRUE(compositor.compose(renderer, roots, *backdrop->layer(), 1));
+        (void)sceneFrame(BackdropCompositor::OverStillBeforeLettingGo / 2);
+        EXPECT_GT(renderer.keptBytes(), 0u) << "a change in part of the pages would need them";
+
+        // Held still long enough: the renderer keeps no bitmap, its frame included, and the
+        // frames go on being composed in parts over the shrunk copy.
+        auto frame = sceneFrame(BackdropCompositor::OverStillBeforeLettingGo / 2);
+        EXPECT_EQ(renderer.keptBytes(), 0u);
+        frame.reset();
+        frame = sceneFrame(0.1);
+        ASSERT_TRUE(frame);
+        EXPECT_EQ(compositor.redrawn(), std::vector<Rect> { changed });
+        expectComposedRight(*frame);
+        {
+            const auto kept = std::pair(backdrop->handed, backdrop->handedBefore);
+            EXPECT_FALSE(renderer.renderOver(roots, *backdrop->layer())) << "the frame at the screen's scale is gone";
+            EXPECT_TRUE(renderer.lastStats().reusedFrame);
+            std::tie(backdrop->handed, backdrop->handedBefore) = kept;
+        }
+
+        // The pages change: drawn anew at the screen's scale and composed whole, right.
+        c.change();
+        frame.reset();
+        frame = sceneFrame(0.1);
+        ASSERT_TRUE(frame);
+        EXPECT_FALSE(compositor.redrawn().has_value());
+        EXPECT_GT(renderer.keptBytes(), 0u);
+        expectComposedRight(*frame);
+        // And let go of again once they hold still anew.
+        (void)sceneFrame(BackdropCompositor::OverStillBeforeLettingGo);
+        EXPECT_EQ(renderer.keptBytes(), 0u);
+
+        // A screen that settled lets go of both; the next frame is still composed, whole.
+        compositor.releaseFrames();
+        renderer.releaseLastFrame();
+        frame.reset();
+        frame = sceneFrame(0.1);
+        ASSERT_TRUE(frame);
+        EXPECT_FALSE(compositor.redrawn().has_value());
+        expectComposedRight(*frame);
+
+        card->setBackgroundColor(Color::fromRGB(0.9, 0.9, 0.8));
+        card->setFrame({ 10.25, 10.5, 30, 20 });
+        text->setText("Fog");
+        if (auto view = std::exchange(added, nullptr))
+            view->removeFromSuperview();
+        advance(1);
+    }
+}
+
 TEST_F(LayerRendererTest, OnlyALayerThatHidesAllBeneathItAndCoversTheScreenPlainlyIsABackdrop)
 {
     struct Case {
