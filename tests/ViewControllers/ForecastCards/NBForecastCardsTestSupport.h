@@ -8,7 +8,11 @@
 #include "NBKit/Services/NBDailyForecastService.h"
 #include "Platform/Foundation/Date.h"
 #include "Platform/Foundation/Error.h"
+#include "Platform/Graphics/Image.h"
 #include "Platform/UI/Label.h"
+#include "Platform/UI/LayerRenderer.h"
+#include "Platform/UI/View.h"
+#include "UIToolkit/NBColor.h"
 
 #include <memory>
 #include <string>
@@ -42,6 +46,26 @@ inline std::shared_ptr<NBNetworkService> failedDays()
     auto service = NBDailyForecastService::serviceWithLocationKey("K", 25);
     service->setError(plat::Error::make("NBNetworkService", 2, "cannot connect"));
     return service;
+}
+
+/// A card's view drawn as it lies on the clear day sky, the lightest the scene shows, with the
+/// app's tint: the picture, and where a view of the card lies in it.
+struct CardOverTheDaySky {
+    std::shared_ptr<plat::View> sky;
+    std::shared_ptr<const plat::Image> picture;
+
+    plat::Rect rectOf(const plat::View& view) const { return view.convertRectTo(view.bounds(), sky.get()); }
+};
+
+inline CardOverTheDaySky drawnOverTheDaySky(const std::shared_ptr<plat::View>& cardView)
+{
+    auto sky = plat::View::create(cardView->bounds());
+    sky->setBackgroundColor(NBColor::daySkyColor());
+    sky->setTintColor(NBColor::appTintColor());
+    sky->addSubview(cardView);
+    sky->layoutIfNeeded();
+    auto picture = plat::LayerRenderer(sky->bounds().size, 2).render(*sky->layer());
+    return { std::move(sky), std::move(picture) };
 }
 
 }

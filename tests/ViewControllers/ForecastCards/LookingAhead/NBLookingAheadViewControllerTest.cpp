@@ -22,6 +22,7 @@
 #include "tests/AppShell/AppShellTest.h"
 #include "tests/Support/TextContrast.h"
 #include "tests/ViewControllers/ForecastCards/Alerts/NBAlertsTestSupport.h"
+#include "tests/ViewControllers/ForecastCards/NBForecastCardsTestSupport.h"
 #include "tests/ViewControllers/ForecastCards/RecordingPresentationController.h"
 
 using namespace veldrin::test;
@@ -120,14 +121,10 @@ TEST_F(NBLookingAheadViewControllerTest, ALongHeadlineEndsInAnEllipsisShortOfThe
 // what lies right round their letters over the light clear day sky.
 TEST_F(NBLookingAheadViewControllerTest, TheTextsReadOverTheClearDaySky)
 {
-    auto sky = plat::View::create(card->view()->bounds());
-    sky->setBackgroundColor(NBColor::daySkyColor());
-    sky->setTintColor(NBColor::appTintColor());
-    sky->addSubview(card->view());
-    sky->layoutIfNeeded();
-    auto picture = plat::LayerRenderer(sky->bounds().size, 2).render(*sky->layer());
-    ASSERT_TRUE(picture);
-    const auto in = [&](const plat::View& view) { return view.convertRectTo(view.bounds(), sky.get()); };
+    const auto drawn = drawnOverTheDaySky(card->view());
+    ASSERT_TRUE(drawn.picture);
+    const auto& picture = drawn.picture;
+    const auto in = [&](const plat::View& view) { return drawn.rectOf(view); };
     EXPECT_GE(veldrin::test::textContrast(*picture, in(*card->titleLabel()), NBColor::appTintColor()), 3.0) << "the title";
     EXPECT_GE(veldrin::test::textContrast(*picture, in(*card->summaryTextView()), plat::Color::white()), 3.0) << "the headline";
     EXPECT_GE(veldrin::test::textContrast(*picture, in(*card->moreDetailsButton()->titleLabel()), plat::Color::white()), 3.0) << "the link";

@@ -124,14 +124,10 @@ TEST_F(NBSunAndMoonViewControllerTest, BeforeAnyDataTheTimesAreDashesAndTheScene
 // against what lies right round their letters over the light clear day sky (the midnight sun).
 TEST_F(NBSunAndMoonViewControllerTest, TheTextsReadOverTheClearDaySky)
 {
-    auto sky = plat::View::create(card->view()->bounds());
-    sky->setBackgroundColor(NBColor::daySkyColor());
-    sky->setTintColor(NBColor::appTintColor());
-    sky->addSubview(card->view());
-    sky->layoutIfNeeded();
-    auto picture = plat::LayerRenderer(sky->bounds().size, 2).render(*sky->layer());
-    ASSERT_TRUE(picture);
-    const auto in = [&](const plat::View& view) { return view.convertRectTo(view.bounds(), sky.get()); };
+    const auto drawn = drawnOverTheDaySky(card->view());
+    ASSERT_TRUE(drawn.picture);
+    const auto& picture = drawn.picture;
+    const auto in = [&](const plat::View& view) { return drawn.rectOf(view); };
     EXPECT_GE(veldrin::test::textContrast(*picture, in(*card->titleLabel()), NBColor::appTintColor()), 3.0) << "the title";
     EXPECT_GE(veldrin::test::textContrast(*picture, in(*card->sunLabel()), plat::Color::white()), 3.0) << "Sun";
     EXPECT_GE(veldrin::test::textContrast(*picture, in(*card->sunriseLabel()), plat::Color::white()), 3.0) << "the sunrise";
