@@ -1025,24 +1025,45 @@ std::vector<std::uint32_t> shrunk(const Image& image, int factor)
 
 }
 
-TEST_F(LayerRendererTest, AFrameShownAtFewerPixelsIsComposedOverTheBackdropWhereItChangedAndLooksAsTheWindowShowedIt)
+namespace {
+
+// A screen of scale 2 in a window of 60 by 80 points: a backdrop handing its own frames, under an
+// opaque card placed off the pixel grid, with a text on the card.
+struct ScreenOverBackdrop {
+    std::shared_ptr<View> root;
+    std::shared_ptr<PatchedBackdrop> backdrop;
+    std::shared_ptr<View> card;
+    std::shared_ptr<TextLayer> text;
+};
+
+ScreenOverBackdrop screenOverBackdrop()
 {
-    // A screen of scale 2 in a window of points: a backdrop handing its own frames, under an
-    // opaque card placed off the pixel grid, a translucent veil and a text.
     auto root = View::create({ 0, 0, 60, 80 });
     auto backdrop = std::make_shared<PatchedBackdrop>(Rect(0, 0, 60, 80));
     root->addSubview(backdrop);
     auto card = View::create({ 10.25, 10.5, 30, 20 });
     card->setBackgroundColor(Color::fromRGB(0.9, 0.9, 0.8));
     root->addSubview(card);
-    auto veil = View::create({ 0, 40, 60, 10 });
-    veil->setBackgroundColor(Color::black().withAlpha(0.3));
-    root->addSubview(veil);
     auto text = TextLayer::create();
     text->setFrame({ 2, 2, 26, 14 });
     text->setText("Fog");
     text->setForegroundColor(Color::black());
     card->layer()->addSublayer(text);
+    return { std::move(root), std::move(backdrop), std::move(card), std::move(text) };
+}
+
+}
+
+TEST_F(LayerRendererTest, AFrameShownAtFewerPixelsIsComposedOverTheBackdropWhereItChangedAndLooksAsTheWindowShowedIt)
+{
+    // The screen, with a translucent veil over it.
+    const auto screen = screenOverBackdrop();
+    const auto& root = screen.root;
+    const auto& backdrop = screen.backdrop;
+    const auto& card = screen.card;
+    auto veil = View::create({ 0, 40, 60, 10 });
+    veil->setBackgroundColor(Color::black().withAlpha(0.3));
+    root->addSubview(veil);
     const Color star = Color::fromRGB(1, 1, 0.8);
     backdrop->change({ { { 50, 60, 2, 2 }, star } }, std::nullopt);
 
@@ -1072,10 +1093,11 @@ TEST_F(LayerRendererTest, AFrameShownAtFewerPixelsIsComposedOverTheBackdropWhere
             for (int x = 0; x < 60; ++x) {
                 const bool underCard = x >= 11 && x < 40 && y >= 11 && y < 30;
                 const bool open = (x < 10 || x > 40 || y < 10 || y > 30) && (y < 40 || y >= 50);
-                if (underCard)
+                if (underCard) {
                     EXPECT_EQ(frame->pixel(x, y), window[std::size_t(y * 60 + x)]) << x << "," << y;
-                else if (open)
+                } else if (open) {
                     EXPECT_EQ(frame->pixel(x, y), own->pixel(x, y)) << x << "," << y;
+                }
             }
         }
     });
@@ -1103,8 +1125,9 @@ TEST_F(LayerRendererTest, AFrameShownAtFewerPixelsIsComposedOverTheBackdropWhere
         frame = compositor.compose(renderer, roots, *backdrop->layer(), 1);
         ASSERT_TRUE(frame);
         EXPECT_EQ(compositor.redrawn(), step.redrawn);
-        if (step.redrawn)
+        if (step.redrawn) {
             EXPECT_EQ(compositor.redrawnOver(), before);
+        }
         // Composed in parts, the frame is the one composed whole.
         compared([&] {
             LayerRenderer fresh({ 60, 80 }, 2);
@@ -1116,17 +1139,11 @@ TEST_F(LayerRendererTest, AFrameShownAtFewerPixelsIsComposedOverTheBackdropWhere
 
 TEST_F(LayerRendererTest, WhatLiesOverTheBackdropHeldStillIsLetGoOfAtTheScreensScaleAndComposedAgainWhenItChanges)
 {
-    auto root = View::create({ 0, 0, 60, 80 });
-    auto backdrop = std::make_shared<PatchedBackdrop>(Rect(0, 0, 60, 80));
-    root->addSubview(backdrop);
-    auto card = View::create({ 10.25, 10.5, 30, 20 });
-    card->setBackgroundColor(Color::fromRGB(0.9, 0.9, 0.8));
-    root->addSubview(card);
-    auto text = TextLayer::create();
-    text->setFrame({ 2, 2, 26, 14 });
-    text->setText("Fog");
-    text->setForegroundColor(Color::black());
-    card->layer()->addSublayer(text);
+    const auto screen = screenOverBackdrop();
+    const auto& root = screen.root;
+    const auto& backdrop = screen.backdrop;
+    const auto& card = screen.card;
+    const auto& text = screen.text;
     const Color star = Color::fromRGB(1, 1, 0.8);
     const std::vector<const Layer*> roots { root->layer().get() };
     std::shared_ptr<View> added;
