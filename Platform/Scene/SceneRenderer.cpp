@@ -72,6 +72,36 @@ struct ScenePixelBox {
     }
 };
 
+// The pixel cairo paints for `color` where it covers a pixel whole: premultiplied and rounded as
+// cairo rounds, found by letting it paint one.
+std::uint32_t sceneSolidPixel(const Color& color)
+{
+    alignas(4) unsigned char pixel[4] {};
+    cairo_surface_t* surface = cairo_image_surface_create_for_data(pixel, CAIRO_FORMAT_ARGB32, 1, 1, 4);
+    cairo_t* cr = cairo_create(surface);
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    cairo_set_source_rgba(cr, color.red, color.green, color.blue, color.alpha);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    cairo_surface_finish(surface);
+    cairo_surface_destroy(surface);
+    std::uint32_t value;
+    std::memcpy(&value, pixel, sizeof value);
+    return value;
+}
+
+// Sets every pixel of `boxes` (whole pixels of the frame) to `pixel`: what cairo's paint of a
+// solid colour through a clip of them does, without the clip's region worked out at each frame.
+void sceneFillBoxes(cairo_surface_t* surface, std::span<const ScenePixelBox> boxes, std::uint32_t pixel)
+{
+    unsigned char* data = cairo_image_surface_get_data(surface);
+    const std::ptrdiff_t stride = cairo_image_surface_get_stride(surface);
+    for (const auto& box : boxes) {
+        for (int y = box.y0; y < box.y1; ++y)
+            std::fill_n(reinterpret_cast<std::uint32_t*>(data + y * stride) + box.x0, box.x1 - box.x0, pixel);
+    }
+}
+
 // Boxes as the rectangles of frame pixels they are.
 std::vector<Rect> sceneRectsOf(const std::vector<ScenePixelBox>& boxes)
 {
@@ -577,6 +607,18 @@ struct SceneRenderer::Private {
     std::size_t stamp { 0 };
 
     void paintBackground(std::span<const ScenePixelBox> boxes, const Color& background);
+    // The pixel of a solid colour, kept for the few colours a scene fills with.
+    std::vector<std::pair<Color, std::uint32_t>> solidPixels;
+    std::uint32_t solidPixel(const Color& color)
+    {
+        for (const auto& [known, pixel] : solidPixels) {
+            if (known == color)
+                return pixel;
+        }
+        if (solidPixels.size() >= 8)
+            solidPixels.erase(solidPixels.begin());
+        return solidPixels.emplace_back(color, sceneSolidPixel(color)).second;
+    }
     // Works out the rectangles to draw again over the frame held; false when there are none.
     bool findChanges(const SceneFrameRecord& held, SceneFrameStatistics&);
     // The next drawing: listed, with what it may touch, or found in the list when changes are
@@ -755,16 +797,8 @@ void SceneRenderer::holdMotionBelow(double points)
 
 void SceneRenderer::Private::paintBackground(std::span<const ScenePixelBox> boxes, const Color& background)
 {
-    cairo_t* cr = target->cr;
-    cairo_save(cr);
-    cairo_identity_matrix(cr);
-    for (const auto& box : boxes)
-        cairo_rectangle(cr, box.x0, box.y0, box.x1 - box.x0, box.y1 - box.y0);
-    cairo_clip(cr);
-    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-    cairo_set_source_rgba(cr, background.red, background.green, background.blue, background.alpha);
-    cairo_paint(cr);
-    cairo_restore(cr);
+    cairo_surface_flush(target->surface);
+    sceneFillBoxes(target->surface, boxes, solidPixel(background));
 }
 
 bool SceneRenderer::Private::findChanges(const SceneFrameRecord& held, SceneFrameStatistics& statistics)
@@ -1061,6 +1095,18 @@ void SceneRenderer::fillRect(const Rect& rect, const AffineTransform& toFrame, c
 void SceneRenderer::Private::paintFill(const Rect& rect, const AffineTransform& toFrame, const Color& color, double alpha, SpriteBlendMode mode,
     std::span<const ScenePixelBox> boxes)
 {
+    // An opaque colour laid over whole pixels leaves nothing of what was below: the sky's field,
+    // under every part drawn again.
+    if (mode == SpriteBlendMode::Alpha && color.alpha * alpha >= 1 && toFrame.b == 0 && toFrame.c == 0) {
+        const Rect device = toFrame.apply(rect);
+        const bool covered = std::ranges::all_of(boxes, [&](const ScenePixelBox& box) {
+            return device.minX() <= box.x0 && device.minY() <= box.y0 && device.maxX() >= box.x1 && device.maxY() >= box.y1;
+        });
+        if (covered) {
+            sceneFillBoxes(target->surface, boxes, solidPixel(color.withAlpha(1)));
+            return;
+        }
+    }
     cairo_t* cr = target->cr;
     cairo_save(cr);
     sceneClipTo(cr, boxes);
