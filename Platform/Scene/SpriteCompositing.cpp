@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <immintrin.h>
+#include <utility>
 #include <vector>
 
 namespace plat {
@@ -311,6 +312,22 @@ inline std::uint32_t turnedTexel(const SpritePixels& picture, int x, int y)
     return picture.pixels[y * picture.stride + x];
 }
 
+// The columns of a frame row from `x0` up to `x1` whose place, `start` + `step` · x in 16.16
+// fixed point, may fall from a pixel before the picture's first up to its last (`size` pixels):
+// outside them a pixel samples nothing of it. Widened by a column each way; each pixel is still
+// checked on its own.
+std::pair<int, int> turnedColumnsReaching(std::int64_t start, std::int64_t step, int size, int x0, int x1)
+{
+    const double low = -TurnedFixedOne, high = size * TurnedFixedOne;
+    if (step == 0)
+        return start >= low && start < high ? std::pair { x0, x1 } : std::pair { x0, x0 };
+    double from = (low - double(start)) / double(step), to = (high - double(start)) / double(step);
+    if (from > to)
+        std::swap(from, to);
+    const double first = std::max<double>(x0, std::floor(from) - 1), last = std::min<double>(x1, std::ceil(to) + 1);
+    return first < last ? std::pair { static_cast<int>(first), static_cast<int>(last) } : std::pair { x0, x0 };
+}
+
 }
 
 void compositeTurned(const SpritePixels& picture, const AffineTransform& frameToPicture, const SpritePixels& frame, int x0, int y0, int x1, int y1,
@@ -333,7 +350,10 @@ void compositeTurned(const SpritePixels& picture, const AffineTransform& frameTo
         const std::int64_t startX = std::llround((frameToPicture.a * 0.5 + frameToPicture.c * rowY + frameToPicture.tx - 0.5) * TurnedFixedOne);
         const std::int64_t startY = std::llround((frameToPicture.b * 0.5 + frameToPicture.d * rowY + frameToPicture.ty - 0.5) * TurnedFixedOne);
         std::uint32_t* out = frame.pixels + y * frame.stride;
-        for (int x = x0; x < x1; ++x) {
+        // Only the columns whose place may reach the picture both ways are gone through.
+        const auto [fromX, toX] = turnedColumnsReaching(startX, stepX, w, x0, x1);
+        const auto [from, to] = turnedColumnsReaching(startY, stepY, h, fromX, toX);
+        for (int x = from; x < to; ++x) {
             const std::int64_t u = startX + stepX * x, v = startY + stepY * x;
             const std::int64_t left = u >> 16, top = v >> 16;
             if (left < -1 || top < -1 || left >= w || top >= h)
