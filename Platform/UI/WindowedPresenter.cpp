@@ -31,6 +31,7 @@
 #include <SDL.h>
 #include <SDL_syswm.h>
 #include <cairo.h>
+#include <emmintrin.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -231,6 +232,37 @@ std::vector<SDL_Rect> surfaceRegions(const FramePixels& frame, const SDL_Surface
     return regions;
 }
 
+/// The first column from `from` up to `to` where the frame's pixel, made opaque, differs from the
+/// surface's; `to` when none does.
+int firstOpaqueDifference(const std::uint32_t* frame, const std::uint32_t* surface, int from, int to)
+{
+    const __m128i opaque = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+    int x = from;
+    for (; x + 4 <= to; x += 4) {
+        const __m128i shown = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(frame + x)), opaque);
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(shown, _mm_loadu_si128(reinterpret_cast<const __m128i*>(surface + x)))) != 0xFFFF)
+            break;
+    }
+    while (x < to && (frame[x] | 0xFF000000u) == surface[x])
+        ++x;
+    return x;
+}
+
+/// The last column before `to` where they differ, given that column `from` does.
+int lastOpaqueDifference(const std::uint32_t* frame, const std::uint32_t* surface, int from, int to)
+{
+    const __m128i opaque = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+    int x = to;
+    for (; x - 4 > from; x -= 4) {
+        const __m128i shown = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(frame + x - 4)), opaque);
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(shown, _mm_loadu_si128(reinterpret_cast<const __m128i*>(surface + x - 4)))) != 0xFFFF)
+            break;
+    }
+    while ((frame[x - 1] | 0xFF000000u) == surface[x - 1])
+        --x;
+    return x - 1;
+}
+
 /// Draws the frame into the window's surface, scaled to its size: pixel for pixel when the sizes
 /// agree, the average of each square of frame pixels when the frame has a whole multiple of the
 /// window's (the usual: a scale-2 frame in a window of points), the nearest frame pixel otherwise.
@@ -253,18 +285,26 @@ std::vector<SDL_Rect> drawIntoSurface(const FramePixels& frame, SDL_Surface& sur
         if ((factor == 1 || factor == 2) && fast) {
             // The usual cases, a frame of the window's pixels, or a scale-2 frame in a window of
             // points with the factor known to the compiler: the same as below, several times
-            // faster. A row is worked out whole and compared with the surface's as one block;
-            // only the changed span is written.
+            // faster. A shrunk row is worked out whole and compared with the surface's as one
+            // block; only the changed span is written.
             for (int y = region.y; y < region.y + region.h; ++y) {
                 const auto* upper = frame.row(y * factor);
                 const auto* lower = frame.row(y * factor + factor - 1);
                 auto* target = reinterpret_cast<std::uint32_t*>(reinterpret_cast<std::uint8_t*>(surface.pixels) + std::ptrdiff_t(y) * surface.pitch);
                 if (factor == 1) {
-                    // A frame of the window's pixels: taken as it stands, made opaque as below.
-                    for (int x = x0; x < x1; ++x)
-                        line[std::size_t(x)] = upper[x] | 0xFF000000u;
+                    // A frame of the window's pixels: taken as it stands, made opaque as below,
+                    // compared where it stands.
+                    const int left = firstOpaqueDifference(upper, target, x0, x1);
+                    if (left == x1)
+                        continue;
+                    const int right = lastOpaqueDifference(upper, target, left, x1);
+                    for (int x = left; x <= right; ++x)
+                        target[x] = upper[x] | 0xFF000000u;
+                    change.add(left, y);
+                    change.add(right, y);
+                    continue;
                 }
-                for (int x = x0; factor == 2 && x < x1; ++x) {
+                for (int x = x0; x < x1; ++x) {
                     // Each byte the floor of the four bytes' mean, all four channels at once: the
                     // sum of the quarters plus a quarter of the sum of the remainders, neither of
                     // which carries into the next byte.
