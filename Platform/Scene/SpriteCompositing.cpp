@@ -328,10 +328,112 @@ std::pair<int, int> turnedColumnsReaching(std::int64_t start, std::int64_t step,
     return first < last ? std::pair { static_cast<int>(first), static_cast<int>(last) } : std::pair { x0, x0 };
 }
 
+// The columns of the row from `x0` up to `x1` whose place surely has both pixels it samples along
+// that axis inside the picture (`size` pixels): narrowed by a column each way.
+std::pair<int, int> turnedColumnsInside(std::int64_t start, std::int64_t step, int size, int x0, int x1)
+{
+    const double low = 0, high = (size - 1) * TurnedFixedOne;
+    if (step == 0)
+        return start >= low && start < high ? std::pair { x0, x1 } : std::pair { x0, x0 };
+    double from = (low - double(start)) / double(step), to = (high - double(start)) / double(step);
+    if (from > to)
+        std::swap(from, to);
+    const double first = std::max<double>(x0, std::ceil(from) + 1), last = std::min<double>(x1, std::floor(to) - 1);
+    return first < last ? std::pair { static_cast<int>(first), static_cast<int>(last) } : std::pair { x0, x0 };
+}
+
+// `pixels` (32 bits a lane) in the order of `lanes`, each broadcast over the four of a 128-bit half:
+// lanes k and j as the two halves.
+SPRITE_WIDE inline __m256i turnedHalves(__m256i pixels, int k, int j)
+{
+    return _mm256_permutevar8x32_epi32(pixels, _mm256_setr_epi32(k, k, k, k, j, j, j, j));
+}
+
+// Four frame pixels from the pairs of picture pixels their places sample (upper row and lower,
+// one pair a 64-bit lane, in column order) and their weights (32 bits a pixel, of eight, from
+// lane `k` on): filtered, scaled by the sprite's alpha and laid over (or added to) the frame's, as
+// the one-pixel painter does.
+SPRITE_WIDE inline void turnedPaintFourWide(__m256i upperPairs, __m256i lowerPairs, __m256i topWeights, __m256i bottomWeights, __m256i columnWeights,
+    int k, int opacity, bool added, std::uint32_t* out)
+{
+    // Pixels 0 and 2 in one register, 1 and 3 in the other: packing them puts all four in order.
+    const __m256i upper = _mm256_permute4x64_epi64(upperPairs, _MM_SHUFFLE(3, 1, 2, 0));
+    const __m256i lower = _mm256_permute4x64_epi64(lowerPairs, _MM_SHUFFLE(3, 1, 2, 0));
+    __m256i filtered[2];
+    for (int half = 0; half < 2; ++half) {
+        const __m128i upperHalf = half ? _mm256_extracti128_si256(upper, 1) : _mm256_castsi256_si128(upper);
+        const __m128i lowerHalf = half ? _mm256_extracti128_si256(lower, 1) : _mm256_castsi256_si128(lower);
+        const int first = k + half, second = k + half + 2;
+        __m256i both = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_cvtepu8_epi16(upperHalf), turnedHalves(topWeights, first, second)),
+            _mm256_mullo_epi16(_mm256_cvtepu8_epi16(lowerHalf), turnedHalves(bottomWeights, first, second)));
+        if (opacity < 0xFFFF)
+            both = _mm256_mulhi_epu16(both, _mm256_set1_epi16(static_cast<short>(opacity)));
+        const __m256i interleaved = _mm256_unpacklo_epi16(both, _mm256_srli_si256(both, 8));
+        filtered[half] = _mm256_srli_epi32(_mm256_madd_epi16(interleaved, turnedHalves(columnWeights, first, second)), 14);
+    }
+    const __m256i source = _mm256_packs_epi32(filtered[0], filtered[1]);
+    __m256i below = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(out)));
+    if (!added) {
+        __m256i sourceAlpha = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(source, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
+        __m256i t = _mm256_add_epi16(_mm256_mullo_epi16(below, _mm256_xor_si256(sourceAlpha, _mm256_set1_epi16(0xFF))), _mm256_set1_epi16(128));
+        below = _mm256_srli_epi16(_mm256_add_epi16(t, _mm256_srli_epi16(t, 8)), 8);
+    }
+    __m256i packed = _mm256_packus_epi16(_mm256_adds_epu16(source, below), _mm256_setzero_si256());
+    packed = _mm256_permute4x64_epi64(packed, _MM_SHUFFLE(3, 1, 2, 0));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm256_castsi256_si128(packed));
+}
+
+// Paints the row's pixels from `x` on, eight at a time, while all eight sample pixels wholly
+// inside the picture, up to `end`; answers the column it stopped at. Places and weights in 32-bit
+// lanes: the caller keeps them in range.
+SPRITE_WIDE int turnedPaintInsideWide(const SpritePixels& picture, std::int64_t startX, std::int64_t startY, std::int64_t stepX, std::int64_t stepY,
+    int x, int end, int opacity, bool added, std::uint32_t* out)
+{
+    const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    const __m256i laneStepX = _mm256_mullo_epi32(lanes, _mm256_set1_epi32(static_cast<int>(stepX)));
+    const __m256i laneStepY = _mm256_mullo_epi32(lanes, _mm256_set1_epi32(static_cast<int>(stepY)));
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i lastLeft = _mm256_set1_epi32(picture.width - 2), lastTop = _mm256_set1_epi32(picture.height - 2);
+    const __m256i stride = _mm256_set1_epi32(static_cast<int>(picture.stride));
+    const __m256i weightMask = _mm256_set1_epi32(0x7F), one = _mm256_set1_epi32(WeightOne);
+    const auto* base = reinterpret_cast<const long long*>(picture.pixels);
+    for (; x + 8 <= end; x += 8) {
+        const __m256i u = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int>(startX + stepX * x)), laneStepX);
+        const __m256i v = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int>(startY + stepY * x)), laneStepY);
+        const __m256i left = _mm256_srai_epi32(u, 16), top = _mm256_srai_epi32(v, 16);
+        const __m256i outside = _mm256_or_si256(_mm256_or_si256(_mm256_cmpgt_epi32(zero, left), _mm256_cmpgt_epi32(left, lastLeft)),
+            _mm256_or_si256(_mm256_cmpgt_epi32(zero, top), _mm256_cmpgt_epi32(top, lastTop)));
+        if (!_mm256_testz_si256(outside, outside))
+            break;
+        const __m256i index = _mm256_add_epi32(_mm256_mullo_epi32(top, stride), left);
+        const __m256i below = _mm256_add_epi32(index, stride);
+        const __m256i upper0 = _mm256_i32gather_epi64(base, _mm256_castsi256_si128(index), 4);
+        const __m256i upper4 = _mm256_i32gather_epi64(base, _mm256_extracti128_si256(index, 1), 4);
+        const __m256i lower0 = _mm256_i32gather_epi64(base, _mm256_castsi256_si128(below), 4);
+        const __m256i lower4 = _mm256_i32gather_epi64(base, _mm256_extracti128_si256(below, 1), 4);
+        // A clear stretch of the picture leaves the frame's pixels as they are.
+        const __m256i any = _mm256_or_si256(_mm256_or_si256(upper0, upper4), _mm256_or_si256(lower0, lower4));
+        if (_mm256_testz_si256(any, any))
+            continue;
+        const __m256i weightX = _mm256_and_si256(_mm256_srai_epi32(u, 9), weightMask);
+        const __m256i weightY = _mm256_and_si256(_mm256_srai_epi32(v, 9), weightMask);
+        const __m256i topWeight = _mm256_sub_epi32(one, weightY);
+        // Each row's share twice over in a lane, for the 16-bit channels; each column's as the
+        // pair (first's share, second's) that the weighing multiplies by.
+        const __m256i topWeights = _mm256_or_si256(topWeight, _mm256_slli_epi32(topWeight, 16));
+        const __m256i bottomWeights = _mm256_or_si256(weightY, _mm256_slli_epi32(weightY, 16));
+        const __m256i columnWeights = _mm256_or_si256(_mm256_sub_epi32(one, weightX), _mm256_slli_epi32(weightX, 16));
+        turnedPaintFourWide(upper0, lower0, topWeights, bottomWeights, columnWeights, 0, opacity, added, out + x);
+        turnedPaintFourWide(upper4, lower4, topWeights, bottomWeights, columnWeights, 4, opacity, added, out + x + 4);
+    }
+    _mm256_zeroupper();
+    return x;
+}
+
 }
 
 void compositeTurned(const SpritePixels& picture, const AffineTransform& frameToPicture, const SpritePixels& frame, int x0, int y0, int x1, int y1,
-    double alpha, SpriteCompositing compositing)
+    double alpha, SpriteCompositing compositing, SpriteInstructions instructions)
 {
     const int w = picture.width, h = picture.height;
     const int opacity = static_cast<int>(std::lround(std::clamp(alpha, 0.0, 1.0) * 0xFFFF));
@@ -344,6 +446,38 @@ void compositeTurned(const SpritePixels& picture, const AffineTransform& frameTo
     // Steps along a frame row, in fixed point: the same at every column, so a pixel's place comes
     // from its column alone, wherever the painted part starts.
     const std::int64_t stepX = std::llround(frameToPicture.a * TurnedFixedOne), stepY = std::llround(frameToPicture.b * TurnedFixedOne);
+    // Eight places at a time in 32-bit lanes, for a picture whose places all fit in them.
+    constexpr std::int64_t LaneLimit = std::int64_t(1) << 27;
+    const bool wide = instructions == SpriteInstructions::Widest && spriteHasAvx2() && w < 32000 && h < 32000
+        && std::abs(stepX) < LaneLimit && std::abs(stepY) < LaneLimit && std::int64_t(h) * picture.stride < LaneLimit * 8;
+    // One frame pixel, from its own place.
+    auto paintAt = [&](int x, std::int64_t startX, std::int64_t startY, std::uint32_t* out) {
+        const std::int64_t u = startX + stepX * x, v = startY + stepY * x;
+        const std::int64_t left = u >> 16, top = v >> 16;
+        if (left < -1 || top < -1 || left >= w || top >= h)
+            return;
+        const int ix = static_cast<int>(left), iy = static_cast<int>(top);
+        const int weightX = static_cast<int>((u >> 9) & 0x7F), weightY = static_cast<int>((v >> 9) & 0x7F);
+        __m128i upper, lower;
+        if (ix >= 0 && iy >= 0 && ix + 1 < w && iy + 1 < h) {
+            const std::uint32_t* at = picture.pixels + iy * picture.stride + ix;
+            upper = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(at));
+            lower = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(at + picture.stride));
+        } else {
+            upper = _mm_set_epi32(0, 0, static_cast<int>(turnedTexel(picture, ix + 1, iy)), static_cast<int>(turnedTexel(picture, ix, iy)));
+            lower = _mm_set_epi32(0, 0, static_cast<int>(turnedTexel(picture, ix + 1, iy + 1)), static_cast<int>(turnedTexel(picture, ix, iy + 1)));
+        }
+        if (_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_or_si128(upper, lower), zero)) == 0xFFFF)
+            return;
+        // The two rows blended (left pixel then right) and scaled by the sprite's alpha, then the
+        // two columns weighed, as the upright painter does.
+        rows.topWeight = WeightOne - weightY;
+        rows.bottomWeight = weightY;
+        __m128i both = spriteBlendPixels(rows, upper, lower);
+        __m128i source = _mm_packs_epi32(spriteWeighPair(both, _mm_set1_epi32((weightX << 16) | (WeightOne - weightX))), zero);
+        __m128i below = _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(out[x])), zero);
+        out[x] = static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(spriteOver(source, below, added), zero)));
+    };
     for (int y = y0; y < y1; ++y) {
         // Column 0's place, less half a pixel: the upper-left of the four pixels around it.
         const double rowY = y + 0.5;
@@ -353,33 +487,22 @@ void compositeTurned(const SpritePixels& picture, const AffineTransform& frameTo
         // Only the columns whose place may reach the picture both ways are gone through.
         const auto [fromX, toX] = turnedColumnsReaching(startX, stepX, w, x0, x1);
         const auto [from, to] = turnedColumnsReaching(startY, stepY, h, fromX, toX);
-        for (int x = from; x < to; ++x) {
-            const std::int64_t u = startX + stepX * x, v = startY + stepY * x;
-            const std::int64_t left = u >> 16, top = v >> 16;
-            if (left < -1 || top < -1 || left >= w || top >= h)
-                continue;
-            const int ix = static_cast<int>(left), iy = static_cast<int>(top);
-            const int weightX = static_cast<int>((u >> 9) & 0x7F), weightY = static_cast<int>((v >> 9) & 0x7F);
-            __m128i upper, lower;
-            if (ix >= 0 && iy >= 0 && ix + 1 < w && iy + 1 < h) {
-                const std::uint32_t* at = picture.pixels + iy * picture.stride + ix;
-                upper = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(at));
-                lower = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(at + picture.stride));
-            } else {
-                upper = _mm_set_epi32(0, 0, static_cast<int>(turnedTexel(picture, ix + 1, iy)), static_cast<int>(turnedTexel(picture, ix, iy)));
-                lower = _mm_set_epi32(0, 0, static_cast<int>(turnedTexel(picture, ix + 1, iy + 1)), static_cast<int>(turnedTexel(picture, ix, iy + 1)));
+        int x = from;
+        // The columns whose every sample lies inside the picture go eight at a time; those around
+        // them one by one.
+        auto paintUpTo = [&](int end) {
+            for (; x < end; ++x)
+                paintAt(x, startX, startY, out);
+        };
+        if (wide) {
+            const auto [insideFromX, insideToX] = turnedColumnsInside(startX, stepX, w, from, to);
+            const auto [insideFrom, insideTo] = turnedColumnsInside(startY, stepY, h, insideFromX, insideToX);
+            if (insideTo - insideFrom >= 8) {
+                paintUpTo(insideFrom);
+                x = turnedPaintInsideWide(picture, startX, startY, stepX, stepY, x, insideTo, opacity, added, out);
             }
-            if (_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_or_si128(upper, lower), zero)) == 0xFFFF)
-                continue;
-            // The two rows blended (left pixel then right) and scaled by the sprite's alpha, then
-            // the two columns weighed, as the upright painter does.
-            rows.topWeight = WeightOne - weightY;
-            rows.bottomWeight = weightY;
-            __m128i both = spriteBlendPixels(rows, upper, lower);
-            __m128i source = _mm_packs_epi32(spriteWeighPair(both, _mm_set1_epi32((weightX << 16) | (WeightOne - weightX))), zero);
-            __m128i below = _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(out[x])), zero);
-            out[x] = static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(spriteOver(source, below, added), zero)));
         }
+        paintUpTo(to);
     }
 }
 

@@ -58,6 +58,6 @@ void compositeUpright(const SpritePixels& picture, const UprightPlacement&, cons
 /// A sun's slowly turning rays: the general painter reads such a picture several times slower.
 /// Each pixel is found from its own place alone, so painting a frame in parts gives the same pixels.
 void compositeTurned(const SpritePixels& picture, const AffineTransform& frameToPicture, const SpritePixels& frame, int x0, int y0, int x1, int y1,
-    double alpha, SpriteCompositing = SpriteCompositing::Over);
+    double alpha, SpriteCompositing = SpriteCompositing::Over, SpriteInstructions = SpriteInstructions::Widest);
 
 }

@@ -612,25 +612,33 @@ TEST_F(SceneSpriteTest, TurnedSpritesPaintAsTheGeneralBilinearPainterDoesWhateve
         paintWithCairo(expected, Width, Height, picturePixels, PictureWidth, PictureHeight, frameToPicture, CAIRO_EXTEND_NONE, std::nullopt,
             c.compositing, c.alpha);
 
-        auto painted = below;
-        plat::compositeTurned({ picturePixels.data(), PictureWidth, PictureHeight, PictureWidth }, c.placement,
-            { painted.data(), Width, Height, Width }, 0, 0, Width, Height, c.alpha, c.compositing);
-        int worst = 0, changed = 0;
-        for (int i = 0; i < Width * Height; ++i) {
-            changed += painted[i] != below[i];
-            for (int shift = 0; shift < 32; shift += 8)
-                worst = std::max(worst, std::abs(int(painted[i] >> shift & 0xFF) - int(expected[i] >> shift & 0xFF)));
-        }
-        EXPECT_LE(worst, 2); // rounding apart, the same pixels
-        EXPECT_GT(changed, 20);
+        std::vector<std::uint32_t> firstPainted;
+        for (auto instructions : { plat::SpriteInstructions::Widest, plat::SpriteInstructions::Baseline }) {
+            auto painted = below;
+            plat::compositeTurned({ picturePixels.data(), PictureWidth, PictureHeight, PictureWidth }, c.placement,
+                { painted.data(), Width, Height, Width }, 0, 0, Width, Height, c.alpha, c.compositing, instructions);
+            int worst = 0, changed = 0;
+            for (int i = 0; i < Width * Height; ++i) {
+                changed += painted[i] != below[i];
+                for (int shift = 0; shift < 32; shift += 8)
+                    worst = std::max(worst, std::abs(int(painted[i] >> shift & 0xFF) - int(expected[i] >> shift & 0xFF)));
+            }
+            EXPECT_LE(worst, 2); // rounding apart, the same pixels
+            EXPECT_GT(changed, 20);
 
-        // Painted again tile by tile through odd tiles: the same pixels.
-        auto tiled = below;
-        for (int y = 0; y < Height; y += 7)
-            for (int x = 0; x < Width; x += 5)
-                plat::compositeTurned({ picturePixels.data(), PictureWidth, PictureHeight, PictureWidth }, c.placement,
-                    { tiled.data(), Width, Height, Width }, x, y, std::min(x + 5, Width), std::min(y + 7, Height), c.alpha, c.compositing);
-        EXPECT_EQ(painted, tiled);
+            // Painted again tile by tile through odd tiles: the same pixels.
+            auto tiled = below;
+            for (int y = 0; y < Height; y += 7)
+                for (int x = 0; x < Width; x += 11)
+                    plat::compositeTurned({ picturePixels.data(), PictureWidth, PictureHeight, PictureWidth }, c.placement,
+                        { tiled.data(), Width, Height, Width }, x, y, std::min(x + 11, Width), std::min(y + 7, Height), c.alpha, c.compositing,
+                        instructions);
+            EXPECT_EQ(painted, tiled);
+            if (firstPainted.empty())
+                firstPainted = painted;
+            else
+                EXPECT_EQ(painted, firstPainted) << "the wide and the baseline instructions differ";
+        }
     }
 }
 
