@@ -42,8 +42,9 @@
 //
 // Partly cloudy at night, frames shown one after another (`DriftingCloudsShown/0`, every drawing
 // composed where it stands, and `/1`, a picture that moved less than a point since the frame
-// before left where it was, as the app's window shows them): no goal of its own, the scene-idle
-// case of StartupBench judges the whole; the counters show what the hold saves.
+// before left where it was, as the app's window shows them), and a sunny day in a window of
+// points (`SunnyDayShown`): no goal of their own, the scene-idle case of StartupBench judges the
+// whole; the counters show what the hold saves.
 //
 // Judged on CPU time (a loaded machine stretches wall time); each case runs fixed iterations,
 // repeated, and the closing table gives the medians. The counters give the sprites drawn, the
@@ -208,25 +209,27 @@ void iconRowFrame(benchmark::State& state, int icon, bool night)
     state.counters["scale"] = figures.compositionScale;
 }
 
-constexpr int ClearNightIcon = 30;
-
-void ClearNightStars(benchmark::State& state)
+// Frames of `preview` at 30 frames a second, each shown right after the one before, composed at
+// `scale` into the bitmap the renderer keeps; `held` leaves a picture that moved less than a point
+// since the frame before where it was, as the scene view does for frames shown one after another.
+// The counters give the renderer's own share of each frame by the steady clock (the thread's CPU
+// clock costs a system call here, as much as the frame), the rectangles drawn again and the share
+// of the frame's pixels in them.
+void timeFramesShown(benchmark::State& state, scenepreview::WeatherPreview& preview, double scale, bool held)
 {
-    scenepreview::WeatherPreview preview(ClearNightIcon, true);
     preview.advance(10, 1.0 / 30);
     plat::SceneRenderer renderer;
     const auto& scene = *preview.scene();
-    const double scale = static_cast<double>(state.range(0));
     // A window of points asks for its own scale, as coarse as a halved frame of the phone's already.
     const auto resolution = scale < 2 ? plat::SceneResolution::AsAsked : plat::SceneResolution::HalvedWhenSoft;
     renderer.render(scene, scene.size(), scale, resolution);
-    // The renderer's own share of each frame, by the steady clock (the thread's CPU clock costs a
-    // system call here, as much as the frame).
     auto rendererClock = [] { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); };
     double rectangles = 0, share = 0, rendering = 0;
     for (auto _ : state) {
         preview.advance(1.0 / 30, 1.0 / 30);
         const double start = rendererClock();
+        if (held)
+            renderer.holdMotionBelow(1);
         benchmark::DoNotOptimize(renderer.render(scene, scene.size(), scale, resolution));
         rendering += rendererClock() - start;
         const auto& figures = renderer.lastFrame();
@@ -238,43 +241,40 @@ void ClearNightStars(benchmark::State& state)
     state.counters["redrawn"] = share / static_cast<double>(state.iterations());
     state.counters["renderUs"] = rendering * 1e6 / static_cast<double>(state.iterations());
 }
+
+constexpr int ClearNightIcon = 30;
+
+void ClearNightStars(benchmark::State& state)
+{
+    scenepreview::WeatherPreview preview(ClearNightIcon, true);
+    timeFramesShown(state, preview, static_cast<double>(state.range(0)), false);
+}
 BENCHMARK(ClearNightStars)->Arg(2)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(60)->Repetitions(5);
 
 constexpr int DriftingCloudsIcon = 35;
 
 // Partly cloudy at night (the icon row 35 by night: clouds drifting, growing and fading over the
-// stars) at 30 frames a second, each frame shown right after the one before, as in the app's
-// window: `exact` composes every drawing where it stands; `held` leaves a picture that moved less
-// than a point (a pixel of a window of points) since the frame before where it was, as the scene
-// view does for frames shown one after another. Counters as for `ClearNightStars`.
+// stars) at the phone's scale: `exact` composes every drawing where it stands, `held` leaves a
+// picture that barely moved where it was.
 void DriftingCloudsShown(benchmark::State& state)
 {
     const bool held = state.range(0) != 0;
     scenepreview::WeatherPreview preview(DriftingCloudsIcon, true);
-    preview.advance(10, 1.0 / 30);
-    plat::SceneRenderer renderer;
-    const auto& scene = *preview.scene();
-    renderer.render(scene, scene.size(), 2);
-    auto rendererClock = [] { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); };
-    double rectangles = 0, share = 0, rendering = 0;
-    for (auto _ : state) {
-        preview.advance(1.0 / 30, 1.0 / 30);
-        const double start = rendererClock();
-        if (held)
-            renderer.holdMotionBelow(1);
-        benchmark::DoNotOptimize(renderer.render(scene, scene.size(), 2));
-        rendering += rendererClock() - start;
-        const auto& figures = renderer.lastFrame();
-        rectangles += static_cast<double>(figures.rectanglesRedrawn);
-        share += figures.framePixels ? static_cast<double>(figures.pixelsRedrawn) / static_cast<double>(figures.framePixels) : 0;
-    }
+    timeFramesShown(state, preview, 2, held);
     state.SetLabel(held ? "held" : "exact");
-    state.counters["sprites"] = static_cast<double>(renderer.lastFrame().spritesDrawn);
-    state.counters["rectangles"] = rectangles / static_cast<double>(state.iterations());
-    state.counters["redrawn"] = share / static_cast<double>(state.iterations());
-    state.counters["renderUs"] = rendering * 1e6 / static_cast<double>(state.iterations());
 }
 BENCHMARK(DriftingCloudsShown)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(90)->Repetitions(5);
+
+constexpr int SunnyIcon = 1;
+
+// Sunny by day (the icon row 1: the sun's glow, a few large turned pictures growing, turning and
+// fading) in a window of points, held as the window holds it: what the turned painter costs a frame.
+void SunnyDayShown(benchmark::State& state)
+{
+    scenepreview::WeatherPreview preview(SunnyIcon, false);
+    timeFramesShown(state, preview, 1, true);
+}
+BENCHMARK(SunnyDayShown)->Unit(benchmark::kMillisecond)->Iterations(90)->Repetitions(5);
 
 constexpr int HeaviestIcon = 22;
 
