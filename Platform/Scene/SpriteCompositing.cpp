@@ -197,26 +197,31 @@ SPRITE_WIDE void spriteBlendRowsWide(const SpriteRows& rows, std::uint16_t* blen
     spriteBlendRowsBaseline(rows, blended, c, to);
 }
 
+// Four filtered pixels, in order with 16 bits a channel, laid over (or added to) the four frame
+// pixels at `out`.
+SPRITE_WIDE inline void spriteLayFourWide(__m256i source, bool added, std::uint32_t* out)
+{
+    __m256i below = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(out)));
+    if (!added) {
+        __m256i sourceAlpha = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(source, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
+        __m256i t = _mm256_add_epi16(_mm256_mullo_epi16(below, _mm256_xor_si256(sourceAlpha, _mm256_set1_epi16(0xFF))), _mm256_set1_epi16(128));
+        below = _mm256_srli_epi16(_mm256_add_epi16(t, _mm256_srli_epi16(t, 8)), 8);
+    }
+    __m256i packed = _mm256_packus_epi16(_mm256_adds_epu16(source, below), _mm256_setzero_si256());
+    packed = _mm256_permute4x64_epi64(packed, _MM_SHUFFLE(3, 1, 2, 0));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm256_castsi256_si128(packed));
+}
+
 // The same four pixels at a time, on processors that have the 256-bit integer instructions.
 SPRITE_WIDE void spritePaintRowWide(const SpriteColumns& columns, std::uint32_t* out, int width)
 {
-    const __m256i channelMax = _mm256_set1_epi16(0xFF);
-    const __m256i half = _mm256_set1_epi16(128);
     int i = 0;
     for (; i + 3 < width; i += 4) {
         // Columns 0 and 2 in one register, 1 and 3 in the other: packing them puts all four in order.
         __m256i source = _mm256_packs_epi32(spriteColumnPixelsWide(columns, i, i + 2), spriteColumnPixelsWide(columns, i + 1, i + 3));
         if (_mm256_testz_si256(source, source))
             continue;
-        __m256i below = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(out + i)));
-        if (!columns.added) {
-            __m256i sourceAlpha = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(source, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
-            __m256i t = _mm256_add_epi16(_mm256_mullo_epi16(below, _mm256_xor_si256(sourceAlpha, channelMax)), half);
-            below = _mm256_srli_epi16(_mm256_add_epi16(t, _mm256_srli_epi16(t, 8)), 8);
-        }
-        __m256i packed = _mm256_packus_epi16(_mm256_adds_epu16(source, below), _mm256_setzero_si256());
-        packed = _mm256_permute4x64_epi64(packed, _MM_SHUFFLE(3, 1, 2, 0));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm256_castsi256_si128(packed));
+        spriteLayFourWide(source, columns.added, out + i);
     }
     // The baseline instructions run slowly while the upper halves of the wide registers are in use.
     _mm256_zeroupper();
@@ -313,33 +318,31 @@ inline std::uint32_t turnedTexel(const SpritePixels& picture, int x, int y)
 }
 
 // The columns of a frame row from `x0` up to `x1` whose place, `start` + `step` · x in 16.16
-// fixed point, may fall from a pixel before the picture's first up to its last (`size` pixels):
-// outside them a pixel samples nothing of it. Widened by a column each way; each pixel is still
-// checked on its own.
-std::pair<int, int> turnedColumnsReaching(std::int64_t start, std::int64_t step, int size, int x0, int x1)
+// fixed point, lies from `low` up to `high`: `outward` widens the range by a column each way (no
+// column that may lie there is left out), inward narrows it (every column left surely lies there).
+std::pair<int, int> turnedColumnsBetween(std::int64_t start, std::int64_t step, double low, double high, int x0, int x1, bool outward)
 {
-    const double low = -TurnedFixedOne, high = size * TurnedFixedOne;
     if (step == 0)
         return start >= low && start < high ? std::pair { x0, x1 } : std::pair { x0, x0 };
     double from = (low - double(start)) / double(step), to = (high - double(start)) / double(step);
     if (from > to)
         std::swap(from, to);
-    const double first = std::max<double>(x0, std::floor(from) - 1), last = std::min<double>(x1, std::ceil(to) + 1);
+    const double first = std::max<double>(x0, outward ? std::floor(from) - 1 : std::ceil(from) + 1);
+    const double last = std::min<double>(x1, outward ? std::ceil(to) + 1 : std::floor(to) - 1);
     return first < last ? std::pair { static_cast<int>(first), static_cast<int>(last) } : std::pair { x0, x0 };
 }
 
-// The columns of the row from `x0` up to `x1` whose place surely has both pixels it samples along
-// that axis inside the picture (`size` pixels): narrowed by a column each way.
+// The columns whose place may fall from a pixel before the picture's first up to its last (`size`
+// pixels): outside them a pixel samples nothing of it. Each pixel is still checked on its own.
+std::pair<int, int> turnedColumnsReaching(std::int64_t start, std::int64_t step, int size, int x0, int x1)
+{
+    return turnedColumnsBetween(start, step, -TurnedFixedOne, size * TurnedFixedOne, x0, x1, true);
+}
+
+// The columns whose place surely has both pixels it samples along that axis inside the picture.
 std::pair<int, int> turnedColumnsInside(std::int64_t start, std::int64_t step, int size, int x0, int x1)
 {
-    const double low = 0, high = (size - 1) * TurnedFixedOne;
-    if (step == 0)
-        return start >= low && start < high ? std::pair { x0, x1 } : std::pair { x0, x0 };
-    double from = (low - double(start)) / double(step), to = (high - double(start)) / double(step);
-    if (from > to)
-        std::swap(from, to);
-    const double first = std::max<double>(x0, std::ceil(from) + 1), last = std::min<double>(x1, std::floor(to) - 1);
-    return first < last ? std::pair { static_cast<int>(first), static_cast<int>(last) } : std::pair { x0, x0 };
+    return turnedColumnsBetween(start, step, 0, (size - 1) * TurnedFixedOne, x0, x1, false);
 }
 
 // `pixels` (32 bits a lane) in the order of `lanes`, each broadcast over the four of a 128-bit half:
@@ -371,16 +374,7 @@ SPRITE_WIDE inline void turnedPaintFourWide(__m256i upperPairs, __m256i lowerPai
         const __m256i interleaved = _mm256_unpacklo_epi16(both, _mm256_srli_si256(both, 8));
         filtered[half] = _mm256_srli_epi32(_mm256_madd_epi16(interleaved, turnedHalves(columnWeights, first, second)), 14);
     }
-    const __m256i source = _mm256_packs_epi32(filtered[0], filtered[1]);
-    __m256i below = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(out)));
-    if (!added) {
-        __m256i sourceAlpha = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(source, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
-        __m256i t = _mm256_add_epi16(_mm256_mullo_epi16(below, _mm256_xor_si256(sourceAlpha, _mm256_set1_epi16(0xFF))), _mm256_set1_epi16(128));
-        below = _mm256_srli_epi16(_mm256_add_epi16(t, _mm256_srli_epi16(t, 8)), 8);
-    }
-    __m256i packed = _mm256_packus_epi16(_mm256_adds_epu16(source, below), _mm256_setzero_si256());
-    packed = _mm256_permute4x64_epi64(packed, _MM_SHUFFLE(3, 1, 2, 0));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm256_castsi256_si128(packed));
+    spriteLayFourWide(_mm256_packs_epi32(filtered[0], filtered[1]), added, out);
 }
 
 // Paints the row's pixels from `x` on, eight at a time, while all eight sample pixels wholly

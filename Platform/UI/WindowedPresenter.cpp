@@ -232,17 +232,20 @@ std::vector<SDL_Rect> surfaceRegions(const FramePixels& frame, const SDL_Surface
     return regions;
 }
 
+/// Whether the four frame pixels at `frame`, made opaque, are the surface's four at `surface`.
+bool sameFourOpaque(const std::uint32_t* frame, const std::uint32_t* surface)
+{
+    const __m128i shown = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(frame)), _mm_set1_epi32(static_cast<int>(0xFF000000u)));
+    return _mm_movemask_epi8(_mm_cmpeq_epi32(shown, _mm_loadu_si128(reinterpret_cast<const __m128i*>(surface)))) == 0xFFFF;
+}
+
 /// The first column from `from` up to `to` where the frame's pixel, made opaque, differs from the
 /// surface's; `to` when none does.
 int firstOpaqueDifference(const std::uint32_t* frame, const std::uint32_t* surface, int from, int to)
 {
-    const __m128i opaque = _mm_set1_epi32(static_cast<int>(0xFF000000u));
     int x = from;
-    for (; x + 4 <= to; x += 4) {
-        const __m128i shown = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(frame + x)), opaque);
-        if (_mm_movemask_epi8(_mm_cmpeq_epi32(shown, _mm_loadu_si128(reinterpret_cast<const __m128i*>(surface + x)))) != 0xFFFF)
-            break;
-    }
+    while (x + 4 <= to && sameFourOpaque(frame + x, surface + x))
+        x += 4;
     while (x < to && (frame[x] | 0xFF000000u) == surface[x])
         ++x;
     return x;
@@ -251,13 +254,9 @@ int firstOpaqueDifference(const std::uint32_t* frame, const std::uint32_t* surfa
 /// The last column before `to` where they differ, given that column `from` does.
 int lastOpaqueDifference(const std::uint32_t* frame, const std::uint32_t* surface, int from, int to)
 {
-    const __m128i opaque = _mm_set1_epi32(static_cast<int>(0xFF000000u));
     int x = to;
-    for (; x - 4 > from; x -= 4) {
-        const __m128i shown = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(frame + x - 4)), opaque);
-        if (_mm_movemask_epi8(_mm_cmpeq_epi32(shown, _mm_loadu_si128(reinterpret_cast<const __m128i*>(surface + x - 4)))) != 0xFFFF)
-            break;
-    }
+    while (x - 4 > from && sameFourOpaque(frame + x - 4, surface + x - 4))
+        x -= 4;
     while ((frame[x - 1] | 0xFF000000u) == surface[x - 1])
         --x;
     return x - 1;
@@ -285,42 +284,32 @@ std::vector<SDL_Rect> drawIntoSurface(const FramePixels& frame, SDL_Surface& sur
         if ((factor == 1 || factor == 2) && fast) {
             // The usual cases, a frame of the window's pixels, or a scale-2 frame in a window of
             // points with the factor known to the compiler: the same as below, several times
-            // faster. A shrunk row is worked out whole and compared with the surface's as one
-            // block; only the changed span is written.
+            // faster. A row (a frame row as it stands, or one shrunk into `line`) is compared with
+            // the surface's where it stands; only the changed span is written.
             for (int y = region.y; y < region.y + region.h; ++y) {
                 const auto* upper = frame.row(y * factor);
                 const auto* lower = frame.row(y * factor + factor - 1);
                 auto* target = reinterpret_cast<std::uint32_t*>(reinterpret_cast<std::uint8_t*>(surface.pixels) + std::ptrdiff_t(y) * surface.pitch);
-                if (factor == 1) {
-                    // A frame of the window's pixels: taken as it stands, made opaque as below,
-                    // compared where it stands.
-                    const int left = firstOpaqueDifference(upper, target, x0, x1);
-                    if (left == x1)
-                        continue;
-                    const int right = lastOpaqueDifference(upper, target, left, x1);
-                    for (int x = left; x <= right; ++x)
-                        target[x] = upper[x] | 0xFF000000u;
-                    change.add(left, y);
-                    change.add(right, y);
-                    continue;
+                const std::uint32_t* shown = upper;
+                if (factor == 2) {
+                    for (int x = x0; x < x1; ++x) {
+                        // Each byte the floor of the four bytes' mean, all four channels at once:
+                        // the sum of the quarters plus a quarter of the sum of the remainders,
+                        // neither of which carries into the next byte.
+                        const std::uint32_t a = upper[x * 2], b = upper[x * 2 + 1], c = lower[x * 2], d = lower[x * 2 + 1];
+                        const std::uint32_t quarters = ((a >> 2) & 0x3F3F3F3Fu) + ((b >> 2) & 0x3F3F3F3Fu) + ((c >> 2) & 0x3F3F3F3Fu) + ((d >> 2) & 0x3F3F3F3Fu);
+                        const std::uint32_t remainders = (a & 0x03030303u) + (b & 0x03030303u) + (c & 0x03030303u) + (d & 0x03030303u);
+                        line[std::size_t(x)] = quarters + ((remainders >> 2) & 0x03030303u);
+                    }
+                    shown = line.data();
                 }
-                for (int x = x0; x < x1; ++x) {
-                    // Each byte the floor of the four bytes' mean, all four channels at once: the
-                    // sum of the quarters plus a quarter of the sum of the remainders, neither of
-                    // which carries into the next byte.
-                    const std::uint32_t a = upper[x * 2], b = upper[x * 2 + 1], c = lower[x * 2], d = lower[x * 2 + 1];
-                    const std::uint32_t quarters = ((a >> 2) & 0x3F3F3F3Fu) + ((b >> 2) & 0x3F3F3F3Fu) + ((c >> 2) & 0x3F3F3F3Fu) + ((d >> 2) & 0x3F3F3F3Fu);
-                    const std::uint32_t remainders = (a & 0x03030303u) + (b & 0x03030303u) + (c & 0x03030303u) + (d & 0x03030303u);
-                    line[std::size_t(x)] = (quarters + ((remainders >> 2) & 0x03030303u)) | 0xFF000000u;
-                }
-                if (std::memcmp(line.data() + x0, target + x0, std::size_t(x1 - x0) * 4) == 0)
+                // Made opaque as below.
+                const int left = firstOpaqueDifference(shown, target, x0, x1);
+                if (left == x1)
                     continue;
-                int left = x0, right = x1 - 1;
-                while (line[std::size_t(left)] == target[left])
-                    ++left;
-                while (line[std::size_t(right)] == target[right])
-                    --right;
-                std::memcpy(target + left, line.data() + left, std::size_t(right - left + 1) * 4);
+                const int right = lastOpaqueDifference(shown, target, left, x1);
+                for (int x = left; x <= right; ++x)
+                    target[x] = shown[x] | 0xFF000000u;
                 change.add(left, y);
                 change.add(right, y);
             }
