@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <immintrin.h>
 #include <utility>
 #include <vector>
@@ -317,32 +318,20 @@ inline std::uint32_t turnedTexel(const SpritePixels& picture, int x, int y)
     return picture.pixels[y * picture.stride + x];
 }
 
-// The columns of a frame row from `x0` up to `x1` whose place, `start` + `step` · x in 16.16
-// fixed point, lies from `low` up to `high`: `outward` widens the range by a column each way (no
-// column that may lie there is left out), inward narrows it (every column left surely lies there).
-std::pair<int, int> turnedColumnsBetween(std::int64_t start, std::int64_t step, double low, double high, int x0, int x1, bool outward)
+// The columns of a frame row from `x0` up to `x1` whose place, `start` + `step` · x in 16.16 fixed
+// point, may fall from a pixel before the picture's first up to its last (`size` pixels), with a
+// column more each way: outside them a pixel samples nothing of it. Each pixel is still checked on
+// its own.
+std::pair<int, int> turnedColumnsReaching(std::int64_t start, std::int64_t step, int size, int x0, int x1)
 {
+    const double low = -TurnedFixedOne, high = size * TurnedFixedOne;
     if (step == 0)
         return start >= low && start < high ? std::pair { x0, x1 } : std::pair { x0, x0 };
     double from = (low - double(start)) / double(step), to = (high - double(start)) / double(step);
     if (from > to)
         std::swap(from, to);
-    const double first = std::max<double>(x0, outward ? std::floor(from) - 1 : std::ceil(from) + 1);
-    const double last = std::min<double>(x1, outward ? std::ceil(to) + 1 : std::floor(to) - 1);
+    const double first = std::max<double>(x0, std::floor(from) - 1), last = std::min<double>(x1, std::ceil(to) + 1);
     return first < last ? std::pair { static_cast<int>(first), static_cast<int>(last) } : std::pair { x0, x0 };
-}
-
-// The columns whose place may fall from a pixel before the picture's first up to its last (`size`
-// pixels): outside them a pixel samples nothing of it. Each pixel is still checked on its own.
-std::pair<int, int> turnedColumnsReaching(std::int64_t start, std::int64_t step, int size, int x0, int x1)
-{
-    return turnedColumnsBetween(start, step, -TurnedFixedOne, size * TurnedFixedOne, x0, x1, true);
-}
-
-// The columns whose place surely has both pixels it samples along that axis inside the picture.
-std::pair<int, int> turnedColumnsInside(std::int64_t start, std::int64_t step, int size, int x0, int x1)
-{
-    return turnedColumnsBetween(start, step, 0, (size - 1) * TurnedFixedOne, x0, x1, false);
 }
 
 // `pixels` (32 bits a lane) in the order of `lanes`, each broadcast over the four of a 128-bit half:
@@ -354,21 +343,22 @@ SPRITE_WIDE inline __m256i turnedHalves(__m256i pixels, int k, int j)
 
 // Four frame pixels from the pairs of picture pixels their places sample (upper row and lower,
 // one pair a 64-bit lane, in column order) and their weights (32 bits a pixel, of eight, from
-// lane `k` on): filtered, scaled by the sprite's alpha and laid over (or added to) the frame's, as
-// the one-pixel painter does.
-SPRITE_WIDE inline void turnedPaintFourWide(__m256i upperPairs, __m256i lowerPairs, __m256i topWeights, __m256i bottomWeights, __m256i columnWeights,
-    int k, int opacity, bool added, std::uint32_t* out)
+// lane `k` on; a row's as the bytes (−share of the lower, share of the lower), a column's as the
+// 16-bit pair (share of the left, share of the right)): filtered, scaled by the sprite's alpha and
+// laid over (or added to) the frame's, as the one-pixel painter does.
+SPRITE_WIDE inline void turnedPaintFourWide(__m256i upperPairs, __m256i lowerPairs, __m256i rowWeights, __m256i columnWeights, int k, int opacity,
+    bool added, std::uint32_t* out)
 {
-    // Pixels 0 and 2 in one register, 1 and 3 in the other: packing them puts all four in order.
-    const __m256i upper = _mm256_permute4x64_epi64(upperPairs, _MM_SHUFFLE(3, 1, 2, 0));
-    const __m256i lower = _mm256_permute4x64_epi64(lowerPairs, _MM_SHUFFLE(3, 1, 2, 0));
+    const __m256i zero = _mm256_setzero_si256();
+    // Pixels k and k + 2 in one register, k + 1 and k + 3 in the other: packing them puts all four
+    // in order. Each channel of the upper pixel and the lower side by side, weighed: upper · 128
+    // + (lower − upper) · share, which is upper · (128 − share) + lower · share.
     __m256i filtered[2];
     for (int half = 0; half < 2; ++half) {
-        const __m128i upperHalf = half ? _mm256_extracti128_si256(upper, 1) : _mm256_castsi256_si128(upper);
-        const __m128i lowerHalf = half ? _mm256_extracti128_si256(lower, 1) : _mm256_castsi256_si128(lower);
+        const __m256i rows = half ? _mm256_unpackhi_epi8(upperPairs, lowerPairs) : _mm256_unpacklo_epi8(upperPairs, lowerPairs);
+        const __m256i upper = half ? _mm256_unpackhi_epi8(upperPairs, zero) : _mm256_unpacklo_epi8(upperPairs, zero);
         const int first = k + half, second = k + half + 2;
-        __m256i both = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_cvtepu8_epi16(upperHalf), turnedHalves(topWeights, first, second)),
-            _mm256_mullo_epi16(_mm256_cvtepu8_epi16(lowerHalf), turnedHalves(bottomWeights, first, second)));
+        __m256i both = _mm256_add_epi16(_mm256_slli_epi16(upper, 7), _mm256_maddubs_epi16(rows, turnedHalves(rowWeights, first, second)));
         if (opacity < 0xFFFF)
             both = _mm256_mulhi_epu16(both, _mm256_set1_epi16(static_cast<short>(opacity)));
         const __m256i interleaved = _mm256_unpacklo_epi16(both, _mm256_srli_si256(both, 8));
@@ -377,51 +367,104 @@ SPRITE_WIDE inline void turnedPaintFourWide(__m256i upperPairs, __m256i lowerPai
     spriteLayFourWide(_mm256_packs_epi32(filtered[0], filtered[1]), added, out);
 }
 
-// Paints the row's pixels from `x` on, eight at a time, while all eight sample pixels wholly
-// inside the picture, up to `end`; answers the column it stopped at. Places and weights in 32-bit
-// lanes: the caller keeps them in range.
-SPRITE_WIDE int turnedPaintInsideWide(const SpritePixels& picture, std::int64_t startX, std::int64_t startY, std::int64_t stepX, std::int64_t stepY,
+// The two neighbouring pixels at each of four places, `index` from `pixels`: one 64-bit lane a
+// pair, the left pixel low. Read one by one, which on the processor measured is faster than its
+// gathering instructions (and those are slower still on some others).
+SPRITE_WIDE inline __m256i turnedPairsAt(const std::uint32_t* pixels, const std::int32_t* index)
+{
+    auto pair = [&](int lane) {
+        long long both;
+        std::memcpy(&both, pixels + index[lane], sizeof both);
+        return both;
+    };
+    return _mm256_setr_epi64x(pair(0), pair(1), pair(2), pair(3));
+}
+
+// A mask of eight 32-bit lanes as four 64-bit ones, those of pixels 0-3 (`half` 0) or 4-7.
+SPRITE_WIDE inline __m256i turnedPairMask(__m256i mask, int half)
+{
+    return _mm256_cvtepi32_epi64(half ? _mm256_extracti128_si256(mask, 1) : _mm256_castsi256_si128(mask));
+}
+
+// Pairs read from the picture's first two columns moved one place right where the place lies a
+// column before the first (clear, then the first), and those read from its last two moved one
+// place left where it lies on the last (the last, then clear): 64-bit lanes, the left pixel low.
+SPRITE_WIDE inline __m256i turnedPairsAtEdges(__m256i pairs, __m256i beforeFirst, __m256i onLast)
+{
+    pairs = _mm256_blendv_epi8(pairs, _mm256_slli_epi64(pairs, 32), beforeFirst);
+    return _mm256_blendv_epi8(pairs, _mm256_srli_epi64(pairs, 32), onLast);
+}
+
+// Paints the row's columns from `x` up to `end`, eight at a time, as the one-pixel painter does:
+// a place whose pixels lie partly past the picture's edges samples clear there, and a run of fewer
+// than eight at the end is painted through a copy. Places and weights in 32-bit lanes: the caller
+// keeps them in range.
+SPRITE_WIDE void turnedPaintRowWide(const SpritePixels& picture, std::int64_t startX, std::int64_t startY, std::int64_t stepX, std::int64_t stepY,
     int x, int end, int opacity, bool added, std::uint32_t* out)
 {
     const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
     const __m256i laneStepX = _mm256_mullo_epi32(lanes, _mm256_set1_epi32(static_cast<int>(stepX)));
     const __m256i laneStepY = _mm256_mullo_epi32(lanes, _mm256_set1_epi32(static_cast<int>(stepY)));
-    const __m256i zero = _mm256_setzero_si256();
+    const __m256i zero = _mm256_setzero_si256(), before = _mm256_set1_epi32(-1);
     const __m256i lastLeft = _mm256_set1_epi32(picture.width - 2), lastTop = _mm256_set1_epi32(picture.height - 2);
+    const __m256i pastLeft = _mm256_set1_epi32(picture.width - 1), pastTop = _mm256_set1_epi32(picture.height - 1);
     const __m256i stride = _mm256_set1_epi32(static_cast<int>(picture.stride));
-    const __m256i weightMask = _mm256_set1_epi32(0x7F), one = _mm256_set1_epi32(WeightOne);
-    const auto* base = reinterpret_cast<const long long*>(picture.pixels);
-    for (; x + 8 <= end; x += 8) {
+    const __m256i weightMask = _mm256_set1_epi32(0x7F), byteMask = _mm256_set1_epi32(0xFF), one = _mm256_set1_epi32(WeightOne);
+    for (; x < end; x += 8) {
+        const int count = std::min(8, end - x);
         const __m256i u = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int>(startX + stepX * x)), laneStepX);
         const __m256i v = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int>(startY + stepY * x)), laneStepY);
         const __m256i left = _mm256_srai_epi32(u, 16), top = _mm256_srai_epi32(v, 16);
-        const __m256i outside = _mm256_or_si256(_mm256_or_si256(_mm256_cmpgt_epi32(zero, left), _mm256_cmpgt_epi32(left, lastLeft)),
-            _mm256_or_si256(_mm256_cmpgt_epi32(zero, top), _mm256_cmpgt_epi32(top, lastTop)));
-        if (!_mm256_testz_si256(outside, outside))
-            break;
-        const __m256i index = _mm256_add_epi32(_mm256_mullo_epi32(top, stride), left);
-        const __m256i below = _mm256_add_epi32(index, stride);
-        const __m256i upper0 = _mm256_i32gather_epi64(base, _mm256_castsi256_si128(index), 4);
-        const __m256i upper4 = _mm256_i32gather_epi64(base, _mm256_extracti128_si256(index, 1), 4);
-        const __m256i lower0 = _mm256_i32gather_epi64(base, _mm256_castsi256_si128(below), 4);
-        const __m256i lower4 = _mm256_i32gather_epi64(base, _mm256_extracti128_si256(below, 1), 4);
+        // The pairs read from places held inside the picture: where a pixel's own lie there, they
+        // are its pairs.
+        const __m256i readLeft = _mm256_min_epi32(_mm256_max_epi32(left, zero), lastLeft);
+        const __m256i readTop = _mm256_min_epi32(_mm256_max_epi32(top, zero), lastTop);
+        alignas(32) std::int32_t index[8];
+        _mm256_store_si256(reinterpret_cast<__m256i*>(index), _mm256_add_epi32(_mm256_mullo_epi32(readTop, stride), readLeft));
+        __m256i upper[2] = { turnedPairsAt(picture.pixels, index), turnedPairsAt(picture.pixels, index + 4) };
+        __m256i lower[2] = { turnedPairsAt(picture.pixels + picture.stride, index), turnedPairsAt(picture.pixels + picture.stride, index + 4) };
+        const __m256i inside = _mm256_and_si256(_mm256_cmpeq_epi32(left, readLeft), _mm256_cmpeq_epi32(top, readTop));
+        if (_mm256_movemask_epi8(inside) != -1) {
+            // A place a pixel before the picture's first column (or row) samples clear there and
+            // the first where the pair read has it; one on its last, the last and clear past it.
+            // Places farther out sample nothing; lanes past the run are painted into the copy only.
+            const __m256i firstColumn = _mm256_cmpeq_epi32(left, before), lastColumn = _mm256_cmpeq_epi32(left, pastLeft);
+            const __m256i firstRow = _mm256_cmpeq_epi32(top, before), lastRow = _mm256_cmpeq_epi32(top, pastTop);
+            const __m256i outside = _mm256_or_si256(_mm256_or_si256(_mm256_cmpgt_epi32(before, left), _mm256_cmpgt_epi32(left, pastLeft)),
+                _mm256_or_si256(_mm256_cmpgt_epi32(before, top), _mm256_cmpgt_epi32(top, pastTop)));
+            for (int half = 0; half < 2; ++half) {
+                const __m256i beforeFirst = turnedPairMask(firstColumn, half), onLastColumn = turnedPairMask(lastColumn, half);
+                const __m256i up = turnedPairsAtEdges(upper[half], beforeFirst, onLastColumn);
+                const __m256i down = turnedPairsAtEdges(lower[half], beforeFirst, onLastColumn);
+                const __m256i aboveFirst = turnedPairMask(firstRow, half), onLast = turnedPairMask(lastRow, half);
+                const __m256i gone = turnedPairMask(outside, half);
+                upper[half] = _mm256_andnot_si256(_mm256_or_si256(aboveFirst, gone), _mm256_blendv_epi8(up, down, onLast));
+                lower[half] = _mm256_andnot_si256(_mm256_or_si256(onLast, gone), _mm256_blendv_epi8(down, up, aboveFirst));
+            }
+        }
         // A clear stretch of the picture leaves the frame's pixels as they are.
-        const __m256i any = _mm256_or_si256(_mm256_or_si256(upper0, upper4), _mm256_or_si256(lower0, lower4));
+        const __m256i any = _mm256_or_si256(_mm256_or_si256(upper[0], upper[1]), _mm256_or_si256(lower[0], lower[1]));
         if (_mm256_testz_si256(any, any))
             continue;
         const __m256i weightX = _mm256_and_si256(_mm256_srai_epi32(u, 9), weightMask);
         const __m256i weightY = _mm256_and_si256(_mm256_srai_epi32(v, 9), weightMask);
-        const __m256i topWeight = _mm256_sub_epi32(one, weightY);
-        // Each row's share twice over in a lane, for the 16-bit channels; each column's as the
-        // pair (first's share, second's) that the weighing multiplies by.
-        const __m256i topWeights = _mm256_or_si256(topWeight, _mm256_slli_epi32(topWeight, 16));
-        const __m256i bottomWeights = _mm256_or_si256(weightY, _mm256_slli_epi32(weightY, 16));
+        // Each row's share as the byte pair (−share, share), twice over in a lane; each column's as
+        // the 16-bit pair (first's share, second's).
+        const __m256i rowWeight = _mm256_or_si256(_mm256_slli_epi32(weightY, 8), _mm256_and_si256(_mm256_sub_epi32(zero, weightY), byteMask));
+        const __m256i rowWeights = _mm256_or_si256(rowWeight, _mm256_slli_epi32(rowWeight, 16));
         const __m256i columnWeights = _mm256_or_si256(_mm256_sub_epi32(one, weightX), _mm256_slli_epi32(weightX, 16));
-        turnedPaintFourWide(upper0, lower0, topWeights, bottomWeights, columnWeights, 0, opacity, added, out + x);
-        turnedPaintFourWide(upper4, lower4, topWeights, bottomWeights, columnWeights, 4, opacity, added, out + x + 4);
+        if (count == 8) {
+            turnedPaintFourWide(upper[0], lower[0], rowWeights, columnWeights, 0, opacity, added, out + x);
+            turnedPaintFourWide(upper[1], lower[1], rowWeights, columnWeights, 4, opacity, added, out + x + 4);
+        } else {
+            std::uint32_t run[8] = {};
+            std::copy_n(out + x, count, run);
+            turnedPaintFourWide(upper[0], lower[0], rowWeights, columnWeights, 0, opacity, added, run);
+            turnedPaintFourWide(upper[1], lower[1], rowWeights, columnWeights, 4, opacity, added, run + 4);
+            std::copy_n(run, count, out + x);
+        }
     }
     _mm256_zeroupper();
-    return x;
 }
 
 }
@@ -440,9 +483,10 @@ void compositeTurned(const SpritePixels& picture, const AffineTransform& frameTo
     // Steps along a frame row, in fixed point: the same at every column, so a pixel's place comes
     // from its column alone, wherever the painted part starts.
     const std::int64_t stepX = std::llround(frameToPicture.a * TurnedFixedOne), stepY = std::llround(frameToPicture.b * TurnedFixedOne);
-    // Eight places at a time in 32-bit lanes, for a picture whose places all fit in them.
+    // Eight places at a time in 32-bit lanes, for a picture whose places all fit in them (and
+    // that has a pair of pixels each way to read).
     constexpr std::int64_t LaneLimit = std::int64_t(1) << 27;
-    const bool wide = instructions == SpriteInstructions::Widest && spriteHasAvx2() && w < 32000 && h < 32000
+    const bool wide = instructions == SpriteInstructions::Widest && spriteHasAvx2() && w >= 2 && h >= 2 && w < 16384 && h < 16384
         && std::abs(stepX) < LaneLimit && std::abs(stepY) < LaneLimit && std::int64_t(h) * picture.stride < LaneLimit * 8;
     // One frame pixel, from its own place.
     auto paintAt = [&](int x, std::int64_t startX, std::int64_t startY, std::uint32_t* out) {
@@ -481,22 +525,12 @@ void compositeTurned(const SpritePixels& picture, const AffineTransform& frameTo
         // Only the columns whose place may reach the picture both ways are gone through.
         const auto [fromX, toX] = turnedColumnsReaching(startX, stepX, w, x0, x1);
         const auto [from, to] = turnedColumnsReaching(startY, stepY, h, fromX, toX);
-        int x = from;
-        // The columns whose every sample lies inside the picture go eight at a time; those around
-        // them one by one.
-        auto paintUpTo = [&](int end) {
-            for (; x < end; ++x)
-                paintAt(x, startX, startY, out);
-        };
         if (wide) {
-            const auto [insideFromX, insideToX] = turnedColumnsInside(startX, stepX, w, from, to);
-            const auto [insideFrom, insideTo] = turnedColumnsInside(startY, stepY, h, insideFromX, insideToX);
-            if (insideTo - insideFrom >= 8) {
-                paintUpTo(insideFrom);
-                x = turnedPaintInsideWide(picture, startX, startY, stepX, stepY, x, insideTo, opacity, added, out);
-            }
+            turnedPaintRowWide(picture, startX, startY, stepX, stepY, from, to, opacity, added, out);
+            continue;
         }
-        paintUpTo(to);
+        for (int x = from; x < to; ++x)
+            paintAt(x, startX, startY, out);
     }
 }
 

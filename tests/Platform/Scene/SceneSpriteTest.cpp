@@ -21,6 +21,7 @@
 #include <cmath>
 #include <functional>
 #include <optional>
+#include <random>
 #include <span>
 #include <vector>
 
@@ -640,6 +641,55 @@ TEST_F(SceneSpriteTest, TurnedSpritesPaintAsTheGeneralBilinearPainterDoesWhateve
                 EXPECT_EQ(painted, firstPainted) << "the wide and the baseline instructions differ";
         }
     }
+}
+
+// The wide painter takes eight pixels at a time, places that sample past the picture's edges and
+// a row's last short run included: wherever the picture lies, however it is turned and whatever
+// part of the frame is painted, each pixel must come out as the one-pixel painter makes it.
+TEST_F(SceneSpriteTest, TurnedSpritesPaintAlikeWithEitherInstructionsWhereverThePictureLies)
+{
+    std::mt19937 random(7);
+    auto uniform = [&](double low, double high) { return std::uniform_real_distribution<>(low, high)(random); };
+    auto upTo = [&](int count) { return static_cast<int>(random() % static_cast<unsigned>(count)); };
+    constexpr int Width = 70, Height = 24;
+    std::vector<std::uint32_t> below(Width * Height);
+    for (int i = 0; i < Width * Height; ++i)
+        below[i] = 0xFF000000u | static_cast<std::uint32_t>((i * 2654435761u) >> 8 & 0xFFFFFF);
+    int differing = 0, changed = 0;
+    for (int n = 0; n < 400; ++n) {
+        // From a single pair of pixels each way to pictures wider than the runs, some with rows
+        // longer than the picture.
+        const int pictureWidth = 2 + upTo(n % 5 ? 40 : 2), pictureHeight = 2 + upTo(n % 5 ? 40 : 2), stride = pictureWidth + upTo(3);
+        const auto rows = uprightTestPicture(pictureWidth, pictureHeight);
+        std::vector<std::uint32_t> picture(static_cast<std::size_t>(stride) * pictureHeight);
+        for (int y = 0; y < pictureHeight; ++y)
+            std::copy_n(rows.begin() + y * pictureWidth, pictureWidth, picture.begin() + y * stride);
+        // Turned any way, shrunk or enlarged, mirrored now and then, lying across the frame's edges.
+        const double turn = uniform(0, 2 * M_PI), scale = uniform(0.2, 3);
+        plat::AffineTransform placement { std::cos(turn) * scale, std::sin(turn) * scale, -std::sin(turn) * scale, std::cos(turn) * scale,
+            uniform(-2.0 * pictureWidth, 2.0 * pictureWidth), uniform(-2.0 * pictureHeight, 2.0 * pictureHeight) };
+        if (n % 7 == 0)
+            placement.a = -placement.a;
+        const double alpha = n % 3 ? uniform(0.05, 1) : 1;
+        const auto compositing = n % 2 ? plat::SpriteCompositing::Add : plat::SpriteCompositing::Over;
+        int x0 = 0, y0 = 0, x1 = Width, y1 = Height;
+        if (n % 3 == 1) {
+            x0 = upTo(Width), y0 = upTo(Height);
+            x1 = x0 + 1 + upTo(Width - x0), y1 = y0 + 1 + upTo(Height - y0);
+        }
+        auto paint = [&](plat::SpriteInstructions instructions) {
+            auto painted = below;
+            plat::compositeTurned({ picture.data(), pictureWidth, pictureHeight, stride }, placement, { painted.data(), Width, Height, Width }, x0, y0,
+                x1, y1, alpha, compositing, instructions);
+            return painted;
+        };
+        const auto wide = paint(plat::SpriteInstructions::Widest);
+        differing += wide != paint(plat::SpriteInstructions::Baseline);
+        for (int i = 0; i < Width * Height; ++i)
+            changed += wide[i] != below[i];
+    }
+    EXPECT_EQ(differing, 0) << "placements painted unlike the one-pixel painter, of 400";
+    EXPECT_GT(changed, 5000); // the pictures were painted, not left out
 }
 
 TEST_F(SceneSpriteTest, ASpritePaintsOnlyAroundItsVisiblePixelsWithNothingOfItLost)
