@@ -462,6 +462,26 @@ TEST_F(SceneSpriteTest, AnAtlasListsItsNumberedImagesUpToTheFirstGap)
 
 namespace {
 
+// An opaque frame whose colours differ pixel to pixel, for pictures to be painted over.
+std::vector<std::uint32_t> scrambledOpaqueFrame(int width, int height)
+{
+    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(width) * height);
+    for (std::size_t i = 0; i < pixels.size(); ++i)
+        pixels[i] = 0xFF000000u | static_cast<std::uint32_t>((static_cast<std::uint32_t>(i) * 2654435761u) >> 8 & 0xFFFFFF);
+    return pixels;
+}
+
+// How many pixels of two frames differ (−1 when their sizes do).
+int sceneDamageDifferingPixels(const std::vector<std::uint32_t>& a, const std::vector<std::uint32_t>& b)
+{
+    if (a.size() != b.size())
+        return -1;
+    int differing = 0;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        differing += a[i] != b[i];
+    return differing;
+}
+
 // A picture with a transparent margin, colours and alphas that differ pixel to pixel.
 std::vector<std::uint32_t> uprightTestPicture(int width, int height)
 {
@@ -535,9 +555,7 @@ TEST_F(SceneSpriteTest, UprightSpritesPaintAsTheGeneralBilinearPainterDoes)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         auto picturePixels = uprightTestPicture(c.width, c.height);
-        std::vector<std::uint32_t> below(FrameWidth * FrameHeight);
-        for (int i = 0; i < FrameWidth * FrameHeight; ++i)
-            below[i] = 0xFF000000u | static_cast<std::uint32_t>((i * 2654435761u) >> 8 & 0xFFFFFF);
+        const auto below = scrambledOpaqueFrame(FrameWidth, FrameHeight);
 
         // The general painter: cairo's bilinear filter, edges padded, through a clip; a tint laid
         // over the picture's own pixels first.
@@ -601,9 +619,7 @@ TEST_F(SceneSpriteTest, TurnedSpritesPaintAsTheGeneralBilinearPainterDoesWhateve
     };
     constexpr int Width = 30, Height = 26, PictureWidth = 12, PictureHeight = 10;
     auto picturePixels = uprightTestPicture(PictureWidth, PictureHeight);
-    std::vector<std::uint32_t> below(Width * Height);
-    for (int i = 0; i < Width * Height; ++i)
-        below[i] = 0xFF000000u | static_cast<std::uint32_t>((i * 2654435761u) >> 8 & 0xFFFFFF);
+    const auto below = scrambledOpaqueFrame(Width, Height);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         // The general painter: cairo's bilinear filter, clear past the picture's edges.
@@ -652,9 +668,7 @@ TEST_F(SceneSpriteTest, TurnedSpritesPaintAlikeWithEitherInstructionsWhereverThe
     auto uniform = [&](double low, double high) { return std::uniform_real_distribution<>(low, high)(random); };
     auto upTo = [&](int count) { return static_cast<int>(random() % static_cast<unsigned>(count)); };
     constexpr int Width = 70, Height = 24;
-    std::vector<std::uint32_t> below(Width * Height);
-    for (int i = 0; i < Width * Height; ++i)
-        below[i] = 0xFF000000u | static_cast<std::uint32_t>((i * 2654435761u) >> 8 & 0xFFFFFF);
+    const auto below = scrambledOpaqueFrame(Width, Height);
     int differing = 0, changed = 0;
     for (int n = 0; n < 400; ++n) {
         // From a single pair of pixels each way to pictures wider than the runs, some with rows
@@ -685,8 +699,7 @@ TEST_F(SceneSpriteTest, TurnedSpritesPaintAlikeWithEitherInstructionsWhereverThe
         };
         const auto wide = paint(plat::SpriteInstructions::Widest);
         differing += wide != paint(plat::SpriteInstructions::Baseline);
-        for (int i = 0; i < Width * Height; ++i)
-            changed += wide[i] != below[i];
+        changed += sceneDamageDifferingPixels(wide, below);
     }
     EXPECT_EQ(differing, 0) << "placements painted unlike the one-pixel painter, of 400";
     EXPECT_GT(changed, 5000); // the pictures were painted, not left out
@@ -809,16 +822,6 @@ std::vector<std::uint32_t> sceneDamagePixels(const plat::Image& frame)
         for (int x = 0; x < frame.pixelWidth(); ++x)
             pixels.push_back(frame.pixel(x, y));
     return pixels;
-}
-
-int sceneDamageDifferingPixels(const std::vector<std::uint32_t>& a, const std::vector<std::uint32_t>& b)
-{
-    if (a.size() != b.size())
-        return -1;
-    int differing = 0;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        differing += a[i] != b[i];
-    return differing;
 }
 
 }
@@ -980,9 +983,7 @@ TEST_F(SceneSpriteTest, ThePaintersGiveEachPixelTheSameValueWhateverTheClip)
     // Painted whole, and painted again piece by piece through clips of odd tiles, every pixel must
     // come out the same: frames drawn in part rely on it.
     constexpr int Width = 40, Height = 30;
-    std::vector<std::uint32_t> below(Width * Height);
-    for (int i = 0; i < Width * Height; ++i)
-        below[i] = 0xFF000000u | static_cast<std::uint32_t>((i * 2654435761u) >> 8 & 0xFFFFFF);
+    const auto below = scrambledOpaqueFrame(Width, Height);
     auto picturePixels = uprightTestPicture(9, 7);
     struct Tile {
         int x0, y0, x1, y1;
