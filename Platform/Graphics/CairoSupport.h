@@ -32,6 +32,9 @@ cairo_surface_t* createImageSurface(cairo_format_t format, int width, int height
 /// The smallest rect of pixels that holds every pixel whose alpha isn't 0, in premultiplied ARGB32
 /// rows `stride` pixels apart; empty when there is none.
 Rect visiblePixelBounds(const std::uint32_t* pixels, int width, int height, std::ptrdiff_t stride);
+/// The distance from the centre of such pixels to the farthest corner of one whose alpha isn't 0;
+/// 0 when there is none.
+double visiblePixelReach(const std::uint32_t* pixels, int width, int height, std::ptrdiff_t stride);
 
 /// Lets go of the shrunk copies `drawImage` keeps of an image surface, before new pixels are drawn
 /// into it.

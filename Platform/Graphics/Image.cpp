@@ -431,7 +431,41 @@ Rect Image::visiblePixelBounds() const
     return Rect(edge(0), edge(16), edge(32) - edge(0), edge(48) - edge(16));
 }
 
+double Image::visiblePixelReach() const
+{
+    double reach = m_visiblePixelReach.load(std::memory_order_relaxed);
+    if (reach < 0) {
+        auto* s = asSurface(m_surface);
+        cairo_surface_flush(s);
+        reach = graphics::visiblePixelReach(reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(s)), m_pixelWidth, m_pixelHeight,
+            cairo_image_surface_get_stride(s) / 4);
+        m_visiblePixelReach.store(reach, std::memory_order_relaxed);
+    }
+    return reach;
+}
+
 namespace graphics {
+
+double visiblePixelReach(const std::uint32_t* pixels, int width, int height, std::ptrdiff_t stride)
+{
+    // A row's farthest corner is that of its first visible pixel or of its last.
+    double farthest = 0;
+    for (int y = 0; y < height; ++y) {
+        const std::uint32_t* row = pixels + y * stride;
+        int first = 0;
+        while (first < width && !(row[first] >> 24))
+            ++first;
+        if (first == width)
+            continue;
+        int last = width - 1;
+        while (!(row[last] >> 24))
+            --last;
+        const double across = std::max(width / 2.0 - first, last + 1 - width / 2.0);
+        const double down = std::max(std::abs(y - height / 2.0), std::abs(y + 1 - height / 2.0));
+        farthest = std::max(farthest, across * across + down * down);
+    }
+    return std::sqrt(farthest);
+}
 
 Rect visiblePixelBounds(const std::uint32_t* pixels, int width, int height, std::ptrdiff_t stride)
 {

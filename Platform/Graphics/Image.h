@@ -104,6 +104,11 @@ public:
     /// The smallest rect of pixels that holds every pixel whose alpha isn't 0; empty when there is
     /// none. Found at the first ask and kept (the pixels never change).
     Rect visiblePixelBounds() const;
+    /// How far from the image's centre its visible pixels reach, in pixels: the distance to the
+    /// farthest corner of a pixel whose alpha isn't 0; 0 when there is none. Found at the first ask
+    /// and kept. A round picture (a glow) reaches half its width, where its rectangle's corners
+    /// reach farther.
+    double visiblePixelReach() const;
 
     std::optional<std::vector<std::uint8_t>> pngData() const;
     /// Written to a temporary file beside `path` and renamed over it, so readers never see half a
@@ -134,6 +139,7 @@ private:
     // visiblePixelBounds, packed four 16-bit edges to a word so any thread may fill it in.
     mutable std::atomic<std::uint64_t> m_visiblePixelBounds { UnknownBounds };
     static constexpr std::uint64_t UnknownBounds = ~std::uint64_t(0);
+    mutable std::atomic<double> m_visiblePixelReach { -1 }; // −1 until asked
 };
 
 }

@@ -1037,12 +1037,17 @@ void SceneRenderer::drawImage(const Image& image, const Rect& rect, const Affine
     }
     // The pixels it may touch. Upright, and subtracted, it is painted through a whole-pixel clip of
     // its rectangle; turned, its picture with each edge pixel filtered outward by one pixel, as far
-    // as the frame pixels that sample it.
-    if (upright || mode == SpriteBlendMode::Subtract)
+    // as the frame pixels that sample it, and by the compositor only around its centre, as far as
+    // its visible pixels reach (a round glow's rectangle reaches farther when turned).
+    if (upright || mode == SpriteBlendMode::Subtract) {
         op->bounds = scenePixelsReached(device, target->width, target->height);
-    else
-        op->bounds = scenePixelsReached(
-            place.imageToFrame.apply(Rect(-1, -1, place.drawn->pixelWidth() + 2, place.drawn->pixelHeight() + 2)), target->width, target->height);
+    } else {
+        const int w = place.drawn->pixelWidth(), h = place.drawn->pixelHeight();
+        Rect reached = place.imageToFrame.apply(Rect(-1, -1, w + 2, h + 2));
+        if (place.composited)
+            reached = reached.intersection(turnedPictureExtent(w, h, place.drawn->visiblePixelReach(), place.imageToFrame));
+        op->bounds = scenePixelsReached(reached, target->width, target->height);
+    }
     op->divisible = place.composited;
     if (op->bounds.isEmpty()) {
         ++m_statistics.spritesCulled;
@@ -1138,8 +1143,9 @@ void SceneRenderer::Private::paintPicture(const ScenePicturePlacement& place, do
         const Image& image = tintedCopy ? *tintedCopy : *place.drawn;
         cairo_surface_t* source = cairo::surface(image);
         cairo_surface_flush(source);
+        // A tinted copy keeps the picture's alpha, and so its reach.
         SpritePixels picture { reinterpret_cast<std::uint32_t*>(cairo_image_surface_get_data(source)), image.pixelWidth(), image.pixelHeight(),
-            cairo_image_surface_get_stride(source) / 4 };
+            cairo_image_surface_get_stride(source) / 4, place.drawn->visiblePixelReach() };
         SpritePixels frame { reinterpret_cast<std::uint32_t*>(cairo_image_surface_get_data(target->surface)), target->width, target->height,
             cairo_image_surface_get_stride(target->surface) / 4 };
         AffineTransform frameToImage = place.imageToFrame.inverted();

@@ -334,6 +334,36 @@ std::pair<int, int> turnedColumnsReaching(std::int64_t start, std::int64_t step,
     return first < last ? std::pair { static_cast<int>(first), static_cast<int>(last) } : std::pair { x0, x0 };
 }
 
+// How far from a turned picture's centre a place may lie and still sample a pixel that isn't clear,
+// beyond the picture's reach. The pixels sampled lie less than a pixel away each way, so less
+// than √2 away, and such a pixel's own centre lies within the reach less half a pixel: a place
+// more than the reach and a pixel away samples clear pixels alone. Half a pixel more covers the
+// fixed point's rounding.
+constexpr double TurnedReachMargin = 1.5;
+
+// The columns of a frame row from `x0` up to `x1` whose place (less half a pixel, `start` + `step`
+// · x in 16.16 fixed point, as the painters step) may sample a visible pixel of a `width` × `height`
+// picture that reaches `reach` from its centre, with a column more each way.
+std::pair<int, int> turnedColumnsNear(std::int64_t startX, std::int64_t startY, std::int64_t stepX, std::int64_t stepY, int width, int height,
+    double reach, int x0, int x1)
+{
+    if (!std::isfinite(reach))
+        return { x0, x1 };
+    // The place less the centre, s + d · x, in pixels, within r of it.
+    const double sx = double(startX) / TurnedFixedOne + 0.5 - width / 2.0, sy = double(startY) / TurnedFixedOne + 0.5 - height / 2.0;
+    const double dx = double(stepX) / TurnedFixedOne, dy = double(stepY) / TurnedFixedOne;
+    const double r = reach + TurnedReachMargin;
+    const double a = dx * dx + dy * dy, b = sx * dx + sy * dy, c = sx * sx + sy * sy - r * r;
+    if (a == 0)
+        return c <= 0 ? std::pair { x0, x1 } : std::pair { x0, x0 };
+    const double discriminant = b * b - a * c;
+    if (discriminant < 0)
+        return { x0, x0 };
+    const double root = std::sqrt(discriminant);
+    const double first = std::max<double>(x0, std::floor((-b - root) / a) - 1), last = std::min<double>(x1, std::ceil((-b + root) / a) + 2);
+    return first < last ? std::pair { static_cast<int>(first), static_cast<int>(last) } : std::pair { x0, x0 };
+}
+
 // `pixels` (32 bits a lane) in the order of `lanes`, each broadcast over the four of a 128-bit half:
 // lanes k and j as the two halves.
 SPRITE_WIDE inline __m256i turnedHalves(__m256i pixels, int k, int j)
@@ -469,6 +499,18 @@ SPRITE_WIDE void turnedPaintRowWide(const SpritePixels& picture, std::int64_t st
 
 }
 
+Rect turnedPictureExtent(int width, int height, double reach, const AffineTransform& pictureToFrame)
+{
+    constexpr double Everywhere = 1e9;
+    if (!std::isfinite(reach))
+        return Rect(-Everywhere, -Everywhere, 2 * Everywhere, 2 * Everywhere);
+    // The places within r of the centre fall on an ellipse of the frame.
+    const double r = reach + TurnedReachMargin;
+    const Point centre = pictureToFrame.apply(Point { width / 2.0, height / 2.0 });
+    const double across = r * std::hypot(pictureToFrame.a, pictureToFrame.c), down = r * std::hypot(pictureToFrame.b, pictureToFrame.d);
+    return Rect(centre.x - across, centre.y - down, 2 * across, 2 * down);
+}
+
 void compositeTurned(const SpritePixels& picture, const AffineTransform& frameToPicture, const SpritePixels& frame, int x0, int y0, int x1, int y1,
     double alpha, SpriteCompositing compositing, SpriteInstructions instructions)
 {
@@ -522,9 +564,11 @@ void compositeTurned(const SpritePixels& picture, const AffineTransform& frameTo
         const std::int64_t startX = std::llround((frameToPicture.a * 0.5 + frameToPicture.c * rowY + frameToPicture.tx - 0.5) * TurnedFixedOne);
         const std::int64_t startY = std::llround((frameToPicture.b * 0.5 + frameToPicture.d * rowY + frameToPicture.ty - 0.5) * TurnedFixedOne);
         std::uint32_t* out = frame.pixels + y * frame.stride;
-        // Only the columns whose place may reach the picture both ways are gone through.
+        // Only the columns whose place may reach the picture both ways, near enough its centre for
+        // what it shows, are gone through.
         const auto [fromX, toX] = turnedColumnsReaching(startX, stepX, w, x0, x1);
-        const auto [from, to] = turnedColumnsReaching(startY, stepY, h, fromX, toX);
+        const auto [fromY, toY] = turnedColumnsReaching(startY, stepY, h, fromX, toX);
+        const auto [from, to] = turnedColumnsNear(startX, startY, stepX, stepY, w, h, picture.reach, fromY, toY);
         if (wide) {
             turnedPaintRowWide(picture, startX, startY, stepX, stepY, from, to, opacity, added, out);
             continue;

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 
 namespace plat {
 
@@ -13,6 +14,9 @@ struct SpritePixels {
     int width { 0 };
     int height { 0 };
     std::ptrdiff_t stride { 0 };
+    /// Of a picture: how far from its centre the pixels that aren't clear reach, in pixels (to a
+    /// pixel's farthest corner). A turned picture is painted only where it may reach.
+    double reach { std::numeric_limits<double>::infinity() };
 };
 
 /// Where an upright picture (scaled, flipped or moved, never turned) falls on a frame: the frame
@@ -59,5 +63,11 @@ void compositeUpright(const SpritePixels& picture, const UprightPlacement&, cons
 /// Each pixel is found from its own place alone, so painting a frame in parts gives the same pixels.
 void compositeTurned(const SpritePixels& picture, const AffineTransform& frameToPicture, const SpritePixels& frame, int x0, int y0, int x1, int y1,
     double alpha, SpriteCompositing = SpriteCompositing::Over, SpriteInstructions = SpriteInstructions::Widest);
+
+/// The part of a frame a turned `width` × `height` picture whose visible pixels reach `reach` from
+/// its centre (as `SpritePixels::reach`), placed on the frame by `pictureToFrame`, may paint: around
+/// its centre as far as its reach and its filter take it, in frame pixels. Everywhere when the reach
+/// is not known.
+Rect turnedPictureExtent(int width, int height, double reach, const AffineTransform& pictureToFrame);
 
 }

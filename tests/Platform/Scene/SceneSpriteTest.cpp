@@ -20,6 +20,7 @@
 #include <cairo.h>
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <optional>
 #include <random>
 #include <span>
@@ -705,6 +706,97 @@ TEST_F(SceneSpriteTest, TurnedSpritesPaintAlikeWithEitherInstructionsWhereverThe
     EXPECT_GT(changed, 5000); // the pictures were painted, not left out
 }
 
+namespace {
+
+// A soft round spot centred at (x, y) of a picture, `radius` pixels across to where it is clear,
+// its light in rays that turn with it.
+std::vector<std::uint32_t> roundSpotPicture(int width, int height, double x, double y, double radius)
+{
+    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(width) * height, 0);
+    for (int row = 0; row < height; ++row)
+        for (int column = 0; column < width; ++column) {
+            const double dx = column + 0.5 - x, dy = row + 0.5 - y, distance = std::hypot(dx, dy);
+            if (distance >= radius)
+                continue;
+            const double rays = 0.6 + 0.4 * std::cos(6 * std::atan2(dy, dx));
+            const auto a = static_cast<std::uint32_t>(1 + 254 * rays * (radius - distance) / radius);
+            pixels[static_cast<std::size_t>(row) * width + column] = a << 24 | a * 3 / 4 << 16 | a / 2 << 8 | a / 3;
+        }
+    return pixels;
+}
+
+}
+
+// A turned picture is painted only as far from its centre as its visible pixels reach: a round
+// glow's corners, and any clear margin, are left out. Wherever it lies and however it is turned,
+// that must leave every pixel as painting all of the picture does.
+TEST_F(SceneSpriteTest, ATurnedPictureIsPaintedOnlyAsFarAsItsVisiblePixelsReachWithNothingLost)
+{
+    // The reach: to the far corner of the visible pixel farthest from the centre.
+    const struct {
+        int width, height;
+        std::vector<std::pair<int, int>> visible;
+        double reach;
+    } reaches[] = {
+        { 2, 2, {}, 0 },
+        { 10, 10, { { 0, 0 } }, std::hypot(5, 5) },
+        { 4, 4, { { 1, 1 }, { 2, 2 } }, std::hypot(1, 1) },
+        { 9, 4, { { 4, 1 }, { 8, 2 } }, std::hypot(4.5, 1) },
+    };
+    for (const auto& c : reaches) {
+        std::vector<std::uint32_t> pixels(static_cast<std::size_t>(c.width) * c.height, 0);
+        for (auto [x, y] : c.visible)
+            pixels[static_cast<std::size_t>(y) * c.width + x] = 0x80402010u;
+        EXPECT_DOUBLE_EQ(plat::Image::fromPixels(c.width, c.height, pixels, 1)->visiblePixelReach(), c.reach) << c.width << " × " << c.height;
+    }
+
+    std::mt19937 random(11);
+    auto uniform = [&](double low, double high) { return std::uniform_real_distribution<>(low, high)(random); };
+    auto upTo = [&](int count) { return static_cast<int>(random() % static_cast<unsigned>(count)); };
+    constexpr int Width = 64, Height = 40;
+    const auto below = scrambledOpaqueFrame(Width, Height);
+    int differing = 0, changed = 0;
+    for (int n = 0; n < 300; ++n) {
+        // A spot at the centre, or anywhere (its reach then the longer), in rows that may be
+        // longer than the picture.
+        const int pictureWidth = 3 + upTo(30), pictureHeight = 3 + upTo(30), stride = pictureWidth + upTo(3);
+        const bool centred = n % 2;
+        const double x = centred ? pictureWidth / 2.0 : uniform(0, pictureWidth), y = centred ? pictureHeight / 2.0 : uniform(0, pictureHeight);
+        const auto rows = roundSpotPicture(pictureWidth, pictureHeight, x, y, uniform(1, std::min(pictureWidth, pictureHeight) / 2.0 + 1));
+        const double reach = plat::Image::fromPixels(pictureWidth, pictureHeight, rows, 1)->visiblePixelReach();
+        std::vector<std::uint32_t> picture(static_cast<std::size_t>(stride) * pictureHeight);
+        for (int row = 0; row < pictureHeight; ++row)
+            std::copy_n(rows.begin() + row * pictureWidth, pictureWidth, picture.begin() + row * stride);
+        // Turned any way, mostly enlarged (the more places near its rim), the picture's centre
+        // anywhere on the frame or a little past its edges.
+        const double turn = uniform(0, 2 * M_PI), scale = uniform(0.3, 3);
+        const plat::AffineTransform placement = plat::AffineTransform::makeTranslation(-pictureWidth / 2.0, -pictureHeight / 2.0)
+                                                    .concat({ std::cos(turn) * scale, std::sin(turn) * scale, -std::sin(turn) * scale,
+                                                        std::cos(turn) * scale, uniform(-8, Width + 8), uniform(-8, Height + 8) })
+                                                    .inverted();
+        const double alpha = n % 3 ? uniform(0.05, 1) : 1;
+        const auto compositing = n % 4 < 2 ? plat::SpriteCompositing::Add : plat::SpriteCompositing::Over;
+        int x0 = 0, y0 = 0, x1 = Width, y1 = Height;
+        if (n % 3 == 1) {
+            x0 = upTo(Width), y0 = upTo(Height);
+            x1 = x0 + 1 + upTo(Width - x0), y1 = y0 + 1 + upTo(Height - y0);
+        }
+        for (auto instructions : { plat::SpriteInstructions::Widest, plat::SpriteInstructions::Baseline }) {
+            auto paint = [&](double pictureReach) {
+                auto painted = below;
+                plat::compositeTurned({ picture.data(), pictureWidth, pictureHeight, stride, pictureReach }, placement,
+                    { painted.data(), Width, Height, Width }, x0, y0, x1, y1, alpha, compositing, instructions);
+                return painted;
+            };
+            const auto whole = paint(std::numeric_limits<double>::infinity());
+            differing += whole != paint(reach);
+            changed += sceneDamageDifferingPixels(whole, below);
+        }
+    }
+    EXPECT_EQ(differing, 0) << "paintings of 600 that lost pixels";
+    EXPECT_GT(changed, 20000); // the spots were painted, not left out
+}
+
 TEST_F(SceneSpriteTest, ASpritePaintsOnlyAroundItsVisiblePixelsWithNothingOfItLost)
 {
     // A soft dot in a wide transparent margin, enlarged between pixels: the upright sprite is
@@ -976,6 +1068,35 @@ TEST_F(SceneSpriteTest, AFrameDrawnInPartOverTheLastIsTheFrameDrawnWholeAndItsDa
         renderer.render(*scene, other, scale);
         EXPECT_FALSE(renderer.lastDamage()) << other.height << " at " << scale;
     }
+}
+
+TEST_F(SceneSpriteTest, ATurningGlowIsDrawnAgainOnlyAroundItsRoundLight)
+{
+    // A round glow of 40 × 40 points, turned an eighth of a turn further: its rectangle's corners
+    // then reach 28 points from its centre, its light 20. The frame drawn over the last is the frame
+    // drawn whole, and only the square around the light is drawn again.
+    constexpr int Width = 96, Height = 64;
+    const plat::Size size { Width, Height };
+    scene = plat::Scene::create(size);
+    scene->setBackgroundColor(Color::fromRGB(0.3, 0.5, 0.8));
+    auto glow = plat::SpriteNode::create(plat::Texture::fromImage(plat::Image::fromPixels(40, 40, roundSpotPicture(40, 40, 20, 20, 20), 1)));
+    glow->setPosition({ 48, 32 });
+    glow->setBlendMode(plat::SpriteBlendMode::Add);
+    glow->setAlpha(0.8);
+    glow->setZRotation(0.1);
+    scene->addChild(glow);
+    ASSERT_TRUE(renderer.render(*scene, size, 1));
+    glow->setZRotation(0.1 + M_PI / 4);
+    auto frame = renderer.render(*scene, size, 1);
+    plat::SceneRenderer fresh;
+    auto whole = fresh.render(*scene, size, 1);
+    ASSERT_TRUE(frame && whole && renderer.lastDamage());
+    EXPECT_EQ(sceneDamageDifferingPixels(sceneDamagePixels(*frame), sceneDamagePixels(*whole)), 0);
+    // The light, its filter and a pixel's rounding each way.
+    const plat::Rect around(48 - 23, 32 - 23, 46, 46);
+    ASSERT_FALSE(renderer.lastDamage()->empty());
+    for (const auto& part : *renderer.lastDamage())
+        EXPECT_TRUE(around.contains(part)) << part.x() << ", " << part.y() << " " << part.width() << " × " << part.height();
 }
 
 TEST_F(SceneSpriteTest, ThePaintersGiveEachPixelTheSameValueWhateverTheClip)
