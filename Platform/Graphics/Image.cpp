@@ -446,20 +446,33 @@ double Image::visiblePixelReach() const
 
 namespace graphics {
 
+namespace {
+
+// The first and the last pixel of a row whose alpha isn't 0; none when every one's is.
+std::optional<std::pair<int, int>> visiblePixelsOfRow(const std::uint32_t* row, int width)
+{
+    int first = 0;
+    while (first < width && !(row[first] >> 24))
+        ++first;
+    if (first == width)
+        return std::nullopt;
+    int last = width - 1;
+    while (!(row[last] >> 24))
+        --last;
+    return std::pair { first, last };
+}
+
+}
+
 double visiblePixelReach(const std::uint32_t* pixels, int width, int height, std::ptrdiff_t stride)
 {
     // A row's farthest corner is that of its first visible pixel or of its last.
     double farthest = 0;
     for (int y = 0; y < height; ++y) {
-        const std::uint32_t* row = pixels + y * stride;
-        int first = 0;
-        while (first < width && !(row[first] >> 24))
-            ++first;
-        if (first == width)
+        const auto visible = visiblePixelsOfRow(pixels + y * stride, width);
+        if (!visible)
             continue;
-        int last = width - 1;
-        while (!(row[last] >> 24))
-            --last;
+        const auto [first, last] = *visible;
         const double across = std::max(width / 2.0 - first, last + 1 - width / 2.0);
         const double down = std::max(std::abs(y - height / 2.0), std::abs(y + 1 - height / 2.0));
         farthest = std::max(farthest, across * across + down * down);
@@ -471,15 +484,10 @@ Rect visiblePixelBounds(const std::uint32_t* pixels, int width, int height, std:
 {
     int minX = width, minY = height, maxX = 0, maxY = 0;
     for (int y = 0; y < height; ++y) {
-        const std::uint32_t* row = pixels + y * stride;
-        int first = 0;
-        while (first < width && !(row[first] >> 24))
-            ++first;
-        if (first == width)
+        const auto visible = visiblePixelsOfRow(pixels + y * stride, width);
+        if (!visible)
             continue;
-        int last = width - 1;
-        while (!(row[last] >> 24))
-            --last;
+        const auto [first, last] = *visible;
         minX = std::min(minX, first);
         maxX = std::max(maxX, last + 1);
         minY = std::min(minY, y);

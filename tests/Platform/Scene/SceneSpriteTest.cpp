@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cairo.h>
 #include <cmath>
 #include <functional>
@@ -472,6 +473,32 @@ std::vector<std::uint32_t> scrambledOpaqueFrame(int width, int height)
     return pixels;
 }
 
+// Random draws for the turned painter's cases: numbers, and the part of a frame a case paints.
+struct TurnedPaintingDraws {
+    std::mt19937 random;
+
+    double uniform(double low, double high) { return std::uniform_real_distribution<>(low, high)(random); }
+    int upTo(int count) { return static_cast<int>(random() % static_cast<unsigned>(count)); }
+    // All of a `width` × `height` frame, or for every third case a rectangle of it: x0, y0, x1, y1.
+    std::array<int, 4> partToPaint(int width, int height, int n)
+    {
+        if (n % 3 != 1)
+            return { 0, 0, width, height };
+        const int x0 = upTo(width), y0 = upTo(height);
+        const int x1 = x0 + 1 + upTo(width - x0), y1 = y0 + 1 + upTo(height - y0);
+        return { x0, y0, x1, y1 };
+    }
+};
+
+// A picture's rows of `width` pixels laid `stride` pixels apart.
+std::vector<std::uint32_t> stridedPicture(const std::vector<std::uint32_t>& rows, int width, int height, int stride)
+{
+    std::vector<std::uint32_t> picture(static_cast<std::size_t>(stride) * height);
+    for (int y = 0; y < height; ++y)
+        std::copy_n(rows.begin() + y * width, width, picture.begin() + y * stride);
+    return picture;
+}
+
 // How many pixels of two frames differ (−1 when their sizes do).
 int sceneDamageDifferingPixels(const std::vector<std::uint32_t>& a, const std::vector<std::uint32_t>& b)
 {
@@ -665,33 +692,25 @@ TEST_F(SceneSpriteTest, TurnedSpritesPaintAsTheGeneralBilinearPainterDoesWhateve
 // part of the frame is painted, each pixel must come out as the one-pixel painter makes it.
 TEST_F(SceneSpriteTest, TurnedSpritesPaintAlikeWithEitherInstructionsWhereverThePictureLies)
 {
-    std::mt19937 random(7);
-    auto uniform = [&](double low, double high) { return std::uniform_real_distribution<>(low, high)(random); };
-    auto upTo = [&](int count) { return static_cast<int>(random() % static_cast<unsigned>(count)); };
+    TurnedPaintingDraws draw { std::mt19937(7) };
     constexpr int Width = 70, Height = 24;
     const auto below = scrambledOpaqueFrame(Width, Height);
     int differing = 0, changed = 0;
     for (int n = 0; n < 400; ++n) {
         // From a single pair of pixels each way to pictures wider than the runs, some with rows
         // longer than the picture.
-        const int pictureWidth = 2 + upTo(n % 5 ? 40 : 2), pictureHeight = 2 + upTo(n % 5 ? 40 : 2), stride = pictureWidth + upTo(3);
-        const auto rows = uprightTestPicture(pictureWidth, pictureHeight);
-        std::vector<std::uint32_t> picture(static_cast<std::size_t>(stride) * pictureHeight);
-        for (int y = 0; y < pictureHeight; ++y)
-            std::copy_n(rows.begin() + y * pictureWidth, pictureWidth, picture.begin() + y * stride);
+        const int pictureWidth = 2 + draw.upTo(n % 5 ? 40 : 2), pictureHeight = 2 + draw.upTo(n % 5 ? 40 : 2);
+        const int stride = pictureWidth + draw.upTo(3);
+        auto picture = stridedPicture(uprightTestPicture(pictureWidth, pictureHeight), pictureWidth, pictureHeight, stride);
         // Turned any way, shrunk or enlarged, mirrored now and then, lying across the frame's edges.
-        const double turn = uniform(0, 2 * M_PI), scale = uniform(0.2, 3);
+        const double turn = draw.uniform(0, 2 * M_PI), scale = draw.uniform(0.2, 3);
         plat::AffineTransform placement { std::cos(turn) * scale, std::sin(turn) * scale, -std::sin(turn) * scale, std::cos(turn) * scale,
-            uniform(-2.0 * pictureWidth, 2.0 * pictureWidth), uniform(-2.0 * pictureHeight, 2.0 * pictureHeight) };
+            draw.uniform(-2.0 * pictureWidth, 2.0 * pictureWidth), draw.uniform(-2.0 * pictureHeight, 2.0 * pictureHeight) };
         if (n % 7 == 0)
             placement.a = -placement.a;
-        const double alpha = n % 3 ? uniform(0.05, 1) : 1;
+        const double alpha = n % 3 ? draw.uniform(0.05, 1) : 1;
         const auto compositing = n % 2 ? plat::SpriteCompositing::Add : plat::SpriteCompositing::Over;
-        int x0 = 0, y0 = 0, x1 = Width, y1 = Height;
-        if (n % 3 == 1) {
-            x0 = upTo(Width), y0 = upTo(Height);
-            x1 = x0 + 1 + upTo(Width - x0), y1 = y0 + 1 + upTo(Height - y0);
-        }
+        const auto [x0, y0, x1, y1] = draw.partToPaint(Width, Height, n);
         auto paint = [&](plat::SpriteInstructions instructions) {
             auto painted = below;
             plat::compositeTurned({ picture.data(), pictureWidth, pictureHeight, stride }, placement, { painted.data(), Width, Height, Width }, x0, y0,
@@ -750,37 +769,30 @@ TEST_F(SceneSpriteTest, ATurnedPictureIsPaintedOnlyAsFarAsItsVisiblePixelsReachW
         EXPECT_DOUBLE_EQ(plat::Image::fromPixels(c.width, c.height, pixels, 1)->visiblePixelReach(), c.reach) << c.width << " × " << c.height;
     }
 
-    std::mt19937 random(11);
-    auto uniform = [&](double low, double high) { return std::uniform_real_distribution<>(low, high)(random); };
-    auto upTo = [&](int count) { return static_cast<int>(random() % static_cast<unsigned>(count)); };
+    TurnedPaintingDraws draw { std::mt19937(11) };
     constexpr int Width = 64, Height = 40;
     const auto below = scrambledOpaqueFrame(Width, Height);
     int differing = 0, changed = 0;
     for (int n = 0; n < 300; ++n) {
         // A spot at the centre, or anywhere (its reach then the longer), in rows that may be
         // longer than the picture.
-        const int pictureWidth = 3 + upTo(30), pictureHeight = 3 + upTo(30), stride = pictureWidth + upTo(3);
+        const int pictureWidth = 3 + draw.upTo(30), pictureHeight = 3 + draw.upTo(30), stride = pictureWidth + draw.upTo(3);
         const bool centred = n % 2;
-        const double x = centred ? pictureWidth / 2.0 : uniform(0, pictureWidth), y = centred ? pictureHeight / 2.0 : uniform(0, pictureHeight);
-        const auto rows = roundSpotPicture(pictureWidth, pictureHeight, x, y, uniform(1, std::min(pictureWidth, pictureHeight) / 2.0 + 1));
+        const double x = centred ? pictureWidth / 2.0 : draw.uniform(0, pictureWidth);
+        const double y = centred ? pictureHeight / 2.0 : draw.uniform(0, pictureHeight);
+        const auto rows = roundSpotPicture(pictureWidth, pictureHeight, x, y, draw.uniform(1, std::min(pictureWidth, pictureHeight) / 2.0 + 1));
         const double reach = plat::Image::fromPixels(pictureWidth, pictureHeight, rows, 1)->visiblePixelReach();
-        std::vector<std::uint32_t> picture(static_cast<std::size_t>(stride) * pictureHeight);
-        for (int row = 0; row < pictureHeight; ++row)
-            std::copy_n(rows.begin() + row * pictureWidth, pictureWidth, picture.begin() + row * stride);
+        auto picture = stridedPicture(rows, pictureWidth, pictureHeight, stride);
         // Turned any way, mostly enlarged (the more places near its rim), the picture's centre
         // anywhere on the frame or a little past its edges.
-        const double turn = uniform(0, 2 * M_PI), scale = uniform(0.3, 3);
+        const double turn = draw.uniform(0, 2 * M_PI), scale = draw.uniform(0.3, 3);
         const plat::AffineTransform placement = plat::AffineTransform::makeTranslation(-pictureWidth / 2.0, -pictureHeight / 2.0)
                                                     .concat({ std::cos(turn) * scale, std::sin(turn) * scale, -std::sin(turn) * scale,
-                                                        std::cos(turn) * scale, uniform(-8, Width + 8), uniform(-8, Height + 8) })
+                                                        std::cos(turn) * scale, draw.uniform(-8, Width + 8), draw.uniform(-8, Height + 8) })
                                                     .inverted();
-        const double alpha = n % 3 ? uniform(0.05, 1) : 1;
+        const double alpha = n % 3 ? draw.uniform(0.05, 1) : 1;
         const auto compositing = n % 4 < 2 ? plat::SpriteCompositing::Add : plat::SpriteCompositing::Over;
-        int x0 = 0, y0 = 0, x1 = Width, y1 = Height;
-        if (n % 3 == 1) {
-            x0 = upTo(Width), y0 = upTo(Height);
-            x1 = x0 + 1 + upTo(Width - x0), y1 = y0 + 1 + upTo(Height - y0);
-        }
+        const auto [x0, y0, x1, y1] = draw.partToPaint(Width, Height, n);
         for (auto instructions : { plat::SpriteInstructions::Widest, plat::SpriteInstructions::Baseline }) {
             auto paint = [&](double pictureReach) {
                 auto painted = below;
