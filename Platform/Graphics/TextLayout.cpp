@@ -238,6 +238,22 @@ AttributedString::Range TextLayout::lineRange(int index) const
     return { static_cast<std::size_t>(line->start_index), static_cast<std::size_t>(line->length) };
 }
 
+TextLayout::LineExtents TextLayout::lineExtents(int index) const
+{
+    const auto& p = *m_private;
+    if (index < 0 || index >= p.visibleLines)
+        return {};
+    PangoLayoutIter* iter = pango_layout_get_iter(p.layout);
+    for (int skipped = 0; skipped < index; ++skipped)
+        pango_layout_iter_next_line(iter);
+    PangoRectangle ink, logical;
+    pango_layout_iter_get_line_extents(iter, &ink, &logical);
+    pango_layout_iter_free(iter);
+    const double shift = p.lineShifts[static_cast<std::size_t>(index)];
+    auto points = [shift](const PangoRectangle& r) { return Rect { r.x / unit, r.y / unit + shift, r.width / unit, r.height / unit }; };
+    return { points(logical), points(ink) };
+}
+
 void TextLayout::Private::render(cairo_t* cr, Point origin) const
 {
     cairo_save(cr);

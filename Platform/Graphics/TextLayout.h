@@ -44,6 +44,15 @@ public:
     /// range at the end for a line that is not there.
     AttributedString::Range lineRange(int index) const;
 
+    /// Where a shown line lies, from the layout box's top-left, in points: its logical box (the
+    /// advance and the line height) and its ink (what its glyphs cover, which a side bearing,
+    /// a raised run or a descender moves off the logical box). Empty for a line not shown.
+    struct LineExtents {
+        Rect logical;
+        Rect ink;
+    };
+    LineExtents lineExtents(int index) const;
+
     /// Draws with the top-left of the layout box at `origin`; the alignment places lines within
     /// the wrap width (or the widest line when there is no width).
     void draw(GraphicsContext&, Point origin) const;

@@ -186,10 +186,15 @@ void Label::drawTextInRect(const Rect& rect, GraphicsContext& context)
 {
     if (m_text.empty() || rect.isEmpty())
         return;
+    auto placed = placedTextInRect(rect);
+    placed.layout.draw(context, placed.origin);
+}
+
+Label::PlacedText Label::placedTextInRect(const Rect& rect) const
+{
     TextLayout layout(displayedText(), { .width = rect.width(), .maximumNumberOfLines = m_numberOfLines, .height = rect.height() });
-    Size used = layout.size();
-    double y = rect.y() + std::max(0.0, (rect.height() - used.height) / 2);
-    layout.draw(context, { rect.x(), y });
+    double y = rect.y() + std::max(0.0, (rect.height() - layout.size().height) / 2);
+    return { std::move(layout), { rect.x(), y } };
 }
 
 }

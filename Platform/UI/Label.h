@@ -2,6 +2,7 @@
 
 #include "Platform/Graphics/AttributedString.h"
 #include "Platform/Graphics/Font.h"
+#include "Platform/Graphics/TextLayout.h"
 #include "Platform/UI/View.h"
 
 #include <optional>
@@ -60,6 +61,13 @@ public:
     /// Where the text goes in `bounds`; subclasses inset it.
     virtual Rect textRectForBounds(const Rect& bounds) const { return bounds; }
     virtual void drawTextInRect(const Rect& rect, GraphicsContext& context);
+    /// The text as `drawTextInRect` lays it out in `rect`, and the top-left it draws the layout at,
+    /// so a caller can tell where each line and its glyphs land.
+    struct PlacedText {
+        TextLayout layout;
+        Point origin;
+    };
+    PlacedText placedTextInRect(const Rect& rect) const;
 
 private:
     AttributedString styledText(double fontScale) const;

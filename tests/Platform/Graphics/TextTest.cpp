@@ -199,6 +199,48 @@ TEST(TextTest, ParagraphSpacingSeparatesParagraphsOnly)
     EXPECT_NEAR(inkTop(spaced) - inkTop(plain), 14, 0.6);
 }
 
+// Each line's ink is where its glyphs are drawn: a centred line moves it right, a descender and a
+// paragraph's spacing move it down, and the ink lies inside the line's logical box less its bearings.
+TEST(TextTest, LineExtentsTellWhereEachLinesGlyphsAreDrawn)
+{
+    TextAttributes attributes = withFont(Font::system(20));
+    ParagraphStyle style;
+    style.alignment = TextAlignment::Center;
+    style.paragraphSpacing = 6;
+    attributes.paragraphStyle = style;
+    AttributedString text("1,006.0\nmb", attributes);
+    TextLayout layout(text, { .width = 120 });
+    ASSERT_EQ(layout.lineCount(), 2);
+    const Point origin { 10, 5 };
+    auto context = GraphicsContext::create({ 140, 70 }, 2);
+    layout.draw(*context, origin);
+    auto image = context->takeImage();
+
+    for (int index = 0; index < 2; ++index) {
+        SCOPED_TRACE(index);
+        auto [logical, ink] = layout.lineExtents(index);
+        EXPECT_NEAR(logical.midX(), 60, 0.01) << "centred in the wrap width";
+        EXPECT_GE(ink.minX(), logical.minX() - 0.01);
+        EXPECT_LE(ink.maxX(), logical.maxX() + 0.01);
+        // The pixels with ink within the line's logical band.
+        int top = int(image->pixelHeight()), bottom = -1, left = int(image->pixelWidth()), right = -1;
+        for (int y = int((origin.y + logical.minY()) * 2); y < std::min<int>(image->pixelHeight(), int((origin.y + logical.maxY()) * 2)); ++y)
+            for (int x = 0; x < image->pixelWidth(); ++x)
+                if (image->pixel(x, y) >> 24 > 0x40) {
+                    top = std::min(top, y), bottom = std::max(bottom, y);
+                    left = std::min(left, x), right = std::max(right, x);
+                }
+        ASSERT_GE(bottom, 0) << "no ink drawn";
+        EXPECT_NEAR(origin.x + ink.minX(), left / 2.0, 0.6);
+        EXPECT_NEAR(origin.x + ink.maxX(), (right + 1) / 2.0, 0.6);
+        EXPECT_NEAR(origin.y + ink.minY(), top / 2.0, 0.6);
+        EXPECT_NEAR(origin.y + ink.maxY(), (bottom + 1) / 2.0, 0.6);
+    }
+    EXPECT_GT(layout.lineExtents(1).logical.minY(), layout.lineExtents(0).logical.maxY() + 5.9) << "the paragraph's spacing";
+    EXPECT_TRUE(layout.lineExtents(2).ink.isEmpty()) << "no third line";
+    EXPECT_TRUE(layout.lineExtents(-1).logical.isEmpty());
+}
+
 TEST(TextTest, BrokenUTF8IsShownWithoutLosingTheRuns)
 {
     std::string broken = std::string("Rain \xC3 to\0day \xFF", 15) + "°";
