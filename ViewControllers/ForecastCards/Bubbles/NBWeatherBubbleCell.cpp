@@ -12,6 +12,7 @@
 #include "Platform/Foundation/TextUtilities.h"
 #include "Platform/Graphics/GraphicsContext.h"
 #include "Platform/Graphics/Image.h"
+#include "Platform/Graphics/TextLayout.h"
 #include "Platform/UI/Button.h"
 #include "Platform/UI/ImageView.h"
 #include "Platform/UI/Label.h"
@@ -38,6 +39,31 @@ constexpr plat::Size arrowSize { 10, 8 };
 constexpr double arrowTop = 9;
 
 constexpr double degreeBaselineOffset = 3;
+// How close a glyph of the inner text may come to the ring's inside edge.
+constexpr double ringClearance = 1.5;
+// A value never shrinks below half its size: past that it would not read anyway.
+constexpr double minimumFirstLineScale = 0.5;
+
+// How far the glyphs of the first line of `text` reach from the middle of the text, laid out
+// without a width: across from the line's middle (where the centred label puts its middle),
+// and up or down from the middle of all its lines.
+struct BubbleTextReach {
+    double across { 0 };
+    double up { 0 };
+};
+
+BubbleTextReach firstLineReachFromCentre(const plat::AttributedString& text)
+{
+    plat::TextLayout layout(text);
+    auto [logical, ink] = layout.lineExtents(0);
+    if (ink.isEmpty())
+        return {};
+    const double middle = layout.size().height / 2;
+    return {
+        std::max(std::abs(ink.minX() - logical.midX()), std::abs(ink.maxX() - logical.midX())),
+        std::max(std::abs(ink.minY() - middle), std::abs(ink.maxY() - middle)),
+    };
+}
 
 // The record's measurement in the user's unit, or none without a record or a value.
 std::optional<NBMeasurement> converted(const NBCurrentConditions* conditions, const NBWeatherMeasurements& (*pick)(const NBCurrentConditions&))
@@ -176,9 +202,9 @@ NBWeatherBubbleCell::ArrowType NBWeatherBubbleCell::pressureTendencyCodeWithStri
     return ArrowType::None;
 }
 
-NBWeatherBubbleCell::InnerText NBWeatherBubbleCell::innerText(const Texts& texts, bool deleteEnabled)
+NBWeatherBubbleCell::InnerText NBWeatherBubbleCell::innerText(const Texts& texts, bool deleteEnabled, double firstLineScale)
 {
-    const plat::TextAttributes large { .font = NBFont::regularAppFontOfSize(16), .foregroundColor = plat::Color::white() };
+    const plat::TextAttributes large { .font = NBFont::regularAppFontOfSize(16 * firstLineScale), .foregroundColor = plat::Color::white() };
     if (deleteEnabled)
         return { plat::AttributedString(plat::resources::localizedString("Move_Abbr5"), large), 1 };
 
@@ -187,7 +213,7 @@ NBWeatherBubbleCell::InnerText NBWeatherBubbleCell::innerText(const Texts& texts
     // at that size it would be a dot in the ring.
     auto value = texts.valueString.value_or(MissingValue);
     if (value == FullWidthPlus)
-        return { plat::AttributedString("+", { .font = NBFont::lightAppFontOfSize(28), .foregroundColor = plat::Color::white() }), 1 };
+        return { plat::AttributedString("+", { .font = NBFont::lightAppFontOfSize(28 * firstLineScale), .foregroundColor = plat::Color::white() }), 1 };
     InnerText inner { plat::AttributedString(value, large), 1 };
     // A note wins over the unit; a note or a long unit goes on a line of its own.
     std::optional<std::string> suffix;
@@ -204,12 +230,34 @@ NBWeatherBubbleCell::InnerText NBWeatherBubbleCell::innerText(const Texts& texts
     if (!suffix)
         return inner;
     inner.numberOfLines = secondLine ? 2 : 1;
+    // A unit beside the value shrinks with it; the line under it keeps its size.
+    const double suffixScale = secondLine ? 1 : firstLineScale;
     plat::TextAttributes small {
-        .font = NBFont::regularAppFontOfSize(secondLine ? 8 : 12),
+        .font = NBFont::regularAppFontOfSize((secondLine ? 8 : 12) * suffixScale),
         .foregroundColor = plat::Color::white(),
-        .baselineOffset = *suffix == NBFormatterFactory::DegreeSign ? degreeBaselineOffset : 0.0,
+        .baselineOffset = *suffix == NBFormatterFactory::DegreeSign ? degreeBaselineOffset * suffixScale : 0.0,
     };
     inner.text.append(secondLine ? "\n" + *suffix : *suffix, small);
+    return inner;
+}
+
+NBWeatherBubbleCell::InnerText NBWeatherBubbleCell::innerTextFittingRing(const Texts& texts, bool deleteEnabled)
+{
+    // The ring's inside edge, less a little air so no glyph touches the stroke. The text is
+    // centred on the ring's centre both ways (see `updateInnerLabelText`).
+    const double room = RingDiameter / 2 - RingLineWidth / 2 - ringClearance;
+    double scale = 1;
+    auto inner = innerText(texts, deleteEnabled, scale);
+    // Shrinking also moves the line towards the centre, where the ring is wider, so the width
+    // that fits at the present height is a safe step; two or three rounds settle it.
+    for (int round = 0; round < 4; ++round) {
+        auto reach = firstLineReachFromCentre(inner.text);
+        if (std::hypot(reach.across, reach.up) <= room || reach.across <= 0 || scale <= minimumFirstLineScale)
+            break;
+        double across = std::sqrt(std::max(0.0, room * room - reach.up * reach.up));
+        scale = std::max(minimumFirstLineScale, scale * std::min(0.99, across / reach.across));
+        inner = innerText(texts, deleteEnabled, scale);
+    }
     return inner;
 }
 
@@ -376,7 +424,7 @@ void NBWeatherBubbleCell::updateInnerLabelText()
     m_innerLabelTextNeedsUpdate = false;
     if (!m_innerLabel)
         return;
-    auto inner = innerText(texts(), m_deleteEnabled);
+    auto inner = innerTextFittingRing(texts(), m_deleteEnabled);
     m_innerLabel->setNumberOfLines(inner.numberOfLines);
     m_innerLabel->setAttributedText(std::move(inner.text));
     // The label keeps its width and takes the height its text needs, centred on the ring (which

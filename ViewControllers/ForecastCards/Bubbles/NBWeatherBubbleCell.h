@@ -87,7 +87,12 @@ public:
     /// The inner text: "Move" in the edit state; else the value ("- -" without one) with the note
     /// on a second line, or a unit of two or more characters upper-cased on a second line, or a
     /// one-character unit beside it (a lone "°" raised by 3 points).
-    static InnerText innerText(const Texts& texts, bool deleteEnabled);
+    static InnerText innerText(const Texts& texts, bool deleteEnabled) { return innerText(texts, deleteEnabled, 1); }
+    /// The inner text as the ring shows it: its first line (the value, and a unit beside it)
+    /// shrunk where it must be until its glyphs, centred in the ring with the rest of the text,
+    /// stay clear of the ring's inside edge. The value keeps its digits, and so stays on one line
+    /// and leaves the line under it to the unit or the note.
+    static InnerText innerTextFittingRing(const Texts& texts, bool deleteEnabled);
 
     std::shared_ptr<NBWeatherCellDelegate> delegate() const { return m_delegate.lock(); }
     void setDelegate(std::weak_ptr<NBWeatherCellDelegate> delegate) { m_delegate = std::move(delegate); }
@@ -160,6 +165,8 @@ public:
     void drawRect(const plat::Rect& rect, plat::GraphicsContext& context) override;
 
 private:
+    /// The inner text with its first line at `firstLineScale` of its size.
+    static InnerText innerText(const Texts& texts, bool deleteEnabled, double firstLineScale);
     void buildSubviews();
     void updateInnerLabelText();
     void updateArrow();

@@ -193,6 +193,121 @@ TEST_F(NBWeatherBubbleCellTest, TheInnerTextPutsNotesAndLongUnitsOnASecondLine)
     }
 }
 
+// Every kind with the widest value its units give, metric and imperial, as the cell lays it out:
+// the value on one line (beside a one-character unit), a note or a long unit whole on the line
+// under it, every glyph inside the ring's inner edge with a point to spare, and the pressure arrow
+// clear of the value.
+TEST_F(NBWeatherBubbleCellTest, TheWidestValuesStayOnOneLineInsideTheRingWithTheirUnits)
+{
+    enum class Units { Metric, Imperial };
+    struct Case {
+        Units units;
+        std::int32_t type;
+        std::string firstLine;
+        std::string secondLine; // empty: one line
+        std::function<void(NBUnitPreferences&)> choose = {};
+    };
+    const auto knots = [](NBUnitPreferences& units) { units.setWindSpeedUnit(8); };
+    const auto degrees = [](NBUnitPreferences& units) { units.setWindDirectionUnit(98); };
+    const auto kilopascals = [](NBUnitPreferences& units) { units.setPressureUnit(13); };
+    const Case cases[] = {
+        { Units::Metric, 0, "Map", "" },
+        { Units::Metric, 1, "100%", "" },
+        { Units::Metric, 2, "9+", "(of 9)" },
+        { Units::Metric, 3, "408", "KM/H" },
+        { Units::Metric, 4, "408", "KM/H" },
+        { Units::Metric, 5, "WNW", "" },
+        { Units::Metric, 5, "360\u00B0", "", degrees },
+        { Units::Metric, 6, "100%", "" },
+        { Units::Metric, 7, "-40\u00B0", "" },
+        { Units::Metric, 8, "1,084.8", "MB" },
+        { Units::Metric, 8, "1,006.0", "MB" },
+        { Units::Metric, 8, "108.5", "KPA", kilopascals },
+        { Units::Metric, 9, "88.5", "KM" },
+        { Units::Imperial, 0, "Map", "" },
+        { Units::Imperial, 1, "100%", "" },
+        { Units::Imperial, 2, "9+", "(of 9)" },
+        { Units::Imperial, 3, "253", "MPH" },
+        { Units::Imperial, 4, "220", "KTS", knots },
+        { Units::Imperial, 5, "WNW", "" },
+        { Units::Imperial, 6, "100%", "" },
+        { Units::Imperial, 7, "-40\u00B0", "" },
+        { Units::Imperial, 8, "32.03", "IN" },
+        { Units::Imperial, 8, "29.71", "IN" },
+        { Units::Imperial, 9, "55.0", "MI" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.units == Units::Metric ? "metric " : "imperial ") + NBWeatherBubble(c.type).title() + " " + c.firstLine);
+        auto units = NBUnitPreferences::sharedPreferences();
+        units->setUnitSystem(c.units == Units::Metric ? 1 : 0);
+        if (c.choose)
+            c.choose(*units);
+        NBCurrentConditions record;
+        record.setRelativeHumidity(100);
+        record.setCloudCover(100);
+        record.setUvIndex(12);
+        NBWind wind = compassWind(408, "WNW");
+        wind.setSpeed(pair(408, 7, 253, 9));
+        auto direction = wind.direction();
+        direction.setDegrees(360);
+        wind.setDirection(direction);
+        record.setWind(wind);
+        record.setWindGust(wind);
+        record.setDewPoint(pair(-40, 17, -40, 18));
+        const bool usual = c.firstLine == "1,006.0" || c.firstLine == "29.71";
+        record.setPressure(usual ? pair(1006.0, 14, 29.71, 12) : pair(1084.8, 14, 32.03, 12));
+        NBPressureTendency rising;
+        rising.setPressureTendencyCode("R");
+        record.setPressureTendency(rising);
+        record.setVisibility(pair(88.5, 6, 55, 2));
+
+        auto cell = NBWeatherBubbleCell::create();
+        cell->configureWithWeatherBubble(NBWeatherBubble(c.type), &record);
+        cell->layoutIfNeeded();
+        const auto& label = *cell->innerLabel();
+        auto placed = label.placedTextInRect(label.textRectForBounds(label.bounds()));
+        const auto& layout = placed.layout;
+        const std::string shown = label.displayedText().string();
+        auto line = [&](int index) {
+            auto range = layout.lineRange(index);
+            auto text = shown.substr(range.location, range.length);
+            return text.empty() || text.back() != '\n' ? text : text.substr(0, text.size() - 1);
+        };
+        EXPECT_FALSE(layout.isTruncated()) << shown;
+        ASSERT_EQ(layout.lineCount(), c.secondLine.empty() ? 1 : 2) << shown;
+        EXPECT_EQ(line(0), c.firstLine);
+        if (!c.secondLine.empty())
+            EXPECT_EQ(line(1), c.secondLine);
+
+        // Where the glyphs land, in the cell, against the ring as it is drawn.
+        const auto ring = NBWeatherBubbleCell::circleRect(cell->bounds().width(), cell->circleContainer()->frame().minY(), false);
+        const plat::Point centre { ring.midX(), ring.midY() };
+        const double room = ring.width() / 2 - NBWeatherBubbleCell::RingLineWidth / 2 - 1;
+        std::vector<plat::Rect> inks;
+        for (int index = 0; index < layout.lineCount(); ++index) {
+            auto ink = layout.lineExtents(index).ink;
+            ink.origin.x += placed.origin.x;
+            ink.origin.y += placed.origin.y;
+            inks.push_back(label.convertRectTo(ink, cell.get()));
+        }
+        for (std::size_t index = 0; index < inks.size(); ++index) {
+            const auto& ink = inks[index];
+            ASSERT_FALSE(ink.isEmpty()) << "line " << index;
+            for (plat::Point corner : { ink.origin, plat::Point { ink.maxX(), ink.minY() }, plat::Point { ink.minX(), ink.maxY() },
+                     plat::Point { ink.maxX(), ink.maxY() } })
+                EXPECT_LE(std::hypot(corner.x - centre.x, corner.y - centre.y), room)
+                    << "line " << index << " reaches (" << corner.x << ", " << corner.y << "), the ring's inside ends "
+                    << room << " from its centre (" << centre.x << ", " << centre.y << ")";
+        }
+        if (c.type == NBWeatherBubble::Pressure) {
+            const auto& arrow = *cell->arrowImageView();
+            ASSERT_FALSE(arrow.isHidden());
+            auto frame = arrow.convertRectTo(arrow.bounds(), cell.get());
+            EXPECT_FALSE(frame.intersects(inks.front())) << "the arrow's bottom " << frame.maxY() << ", the value's top " << inks.front().minY();
+        }
+    }
+}
+
 TEST_F(NBWeatherBubbleCellTest, ThePressureTendencyCodeChoosesTheArrow)
 {
     const std::pair<std::optional<std::string>, Arrow> cases[] = {
