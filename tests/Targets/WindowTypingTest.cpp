@@ -167,6 +167,7 @@ TEST(WindowTypingTest, ACityTypedInTheWindowIsFoundPickedAndSaved)
         xdotool({ "mousemove", "--window", window, FirstResultX, FirstResultY, "click", "1" });
         saved = waitFor(isSaved, 2);
     }
+    ASSERT_FALSE(ended) << "the app ended with its search open: a key typed into the field reached the window\n" << app.output;
     EXPECT_TRUE(saved) << "saved: " << ::testing::PrintToString(savedPlaceNames(cloud));
 
     // No field edits now: "q" is the window's again, and quits.
