@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string>
+#include <vector>
 
 namespace plat {
 
@@ -23,6 +25,45 @@ void insert(PangoAttrList* list, PangoAttribute* attribute, const AttributedStri
     attribute->start_index = static_cast<guint>(range.location);
     attribute->end_index = static_cast<guint>(range.location + range.length);
     pango_attr_list_insert(list, attribute);
+}
+
+// Text from outside may be broken; pango would warn and shift the runs. Each bad byte (a NUL too)
+// becomes "?" in `repaired`, so every byte keeps its place; answers the text to give pango.
+std::string_view pangoText(std::string_view text, std::string& repaired)
+{
+    if (g_utf8_validate(text.data(), static_cast<gssize>(text.size()), nullptr))
+        return text;
+    repaired = text;
+    const char* start = repaired.data();
+    const char* end = start + repaired.size();
+    const char* cursor = start;
+    while (cursor < end) {
+        const char* bad = nullptr;
+        if (g_utf8_validate(cursor, end - cursor, &bad))
+            break;
+        repaired[static_cast<std::size_t>(bad - start)] = '?';
+        cursor = bad + 1;
+    }
+    return repaired;
+}
+
+// The byte offsets of `text` where a caret may stand, in order, from 0 to its length.
+std::vector<std::size_t> caretPositions(std::string_view text)
+{
+    std::string repaired;
+    const std::string_view valid = pangoText(text, repaired);
+    const int characters = static_cast<int>(g_utf8_strlen(valid.data(), static_cast<gssize>(valid.size())));
+    std::vector<PangoLogAttr> attributes(static_cast<std::size_t>(characters) + 1);
+    pango_get_log_attrs(valid.data(), static_cast<int>(valid.size()), -1, pango_language_get_default(), attributes.data(), characters + 1);
+    std::vector<std::size_t> positions;
+    const char* character = valid.data();
+    for (int i = 0; i <= characters; ++i) {
+        if (attributes[static_cast<std::size_t>(i)].is_cursor_position || i == 0 || i == characters)
+            positions.push_back(static_cast<std::size_t>(character - valid.data()));
+        if (i < characters)
+            character = g_utf8_next_char(character);
+    }
+    return positions;
 }
 
 }
@@ -58,25 +99,9 @@ TextLayout::TextLayout(const AttributedString& text, Options options)
 {
     auto& p = *m_private;
     p.layout = pango_layout_new(graphics::pangoContext());
-    const std::string* shown = &text.string();
     std::string repaired;
-    if (!g_utf8_validate(shown->data(), static_cast<gssize>(shown->size()), nullptr)) {
-        // Text from outside may be broken; pango would warn and shift the runs. Each bad byte
-        // (a NUL too) becomes "?", so every run keeps its place.
-        repaired = *shown;
-        const char* start = repaired.data();
-        const char* end = start + repaired.size();
-        const char* cursor = start;
-        while (cursor < end) {
-            const char* bad = nullptr;
-            if (g_utf8_validate(cursor, end - cursor, &bad))
-                break;
-            repaired[static_cast<std::size_t>(bad - start)] = '?';
-            cursor = bad + 1;
-        }
-        shown = &repaired;
-    }
-    pango_layout_set_text(p.layout, shown->data(), static_cast<int>(shown->size()));
+    const std::string_view shown = pangoText(text.string(), repaired);
+    pango_layout_set_text(p.layout, shown.data(), static_cast<int>(shown.size()));
 
     Font defaultFont = Font::system(17);
     PangoFontDescription* defaultDescription = graphics::fontDescription(defaultFont);
@@ -252,6 +277,32 @@ TextLayout::LineExtents TextLayout::lineExtents(int index) const
     const double shift = p.lineShifts[static_cast<std::size_t>(index)];
     auto points = [shift](const PangoRectangle& r) { return Rect { r.x / unit, r.y / unit + shift, r.width / unit, r.height / unit }; };
     return { points(logical), points(ink) };
+}
+
+Rect TextLayout::caretRect(std::size_t index) const
+{
+    PangoLayout* layout = m_private->layout;
+    const std::size_t length = std::strlen(pango_layout_get_text(layout));
+    PangoRectangle strong;
+    pango_layout_get_cursor_pos(layout, static_cast<int>(std::min(index, length)), &strong, nullptr);
+    return { strong.x / unit, strong.y / unit, 0, strong.height / unit };
+}
+
+std::size_t TextLayout::caretPositionBefore(std::string_view text, std::size_t index)
+{
+    if (index == 0)
+        return 0;
+    const auto positions = caretPositions(text);
+    auto after = std::lower_bound(positions.begin(), positions.end(), std::min(index, text.size()));
+    return after == positions.begin() ? 0 : *(after - 1);
+}
+
+std::size_t TextLayout::caretPositionAfter(std::string_view text, std::size_t index)
+{
+    if (index >= text.size())
+        return text.size();
+    const auto positions = caretPositions(text);
+    return *std::upper_bound(positions.begin(), positions.end(), index);
 }
 
 void TextLayout::Private::render(cairo_t* cr, Point origin) const

@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <optional>
+#include <string_view>
 
 namespace plat {
 
@@ -43,6 +44,16 @@ public:
     /// The bytes of the text that line `index` holds (its trailing space included); an empty
     /// range at the end for a line that is not there.
     AttributedString::Range lineRange(int index) const;
+    /// Where a caret before byte `index` of the text stands: a rectangle of no width at its x,
+    /// as tall as the text there, from the top-left of the layout box. An index past the end
+    /// stands at the end.
+    Rect caretRect(std::size_t index) const;
+
+    /// The caret positions of `text` next to byte `index`: the boundaries of what a reader takes
+    /// for one character (a letter with its accents, an emoji with its modifiers), so an insertion
+    /// point never splits one. Before the start answers 0; after the end, the text's length.
+    static std::size_t caretPositionBefore(std::string_view text, std::size_t index);
+    static std::size_t caretPositionAfter(std::string_view text, std::size_t index);
 
     /// Where a shown line lies, from the layout box's top-left, in points: its logical box (the
     /// advance and the line height) and its ink (what its glyphs cover, which a side bearing,

@@ -19,9 +19,10 @@ class ManualClock;
 /// Runs an executable's main loop and shows its screen, in one of two ways with the same code:
 /// headless (frames are rendered only when a PNG is asked for: the `screenshot` script command or
 /// `--screenshot`) or windowed (an SDL2 window the size of the screen; the mouse is the finger,
-/// B/F send the app to the background and foreground, M posts a memory warning, Q or Escape
-/// quits; the window iconified or unmapped is the background too, and covered all over it draws
-/// nothing: `WindowVisibility`).
+/// the keyboard types into the text field that edits, and while none does B/F send the app to the
+/// background and foreground, M posts a memory warning, Q or Escape quits: `WindowInput`; the
+/// window iconified or unmapped is the background too, and covered all over it draws nothing:
+/// `WindowVisibility`).
 ///
 /// Headless with a clock (`--clock EPOCH`) the run is reproducible: the main run loop runs on a
 /// manual clock started at EPOCH, and time moves only in frames (`FramesPerSecond`). Before each

@@ -1,5 +1,6 @@
 #include "Platform/UI/TextField.h"
 
+#include "Platform/Foundation/BinaryPropertyListReader.h"
 #include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/Graphics/BezierPath.h"
 #include "Platform/Graphics/GraphicsContext.h"
@@ -10,6 +11,7 @@
 #include "Platform/UI/Touch.h"
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
 namespace plat {
@@ -24,6 +26,7 @@ std::weak_ptr<TextField>& firstResponder()
 }
 
 constexpr double accessorySize = 19;
+constexpr double caretWidth = 2;
 // A finger that lands just beside the small clear button still means it.
 constexpr double clearButtonSlop = 8;
 
@@ -70,11 +73,21 @@ TextField::TextField(const Rect& frame)
 
 void TextField::setText(std::string text)
 {
-    if (m_text == text)
+    if (m_text == text) {
+        setInsertionPoint(m_text.size());
         return;
+    }
     m_text = std::move(text);
+    m_insertionPoint = m_text.size();
     setNeedsDisplay();
     setNeedsLayout();
+}
+
+void TextField::setInsertionPoint(std::size_t point)
+{
+    point = point >= m_text.size() ? m_text.size() : TextLayout::caretPositionBefore(m_text, point + 1);
+    if (std::exchange(m_insertionPoint, point) != point && m_editing)
+        setNeedsDisplay();
 }
 
 void TextField::setPlaceholder(std::optional<std::string> placeholder)
@@ -217,6 +230,7 @@ bool TextField::resignFirstResponder()
     if (auto delegate = m_delegate.lock(); delegate && !delegate->textFieldShouldEndEditing(*this))
         return false;
     m_editing = false;
+    m_scrollOffset = 0;
     if (firstResponder().lock().get() == this)
         firstResponder().reset();
     postKeyboard(false);
@@ -237,6 +251,7 @@ void TextField::replace(std::size_t location, std::size_t length, const std::str
     std::string text = m_text;
     text.replace(location, length, replacement);
     setText(std::move(text));
+    m_insertionPoint = std::min(location + replacement.size(), m_text.size());
     sendActionsForControlEvents(ControlEventEditingChanged);
 }
 
@@ -244,18 +259,60 @@ void TextField::insertText(const std::string& text)
 {
     if (!m_editing)
         return;
-    replace(m_text.size(), 0, text);
+    replace(m_insertionPoint, 0, text);
 }
 
 void TextField::deleteBackward()
 {
-    if (!m_editing || m_text.empty())
+    if (!m_editing || m_insertionPoint == 0)
         return;
-    // One whole UTF-8 character.
-    std::size_t start = m_text.size() - 1;
-    while (start > 0 && (static_cast<unsigned char>(m_text[start]) & 0xC0) == 0x80)
-        --start;
-    replace(start, m_text.size() - start, "");
+    const std::size_t start = TextLayout::caretPositionBefore(m_text, m_insertionPoint);
+    replace(start, m_insertionPoint - start, "");
+}
+
+void TextField::deleteForward()
+{
+    if (!m_editing || m_insertionPoint >= m_text.size())
+        return;
+    const std::size_t end = TextLayout::caretPositionAfter(m_text, m_insertionPoint);
+    replace(m_insertionPoint, end - m_insertionPoint, "");
+}
+
+void TextField::moveInsertionPoint(TextFieldMovement movement)
+{
+    if (!m_editing)
+        return;
+    switch (movement) {
+    case TextFieldMovement::Backward: setInsertionPoint(TextLayout::caretPositionBefore(m_text, m_insertionPoint)); break;
+    case TextFieldMovement::Forward: setInsertionPoint(TextLayout::caretPositionAfter(m_text, m_insertionPoint)); break;
+    case TextFieldMovement::ToBeginning: setInsertionPoint(0); break;
+    case TextFieldMovement::ToEnd: setInsertionPoint(m_text.size()); break;
+    }
+}
+
+void TextField::paste(const std::string& text)
+{
+    if (!m_editing)
+        return;
+    const std::string valid = validUTF8(text);
+    std::string line;
+    line.reserve(valid.size());
+    for (std::size_t i = 0; i < valid.size(); ++i) {
+        const char c = valid[i];
+        if (c == '\r' || c == '\n') {
+            // CR LF is one break.
+            if (c == '\r' && i + 1 < valid.size() && valid[i + 1] == '\n')
+                ++i;
+            line += ' ';
+        } else if (valid.compare(i, 3, "\u2028") == 0 || valid.compare(i, 3, "\u2029") == 0) {
+            line += ' ';
+            i += 2;
+        } else if ((static_cast<unsigned char>(c) >= 0x20 && c != 0x7F) || c == '\t') {
+            line += c;
+        }
+    }
+    if (!line.empty())
+        replace(m_insertionPoint, 0, line);
 }
 
 void TextField::pressReturn()
@@ -332,10 +389,15 @@ void TextField::layoutSubviews()
 
 void TextField::drawRect(const Rect&, GraphicsContext& context)
 {
-    if (m_text.empty() && m_placeholder)
+    const Rect textRect = m_editing ? editingRectForBounds(bounds()) : textRectForBounds(bounds());
+    if (m_text.empty() && m_placeholder) {
         drawPlaceholderInRect(placeholderRectForBounds(bounds()), context);
-    else
-        drawTextInRect(m_editing ? editingRectForBounds(bounds()) : textRectForBounds(bounds()), context);
+        // The caret waits at the start of the placeholder.
+        if (m_editing)
+            drawTextInRect(textRect, context);
+    } else {
+        drawTextInRect(textRect, context);
+    }
 }
 
 namespace {
@@ -376,7 +438,53 @@ void TextField::drawPlaceholderInRect(const Rect& rect, GraphicsContext& context
 
 void TextField::drawTextInRect(const Rect& rect, GraphicsContext& context)
 {
-    drawLine(context, m_text, m_font, m_textColor, m_alignment, rect);
+    if (!m_editing) {
+        drawLine(context, m_text, m_font, m_textColor, m_alignment, rect);
+        return;
+    }
+    if (rect.isEmpty())
+        return;
+    // One unwrapped line, as `drawLine` lays it out; an empty text as a space, only for the
+    // caret's height.
+    TextAttributes attributes;
+    attributes.font = m_font;
+    attributes.foregroundColor = m_textColor;
+    ParagraphStyle paragraph;
+    paragraph.lineBreakMode = LineBreakMode::Clip;
+    attributes.paragraphStyle = paragraph;
+    TextLayout layout(AttributedString(m_text.empty() ? std::string(" ") : m_text, attributes), { .maximumNumberOfLines = 1 });
+    const double width = m_text.empty() ? 0 : layout.size().width;
+    const Rect caret = layout.caretRect(m_insertionPoint);
+    double x = rect.x();
+    const double spare = rect.width() - width - caretWidth;
+    if (spare >= 0) {
+        m_scrollOffset = 0;
+        if (m_alignment == TextAlignment::Center)
+            x += spare / 2;
+        else if (m_alignment == TextAlignment::Right)
+            x += spare;
+    } else {
+        // Moved only as far as the caret needs to stay in view, and never past the line's end.
+        const double visible = std::max(0.0, rect.width() - caretWidth);
+        m_scrollOffset = std::clamp(m_scrollOffset, caret.x() - visible, caret.x());
+        m_scrollOffset = std::clamp(m_scrollOffset, 0.0, width - visible);
+        x -= m_scrollOffset;
+    }
+    const double top = rect.y() + (rect.height() - layout.size().height) / 2;
+    GraphicsContext::StateSaver saver(context);
+    context.clipToRect(rect);
+    if (!m_text.empty())
+        layout.draw(context, { x, top });
+    // On whole pixels of the scale-2 screen, so it is as sharp as the phone's.
+    const double caretX = std::round((x + caret.x()) * 2) / 2;
+    context.setFillColor(tintColor());
+    context.fillRect({ caretX, top + caret.y(), caretWidth, caret.height() });
+}
+
+void TextField::willMoveToWindow(const std::shared_ptr<Window>& window)
+{
+    if (!window && m_editing)
+        resignFirstResponder();
 }
 
 void TextField::touchesEnded(const std::vector<std::shared_ptr<Touch>>& touches)

@@ -33,10 +33,21 @@ public:
 /// When an accessory view of a text field shows.
 enum class TextFieldViewMode { Never, WhileEditing, UnlessEditing, Always };
 
+/// Where the arrow keys and their kin move a text field's insertion point.
+enum class TextFieldMovement { Backward, Forward, ToBeginning, ToEnd };
+
 /// One line of editable text. Typing comes from the keyboard stand-in (`insertText`,
-/// `deleteBackward`, `pressReturn`); a tap starts editing. Becoming first responder shows the
-/// keyboard: the will-show notification carries the keyboard's frame (screen coordinates) and
-/// animation duration; resigning posts will-hide. One text field is first responder at a time.
+/// `deleteBackward`, `deleteForward`, `moveInsertionPoint`, `paste`, `pressReturn`), which the
+/// window's keyboard and the scripts' `type` and `return` drive; a tap starts editing. Becoming
+/// first responder shows the keyboard: the will-show notification carries the keyboard's frame
+/// (screen coordinates) and animation duration; resigning posts will-hide. One text field is
+/// first responder at a time.
+///
+/// Typing goes to the insertion point, a byte offset of the text that always lies between whole
+/// characters as a reader sees them (a letter with its accents, an emoji with its modifiers), and
+/// every change reaches the delegate's `shouldChangeCharacters` with the bytes it replaces. While
+/// editing, a caret in the tint colour shows the insertion point, and a line too long for the
+/// field moves so the caret stays in view.
 ///
 /// The clear button is a real button: a subview while it shows (per `clearButtonMode`, and only
 /// with text), placed at `clearButtonRectForBounds`. Its tap, or a tap within 8 points of it,
@@ -90,9 +101,21 @@ public:
     /// The text field that has the keyboard, if any.
     static std::shared_ptr<TextField> currentFirstResponder();
 
-    // The keyboard stand-in.
+    /// Where typing goes (a byte offset of `text`); setting the text puts it at the end. A point
+    /// set within a character goes to that character's start.
+    std::size_t insertionPoint() const { return m_insertionPoint; }
+    void setInsertionPoint(std::size_t point);
+
+    // The keyboard stand-in; each does nothing unless the field is editing.
+    /// Inserts `text` at the insertion point, which moves past it.
     void insertText(const std::string& text);
+    /// Deletes the character before the insertion point, or after it.
     void deleteBackward();
+    void deleteForward();
+    void moveInsertionPoint(TextFieldMovement movement);
+    /// Inserts a clipboard's text as one insertion. The field holds one line: line breaks become
+    /// spaces, other control characters go, and bytes that are not UTF-8 become U+FFFD.
+    void paste(const std::string& text);
     void pressReturn();
     /// The clear button's tap: asks the delegate, empties the text and sends editing-changed.
     void clear();
@@ -109,6 +132,9 @@ public:
     void drawRect(const Rect& rect, GraphicsContext& context) override;
     void layoutSubviews() override;
     void touchesEnded(const std::vector<std::shared_ptr<Touch>>&) override;
+    /// A field taken off the screen while editing gives up the keyboard, as on the phone: typing
+    /// would otherwise go into a field nobody sees.
+    void willMoveToWindow(const std::shared_ptr<Window>& window) override;
 
     /// The keyboard's height on this device (216 points on the phone).
     static double keyboardHeight();
@@ -131,6 +157,9 @@ private:
     std::shared_ptr<Button> m_clearButton;
     std::weak_ptr<TextFieldDelegate> m_delegate;
     bool m_editing { false };
+    std::size_t m_insertionPoint { 0 };
+    // While editing a line wider than the field: how far it is moved left to show the caret.
+    double m_scrollOffset { 0 };
 };
 
 }

@@ -1,5 +1,6 @@
 // The SDL2 side of the presenter: one window at the screen's point size showing the frames drawn
-// at the device scale; the mouse is the finger and a few keys drive the app's life cycle.
+// at the device scale; the mouse is the finger, the keyboard types into the field that edits, and
+// while none does a few keys drive the app's life cycle (`WindowInput`).
 //
 // Every frame is drawn by cairo into our own bitmap, so the window needs no renderer of SDL's: the
 // changed part of a frame is scaled into the window's own surface and only that part is sent to
@@ -24,8 +25,8 @@
 #include "Platform/UI/Layer.h"
 #include "Platform/UI/Screen.h"
 #include "Platform/UI/ScreenRenderer.h"
-#include "Platform/UI/TouchScript.h"
 #include "Platform/UI/Window.h"
+#include "Platform/UI/WindowInput.h"
 #include "Platform/UI/WindowVisibility.h"
 
 #include <SDL.h>
@@ -100,6 +101,11 @@ struct SDLLibrary {
     decltype(&::SDL_MapRGB) MapRGB;
     decltype(&::SDL_EventState) EventState;
     decltype(&::SDL_TLSCleanup) TLSCleanup;
+    decltype(&::SDL_StartTextInput) StartTextInput;
+    decltype(&::SDL_StopTextInput) StopTextInput;
+    decltype(&::SDL_SetTextInputRect) SetTextInputRect;
+    decltype(&::SDL_GetClipboardText) GetClipboardText;
+    decltype(&::SDL_free) free;
 };
 
 // Set once by `loadSDL`, before any window exists; every other use of SDL comes after.
@@ -132,6 +138,11 @@ bool loadSDL(std::string& failure)
         library.bind(loaded->MapRGB, "SDL_MapRGB");
         library.bind(loaded->EventState, "SDL_EventState");
         library.bind(loaded->TLSCleanup, "SDL_TLSCleanup");
+        library.bind(loaded->StartTextInput, "SDL_StartTextInput");
+        library.bind(loaded->StopTextInput, "SDL_StopTextInput");
+        library.bind(loaded->SetTextInputRect, "SDL_SetTextInputRect");
+        library.bind(loaded->GetClipboardText, "SDL_GetClipboardText");
+        library.bind(loaded->free, "SDL_free");
         if (library.failure().empty())
             sdl = loaded.release();
         else
@@ -362,6 +373,58 @@ void settle(ScreenRenderer& renderer, std::weak_ptr<const Image>& shown)
     shown.reset();
     renderer.releaseLastFrame();
     memory::returnFreedPages();
+}
+
+/// The window's mouse and keyboard, handed to the app (`screen`: the screen's bounds in points,
+/// which the window shows whole).
+WindowInput windowInput(SDL_Window* window, const Rect& screen, RunLoop& loop)
+{
+    // Points of the screen per window coordinate, each way.
+    auto scale = [window, screen] {
+        int w = 1, h = 1;
+        sdl->GetWindowSize(window, &w, &h);
+        return Size { screen.width() / std::max(1, w), screen.height() / std::max(1, h) };
+    };
+    WindowInput::Hooks hooks;
+    hooks.toPoints = [scale](int x, int y) {
+        const Size s = scale();
+        return Point { x * s.width, y * s.height };
+    };
+    hooks.pointer = [scale] {
+        int x = 0, y = 0;
+        sdl->GetMouseState(&x, &y);
+        const Size s = scale();
+        return Point { x * s.width, y * s.height };
+    };
+    hooks.clipboardText = [] {
+        // SDL's copy, ours to free; empty when the clipboard holds no text.
+        std::string text;
+        if (char* copy = sdl->GetClipboardText()) {
+            text = copy;
+            sdl->free(copy);
+        }
+        return text;
+    };
+    hooks.setTextInput = [scale](std::optional<Rect> field) {
+        if (!field) {
+            sdl->StopTextInput();
+            return;
+        }
+        const Size s = scale();
+        const SDL_Rect area { int(std::lround(field->x() / s.width)), int(std::lround(field->y() / s.height)),
+            int(std::lround(field->width() / s.width)), int(std::lround(field->height() / s.height)) };
+        sdl->SetTextInputRect(&area);
+        sdl->StartTextInput();
+    };
+    hooks.command = [&loop](WindowInput::Command command) {
+        switch (command) {
+        case WindowInput::Command::Background: Application::shared().enterBackground(); break;
+        case WindowInput::Command::Foreground: Application::shared().enterForeground(); break;
+        case WindowInput::Command::MemoryWarning: Application::shared().simulateMemoryWarning(); break;
+        case WindowInput::Command::Quit: loop.stop(); break;
+        }
+    };
+    return WindowInput(std::move(hooks));
 }
 
 /// SDL turns SIGINT and SIGTERM into a quit event, found the next time it looks at its events; a
@@ -626,7 +689,8 @@ bool Presenter::runWindowed(const Options&, OpeningWindow& opening, bool&)
         std::weak_ptr<const Image> shown;
         std::uint64_t shownSerial { 0 };
         bool redrawAll { true };
-        bool mouseDown { false };
+        // The mouse and the keyboard, once the window is taken.
+        std::optional<WindowInput> input;
         bool frameScheduled { false };
         bool settleScheduled { false };
         bool startupTrimScheduled { false };
@@ -664,15 +728,11 @@ bool Presenter::runWindowed(const Options&, OpeningWindow& opening, bool&)
                 state->drawFrame();
         });
     };
-    auto toPoints = [screen](SDL_Window* window, int x, int y) {
-        int w = 1, h = 1;
-        sdl->GetWindowSize(window, &w, &h);
-        return Point { x * screen.width() / w, y * screen.height() / h };
-    };
-    auto handleInput = [&loop, toPoints](State& state) {
+    auto handleInput = [&loop](State& state) {
+        // Before SDL reads the display: keys pressed since a field began editing make text.
+        state.input->followEditing();
         SDL_Event event;
         while (sdl->PollEvent(&event)) {
-            auto key = Window::keyWindow();
             switch (event.type) {
             case SDL_QUIT:
                 loop.stop();
@@ -692,42 +752,8 @@ bool Presenter::runWindowed(const Options&, OpeningWindow& opening, bool&)
                         state.redrawAll = true;
                 }
                 break;
-            case SDL_MOUSEBUTTONDOWN:
-                if (key && event.button.button == SDL_BUTTON_LEFT) {
-                    state.mouseDown = true;
-                    key->touchDown(toPoints(state.window, event.button.x, event.button.y));
-                }
-                break;
-            case SDL_MOUSEMOTION:
-                if (key && state.mouseDown)
-                    key->touchMove(toPoints(state.window, event.motion.x, event.motion.y));
-                break;
-            case SDL_MOUSEBUTTONUP:
-                if (key && state.mouseDown && event.button.button == SDL_BUTTON_LEFT) {
-                    state.mouseDown = false;
-                    key->touchUp(toPoints(state.window, event.button.x, event.button.y));
-                }
-                break;
-            case SDL_MOUSEWHEEL:
-                // The wheel is the two-finger pinch of a mouse: up spreads, down closes, about
-                // the pointer.
-                if (key && !state.mouseDown && event.wheel.y != 0) {
-                    int x = 0, y = 0;
-                    sdl->GetMouseState(&x, &y);
-                    TouchScript::pinch(key, toPoints(state.window, x, y), event.wheel.y > 0 ? 1.25 : 0.8, 0.1);
-                }
-                break;
-            case SDL_KEYDOWN:
-                switch (event.key.keysym.sym) {
-                case SDLK_b: Application::shared().enterBackground(); break;
-                case SDLK_f: Application::shared().enterForeground(); break;
-                case SDLK_m: Application::shared().simulateMemoryWarning(); break;
-                case SDLK_q:
-                case SDLK_ESCAPE: loop.stop(); break;
-                default: break;
-                }
-                break;
             default:
+                state.input->handle(event);
                 break;
             }
         }
@@ -803,6 +829,7 @@ bool Presenter::runWindowed(const Options&, OpeningWindow& opening, bool&)
         // The frames after the first at the window's own scale, where they can be.
         state.screenRenderer.setShownScale(Screen::shownScale());
         StartupTrace::mark("window opened");
+        state.input.emplace(windowInput(window, screen, loop));
         wakeForQuitSignals();
         watchForCovering(window);
         state.watcher = InputWatcher::forWindow(window, [weakState, &loop, scheduleFrame] {

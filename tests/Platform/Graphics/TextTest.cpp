@@ -355,3 +355,48 @@ TEST(TextTest, AttributedRunsSplitMergeAndKeepWholeCharacters)
     EXPECT_EQ(text.runs().size(), 1u) << "equal neighbours merge";
     EXPECT_EQ(text.attributesAt(3).font, Font::system(40));
 }
+
+// A caret stands only between characters as a reader sees them: a letter with its combining
+// accents, an emoji with its skin tone, a flag's two letters, a family joined by zero-width joiners
+// are each passed over whole; broken bytes are one character each.
+TEST(TextTest, CaretPositionsKeepWhatAReaderSeesAsOneCharacterWhole)
+{
+    struct Case {
+        const char* name;
+        std::string text;
+        std::vector<std::size_t> positions; // from the start, one step after another to the end
+    };
+    const Case cases[] = {
+        { "ASCII", "ab", { 0, 1, 2 } },
+        { "a letter of two bytes", "\xC3\xBC" "b", { 0, 2, 3 } },
+        { "a letter and its combining accent", "u\xCC\x88" "b", { 0, 3, 4 } },
+        { "an emoji with its skin tone", "\xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD" "a", { 0, 8, 9 } },
+        { "a flag", "\xF0\x9F\x87\xA8\xF0\x9F\x87\xAD", { 0, 8 } },
+        { "a family of joined emoji", "\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x91\xA7", { 0, 11 } },
+        { "broken bytes", "a\xFF\xFE" "b", { 0, 1, 2, 3, 4 } },
+        { "empty", "", { 0 } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::size_t> forward { 0 };
+        while (forward.back() < c.text.size() && forward.size() <= c.text.size())
+            forward.push_back(TextLayout::caretPositionAfter(c.text, forward.back()));
+        EXPECT_EQ(forward, c.positions);
+        std::vector<std::size_t> backward { c.text.size() };
+        while (backward.back() > 0 && backward.size() <= c.text.size())
+            backward.push_back(TextLayout::caretPositionBefore(c.text, backward.back()));
+        EXPECT_EQ(std::vector<std::size_t>(backward.rbegin(), backward.rend()), c.positions);
+        // From inside a character: to its ends.
+        if (c.positions.size() > 1 && c.positions[1] > 1) {
+            EXPECT_EQ(TextLayout::caretPositionBefore(c.text, 1), 0u);
+            EXPECT_EQ(TextLayout::caretPositionAfter(c.text, 1), c.positions[1]);
+        }
+    }
+    // The caret's place in a laid-out line: at the start, and after each character further right.
+    TextLayout layout(AttributedString("Oslo"));
+    EXPECT_DOUBLE_EQ(layout.caretRect(0).x(), 0);
+    EXPECT_GT(layout.caretRect(0).height(), 10);
+    EXPECT_GT(layout.caretRect(2).x(), layout.caretRect(1).x());
+    EXPECT_NEAR(layout.caretRect(4).x(), layout.size().width, 0.01);
+    EXPECT_NEAR(layout.caretRect(99).x(), layout.size().width, 0.01);
+}

@@ -3,6 +3,7 @@
 #include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/Graphics/GraphicsContext.h"
 #include "Platform/Graphics/Image.h"
+#include "Platform/Graphics/TextLayout.h"
 #include "Platform/UI/Button.h"
 #include "Platform/UI/Layer.h"
 #include "Platform/UI/TouchScript.h"
@@ -13,6 +14,8 @@
 
 #include <chrono>
 #include <functional>
+#include <optional>
+#include <utility>
 
 using namespace plat;
 
@@ -254,4 +257,179 @@ TEST_F(TextFieldTest, TheAlignmentPlacesALineThatFits)
         EXPECT_EQ(hasInkBetween(*image, 120, 180), c.middle);
         EXPECT_EQ(hasInkBetween(*image, 240, 300), c.right);
     }
+}
+
+namespace {
+
+struct ChangeRecorder : TextFieldDelegate {
+    std::vector<std::string> changes;
+    bool shouldChangeCharacters(TextField&, std::size_t location, std::size_t length, const std::string& replacement) override
+    {
+        changes.push_back(std::to_string(location) + "+" + std::to_string(length) + " " + replacement);
+        return true;
+    }
+};
+
+// The columns (points, at half-point steps) where the image shows the caret's pure red.
+std::vector<double> redColumns(const Image& image)
+{
+    std::vector<double> columns;
+    for (double x = 0.25; x < image.size().width; x += 0.5) {
+        for (double y = 0.25; y < image.size().height; y += 0.5) {
+            Color c = image.colorAt({ x, y });
+            if (c.alpha > 0.5 && c.red > 0.8 && c.green < 0.2 && c.blue < 0.2) {
+                columns.push_back(x);
+                break;
+            }
+        }
+    }
+    return columns;
+}
+
+}
+
+// While editing, a caret in the tint colour stands at the insertion point: after what was typed,
+// where the arrow keys put it, at the start of an empty field (over its placeholder), and always
+// in view: a line too long for the field moves to show it. Not editing, there is none.
+TEST_F(TextFieldTest, TheCaretShowsTheInsertionPointAndStaysInView)
+{
+    const double osloWidth = TextLayout::measure("Oslo", field->font()).width;
+    const std::string longText(200, 'W');
+    struct Case {
+        const char* name;
+        std::string text;
+        std::optional<std::string> placeholder;
+        TextAlignment alignment;
+        std::function<void(TextField&)> move;
+        bool editing;
+        std::optional<std::pair<double, double>> caretBetween; // none: no caret drawn
+        bool inkAtLeft; // text shows at the field's left edge
+    };
+    const auto none = [](TextField&) { };
+    const Case cases[] = {
+        { "after the typed text", "Oslo", {}, TextAlignment::Natural, none, true, std::pair { osloWidth - 1, osloWidth + 3 }, true },
+        { "at the start, moved there", "Oslo", {}, TextAlignment::Natural,
+            [](TextField& f) { f.moveInsertionPoint(TextFieldMovement::ToBeginning); }, true, std::pair { 0.0, 3.0 }, true },
+        { "between characters", "Oslo", {}, TextAlignment::Natural,
+            [](TextField& f) {
+                f.moveInsertionPoint(TextFieldMovement::Backward);
+                f.moveInsertionPoint(TextFieldMovement::Backward);
+            },
+            true, std::pair { 3.0, osloWidth - 3 }, true },
+        { "after a centred text", "Oslo", {}, TextAlignment::Center, none, true,
+            std::pair { (300 - osloWidth) / 2 + osloWidth - 3, (300 - osloWidth) / 2 + osloWidth + 3 }, false },
+        { "at the start of an empty field, over its placeholder", "", "City", TextAlignment::Natural, none, true, std::pair { 0.0, 3.0 },
+            true },
+        { "at the end of a long line, moved into view", longText, {}, TextAlignment::Natural, none, true, std::pair { 296.0, 300.0 },
+            true },
+        { "at the start of a long line", longText, {}, TextAlignment::Natural,
+            [](TextField& f) { f.moveInsertionPoint(TextFieldMovement::ToBeginning); }, true, std::pair { 0.0, 3.0 }, true },
+        { "none while not editing", "Oslo", {}, TextAlignment::Natural, none, false, std::nullopt, true },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        field->resignFirstResponder();
+        field->setTintColor(Color { 1, 0, 0, 1 });
+        field->setTextAlignment(c.alignment);
+        field->setPlaceholder(c.placeholder);
+        field->setText(c.text);
+        if (c.editing)
+            field->becomeFirstResponder();
+        c.move(*field);
+        auto context = GraphicsContext::create(field->bounds().size);
+        field->drawRect(field->bounds(), *context);
+        auto image = context->takeImage();
+        const auto columns = redColumns(*image);
+        if (!c.caretBetween) {
+            EXPECT_TRUE(columns.empty());
+        } else {
+            ASSERT_FALSE(columns.empty());
+            EXPECT_GE(columns.front(), c.caretBetween->first);
+            EXPECT_LE(columns.back(), c.caretBetween->second);
+            EXPECT_LE(columns.back() - columns.front(), 2.5) << "one caret, two points wide";
+        }
+        EXPECT_EQ(hasInkBetween(*image, 0, 4), c.inkAtLeft);
+    }
+}
+
+// A paste is one insertion at the insertion point, of one line: the phone's one-line fields take a
+// clipboard of several lines with its breaks as spaces, and outside bytes are made safe.
+TEST_F(TextFieldTest, APasteIsOneInsertionOfOneLine)
+{
+    struct Case {
+        const char* name;
+        std::string clipboard;
+        std::string inserted; // none: the paste changes nothing
+    };
+    const Case cases[] = {
+        { "plain text", "Zürich", "Zürich" },
+        { "line breaks of every kind become spaces", "a\r\nb\rc\nd\xE2\x80\xA8" "e\xE2\x80\xA9" "f", "a b c d e f" },
+        { "control characters go, a tab stays", std::string("a\x1B[2J\x7F\tb\x01", 9), "a[2J\tb" },
+        { "bytes that are not UTF-8 become U+FFFD", "Z\xFCrich", "Z\xEF\xBF\xBDrich" },
+        { "nothing left: no change", "\x01\x02", "" },
+    };
+    auto recorder = std::make_shared<ChangeRecorder>();
+    field->setDelegate(recorder);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        field->setText("<>");
+        field->becomeFirstResponder();
+        field->setInsertionPoint(1);
+        recorder->changes.clear();
+        field->paste(c.clipboard);
+        if (c.inserted.empty()) {
+            EXPECT_TRUE(recorder->changes.empty());
+            EXPECT_EQ(field->text(), "<>");
+        } else {
+            EXPECT_EQ(recorder->changes, std::vector<std::string> { "1+0 " + c.inserted });
+            EXPECT_EQ(field->text(), "<" + c.inserted + ">");
+            EXPECT_EQ(field->insertionPoint(), 1 + c.inserted.size());
+        }
+    }
+    // Not editing: nothing is pasted.
+    field->resignFirstResponder();
+    field->paste("x");
+    EXPECT_EQ(field->text(), "<>");
+}
+
+// The insertion point is always between whole characters: setting the text puts it at the end, a
+// point set inside a character goes to its start, and a change the delegate refuses leaves it.
+TEST_F(TextFieldTest, TheInsertionPointStaysBetweenWholeCharacters)
+{
+    field->becomeFirstResponder();
+    field->setText("Zürich");
+    EXPECT_EQ(field->insertionPoint(), 7u);
+    field->setInsertionPoint(2); // inside "ü"
+    EXPECT_EQ(field->insertionPoint(), 1u);
+    field->setInsertionPoint(99);
+    EXPECT_EQ(field->insertionPoint(), 7u);
+
+    auto rules = std::make_shared<OnlyDigits>();
+    field->setDelegate(rules);
+    field->setInsertionPoint(3);
+    field->insertText("x");
+    EXPECT_EQ(field->text(), "Zürich");
+    EXPECT_EQ(field->insertionPoint(), 3u);
+    field->insertText("42");
+    EXPECT_EQ(field->text(), "Zü42rich");
+    EXPECT_EQ(field->insertionPoint(), 5u);
+}
+
+// A field taken off the screen while it edits gives up the keyboard, whether it goes itself or
+// with the view that holds it (an alert closed with its field editing): the window's keys are the
+// window's again.
+TEST_F(TextFieldTest, AFieldLeavingTheScreenStopsEditing)
+{
+    field->becomeFirstResponder();
+    field->removeFromSuperview();
+    EXPECT_FALSE(field->isEditing());
+    EXPECT_EQ(TextField::currentFirstResponder(), nullptr);
+
+    auto box = View::create({ 0, 100, 320, 100 });
+    window->addSubview(box);
+    box->addSubview(field);
+    field->becomeFirstResponder();
+    box->removeFromSuperview();
+    EXPECT_FALSE(field->isEditing());
+    EXPECT_EQ(TextField::currentFirstResponder(), nullptr);
 }
