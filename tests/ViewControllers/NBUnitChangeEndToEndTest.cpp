@@ -53,19 +53,19 @@ using namespace veldrin::test;
 
 namespace {
 
-enum class Units { Imperial, Metric };
+enum class UnitChangeUnits { Imperial, Metric };
 
 /// What a screen shows that depends on the units: a temperature, or the unit of the wind speed.
-enum class Reading { Temperature, WindUnit };
+enum class UnitChangeReading { Temperature, WindUnit };
 
 /// One text of one screen, read off the screen itself.
-struct ShownText {
+struct UnitChangeText {
     const char* name;
-    Reading reading;
+    UnitChangeReading reading;
     std::function<std::string()> read;
 };
 
-std::optional<double> firstNumber(const std::string& text)
+std::optional<double> unitChangeNumber(const std::string& text)
 {
     for (std::size_t at = 0; at < text.size(); ++at) {
         const bool sign = text[at] == '-' && at + 1 < text.size() && std::isdigit(static_cast<unsigned char>(text[at + 1]));
@@ -76,7 +76,7 @@ std::optional<double> firstNumber(const std::string& text)
     return std::nullopt;
 }
 
-std::string attributedOrPlain(const plat::Label& label)
+std::string unitChangeLabelText(const plat::Label& label)
 {
     if (auto text = label.attributedText())
         return text->string();
@@ -84,26 +84,26 @@ std::string attributedOrPlain(const plat::Label& label)
 }
 
 template<typename T>
-std::shared_ptr<T> findSubview(const std::shared_ptr<plat::View>& root)
+std::shared_ptr<T> unitChangeSubview(const std::shared_ptr<plat::View>& root)
 {
     if (!root)
         return nullptr;
     if (auto found = std::dynamic_pointer_cast<T>(root))
         return found;
     for (const auto& subview : root->subviews()) {
-        if (auto found = findSubview<T>(subview))
+        if (auto found = unitChangeSubview<T>(subview))
             return found;
     }
     return nullptr;
 }
 
 /// The text of the bubble cell among `cells` that shows the wind speed (its unit), or "".
-std::string windSpeedBubble(const std::vector<std::shared_ptr<plat::CollectionViewCell>>& cells)
+std::string unitChangeWindBubble(const std::vector<std::shared_ptr<plat::CollectionViewCell>>& cells)
 {
     for (const auto& cell : cells) {
         auto bubble = std::dynamic_pointer_cast<NBWeatherBubbleCell>(cell);
         if (bubble && bubble->weatherBubble() && bubble->weatherBubble()->type() == NBWeatherBubble::WindSpeed)
-            return attributedOrPlain(*bubble->innerLabel());
+            return unitChangeLabelText(*bubble->innerLabel());
     }
     return {};
 }
@@ -147,40 +147,40 @@ protected:
     }
 
     /// Whether `text` reads as the value `before` (read in the other units) in `units`.
-    static bool readsIn(Units units, Reading reading, const std::string& text, const std::string& before)
+    static bool readsIn(UnitChangeUnits units, UnitChangeReading reading, const std::string& text, const std::string& before)
     {
-        if (reading == Reading::WindUnit)
-            return text.find(units == Units::Metric ? "KM/H" : "MPH") != std::string::npos;
-        auto now = firstNumber(text);
-        auto then = firstNumber(before);
+        if (reading == UnitChangeReading::WindUnit)
+            return text.find(units == UnitChangeUnits::Metric ? "KM/H" : "MPH") != std::string::npos;
+        auto now = unitChangeNumber(text);
+        auto then = unitChangeNumber(before);
         if (!now || !then)
             return false;
         // Both values are cut or rounded to whole degrees on screen: within 1 of the conversion
         // (and its factor's share of the other's cut).
-        const double expected = units == Units::Metric ? (*then - 32) * 5 / 9 : *then * 9 / 5 + 32;
-        return std::abs(*now - expected) <= (units == Units::Metric ? 1.6 : 2.8);
+        const double expected = units == UnitChangeUnits::Metric ? (*then - 32) * 5 / 9 : *then * 9 / 5 + 32;
+        return std::abs(*now - expected) <= (units == UnitChangeUnits::Metric ? 1.6 : 2.8);
     }
-    static bool hasValue(Reading reading, const std::string& text)
+    static bool hasValue(UnitChangeReading reading, const std::string& text)
     {
-        return reading == Reading::WindUnit ? (text.find("MPH") != std::string::npos || text.find("KM/H") != std::string::npos)
-                                            : firstNumber(text).has_value();
+        return reading == UnitChangeReading::WindUnit ? (text.find("MPH") != std::string::npos || text.find("KM/H") != std::string::npos)
+                                            : unitChangeNumber(text).has_value();
     }
 
     /// Another device of the user's writes the unit system to the cloud store; ours notices at its
     /// next look at the shared store.
-    void unitsArriveFromTheCloud(Units units)
+    void unitsArriveFromTheCloud(UnitChangeUnits units)
     {
         auto other = plat::UbiquitousKeyValueStore::open(plat::UbiquitousKeyValueStore::sharedRoot());
         other->setDictionary(NBiCloudController::UnitSettingsKey,
-            { { NBiCloudController::UnitSystemSettingKey, plat::PropertyList(units == Units::Metric ? 1 : 0) } });
+            { { NBiCloudController::UnitSystemSettingKey, plat::PropertyList(units == UnitChangeUnits::Metric ? 1 : 0) } });
         ASSERT_TRUE(other->synchronize());
         pass(plat::UbiquitousKeyValueStore::PollInterval);
-        ASSERT_EQ(NBUnitPreferences::sharedPreferences()->unitSystem(), units == Units::Metric ? 1 : 0);
+        ASSERT_EQ(NBUnitPreferences::sharedPreferences()->unitSystem(), units == UnitChangeUnits::Metric ? 1 : 0);
     }
 
     /// Reads every text until each has a value; then flips the units with `change` and waits until
     /// each text reads as its old value in the new units, and says which did not.
-    void expectRedrawn(const std::vector<ShownText>& texts, Units to, const std::function<void()>& change)
+    void expectRedrawn(const std::vector<UnitChangeText>& texts, UnitChangeUnits to, const std::function<void()>& change)
     {
         std::vector<std::string> before(texts.size());
         const bool shown = runUntil([&] {
@@ -250,7 +250,7 @@ protected:
     std::string nowCircle()
     {
         auto now = screen<NBNowViewController>();
-        return now && now->landingScreenCircleView() ? attributedOrPlain(*now->landingScreenCircleView()->temperatureLabel()) : "";
+        return now && now->landingScreenCircleView() ? unitChangeLabelText(*now->landingScreenCircleView()->temperatureLabel()) : "";
     }
     std::string nowHigh()
     {
@@ -260,7 +260,7 @@ protected:
     std::string nowWind()
     {
         auto now = screen<NBNowViewController>();
-        return now ? windSpeedBubble(now->weatherBubblesCollectionView()->visibleCells()) : "";
+        return now ? unitChangeWindBubble(now->weatherBubblesCollectionView()->visibleCells()) : "";
     }
     std::string barTemperature() { return bar().currentConditionsButton()->titleForState(plat::ControlStateNormal).value_or(""); }
     std::string mapBubble()
@@ -268,7 +268,7 @@ protected:
         auto overlay = container().mapOverlayViewController();
         if (!overlay || !overlay->mapView() || !overlay->primaryAnnotation())
             return "";
-        auto pin = findSubview<NBMapLocationAnnotationView>(overlay->mapView()->viewForAnnotation(overlay->primaryAnnotation()));
+        auto pin = unitChangeSubview<NBMapLocationAnnotationView>(overlay->mapView()->viewForAnnotation(overlay->primaryAnnotation()));
         return pin ? pin->temperatureLabel()->text() : "";
     }
     std::string hourlyGraph()
@@ -289,13 +289,13 @@ protected:
         return cell ? cell->highLabel()->text() : "";
     }
 
-    void leaveSettingsWithTheNowButton(Units units)
+    void leaveSettingsWithTheNowButton(UnitChangeUnits units)
     {
         container().didPressSettingsButton(bar(), *bar().settingsButton());
         pass(0.5);
         auto settings = screen<NBSettingsViewController>();
         ASSERT_TRUE(settings) << "the settings form is on top";
-        settings->unitsSegment()->setSelectedSegmentIndex(units == Units::Metric ? 1 : 0);
+        settings->unitsSegment()->setSelectedSegmentIndex(units == UnitChangeUnits::Metric ? 1 : 0);
         settings->segmentedControlValueChanged(*settings->unitsSegment());
         container().didPressCurrentConditionsButton(bar(), *bar().currentConditionsButton());
         pass(0.5);
@@ -306,35 +306,35 @@ protected:
 TEST_F(NBTabletUnitChangeEndToEndTest, EveryScreenRedrawsInTheNewUnitsFromTheSettingsFormAndFromTheCloudStore)
 {
     launch();
-    const ShownText nowCircleText { "now screen: temperature", Reading::Temperature, [&] { return nowCircle(); } };
-    const ShownText nowHighText { "now screen: today's high", Reading::Temperature, [&] { return nowHigh(); } };
-    const ShownText nowWindText { "now screen: wind speed bubble", Reading::WindUnit, [&] { return nowWind(); } };
-    const ShownText barText { "bar: temperature", Reading::Temperature, [&] { return barTemperature(); } };
-    const ShownText mapText { "map panel: bubble", Reading::Temperature, [&] { return mapBubble(); } };
-    const ShownText hourlyText { "hourly graph: first hour", Reading::Temperature, [&] { return hourlyGraph(); } };
-    const ShownText dailyText { "daily graph: first day's high", Reading::Temperature, [&] { return dailyGraph(); } };
-    const std::vector<ShownText> withTheNowScreen { nowCircleText, nowHighText, nowWindText, barText, mapText };
+    const UnitChangeText nowCircleText { "now screen: temperature", UnitChangeReading::Temperature, [&] { return nowCircle(); } };
+    const UnitChangeText nowHighText { "now screen: today's high", UnitChangeReading::Temperature, [&] { return nowHigh(); } };
+    const UnitChangeText nowWindText { "now screen: wind speed bubble", UnitChangeReading::WindUnit, [&] { return nowWind(); } };
+    const UnitChangeText barText { "bar: temperature", UnitChangeReading::Temperature, [&] { return barTemperature(); } };
+    const UnitChangeText mapText { "map panel: bubble", UnitChangeReading::Temperature, [&] { return mapBubble(); } };
+    const UnitChangeText hourlyText { "hourly graph: first hour", UnitChangeReading::Temperature, [&] { return hourlyGraph(); } };
+    const UnitChangeText dailyText { "daily graph: first day's high", UnitChangeReading::Temperature, [&] { return dailyGraph(); } };
+    const std::vector<UnitChangeText> withTheNowScreen { nowCircleText, nowHighText, nowWindText, barText, mapText };
 
     {
         SCOPED_TRACE("°C in the settings form, left for the now screen");
-        expectRedrawn(withTheNowScreen, Units::Metric, [&] { leaveSettingsWithTheNowButton(Units::Metric); });
+        expectRedrawn(withTheNowScreen, UnitChangeUnits::Metric, [&] { leaveSettingsWithTheNowButton(UnitChangeUnits::Metric); });
     }
     struct OnTop {
         const char* name;
         void (NBNavigationContainerViewController::*press)(NBNavigationButtonsViewController&, plat::Button&);
-        std::vector<ShownText> texts;
+        std::vector<UnitChangeText> texts;
     };
     const OnTop screens[] = {
         { "the now screen on top", &NBNavigationContainerViewController::didPressCurrentConditionsButton, withTheNowScreen },
         { "the hourly graph on top", &NBNavigationContainerViewController::didPressHourlyButton, { hourlyText, barText, mapText } },
         { "the daily graph on top", &NBNavigationContainerViewController::didPressDailyButton, { dailyText, barText, mapText } },
     };
-    Units units = Units::Metric;
+    UnitChangeUnits units = UnitChangeUnits::Metric;
     for (const auto& onTop : screens) {
         SCOPED_TRACE(std::string("units from the cloud store with ") + onTop.name);
         (container().*onTop.press)(bar(), *bar().hourlyButton());
         pass(0.5);
-        units = units == Units::Metric ? Units::Imperial : Units::Metric;
+        units = units == UnitChangeUnits::Metric ? UnitChangeUnits::Imperial : UnitChangeUnits::Metric;
         expectRedrawn(onTop.texts, units, [&] { unitsArriveFromTheCloud(units); });
     }
 }
@@ -362,7 +362,7 @@ protected:
     std::string landingCircle()
     {
         auto landing = card<NBLandingScreenViewController>();
-        return landing ? attributedOrPlain(*landing->landingScreenCircleView()->temperatureLabel()) : "";
+        return landing ? unitChangeLabelText(*landing->landingScreenCircleView()->temperatureLabel()) : "";
     }
     std::string landingToday()
     {
@@ -375,7 +375,7 @@ protected:
     std::string bubblesWind()
     {
         auto bubbles = card<NBWeatherBubblesViewController>();
-        return bubbles && bubbles->collectionView() ? windSpeedBubble(bubbles->collectionView()->visibleCells()) : "";
+        return bubbles && bubbles->collectionView() ? unitChangeWindBubble(bubbles->collectionView()->visibleCells()) : "";
     }
     std::string hourlyCard()
     {
@@ -390,10 +390,10 @@ protected:
         for (const auto& cell : strip.visibleCells()) {
             auto hour = std::dynamic_pointer_cast<NBHourlyForecastCell>(cell);
             auto path = strip.indexPathForCell(*cell);
-            if (!hour || !path || !firstNumber(attributedOrPlain(*hour->weatherDataLabel())) || (first && !(*path < *first)))
+            if (!hour || !path || !unitChangeNumber(unitChangeLabelText(*hour->weatherDataLabel())) || (first && !(*path < *first)))
                 continue;
             first = path;
-            text = attributedOrPlain(*hour->weatherDataLabel());
+            text = unitChangeLabelText(*hour->weatherDataLabel());
         }
         return text;
     }
@@ -401,31 +401,31 @@ protected:
     {
         auto daily = card<NBDailyForecastViewController>();
         auto cell = daily && daily->collectionView() ? firstCell<NBDailyForecastCell>(*daily->collectionView()) : nullptr;
-        return cell ? attributedOrPlain(*cell->temperatureRangeLabel()) : "";
+        return cell ? unitChangeLabelText(*cell->temperatureRangeLabel()) : "";
     }
     std::string mapCard()
     {
         auto map = card<NBMapViewController>();
-        return map && map->mapBubbleView() ? attributedOrPlain(*map->mapBubbleView()->temperatureBubble()) : "";
+        return map && map->mapBubbleView() ? unitChangeLabelText(*map->mapBubbleView()->temperatureBubble()) : "";
     }
 };
 
 TEST_F(NBPhoneUnitChangeEndToEndTest, EveryCardRedrawsInTheNewUnitsAfterTheSideMenuAndFromTheCloudStore)
 {
     launch();
-    const std::vector<ShownText> cards {
-        { "landing card: temperature", Reading::Temperature, [&] { return landingCircle(); } },
-        { "landing card: today's high", Reading::Temperature, [&] { return landingToday(); } },
-        { "bubbles card: wind speed", Reading::WindUnit, [&] { return bubblesWind(); } },
-        { "hourly card: first hour", Reading::Temperature, [&] { return hourlyCard(); } },
-        { "daily card: first day", Reading::Temperature, [&] { return dailyCard(); } },
-        { "map card: bubble", Reading::Temperature, [&] { return mapCard(); } },
+    const std::vector<UnitChangeText> cards {
+        { "landing card: temperature", UnitChangeReading::Temperature, [&] { return landingCircle(); } },
+        { "landing card: today's high", UnitChangeReading::Temperature, [&] { return landingToday(); } },
+        { "bubbles card: wind speed", UnitChangeReading::WindUnit, [&] { return bubblesWind(); } },
+        { "hourly card: first hour", UnitChangeReading::Temperature, [&] { return hourlyCard(); } },
+        { "daily card: first day", UnitChangeReading::Temperature, [&] { return dailyCard(); } },
+        { "map card: bubble", UnitChangeReading::Temperature, [&] { return mapCard(); } },
     };
     auto deck = m_delegate->startupController()->deckViewController();
     ASSERT_TRUE(deck);
     {
         SCOPED_TRACE("metric in the side menu");
-        expectRedrawn(cards, Units::Metric, [&] {
+        expectRedrawn(cards, UnitChangeUnits::Metric, [&] {
             deck->openLeftView(false);
             pass(0.5);
             NBUnitPreferences::sharedPreferences()->setUnitSystem(1);
@@ -435,6 +435,6 @@ TEST_F(NBPhoneUnitChangeEndToEndTest, EveryCardRedrawsInTheNewUnitsAfterTheSideM
     }
     {
         SCOPED_TRACE("imperial from the cloud store");
-        expectRedrawn(cards, Units::Imperial, [&] { unitsArriveFromTheCloud(Units::Imperial); });
+        expectRedrawn(cards, UnitChangeUnits::Imperial, [&] { unitsArriveFromTheCloud(UnitChangeUnits::Imperial); });
     }
 }
