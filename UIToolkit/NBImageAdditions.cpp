@@ -12,6 +12,8 @@
 #include "Platform/UI/View.h"
 #include "Platform/UI/Window.h"
 
+#include <algorithm>
+
 std::shared_ptr<const plat::Image> nb_imageWithImage(const plat::Image& image, const plat::Rect& rect, int orientation)
 {
     return image.cropped(rect, orientation);
@@ -24,6 +26,35 @@ std::shared_ptr<const plat::Image> nb_screenshot()
         roots.push_back(window->layer().get());
     plat::LayerRenderer renderer(plat::Screen::mainBounds().size, plat::Screen::mainScale());
     return renderer.render(roots);
+}
+
+std::shared_ptr<const plat::Image> nb_screenshotOfWhatLiesBehindView(plat::View& view)
+{
+    auto window = view.window();
+    if (!window)
+        return nullptr;
+    std::vector<std::shared_ptr<plat::View>> hidden;
+    const auto hide = [&hidden](const std::shared_ptr<plat::View>& shown) {
+        if (shown && !shown->isHidden()) {
+            shown->setHidden(true);
+            hidden.push_back(shown);
+        }
+    };
+    auto current = view.shared_from_this();
+    hide(current);
+    for (auto superview = current->superview(); superview; current = superview, superview = superview->superview()) {
+        const auto& siblings = superview->subviews();
+        auto at = std::find(siblings.begin(), siblings.end(), current);
+        if (at == siblings.end())
+            break;
+        for (auto inFront = std::next(at); inFront != siblings.end(); ++inFront)
+            hide(*inFront);
+    }
+    plat::LayerRenderer renderer(window->bounds().size, plat::Screen::mainScale());
+    auto picture = renderer.render(*window->layer());
+    for (const auto& shown : hidden)
+        shown->setHidden(false);
+    return picture;
 }
 
 std::shared_ptr<const plat::Image> nb_screenshotFromView(const plat::View& view)

@@ -22,6 +22,11 @@ std::shared_ptr<const plat::Image> nb_imageWithImage(const plat::Image& image, c
 /// Every visible window drawn in order, each by its own position and transform, into an image of
 /// the main screen's size at the device scale.
 std::shared_ptr<const plat::Image> nb_screenshot();
+/// The view's window drawn, at the window's size and the device scale, without the view and
+/// without whatever stands in front of it (later siblings of the view and of each of its
+/// superviews): what the view stands over. Everything hidden for the picture is shown again
+/// afterwards. None for a view out of a window.
+std::shared_ptr<const plat::Image> nb_screenshotOfWhatLiesBehindView(plat::View& view);
 /// The view drawn by its centre, transform and anchor point into an image of its bounds size.
 std::shared_ptr<const plat::Image> nb_screenshotFromView(const plat::View& view);
 /// The named image as a template that takes the tint colour of the view showing it; none when the

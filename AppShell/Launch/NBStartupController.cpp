@@ -19,6 +19,7 @@
 #include "AppShell/Presentation/NBStackablePresentationController.h"
 #include "AppShell/Presentation/NBTabletPresentationDelegate.h"
 #include "AppShell/Refresh/NBRefreshController.h"
+#include "AppShell/Refresh/NBRefreshUserInterfacePolicy.h"
 #include "AppShell/Services/NBPushNotificationsController.h"
 #include "AppShell/Services/NBiCloudController.h"
 #include "Platform/UI/Device.h"
@@ -165,6 +166,10 @@ void NBStartupController::prepareInitialViewControllers(NBComponentFactory& fact
 
 void NBStartupController::prepareTabletServices(NBComponentFactory& factory)
 {
+    // The coordinator asks the root container's screens where it asks the phone's pages, so new
+    // units (from the settings form or the cloud store) and the timer reach them.
+    factory.assembly<NBNavigationAssembly>().refreshControllerDelegate()->setTabletRootViewController(
+        std::dynamic_pointer_cast<NBHasRefreshables>(m_tabletRootViewController));
     // What the phone's root screen does at its making: the cloud sync, set up with the locations
     // controller and the refresh coordinator before it first reads the store, and listening.
     m_tabletICloudController = NBiCloudController::create(m_userLocationsController, factory.assembly<NBNavigationAssembly>().refreshController());

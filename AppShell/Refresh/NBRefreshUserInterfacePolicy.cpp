@@ -62,6 +62,8 @@ NBRefreshableList NBRefreshUserInterfacePolicy::refreshablesForRefreshController
         append(strip->childRefreshables());
     if (auto scene = m_animationViewController.lock())
         append(scene->childRefreshables());
+    if (auto tablet = m_tabletRootViewController.lock())
+        append(tablet->childRefreshables());
     if (auto list = std::dynamic_pointer_cast<NBRefreshable>(m_locationListViewController.lock()))
         refreshables.push_back(list);
     if (auto alerts = m_alertsRefreshable.lock())

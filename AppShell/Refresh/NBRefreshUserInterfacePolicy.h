@@ -23,7 +23,8 @@ class ViewController;
 }
 
 /// The refresh coordinator's delegate: what the user sees of refreshing. It collects the
-/// refreshables on screen, reveals the pull-to-refresh control, shows its updating state for at
+/// refreshables on screen (the phone's pages and scene, or the tablet's root container; the
+/// location list, the overlays), reveals the pull-to-refresh control, shows its updating state for at
 /// least `MinimumUpdatingDuration`, collapses it, locks paging between locations while a refresh
 /// shows, shows the cached-data warning and has the location list redraw a refreshed row.
 ///
@@ -72,6 +73,9 @@ public:
     std::shared_ptr<NBAnimationViewController> animationViewController() const { return m_animationViewController.lock(); }
     void setAnimationViewController(std::weak_ptr<NBAnimationViewController> scene) { m_animationViewController = std::move(scene); }
     void setPullToRefreshGestureHandler(std::weak_ptr<NBPullToRefreshGestureHandler> handler) { m_pullToRefreshGestureHandler = std::move(handler); }
+    /// The tablet's root container, which stands where the phone's pages stand: its screens are
+    /// asked with the rest. None on a phone.
+    void setTabletRootViewController(std::weak_ptr<NBHasRefreshables> container) { m_tabletRootViewController = std::move(container); }
 
     // State.
     const std::optional<plat::Date>& refreshStartDate() const { return m_refreshStartDate; }
@@ -122,6 +126,7 @@ private:
     std::weak_ptr<NBPresentationController> m_presentationController;
     std::weak_ptr<NBAnimationViewController> m_animationViewController;
     std::weak_ptr<NBPullToRefreshGestureHandler> m_pullToRefreshGestureHandler;
+    std::weak_ptr<NBHasRefreshables> m_tabletRootViewController;
     std::weak_ptr<NBRefreshController> m_refreshController;
 
     std::optional<plat::Date> m_refreshStartDate;

@@ -97,6 +97,8 @@ void NBFirstLaunchExperienceViewController::loadView()
     m_contentContainerView->setAutoresizingMask(plat::AutoresizingFlexibleWidth);
     root->addSubview(m_contentContainerView);
     m_progressRingView = NBFirstLaunchProgressRing::create({ std::round((screen.width() - RingSide) / 2), RingTop, RingSide, RingSide });
+    // Centred across the screen, in either orientation.
+    m_progressRingView->setAutoresizingMask(plat::AutoresizingFlexibleLeftMargin | plat::AutoresizingFlexibleRightMargin);
     m_contentContainerView->addSubview(m_progressRingView);
 
     m_locationsModeChoiceView = plat::View::create({ {}, ChoiceSize });
@@ -123,27 +125,33 @@ void NBFirstLaunchExperienceViewController::viewDidLoad()
         advanceToFinish();
 
     auto root = view();
-    const plat::Rect bounds = root->bounds();
     auto top = plat::Image::named("FLE_background_top");
     auto bottom = plat::Image::named("FLE_background_bottom");
-    const plat::Size topSize = top ? top->size() : plat::Size {};
-    const double bottomHeight = bottom ? bottom->size().height : 0;
-    auto background = plat::View::create({ 0, 0, bounds.width(), topSize.height + bottomHeight });
+    m_skyTopSize = top ? top->size() : plat::Size {};
+    m_skyBottomHeight = bottom ? bottom->size().height : 0;
+    auto background = plat::View::create({});
+    // Each picture fills its own view, which the layout sizes to the picture scaled to the screen.
     m_backgroundTopImageView = plat::ImageView::create(plat::Image::named("LaunchImage"));
-    m_backgroundTopImageView->setContentMode(plat::ContentMode::Top);
-    m_backgroundTopImageView->setFrame({ {}, topSize });
+    m_backgroundTopImageView->setContentMode(plat::ContentMode::ScaleToFill);
     background->addSubview(m_backgroundTopImageView);
     auto bottomView = plat::ImageView::create(bottom);
-    bottomView->setFrame({ 0, topSize.height, bounds.width(), bottomHeight });
+    bottomView->setContentMode(plat::ContentMode::ScaleToFill);
     background->addSubview(bottomView);
     root->addSubview(background);
     m_backgroundContainerView = background;
+    layoutBackground();
 
     // The launch picture hands over to the flow's own sky.
-    auto topView = m_backgroundTopImageView;
+    std::weak_ptr<NBFirstLaunchExperienceViewController> weakFlow = self();
     plat::AnimationOptions dissolve;
     dissolve.transitionCrossDissolve = true;
-    plat::View::transition(*root, LaunchImageDissolve, dissolve, [topView, top] { topView->setImage(top); });
+    plat::View::transition(*root, LaunchImageDissolve, dissolve, [weakFlow, top] {
+        auto flow = weakFlow.lock();
+        if (!flow)
+            return;
+        flow->m_backgroundTopImageView->setImage(top);
+        flow->layoutBackground();
+    });
 
     m_contentContainerView->setBackgroundColor(plat::Color::clear());
     root->bringSubviewToFront(*m_contentContainerView);
@@ -158,6 +166,7 @@ void NBFirstLaunchExperienceViewController::viewDidLoad()
     const plat::Rect ring = m_progressRingView->frame();
     m_locationsModeChoiceView->setFrame({ std::round(ring.midX() - ChoiceSize.width / 2), std::round(ring.midY() - ChoiceSize.height / 2),
         ChoiceSize.width, ChoiceSize.height });
+    m_locationsModeChoiceView->setAutoresizingMask(plat::AutoresizingFlexibleLeftMargin | plat::AutoresizingFlexibleRightMargin);
     m_locationsModeChoiceView->setBackgroundColor(plat::Color::clear());
     m_locationsModeChoiceView->setHidden(true);
     m_contentContainerView->addSubview(m_locationsModeChoiceView);
@@ -168,6 +177,45 @@ void NBFirstLaunchExperienceViewController::viewDidLoad()
 
     if (plat::Screen::mainBounds().height() < ShortScreenHeight)
         slideToContentContainerOffset(ShortScreenShift, ShortScreenShift, 0);
+}
+
+double NBFirstLaunchExperienceViewController::backgroundScale()
+{
+    const double width = isViewLoaded() ? view()->bounds().width() : plat::Screen::mainBounds().width();
+    return m_skyTopSize.width > 0 && width > m_skyTopSize.width ? width / m_skyTopSize.width : 1.0;
+}
+
+void NBFirstLaunchExperienceViewController::layoutBackground()
+{
+    auto background = backgroundContainerView();
+    if (!background)
+        return;
+    m_laidOutSize = view()->bounds().size;
+    const double width = m_laidOutSize.width;
+    const double scale = backgroundScale();
+    const double topHeight = m_skyTopSize.height * scale;
+    // As wide as the view and as tall as both pictures; placed by bounds and centre, as its
+    // transform holds the offset.
+    background->setBounds({ 0, 0, width, topHeight + m_skyBottomHeight * scale });
+    background->setCenter({ width / 2, background->bounds().height() / 2 });
+    background->setTransform(plat::AffineTransform::makeTranslation(0, -m_backgroundOffset * scale));
+    // The top picture at its own size (the launch picture's while it shows), scaled; the bottom
+    // one under it, as wide as the view.
+    auto shown = m_backgroundTopImageView->image();
+    const plat::Size topSize = shown ? shown->size() : m_skyTopSize;
+    m_backgroundTopImageView->setFrame({ 0, 0, topSize.width * scale, topSize.height * scale });
+    for (const auto& subview : background->subviews()) {
+        if (subview != m_backgroundTopImageView)
+            subview->setFrame({ 0, topHeight, width, m_skyBottomHeight * scale });
+    }
+}
+
+void NBFirstLaunchExperienceViewController::viewDidLayoutSubviews()
+{
+    ViewController::viewDidLayoutSubviews();
+    // A new size (the window turned): the sky fills the new width.
+    if (view()->bounds().size != m_laidOutSize && backgroundContainerView())
+        layoutBackground();
 }
 
 void NBFirstLaunchExperienceViewController::setupLocationModeSelection()
@@ -195,12 +243,16 @@ void NBFirstLaunchExperienceViewController::slideToContentContainerOffset(double
 {
     auto content = m_contentContainerView;
     auto background = backgroundContainerView();
+    // The offsets are in the sky pictures' points; the sky is shown scaled.
+    const double scaledBackgroundOffset = backgroundOffset * backgroundScale();
+    if (background)
+        m_backgroundOffset = backgroundOffset;
     plat::View::animate(
         duration,
-        [content, background, contentOffset, backgroundOffset] {
+        [content, background, contentOffset, scaledBackgroundOffset] {
             content->setTransform(plat::AffineTransform::makeTranslation(0, -contentOffset));
             if (background)
-                background->setTransform(plat::AffineTransform::makeTranslation(0, -backgroundOffset));
+                background->setTransform(plat::AffineTransform::makeTranslation(0, -scaledBackgroundOffset));
         },
         [completion = std::move(completion)](bool) {
             if (completion)

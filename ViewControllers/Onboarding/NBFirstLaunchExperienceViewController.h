@@ -30,6 +30,10 @@ class Label;
 /// Late answers are tolerated: a GPS answer after the user chose Search still counts, and a
 /// failure still shows its alert. The finish stage runs once, whatever reaches it first.
 ///
+/// The sky is drawn for a phone's width. On a wider screen (a tablet, in either orientation) it is
+/// shown scaled up to the screen's width, and every background offset with it, so the same sky
+/// fills the screen at each stage; a new width lays it out again.
+///
 /// Main thread only. Made with `create`; the start-up controller sets the locations controller,
 /// the analytics reporter and the delegate before the view loads.
 class NBFirstLaunchExperienceViewController final : public plat::ViewController
@@ -95,14 +99,20 @@ public:
     const std::shared_ptr<plat::ImageView>& backgroundTopImageView() const { return m_backgroundTopImageView; }
     bool hasStartedFinish() const { return m_finishStarted; }
 
+    /// How much the sky is scaled: the view's width over the sky pictures' width, when wider.
+    double backgroundScale();
+
     void loadView() override;
     void viewDidLoad() override;
+    void viewDidLayoutSubviews() override;
     bool prefersStatusBarHidden() const override { return true; }
 
 private:
     std::shared_ptr<NBFirstLaunchExperienceViewController> self();
     void runIntro();
     void showGPSErrorAlert();
+    /// Sizes the sky for the view's width and puts it at its present offset.
+    void layoutBackground();
 
     std::shared_ptr<NBUserLocationsController> m_userLocationsController;
     std::shared_ptr<NBAnalyticsReporting> m_googleAnalyticsController;
@@ -120,4 +130,11 @@ private:
     std::shared_ptr<plat::ActivityIndicatorView> m_currentLocationActivityIndicator;
     std::shared_ptr<NBSearchViewController> m_locationSearchViewController;
     bool m_finishStarted { false };
+    /// The sky pictures' size in points (the top one's width and height, the bottom one's height).
+    plat::Size m_skyTopSize;
+    double m_skyBottomHeight { 0 };
+    /// Where the sky last slid to, in the pictures' points.
+    double m_backgroundOffset { 0 };
+    /// The view's size the sky was last laid out for.
+    plat::Size m_laidOutSize;
 };

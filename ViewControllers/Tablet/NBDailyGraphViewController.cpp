@@ -66,24 +66,43 @@ void NBDailyGraphViewController::didRotateFromInterfaceOrientation(int orientati
 void NBDailyGraphViewController::loadDataForUserLocation(const std::shared_ptr<NBUserLocation>& userLocation)
 {
     auto key = userLocation ? userLocation->key() : std::nullopt;
-    if (!key)
+    if (!key) {
+        m_refreshAnswer.answerNothingNew(*this);
         return;
+    }
+    m_userLocation = userLocation;
     if (m_dailyService)
         m_dailyService->cancel();
     m_dailyService = NBDailyForecastService::serviceWithLocationKey(*key, ForecastDays);
     std::weak_ptr weakSelf = std::static_pointer_cast<NBDailyGraphViewController>(shared_from_this());
     std::weak_ptr weakService = m_dailyService;
-    m_dailyService->retrieveDailyForecastWithCompletionHandler([weakSelf, weakService](const NBEntity&, const std::optional<plat::Error>&) {
+    m_dailyService->retrieveDailyForecastWithCompletionHandler([weakSelf, weakService](const NBEntity&, const std::optional<plat::Error>& error) {
         auto self = weakSelf.lock();
         auto service = weakService.lock();
         if (!self || !service)
             return;
-        // A failed fetch has no days to show: what is shown stays.
-        auto summary = service->forecastSummary();
-        if (!summary)
-            return;
-        self->showDailyForecasts(summary->dailyForecasts());
+        // A failed fetch has no days to show: what is shown stays, drawn again in the units of
+        // the moment. A day the user opened stays open through a refresh.
+        const auto opened = self->m_selection;
+        if (auto summary = service->forecastSummary())
+            self->m_dailyForecasts = summary->dailyForecasts();
+        self->m_selection = opened && opened->item < self->m_dailyForecasts.size() ? opened : std::nullopt;
+        self->findMinAndMax();
+        if (self->m_dailyCollectionView)
+            self->m_dailyCollectionView->reloadData();
+        self->m_refreshAnswer.answer(*self, { service }, error);
     });
+}
+
+void NBDailyGraphViewController::refreshImmediately()
+{
+    m_refreshAnswer.expect();
+    loadDataForUserLocation(m_userLocation);
+}
+
+std::optional<std::string> NBDailyGraphViewController::refreshKey() const
+{
+    return m_userLocation ? m_userLocation->key() : std::nullopt;
 }
 
 void NBDailyGraphViewController::showDailyForecasts(std::vector<NBDailyForecast> days)

@@ -4,6 +4,7 @@
 #include "Platform/UI/CollectionViewFlowLayout.h"
 #include "Platform/UI/IndexPath.h"
 #include "Platform/UI/ViewController.h"
+#include "ViewControllers/Tablet/NBTabletRefreshAnswer.h"
 
 #include <memory>
 #include <optional>
@@ -24,10 +25,13 @@ class CollectionView;
 /// closes it. Taps are refused while a change animates. Temperatures are in the user's unit, cut
 /// to whole numbers; a missing value takes no part in the scale and draws no bar.
 ///
-/// Every instance fetches anew. Main thread only.
+/// Every instance fetches anew. It is a refreshable of the location it shows: asked by the refresh
+/// coordinator (new units, the timer) it fetches again and draws the days in the units of the
+/// moment, the new ones or, without an answer, those it holds. Main thread only.
 class NBDailyGraphViewController : public plat::ViewController
     , public plat::CollectionViewDataSource
-    , public plat::CollectionViewDelegateFlowLayout {
+    , public plat::CollectionViewDelegateFlowLayout
+    , public NBRefreshable {
 public:
     static constexpr const char* StoryboardIdentifier = "NBDailyGraphViewController";
     static constexpr int ForecastDays = 25;
@@ -70,6 +74,14 @@ public:
     /// Over every present minimum and maximum of both ranges; (0, 0) when there is none.
     static Extremes extremes(const std::vector<NBDailyForecast>& days);
 
+    // NBRefreshable: the shown location's.
+    /// Fetches the shown location's days again; one answer to the coordinator when it ends.
+    void refreshImmediately() override;
+    std::shared_ptr<NBRefreshDelegate> refreshDelegate() const override { return m_refreshAnswer.delegate(); }
+    void setRefreshDelegate(const std::weak_ptr<NBRefreshDelegate>& delegate) override { m_refreshAnswer.setDelegate(delegate); }
+    bool hasRefreshKey() const override { return true; }
+    std::optional<std::string> refreshKey() const override;
+
     // plat::CollectionViewDataSource
     std::size_t numberOfItemsInSection(plat::CollectionView&, std::size_t section) override;
     std::shared_ptr<plat::CollectionViewCell> cellForItemAtIndexPath(plat::CollectionView&, const plat::IndexPath&) override;
@@ -88,6 +100,9 @@ public:
 
 private:
     std::shared_ptr<NBUserLocationsController> m_userLocationsController;
+    /// The location whose days are shown (or asked for).
+    std::shared_ptr<NBUserLocation> m_userLocation;
+    NBTabletRefreshAnswer m_refreshAnswer;
     std::shared_ptr<plat::CollectionView> m_dailyCollectionView;
     std::shared_ptr<NBDailyForecastService> m_dailyService;
     std::vector<NBDailyForecast> m_dailyForecasts;

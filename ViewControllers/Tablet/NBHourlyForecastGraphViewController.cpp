@@ -56,24 +56,39 @@ void NBHourlyForecastGraphViewController::viewDidLoad()
 void NBHourlyForecastGraphViewController::loadDataForUserLocation(const std::shared_ptr<NBUserLocation>& userLocation)
 {
     auto key = userLocation ? userLocation->key() : std::nullopt;
-    if (!key)
+    if (!key) {
+        m_refreshAnswer.answerNothingNew(*this);
         return;
+    }
+    m_userLocation = userLocation;
     if (m_hourlyService)
         m_hourlyService->cancel();
     m_hourlyService = NBHourlyForecastService::serviceWithLocationKey(*key, ForecastHours);
     std::weak_ptr weakSelf = std::static_pointer_cast<NBHourlyForecastGraphViewController>(shared_from_this());
     std::weak_ptr weakService = m_hourlyService;
-    m_hourlyService->retrieveHourlyForecastWithCompletionHandler([weakSelf, weakService](const NBEntity&, const std::optional<plat::Error>&) {
+    m_hourlyService->retrieveHourlyForecastWithCompletionHandler([weakSelf, weakService](const NBEntity&, const std::optional<plat::Error>& error) {
         auto self = weakSelf.lock();
         auto service = weakService.lock();
         if (!self || !service)
             return;
-        // A failed fetch has no hours to show: what is shown stays.
-        auto hours = service->hourlyForecasts();
-        if (!hours)
-            return;
-        self->showHourlyForecasts(*hours);
+        // A failed fetch has no hours to show: what is shown stays, drawn again in the units of
+        // the moment.
+        if (auto hours = service->hourlyForecasts())
+            self->m_hourlyForecasts = *hours;
+        self->showHourlyForecasts(std::move(self->m_hourlyForecasts));
+        self->m_refreshAnswer.answer(*self, { service }, error);
     });
+}
+
+void NBHourlyForecastGraphViewController::refreshImmediately()
+{
+    m_refreshAnswer.expect();
+    loadDataForUserLocation(m_userLocation);
+}
+
+std::optional<std::string> NBHourlyForecastGraphViewController::refreshKey() const
+{
+    return m_userLocation ? m_userLocation->key() : std::nullopt;
 }
 
 void NBHourlyForecastGraphViewController::showHourlyForecasts(std::vector<NBHourlyForecast> hours)

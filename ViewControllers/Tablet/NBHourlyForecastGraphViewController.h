@@ -3,6 +3,7 @@
 #include "NBKit/Model/NBHourlyForecast.h"
 #include "Platform/UI/TableView.h"
 #include "Platform/UI/ViewController.h"
+#include "ViewControllers/Tablet/NBTabletRefreshAnswer.h"
 
 #include <memory>
 #include <optional>
@@ -18,10 +19,13 @@ class NBUserLocationsController;
 ///
 /// The graph's horizontal room is taken from the view's height (its vertical middle less 30
 /// points), so on a landscape screen the lines use less than the width. Every instance fetches
-/// anew. Main thread only.
+/// anew. It is a refreshable of the location it shows: asked by the refresh coordinator (new
+/// units, the timer) it fetches again and draws the hours in the units of the moment, the new ones
+/// or, without an answer, those it holds. Main thread only.
 class NBHourlyForecastGraphViewController : public plat::ViewController
     , public plat::TableViewDataSource
-    , public plat::TableViewDelegate {
+    , public plat::TableViewDelegate
+    , public NBRefreshable {
 public:
     static constexpr const char* StoryboardIdentifier = "NBHourlyForecastGraphViewController";
     static constexpr int ForecastHours = 72;
@@ -61,6 +65,14 @@ public:
     /// alike) every label stands at 15.
     static float labelOffset(int temperature, float maxTemperature, float spread, float offsetSpread);
 
+    // NBRefreshable: the shown location's.
+    /// Fetches the shown location's hours again; one answer to the coordinator when it ends.
+    void refreshImmediately() override;
+    std::shared_ptr<NBRefreshDelegate> refreshDelegate() const override { return m_refreshAnswer.delegate(); }
+    void setRefreshDelegate(const std::weak_ptr<NBRefreshDelegate>& delegate) override { m_refreshAnswer.setDelegate(delegate); }
+    bool hasRefreshKey() const override { return true; }
+    std::optional<std::string> refreshKey() const override;
+
     // plat::TableViewDataSource
     std::size_t numberOfRowsInSection(plat::TableView&, std::size_t section) override;
     std::shared_ptr<plat::TableViewCell> cellForRowAtIndexPath(plat::TableView&, const plat::IndexPath&) override;
@@ -73,6 +85,9 @@ public:
 
 private:
     std::shared_ptr<NBUserLocationsController> m_userLocationsController;
+    /// The location whose hours are shown (or asked for).
+    std::shared_ptr<NBUserLocation> m_userLocation;
+    NBTabletRefreshAnswer m_refreshAnswer;
     std::shared_ptr<plat::TableView> m_hourlyTableView;
     std::shared_ptr<NBHourlyForecastService> m_hourlyService;
     std::vector<NBHourlyForecast> m_hourlyForecasts;

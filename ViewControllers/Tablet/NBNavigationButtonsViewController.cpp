@@ -129,12 +129,20 @@ void NBNavigationButtonsViewController::setUserLocation(std::shared_ptr<NBUserLo
         const auto& location = m_userLocation ? m_userLocation->location() : std::nullopt;
         name->setTitle(location ? location->preferredName() : std::nullopt, plat::ControlStateNormal);
     }
+    m_temperature.reset();
+    // A refresh still waiting for the fetch just cancelled is answered by the next, or at once.
+    if (!fetchCurrentConditions())
+        m_refreshAnswer.answerNothingNew(*this);
+}
+
+bool NBNavigationButtonsViewController::fetchCurrentConditions()
+{
     if (m_currentConditionsService)
         m_currentConditionsService->cancel();
     m_currentConditionsService.reset();
     auto key = m_userLocation ? m_userLocation->key() : std::nullopt;
     if (!key)
-        return;
+        return false;
     auto service = NBCurrentConditionsService::serviceWithLocationKey(*key, false);
     m_currentConditionsService = service;
     // The bar stays alive until its answer is in; a cancelled fetch answers nothing.
@@ -142,15 +150,36 @@ void NBNavigationButtonsViewController::setUserLocation(std::shared_ptr<NBUserLo
     std::weak_ptr weakService = service;
     service->retrieveCurrentConditionsWithCompletionHandler([self, weakService](const NBEntity&, const std::optional<plat::Error>& error) {
         auto service = weakService.lock();
-        if (error || !service || service != self->m_currentConditionsService)
+        if (!service || service != self->m_currentConditionsService)
             return;
-        auto conditions = service->currentConditions();
-        if (!conditions || conditions->empty())
-            return;
-        auto temperature = conditions->front().temperature().nb_measurementForCurrentUnitPreference();
-        if (auto button = self->currentConditionsButton())
-            button->setTitle(temperatureTitle(temperature.value()), plat::ControlStateNormal);
+        auto conditions = error ? nullptr : service->currentConditions();
+        if (conditions && !conditions->empty())
+            self->m_temperature = conditions->front().temperature();
+        // Without an answer the title keeps its temperature, in the units of the moment.
+        self->showTemperature();
+        self->m_refreshAnswer.answer(*self, { service }, error);
     });
+    return true;
+}
+
+void NBNavigationButtonsViewController::showTemperature()
+{
+    if (!m_temperature)
+        return;
+    if (auto button = currentConditionsButton())
+        button->setTitle(temperatureTitle(m_temperature->nb_measurementForCurrentUnitPreference().value()), plat::ControlStateNormal);
+}
+
+void NBNavigationButtonsViewController::refreshImmediately()
+{
+    m_refreshAnswer.expect();
+    if (!fetchCurrentConditions())
+        m_refreshAnswer.answerNothingNew(*this);
+}
+
+std::optional<std::string> NBNavigationButtonsViewController::refreshKey() const
+{
+    return m_userLocation ? m_userLocation->key() : std::nullopt;
 }
 
 void NBNavigationButtonsViewController::tell(Press press, const std::weak_ptr<plat::Button>& button)

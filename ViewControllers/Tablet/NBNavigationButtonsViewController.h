@@ -1,6 +1,8 @@
 #pragma once
 
+#include "NBKit/Model/NBWeatherMeasurements.h"
 #include "Platform/UI/ViewController.h"
+#include "ViewControllers/Tablet/NBTabletRefreshAnswer.h"
 
 #include <memory>
 
@@ -34,9 +36,13 @@ public:
 /// press goes to the delegate.
 ///
 /// At most one fetch of the present conditions runs: a new location cancels the previous fetch
-/// before the next starts, so a late answer for an old location never reaches the title. Main
-/// thread only.
-class NBNavigationButtonsViewController : public plat::ViewController {
+/// before the next starts, so a late answer for an old location never reaches the title.
+///
+/// It is a refreshable of its location: asked by the refresh coordinator (new units, the timer)
+/// it fetches the present conditions again, and titles the circle in the units of the moment, from
+/// the answer or, without one, from the temperature it holds. Main thread only.
+class NBNavigationButtonsViewController : public plat::ViewController
+    , public NBRefreshable {
 public:
     /// What the temperature circle shows before an answer, or when the answer has no value.
     static constexpr const char* MissingTemperature = "--";
@@ -85,6 +91,14 @@ public:
     /// "°", or "--" without a value.
     static std::string temperatureTitle(std::optional<double> value);
 
+    // NBRefreshable: the location's.
+    /// Fetches the present conditions again; one answer to the coordinator when it ends.
+    void refreshImmediately() override;
+    std::shared_ptr<NBRefreshDelegate> refreshDelegate() const override { return m_refreshAnswer.delegate(); }
+    void setRefreshDelegate(const std::weak_ptr<NBRefreshDelegate>& delegate) override { m_refreshAnswer.setDelegate(delegate); }
+    bool hasRefreshKey() const override { return true; }
+    std::optional<std::string> refreshKey() const override;
+
 private:
     struct CreationKey { };
 
@@ -95,12 +109,19 @@ private:
     using Press = void (NBNavigationButtonsViewControllerDelegate::*)(NBNavigationButtonsViewController&, plat::Button&);
     void tell(Press press, const std::weak_ptr<plat::Button>& button);
     void placeButtons();
+    /// Starts the one fetch of the location's present conditions; false without a location key.
+    bool fetchCurrentConditions();
+    /// Titles the circle with the held temperature in the user's unit.
+    void showTemperature();
     /// The eight circles, in the order they stand after the name.
     std::vector<std::shared_ptr<plat::Button>> circles() const;
 
     std::weak_ptr<NBNavigationButtonsViewControllerDelegate> m_delegate;
     std::shared_ptr<NBUserLocation> m_userLocation;
     std::shared_ptr<NBCurrentConditionsService> m_currentConditionsService;
+    /// The last answer's temperature, in both unit systems as it came.
+    std::optional<NBWeatherMeasurements> m_temperature;
+    NBTabletRefreshAnswer m_refreshAnswer;
     std::weak_ptr<plat::Button> m_locationNameButton;
     std::weak_ptr<plat::Button> m_currentConditionsButton;
     std::weak_ptr<plat::Button> m_hourlyButton;

@@ -211,6 +211,24 @@ void NBNavigationContainerViewController::prepareTagImage()
     view()->addSubview(m_tagImageView);
 }
 
+// MARK: Refreshables
+
+NBRefreshableList NBNavigationContainerViewController::childRefreshables() const
+{
+    NBRefreshableList refreshables;
+    if (auto bar = std::dynamic_pointer_cast<NBRefreshable>(m_navigationButtonsViewController))
+        refreshables.push_back(bar);
+    if (m_navigationController) {
+        for (const auto& screen : m_navigationController->viewControllers()) {
+            if (auto refreshable = std::dynamic_pointer_cast<NBRefreshable>(screen))
+                refreshables.push_back(refreshable);
+        }
+    }
+    if (m_mapOverlayViewController)
+        refreshables.push_back(m_mapOverlayViewController);
+    return refreshables;
+}
+
 // MARK: Launch location
 
 void NBNavigationContainerViewController::applyUserLocationBasedForCurrentLaunchToSetting()

@@ -3,6 +3,7 @@
 #include "AppShell/Navigation/NBAdBarContainerViewController.h"
 #include "Locations/LocationList/NBLocationListViewControllerDelegate.h"
 #include "Locations/Search/NBLocationSearchControllerDelegate.h"
+#include "NBKit/Refresh/NBRefreshable.h"
 #include "Platform/Foundation/ObserverToken.h"
 #include "Platform/Graphics/Geometry.h"
 #include "Platform/UI/GestureRecognizer.h"
@@ -45,6 +46,10 @@ class TapGestureRecognizer;
 /// panel is not fully closed, the radar's animated GIF, and opens the city search in a form
 /// sheet. The active location reaches the bar and the map panel through an observation.
 ///
+/// Everything it shows that draws weather data (the bar, the screens of the navigation, the map
+/// panel) it offers to the refresh coordinator as its refreshables, so that new units, from the
+/// settings form or the cloud store, redraw all of it as they redraw the phone's pages.
+///
 /// The navigation and the bar come through embed segues before `viewDidLoad`; the platform does
 /// not solve constraints, so `viewDidLayoutSubviews` places the children from the constraint
 /// records the Part of each child keeps. Main thread only.
@@ -53,7 +58,8 @@ class NBNavigationContainerViewController final : public NBAdBarContainerViewCon
     , public NBLocationListViewControllerDelegate
     , public plat::GestureRecognizerDelegate
     , public NBNavigationControllerDelegate
-    , public NBLocationSearchControllerDelegate {
+    , public NBLocationSearchControllerDelegate
+    , public NBHasRefreshables {
 public:
     static constexpr const char* StoryboardIdentifier = "NBNavigationContainerViewController";
     static constexpr const char* ToNavigationControllerSegue = "ToNavigationController";
@@ -170,6 +176,11 @@ public:
 
     // NBLocationSearchControllerDelegate
     void locationSearchViewControllerSelectedLocation(NBLocationSearchController&, const NBLocation& location) override;
+
+    // NBHasRefreshables
+    /// The bar, every screen of the navigation's stack that draws weather data (the now screen at
+    /// its root, a graph above it) and the map panel's radar screen.
+    NBRefreshableList childRefreshables() const override;
 
     // plat::GestureRecognizerDelegate
     bool shouldRecognizeSimultaneously(plat::GestureRecognizer&, plat::GestureRecognizer&) override { return true; }

@@ -38,6 +38,7 @@
 #include "Platform/UI/Screen.h"
 #include "Platform/UI/ShapeLayer.h"
 #include "Platform/UI/Tween.h"
+#include "Platform/UI/Window.h"
 
 #include <algorithm>
 #include <cmath>
@@ -186,15 +187,22 @@ void NBNowViewController::viewDidLayoutSubviews()
 void NBNowViewController::loadData()
 {
     m_animating = false;
+    // Nothing can be asked without a place: no request is built for an empty key. A refresh still
+    // waiting for the fetch just cancelled is answered by the next, or at once.
+    if (!fetch()) {
+        showPlaceholder();
+        m_refreshAnswer.answerNothingNew(*this);
+    }
+}
+
+bool NBNowViewController::fetch()
+{
     if (m_serviceQueue)
         m_serviceQueue->cancelAllServices();
     m_serviceQueue = nullptr;
     auto location = m_userLocationsController ? m_userLocationsController->activeUserLocation() : nullptr;
-    // Nothing can be asked without a place: no request is built for an empty key.
-    if (!location || !location->key()) {
-        showPlaceholder();
-        return;
-    }
+    if (!location || !location->key())
+        return false;
     const std::string key = *location->key();
     m_serviceQueue = NBServiceQueue::create();
     m_serviceQueue->addService(NBDailyForecastService::serviceWithLocationKey(key, ForecastDays));
@@ -203,14 +211,30 @@ void NBNowViewController::loadData()
     m_serviceQueue->addService(NBAlertService::serviceWithLocationKey(key));
     std::weak_ptr weakSelf = std::static_pointer_cast<NBNowViewController>(shared_from_this());
     std::weak_ptr weakQueue = m_serviceQueue;
-    m_serviceQueue->setCompletionHandler([weakSelf, weakQueue](const std::vector<std::shared_ptr<NBNetworkService>>& services, const auto&) {
+    m_serviceQueue->setCompletionHandler([weakSelf, weakQueue](const std::vector<std::shared_ptr<NBNetworkService>>& services, const auto& error) {
         auto self = weakSelf.lock();
         // Only the present fetch speaks: a queue replaced meanwhile is forgotten.
         if (!self || !self->m_serviceQueue || self->m_serviceQueue != weakQueue.lock())
             return;
         self->showResultsOfServices(services);
+        self->m_refreshAnswer.answer(*self, services, error);
     });
     m_serviceQueue->start();
+    return true;
+}
+
+void NBNowViewController::refreshImmediately()
+{
+    m_refreshAnswer.expect();
+    // Without a place there is nothing to fetch and nothing drawn in any unit.
+    if (!fetch())
+        m_refreshAnswer.answerNothingNew(*this);
+}
+
+std::optional<std::string> NBNowViewController::refreshKey() const
+{
+    auto location = m_userLocationsController ? m_userLocationsController->activeUserLocation() : nullptr;
+    return location ? location->key() : std::nullopt;
 }
 
 void NBNowViewController::showPlaceholder()
@@ -243,6 +267,7 @@ void NBNowViewController::showPlaceholder()
 
 void NBNowViewController::showResultsOfServices(const NBServiceList& services)
 {
+    bool conditionsAnswered = false;
     for (const auto& service : services) {
         if (!service)
             continue;
@@ -257,8 +282,10 @@ void NBNowViewController::showResultsOfServices(const NBServiceList& services)
                 m_forecastSummary = std::move(summary);
         } else if (dynamic_cast<NBCurrentConditionsService*>(service.get())) {
             auto records = value.as<std::vector<NBCurrentConditions>>();
-            if (records && !records->empty())
+            if (records && !records->empty()) {
                 configureViewForCurrentConditions(std::make_shared<const NBCurrentConditions>(records->front()));
+                conditionsAnswered = true;
+            }
         } else if (dynamic_cast<NBPrecipioForecastService*>(service.get())) {
             if (auto forecast = value.as<NBPrecipioForecast>(); forecast && m_landingScreenCircleView)
                 m_landingScreenCircleView->setPrecipioForecast(forecast);
@@ -269,9 +296,36 @@ void NBNowViewController::showResultsOfServices(const NBServiceList& services)
     }
     if (!isViewLoaded())
         return;
+    // What no answer renewed is drawn again from what is held, so that all of it reads in the
+    // units of the moment.
+    if (!conditionsAnswered && m_currentConditions)
+        configureViewForCurrentConditions(m_currentConditions);
     m_landingScreenCircleView->setCurrentConditions(m_currentConditions);
     view()->setNeedsLayout();
-    animate();
+    if (m_animating)
+        showTodaysTemperatures();
+    else
+        animate();
+}
+
+void NBNowViewController::showTodaysTemperatures()
+{
+    const NBDailyForecast* today = m_forecastSummary && !m_forecastSummary->dailyForecasts().empty() ? &m_forecastSummary->dailyForecasts().front() : nullptr;
+    if (!today || !m_highTemperatureView || !m_lowTemperatureView)
+        return;
+    // A count-up still running would end on the old value.
+    for (const auto& weakTween : std::exchange(m_countUpTweens, {})) {
+        if (auto tween = weakTween.lock())
+            tween->remove();
+    }
+    m_highTemperatureView->configureForDailyForecast(*today, true);
+    m_lowTemperatureView->configureForDailyForecast(*today, false);
+    const auto set = [](const NBMeasurement& measurement, NBNowTemperatureView& temperature) {
+        if (auto value = measurement.nb_measurementForCurrentUnitPreference().value(); value && std::isfinite(*value))
+            temperature.setTemperature(static_cast<int>(*value));
+    };
+    set(today->temperature().maximum(), *m_highTemperatureView);
+    set(today->temperature().minimum(), *m_lowTemperatureView);
 }
 
 void NBNowViewController::configureViewForCurrentConditions(std::shared_ptr<const NBCurrentConditions> conditions)
@@ -425,22 +479,16 @@ double NBNowViewController::blurredScreenshotRotation(int interfaceOrientation)
 
 void NBNowViewController::updateBlurredScreenshot()
 {
-    // The picture is of what lies behind the screen's texts: the temperatures' dark pools, still
-    // in the middle before the intro moves them, would stain the bubbles' pieces.
-    std::vector<std::shared_ptr<plat::View>> hidden;
-    for (const auto& temperature : { m_highTemperatureView, m_lowTemperatureView }) {
-        if (temperature && !temperature->isHidden()) {
-            temperature->setHidden(true);
-            hidden.push_back(temperature);
-        }
-    }
-    auto shot = nb_screenshot();
-    for (const auto& temperature : hidden)
-        temperature->setHidden(false);
-    if (!shot) {
-        m_blurredScreenshot = nullptr;
+    // The picture is of what lies behind the screen, and only of that: not of the screen's own
+    // circle, bubbles and temperatures (the temperatures' dark pools would stain the pieces), and
+    // not of what stands in front of it (a snapshot of the first launch's tour fading out over
+    // the root). Out of a window nothing lies behind it yet: the pieces wait for it to appear.
+    m_blurredScreenshot = nullptr;
+    if (!isViewLoaded() || !view()->window())
         return;
-    }
+    auto shot = nb_screenshotOfWhatLiesBehindView(*view());
+    if (!shot)
+        return;
     auto blurred = plat::blurredImage(*shot, { .radius = BlurRadius, .tintColor = std::nullopt, .saturationDeltaFactor = 1.0 });
     // The turn brings a picture taken in the device's own upright frame into the interface's.
     // Our screen pictures are taken in the interface's coordinates already (their shape follows
@@ -483,7 +531,9 @@ void NBNowViewController::animate()
     m_lowCenterAlignment->setConstant(0);
     layoutTemperatureViews();
     // Cut where the circle's background view itself stands (the inner circle, inside the ring),
-    // so the piece lines up with what lies behind it, as the pieces cut during a swipe do.
+    // so the piece lines up with what lies behind it, as the pieces cut during a swipe do; from a
+    // picture taken now, as what lies behind may have changed since the last (the first data).
+    updateBlurredScreenshot();
     auto circleBackground = m_landingScreenCircleView->backgroundImageView();
     circleBackground->setImage(backgroundImageForRect(nb_absoluteBounds(*circleBackground)));
 
@@ -525,20 +575,23 @@ void NBNowViewController::animate()
     if (today) {
         m_highTemperatureView->configureForDailyForecast(*today, true);
         m_lowTemperatureView->configureForDailyForecast(*today, false);
+        // Counted up to the value in the user's units: one held from before a change of units
+        // (a refresh that brought nothing new) came in the old ones.
         const auto countUp = [this](std::optional<double> target, std::weak_ptr<NBNowTemperatureView> weakView) {
             if (!target || !std::isfinite(*target))
                 return;
-            m_introTweens.push_back(plat::Tween::start({ .from = 0,
+            m_countUpTweens.push_back(m_introTweens.emplace_back(plat::Tween::start({ .from = 0,
                 .to = *target,
                 .duration = CountUpDuration,
                 .easing = plat::TweenEasing::QuadraticEaseInOut,
                 .onStep = [weakView](double value) {
                     if (auto temperature = weakView.lock())
                         temperature->setTemperature(static_cast<int>(value));
-                } }));
+                } })));
         };
-        countUp(today->temperature().maximum().value(), m_highTemperatureView);
-        countUp(today->temperature().minimum().value(), m_lowTemperatureView);
+        m_countUpTweens.clear();
+        countUp(today->temperature().maximum().nb_measurementForCurrentUnitPreference().value(), m_highTemperatureView);
+        countUp(today->temperature().minimum().nb_measurementForCurrentUnitPreference().value(), m_lowTemperatureView);
     }
 
     const auto move = [this, weakSelf](const std::shared_ptr<plat::LayoutConstraint>& alignment, double to, std::function<void(bool)> onEnd) {
@@ -584,17 +637,32 @@ void NBNowViewController::didRotateFromInterfaceOrientation(int orientation)
 {
     ViewController::didRotateFromInterfaceOrientation(orientation);
     m_animating = false;
+    // The intro takes the picture in the new orientation and cuts the circle's piece; the bubbles'
+    // pieces are cut from the same picture.
     m_blurredScreenshot = nullptr;
-    if (auto collection = weatherBubblesCollectionView()) {
-        for (const auto& cell : collection->visibleCells()) {
-            if (auto path = collection->indexPathForCell(*cell))
-                updateBackgroundForCell(*cell, *path);
-        }
-    }
     animate();
+    renewBackgrounds();
+}
+
+void NBNowViewController::viewDidAppear(bool animated)
+{
+    ViewController::viewDidAppear(animated);
+    // Before its first data the screen shows no pieces; the intro takes its own picture.
+    auto container = nowContainerView();
+    if (!container || container->isHidden())
+        return;
+    if (auto window = view()->window())
+        window->layoutIfNeeded();
+    updateBlurredScreenshot();
+    renewBackgrounds();
 }
 
 void NBNowViewController::transitioningToContentOffset(plat::Point offset)
+{
+    renewBackgrounds(offset);
+}
+
+void NBNowViewController::renewBackgrounds(plat::Point offset)
 {
     if (!isViewLoaded())
         return;

@@ -8,6 +8,7 @@
 #include "ViewControllers/ForecastCards/Bubbles/NBWeatherBubble.h"
 #include "ViewControllers/ForecastCards/Landing/NBLandingScreenCircleViewDelegate.h"
 #include "ViewControllers/Tablet/NBNavigationController.h"
+#include "ViewControllers/Tablet/NBTabletRefreshAnswer.h"
 
 #include <memory>
 #include <optional>
@@ -36,15 +37,23 @@ class Tween;
 /// temperatures above and below it, and the user's current-conditions bubbles (less the map) in
 /// two columns beside it, at most four each.
 ///
-/// Every completed fetch plays the intro once: the circle is revealed from its horizontal centre
-/// line outwards in 2 s, the temperatures count up in 1 s while they move to the top and the
-/// bottom, and once the low one has arrived the bubbles fade in. A new active location fetches
+/// Every fetch for a location plays the intro once: the circle is revealed from its horizontal
+/// centre line outwards in 2 s, the temperatures count up in 1 s while they move to the top and
+/// the bottom, and once the low one has arrived the bubbles fade in. A new active location fetches
 /// again; with none, nothing is fetched and the circle shows its placeholder. Each of the four
 /// services falls back to its stored answer; with neither, what it feeds keeps what it shows.
 ///
-/// The circle and the bubbles show pieces of the blurred picture cut at their own place on the
-/// screen, so they look like frosted glass; while the swipe navigation moves the screen the pieces
-/// are cut where the screen stood. A bubble dragged to the other column swaps places with the one
+/// It is a refreshable of the active location: asked by the refresh coordinator (new units, the
+/// timer) it fetches again and redraws in place, in the units of the moment, without the intro;
+/// what no answer renews is drawn again from what it holds. Values are shown in the user's units
+/// whatever units they came in.
+///
+/// The circle and the bubbles show pieces of a blurred picture of what lies behind the screen,
+/// cut at their own place, so they look like frosted glass; while the swipe navigation moves the
+/// screen the pieces are cut where the screen stood. The picture is taken again whenever what lies
+/// behind may have changed: each time the screen appears (the first launch's flow or tour gone, a
+/// screen above it gone), after a rotation and with each intro; and never while the screen is out
+/// of a window, where there is nothing of its own to see. A bubble dragged to the other column swaps places with the one
 /// it lands on, so both columns keep their lengths; the order lives only on this screen.
 ///
 /// Made by `create`, from the tablet storyboard's scene "NowViewController". Main thread only.
@@ -52,7 +61,8 @@ class NBNowViewController : public plat::ViewController
     , public plat::ReorderableCollectionViewDataSource
     , public plat::ReorderableCollectionViewDelegate
     , public NBLandingScreenCircleViewDelegate
-    , public NBViewControllerTransitioning {
+    , public NBViewControllerTransitioning
+    , public NBRefreshable {
 public:
     static constexpr const char* StoryboardIdentifier = "NowViewController";
     static constexpr int ForecastDays = 25;
@@ -108,6 +118,8 @@ public:
     void loadView() override;
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
+    /// What lies behind the screen may have changed while it was away: the pieces are cut anew.
+    void viewDidAppear(bool animated) override;
     void viewDidLayoutSubviews() override;
     void willRotateToInterfaceOrientation(int orientation, plat::TimeInterval duration) override;
     void didRotateFromInterfaceOrientation(int orientation) override;
@@ -116,17 +128,22 @@ public:
     /// (or one without a key yet) fetches nothing and shows the circle's placeholder.
     void loadData();
     /// What a finished fetch shows: each service's fresh result or else its stored one, by kind;
-    /// then the circle gets the conditions and the intro plays.
+    /// then the circle and the bubbles are drawn, and the intro plays unless it has played for the
+    /// present location, when today's temperatures are set in place instead.
     void showResultsOfServices(const NBServiceList& services);
     /// Splits the shared bubbles (less the first map bubble) into the two columns and fills the cells.
     void configureViewForCurrentConditions(std::shared_ptr<const NBCurrentConditions> conditions);
     /// Plays the intro, unless it is playing or has played for the present data.
     void animate();
 
-    /// The part of the blurred picture at `rect` (window coordinates), the picture made if needed.
+    /// The part of the blurred picture at `rect` (window coordinates), the picture made if needed;
+    /// none while the screen is out of a window.
     std::shared_ptr<const plat::Image> backgroundImageForRect(const plat::Rect& rect);
-    /// Takes the picture of the screen anew and blurs it.
+    /// Takes the picture of what lies behind the screen anew (the screen's window without the
+    /// screen and whatever stands in front of it) and blurs it; none out of a window.
     void updateBlurredScreenshot();
+    /// Cuts the circle's and every visible bubble's piece again, from a picture `offset` away.
+    void renewBackgrounds(plat::Point offset = {});
     /// How far the blurred picture is turned for an interface orientation: portrait 0, upside
     /// down 180, landscape left -90, landscape right 90, anything else 0.
     static double blurredScreenshotRotation(int interfaceOrientation);
@@ -134,6 +151,14 @@ public:
 
     // NBViewControllerTransitioning
     void transitioningToContentOffset(plat::Point offset) override;
+
+    // NBRefreshable: the active location's.
+    /// Fetches again and redraws in place; one answer to the coordinator when the fetch ends.
+    void refreshImmediately() override;
+    std::shared_ptr<NBRefreshDelegate> refreshDelegate() const override { return m_refreshAnswer.delegate(); }
+    void setRefreshDelegate(const std::weak_ptr<NBRefreshDelegate>& delegate) override { m_refreshAnswer.setDelegate(delegate); }
+    bool hasRefreshKey() const override { return true; }
+    std::optional<std::string> refreshKey() const override;
 
     // Collection view
     std::size_t numberOfSections(plat::CollectionView&) override { return 2; }
@@ -170,6 +195,10 @@ private:
     std::shared_ptr<NBLayoutModelsDataSource> layoutModels() const;
     std::vector<NBWeatherBubble>& column(std::size_t section) { return section == 0 ? m_leftWeatherBubbles : m_rightWeatherBubbles; }
     void showPlaceholder();
+    /// Starts the four services for the active location; false when there is none to ask.
+    bool fetch();
+    /// Today's high and low in the user's units at once, in place of a count-up.
+    void showTodaysTemperatures();
     void layoutTemperatureViews();
     void swapCircleAndBubbles();
     void fadeInBubbles();
@@ -199,6 +228,9 @@ private:
     bool m_moved { false };
     std::optional<plat::IndexPath> m_indexPathBeingEdited;
     plat::ObserverToken m_kvoController;
-    /// The present intro's tweens, stopped when the next intro begins.
+    /// The present intro's tweens, stopped when the next intro begins; its count-ups also when
+    /// new temperatures are set in place.
     std::vector<std::weak_ptr<plat::Tween>> m_introTweens;
+    std::vector<std::weak_ptr<plat::Tween>> m_countUpTweens;
+    NBTabletRefreshAnswer m_refreshAnswer;
 };

@@ -77,6 +77,10 @@ protected:
     {
         auto configuration = plat::Device::Configuration::phone();
         configuration.screenSize = { 320, screenHeight };
+        launchOn(configuration);
+    }
+    void launchOn(const plat::Device::Configuration& configuration)
+    {
         plat::Device::configure(configuration);
         flow = NBFirstLaunchExperienceViewController::create();
         flow->setUserLocationsController(factory->assembly<NBControllerAssembly>().userLocationsController());
@@ -194,6 +198,60 @@ TEST_F(NBFirstLaunchExperienceViewControllerTest, TheStagesRunInOrderWithTheirOf
         EXPECT_FALSE(tour()) << "then the tour leaves the window to the delegate's screen";
         delegate->finished = 0;
         analytics->reports.clear();
+        window.reset();
+        flow.reset();
+        advance(5);
+    }
+}
+
+// The sky's pictures are drawn for a phone's 320 points. A tablet's screen, lying or standing, is
+// wider: the sky is shown scaled to its width, and every offset with it, so that at each stage the
+// two pictures, unstretched, cover the whole screen between them.
+TEST_F(NBFirstLaunchExperienceViewControllerTest, OnATabletTheSkyFillsTheScreenAtEveryStageLyingAndStanding)
+{
+    for (plat::Size screen : { plat::Size { 1024, 768 }, plat::Size { 768, 1024 } }) {
+        SCOPED_TRACE(screen.width);
+        auto configuration = plat::Device::Configuration::tablet();
+        configuration.screenSize = screen;
+        launchOn(configuration);
+        const double scale = screen.width / 320;
+        auto& background = *flow->backgroundContainerView();
+        ASSERT_EQ(background.subviews().size(), 2u);
+        const auto expectFilled = [&](const char* stage, double offset) {
+            SCOPED_TRACE(stage);
+            EXPECT_NEAR(shownOffset(background), offset * scale, 1) << "the offset scaled with the sky";
+            const auto top = background.subviews()[0];
+            const auto bottom = background.subviews()[1];
+            const plat::Rect t = top->convertRectTo(top->bounds(), nullptr);
+            const plat::Rect b = bottom->convertRectTo(bottom->bounds(), nullptr);
+            for (const plat::Rect& picture : { t, b }) {
+                EXPECT_LE(picture.minX(), 0);
+                EXPECT_GE(picture.maxX(), screen.width);
+            }
+            EXPECT_LE(t.minY(), 0);
+            EXPECT_NEAR(t.maxY(), b.minY(), 0.5) << "the bottom picture follows the top one";
+            EXPECT_GE(b.maxY(), screen.height);
+            auto picture = plat::Image::named("FLE_background_top");
+            ASSERT_TRUE(picture);
+            EXPECT_NEAR(t.width() / t.height(), picture->size().width / picture->size().height, 0.001) << "not stretched";
+        };
+        advance(0.3);
+        expectFilled("load", 0);
+        advance(3.5);
+        expectFilled("the choice", 975);
+        flow->locationsModeSearchButton()->sendActionsForControlEvents(plat::ControlEventTouchUpInside);
+        advance(0.8);
+        expectFilled("the search", 1610);
+        const plat::Rect ring = flow->progressRingView()->convertRectTo(flow->progressRingView()->bounds(), nullptr);
+        EXPECT_NEAR(ring.midX(), screen.width / 2, 1) << "the ring across the middle";
+        pickCity();
+        advance(2.3);
+        expectFilled("the finish", 1605);
+
+        ASSERT_TRUE(tour());
+        tour()->skipTutorialButton()->sendActionsForControlEvents(plat::ControlEventTouchUpInside);
+        plat::RunLoop::main().runUntilIdle();
+        delegate->finished = 0;
         window.reset();
         flow.reset();
         advance(5);

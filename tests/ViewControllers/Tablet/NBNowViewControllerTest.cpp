@@ -200,6 +200,7 @@ protected:
         plat::Device::configure(plat::Device::Configuration::phone());
         AppShellTest::TearDown();
         NBServiceSettings::setBaseURL(std::nullopt);
+        NBUnitPreferences::sharedPreferences()->setUnitSystem(0);
     }
 
     void chooseBubbles(std::initializer_list<int> types)
@@ -329,6 +330,8 @@ TEST_F(NBNowViewControllerTest, ColumnsTakeFourAndAtMostAsManyAgainWithoutTheMap
 
 TEST_F(NBNowViewControllerTest, IntroRevealsCountsUpMovesAndFadesTheBubblesInOnlyAfterTheLowViewArrived)
 {
+    // The day comes in degrees Celsius, the user's unit.
+    NBUnitPreferences::sharedPreferences()->setUnitSystem(1);
     showNow(false);
     answer(summaryOf(nowDay(-3.7, 72, 0, 70)), NBCurrentConditions {});
     ASSERT_TRUE(screen->isAnimating());
@@ -348,7 +351,7 @@ TEST_F(NBNowViewControllerTest, IntroRevealsCountsUpMovesAndFadesTheBubblesInOnl
     EXPECT_EQ(screen->weatherBubblesCollectionView()->alpha(), 0) << "not before the low view has arrived";
 
     advance(0.7);
-    EXPECT_EQ(screen->highTemperatureView()->temperatureLabel()->text(), "72\u00B0") << "the value as delivered";
+    EXPECT_EQ(screen->highTemperatureView()->temperatureLabel()->text(), "72\u00B0") << "the value as delivered, in the user's unit";
     EXPECT_EQ(screen->lowTemperatureView()->temperatureLabel()->text(), "-3\u00B0");
     EXPECT_NEAR(screen->highCenterAlignment()->constant(), 30 - 384, 1e-6);
     EXPECT_NEAR(screen->lowCenterAlignment()->constant(), 384 - 50, 1e-6);
@@ -508,6 +511,94 @@ TEST_F(NBNowViewControllerTest, APieceOfTheBlurredPictureFollowsTheCircleAndStay
     const std::pair<int, double> turns[] = { { 1, 0 }, { 2, 180 }, { 4, -90 }, { 3, 90 }, { 0, 0 }, { 7, 0 } };
     for (auto [orientation, degrees] : turns)
         EXPECT_EQ(NBNowViewController::blurredScreenshotRotation(orientation), degrees) << orientation;
+}
+
+// The circle and the bubbles stand over pieces of what lies behind the screen, and only of that:
+// each piece is cut again whenever what lies behind may have changed, and never shows what stood in
+// front of the screen (the first launch's flow before it, a snapshot of the tour fading out over
+// it). The backdrop: red on the left, where the circle and the left column stand, blue on the right.
+TEST_F(NBNowViewControllerTest, ThePiecesShowWhatLiesBehindTheScreenAfterWhateverChangedIt)
+{
+    chooseBubbles({ 1, 2, 3, 4, 5, 6, 7, 8 });
+    auto flow = plat::ViewController::create();
+    flow->view()->setBackgroundColor(NBColor::colorWithHexValue(0x0E0F2AFF));
+    auto green = [&] { window->subviews().front()->setBackgroundColor(plat::Color::fromRGB(0, 1, 0)); };
+    // The window's root, over the backdrop, as the app's root is over everything in its window.
+    auto makeRoot = [&](const std::shared_ptr<plat::ViewController>& root) {
+        window->setRootViewController(root);
+        window->bringSubviewToFront(*root->view());
+        plat::RunLoop::main().runUntilIdle();
+    };
+    auto data = [&] { answer(summaryOf(nowDay(1, 9, 0, 8)), NBCurrentConditions {}); };
+    struct Case {
+        const char* name;
+        std::function<void()> change;
+        /// The left part of the backdrop, under the circle, afterwards.
+        bool leftIsGreen;
+    };
+    const Case cases[] = {
+        { "the data came while the first launch's flow was the window's root; then the flow ended",
+            [&] {
+                makeRoot(flow);
+                data();
+                advance(4);
+                makeRoot(screen);
+            },
+            false },
+        { "the data came while a snapshot of the tour faded out over the screen",
+            [&] {
+                auto snapshot = plat::View::create(window->bounds());
+                snapshot->setBackgroundColor(plat::Color::white());
+                window->addSubview(snapshot);
+                data();
+                advance(0.5);
+                snapshot->removeFromSuperview();
+            },
+            false },
+        { "the first data came after a picture was taken, and what lay behind had changed since",
+            [&] {
+                screen->transitioningToContentOffset({ 0, 0 });
+                green();
+                data();
+            },
+            true },
+        { "what lay behind changed while another screen was on top; then the screen came back",
+            [&] {
+                data();
+                advance(4);
+                makeRoot(flow);
+                green();
+                makeRoot(screen);
+            },
+            true },
+        { "what lay behind changed, then the device turned",
+            [&] {
+                data();
+                advance(4);
+                green();
+                screen->willRotateToInterfaceOrientation(3, 0.4);
+                screen->didRotateFromInterfaceOrientation(1);
+            },
+            true },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        showNow(false);
+        c.change();
+        plat::RunLoop::main().runUntilIdle();
+        advance(4);
+        window->layoutIfNeeded();
+        auto piece = screen->landingScreenCircleView()->backgroundImageView()->image();
+        ASSERT_TRUE(piece) << "the circle stands on a piece";
+        const auto middle = piece->colorAt({ piece->size().width / 2, piece->size().height / 2 });
+        EXPECT_LT(middle.blue, 0.1);
+        EXPECT_NEAR(middle.red, c.leftIsGreen ? 0 : 1, 0.1);
+        EXPECT_NEAR(middle.green, c.leftIsGreen ? 1 : 0, 0.1);
+        auto right = cell(0, 1);
+        ASSERT_TRUE(right && right->backgroundImageView()->image());
+        EXPECT_GT(blueAtMiddle(right->backgroundImageView()->image()), 0.9) << "a right-column bubble stands over the blue part";
+        plat::Tween::removeAll();
+    }
 }
 
 TEST_F(NBNowViewControllerTest, ABubbleDraggedToTheOtherColumnSwapsPlacesAndTheSharedOrderStays)

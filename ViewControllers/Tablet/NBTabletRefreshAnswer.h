@@ -1,0 +1,32 @@
+#pragma once
+
+#include "NBKit/Refresh/NBRefreshableHelperDelegate.h"
+
+#include <memory>
+#include <optional>
+
+/// The answer a tablet screen that fetches on its own owes the refresh coordinator. Such a screen
+/// is a refreshable: the coordinator asks it to refresh when every screen must redraw (new units
+/// from the settings form or the cloud store, the timer) and waits for one status. Each ask gets
+/// exactly one answer: the status of the next fetch that ends (by `NBRefreshableHelper`'s rule),
+/// also when a new location replaced the fetch the ask started. Fetches nobody asked for (the
+/// first load, a new location) answer nothing.
+///
+/// A member of the screen; holds the coordinator weakly. Main thread only.
+class NBTabletRefreshAnswer {
+public:
+    std::shared_ptr<NBRefreshDelegate> delegate() const { return m_delegate.lock(); }
+    void setDelegate(std::weak_ptr<NBRefreshDelegate> delegate) { m_delegate = std::move(delegate); }
+
+    /// A refresh was asked for: the next fetch that ends answers it.
+    void expect() { m_owed = true; }
+    bool isOwed() const { return m_owed; }
+    /// A fetch ended with these services: answers an ask, once.
+    void answer(NBRefreshable& screen, const NBServiceList& services, const std::optional<plat::Error>& error = std::nullopt);
+    /// There was nothing to fetch: an ask is answered with "nothing new".
+    void answerNothingNew(NBRefreshable& screen);
+
+private:
+    std::weak_ptr<NBRefreshDelegate> m_delegate;
+    bool m_owed { false };
+};
