@@ -136,6 +136,8 @@ void NBNavigationButtonsViewController::setUserLocation(std::shared_ptr<NBUserLo
     if (!key)
         return;
     auto service = NBCurrentConditionsService::serviceWithLocationKey(*key, false);
+    // The now screen asks for the same URL a moment earlier: its failure answers the bar too.
+    service->setReusesRecentFailure(true);
     m_currentConditionsService = service;
     // The bar stays alive until its answer is in; a cancelled fetch answers nothing.
     auto self = std::static_pointer_cast<NBNavigationButtonsViewController>(shared_from_this());
