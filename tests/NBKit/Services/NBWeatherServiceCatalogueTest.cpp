@@ -1,6 +1,7 @@
 #include "NBKit/Model/NBCurrentConditions.h"
 #include "NBKit/Model/NBForecastSummary.h"
 #include "NBKit/Model/NBHourlyForecast.h"
+#include "NBKit/Model/NBPrecipioForecast.h"
 #include "NBKit/Model/NBLocation.h"
 #include "NBKit/Services/NBAlarmService.h"
 #include "NBKit/Services/NBAlertService.h"
@@ -95,25 +96,27 @@ TEST_F(NBWeatherServiceCatalogueTest, HistoricalConditionsComeBackReversedAndEmp
 }
 
 // The parsers skip a member of the wrong type and read the rest; but an answer left with nothing a
-// page shows (no temperature, no forecast day) is a failure: reported as the service's answer
-// (code 3) and stored over nothing, so the last good answer stays.
+// page shows (no temperature, no forecast day, no minute) is a failure: reported as the service's
+// answer (code 3) and stored over nothing, so the last good answer stays.
 TEST_F(NBWeatherServiceCatalogueTest, AnAnswerWithNothingToShowFailsAndKeepsTheStoredAnswer)
 {
     struct Case {
         const char* name;
         std::function<std::shared_ptr<NBNetworkService>()> make;
         const char* path;
-        const char* good;
-        const char* oneMemberWrong; // still shows: a temperature of 21 (21 the day's maximum)
+        const char* good;           // shows 20: a temperature, the first day's maximum, the first minute's
+        const char* oneMemberWrong; // still shows 21
         std::vector<const char*> nothingToShow;
     };
-    auto temperatureOf = [](const NBEntity& result) -> std::optional<double> {
+    auto shownOf = [](const NBEntity& result) -> std::optional<double> {
         if (auto conditions = result.as<std::vector<NBCurrentConditions>>(); conditions && !conditions->empty())
             return conditions->back().temperature().metric().value();
         if (auto summary = result.as<NBForecastSummary>(); summary && !summary->dailyForecasts().empty())
             return summary->dailyForecasts().front().temperature().maximum().value();
         if (auto hours = result.as<std::vector<NBHourlyForecast>>(); hours && !hours->empty())
             return hours->front().temperature().value();
+        if (auto minutes = result.as<NBPrecipioForecast>(); minutes && !minutes->intervals().empty())
+            return minutes->intervals().front().minute();
         return std::nullopt;
     };
     const std::vector<Case> cases = {
@@ -130,6 +133,10 @@ TEST_F(NBWeatherServiceCatalogueTest, AnAnswerWithNothingToShowFailsAndKeepsTheS
             R"([{"Temperature":{"Value":20,"Unit":"C"}},{"Temperature":{"Value":19,"Unit":"C"}}])",
             R"([{"IconPhrase":7,"Temperature":{"Value":21,"Unit":"C"}},{"Temperature":"wrong type"}])",
             { R"([{"IconPhrase":{},"Temperature":"wrong type"}])", R"([])" } },
+        { "minute forecast", [] { return NBPrecipioForecastService::serviceWithLocationCoordinate({ 40.0, -105.0 }); }, "/forecasts/v1/minute/1minute",
+            R"({"Summary":{"Phrase":"No precipitation"},"Intervals":[{"Minute":20},{"Minute":21}]})",
+            R"({"Summary":"wrong type","Intervals":[{"Minute":21,"Dbz":"wet"}]})",
+            { R"({"Summary":"wrong type","Summaries":{},"Intervals":{}})", R"({"Intervals":[]})" } },
     };
     std::mutex mutex;
     std::string body;
@@ -154,12 +161,12 @@ TEST_F(NBWeatherServiceCatalogueTest, AnAnswerWithNothingToShowFailsAndKeepsTheS
         };
         auto good = fetch(c.good);
         ASSERT_FALSE(good.error) << good.error->localizedDescription();
-        EXPECT_EQ(temperatureOf(good.result), 20);
+        EXPECT_EQ(shownOf(good.result), 20);
 
         auto skipped = fetch(c.oneMemberWrong);
         ASSERT_FALSE(skipped.error) << "a member of the wrong type is skipped: " << skipped.error->localizedDescription();
-        EXPECT_EQ(temperatureOf(skipped.result), 21);
-        EXPECT_EQ(temperatureOf(c.make()->cachedResult()), 21);
+        EXPECT_EQ(shownOf(skipped.result), 21);
+        EXPECT_EQ(shownOf(c.make()->cachedResult()), 21);
 
         for (const char* answer : c.nothingToShow) {
             SCOPED_TRACE(answer);
@@ -169,7 +176,7 @@ TEST_F(NBWeatherServiceCatalogueTest, AnAnswerWithNothingToShowFailsAndKeepsTheS
             EXPECT_EQ(failed.error->code, NBNetworkService::InvalidResponse);
             EXPECT_TRUE(NBNetworkService::isServiceAnswerError(*failed.error)) << "the service answered: it is not told as offline";
             EXPECT_FALSE(failed.result);
-            EXPECT_EQ(temperatureOf(c.make()->cachedResult()), 21) << "the last good answer stays stored";
+            EXPECT_EQ(shownOf(c.make()->cachedResult()), 21) << "the last good answer stays stored";
         }
     }
 }
