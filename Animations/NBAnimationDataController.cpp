@@ -57,6 +57,10 @@ void NBAnimationDataController::updateAnimationData(CompletionHandler completion
         completion(storedConditions.get(), &stored);
     }
 
+    // The scene asks for the URLs the location's cards ask for, a moment after them: a failure
+    // of this refresh answers it too, as it answers the cards, instead of a second request.
+    forecastService->setReusesRecentFailure(true);
+    conditionsService->setReusesRecentFailure(true);
     cancel();
     m_serviceQueue = NBServiceQueue::create();
     m_serviceQueue->addService(forecastService);

@@ -139,6 +139,11 @@ void NBLocationLookupViewController::lookupDidChange(const NBGeoLocationLookup& 
     if (m_answerPending && !lookup.isLookingUp()) {
         m_answerPending = false;
         report(lookup.hasFailed() ? NBRefreshStatus::Failed : NBRefreshStatus::NewData);
+    } else if (lookup.hasFailed()) {
+        // A lookup no refresh asked for (the first fix's) failed: told all the same, so that the
+        // coordinator tries it again on its schedule, as it does a page whose answers failed,
+        // rather than at the timer's next tick.
+        report(NBRefreshStatus::Failed);
     }
     updateContents();
 }

@@ -23,9 +23,11 @@ class PanGestureRecognizer;
 /// pull tries again. With a location, or with no lookup asked for, it is hidden.
 ///
 /// It is also the refreshable of that lookup, independent of any location (no refresh key), so a
-/// pull on the empty screen, every pull on a page and the refresh timer reach it: a refresh looks a
-/// failed position up again and answers when the lookup does (1 found, 0 failed again); a lookup
-/// already running is waited for; with nothing to look up it answers 2 at once.
+/// pull on the empty screen, every pull on a page, the refresh timer and the coordinator's retry
+/// of a failed screen reach it: a refresh looks a failed position up again and answers when the
+/// lookup does (1 found, 0 failed again); a lookup already running is waited for; with nothing to
+/// look up it answers 2 at once. A lookup that fails while no refresh waits for it (that of a new
+/// fix) is told as a failure of its own, so the coordinator retries it.
 ///
 /// A pull on its view works as a pull on the location bar. Main thread only.
 class NBLocationLookupViewController final : public plat::ViewController

@@ -1,6 +1,7 @@
 #include "NBKit/Services/NBCurrentConditionsService.h"
 
 #include "NBKit/Cache/NBCurrentConditionsDAO.h"
+#include "NBKit/Model/NBCurrentConditions.h"
 #include "NBKit/Model/NBCurrentConditionsParser.h"
 #include "NBKit/Services/NBServiceSettings.h"
 
@@ -57,6 +58,16 @@ NBEntity NBCurrentConditionsService::parseJSONResponse(const nlohmann::json& roo
     if (!conditions || conditions->empty()) {
         if (error)
             *error = plat::Error::make(ErrorDomain, InvalidResponse, "The parser did not return a NBCurrentConditions object");
+        return {};
+    }
+    // The parsers skip a member of the wrong type; an answer left without any temperature is
+    // failed, so it is stored over nothing and retried.
+    auto hasTemperature = [](const NBCurrentConditions& observation) {
+        return observation.temperature().metric().value() || observation.temperature().imperial().value();
+    };
+    if (std::ranges::none_of(*conditions, hasTemperature)) {
+        if (error)
+            *error = plat::Error::make(ErrorDomain, InvalidResponse, "The answer holds no temperature");
         return {};
     }
     if (!m_historical)

@@ -22,7 +22,9 @@ public:
 
     std::string cacheId() const override;
     std::string requestURLString() const override;
-    /// An empty array is no answer (code 3); the historical answer comes back in reverse order.
+    /// An answer without an observation that has a temperature, in either unit system, is no
+    /// answer (code 3): its members were all of the wrong types, say, and a page would show
+    /// nothing of it. The historical answer comes back in reverse order.
     NBEntity parseJSONResponse(const nlohmann::json& root, std::optional<plat::Error>* error) override;
 
 private:

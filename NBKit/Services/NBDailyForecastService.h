@@ -21,6 +21,10 @@ public:
 
     std::string cacheId() const override;
     std::string requestURLString() const override;
+    /// An answer without a forecast day, one with a date or a temperature (no day at all, or days
+    /// whose members were all of the wrong types), is no answer (code 3): a page would show
+    /// nothing of it.
+    NBEntity parseJSONResponse(const nlohmann::json& root, std::optional<plat::Error>* error) override;
 
 private:
     NBDailyForecastService(std::string locationKey, int dailyForecastDuration);

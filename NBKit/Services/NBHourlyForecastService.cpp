@@ -1,10 +1,13 @@
 #include "NBKit/Services/NBHourlyForecastService.h"
 
 #include "NBKit/Cache/NBHourlyForecastDAO.h"
+#include "NBKit/Model/NBHourlyForecast.h"
 #include "NBKit/Model/NBHourlyForecastParser.h"
 #include "NBKit/Services/NBServiceSettings.h"
 
 #include "Platform/Foundation/URL.h"
+
+#include <algorithm>
 
 std::shared_ptr<NBHourlyForecastService> NBHourlyForecastService::serviceWithLocationKey(std::string locationKey, int hourlyForecastDuration)
 {
@@ -34,6 +37,20 @@ void NBHourlyForecastService::retrieveHourlyForecastWithCompletionHandler(Comple
 std::string NBHourlyForecastService::cacheId() const
 {
     return m_locationKey + "." + std::to_string(m_hourlyForecastDuration);
+}
+
+NBEntity NBHourlyForecastService::parseJSONResponse(const nlohmann::json& root, std::optional<plat::Error>* error)
+{
+    auto entity = NBNetworkService::parseJSONResponse(root, error);
+    auto hours = entity.as<std::vector<NBHourlyForecast>>();
+    if (!hours)
+        return entity;
+    if (std::ranges::none_of(*hours, [](const NBHourlyForecast& hour) { return hour.temperature().value().has_value(); })) {
+        if (error)
+            *error = plat::Error::make(ErrorDomain, InvalidResponse, "The answer holds no temperature");
+        return {};
+    }
+    return entity;
 }
 
 std::string NBHourlyForecastService::requestURLString() const

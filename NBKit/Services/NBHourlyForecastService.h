@@ -21,6 +21,9 @@ public:
 
     std::string cacheId() const override;
     std::string requestURLString() const override;
+    /// An answer without an hour that has a temperature (no hour at all, or hours whose members
+    /// were all of the wrong types) is no answer (code 3): a page would show nothing of it.
+    NBEntity parseJSONResponse(const nlohmann::json& root, std::optional<plat::Error>* error) override;
 
 private:
     NBHourlyForecastService(std::string locationKey, int hourlyForecastDuration);

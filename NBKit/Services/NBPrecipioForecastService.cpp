@@ -43,6 +43,18 @@ std::string NBPrecipioForecastService::requestURLString() const
         NBPreferenceQueryParamAPIKey | NBPreferenceQueryParamLanguage, { { "q", stringFromCoordinate(m_locationCoordinate) }, { "details", "true" } });
 }
 
+NBEntity NBPrecipioForecastService::parseJSONResponse(const nlohmann::json& root, std::optional<plat::Error>* error)
+{
+    auto entity = NBNetworkService::parseJSONResponse(root, error);
+    auto forecast = entity.as<NBPrecipioForecast>();
+    if (forecast && forecast->intervals().empty() && forecast->summaries().empty() && !forecast->phrase()) {
+        if (error)
+            *error = plat::Error::make(ErrorDomain, InvalidResponse, "The answer holds no minute forecast");
+        return {};
+    }
+    return entity;
+}
+
 NBEntity NBPrecipioForecastService::resultForErrorStatus(int statusCode) const
 {
     constexpr int NotOfferedHere = 404;

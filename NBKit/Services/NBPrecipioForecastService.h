@@ -27,6 +27,9 @@ public:
     /// or too far from any place of them): an answer, not a failure. It is a forecast without
     /// minutes, summaries or phrase, stored like any other.
     NBEntity resultForErrorStatus(int statusCode) const override;
+    /// An answer (status 200) without a minute, a summary or a phrase is no answer (code 3): its
+    /// members were all of the wrong types, say. Stored, it would read as "not offered here".
+    NBEntity parseJSONResponse(const nlohmann::json& root, std::optional<plat::Error>* error) override;
 
 private:
     explicit NBPrecipioForecastService(NBCoordinate coordinate);

@@ -144,6 +144,8 @@ bool NBNavigationButtonsViewController::fetchCurrentConditions()
     if (!key)
         return false;
     auto service = NBCurrentConditionsService::serviceWithLocationKey(*key, false);
+    // The now screen asks for the same URL a moment earlier: its failure answers the bar too.
+    service->setReusesRecentFailure(true);
     m_currentConditionsService = service;
     // The bar stays alive until its answer is in; a cancelled fetch answers nothing.
     auto self = std::static_pointer_cast<NBNavigationButtonsViewController>(shared_from_this());

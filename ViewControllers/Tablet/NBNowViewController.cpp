@@ -205,10 +205,17 @@ bool NBNowViewController::fetch()
         return false;
     const std::string key = *location->key();
     m_serviceQueue = NBServiceQueue::create();
-    m_serviceQueue->addService(NBDailyForecastService::serviceWithLocationKey(key, ForecastDays));
-    m_serviceQueue->addService(NBCurrentConditionsService::serviceWithLocationKey(key, false));
-    m_serviceQueue->addService(nb_precipioForecastServiceForUserLocation(*location));
-    m_serviceQueue->addService(NBAlertService::serviceWithLocationKey(key));
+    const std::shared_ptr<NBNetworkService> services[] = { NBDailyForecastService::serviceWithLocationKey(key, ForecastDays),
+        NBCurrentConditionsService::serviceWithLocationKey(key, false), nb_precipioForecastServiceForUserLocation(*location),
+        NBAlertService::serviceWithLocationKey(key) };
+    for (const auto& service : services) {
+        if (!service)
+            continue;
+        // The scene and the bar ask for some of the same URLs a moment apart: a failure of this
+        // refresh answers the later ones too, instead of a second request.
+        service->setReusesRecentFailure(true);
+        m_serviceQueue->addService(service);
+    }
     std::weak_ptr weakSelf = std::static_pointer_cast<NBNowViewController>(shared_from_this());
     std::weak_ptr weakQueue = m_serviceQueue;
     m_serviceQueue->setCompletionHandler([weakSelf, weakQueue](const std::vector<std::shared_ptr<NBNetworkService>>& services, const auto& error) {

@@ -9,6 +9,8 @@
 #include "Locations/NBUserLocation.h"
 #include "Platform/Foundation/Clock.h"
 #include "Platform/Foundation/Log.h"
+#include "Platform/Net/HTTPTransport.h"
+#include "Platform/UI/Device.h"
 #include "tests/ViewControllers/AppLaunchEndToEndTest.h"
 
 #include <algorithm>
@@ -64,6 +66,36 @@ private:
     std::shared_ptr<NBRefreshControllerDelegate> m_app;
 };
 
+/// The app's own transport, noting the URL of every transfer it starts.
+class URLNotingTransport final : public plat::HTTPTransport {
+public:
+    explicit URLNotingTransport(std::shared_ptr<plat::HTTPTransport> inner)
+        : m_inner(std::move(inner))
+    {
+    }
+    TransferId start(plat::HTTPRequest request, Completion completion) override
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_urls.push_back(request.url);
+        }
+        return m_inner->start(std::move(request), std::move(completion));
+    }
+    void cancel(TransferId id) override { m_inner->cancel(id); }
+
+    /// How many transfers went to a URL holding `part`.
+    long count(const std::string& part) const
+    {
+        std::lock_guard lock(m_mutex);
+        return std::ranges::count_if(m_urls, [&](const std::string& url) { return url.find(part) != std::string::npos; });
+    }
+
+private:
+    std::shared_ptr<plat::HTTPTransport> m_inner;
+    mutable std::mutex m_mutex;
+    std::vector<std::string> m_urls;
+};
+
 }
 
 class NBAppRefreshEndToEndTest : public AppLaunchEndToEndTest {
@@ -71,9 +103,48 @@ protected:
     void TearDown() override
     {
         plat::log::setListener({});
+        if (auto* process = WeatherServiceProcess::shared()) {
+            EXPECT_TRUE(process->clearFailures());
+        }
         AppLaunchEndToEndTest::TearDown();
+        plat::HTTPTransport::setShared(nullptr);
+        plat::Device::configure(plat::Device::Configuration::phone());
+    }
+
+    /// Launches the app on a device whose answers of its location's current conditions fail, and
+    /// lets the launch's refresh run its course (short of the retry of what failed): every
+    /// screen that shows those conditions (the page's cards, the scene, the list, on a tablet the
+    /// now screen and the bar) has asked, and the URL went out once.
+    void expectALaunchToAskForAFailingURLOnce(plat::Device::Configuration device)
+    {
+        plat::Device::configure(device);
+        auto transport = std::make_shared<URLNotingTransport>(plat::HTTPTransport::shared());
+        plat::HTTPTransport::setShared(transport);
+        ASSERT_TRUE(WeatherServiceProcess::shared()->injectFailure(R"({"path": "/currentconditions/", "status": 500})"));
+        launch();
+        ASSERT_TRUE(runUntil([&] { return locations().activeUserLocation() && locations().activeUserLocation()->key(); }, 30.0));
+        const std::string current = "/currentconditions/v1/" + *locations().activeUserLocation()->key() + "?";
+        ASSERT_TRUE(runUntil([&] { return transport->count(current) > 0; }, 30.0));
+        // Frame by frame through the launch's first seconds, each time until nothing is in flight.
+        for (int step = 0; step < 10; ++step) {
+            advance(1);
+            ASSERT_TRUE(runUntil([&] { return NBNetworkManager::sharedInstance()->numberOfExecutingRequests() == 0; }, 30.0));
+            plat::RunLoop::main().runUntilIdle();
+        }
+        static_assert(10 < NBRefreshController::FirstRetryDelay, "still short of the retry");
+        EXPECT_EQ(transport->count(current), 1) << "one request per URL and refresh";
     }
 };
+
+TEST_F(NBAppRefreshEndToEndTest, ALaunchAsksForAFailingURLOnce)
+{
+    expectALaunchToAskForAFailingURLOnce(plat::Device::Configuration::phone());
+}
+
+TEST_F(NBAppRefreshEndToEndTest, ATabletLaunchAsksForAFailingURLOnce)
+{
+    expectALaunchToAskForAFailingURLOnce(plat::Device::Configuration::tablet());
+}
 
 TEST_F(NBAppRefreshEndToEndTest, APullOnAHealthyServiceEndsAsASuccessForEveryKeyItAsks)
 {

@@ -36,7 +36,7 @@ struct FirstLaunchFailure {
     const char* rules;
     /// The lookup of the device's position fails (else the page's own answers do).
     bool lookupFails;
-    /// A pull brings the page (else the refresh timer does).
+    /// A pull brings the page (else the retry of a failed screen does, 15 s after the failure).
     bool byPull;
     /// The service answers, with an error or with data of the wrong kind: the device is online,
     /// and the warning says the service isn't answering (else that the device appears offline).
@@ -145,13 +145,13 @@ TEST_P(NBFirstLaunchFailureEndToEndTest, TheScreenSaysWhatIsMissingAndFillsOnceT
         EXPECT_TRUE(navigation().locationLookupViewController()->view()->isHidden());
     }
 
-    // The service answers again: a pull or the next tick of the refresh timer asks once more.
+    // The service answers again: a pull, or the retry of what failed, asks once more; the retry
+    // comes as soon for a failed lookup as for failed answers, not at the timer's tick.
     ASSERT_TRUE(server.clearFailures());
-    advance(60);
     if (failure.byPull)
         pull();
     else
-        advance(NBRefreshController::DefaultAutoRefreshInterval);
+        advance(NBRefreshController::FirstRetryDelay + 1);
     ASSERT_TRUE(runUntil([&] { return landingCard() && isFilled(*landingCard()); }, 30.0))
         << (landingCard() ? temperature(*landingCard()) + " / " + today(*landingCard()) : "no page");
     EXPECT_FALSE(activeLocationName().empty());
@@ -166,7 +166,11 @@ INSTANTIATE_TEST_SUITE_P(Failures, NBFirstLaunchFailureEndToEndTest,
         FirstLaunchFailure { "answers 500", R"([{"path": "/currentconditions/", "status": 500}, {"path": "/forecasts/", "status": 500}])", false, false, true },
         FirstLaunchFailure { "answers cut", R"([{"path": "/currentconditions/", "drop": true}, {"path": "/forecasts/", "drop": true}])", false, true },
         FirstLaunchFailure { "answers of the wrong types",
-            R"([{"path": "/currentconditions/", "body": "wrong-kind"}, {"path": "/forecasts/", "body": "wrong-kind"}])", false, false, true }),
+            R"([{"path": "/currentconditions/", "body": "wrong-kind"}, {"path": "/forecasts/", "body": "wrong-kind"}])", false, false, true },
+        // Every member of the wrong type: the parsers skip each one and are left with nothing a
+        // page can show, which fails as a wrong kind does.
+        FirstLaunchFailure { "answers whose members have the wrong types",
+            R"([{"path": "/currentconditions/", "body": "wrong-types"}, {"path": "/forecasts/", "body": "wrong-types"}])", false, false, true }),
     [](const ::testing::TestParamInfo<FirstLaunchFailure>& info) {
         std::string name;
         for (char c : std::string(info.param.name))

@@ -14,6 +14,7 @@
 #include <httplib.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <deque>
@@ -217,6 +218,8 @@ struct WeatherService::State {
     std::optional<FailureRule> failureFor(const std::string& path)
     {
         std::lock_guard lock(mutex);
+        const auto now = std::chrono::steady_clock::now();
+        std::erase_if(failures, [&](const FailureRule& rule) { return rule.until && *rule.until <= now; });
         for (auto it = failures.begin(); it != failures.end(); ++it) {
             if (!path.starts_with(it->pathPrefix))
                 continue;
@@ -288,6 +291,27 @@ void WeatherService::addFailure(FailureRule rule)
 
 namespace {
 
+// Every member of the answer's object (or of each object of its list) gets a value of another
+// JSON type: a string where an object or a list belongs, an empty object where a string, number,
+// truth value or null belongs. A body that is no JSON stays as it is.
+std::string withWrongTypes(const std::string& body)
+{
+    json root = json::parse(body, nullptr, false);
+    if (root.is_discarded())
+        return body;
+    auto mistype = [](json& object) {
+        if (!object.is_object())
+            return;
+        for (auto& value : object)
+            value = value.is_structured() ? json("wrong type") : json::object();
+    };
+    if (root.is_array())
+        std::for_each(root.begin(), root.end(), mistype);
+    else
+        mistype(root);
+    return root.dump();
+}
+
 std::optional<FailureRule> failureRuleFromJSON(const json& body, std::string& error)
 {
     if (!body.is_object() || !body.contains("path") || !body["path"].is_string()) {
@@ -304,16 +328,24 @@ std::optional<FailureRule> failureRuleFromJSON(const json& body, std::string& er
         rule.dropConnection = body["drop"].get<bool>();
     if (body.contains("times") && body["times"].is_number_integer())
         rule.times = std::max(0, body["times"].get<int>());
+    // A window from the moment the rule is taken (start-up, for a failures file).
+    if (body.contains("forMs") && body["forMs"].is_number_integer()) {
+        auto window = std::clamp<std::int64_t>(body["forMs"].get<std::int64_t>(), 0, 24 * 3600 * 1000);
+        if (window > 0)
+            rule.until = std::chrono::steady_clock::now() + std::chrono::milliseconds(window);
+    }
     if (body.contains("body") && body["body"].is_string()) {
         std::string kind = body["body"].get<std::string>();
         if (kind == "malformed")
             rule.body = FailureRule::Body::Malformed;
         else if (kind == "wrong-kind")
             rule.body = FailureRule::Body::WrongKind;
+        else if (kind == "wrong-types")
+            rule.body = FailureRule::Body::WrongTypes;
         else if (kind == "empty")
             rule.body = FailureRule::Body::Empty;
         else if (kind != "normal") {
-            error = "\"body\" is one of normal, malformed, wrong-kind, empty";
+            error = "\"body\" is one of normal, malformed, wrong-kind, wrong-types, empty";
             return std::nullopt;
         }
     }
@@ -564,6 +596,9 @@ ServiceResponse WeatherService::respond(const ServiceRequest& request)
             break;
         case FailureRule::Body::WrongKind:
             response.body = !response.body.empty() && response.body[0] == '[' ? "{\"Message\":\"An object, not a list\"}" : "[]";
+            break;
+        case FailureRule::Body::WrongTypes:
+            response.body = withWrongTypes(response.body);
             break;
         case FailureRule::Body::Empty:
             response.body.clear();

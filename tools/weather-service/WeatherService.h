@@ -3,6 +3,7 @@
 #include "tools/weather-service/LocalTime.h"
 #include "tools/weather-service/PinnedWeather.h"
 
+#include <chrono>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -30,13 +31,18 @@ struct ServiceOptions {
 
 /// A failure to inject into the answers of every path that starts with `pathPrefix`.
 struct FailureRule {
-    enum class Body { Normal, Malformed, WrongKind, Empty };
+    /// `WrongTypes` keeps the root's kind and a list's objects, but gives every member of them a
+    /// value of another JSON type: what parsers that skip a wrongly typed member must live with.
+    enum class Body { Normal, Malformed, WrongKind, WrongTypes, Empty };
     std::string pathPrefix;
     std::optional<int> status;      // answer with this status (and the normal body for it)
     int delayMilliseconds { 0 };    // wait before answering
     Body body { Body::Normal };
     bool dropConnection { false };  // send the head, then close the connection mid-body
     int times { 0 };                // how many requests it applies to; 0: until cleared
+    /// Real time after which the rule is gone (the service answers again); none: until cleared.
+    /// Measured on the service's own steady clock, not on the time its answers speak of.
+    std::optional<std::chrono::steady_clock::time_point> until;
 };
 
 /// One hit the analytics endpoint received.
@@ -93,7 +99,7 @@ public:
 
     void addFailure(FailureRule);
     /// Adds the failure rules of `text` (one rule or a list, as JSON, as POST /__control/failures
-    /// takes them: "path" prefix, and "status", "delayMs", "drop", "body", "times"). nullopt when
+    /// takes them: "path" prefix, and "status", "delayMs", "drop", "body", "times", "forMs"). nullopt when
     /// taken; else what is wrong, and nothing changed.
     std::optional<std::string> addFailures(std::string_view text);
     void clearFailures();

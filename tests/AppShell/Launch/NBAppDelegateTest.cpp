@@ -61,10 +61,16 @@ protected:
         return delegate;
     }
 
+    enum class TriedAgain {
+        ByPull,
+        ByRetry,
+    };
+
     /// A fresh home whose first lookup of the device's position fails: the main screen says so in
-    /// place of the pages; once the service answers again, a pull on the screen (`byPull`) or the
-    /// refresh timer looks the position up again and the first page comes without a restart.
-    void expectAFailedFirstLookupToBeToldAndTriedAgain(bool byPull)
+    /// place of the pages; once the service answers again, a pull on the screen, or the retry of a
+    /// failed screen (15 s after the failure, then twice as long after each further one), looks
+    /// the position up again and the first page comes without a restart.
+    void expectAFailedFirstLookupToBeToldAndTriedAgain(TriedAgain how)
     {
         FakeWeatherLocations service;
         service.addPlace({ "1001", "Zurich", 47.37, 8.54 }, "47.37,8.54");
@@ -74,7 +80,8 @@ protected:
         auto delegate = launch();
         auto& navigation = delegate->factory()->assembly<NBNavigationAssembly>();
         auto locations = delegate->factory()->assembly<NBControllerAssembly>().userLocationsController();
-        ASSERT_TRUE(runUntil([&] { return locations->geoLocationLookupProperty().get().hasFailed(); }));
+        auto failed = [&] { return locations->geoLocationLookupProperty().get().hasFailed(); };
+        ASSERT_TRUE(runUntil(failed));
         advance(NBNavigationViewController::FirstFixWait + 1);
         EXPECT_TRUE(navigation.presentationController()->presentedStack().empty()) << "no city search over the message";
         auto lookup = navigation.navigationViewController()->locationLookupViewController();
@@ -84,19 +91,29 @@ protected:
             << lookup->messageLabel()->text();
         EXPECT_EQ(service.positionSearches(), 1);
 
-        service.setFailing("/locations/", 0);
-        advance(60);
-        EXPECT_TRUE(locations->userLocations().empty()) << "nothing asks again by itself before the timer";
-        if (byPull) {
+        if (how == TriedAgain::ByPull) {
+            service.setFailing("/locations/", 0);
             auto handler = navigation.pullToRefreshGestureHandler();
             handler->adjustRefreshControlForYOffset(-200, nullptr, false);
             EXPECT_TRUE(handler->isUpdating()) << "the control shows the new try";
         } else {
-            advance(NBRefreshController::DefaultAutoRefreshInterval);
+            // No pull: the lookup is tried again on the schedule of a page whose answers failed.
+            const double sinceFailure = NBNavigationViewController::FirstFixWait + 1;
+            advance(NBRefreshController::FirstRetryDelay - sinceFailure - 0.5);
+            EXPECT_EQ(service.positionSearches(), 1) << "not before the retry is due";
+            advance(1);
+            ASSERT_TRUE(runUntil([&] { return service.positionSearches() == 2 && failed(); }));
+            EXPECT_TRUE(locations->userLocations().empty());
+            EXPECT_FALSE(lookup->view()->isHidden()) << "the message stays while the service fails";
+
+            service.setFailing("/locations/", 0);
+            advance(2 * NBRefreshController::FirstRetryDelay - 1);
+            EXPECT_EQ(service.positionSearches(), 2) << "the next retry waits twice as long";
+            advance(1.5);
         }
         ASSERT_TRUE(runUntil([&] { return !locations->userLocations().empty(); }));
         EXPECT_EQ(keysOf(locations->savedLocations()), std::vector<std::string> { "1001" });
-        EXPECT_EQ(service.positionSearches(), 2);
+        EXPECT_EQ(service.positionSearches(), how == TriedAgain::ByPull ? 2 : 3);
         advance(5);
         EXPECT_TRUE(lookup->view()->isHidden());
         EXPECT_FALSE(navigation.pullToRefreshGestureHandler()->isUpdating()) << "the control has slid out";
@@ -106,12 +123,12 @@ protected:
 
 TEST_F(NBAppDelegateTest, AFailedFirstLookupIsToldAndAPullTriesItAgain)
 {
-    expectAFailedFirstLookupToBeToldAndTriedAgain(true);
+    expectAFailedFirstLookupToBeToldAndTriedAgain(TriedAgain::ByPull);
 }
 
-TEST_F(NBAppDelegateTest, AFailedFirstLookupIsToldAndTheTimerTriesItAgain)
+TEST_F(NBAppDelegateTest, AFailedFirstLookupIsToldAndTriedAgainOnTheRetrySchedule)
 {
-    expectAFailedFirstLookupToBeToldAndTriedAgain(false);
+    expectAFailedFirstLookupToBeToldAndTriedAgain(TriedAgain::ByRetry);
 }
 
 TEST_F(NBAppDelegateTest, LaunchShowsTheStartupWindowAndKeepsTheDefaultFactory)

@@ -3,6 +3,7 @@
 
 #include <httplib.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -145,6 +146,58 @@ TEST_F(WeatherServiceHttpTest, DelayIsAppliedByTheServerNotMeasuredHere)
     EXPECT_EQ(delayed.delayMilliseconds, 30000);
     EXPECT_EQ(delayed.status, 200);
     EXPECT_EQ(get("/forecasts/v1/daily/5day/" + boulder, { { "metric", "true" } }).delayMilliseconds, 0);
+}
+
+// Wrong types keep the answer's shape (its root, a list's objects, every member's name) and give
+// every member a value of another JSON type; a window of real time ends a rule as a count does.
+TEST_F(WeatherServiceHttpTest, WrongTypesAndAWindowOfTime)
+{
+    const std::string dailyPath = "/forecasts/v1/daily/5day/" + boulder;
+    const json normalList = json::parse(get("/currentconditions/v1/" + boulder, { { "details", "true" } }).body);
+    const json normalObject = json::parse(get(dailyPath, { { "details", "true" } }).body);
+    addFailure(json::array({ { { "path", "/currentconditions/" }, { "body", "wrong-types" }, { "forMs", 60000 } },
+        { { "path", "/forecasts/" }, { "body", "wrong-types" }, { "forMs", 60000 } } }));
+    for (int request = 0; request < 2; ++request) {
+        SCOPED_TRACE(request);
+        auto list = json::parse(client->Get(currentPath())->body);
+        auto object = json::parse(get(dailyPath, { { "details", "true" } }).body);
+        ASSERT_TRUE(list.is_array());
+        ASSERT_EQ(list.size(), normalList.size());
+        ASSERT_TRUE(object.is_object());
+        struct Pair {
+            const json& normal;
+            const json& mistyped;
+        };
+        for (auto [normal, mistyped] : { Pair { normalList[0], list[0] }, Pair { normalObject, object } }) {
+            ASSERT_TRUE(mistyped.is_object());
+            EXPECT_EQ(mistyped.size(), normal.size()) << "every member keeps its name";
+            for (auto& [name, value] : normal.items()) {
+                SCOPED_TRACE(name);
+                ASSERT_TRUE(mistyped.contains(name));
+                EXPECT_NE(mistyped[name].type(), value.type());
+            }
+        }
+        EXPECT_TRUE(list[0]["Temperature"].is_string());
+        EXPECT_TRUE(list[0]["WeatherText"].is_object());
+        EXPECT_TRUE(object["DailyForecasts"].is_string());
+    }
+    EXPECT_EQ(json::parse(client->Get("/alerts/v1/" + boulder + "?apikey=" + veldrin::test::serviceKey)->body), json::parse(get("/alerts/v1/" + boulder).body))
+        << "other paths answer as they do";
+
+    // Once its window has passed, a rule fails nothing and is gone.
+    ASSERT_EQ(client->Delete("/__control/failures")->status, 200);
+    weather::FailureRule passed;
+    passed.pathPrefix = "/currentconditions/";
+    passed.status = 500;
+    passed.until = std::chrono::steady_clock::now() - std::chrono::milliseconds(1);
+    service->addFailure(passed);
+    EXPECT_EQ(client->Get(currentPath())->status, 200);
+    EXPECT_EQ(json::parse(client->Get(currentPath())->body), normalList);
+
+    auto refused = client->Post("/__control/failures", R"({"path": "/forecasts/", "body": "mistyped"})", "application/json");
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(refused->status, 400);
+    EXPECT_NE(refused->body.find("wrong-types"), std::string::npos) << refused->body;
 }
 
 TEST_F(WeatherServiceHttpTest, RecordsAnalyticsHitsAndServesTheOtherEndpoints)
