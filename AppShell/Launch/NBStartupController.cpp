@@ -14,6 +14,7 @@
 #include "AppShell/Launch/NBViewControllerAssembly.h"
 #include "AppShell/Launch/NBWeatherStripViewControllerAssembly.h"
 #include "AppShell/Navigation/NBDeckViewController.h"
+#include "AppShell/Navigation/NBLocationLookupViewController.h"
 #include "AppShell/Navigation/NBTapDetectingWindow.h"
 #include "AppShell/Presentation/NBAnalyticsReporting.h"
 #include "AppShell/Presentation/NBStackablePresentationController.h"
@@ -168,8 +169,14 @@ void NBStartupController::prepareTabletServices(NBComponentFactory& factory)
 {
     // The coordinator asks the root container's screens where it asks the phone's pages, so new
     // units (from the settings form or the cloud store) and the timer reach them.
-    factory.assembly<NBNavigationAssembly>().refreshControllerDelegate()->setTabletRootViewController(
-        std::dynamic_pointer_cast<NBHasRefreshables>(m_tabletRootViewController));
+    auto& navigation = factory.assembly<NBNavigationAssembly>();
+    navigation.refreshControllerDelegate()->setTabletRootViewController(std::dynamic_pointer_cast<NBHasRefreshables>(m_tabletRootViewController));
+    // The lookup of the device's position is a refreshable of its own, as under the phone's main
+    // screen: a failed lookup is told to the coordinator, which tries it again on the schedule of
+    // a failed screen, and the timer and the retries reach it. Its view is never shown here.
+    m_tabletLocationLookup = NBLocationLookupViewController::create(m_userLocationsController);
+    m_tabletLocationLookup->setRefreshDelegate(std::static_pointer_cast<NBRefreshDelegate>(navigation.refreshController()));
+    navigation.refreshControllerDelegate()->setLocationLookupRefreshable(std::static_pointer_cast<NBRefreshable>(m_tabletLocationLookup));
     // What the phone's root screen does at its making: the cloud sync, set up with the locations
     // controller and the refresh coordinator before it first reads the store, and listening.
     m_tabletICloudController = NBiCloudController::create(m_userLocationsController, factory.assembly<NBNavigationAssembly>().refreshController());

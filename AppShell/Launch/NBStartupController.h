@@ -11,6 +11,7 @@ class NBAssembly;
 class NBComponentFactory;
 class NBDeckViewController;
 class NBPushNotificationsController;
+class NBLocationLookupViewController;
 class NBTabletPresentationDelegate;
 class NBTapDetectingWindow;
 class NBiCloudController;
@@ -77,6 +78,9 @@ public:
     /// The tablet's cloud-sync controller and the presenter's delegate there; none on a phone.
     const std::shared_ptr<NBiCloudController>& tabletICloudController() const { return m_tabletICloudController; }
     const std::shared_ptr<NBTabletPresentationDelegate>& tabletPresentationDelegate() const { return m_tabletPresentationDelegate; }
+    /// The refreshable of the lookup of the device's position on a tablet, which shows no message
+    /// of its own; none on a phone, whose main screen has one.
+    const std::shared_ptr<NBLocationLookupViewController>& tabletLocationLookup() const { return m_tabletLocationLookup; }
     const std::shared_ptr<NBPushNotificationsController>& pushNotificationController() const { return m_pushNotificationController; }
     const std::shared_ptr<NBUserLocationsController>& userLocationsController() const { return m_userLocationsController; }
     /// The app's tracker, taken from the factory at launch; none when the app has no analytics.
@@ -102,6 +106,7 @@ private:
     std::shared_ptr<plat::ViewController> m_tabletRootViewController;
     std::shared_ptr<NBiCloudController> m_tabletICloudController;
     std::shared_ptr<NBTabletPresentationDelegate> m_tabletPresentationDelegate;
+    std::shared_ptr<NBLocationLookupViewController> m_tabletLocationLookup;
     std::shared_ptr<NBPushNotificationsController> m_pushNotificationController;
     std::shared_ptr<NBUserLocationsController> m_userLocationsController;
     std::shared_ptr<NBAnalyticsReporting> m_analyticsController;

@@ -6,6 +6,7 @@
 #include "AppShell/Launch/NBNecessaryEvilsAssembly.h"
 #include "AppShell/Launch/NBStripViewCellViewControllerAssembly.h"
 #include "AppShell/Launch/NBViewControllerAssembly.h"
+#include "AppShell/Refresh/NBRefreshController.h"
 #include "Locations/LocationList/NBLocationListViewController.h"
 #include "ViewControllers/Tablet/NBAnimationTransitionController.h"
 #include "ViewControllers/Tablet/NBDailyGraphViewController.h"
@@ -25,7 +26,15 @@
 void installTabletViewControllers(NBComponentFactory& factory)
 {
     NBHalfDayDetailsView::registerNib();
-    factory.assembly<NBNavigationAssembly>().setNavigationButtonsDefinition([] { return NBNavigationButtonsViewController::create(); });
+    // Each screen that fetches on its own tells the refresh coordinator how its fetches end from
+    // its making, its first load too, as a phone's card does: a failure is warned about and
+    // retried rather than left until the timer's tick.
+    auto refreshDelegate = [&factory] { return std::static_pointer_cast<NBRefreshDelegate>(factory.assembly<NBNavigationAssembly>().refreshController()); };
+    factory.assembly<NBNavigationAssembly>().setNavigationButtonsDefinition([refreshDelegate] {
+        auto bar = NBNavigationButtonsViewController::create();
+        bar->setRefreshDelegate(refreshDelegate());
+        return bar;
+    });
     auto locations = [&factory] { return factory.assembly<NBControllerAssembly>().userLocationsController(); };
     factory.assembly<NBNavigationAssembly>().setTabletNavigationDefinitions({
         .navigationController = [locations, &factory] {
@@ -37,14 +46,16 @@ void installTabletViewControllers(NBComponentFactory& factory)
         .animationController = [] { return NBAnimationTransitionController::create(); },
     });
     factory.assembly<NBViewControllerAssembly>().setTabletScreenDefinitions({
-        .hourlyForecastGraph = [locations] {
+        .hourlyForecastGraph = [locations, refreshDelegate] {
             auto screen = NBHourlyForecastGraphViewController::create();
             screen->setUserLocationsController(locations());
+            screen->setRefreshDelegate(refreshDelegate());
             return screen;
         },
-        .dailyGraph = [locations] {
+        .dailyGraph = [locations, refreshDelegate] {
             auto screen = NBDailyGraphViewController::create();
             screen->setUserLocationsController(locations());
+            screen->setRefreshDelegate(refreshDelegate());
             return screen;
         },
         .emptyMockup = [locations, &factory] {
@@ -53,9 +64,10 @@ void installTabletViewControllers(NBComponentFactory& factory)
             screen->setLocationListViewController(factory.assembly<NBNavigationAssembly>().locationListViewController());
             return screen;
         },
-        .now = [locations, &factory] {
+        .now = [locations, refreshDelegate, &factory] {
             auto screen = NBNowViewController::create();
             screen->setUserLocationsController(locations());
+            screen->setRefreshDelegate(refreshDelegate());
             screen->setPrecipioStripViewControllerFactory(factory.assemblyAs<NBViewControllerAssembly, NBPrecipioStripViewControllerFactory>());
             return screen;
         },

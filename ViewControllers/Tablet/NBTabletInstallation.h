@@ -10,7 +10,8 @@ struct StoryboardDefinition;
 /// swipe navigation and its animator as per-request definitions of the navigation assembly, the
 /// hourly and daily graphs, the placeholder and the now screen (also the minute overlay's factory) as per-request screens of the view-controller
 /// assembly, each given the locations controller (the placeholder also the location list), and
-/// the nib of the daily graph's half-day panel. The factory must outlive what it builds.
+/// the nib of the daily graph's half-day panel. The bar, the graphs and the now screen take the
+/// refresh coordinator as their refresh delegate from their making. The factory must outlive what it builds.
 void installTabletViewControllers(NBComponentFactory& factory);
 
 /// Adds the scenes of the tablet storyboard that these screens own ("NBHourlyForecastGraphViewController",

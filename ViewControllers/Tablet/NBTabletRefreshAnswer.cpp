@@ -4,8 +4,6 @@
 
 void NBTabletRefreshAnswer::answer(NBRefreshable& screen, const NBServiceList& services, const std::optional<plat::Error>& error)
 {
-    if (!m_owed)
-        return;
     m_owed = false;
     auto delegate = m_delegate.lock();
     if (!delegate)
@@ -19,5 +17,6 @@ void NBTabletRefreshAnswer::answer(NBRefreshable& screen, const NBServiceList& s
 
 void NBTabletRefreshAnswer::answerNothingNew(NBRefreshable& screen)
 {
-    answer(screen, {});
+    if (m_owed)
+        answer(screen, {});
 }
