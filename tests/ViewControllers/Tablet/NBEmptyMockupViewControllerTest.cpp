@@ -5,6 +5,7 @@
 #include "AppShell/Launch/NBNavigationAssembly.h"
 #include "AppShell/Launch/NBViewControllerAssembly.h"
 #include "Locations/LocationList/NBLocationListViewController.h"
+#include "Locations/NBUserLocation.h"
 #include "Locations/NBUserLocationsController.h"
 #include "NBKit/Services/NBServiceQueue.h"
 #include "ViewControllers/NBViewControllersInstallation.h"
