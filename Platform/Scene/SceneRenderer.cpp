@@ -146,7 +146,8 @@ struct SceneOperation {
     // through their own bounds, whenever any of their pixels are painted again.
     bool divisible { false };
     // A picture's placement as painted, so one left where it was (see `holdMotionBelow`) is painted
-    // again as it was, and the next frame knows where that was.
+    // again as it was, and the next frame knows where that was. A fill keeps its placement too (its
+    // colour as the tint), for a soft layer to tell how far it moved or faded.
     bool picture { false };
     std::uint64_t imageSerial { 0 };
     SpriteBlendMode mode { SpriteBlendMode::Alpha };
