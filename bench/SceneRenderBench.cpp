@@ -48,8 +48,9 @@
 //
 // Judged on CPU time (a loaded machine stretches wall time); each case runs fixed iterations,
 // repeated, and the closing table gives the medians. The counters give the sprites drawn, the
-// sprites skipped outside the frame, the bytes of the texture bitmaps drawn from, and the scale the
-// frame was composed at (a sky this full is composed at half resolution and drawn enlarged).
+// sprites skipped outside the frame, the bytes of the texture bitmaps drawn from, the scale the
+// frame was composed at (half for a blurred one), and the soft layers of clouds laid over it at
+// half that (`softLayers`) with the share of frames that composed one again (`softComposed`).
 
 #include "Animations/Quorlith/NBCloudBank.h"
 #include "Animations/Quorlith/NBPrecipitationNode.h"
@@ -160,9 +161,14 @@ struct OvercastScene {
 void runOvercast(benchmark::State& state, bool blurred, OvercastScene::Weather weather = OvercastScene::Weather::Clouds)
 {
     OvercastScene overcast(blurred, weather);
-    for (auto _ : state)
+    double composed = 0;
+    for (auto _ : state) {
         overcast.frame();
+        composed += static_cast<double>(overcast.view->lastFrameStatistics().softLayersComposed);
+    }
     const auto& figures = overcast.view->lastFrameStatistics();
+    state.counters["softLayers"] = static_cast<double>(figures.softLayers);
+    state.counters["softComposed"] = composed / static_cast<double>(state.iterations());
     state.counters["sprites"] = static_cast<double>(figures.spritesDrawn);
     state.counters["culled"] = static_cast<double>(figures.spritesCulled);
     state.counters["textureKiB"] = static_cast<double>(figures.textureBytes) / 1024;

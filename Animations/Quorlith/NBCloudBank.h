@@ -80,7 +80,9 @@ public:
     bool tiersNeedUpdated() const { return m_tiersNeedUpdated; }
 
 protected:
-    NBCloudBank() = default;
+    // Clouds are soft and translucent, and cover a crowded sky many times over: they are composed
+    // at half resolution and a slower rate (`plat::Node::isSoft`).
+    NBCloudBank() { setSoft(true); }
 
 private:
     void storeCodes(const NBCloudDictionary&);

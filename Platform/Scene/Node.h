@@ -98,6 +98,13 @@ public:
     void setPaused(bool paused) { m_paused = paused; }
     bool isUserInteractionEnabled() const { return m_userInteractionEnabled; }
     void setUserInteractionEnabled(bool enabled) { m_userInteractionEnabled = enabled; }
+    /// Soft, translucent content (clouds, fog): this node's and its descendants' sprites laid over
+    /// what is below them are composed into a layer at half the frame's resolution, drawn again at
+    /// a slower rate, and laid over the frame enlarged with smooth filtering (see
+    /// `SceneRenderer`). Soft sprites lose nothing to it that shows; sharp ones (particles, text)
+    /// would.
+    bool isSoft() const { return m_soft; }
+    void setSoft(bool soft) { m_soft = soft; }
 
     /// Touches, in scene coordinates. The scene view hands a touch sequence to the topmost shown
     /// node with user interaction enabled whose frame holds the touch where it began (the scene
@@ -175,6 +182,7 @@ private:
     bool m_hidden { false };
     bool m_paused { false };
     bool m_userInteractionEnabled { false };
+    bool m_soft { false };
 };
 
 }

@@ -73,6 +73,8 @@ public:
     void runFrame(TimeInterval currentTime);
     /// Forget the last frame's time, so the next frame advances nothing (after a pause).
     void resetFrameTime() { m_lastFrameTime.reset(); }
+    /// The time of the last frame run, none before the first (or after `resetFrameTime`).
+    const std::optional<TimeInterval>& lastFrameTime() const { return m_lastFrameTime; }
 
     // Hooks for subclasses.
     virtual void update(TimeInterval currentTime) { (void)currentTime; }

@@ -26,6 +26,8 @@ struct SceneDrawEntry {
     double alpha;
     double z;
     std::size_t order;
+    // Composed into a soft layer (see `SceneRenderer`).
+    bool soft;
 };
 
 cairo_matrix_t sceneCairoMatrix(const AffineTransform& t)
@@ -39,18 +41,10 @@ cairo_matrix_t sceneCairoMatrix(const AffineTransform& t)
 // a quarter.
 constexpr double HalfResolutionBlurSigma = 6;
 
-// Frames whose sprites would paint more than this many times the frame's pixels are composed at
-// half resolution and drawn enlarged: soft clouds look the same, at a quarter of the work.
-constexpr double HalfResolutionWork = 12;
-
-// What a pixel costs the painters, next to one painted upright by the sprite compositor: cairo's
-// upright painting (other blend modes), and turned painting (the sun's rays), by the compositor or
-// by cairo. Turned painting counts as cairo's although the compositor's costs about a third of
-// it: a sky of turning rays stays at half resolution, where its soft rays look the same for a
-// quarter of the pixels. A frame whose last frame's painting cost more than the work above is
-// composed at half resolution too: a node may draw more than its own rectangle.
-constexpr double CairoUprightCost = 3;
-constexpr double TurnedCost = 10;
+// A soft layer is composed again after this much of the scene's time (15 frames a second), or
+// sooner when one of its pictures faded by this step of alpha or tint, or moved a layer pixel.
+constexpr double SoftLayerInterval = 1.0 / 15;
+constexpr double SoftLayerFadeStep = 4.0 / 255;
 
 // Whole pixels of a frame, from (x0, y0) up to (x1, y1).
 struct ScenePixelBox {
@@ -152,7 +146,8 @@ struct SceneOperation {
     // through their own bounds, whenever any of their pixels are painted again.
     bool divisible { false };
     // A picture's placement as painted, so one left where it was (see `holdMotionBelow`) is painted
-    // again as it was, and the next frame knows where that was.
+    // again as it was, and the next frame knows where that was. A fill keeps its placement too (its
+    // colour as the tint), for a soft layer to tell how far it moved or faded.
     bool picture { false };
     std::uint64_t imageSerial { 0 };
     SpriteBlendMode mode { SpriteBlendMode::Alpha };
@@ -481,6 +476,71 @@ std::shared_ptr<const Image> sceneHalveImage(const Image& image)
     return cairo::adopt(surface, image.scale() / 2);
 }
 
+// Lays a layer of half the frame's resolution (premultiplied, each of its pixels two by two of the
+// frame's) over the frame pixels of `box`, enlarged with bilinear filtering: a frame pixel samples
+// the layer a quarter of a layer pixel off its nearest one's centre, weighing the four around it
+// 9, 3, 3 and 1 sixteenths; past the layer's edges its edge pixels repeat. Each frame pixel's value
+// depends on the layer and itself alone, so any part of the frame may be painted on its own.
+void sceneEnlargeOver(const std::uint32_t* layer, int layerWidth, int layerHeight, std::ptrdiff_t layerStride, std::uint32_t* frame,
+    std::ptrdiff_t frameStride, const ScenePixelBox& box)
+{
+    constexpr std::uint32_t Lanes = 0x00FF00FF;
+    for (int y = box.y0; y < box.y1; ++y) {
+        const int nearRow = std::min(y >> 1, layerHeight - 1);
+        const int farRow = std::clamp((y & 1) ? (y >> 1) + 1 : (y >> 1) - 1, 0, layerHeight - 1);
+        const std::uint32_t* nearLine = layer + nearRow * layerStride;
+        const std::uint32_t* farLine = layer + farRow * layerStride;
+        std::uint32_t* out = frame + y * frameStride;
+        for (int x = box.x0; x < box.x1; ++x) {
+            const int nearColumn = std::min(x >> 1, layerWidth - 1);
+            const int farColumn = std::clamp((x & 1) ? (x >> 1) + 1 : (x >> 1) - 1, 0, layerWidth - 1);
+            const std::uint32_t a = nearLine[nearColumn], b = nearLine[farColumn], c = farLine[nearColumn], d = farLine[farColumn];
+            if ((a | b | c | d) == 0)
+                continue;
+            // Two channels at a time, each in 16 bits: 16 × 255 and the rounding fit.
+            const std::uint32_t low = (((a & Lanes) * 9 + ((b & Lanes) + (c & Lanes)) * 3 + (d & Lanes) + 0x00080008) >> 4) & Lanes;
+            const std::uint32_t high
+                = ((((a >> 8) & Lanes) * 9 + (((b >> 8) & Lanes) + ((c >> 8) & Lanes)) * 3 + ((d >> 8) & Lanes) + 0x00080008) >> 4) & Lanes;
+            const std::uint32_t source = low | (high << 8);
+            const std::uint32_t remaining = 255 - (source >> 24);
+            if (remaining == 0) {
+                out[x] = source;
+                continue;
+            }
+            // Over: what is below, weighed by what the layer leaves of it, rounded as x / 255 is.
+            const std::uint32_t below = out[x];
+            std::uint32_t belowLow = (below & Lanes) * remaining + 0x00800080;
+            belowLow = ((belowLow + ((belowLow >> 8) & Lanes)) >> 8) & Lanes;
+            std::uint32_t belowHigh = ((below >> 8) & Lanes) * remaining + 0x00800080;
+            belowHigh = ((belowHigh + ((belowHigh >> 8) & Lanes)) >> 8) & Lanes;
+            out[x] = source + (belowLow | (belowHigh << 8));
+        }
+    }
+}
+
+// The frame pixels that layer pixels reach: those they cover, and one more on each side (the filter).
+ScenePixelBox sceneSoftReach(const ScenePixelBox& layerPixels, int width, int height)
+{
+    if (layerPixels.isEmpty())
+        return {};
+    return ScenePixelBox { 2 * layerPixels.x0 - 1, 2 * layerPixels.y0 - 1, 2 * layerPixels.x1 + 1, 2 * layerPixels.y1 + 1 }.intersection(
+        { 0, 0, width, height });
+}
+
+// A run of soft sprites composed at half the frame's resolution, kept between frames.
+struct SceneSoftLayer {
+    SceneTarget target;
+    // What the layer holds, in layer pixels; none before it is first composed.
+    std::shared_ptr<SceneFrameRecord> holds;
+    std::optional<double> composedAt;
+    // Tells one composition from another in the frame's list.
+    std::uint64_t serial { 0 };
+    // The frame pixels the layer reaches, and which of the frame's damage cells it reaches into.
+    ScenePixelBox bounds;
+    int columns { 0 };
+    std::vector<char> cells;
+};
+
 }
 
 struct SceneRenderer::Private {
@@ -492,10 +552,6 @@ struct SceneRenderer::Private {
     std::vector<SceneTintedCopy> tintedCopies;
     std::unordered_map<const Image*, SceneHalfSizeCopy> halfSizeCopies;
     std::uint64_t frameNumber { 0 };
-    // Whether the frame is composed at half resolution, and what its painting costs, in pixels of
-    // the sprite compositor at full resolution: both weigh in on the next frame's resolution.
-    bool halfResolution { false };
-    double paintedWork { 0 };
 
     // The frame being drawn, listed before it is painted; the frame answered last (none when it
     // can't be compared with another: blurred, or none drawn); a list kept for the next frame.
@@ -508,8 +564,12 @@ struct SceneRenderer::Private {
     SceneDamageGrid grid;
     std::vector<ScenePixelBox> parts;
     std::vector<std::size_t> stamps;
+    // The soft layers of the frame, in drawing order, with the entries each composes.
+    std::vector<std::unique_ptr<SceneSoftLayer>> softLayers;
+    std::vector<std::pair<std::size_t, std::size_t>> softRuns;
+    std::uint64_t softSerial { 0 };
 
-    void collect(const Node& node, const AffineTransform& toFrame, double alpha, double z)
+    void collect(const Node& node, const AffineTransform& toFrame, double alpha, double z, bool soft)
     {
         for (auto& child : node.children()) {
             if (child->isHidden())
@@ -519,28 +579,24 @@ struct SceneRenderer::Private {
                 continue;
             AffineTransform childToFrame = child->transformToParent().concat(toFrame);
             double childZ = z + child->zPosition();
-            if (child->hasContent())
-                entries.push_back({ child.get(), childToFrame, childAlpha, childZ, entries.size() });
+            const bool childSoft = soft || child->isSoft();
+            if (child->hasContent()) {
+                // Only what is laid over with the alpha blend looks the same laid over from a
+                // transparent layer: other blends mix with what is below, in the frame itself.
+                const auto* sprite = dynamic_cast<const SpriteNode*>(child.get());
+                const bool layered = childSoft && sprite && sprite->blendMode() == SpriteBlendMode::Alpha;
+                entries.push_back({ child.get(), childToFrame, childAlpha, childZ, entries.size(), layered });
+            }
             if (!child->children().empty())
-                collect(*child, childToFrame, childAlpha, childZ);
+                collect(*child, childToFrame, childAlpha, childZ, childSoft);
         }
     }
 
-    // The pixels the sprites would paint at full resolution, on the frame.
-    double estimatedWork(int width, int height) const
-    {
-        double total = 0;
-        Rect frame(0, 0, width, height);
-        for (auto& entry : entries) {
-            Rect local = entry.node->contentRect();
-            if (local.isEmpty())
-                continue;
-            Rect device = entry.toFrame.apply(local).intersection(frame);
-            if (!device.isNull())
-                total += device.width() * device.height();
-        }
-        return total;
-    }
+    // Composes the soft layer of a run of entries, unless what it holds may stay for this frame.
+    void composeSoftLayer(SceneRenderer& renderer, SceneFrameStatistics& statistics, SceneSoftLayer& layer, std::size_t first,
+        std::size_t last, int width, int height, double scale, std::optional<double> now);
+    // Lays the layer over the frame where this pass paints (listed at its place in the order).
+    void drawSoftLayer(const SceneSoftLayer& layer);
 
     // Copies of pictures that have gone, or that no sprite drew from for a while, are let go of.
     void forgetUnusedHalfSizeCopies()
@@ -693,17 +749,11 @@ std::shared_ptr<const Image> SceneRenderer::render(const Scene& scene, Size size
     AffineTransform root { sx, 0, 0, -sy, 0, static_cast<double>(h) };
     p.entries.clear();
     p.texturesSeen.clear();
-    p.collect(scene, root, 1.0, 0.0);
+    p.collect(scene, root, 1.0, 0.0, scene.isSoft());
 
     bool blurred = scene.filter() && scene.shouldEnableEffects() && scene.filter()->radius() > 0;
     double sigma = blurred ? scene.filter()->radius() * sx : 0; // the radius is in scene points
-    // Once at half resolution, a frame stays there until its work is well below the bound, so a
-    // sky on the edge doesn't flip between sharp and soft.
-    const double work = std::max(p.estimatedWork(w, h), p.paintedWork);
-    const double bound = HalfResolutionWork * w * h * (p.halfResolution ? 0.8 : 1.0);
-    bool half = resolution == SceneResolution::HalvedWhenSoft && ((blurred && sigma >= HalfResolutionBlurSigma) || work > bound);
-    p.halfResolution = half;
-    p.paintedWork = 0;
+    bool half = resolution == SceneResolution::HalvedWhenSoft && blurred && sigma >= HalfResolutionBlurSigma;
     double factor = half ? 0.5 : 1.0;
     p.target = half ? &p.half.unheld() : &p.full.unheld();
     (half ? p.full : p.half).releaseUnheld();
@@ -729,11 +779,48 @@ std::shared_ptr<const Image> SceneRenderer::render(const Scene& scene, Size size
     record->operations.clear();
     p.record = record;
     std::ranges::stable_sort(p.entries, [](const SceneDrawEntry& a, const SceneDrawEntry& b) { return a.z < b.z; });
+
+    // Each run of soft sprites in drawing order goes into a layer of its own (a blurred frame is
+    // as coarse as one already). The layers are composed first; the frame lists each at its place.
+    p.softRuns.clear();
+    if (!blurred) {
+        for (std::size_t i = 0; i < p.entries.size(); ++i) {
+            if (!p.entries[i].soft)
+                continue;
+            std::size_t end = i;
+            while (end < p.entries.size() && p.entries[end].soft)
+                ++end;
+            p.softRuns.emplace_back(i, end);
+            i = end - 1;
+        }
+    }
+    if (p.softLayers.size() > p.softRuns.size())
+        p.softLayers.resize(p.softRuns.size());
+    while (p.softLayers.size() < p.softRuns.size())
+        p.softLayers.push_back(std::make_unique<SceneSoftLayer>());
+    SceneTarget* frameTarget = p.target;
+    for (std::size_t run = 0; run < p.softRuns.size(); ++run)
+        p.composeSoftLayer(*this, m_statistics, *p.softLayers[run], p.softRuns[run].first, p.softRuns[run].second, w, h, scale,
+            scene.lastFrameTime());
+    p.target = frameTarget;
+    p.record = record;
+    m_statistics.softLayers = p.softRuns.size();
+    if (!p.softRuns.empty())
+        m_statistics.softLayerScale = scale / 2;
+
     auto drawEntries = [&](ScenePass pass) {
         p.pass = pass;
         p.nextOperation = 0;
-        for (auto& entry : p.entries)
-            entry.node->drawContent(*this, entry.toFrame, entry.alpha);
+        std::size_t run = 0;
+        for (std::size_t i = 0; i < p.entries.size(); ++i) {
+            if (run < p.softRuns.size() && p.softRuns[run].first == i) {
+                p.drawSoftLayer(*p.softLayers[run]);
+                i = p.softRuns[run].second - 1;
+                ++run;
+                continue;
+            }
+            p.entries[i].node->drawContent(*this, p.entries[i].toFrame, p.entries[i].alpha);
+        }
     };
 
     // The bitmap still holding a frame drawn on the same canvas needs only what changed since:
@@ -783,6 +870,145 @@ std::shared_ptr<const Image> SceneRenderer::render(const Scene& scene, Size size
             p.spare = std::move(*old);
     cairo_surface_flush(p.target->surface);
     return p.target->image;
+}
+
+void SceneRenderer::Private::composeSoftLayer(SceneRenderer& renderer, SceneFrameStatistics& statistics, SceneSoftLayer& layer,
+    std::size_t first, std::size_t last, int width, int height, double scale, std::optional<double> now)
+{
+    // Two by two frame pixels to a layer pixel; an odd frame's last column or row half covered.
+    const int layerWidth = (width + 1) / 2, layerHeight = (height + 1) / 2;
+    if (!layer.target.prepare(layerWidth, layerHeight, scale / 2)) {
+        layer.holds.reset();
+        layer.bounds = {};
+        layer.cells.clear();
+        return;
+    }
+    target = &layer.target;
+    const AffineTransform toLayer = AffineTransform::makeScale(0.5, 0.5);
+    auto listed = std::make_shared<SceneFrameRecord>();
+    listed->width = layerWidth;
+    listed->height = layerHeight;
+    listed->scale = scale / 2;
+    listed->background = Color::clear();
+    record = listed;
+    previous = nullptr;
+    auto drawRun = [&](ScenePass how) {
+        pass = how;
+        nextOperation = 0;
+        for (std::size_t i = first; i < last; ++i)
+            entries[i].node->drawContent(renderer, entries[i].toFrame.concat(toLayer), entries[i].alpha);
+    };
+    // Listed first, without counting: what the layer would hold now, against what it holds.
+    const SceneFrameStatistics counted = statistics;
+    const auto seen = texturesSeen;
+    drawRun(ScenePass::Listing);
+    statistics = counted;
+    texturesSeen = seen;
+    bool due = !layer.holds || !layer.holds->sameCanvas(*listed) || layer.holds->operations.size() != listed->operations.size();
+    if (!due && (!now || !layer.composedAt || *now < *layer.composedAt || *now - *layer.composedAt >= SoftLayerInterval - 1e-3)) {
+        // Time to compose again, if anything changed at all (without a clock, whenever it does).
+        for (std::size_t i = 0; i < listed->operations.size() && !due; ++i)
+            due = listed->operations[i].fingerprint != layer.holds->operations[i].fingerprint;
+    } else if (!due) {
+        // Between compositions: only a change that shows brings the next one forward.
+        for (std::size_t i = 0; i < listed->operations.size() && !due; ++i) {
+            const auto& was = layer.holds->operations[i];
+            const auto& is = listed->operations[i];
+            if (was.fingerprint == is.fingerprint)
+                continue;
+            if (was.picture != is.picture || was.imageSerial != is.imageSerial || was.mode != is.mode || was.rect != is.rect
+                || std::abs(was.tint.alpha - is.tint.alpha) >= SoftLayerFadeStep
+                || std::abs(was.alpha - is.alpha) >= SoftLayerFadeStep || std::abs(was.mix - is.mix) >= SoftLayerFadeStep
+                || std::abs(was.tint.red - is.tint.red) >= SoftLayerFadeStep || std::abs(was.tint.green - is.tint.green) >= SoftLayerFadeStep
+                || std::abs(was.tint.blue - is.tint.blue) >= SoftLayerFadeStep) {
+                due = true;
+                break;
+            }
+            const Rect& r = is.rect;
+            for (Point corner : { Point { r.minX(), r.minY() }, Point { r.maxX(), r.minY() }, Point { r.minX(), r.maxY() }, Point { r.maxX(), r.maxY() } }) {
+                Point then = was.toFrame.apply(corner), nowAt = is.toFrame.apply(corner);
+                if (std::abs(nowAt.x - then.x) >= 1 || std::abs(nowAt.y - then.y) >= 1)
+                    due = true;
+            }
+        }
+    }
+    if (!due)
+        return;
+
+    // Composed whole, over transparency.
+    listed->operations.clear();
+    const ScenePixelBox whole { 0, 0, layerWidth, layerHeight };
+    cairo_surface_flush(layer.target.surface);
+    sceneFillBoxes(layer.target.surface, { &whole, 1 }, 0);
+    drawRun(ScenePass::ListingAndPainting);
+    cairo_surface_mark_dirty(layer.target.surface);
+    cairo_surface_flush(layer.target.surface);
+    layer.holds = listed;
+    layer.composedAt = now;
+    layer.serial = ++softSerial;
+    ++statistics.softLayersComposed;
+
+    layer.columns = (width + SceneDamageCell - 1) / SceneDamageCell;
+    const int rows = (height + SceneDamageCell - 1) / SceneDamageCell;
+    layer.cells.assign(static_cast<std::size_t>(layer.columns) * rows, 0);
+    layer.bounds = {};
+    for (const auto& op : listed->operations) {
+        const ScenePixelBox reach = sceneSoftReach(op.bounds, width, height);
+        if (reach.isEmpty())
+            continue;
+        layer.bounds = layer.bounds.unionWith(reach);
+        for (int row = reach.y0 / SceneDamageCell; row <= (reach.y1 - 1) / SceneDamageCell; ++row)
+            for (int column = reach.x0 / SceneDamageCell; column <= (reach.x1 - 1) / SceneDamageCell; ++column)
+                layer.cells[static_cast<std::size_t>(row) * layer.columns + column] = 1;
+    }
+}
+
+void SceneRenderer::Private::drawSoftLayer(const SceneSoftLayer& layer)
+{
+    // Listed as the layer laid over, which changes nothing by itself, then one mark a drawing the
+    // layer holds, painting nothing, which changes where that drawing does: a few clouds drifting
+    // are drawn again around themselves, not across all the sky between them.
+    SceneOperation* op = nextListed();
+    if (!op)
+        return;
+    const bool listing = pass != ScenePass::PaintingChanges;
+    if (listing) {
+        op->fingerprint = sceneFingerprintMix(std::uint64_t(3), layer.holds ? std::uint64_t(1) : std::uint64_t(0));
+        op->bounds = layer.holds ? layer.bounds : ScenePixelBox {};
+        op->divisible = true;
+    }
+    // Listing the marks may move the list.
+    const std::size_t index = static_cast<std::size_t>(op - record->operations.data());
+    if (layer.holds) {
+        for (const auto& held : layer.holds->operations) {
+            SceneOperation* mark = nextListed();
+            if (!mark)
+                break;
+            if (listing) {
+                mark->fingerprint = sceneFingerprintMix(std::uint64_t(4), held.fingerprint);
+                mark->bounds = sceneSoftReach(held.bounds, target->width, target->height);
+                mark->divisible = true;
+            }
+        }
+    }
+    auto boxes = partsToPaint(record->operations[index]);
+    if (boxes.empty() || !layer.target.surface)
+        return;
+    const auto* pixels = reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(layer.target.surface));
+    const std::ptrdiff_t stride = cairo_image_surface_get_stride(layer.target.surface) / 4;
+    auto* frame = reinterpret_cast<std::uint32_t*>(cairo_image_surface_get_data(target->surface));
+    const std::ptrdiff_t frameStride = cairo_image_surface_get_stride(target->surface) / 4;
+    // Only the cells the layer reaches into: a sky of a few clouds is mostly left alone.
+    for (const auto& box : boxes) {
+        for (int row = box.y0 / SceneDamageCell; row <= (box.y1 - 1) / SceneDamageCell; ++row)
+            for (int column = box.x0 / SceneDamageCell; column <= (box.x1 - 1) / SceneDamageCell; ++column) {
+                if (!layer.cells[static_cast<std::size_t>(row) * layer.columns + column])
+                    continue;
+                const ScenePixelBox cell { column * SceneDamageCell, row * SceneDamageCell, (column + 1) * SceneDamageCell,
+                    (row + 1) * SceneDamageCell };
+                sceneEnlargeOver(pixels, layer.target.width, layer.target.height, stride, frame, frameStride, box.intersection(cell));
+            }
+    }
 }
 
 const std::optional<std::vector<Rect>>& SceneRenderer::lastDamage() const
@@ -1029,12 +1255,6 @@ void SceneRenderer::drawImage(const Image& image, const Rect& rect, const Affine
         ++m_statistics.spritesCulled;
         return;
     }
-    {
-        Rect painted = device.intersection(Rect(0, 0, target->width, target->height));
-        const double cost = !upright ? TurnedCost : place.composited ? 1 : CairoUprightCost;
-        if (!painted.isNull())
-            p.paintedWork += painted.width() * painted.height() * (p.halfResolution ? 4 : 1) * cost;
-    }
     // The pixels it may touch. Upright, and subtracted, it is painted through a whole-pixel clip of
     // its rectangle; turned, its picture with each edge pixel filtered outward by one pixel, as far
     // as the frame pixels that sample it, and by the compositor only around its centre, as far as
@@ -1081,6 +1301,12 @@ void SceneRenderer::fillRect(const Rect& rect, const AffineTransform& toFrame, c
              color.red, color.green, color.blue, color.alpha })
         hash = sceneFingerprintMix(hash, v);
     op->fingerprint = hash;
+    // What a soft layer compares to tell a visible step (the colour in place of a tint).
+    op->mode = mode;
+    op->rect = rect;
+    op->toFrame = toFrame;
+    op->alpha = alpha;
+    op->tint = color;
     if (rect.isEmpty() || alpha <= 0)
         return;
     Rect device = toFrame.apply(rect);

@@ -24,8 +24,13 @@ struct SceneFrameStatistics {
     /// Bytes of the distinct texture bitmaps the frame drew from.
     std::size_t textureBytes { 0 };
     /// Pixels per point the frame was composed at: the screen's, or half of it for a blurred
-    /// frame or one whose sprites would cover the screen many times over.
+    /// frame.
     double compositionScale { 0 };
+    /// The soft layers laid over the frame (one for each run of soft sprites in drawing order),
+    /// those of them composed again for this frame, and their pixels per point.
+    std::size_t softLayers { 0 };
+    std::size_t softLayersComposed { 0 };
+    double softLayerScale { 0 };
     /// The rectangles drawn again over the frame the bitmap held, and their pixels; none for a
     /// frame drawn whole.
     std::size_t rectanglesRedrawn { 0 };
@@ -36,7 +41,7 @@ struct SceneFrameStatistics {
 
 /// How coarse a scene's frame may be composed.
 enum class SceneResolution {
-    /// At the scale asked, or at half of it for a blurred or crowded sky (see `SceneRenderer`).
+    /// At the scale asked, or at half of it for a blurred sky (see `SceneRenderer`).
     HalvedWhenSoft,
     /// At the scale asked: one already below the screen's (a window's of points) is as coarse
     /// as a halved frame of the screen's, and halving it again would show softer.
@@ -58,9 +63,20 @@ enum class SceneResolution {
 /// reaching into a part is painted whole, the part grown to hold it. The frame is the same, to the
 /// byte, as one drawn whole.
 ///
-/// A blurred frame, or one whose sprites would paint the screen over many times (a sky filled with
-/// clouds), is composed at half resolution and answered as an image of half the scale, which the
-/// view draws enlarged: the same look for soft content, at a quarter of the work.
+/// A blurred frame is composed at half resolution and answered as an image of half the scale,
+/// which the view draws enlarged: the same look, at a quarter of the work.
+///
+/// Soft sprites (those of a node marked `Node::isSoft`, laid over with the alpha blend) are not
+/// painted into the frame itself: each run of them in drawing order is composed into a layer of its
+/// own at half the frame's resolution, transparent where they leave it, and laid over the frame at
+/// its place in that order, enlarged with bilinear filtering. What lies above a cloud stays above
+/// it; particles, discs and text keep the frame's resolution. A soft sky covers the frame many
+/// times over, which at half resolution is a quarter of the work. A layer is composed again once
+/// a fifteenth of a second of the scene's time has passed since it was (or at once when its
+/// sprites changed, moved a pixel of the layer or faded by a visible step); between those frames
+/// it is laid over as it was, as drifting clouds move less than half a pixel in that time. A
+/// scene that has run no frame composes its layers whenever they change at all. Blurred frames
+/// draw soft sprites straight into the frame, which is as coarse already.
 ///
 /// Main thread only.
 class SceneRenderer {

@@ -55,9 +55,10 @@ public:
     Point convertPointFromScene(Point) const;
 
     void drawRect(const Rect& rect, GraphicsContext& context) override;
-    /// The frame as composed at `scale` (at the screen's, or at half of it for a soft or blurred
-    /// sky, drawn enlarged; never coarser than `scale` when it is below the screen's, as a window
-    /// of points asks), shown as it stands with no copy.
+    /// The frame as composed at `scale` (at the screen's, or at half of it for a blurred sky,
+    /// drawn enlarged; never coarser than `scale` when it is below the screen's, as a window of
+    /// points asks; soft sprites at half of the frame's resolution within it), shown as it stands
+    /// with no copy.
     std::shared_ptr<const Image> contentImage(double scale) override;
     /// Where the scene's last frame differs from the one before: the parts its renderer drew again.
     std::optional<std::vector<Rect>> contentDamage(std::uint64_t previous) const override;

@@ -598,8 +598,10 @@ TEST_F(NBCloudTest, AnOvercastBankDrawsItsCloudsAcrossTheScreen)
     ASSERT_TRUE(frame);
     EXPECT_GT(renderer.lastFrame().spritesDrawn, 50u);
     EXPECT_EQ(renderer.lastFrame().textureBytes, 400u * 220 * 4);
-    // A sky this full is composed at half resolution.
-    EXPECT_EQ(renderer.lastFrame().compositionScale, 1);
+    // The clouds are composed into one layer at half resolution, laid over the full frame.
+    EXPECT_EQ(renderer.lastFrame().compositionScale, 2);
+    EXPECT_EQ(renderer.lastFrame().softLayers, 1u);
+    EXPECT_EQ(renderer.lastFrame().softLayerScale, 1);
     EXPECT_EQ(frame->size(), PhoneFrame.size);
     ASSERT_TRUE(frame->writePNG(testOutputFolder("NBCloudTest") / "overcast.png"));
     // Clouds over the sky somewhere in each third of the screen.
@@ -611,6 +613,7 @@ TEST_F(NBCloudTest, AnOvercastBankDrawsItsCloudsAcrossTheScreen)
                 cloudy = frame->colorAt({ x, y }).red > 0.5; // grey over a sky of red 0.36
         EXPECT_TRUE(cloudy);
     }
+
 }
 
 }

@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cairo.h>
 #include <cmath>
@@ -890,31 +891,226 @@ TEST_F(SceneSpriteTest, AShrunkSpriteDrawnFromAHalfSizeCopyKeepsItsPlaceSizeAndW
     }
 }
 
-TEST_F(SceneSpriteTest, AFrameWhosePaintingCostMuchIsFollowedByFramesAtHalfResolution)
+TEST_F(SceneSpriteTest, SoftSpritesAreComposedAtHalfResolutionInTheirPlaceInTheOrderAndTheRestAtFull)
 {
-    // A turned sprite over the whole frame costs several times an upright one: its rectangle alone
-    // doesn't tell. The frame after a few is composed at half resolution, and once they are upright
-    // again the frames go back to full.
-    std::vector<std::shared_ptr<plat::SpriteNode>> turned;
-    for (double angle : { 0.3, -0.5, 0.7, -0.9, 1.1, -1.3 }) {
-        auto sprite = plat::SpriteNode::create(plat::Texture::fromImage(plat::Image::solidColor(Color::fromRGB(1, 0.5, 0), { 8, 8 }, 1)));
-        sprite->setSize({ 30, 30 });
-        sprite->setPosition({ 10, 10 });
-        sprite->setZRotation(angle);
-        scene->addChild(sprite);
-        turned.push_back(sprite);
-    }
-    auto scaleOfFrame = [&] {
-        renderer.render(*scene, { 20, 20 }, 2);
-        return renderer.lastFrame().compositionScale;
+    // 20 × 20 points at two pixels a point. A checkerboard of one-pixel squares: sharp, every pixel
+    // stays black or white; soft, each layer pixel averages four of them, grey all over.
+    std::vector<std::uint32_t> checks;
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x)
+            checks.push_back((x + y) % 2 ? 0xFFFFFFFFu : 0xFF000000u);
+    auto checker = plat::Texture::fromImage(plat::Image::fromPixels(8, 8, checks, 2));
+    auto board = [&](Point at) {
+        auto sprite = plat::SpriteNode::create(checker);
+        sprite->setSize({ 4, 4 });
+        sprite->setPosition(at);
+        return sprite;
     };
-    EXPECT_EQ(scaleOfFrame(), 2);
-    EXPECT_EQ(scaleOfFrame(), 1);
-    EXPECT_EQ(scaleOfFrame(), 1);
-    for (auto& sprite : turned)
-        sprite->setZRotation(0);
-    EXPECT_EQ(scaleOfFrame(), 1); // the turned frame's cost still counts once
-    EXPECT_EQ(scaleOfFrame(), 2);
+    auto sharpBoard = board({ 4, 4 });
+    auto softBoard = board({ 14, 4 });
+    scene->addChild(sharpBoard);
+    auto soft = plat::Node::create();
+    soft->setSoft(true);
+    scene->addChild(soft);
+    soft->addChild(softBoard);
+    // A crowded soft sky: twenty translucent sprites over the whole frame, under the boards.
+    for (int i = 0; i < 20; ++i) {
+        auto veil = plat::SpriteNode::createWithColor(Color::fromRGB(0.6, 0.7, 0.8, 0.1), { 20, 20 });
+        veil->setPosition({ 10, 10 });
+        veil->setZPosition(-1);
+        soft->addChild(veil);
+    }
+    auto frame = renderer.render(*scene, { 20, 20 }, 2);
+    ASSERT_TRUE(frame);
+    const auto& figures = renderer.lastFrame();
+    EXPECT_EQ(figures.compositionScale, 2) << "the frame keeps its resolution however crowded";
+    EXPECT_EQ(figures.softLayers, 2u) << "veils, then the sharp board, then the soft board";
+    EXPECT_EQ(figures.softLayersComposed, 2u);
+    EXPECT_EQ(figures.softLayerScale, 1);
+    EXPECT_EQ(frame->pixelWidth(), 40);
+    auto shades = [&](int x0, int y0) {
+        std::vector<double> values;
+        for (int y = y0 + 2; y < y0 + 6; ++y)
+            for (int x = x0 + 2; x < x0 + 6; ++x)
+                values.push_back(frame->pixelColor(x, y).green);
+        return values;
+    };
+    // The boards span the pixels 4…11 (sharp) and 24…31 (soft) across, 28…35 down; their middles.
+    for (double v : shades(4, 28))
+        EXPECT_TRUE(v == 0 || v == 1) << v;
+    for (double v : shades(24, 28))
+        EXPECT_NEAR(v, 0.5, 0.03);
+
+    // Order kept: a sharp square between two soft ones stays above the lower and below the upper.
+    scene->removeAllChildren();
+    auto lower = plat::SpriteNode::createWithColor(Color::fromRGB(0, 0, 1, 0.5), { 20, 20 });
+    auto middle = square(Color::fromRGB(1, 0, 0), { 10, 10 });
+    auto upper = plat::SpriteNode::createWithColor(Color::fromRGB(0, 1, 0, 0.5), { 10, 20 });
+    lower->setPosition({ 10, 10 });
+    upper->setPosition({ 15, 10 });
+    for (auto& node : { lower, upper })
+        node->setSoft(true);
+    middle->setZPosition(1);
+    upper->setZPosition(2);
+    scene->addChild(upper);
+    scene->addChild(middle);
+    scene->addChild(lower);
+    auto ordered = renderer.render(*scene, { 20, 20 }, 2);
+    ASSERT_TRUE(ordered);
+    EXPECT_EQ(renderer.lastFrame().softLayers, 2u);
+    auto at = [&](int x, int y) { return ordered->pixelColor(x, y); };
+    // Red over half blue where the upper one is not; half green over that where it is.
+    EXPECT_NEAR(at(14, 20).red, 1, 0.01);
+    EXPECT_NEAR(at(14, 20).blue, 0, 0.01);
+    EXPECT_NEAR(at(26, 20).red, 0.5, 0.01);
+    EXPECT_NEAR(at(26, 20).green, 0.5, 0.01);
+    EXPECT_NEAR(at(2, 20).blue, 0.5, 0.01);
+
+    // Blends other than laying over mix with what is below: those soft sprites stay in the frame.
+    for (auto& node : { lower, upper })
+        node->setBlendMode(plat::SpriteBlendMode::Add);
+    renderer.render(*scene, { 20, 20 }, 2);
+    EXPECT_EQ(renderer.lastFrame().softLayers, 0u);
+    // A blurred frame is as coarse as a soft layer already: everything goes into it.
+    lower->setBlendMode(plat::SpriteBlendMode::Alpha);
+    scene->setFilter(plat::SceneFilter::gaussianBlur(2));
+    scene->setShouldEnableEffects(true);
+    renderer.render(*scene, { 20, 20 }, 2);
+    EXPECT_EQ(renderer.lastFrame().softLayers, 0u);
+}
+
+TEST_F(SceneSpriteTest, ACloudySkyComposedAtHalfResolutionDiffersFromOneAtFullByNothingThatShows)
+{
+    // 160 × 120 points at two pixels a point: forty soft puffs (round, fading to their edges, of
+    // many sizes, alphas and tints) over a blue sky, drawn soft and drawn sharp.
+    constexpr int Side = 64;
+    std::vector<std::uint32_t> puff;
+    for (int y = 0; y < Side; ++y)
+        for (int x = 0; x < Side; ++x) {
+            const double dx = (x + 0.5) / Side * 2 - 1, dy = (y + 0.5) / Side * 2 - 1;
+            const double edge = std::clamp(1 - std::sqrt(dx * dx + dy * dy), 0.0, 1.0);
+            const auto alpha = static_cast<std::uint32_t>(std::lround(255 * edge * edge * (3 - 2 * edge)));
+            puff.push_back(alpha << 24 | alpha << 16 | alpha << 8 | alpha);
+        }
+    auto texture = plat::Texture::fromImage(plat::Image::fromPixels(Side, Side, puff, 2));
+    const plat::Size size { 160, 120 };
+    scene = plat::Scene::create(size);
+    scene->setBackgroundColor(Color::fromRGB(0.36, 0.55, 0.78));
+    auto bank = plat::Node::create();
+    scene->addChild(bank);
+    std::mt19937 random(7);
+    std::uniform_real_distribution<double> unit(0, 1);
+    for (int i = 0; i < 40; ++i) {
+        auto cloud = plat::SpriteNode::create(texture);
+        const double width = 30 + 90 * unit(random);
+        cloud->setSize({ width, width * (0.5 + 0.3 * unit(random)) });
+        cloud->setPosition({ 160 * unit(random) + 0.37, 120 * unit(random) + 0.61 });
+        cloud->setAlpha(0.3 + 0.6 * unit(random));
+        cloud->setColor(Color::fromRGB(0.5, 0.5, 0.6));
+        cloud->setColorBlendFactor(0.4 * unit(random));
+        bank->addChild(cloud);
+    }
+    auto frameOf = [&](bool soft) {
+        bank->setSoft(soft);
+        plat::SceneRenderer fresh;
+        auto frame = fresh.render(*scene, size, 2);
+        EXPECT_EQ(fresh.lastFrame().softLayers, soft ? 1u : 0u);
+        return frame;
+    };
+    auto half = frameOf(true), full = frameOf(false);
+    ASSERT_TRUE(half && full);
+    std::vector<int> differences;
+    for (int y = 0; y < full->pixelHeight(); ++y)
+        for (int x = 0; x < full->pixelWidth(); ++x)
+            for (int shift : { 0, 8, 16 })
+                differences.push_back(std::abs(int((half->pixel(x, y) >> shift) & 0xff) - int((full->pixel(x, y) >> shift) & 0xff)));
+    double mean = 0;
+    for (int d : differences)
+        mean += d;
+    mean /= static_cast<double>(differences.size());
+    std::ranges::sort(differences);
+    // In steps of 1/255: on average less than one, and 99 in 100 within a few.
+    EXPECT_LT(mean, 1.0);
+    EXPECT_LE(differences[differences.size() * 99 / 100], 4);
+    EXPECT_GT(differences.back(), 0) << "the soft frame was composed at half resolution";
+}
+
+TEST_F(SceneSpriteTest, ASoftLayerIsComposedFifteenTimesASecondAndAtOnceWhenItChangesVisibly)
+{
+    // A window of points showing the scene at 30 frames a second: a soft cloud drifting four
+    // points a second, a sharp flake falling fast; each frame asked is drawn.
+    auto view = plat::SceneView::create(plat::Rect(0, 0, 20, 20));
+    view->setFrameInterval(2);
+    auto cloud = plat::SpriteNode::createWithColor(Color::fromRGB(1, 1, 1, 0.5), { 8, 6 });
+    cloud->setSoft(true);
+    cloud->setPosition({ 4, 14 });
+    auto flake = square(Color::white(), { 10, 20 }, 1);
+    scene->addChild(cloud);
+    scene->addChild(flake);
+    view->presentScene(scene);
+    auto bitmap = plat::GraphicsContext::create({ 20, 20 }, 1, true);
+    std::size_t drawn = 0, composed = 0;
+    auto play = [&](double seconds) {
+        drawn = composed = 0;
+        for (int i = 0; i < static_cast<int>(std::lround(seconds * 60)); ++i) {
+            auto asked = view->framesChanged();
+            advance(1.0 / 60);
+            if (view->framesChanged() == asked)
+                continue;
+            view->drawRect(view->bounds(), *bitmap);
+            ++drawn;
+            composed += view->lastFrameStatistics().softLayersComposed;
+            EXPECT_EQ(view->lastFrameStatistics().softLayerScale, 0.5);
+        }
+    };
+    cloud->runAction(plat::Action::moveBy({ 40, 0 }, 10));
+    flake->runAction(plat::Action::moveBy({ 0, -200 }, 10));
+    play(0.5);
+    play(2.0);
+    EXPECT_EQ(drawn, 60u);
+    EXPECT_NEAR(static_cast<double>(composed), 30, 1);
+
+    // The flake alone moving: the layer stays as it was composed.
+    cloud->removeAllActions();
+    play(0.5);
+    play(1.0);
+    EXPECT_EQ(drawn, 30u);
+    EXPECT_EQ(composed, 0u);
+
+    // The next frame the view runs, drawn: what it composed.
+    auto nextFrame = [&] {
+        for (auto run = view->framesRun(); view->framesRun() == run;)
+            advance(1.0 / 60);
+        view->drawRect(view->bounds(), *bitmap);
+        return view->lastFrameStatistics().softLayersComposed;
+    };
+    // A visible fade, a jump of a layer pixel or another colour shows in the frame it happens,
+    // even right after the layer was composed.
+    struct Change {
+        const char* what;
+        std::function<void()> make;
+    };
+    const Change changes[] = {
+        { "faded", [&] { cloud->setAlpha(0.9); } },
+        { "jumped", [&] { cloud->setPosition({ 8, 14 }); } },
+        { "another colour", [&] { cloud->setColor(Color::fromRGB(0, 0, 1, 0.5)); } },
+    };
+    for (const auto& change : changes) {
+        SCOPED_TRACE(change.what);
+        change.make();
+        EXPECT_EQ(nextFrame(), 1u);
+    }
+    // A drift and a fade below a visible step wait for the layer's next frame.
+    cloud->setAlpha(0.89);
+    cloud->setPosition({ 8.3, 14 });
+    EXPECT_EQ(nextFrame(), 0u);
+    EXPECT_EQ(nextFrame(), 1u);
+    // Frames with nothing changed compose nothing; a change after them shows at once.
+    EXPECT_EQ(nextFrame(), 0u);
+    EXPECT_EQ(nextFrame(), 0u);
+    cloud->setPosition({ 8.4, 14 });
+    EXPECT_EQ(nextFrame(), 1u);
+    view->presentScene(nullptr);
 }
 
 namespace {
