@@ -26,6 +26,7 @@
 #include "ViewControllers/Tablet/NBNavigationController.h"
 #include "ViewControllers/Tablet/NBNowViewController.h"
 #include "tests/ViewControllers/AppLaunchEndToEndTest.h"
+#include "tests/ViewControllers/TabletScreenReader.h"
 
 #include <algorithm>
 #include <cctype>
@@ -63,27 +64,6 @@ bool tabletFailureHasNumber(const std::string& text)
     return std::ranges::any_of(text, [](char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; });
 }
 
-std::string tabletFailureLabelText(const plat::Label& label)
-{
-    if (auto text = label.attributedText())
-        return text->string();
-    return label.text();
-}
-
-template<typename T>
-std::shared_ptr<T> tabletFailureSubview(const std::shared_ptr<plat::View>& root)
-{
-    if (!root)
-        return nullptr;
-    if (auto found = std::dynamic_pointer_cast<T>(root))
-        return found;
-    for (const auto& subview : root->subviews()) {
-        if (auto found = tabletFailureSubview<T>(subview))
-            return found;
-    }
-    return nullptr;
-}
-
 /// One value of one screen, read off the screen itself.
 struct TabletFailureText {
     const char* name;
@@ -109,59 +89,12 @@ protected:
         plat::Device::configure(plat::Device::Configuration::phone());
     }
 
-    NBNavigationContainerViewController& container()
-    {
-        return *m_delegate->factory()->assembly<NBNavigationAssembly>().navigationContainerViewController();
-    }
-    NBNavigationButtonsViewController& bar() { return *container().navigationButtonsViewController(); }
+    TabletScreenReader tablet() { return TabletScreenReader(*m_delegate->factory()->assembly<NBNavigationAssembly>().navigationContainerViewController()); }
+    NBNavigationContainerViewController& container() { return tablet().container(); }
+    NBNavigationButtonsViewController& bar() { return tablet().bar(); }
     template<typename Screen>
-    std::shared_ptr<Screen> screen()
-    {
-        auto navigation = container().navigationController();
-        if (!navigation)
-            return nullptr;
-        for (const auto& shown : navigation->viewControllers()) {
-            if (auto found = std::dynamic_pointer_cast<Screen>(shown); found && found->isViewLoaded())
-                return found;
-        }
-        return nullptr;
-    }
+    std::shared_ptr<Screen> screen() { return tablet().screen<Screen>(); }
 
-    std::string nowCircle()
-    {
-        auto now = screen<NBNowViewController>();
-        return now && now->landingScreenCircleView() ? tabletFailureLabelText(*now->landingScreenCircleView()->temperatureLabel()) : "";
-    }
-    std::string barTemperature() { return bar().currentConditionsButton()->titleForState(plat::ControlStateNormal).value_or(""); }
-    std::string mapBubble()
-    {
-        auto overlay = container().mapOverlayViewController();
-        if (!overlay || !overlay->mapView() || !overlay->primaryAnnotation())
-            return "";
-        auto pin = tabletFailureSubview<NBMapLocationAnnotationView>(overlay->mapView()->viewForAnnotation(overlay->primaryAnnotation()));
-        return pin ? pin->temperatureLabel()->text() : "";
-    }
-    std::string hourlyGraph()
-    {
-        auto hourly = screen<NBHourlyForecastGraphViewController>();
-        if (!hourly || hourly->hourlyForecasts().empty())
-            return "";
-        hourly->hourlyTableView()->layoutIfNeeded();
-        auto cell = std::dynamic_pointer_cast<NBHourlyGraphCell>(hourly->hourlyTableView()->cellForRowAtIndexPath({ 0, 0 }));
-        return cell ? cell->temperatureLabel()->text() : "";
-    }
-    std::string dailyGraph()
-    {
-        auto daily = screen<NBDailyGraphViewController>();
-        if (!daily || daily->dailyForecasts().empty())
-            return "";
-        daily->dailyCollectionView()->layoutIfNeeded();
-        for (const auto& cell : daily->dailyCollectionView()->visibleCells()) {
-            if (auto day = std::dynamic_pointer_cast<NBDailyGraphCell>(cell))
-                return day->highLabel()->text();
-        }
-        return "";
-    }
 
     /// Lets `seconds` pass on the clock in frames, running what falls due.
     void pass(double seconds)
@@ -181,17 +114,17 @@ protected:
     /// screen on top.
     std::vector<TabletFailureText> textsOnView(TabletOnTop onTop)
     {
-        std::vector<TabletFailureText> texts { { "bar: temperature", [&] { return barTemperature(); } },
-            { "map panel: bubble", [&] { return mapBubble(); } } };
+        std::vector<TabletFailureText> texts { { "bar: temperature", [&] { return tablet().barTemperature(); } },
+            { "map panel: bubble", [&] { return tablet().mapBubble(); } } };
         switch (onTop) {
         case TabletOnTop::Now:
-            texts.push_back({ "now screen: temperature", [&] { return nowCircle(); } });
+            texts.push_back({ "now screen: temperature", [&] { return tablet().nowCircle(); } });
             break;
         case TabletOnTop::HourlyGraph:
-            texts.push_back({ "hourly graph: first hour", [&] { return hourlyGraph(); } });
+            texts.push_back({ "hourly graph: first hour", [&] { return tablet().hourlyGraph(); } });
             break;
         case TabletOnTop::DailyGraph:
-            texts.push_back({ "daily graph: first day's high", [&] { return dailyGraph(); } });
+            texts.push_back({ "daily graph: first day's high", [&] { return tablet().dailyGraph(); } });
             break;
         }
         return texts;
@@ -237,8 +170,8 @@ TEST_P(NBTabletFailureEndToEndTest, TheFailureIsWarnedAboutOnceAndTriedAgainUnti
         EXPECT_EQ(alert->title(), localizedString("WeatherServiceUnavailable"));
         EXPECT_EQ(alert->message(), localizedString("WeatherServiceNotAnswering_phrase"));
         alert->dismissWithClickedButtonIndex(0, false);
-        EXPECT_FALSE(tabletFailureHasNumber(nowCircle())) << nowCircle();
-        EXPECT_FALSE(tabletFailureHasNumber(barTemperature())) << barTemperature();
+        EXPECT_FALSE(tabletFailureHasNumber(tablet().nowCircle())) << tablet().nowCircle();
+        EXPECT_FALSE(tabletFailureHasNumber(tablet().barTemperature())) << tablet().barTemperature();
 
         // A graph brought on top meanwhile fails its first load too, and warns of nothing more.
         if (failure.onTop == TabletOnTop::HourlyGraph)

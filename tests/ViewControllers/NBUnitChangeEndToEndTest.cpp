@@ -42,6 +42,7 @@
 #include "ViewControllers/Tablet/NBNowViewController.h"
 #include "ViewControllers/Tablet/NBSettingsViewController.h"
 #include "tests/ViewControllers/AppLaunchEndToEndTest.h"
+#include "tests/ViewControllers/TabletScreenReader.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -76,34 +77,13 @@ std::optional<double> unitChangeNumber(const std::string& text)
     return std::nullopt;
 }
 
-std::string unitChangeLabelText(const plat::Label& label)
-{
-    if (auto text = label.attributedText())
-        return text->string();
-    return label.text();
-}
-
-template<typename T>
-std::shared_ptr<T> unitChangeSubview(const std::shared_ptr<plat::View>& root)
-{
-    if (!root)
-        return nullptr;
-    if (auto found = std::dynamic_pointer_cast<T>(root))
-        return found;
-    for (const auto& subview : root->subviews()) {
-        if (auto found = unitChangeSubview<T>(subview))
-            return found;
-    }
-    return nullptr;
-}
-
 /// The text of the bubble cell among `cells` that shows the wind speed (its unit), or "".
 std::string unitChangeWindBubble(const std::vector<std::shared_ptr<plat::CollectionViewCell>>& cells)
 {
     for (const auto& cell : cells) {
         auto bubble = std::dynamic_pointer_cast<NBWeatherBubbleCell>(cell);
         if (bubble && bubble->weatherBubble() && bubble->weatherBubble()->type() == NBWeatherBubble::WindSpeed)
-            return unitChangeLabelText(*bubble->innerLabel());
+            return shownText(*bubble->innerLabel());
     }
     return {};
 }
@@ -229,29 +209,12 @@ protected:
         plat::Device::configure(plat::Device::Configuration::tablet());
     }
 
-    NBNavigationContainerViewController& container()
-    {
-        return *m_delegate->factory()->assembly<NBNavigationAssembly>().navigationContainerViewController();
-    }
-    NBNavigationButtonsViewController& bar() { return *container().navigationButtonsViewController(); }
+    TabletScreenReader tablet() { return TabletScreenReader(*m_delegate->factory()->assembly<NBNavigationAssembly>().navigationContainerViewController()); }
+    NBNavigationContainerViewController& container() { return tablet().container(); }
+    NBNavigationButtonsViewController& bar() { return tablet().bar(); }
     template<typename Screen>
-    std::shared_ptr<Screen> screen()
-    {
-        auto navigation = container().navigationController();
-        if (!navigation)
-            return nullptr;
-        for (const auto& shown : navigation->viewControllers()) {
-            if (auto found = std::dynamic_pointer_cast<Screen>(shown); found && found->isViewLoaded())
-                return found;
-        }
-        return nullptr;
-    }
+    std::shared_ptr<Screen> screen() { return tablet().screen<Screen>(); }
 
-    std::string nowCircle()
-    {
-        auto now = screen<NBNowViewController>();
-        return now && now->landingScreenCircleView() ? unitChangeLabelText(*now->landingScreenCircleView()->temperatureLabel()) : "";
-    }
     std::string nowHigh()
     {
         auto now = screen<NBNowViewController>();
@@ -261,32 +224,6 @@ protected:
     {
         auto now = screen<NBNowViewController>();
         return now ? unitChangeWindBubble(now->weatherBubblesCollectionView()->visibleCells()) : "";
-    }
-    std::string barTemperature() { return bar().currentConditionsButton()->titleForState(plat::ControlStateNormal).value_or(""); }
-    std::string mapBubble()
-    {
-        auto overlay = container().mapOverlayViewController();
-        if (!overlay || !overlay->mapView() || !overlay->primaryAnnotation())
-            return "";
-        auto pin = unitChangeSubview<NBMapLocationAnnotationView>(overlay->mapView()->viewForAnnotation(overlay->primaryAnnotation()));
-        return pin ? pin->temperatureLabel()->text() : "";
-    }
-    std::string hourlyGraph()
-    {
-        auto hourly = screen<NBHourlyForecastGraphViewController>();
-        if (!hourly || hourly->hourlyForecasts().empty())
-            return "";
-        hourly->hourlyTableView()->layoutIfNeeded();
-        auto cell = std::dynamic_pointer_cast<NBHourlyGraphCell>(hourly->hourlyTableView()->cellForRowAtIndexPath({ 0, 0 }));
-        return cell ? cell->temperatureLabel()->text() : "";
-    }
-    std::string dailyGraph()
-    {
-        auto daily = screen<NBDailyGraphViewController>();
-        if (!daily || daily->dailyForecasts().empty())
-            return "";
-        auto cell = firstCell<NBDailyGraphCell>(*daily->dailyCollectionView());
-        return cell ? cell->highLabel()->text() : "";
     }
 
     void leaveSettingsWithTheNowButton(UnitChangeUnits units)
@@ -306,13 +243,13 @@ protected:
 TEST_F(NBTabletUnitChangeEndToEndTest, EveryScreenRedrawsInTheNewUnitsFromTheSettingsFormAndFromTheCloudStore)
 {
     launch();
-    const UnitChangeText nowCircleText { "now screen: temperature", UnitChangeReading::Temperature, [&] { return nowCircle(); } };
+    const UnitChangeText nowCircleText { "now screen: temperature", UnitChangeReading::Temperature, [&] { return tablet().nowCircle(); } };
     const UnitChangeText nowHighText { "now screen: today's high", UnitChangeReading::Temperature, [&] { return nowHigh(); } };
     const UnitChangeText nowWindText { "now screen: wind speed bubble", UnitChangeReading::WindUnit, [&] { return nowWind(); } };
-    const UnitChangeText barText { "bar: temperature", UnitChangeReading::Temperature, [&] { return barTemperature(); } };
-    const UnitChangeText mapText { "map panel: bubble", UnitChangeReading::Temperature, [&] { return mapBubble(); } };
-    const UnitChangeText hourlyText { "hourly graph: first hour", UnitChangeReading::Temperature, [&] { return hourlyGraph(); } };
-    const UnitChangeText dailyText { "daily graph: first day's high", UnitChangeReading::Temperature, [&] { return dailyGraph(); } };
+    const UnitChangeText barText { "bar: temperature", UnitChangeReading::Temperature, [&] { return tablet().barTemperature(); } };
+    const UnitChangeText mapText { "map panel: bubble", UnitChangeReading::Temperature, [&] { return tablet().mapBubble(); } };
+    const UnitChangeText hourlyText { "hourly graph: first hour", UnitChangeReading::Temperature, [&] { return tablet().hourlyGraph(); } };
+    const UnitChangeText dailyText { "daily graph: first day's high", UnitChangeReading::Temperature, [&] { return tablet().dailyGraph(); } };
     const std::vector<UnitChangeText> withTheNowScreen { nowCircleText, nowHighText, nowWindText, barText, mapText };
 
     {
@@ -362,7 +299,7 @@ protected:
     std::string landingCircle()
     {
         auto landing = card<NBLandingScreenViewController>();
-        return landing ? unitChangeLabelText(*landing->landingScreenCircleView()->temperatureLabel()) : "";
+        return landing ? shownText(*landing->landingScreenCircleView()->temperatureLabel()) : "";
     }
     std::string landingToday()
     {
@@ -390,10 +327,10 @@ protected:
         for (const auto& cell : strip.visibleCells()) {
             auto hour = std::dynamic_pointer_cast<NBHourlyForecastCell>(cell);
             auto path = strip.indexPathForCell(*cell);
-            if (!hour || !path || !unitChangeNumber(unitChangeLabelText(*hour->weatherDataLabel())) || (first && !(*path < *first)))
+            if (!hour || !path || !unitChangeNumber(shownText(*hour->weatherDataLabel())) || (first && !(*path < *first)))
                 continue;
             first = path;
-            text = unitChangeLabelText(*hour->weatherDataLabel());
+            text = shownText(*hour->weatherDataLabel());
         }
         return text;
     }
@@ -401,12 +338,12 @@ protected:
     {
         auto daily = card<NBDailyForecastViewController>();
         auto cell = daily && daily->collectionView() ? firstCell<NBDailyForecastCell>(*daily->collectionView()) : nullptr;
-        return cell ? unitChangeLabelText(*cell->temperatureRangeLabel()) : "";
+        return cell ? shownText(*cell->temperatureRangeLabel()) : "";
     }
     std::string mapCard()
     {
         auto map = card<NBMapViewController>();
-        return map && map->mapBubbleView() ? unitChangeLabelText(*map->mapBubbleView()->temperatureBubble()) : "";
+        return map && map->mapBubbleView() ? shownText(*map->mapBubbleView()->temperatureBubble()) : "";
     }
 };
 
