@@ -191,8 +191,9 @@ TEST_F(NBTimeOfDayDataTest, FarFromTheEquatorTheSunNotTheClockDecides)
         NBTimeOfDayData data(c.summary, c.latitude);
         EXPECT_EQ(data.isDay(), c.isDay);
         // The evening word only where the sun set today.
-        if (c.isDay)
+        if (c.isDay) {
             EXPECT_FALSE(data.isbetweenSunsetAndMidnight());
+        }
     }
 }
 

@@ -154,8 +154,9 @@ TEST_F(NBMenuItemCellTest, ASubRowsTitleAndValueColoursSayWhatATapDoes)
             ASSERT_TRUE(picture);
             for (const auto& label : { std::static_pointer_cast<plat::Label>(cell->titleLabel()), cell->toggleValueLabel(), cell->subtitleLabel() }) {
                 const plat::Color drawn = drawnColor(*label);
-                if (drawn.alpha == 1)
+                if (drawn.alpha == 1) {
                     EXPECT_GE(textContrast(*picture, label->convertRectTo(label->bounds(), host.get()), drawn, 0.08), 3.0) << label->text();
+                }
             }
             cell->removeFromSuperview();
         }

@@ -453,8 +453,9 @@ TEST_F(NBNowViewControllerTest, TheBubblesClearTheTemperaturesOnTheRootsScreenLy
             EXPECT_EQ(cell(1, 0)->frame().minY() - cell(0, 0)->frame().maxY(), NBNowViewController::BubbleSpacing);
             EXPECT_NEAR(cell(0, 0)->frame().minY() + cell(3, 0)->frame().maxY(), screen->view()->bounds().height(), 1);
         }
-        if (display.width == 1024)
+        if (display.width == 1024) {
             ASSERT_TRUE(plat::ScreenRenderer().writePNG(testOutputFolder("NBNowViewControllerTest") / "tablet-now-between-bars.png"));
+        }
         plat::Tween::removeAll();
         window->setRootViewController(nullptr);
     }

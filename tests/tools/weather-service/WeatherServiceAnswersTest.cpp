@@ -515,8 +515,9 @@ TEST_F(WeatherServiceTest, AnswersAreDeterministicForPlaceTimeAndSeed)
         std::swap(service, otherSeed);
         std::swap(service, again);
         EXPECT_EQ(first.body, second.body) << path;
-        if (path.find("minute") == std::string::npos)   // a dry two hours may look alike under any seed
+        if (path.find("minute") == std::string::npos) { // a dry two hours may look alike under any seed
             EXPECT_NE(first.body, other.body) << path;
+        }
     }
 }
 

@@ -459,8 +459,9 @@ TEST_F(WeatherServiceScenarioTest, StormsAndSnowShiftThePlacesTemperatureCurveNo
         const bool snow = std::string(c.state) == "snow";
         for (const auto& hour : hourly) {
             SCOPED_TRACE(hour["DateTime"].get<std::string>());
-            if (snow)
+            if (snow) {
                 EXPECT_LT(hour["Temperature"]["Value"].get<double>(), 0.0);
+            }
             if (!hour["HasPrecipitation"].get<bool>())
                 continue;
             EXPECT_GT(hour[snow ? "Snow" : "Rain"]["Value"].get<double>(), 0.0);

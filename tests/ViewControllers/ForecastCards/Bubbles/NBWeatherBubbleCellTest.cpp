@@ -276,8 +276,9 @@ TEST_F(NBWeatherBubbleCellTest, TheWidestValuesStayOnOneLineInsideTheRingWithThe
         EXPECT_FALSE(layout.isTruncated()) << shown;
         ASSERT_EQ(layout.lineCount(), c.secondLine.empty() ? 1 : 2) << shown;
         EXPECT_EQ(line(0), c.firstLine);
-        if (!c.secondLine.empty())
+        if (!c.secondLine.empty()) {
             EXPECT_EQ(line(1), c.secondLine);
+        }
 
         // Where the glyphs land, in the cell, against the ring as it is drawn.
         const auto ring = NBWeatherBubbleCell::circleRect(cell->bounds().width(), cell->circleContainer()->frame().minY(), false);
