@@ -5,6 +5,8 @@
 #include "AppShell/Launch/NBNavigationAssembly.h"
 #include "AppShell/Launch/NBStartupController.h"
 #include "AppShell/Navigation/NBNavigationViewController.h"
+#include "AppShell/Strips/NBStripViewController.h"
+#include "AppShell/Strips/NBWeatherStripViewController.h"
 #include "Locations/NBUserLocationsController.h"
 #include "Locations/Preferences/NBUserPreferences.h"
 #include "NBKit/Services/NBNetworkManager.h"
@@ -46,6 +48,22 @@ protected:
     }
 
     NBNavigationViewController& navigation() { return *m_delegate->factory()->assembly<NBNavigationAssembly>().navigationViewController(); }
+    /// The card of type `Card` on the first page the strip presents, once its view is loaded.
+    template<typename Card>
+    std::shared_ptr<Card> cardOnFirstPage()
+    {
+        auto strip = navigation().pageStripViewController();
+        if (!strip || strip->presentedControllers().empty())
+            return nullptr;
+        auto page = std::dynamic_pointer_cast<NBWeatherStripViewController>(strip->presentedControllers().front());
+        if (!page || !page->viewControllers())
+            return nullptr;
+        for (const auto& shown : *page->viewControllers()) {
+            if (auto found = std::dynamic_pointer_cast<Card>(shown); found && found->isViewLoaded())
+                return found;
+        }
+        return nullptr;
+    }
     NBUserLocationsController& locations() { return *m_delegate->factory()->assembly<NBControllerAssembly>().userLocationsController(); }
 
     std::shared_ptr<NBAppDelegate> m_delegate;

@@ -57,20 +57,7 @@ protected:
         AppLaunchEndToEndTest::TearDown();
     }
 
-    std::shared_ptr<NBLandingScreenViewController> landingCard()
-    {
-        auto strip = navigation().pageStripViewController();
-        if (!strip || strip->presentedControllers().empty())
-            return nullptr;
-        auto page = std::dynamic_pointer_cast<NBWeatherStripViewController>(strip->presentedControllers().front());
-        if (!page || !page->viewControllers())
-            return nullptr;
-        for (const auto& card : *page->viewControllers()) {
-            if (auto landing = std::dynamic_pointer_cast<NBLandingScreenViewController>(card); landing && landing->isViewLoaded())
-                return landing;
-        }
-        return nullptr;
-    }
+    std::shared_ptr<NBLandingScreenViewController> landingCard() { return cardOnFirstPage<NBLandingScreenViewController>(); }
 
     std::string barTitle()
     {

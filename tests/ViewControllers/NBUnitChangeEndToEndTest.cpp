@@ -280,30 +280,14 @@ TEST_F(NBTabletUnitChangeEndToEndTest, EveryScreenRedrawsInTheNewUnitsFromTheSet
 
 class NBPhoneUnitChangeEndToEndTest : public NBUnitChangeEndToEndTest {
 protected:
-    template<typename Card>
-    std::shared_ptr<Card> card()
-    {
-        auto strip = navigation().pageStripViewController();
-        if (!strip || strip->presentedControllers().empty())
-            return nullptr;
-        auto page = std::dynamic_pointer_cast<NBWeatherStripViewController>(strip->presentedControllers().front());
-        if (!page || !page->viewControllers())
-            return nullptr;
-        for (const auto& shown : *page->viewControllers()) {
-            if (auto found = std::dynamic_pointer_cast<Card>(shown); found && found->isViewLoaded())
-                return found;
-        }
-        return nullptr;
-    }
-
     std::string landingCircle()
     {
-        auto landing = card<NBLandingScreenViewController>();
+        auto landing = cardOnFirstPage<NBLandingScreenViewController>();
         return landing ? shownText(*landing->landingScreenCircleView()->temperatureLabel()) : "";
     }
     std::string landingToday()
     {
-        auto landing = card<NBLandingScreenViewController>();
+        auto landing = cardOnFirstPage<NBLandingScreenViewController>();
         auto title = landing ? landing->todayButton()->titleForState(plat::ControlStateNormal).value_or("") : "";
         // "Today: 88°/79°": the high, after the caption.
         auto colon = title.find(':');
@@ -311,13 +295,13 @@ protected:
     }
     std::string bubblesWind()
     {
-        auto bubbles = card<NBWeatherBubblesViewController>();
+        auto bubbles = cardOnFirstPage<NBWeatherBubblesViewController>();
         return bubbles && bubbles->collectionView() ? unitChangeWindBubble(bubbles->collectionView()->visibleCells()) : "";
     }
     std::string hourlyCard()
     {
         // The strip's first hour: its first cells are padding.
-        auto hourly = card<NBHourlyForecastViewController>();
+        auto hourly = cardOnFirstPage<NBHourlyForecastViewController>();
         if (!hourly || !hourly->collectionView())
             return "";
         auto& strip = *hourly->collectionView();
@@ -336,13 +320,13 @@ protected:
     }
     std::string dailyCard()
     {
-        auto daily = card<NBDailyForecastViewController>();
+        auto daily = cardOnFirstPage<NBDailyForecastViewController>();
         auto cell = daily && daily->collectionView() ? firstCell<NBDailyForecastCell>(*daily->collectionView()) : nullptr;
         return cell ? shownText(*cell->temperatureRangeLabel()) : "";
     }
     std::string mapCard()
     {
-        auto map = card<NBMapViewController>();
+        auto map = cardOnFirstPage<NBMapViewController>();
         return map && map->mapBubbleView() ? shownText(*map->mapBubbleView()->temperatureBubble()) : "";
     }
 };
