@@ -1,5 +1,7 @@
 #include "UIToolkit/NBSkyTextHalo.h"
 
+#include "UIToolkit/NBColor.h"
+
 #include "Platform/Graphics/AttributedString.h"
 #include "Platform/Graphics/GraphicsContext.h"
 #include "Platform/UI/Layer.h"
@@ -10,22 +12,29 @@
 
 namespace {
 
-// The halo's shape reaches `spread` points past the glyphs and then fades over `radius` points:
-// dense within a point or two of every stroke, where the eye tells the letters from what is
-// behind them, and gone a few points further out, so the sky still shows between the lines. A
-// light halo has to be denser: the tint is a dark colour, and on the night sky only a nearly
-// white ring round it reads.
-// `atGround` is how dense the halo still is one to two points out, where the eye reads the ground
-// round the letters: the dark halo's wider blur has thinned it there.
+// The halo is a soft shadow round the glyphs: it reaches `spread` points past them and then fades
+// over `radius` points, dense within a point or two of every stroke, where the eye tells the
+// letters from what lies behind them, and gone a few points further out. Light text lies on a
+// black one: white text needs it only over white cloud and snow; a lifted tint, darker than
+// white, needs it denser there. Over the night sky either is as dark as the sky round it. Dark
+// text (left in its own colour) takes a white one.
 struct Halo {
     plat::Color color;
     double opacity;
     double radius;
     double spread;
-    double atGround;
 };
-constexpr Halo darkHalo { plat::Color::black(), 0.7, 2, 1.5, 0.6 };
-constexpr Halo lightHalo { plat::Color::white(), 1.0, 1.5, 2, 1.0 };
+constexpr Halo whiteTextHalo { plat::Color::black(), 0.7, 2, 1.5 };
+constexpr Halo tintTextHalo { plat::Color::black(), 0.95, 2, 1.5 };
+constexpr Halo darkTextHalo { plat::Color::white(), 1.0, 1.5, 2 };
+
+// Text this light (white, a pale grey) takes the fainter halo.
+constexpr double WhiteTextLuminance = 0.5;
+
+// A tint lifted for the sky reads on the night sky by itself with room to spare, at 5.5:1 where
+// body text needs 4.5: a lighter text needs a fainter halo, so one that stays a soft shadow still
+// lays a ground dark enough for it over white cloud and snow.
+constexpr double SkyTextContrast = 5.5;
 
 double relativeLuminance(const plat::Color& c)
 {
@@ -46,10 +55,12 @@ plat::Color mix(const plat::Color& top, const plat::Color& bottom, double amount
         top.blue * amount + bottom.blue * (1 - amount));
 }
 
-// A faded text keeps this much against its halo's ground: above the 3:1 bar, for the sky that
-// still shows through the halo.
-constexpr double FadedTextContrast = 3.5;
-
+const Halo& haloFor(const plat::Color& textColor)
+{
+    if (relativeLuminance(textColor) >= WhiteTextLuminance)
+        return whiteTextHalo;
+    return NBSkyTextHalo::isLightText(textColor) ? tintTextHalo : darkTextHalo;
+}
 }
 
 namespace NBSkyTextHalo {
@@ -60,18 +71,35 @@ bool isLightText(plat::Color textColor)
     return relativeLuminance(textColor) > std::sqrt(1.05 * 0.05) - 0.05;
 }
 
+plat::Color colorReadingOn(plat::Color textColor, plat::Color ground, double ratio)
+{
+    const plat::Color opaque = textColor.withAlpha(1);
+    if (contrast(opaque, ground) >= ratio)
+        return textColor;
+    // Mixed with white or black, a colour keeps its hue: only its lightness and colourfulness go.
+    const plat::Color toward = relativeLuminance(ground) < relativeLuminance(opaque) || relativeLuminance(ground) < 0.18
+        ? plat::Color::white()
+        : plat::Color::black();
+    double amount = 0;
+    plat::Color shown = opaque;
+    while (amount < 1 && contrast(shown, ground) < ratio) {
+        amount = std::min(1.0, amount + 0.01);
+        shown = mix(toward, opaque, amount);
+    }
+    return shown.withAlpha(textColor.alpha);
+}
+
+plat::Color colorOnSky(plat::Color textColor)
+{
+    if (relativeLuminance(textColor) >= WhiteTextLuminance)
+        return textColor;
+    return colorReadingOn(textColor, NBColor::nightSkyColor(), SkyTextContrast);
+}
+
 plat::Color fadedColor(plat::Color textColor, double fade)
 {
-    const bool light = isLightText(textColor);
-    const Halo& halo = light ? darkHalo : lightHalo;
-    // The ground right round the letters where the sky is hardest: the halo at its density over
-    // the sky of the text's own lightness (white cloud behind light text, the night behind dark).
-    const plat::Color ground = mix(halo.color, light ? plat::Color::white() : plat::Color::black(), halo.atGround);
-    const plat::Color opaque = textColor.withAlpha(1);
-    double amount = std::clamp(fade, 0.0, 1.0);
-    while (amount < 1 && contrast(mix(opaque, halo.color, amount), ground) < FadedTextContrast)
-        amount = std::min(1.0, amount + 0.01);
-    return mix(opaque, halo.color, amount).withAlpha(textColor.alpha);
+    // The faded letters as they show over the halo: the colour goes the halo's way.
+    return mix(textColor.withAlpha(1), haloFor(textColor).color, std::clamp(fade, 0.0, 1.0)).withAlpha(textColor.alpha);
 }
 
 void apply(plat::View& textView, plat::Color textColor)
@@ -80,7 +108,7 @@ void apply(plat::View& textView, plat::Color textColor)
         remove(textView);
         return;
     }
-    const Halo& halo = isLightText(textColor) ? darkHalo : lightHalo;
+    const Halo& halo = haloFor(textColor);
     auto& layer = *textView.layer();
     layer.setShadowColor(halo.color);
     layer.setShadowOpacity(halo.opacity);
@@ -96,13 +124,13 @@ void remove(plat::View& textView)
 
 plat::Shadow shadowFor(plat::Color textColor)
 {
-    const Halo& halo = isLightText(textColor) ? darkHalo : lightHalo;
+    const Halo& halo = haloFor(textColor);
     return { .offset = { 0, 0 }, .blur = halo.radius, .color = halo.color.withAlpha(halo.opacity), .spread = halo.spread };
 }
 
 plat::TextShadow textShadowFor(plat::Color textColor)
 {
-    const Halo& halo = isLightText(textColor) ? darkHalo : lightHalo;
+    const Halo& halo = haloFor(textColor);
     return { .offset = { 0, 0 }, .blur = halo.radius, .color = halo.color.withAlpha(halo.opacity), .spread = halo.spread };
 }
 

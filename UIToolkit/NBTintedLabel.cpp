@@ -39,8 +39,8 @@ void NBTintedLabel::setUseShadow(bool use)
 
 void NBTintedLabel::updateHalo()
 {
-    // The soft shadow alone does not carry the text over a bright sky or a dark one: with it
-    // comes the halo that suits the colour the text is drawn in.
+    // The soft shadow alone does not carry the text over a bright sky or cloud: with it comes the
+    // halo that suits the colour the text is drawn in.
     if (m_useShadow.value_or(false) || m_keepsHalo)
         NBSkyTextHalo::apply(*this, textColor());
     else
@@ -50,7 +50,7 @@ void NBTintedLabel::updateHalo()
 void NBTintedLabel::setKeepsHalo(bool keeps)
 {
     m_keepsHalo = keeps;
-    updateHalo();
+    tintColorDidChange();
 }
 
 void NBTintedLabel::setUseTintColor(bool use)
@@ -62,6 +62,6 @@ void NBTintedLabel::setUseTintColor(bool use)
 void NBTintedLabel::tintColorDidChange()
 {
     if (m_useTintColor.value_or(false))
-        setTextColor(tintColor());
+        setTextColor(m_keepsHalo ? NBSkyTextHalo::colorOnSky(tintColor()) : tintColor());
     updateHalo();
 }

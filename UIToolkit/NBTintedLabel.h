@@ -9,9 +9,10 @@
 /// A label drawn in its tint colour (while `useTintColor`) with an optional soft shadow (while
 /// `useShadow`). Made in code both are on; from a nib each keeps what the nib set and is switched
 /// on by `awakeFromNib` when the nib left it unset. With the shadow comes the sky-text halo of the
-/// colour the text is drawn in (`NBSkyTextHalo`), so the label reads over any sky; it follows the
-/// tint, and `updateHalo` brings it up to date after a text colour set directly. A label that lies
-/// on the sky with its soft shadow off (a card's title) keeps the halo with `setKeepsHalo`.
+/// colour the text is drawn in (`NBSkyTextHalo`); `updateHalo` brings it up to date after a text
+/// colour set directly. A label that lies straight on the sky (a card's title, a row of a card)
+/// keeps the halo with `setKeepsHalo`, whatever its soft shadow, and shows its tint in the colour
+/// that reads on the sky.
 class NBTintedLabel : public plat::Label {
 public:
     static std::shared_ptr<NBTintedLabel> create(const plat::Rect& frame = {});

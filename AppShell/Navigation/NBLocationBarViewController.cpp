@@ -7,6 +7,7 @@
 #include "Platform/Foundation/Resources.h"
 #include "Platform/Graphics/Image.h"
 #include "Platform/UI/Application.h"
+#include "Platform/UI/ImageView.h"
 #include "Platform/UI/Label.h"
 #include "Platform/UI/NibRegistry.h"
 #include "Platform/UI/Screen.h"
@@ -135,12 +136,10 @@ void NBLocationBarViewController::viewDidLoad()
 
     m_navigationBar->setBackgroundColor(enabledBackground);
 
-    // Both side images take the tint colour, and the title's light halo: the dark tint reads over
-    // the night sky, a cloud or snow behind the faint veil only with it.
+    // Both side images take the title's colour and halo.
     for (const auto& button : { m_leftButton, m_rightButton }) {
         if (auto image = button->currentImage())
             button->setImage(image->withRenderingMode(plat::ImageRenderingMode::AlwaysTemplate));
-        NBSkyTextHalo::apply(*button->imageView(), NBColor::appTintColor());
     }
     m_rightButton->setAccessibilityLabel(plat::resources::localizedString("Add Location Button"));
 
@@ -154,7 +153,7 @@ void NBLocationBarViewController::updateFonts()
 {
     if (!m_locationNameButton)
         return;
-    m_locationNameButton->setTitleColor(NBColor::appTintColor());
+    m_locationNameButton->setTitleColor(m_titleTint);
     m_locationNameButton->titleLabel()->setFont(NBFont::regularAppFontWithMinSize(19, 22, 25));
     // The arrow sits level with the letters, which sit higher in the line as the text grows.
     static constexpr double arrowLift[] = { 6, 7, 9 };
@@ -223,12 +222,30 @@ void NBLocationBarViewController::changeNavigationBarBackgroundColor(plat::Color
     if (!m_navigationBar)
         return;
     plat::View::animate(LookChangeDuration, [&] { m_navigationBar->setBackgroundColor(backgroundColor); });
+    // Behind a faint veil or none the title lies on the sky: the tint in its colour that reads
+    // there, on the sky halo that carries it over a cloud or snow. On the strong white veil it
+    // reads by its own colour.
+    const bool onSky = backgroundColor.alpha < 0.5;
+    m_titleTint = onSky ? NBSkyTextHalo::colorOnSky(NBColor::appTintColor()) : NBColor::appTintColor();
+    view()->setTintColor(m_titleTint);
+    m_locationNameButton->setTitleColor(m_titleTint);
     m_locationNameButton->setTintColor(titleTextColor);
-    // The bar's veil is faint: the title reads over the sky, a cloud or snow behind it by its halo,
-    // light round the tint and dark round the white of a disabled bar.
-    NBSkyTextHalo::apply(*m_locationNameButton->titleLabel(), titleTextColor.value_or(NBColor::appTintColor()));
-    // The GPS arrow beside it, in the same colour, too.
-    NBSkyTextHalo::apply(*m_locationNameButton->imageView(), titleTextColor.value_or(NBColor::appTintColor()));
+    const plat::Color shown = titleTextColor.value_or(m_titleTint);
+    // The GPS arrow beside the title and the side glyphs, in the tint, too.
+    for (plat::View* text : { static_cast<plat::View*>(m_locationNameButton->titleLabel().get()), static_cast<plat::View*>(m_locationNameButton->imageView().get()) }) {
+        if (onSky)
+            NBSkyTextHalo::apply(*text, shown);
+        else
+            NBSkyTextHalo::remove(*text);
+    }
+    for (const auto& button : { m_leftButton, m_rightButton }) {
+        if (!button)
+            continue;
+        if (onSky)
+            NBSkyTextHalo::apply(*button->imageView(), m_titleTint);
+        else
+            NBSkyTextHalo::remove(*button->imageView());
+    }
     plat::View::transition(*m_locationNameButton, LookChangeDuration, { .transitionCrossDissolve = true },
         [&] { m_locationNameButton->setTitleColor(titleTextColor, plat::ControlStateDisabled); });
 }

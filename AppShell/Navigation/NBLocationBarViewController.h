@@ -102,6 +102,8 @@ private:
     std::shared_ptr<NBUserLocation> m_userLocation;
     NBLocationBarRightButtonType m_rightButtonType { NBLocationBarRightButtonType::Add };
     bool m_locationBarEnabled { false };
+    // The tint the title and glyphs show on the bar's present background.
+    plat::Color m_titleTint;
     std::shared_ptr<NBLocationBarTitleButton> m_locationNameButton;
     std::shared_ptr<plat::View> m_navigationBar;
     std::shared_ptr<NBImageDropShadowButton> m_rightButton;

@@ -81,6 +81,7 @@ void NBLocationListViewController::loadView()
     auto root = View::create({ 0, 0, width, StripHeight });
     root->setAutoresizingMask(AutoresizingFlexibleWidth);
     root->setTintColor(NBColor::appTintColor());
+    root->setBackgroundColor(BackingColor);
     m_layout = ReorderableCollectionViewFlowLayout::create();
     m_layout->setScrollDirection(CollectionViewScrollDirection::Horizontal);
     m_layout->setItemSize(NBLocationListCell::TileSize);

@@ -65,10 +65,12 @@ public:
     static constexpr double FadeBackgroundDuration = 0.3;
     /// The strip's height: one tile.
     static constexpr double StripHeight = NBLocationListCell::TileSize.height;
-    /// The strip's ground. The list slides out over the weather scene, whose moon or sun is far
-    /// brighter than the sky round it: under a paler ground its crisp disc showed through as if it
-    /// lay on the list. This one lets the sky tint it and keeps the scene plainly behind.
+    /// The strip's ground, nearly white: a picture a screen lays behind it tints it a little.
     static constexpr plat::Color StripColor = plat::Color::fromWhite(1, 0.92);
+    /// What lies under the strip: the list covers the screen's top, so nothing of the weather
+    /// scene, a moon's disc or a sun's glare far brighter than its sky, shows through behind the
+    /// tiles' texts. A screen that lays a picture behind the strip covers it with the picture.
+    static constexpr plat::Color BackingColor = plat::Color::white();
 
     /// Makes the refreshable helper and starts following the window's taps.
     static std::shared_ptr<NBLocationListViewController> create();

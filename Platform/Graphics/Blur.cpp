@@ -436,8 +436,9 @@ void drawShadow(cairo_t* cr, cairo_pattern_t* content, const AffineTransform& ba
     gh = static_cast<int>(inked.height());
 
     // A soft shadow is blurred at half or quarter resolution (a quarter or a sixteenth of the
-    // work) and smoothly scaled back up; the eye can't tell.
-    int f = sigma >= 12 ? 4 : sigma >= 4 ? 2 : 1;
+    // work) and smoothly scaled back up; the eye can't tell. So is a spread halo round text of a
+    // blur of a point or more: its dense core is the spread, not the blur's edge.
+    int f = sigma >= 12 ? 4 : sigma >= 4 || (sigma >= 2 && shadow.spread > 0) ? 2 : 1;
     double fsigma = sigma / f;
     // The spread grows the shape by whole cells before the blur.
     const int spreadCells = static_cast<int>(std::lround(std::max(0.0, shadow.spread) * baseScale * gsx / f));

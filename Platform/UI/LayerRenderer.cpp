@@ -633,8 +633,11 @@ void Painter::drawOwnSpace(const Layer& model, const Layer& shown, GraphicsConte
         } else {
             // The bitmap is the group: the subtree goes straight in, its shadow beneath it.
             drawTree(model, shown, *offscreen, 1);
-            if (hasShadow)
+            if (hasShadow) {
                 offscreen->drawShadowBeneath(shadow);
+                if (stats)
+                    ++stats->shadowsDrawn;
+            }
         }
         groupParts = outer;
         // A part of a quarter MiB and more (the ring round the landing card, the circle drawn
@@ -683,8 +686,11 @@ void Painter::drawThroughFade(const Layer& model, const Layer& shown, GraphicsCo
 void Painter::paintGroup(const Layer& model, const Layer& shown, GraphicsContext& context, double alpha, bool hasShadow, const Shadow& shadow)
 {
     GraphicsContext::StateSaver saver(context);
-    if (hasShadow)
+    if (hasShadow) {
         context.setShadow(shadow);
+        if (stats)
+            ++stats->shadowsDrawn;
+    }
     context.setAlpha(1);
     // A group as small as what the subtree paints in this frame, running animations where they
     // stand now: groups are whole bitmaps, and one as large as the clip (the whole screen, for a

@@ -54,6 +54,9 @@ public:
         int layersComposited { 0 };
         /// Content bitmaps drawn (and kept for the frames after).
         int contentsDrawn { 0 };
+        /// Layer shadows blurred: a layer whose shadow is kept with its group's bitmap (a text's
+        /// halo) costs one until it, its shadow or its size changes.
+        int shadowsDrawn { 0 };
         /// Layers whose only content is a background colour, filled straight into the frame:
         /// they keep no bitmap, as the fill costs less than composing one.
         int backgroundsFilled { 0 };

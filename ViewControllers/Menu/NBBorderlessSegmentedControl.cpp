@@ -2,7 +2,8 @@
 
 #include "UIToolkit/NBFont.h"
 #include "UIToolkit/NBImageUtilities.h"
-#include "UIToolkit/NBSkyTextHalo.h"
+
+#include <cmath>
 
 std::shared_ptr<NBBorderlessSegmentedControl> NBBorderlessSegmentedControl::create(const plat::Rect& frame)
 {
@@ -24,15 +25,20 @@ void NBBorderlessSegmentedControl::setup()
     setupTitleTextAttributes();
 }
 
+plat::Color NBBorderlessSegmentedControl::unchosenTitleColor(const plat::Color& tint)
+{
+    // A light tint is there for a dark ground, on which full white would outshine the chosen title.
+    const auto linear = [](double v) { return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+    const double luminance = 0.2126 * linear(tint.red) + 0.7152 * linear(tint.green) + 0.0722 * linear(tint.blue);
+    return luminance > LightTintLuminance ? plat::Color::fromWhite(1, FadedUnchosenAlpha) : plat::Color::white();
+}
+
 void NBBorderlessSegmentedControl::setupTitleTextAttributes()
 {
-    setTitleTextAttributes({ .font = NBFont::lightAppFontOfSize(TitleFontSize), .foregroundColor = plat::Color::white(),
-                               .shadow = NBSkyTextHalo::textShadowFor(plat::Color::white()) },
+    // The menu is a plain panel: its titles read by their own colours, with no halo.
+    setTitleTextAttributes({ .font = NBFont::lightAppFontOfSize(TitleFontSize), .foregroundColor = unchosenTitleColor(tintColor()) },
         TitleState::Normal);
-    // The picked unit in the dark tint lies on the menu's sky, the day's too: it takes the sky halo
-    // in place of the drop shadow, which only reads on the night sky.
-    setTitleTextAttributes(
-        { .font = NBFont::mediumAppFontOfSize(TitleFontSize), .foregroundColor = tintColor(), .shadow = NBSkyTextHalo::textShadowFor(tintColor()) },
+    setTitleTextAttributes({ .font = NBFont::mediumAppFontOfSize(TitleFontSize), .foregroundColor = tintColor(), .shadow = NBFont::textShadow() },
         TitleState::Selected);
 }
 

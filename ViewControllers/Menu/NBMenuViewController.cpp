@@ -20,6 +20,7 @@
 #include "Platform/UI/Label.h"
 #include "UIToolkit/NBBundleAdditions.h"
 #include "UIToolkit/NBColor.h"
+#include "UIToolkit/NBColorShading.h"
 #include "UIToolkit/NBLocalizationUtilities.h"
 #include "ViewControllers/Menu/NBDebugEnabling.h"
 #include "ViewControllers/Menu/NBMenuItem.h"
@@ -444,7 +445,7 @@ void NBMenuViewController::viewDidLoad()
 {
     ViewController::viewDidLoad();
     view()->setBackgroundColor(NBColor::daySkyColor());
-    view()->setTintColor(NBColor::appTintColor());
+    view()->setTintColor(tintForSky(true));
     m_tableView->setFrame(view()->bounds());
     m_tableView->setBackgroundColor(plat::Color::clear());
     m_tableView->setSeparatorStyle(plat::TableView::SeparatorStyle::None);
@@ -483,6 +484,16 @@ void NBMenuViewController::updateBackgroundColor()
             day = NBTimeOfDayData(*summary, nb_latitudeOfUserLocation(location)).isDay();
     }
     view()->setBackgroundColor(day ? NBColor::daySkyColor() : NBColor::nightSkyColor());
+    view()->setTintColor(tintForSky(day));
+}
+
+plat::Color NBMenuViewController::tintForSky(bool day)
+{
+    const plat::Color& tint = NBColor::appTintColor();
+    if (day)
+        return nb_colorWithBrightnessPercentage(tint, 0.5);
+    // Half way to white.
+    return plat::Color::fromRGB((tint.red + 1) / 2, (tint.green + 1) / 2, (tint.blue + 1) / 2);
 }
 
 void NBMenuViewController::viewWillAppear(bool animated)

@@ -51,6 +51,10 @@ public:
     static constexpr const char* MenuDataType = "plist";
     static constexpr const char* SectionHeaderFooterReuseIdentifier = "SectionHeaderFooter";
     static constexpr double RowHeight = 50;
+    /// The tint of the menu's chosen and tinted texts over its day or night sky. The app's tint
+    /// lies between the two skies' lightness and reads on neither: by day the menu takes it darker,
+    /// by night lighter, so a chosen unit or a unit row's value stands out on both.
+    static plat::Color tintForSky(bool day);
     /// The launch modes of the three launch items, as the user preference stores them.
     static const std::map<std::string, std::int32_t>& launchModes();
 

@@ -3,7 +3,6 @@
 #include "Platform/UI/ImageView.h"
 #include "Platform/UI/Label.h"
 #include "UIToolkit/NBFont.h"
-#include "UIToolkit/NBSkyTextHalo.h"
 
 namespace {
 
@@ -79,9 +78,4 @@ void NBSimpleMenuItemCell::updateHighlightedState()
 void NBSimpleMenuItemCell::updateIconImageViewTint()
 {
     m_iconImageView->setTintColor(isHighlightedOrSelected() ? tintColor() : plat::Color::white());
-    // The menu lies on the sky, the light day sky too: the title in the dark tint, touched or
-    // selected, takes the light halo, the white one the dark halo; the icon, in the same colour,
-    // the same.
-    NBSkyTextHalo::apply(*m_label, isHighlightedOrSelected() ? tintColor() : plat::Color::white());
-    NBSkyTextHalo::apply(*m_iconImageView, m_iconImageView->tintColor());
 }

@@ -3,7 +3,6 @@
 #include "Platform/UI/Label.h"
 #include "UIToolkit/NBFont.h"
 #include "UIToolkit/NBShadowedHighlightLabel.h"
-#include "UIToolkit/NBSkyTextHalo.h"
 
 namespace {
 
@@ -48,9 +47,8 @@ void NBSimpleMenuSubItemCell::awakeFromNib()
     m_titleLabel->setShadowOffset(m_titleLabel->highlightedShadowOffset());
     m_subtitleLabel = plat::Label::create();
     m_subtitleLabel->setFont(NBFont::lightAppFontOfSize(12));
-    // The fainter second line keeps its halo whole on the day sky.
-    m_subtitleLabel->setTextColor(NBSkyTextHalo::fadedColor(plat::Color::white(), 0.6));
-    NBSkyTextHalo::apply(*m_subtitleLabel, plat::Color::white());
+    // The second line is fainter than the first.
+    m_subtitleLabel->setTextColor(plat::Color::white().withAlpha(0.6));
     contentView()->addSubview(m_titleLabel);
     contentView()->addSubview(m_subtitleLabel);
     updateTitleColor();
@@ -108,7 +106,6 @@ void NBSimpleMenuSubItemCell::updateTitleColor()
         m_titleLabel->setHighlightedTextColor(tintColor());
         m_titleLabel->setHighlightedShadowColor(subItemShadowColor());
     }
-    updateTitleHalo();
 }
 
 void NBSimpleMenuSubItemCell::updateHighlightedState()
@@ -116,19 +113,6 @@ void NBSimpleMenuSubItemCell::updateHighlightedState()
     if (!m_titleLabel)
         return;
     m_titleLabel->setHighlighted(isHighlightedOrSelected());
-    updateTitleHalo();
-}
-
-void NBSimpleMenuSubItemCell::updateTitleHalo()
-{
-    // The menu lies on the sky, the light day sky too: the title in the dark tint, tinted or
-    // highlighted, takes the light halo, the white one the dark halo; a faded title (the row cannot
-    // be picked now) goes without.
-    const plat::Color shown = m_titleLabel->isHighlighted() ? m_titleLabel->highlightedTextColor().value_or(m_titleLabel->textColor()) : m_titleLabel->textColor();
-    if (shown == tintColor() || shown == plat::Color::white())
-        NBSkyTextHalo::apply(*m_titleLabel, shown);
-    else
-        NBSkyTextHalo::remove(*m_titleLabel);
 }
 
 void NBSimpleMenuSubItemCell::layoutSubviews()

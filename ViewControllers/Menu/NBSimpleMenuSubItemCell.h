@@ -48,9 +48,6 @@ protected:
     double titleX() const;
 
 private:
-    /// Gives the title the sky halo while it shows in the tint.
-    void updateTitleHalo();
-
     std::shared_ptr<NBShadowedHighlightLabel> m_titleLabel;
     std::shared_ptr<plat::Label> m_subtitleLabel;
     std::optional<std::string> m_titleString;

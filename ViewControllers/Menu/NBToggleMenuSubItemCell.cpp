@@ -4,7 +4,6 @@
 #include "UIToolkit/NBFont.h"
 #include "UIToolkit/NBSeparatorView.h"
 #include "UIToolkit/NBShadowedHighlightLabel.h"
-#include "UIToolkit/NBSkyTextHalo.h"
 
 #include <cmath>
 
@@ -76,17 +75,12 @@ void NBToggleMenuSubItemCell::updateToggleValueColor()
     if (isSelectionDisabled()) {
         m_toggleValueLabel->setTextColor(plat::Color::fromRGB(1, 1, 1, 0.5));
         m_toggleValueLabel->setShadowColor(std::nullopt);
-        NBSkyTextHalo::remove(*m_toggleValueLabel);
     } else if (m_toggleValueEnabled) {
         m_toggleValueLabel->setTextColor(tintColor());
         m_toggleValueLabel->setShadowColor(plat::Color::fromRGB(0, 0, 0, 0.3));
-        // The dark tint over the menu's evening sky reads only with the light halo round it.
-        NBSkyTextHalo::apply(*m_toggleValueLabel, tintColor());
     } else {
         m_toggleValueLabel->setTextColor(plat::Color::white());
         m_toggleValueLabel->setShadowColor(std::nullopt);
-        // White on the light day sky needs the dark halo.
-        NBSkyTextHalo::apply(*m_toggleValueLabel, plat::Color::white());
     }
 }
 

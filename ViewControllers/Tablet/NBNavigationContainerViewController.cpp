@@ -421,7 +421,7 @@ void NBNavigationContainerViewController::prepareBackgroundImageViews()
     }
     m_backgroundImageView->setImage(picture);
     m_blurredBackgroundImageView->setImage(picture
-            ? plat::blurredImage(*picture, { .radius = BlurRadius, .tintColor = std::nullopt, .saturationDeltaFactor = 1.0 })
+            ? plat::blurredImage(*picture, { .radius = BlurRadius, .tintColor = FrostShade, .saturationDeltaFactor = 1.0 })
             : nullptr);
     m_blurredBackgroundImageView->setAlpha(0);
     view->insertSubview(m_backgroundImageView, 0);

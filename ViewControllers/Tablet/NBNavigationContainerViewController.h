@@ -5,6 +5,7 @@
 #include "Locations/Search/NBLocationSearchControllerDelegate.h"
 #include "NBKit/Refresh/NBRefreshable.h"
 #include "Platform/Foundation/ObserverToken.h"
+#include "Platform/Graphics/Color.h"
 #include "Platform/Graphics/Geometry.h"
 #include "Platform/UI/GestureRecognizer.h"
 #include "Platform/UI/ViewController.h"
@@ -73,6 +74,9 @@ public:
     static constexpr double ListBackgroundTransitionDuration = 0.1;
     static constexpr double BlurRadius = 10;
     static constexpr double FormSheetBlurRadius = 5;
+    /// The shade over the blurred picture behind the graphs, the map and the settings: the
+    /// picture's pale snow and sky, blurred, lie under white type, which needs them darkened to read.
+    static constexpr plat::Color FrostShade = plat::Color::fromWhite(0, 0.45);
     static constexpr plat::Size SearchSheetSize { 600, 600 };
     // The map panel and its tab.
     static constexpr plat::Size MapTabFrameSize { 200, 20 };

@@ -12,7 +12,9 @@
 // letters are where its own drawing (drawn again alone, without its halo or shadow) covers a pixel
 // at least half; their colour is read off the frame, so a translucent text or one faded with its
 // view counts as it shows. The ground is the median of the pixels one to two points out from the
-// letters, as tests/Support/TextContrast.h reckons it. A text whose letters on the frame are not the
+// letters, as tests/Support/TextContrast.h reckons it; the last column is the contrast against
+// what lies beyond (the median of the pixels six to eight points out from the text's rectangle: the
+// panel or the sky past any halo). A text whose letters on the frame are not the
 // colour its view gives them (something lies over it, or it moves), on average or in a third of
 // their pixels, is marked "covered".
 
@@ -73,6 +75,7 @@ struct Text {
 
 struct Measure {
     double ratio { 1 };
+    double beyond { 1 };
     int letters { 0 };
     bool covered { false };
 };
@@ -265,6 +268,21 @@ Measure measure(const plat::Image& frame, const Text& text)
         std::nth_element(values.begin(), values.begin() + std::ptrdiff_t(values.size() / 2), values.end());
         return values[values.size() / 2];
     };
+    // Beyond the letters' halo: the ring six to eight points out from the text's rectangle.
+    std::vector<double> far;
+    {
+        const plat::Rect outer = text.visible.insetBy(-8, -8), inner = text.visible.insetBy(-6, -6);
+        const int fx0 = std::max(0, int(std::floor(outer.minX() * scale))), fy0 = std::max(0, int(std::floor(outer.minY() * scale)));
+        const int fx1 = std::min(frame.pixelWidth(), int(std::ceil(outer.maxX() * scale)));
+        const int fy1 = std::min(frame.pixelHeight(), int(std::ceil(outer.maxY() * scale)));
+        for (int y = fy0; y < fy1; ++y) {
+            for (int x = fx0; x < fx1; ++x) {
+                const plat::Point at { (x + 0.5) / scale, (y + 0.5) / scale };
+                if (!inner.contains(at))
+                    far.push_back(relativeLuminance(frame.pixelColor(x, y)));
+            }
+        }
+    }
     const double n = double(cores.size()), m = double(ground.size());
     // The colour the letters should show: the text's, as opaque as the views make it, over the ground.
     const double a = text.color.alpha * text.alpha;
@@ -274,7 +292,8 @@ Measure measure(const plat::Image& frame, const Text& text)
     // A text partly under something else (scrolled under the ad bar, say) can still average out
     // near its colour; a third of its letters' cores far off it is covered too.
     const auto farOff = std::count_if(coreColors.begin(), coreColors.end(), [&](const plat::Color& c) { return distance(c.red, c.green, c.blue) > 0.3; });
-    return { contrastRatio(median(cores), median(ground)), letters, off > 0.2 || double(farOff) > n / 3 };
+    const double core = median(cores);
+    return { contrastRatio(core, median(ground)), far.empty() ? 0 : contrastRatio(core, median(far)), letters, off > 0.2 || double(farOff) > n / 3 };
 }
 
 void report(const std::filesystem::path& png)
@@ -299,7 +318,10 @@ void report(const std::filesystem::path& png)
         char rect[64];
         std::snprintf(rect, sizeof rect, "%.0f,%.0f %.0fx%.0f", text.visible.minX(), text.visible.minY(), text.visible.width(), text.visible.height());
         out << png.filename().string() << '\t' << text.kind << '\t' << text.where << '\t' << text.text << '\t' << ratio << '\t' << hex(text.color)
-            << '\t' << rect << '\t' << (m.covered ? "covered" : "") << '\n';
+            << '\t' << rect << '\t' << (m.covered ? "covered" : "");
+        char beyond[16];
+        std::snprintf(beyond, sizeof beyond, "%.2f", m.beyond);
+        out << '\t' << beyond << '\n';
     }
 }
 

@@ -124,42 +124,68 @@ TEST_F(NBSmallViewsTest, SeparatorsFromNibsKeepTheirAttributes)
     EXPECT_EQ(shape->shadowPath()->bounds(), (plat::Rect { { 0, 0 }, { 320, 2 } }));
 }
 
-// Text on the sky gets the halo of the other lightness: dark round light text, light round the
-// tint. The toolkit's shadowed label carries it with its shadow, and follows its tint.
-TEST_F(NBSmallViewsTest, ShadowedTextCarriesTheSkyHaloOfItsColour)
+namespace {
+
+double colorContrast(const plat::Color& a, const plat::Color& b)
+{
+    return veldrin::test::contrastRatio(veldrin::test::relativeLuminance(a), veldrin::test::relativeLuminance(b));
+}
+
+}
+
+// Text on the sky is light on a soft dark halo: white as it is, the tint in a lighter colour of
+// its own hue that reads on the night sky by itself. The toolkit's tinted label carries it where
+// it is told it lies on the sky, and follows its tint.
+TEST_F(NBSmallViewsTest, TextOnTheSkyIsLightOnADarkHalo)
 {
     const plat::Color tint = plat::Color::fromRGB(24 / 255.0, 111 / 255.0, 136 / 255.0);
+    const plat::Color night = plat::Color::fromRGB(19 / 255.0, 20 / 255.0, 50 / 255.0);
     EXPECT_TRUE(NBSkyTextHalo::isLightText(plat::Color::white()));
     EXPECT_TRUE(NBSkyTextHalo::isLightText(plat::Color::fromWhite(1, 0.7)));
     EXPECT_FALSE(NBSkyTextHalo::isLightText(tint));
     EXPECT_FALSE(NBSkyTextHalo::isLightText(plat::Color::black()));
+    EXPECT_EQ(NBSkyTextHalo::colorOnSky(plat::Color::white()), plat::Color::white());
+    const plat::Color lifted = NBSkyTextHalo::colorOnSky(tint);
+    EXPECT_TRUE(NBSkyTextHalo::isLightText(lifted));
+    EXPECT_GE(colorContrast(lifted, night), 5.5) << "reads on the night sky by itself, with room to spare";
+    EXPECT_LT(colorContrast(lifted, night), 6.0) << "no lighter than it needs";
+    // The tint's hue: the channels keep their order and their proportions to one another.
+    EXPECT_NEAR((lifted.blue - lifted.green) / (lifted.green - lifted.red), (tint.blue - tint.green) / (tint.green - tint.red), 0.02);
 
     auto parent = plat::View::create();
-    parent->setTintColor(plat::Color::white());
+    parent->setTintColor(tint);
     auto label = NBTintedLabel::create();
     parent->addSubview(label);
     const auto& layer = *label->layer();
+    EXPECT_EQ(label->textColor(), tint) << "with its soft shadow alone, in the tint itself";
+    EXPECT_EQ(layer.shadowColor(), plat::Color::white()) << "and the halo of a dark text";
+    label->setKeepsHalo(true);
     EXPECT_EQ(layer.shadowColor(), plat::Color::black());
     EXPECT_GT(layer.shadowOpacity(), 0.5);
     EXPECT_GT(layer.shadowSpread(), 0);
     EXPECT_EQ(layer.shadowOffset(), (plat::Size { 0, 0 }));
-    parent->setTintColor(tint);
-    EXPECT_EQ(layer.shadowColor(), plat::Color::white()) << "follows the tint";
+    EXPECT_EQ(label->textColor(), lifted) << "the tint that reads on the sky";
+    const double tintHalo = layer.shadowOpacity();
+    parent->setTintColor(plat::Color::white());
+    EXPECT_EQ(label->textColor(), plat::Color::white()) << "follows the tint";
+    EXPECT_LT(layer.shadowOpacity(), tintHalo) << "white needs a fainter halo than the tint";
+    label->setKeepsHalo(false);
     label->setUseShadow(false);
     EXPECT_EQ(layer.shadowOpacity(), 0);
-    label->setUseShadow(true);
-    EXPECT_GT(layer.shadowOpacity(), 0.5);
 
-    // Drawn, each reads at 3:1 or better where it is hardest, and would not without the halo:
-    // white on a white cloud, the tint on the veiled night sky and on a mid-grey cloud.
+    // Drawn, each reads at 3:1 or better where it is hardest, over cloud and snow only with the
+    // halo; over the night sky the halo is as dark as the sky and the text reads by its colour.
     struct Case {
         const char* what;
         plat::Color text, sky;
+        bool needsHalo;
     };
     const Case cases[] = {
-        { "white on white cloud", plat::Color::white(), plat::Color::fromWhite(0.9) },
-        { "tint on the night sky under the bar's veil", tint, plat::Color::fromRGB(38 / 255.0, 39 / 255.0, 66 / 255.0) },
-        { "tint on grey cloud", tint, plat::Color::fromWhite(0.45) },
+        { "white on white cloud", plat::Color::white(), plat::Color::fromWhite(0.9), true },
+        { "the tint on light cloud", tint, plat::Color::fromWhite(0.75), true },
+        { "the tint on grey cloud", tint, plat::Color::fromWhite(0.45), true },
+        { "the tint on the day sky", tint, plat::Color::fromRGB(67 / 255.0, 177 / 255.0, 227 / 255.0), true },
+        { "the tint on the night sky", tint, night, false },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -167,58 +193,66 @@ TEST_F(NBSmallViewsTest, ShadowedTextCarriesTheSkyHaloOfItsColour)
         sky->setBackgroundColor(c.sky);
         sky->setTintColor(c.text);
         auto text = NBTintedLabel::create({ 20, 15, 160, 30 });
+        text->setKeepsHalo(true);
         text->setFont(plat::Font::system(16));
         text->setText("Colorado, US");
         sky->addSubview(text);
-        plat::LayerRenderer renderer({ 200, 60 }, 2);
-        auto picture = renderer.render(*sky->layer());
+        const plat::Color shown = NBSkyTextHalo::colorOnSky(c.text);
+        auto picture = plat::LayerRenderer({ 200, 60 }, 2).render(*sky->layer());
         ASSERT_TRUE(picture);
-        EXPECT_GE(veldrin::test::textContrast(*picture, { 10, 5, 180, 50 }, c.text), 3.0);
+        EXPECT_GE(veldrin::test::textContrast(*picture, { 10, 5, 180, 50 }, shown), 3.0);
         NBSkyTextHalo::remove(*text);
-        EXPECT_LT(veldrin::test::textContrast(*plat::LayerRenderer({ 200, 60 }, 2).render(*sky->layer()), { 10, 5, 180, 50 }, c.text), 3.0)
-            << "without it";
+        const double without = veldrin::test::textContrast(*plat::LayerRenderer({ 200, 60 }, 2).render(*sky->layer()), { 10, 5, 180, 50 }, shown);
+        if (c.needsHalo)
+            EXPECT_LT(without, 3.0) << "without it";
+        else
+            EXPECT_GE(without, 5.4) << "without it: by its own colour, 5.5:1 but for the rounding of its drawing";
     }
 }
 
-// A faded text with the halo: opaque, so its halo stays whole, and as faint as the fade asks
-// where that still reads; where it would not, only as faint as reads at 3:1 over the hardest sky.
-TEST_F(NBSmallViewsTest, FadedHaloTextStaysOpaqueAndReads)
+// A faded text with the halo is opaque, so its halo stays whole, and as faint as the fade asks: the
+// colour it would show faded over its halo.
+TEST_F(NBSmallViewsTest, FadedHaloTextStaysOpaqueAndAsFaintAsAsked)
 {
     const plat::Color tint = plat::Color::fromRGB(24 / 255.0, 111 / 255.0, 136 / 255.0);
-    const plat::Color kept = NBSkyTextHalo::fadedColor(plat::Color::white(), 0.85);
-    EXPECT_NEAR(kept.red, 0.85, 1e-9) << "a fade that reads is kept";
-    EXPECT_EQ(kept.alpha, 1);
+    const plat::Color white = NBSkyTextHalo::fadedColor(plat::Color::white(), 0.6);
+    EXPECT_NEAR(white.red, 0.6, 1e-9) << "white fades towards its dark halo";
+    EXPECT_NEAR(white.blue, 0.6, 1e-9);
+    EXPECT_EQ(white.alpha, 1);
+    const plat::Color lifted = NBSkyTextHalo::colorOnSky(tint);
+    const plat::Color low = NBSkyTextHalo::fadedColor(lifted, 0.7);
+    EXPECT_NEAR(low.green, lifted.green * 0.7, 1e-9);
+    EXPECT_EQ(low.alpha, 1);
     EXPECT_EQ(NBSkyTextHalo::fadedColor(tint, 1), tint);
+    EXPECT_EQ(NBSkyTextHalo::fadedColor(plat::Color::white().withAlpha(0.5), 0.6).alpha, 0.5) << "a translucent text stays as translucent";
+}
 
+// A text on a plain panel takes the colour of its hue that reads there, lighter on a dark panel
+// and darker on a light one, and keeps its own where it reads.
+TEST_F(NBSmallViewsTest, TextOnAPlainPanelTakesAColourOfItsHueThatReads)
+{
+    const plat::Color tint = plat::Color::fromRGB(24 / 255.0, 111 / 255.0, 136 / 255.0);
     struct Case {
         const char* what;
-        plat::Color text;
-        double fade;
-        plat::Color sky;
+        plat::Color ground;
+        double ratio;
+        bool lighter;
     };
     const Case cases[] = {
-        { "white at 40% on the clear day sky", plat::Color::white(), 0.4, plat::Color::fromRGB(0.45, 0.7, 0.9) },
-        { "white at 40% on the pale sunset", plat::Color::white(), 0.4, plat::Color::fromRGB(0.93, 0.72, 0.62) },
-        { "tint at 70% on the night sky", tint, 0.7, plat::Color::fromRGB(38 / 255.0, 39 / 255.0, 66 / 255.0) },
-        { "tint at 70% on grey cloud", tint, 0.7, plat::Color::fromWhite(0.45) },
+        { "body text on the night panel", plat::Color::fromRGB(19 / 255.0, 20 / 255.0, 50 / 255.0), 4.5, true },
+        { "body text on the day panel", plat::Color::fromRGB(67 / 255.0, 177 / 255.0, 227 / 255.0), 4.5, false },
+        { "body text on white", plat::Color::white(), 4.5, false },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        const plat::Color faded = NBSkyTextHalo::fadedColor(c.text, c.fade);
-        EXPECT_EQ(faded.alpha, 1);
-        EXPECT_NE(faded, c.text) << "still fainter than the colour itself";
-        auto sky = plat::View::create({ 0, 0, 200, 60 });
-        sky->setBackgroundColor(c.sky);
-        auto text = plat::Label::create({ 20, 15, 160, 30 });
-        text->setFont(plat::Font::system(16));
-        text->setText("37\u00B0/24\u00B0");
-        text->setTextColor(faded);
-        NBSkyTextHalo::apply(*text, c.text);
-        sky->addSubview(text);
-        auto picture = plat::LayerRenderer({ 200, 60 }, 2).render(*sky->layer());
-        ASSERT_TRUE(picture);
-        EXPECT_GE(veldrin::test::textContrast(*picture, { 10, 5, 180, 50 }, faded, 0.08), 3.0);
+        const plat::Color shown = NBSkyTextHalo::colorReadingOn(tint, c.ground, c.ratio);
+        EXPECT_GE(colorContrast(shown, c.ground), c.ratio);
+        if (colorContrast(tint, c.ground) >= c.ratio)
+            EXPECT_EQ(shown, tint) << "reads already";
+        else
+            EXPECT_EQ(shown.green > tint.green, c.lighter);
     }
+    EXPECT_EQ(NBSkyTextHalo::colorReadingOn(tint, plat::Color::fromRGB(19 / 255.0, 20 / 255.0, 50 / 255.0), 3.0), tint) << "large text: the tint reads";
 }
 
 TEST_F(NBSmallViewsTest, TintedLabelFollowsItsTintAndNibSettings)

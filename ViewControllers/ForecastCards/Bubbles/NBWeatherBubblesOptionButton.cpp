@@ -93,10 +93,13 @@ void NBWeatherBubblesOptionButton::updateForSelectionState()
     if (!m_stateLabel)
         return;
     m_stateLabel->setText(plat::resources::localizedString(isSelected() ? "On_UC_Abbr3" : "Off_UC_Abbr3"));
+    // The title under the circle lies on the sky; a chosen option's state lies on the circle's
+    // light disc, in the tint itself.
     auto color = currentTitleColor();
-    m_stateLabel->setTextColor(color);
-    m_circleView->layer()->setBorderColor(color);
-    NBSkyTextHalo::apply(*m_stateLabel, color);
+    auto stateColor = isSelected() ? tintColor() : color;
+    m_stateLabel->setTextColor(stateColor);
+    m_circleView->layer()->setBorderColor(stateColor);
+    NBSkyTextHalo::apply(*m_stateLabel, stateColor);
     NBSkyTextHalo::apply(*titleLabel(), color);
 }
 
@@ -104,7 +107,7 @@ void NBWeatherBubblesOptionButton::updateCircleBackgroundColorAnimated(bool anim
 {
     if (!m_circleView)
         return;
-    auto fill = isHighlighted() ? currentTitleColor().withAlpha(0.8) : isSelected() ? OnBackdrop : plat::Color::clear();
+    auto fill = isHighlighted() ? (isSelected() ? tintColor() : currentTitleColor()).withAlpha(0.8) : isSelected() ? OnBackdrop : plat::Color::clear();
     auto circle = m_circleView;
     if (animated)
         plat::View::animate(HighlightFadeDuration, [circle, fill] { circle->setBackgroundColor(fill); });
@@ -133,8 +136,9 @@ void NBWeatherBubblesOptionButton::stateDidChange()
 void NBWeatherBubblesOptionButton::tintColorDidChange()
 {
     plat::Button::tintColorDidChange();
-    setTitleColor(tintColor(), plat::ControlStateSelected);
-    setTitleColor(tintColor(), plat::ControlStateSelected | plat::ControlStateHighlighted);
+    // The titles lie on the sky: the tint in its colour that reads there.
+    setTitleColor(NBSkyTextHalo::colorOnSky(tintColor()), plat::ControlStateSelected);
+    setTitleColor(NBSkyTextHalo::colorOnSky(tintColor()), plat::ControlStateSelected | plat::ControlStateHighlighted);
     updateForSelectionState();
 }
 

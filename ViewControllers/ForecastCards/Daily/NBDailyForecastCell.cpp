@@ -151,8 +151,10 @@ void NBDailyForecastCell::configureForForecast(const NBDailyForecast* forecast)
     m_summaryLabel->setAttributedText(plat::AttributedString(summary, { .font = m_summaryLabel->font(), .foregroundColor = plat::Color::white() }));
     m_precipitationLabel->setAttributedText(precipitationText(shown));
     m_precipitationLabel->setAlpha(isPrecipitationLikely(shown) ? 1.0 : 0.5);
-    m_temperatureLabel->setAttributedText(temperatureText(shown, temperatureLabelColor()));
-    NBSkyTextHalo::apply(*m_temperatureLabel, temperatureLabelColor());
+    // The row lies on the sky: the tint in its colour that reads there.
+    const plat::Color temperatureColor = NBSkyTextHalo::colorOnSky(temperatureLabelColor());
+    m_temperatureLabel->setAttributedText(temperatureText(shown, temperatureColor));
+    NBSkyTextHalo::apply(*m_temperatureLabel, temperatureColor);
     setNeedsLayout();
 }
 

@@ -95,7 +95,9 @@ void NBHourlyForecastBarGraph::viewDidLoad(SliderTouches sliderTouches, std::uin
         // The tinted titles lie on the sky and take its halo; the selected one is white on the
         // control's own tinted fill and takes none.
         selector->setTitleTextAttributes(
-            plat::TextAttributes { .font = NBFont::mediumAppFontOfSize(10), .shadow = NBSkyTextHalo::textShadowFor(NBColor::appTintColor()) },
+            plat::TextAttributes { .font = NBFont::mediumAppFontOfSize(10),
+                .foregroundColor = NBSkyTextHalo::colorOnSky(NBColor::appTintColor()),
+                .shadow = NBSkyTextHalo::textShadowFor(NBSkyTextHalo::colorOnSky(NBColor::appTintColor())) },
             plat::SegmentedControl::TitleState::Normal);
         selector->setTitleTextAttributes(plat::TextAttributes { .font = NBFont::mediumAppFontOfSize(10),
                                              .foregroundColor = plat::Color::white(),

@@ -18,6 +18,7 @@
 #include "Platform/Graphics/Image.h"
 #include "Platform/UI/Application.h"
 #include "Platform/UI/Button.h"
+#include "Platform/UI/ImageView.h"
 #include "Platform/UI/Label.h"
 #include "UIToolkit/NBSkyTextHalo.h"
 #include "Platform/UI/LayoutConstraint.h"
@@ -118,12 +119,11 @@ void NBLandingScreenViewController::viewDidLoad()
     m_precipioButton->setImageEdgeInsets({ 0, 0, 0, 6 });
     m_precipioButton->addTarget(weakSelf, &NBLandingScreenViewController::precipioButtonPressed, plat::ControlEventTouchUpInside);
     root->addSubview(m_precipioButton);
-    // Both titles lie straight on the sky: white and the tint, each with the halo that carries it
-    // over cloud, snow and night.
+    // Both titles lie straight on the sky: each with the halo that carries it over cloud and snow.
     NBSkyTextHalo::apply(*m_todayButton->titleLabel(), plat::Color::white());
     // The white sun or moon before the today text, too.
     NBSkyTextHalo::apply(*m_todayButton->imageView(), plat::Color::white());
-    NBSkyTextHalo::apply(*m_precipioButton->titleLabel(), NBColor::appTintColor());
+    NBSkyTextHalo::apply(*m_precipioButton->titleLabel(), NBSkyTextHalo::colorOnSky(NBColor::appTintColor()));
 
     auto separator = NBShadowSeparatorView::createFromNib({ 0, 0, root->bounds().size.width, SeparatorHeight });
     separator->awakeFromNib();
@@ -350,7 +350,8 @@ void NBLandingScreenViewController::configureViewForPrecipioForecast(std::shared
     const NBPrecipioForecast* f = m_precipioForecast.get();
     m_precipioButton->setHidden(!f || f->intervals().empty());
 
-    plat::Color tint = view()->tintColor();
+    // The line lies on the sky: the tint in its colour that reads there.
+    plat::Color tint = NBSkyTextHalo::colorOnSky(view()->tintColor());
     plat::Font font = NBFont::regularAppFontWithMinSize(13, 16, 19);
     plat::TextShadow shadow = NBFont::textShadow();
     plat::AttributedString title;

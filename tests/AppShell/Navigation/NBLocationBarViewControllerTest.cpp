@@ -10,6 +10,7 @@
 #include "UIToolkit/NBColorShading.h"
 #include "UIToolkit/NBFont.h"
 #include "UIToolkit/NBImageDropShadowButton.h"
+#include "UIToolkit/NBSkyTextHalo.h"
 #include "tests/AppShell/AppShellTest.h"
 #include "tests/AppShell/Navigation/NBLocationBarTestSupport.h"
 #include "tests/Support/TestOutput.h"
@@ -129,7 +130,8 @@ TEST_F(NBLocationBarViewControllerTest, TitleFontAndArrowLiftFollowTheTextSize)
             const auto& title = *nameButton(*bar).titleLabel();
             EXPECT_DOUBLE_EQ(title.font().pointSize(), c.fontSize);
             EXPECT_EQ(title.font(), NBFont::regularAppFontOfSize(c.fontSize)) << "the regular cut";
-            EXPECT_EQ(nameButton(*bar).titleColorForState(plat::ControlStateNormal), NBColor::appTintColor());
+            EXPECT_EQ(nameButton(*bar).titleColorForState(plat::ControlStateNormal), NBSkyTextHalo::colorOnSky(NBColor::appTintColor()))
+                << "the tint that reads on the sky";
             EXPECT_EQ(nameButton(*bar).imageEdgeInsets(), (plat::EdgeInsets { .top = 0, .left = -6, .bottom = c.arrowLift, .right = 0 }));
             EXPECT_EQ(bar->view()->frame().height(), 54);
         }
@@ -262,9 +264,11 @@ TEST_F(NBLocationBarViewControllerTest, EnabledDisabledAndWhiteLooksAnimateIntoP
         c.apply(*bar);
         auto& name = nameButton(*bar);
         EXPECT_EQ(bar->navigationBar()->backgroundColor(), c.background) << "the model value at once";
-        EXPECT_EQ(name.titleColorForState(plat::ControlStateDisabled), c.titleColor.value_or(NBColor::appTintColor()));
+        // On the white veil the tint reads as it is; on the sky, in its colour that reads there.
+        const Color tint = c.background.alpha > 0.5 ? NBColor::appTintColor() : NBSkyTextHalo::colorOnSky(NBColor::appTintColor());
+        EXPECT_EQ(name.titleColorForState(plat::ControlStateDisabled), c.titleColor.value_or(tint));
         EXPECT_EQ(name.hasOwnTintColor(), c.titleColor.has_value());
-        EXPECT_EQ(name.tintColor(), c.titleColor.value_or(NBColor::appTintColor()));
+        EXPECT_EQ(name.tintColor(), c.titleColor.value_or(tint));
         EXPECT_EQ(name.isEnabled(), c.nameEnabled);
         const auto* dissolve = name.layer()->animation("transition");
         ASSERT_TRUE(dissolve) << "the title cross-dissolves";
@@ -343,9 +347,9 @@ TEST_F(NBLocationBarViewControllerTest, DrawsACrispCentredTitleWithTheTintedArro
     ASSERT_TRUE(picture->writePNG(file));
     std::cout << "[ picture  ] " << file.string() << "\n";
 
-    // Ink in the app's tint: in the menu glyph, the plus, the title and the arrow; the title and
-    // arrow as a group centred on the bar.
-    const Color tint = NBColor::appTintColor();
+    // Ink in the app's tint as it reads on the sky: in the menu glyph, the plus, the title and the
+    // arrow; the title and arrow as a group centred on the bar.
+    const Color tint = NBSkyTextHalo::colorOnSky(NBColor::appTintColor());
     const auto isTint = [&](const Color& c) { return std::abs(c.red - tint.red) < 0.05 && std::abs(c.green - tint.green) < 0.05 && std::abs(c.blue - tint.blue) < 0.05; };
     const auto tintedIn = [&](const plat::Rect& points) {
         double minX = 1e9, maxX = -1;
@@ -371,12 +375,14 @@ TEST_F(NBLocationBarViewControllerTest, DrawsACrispCentredTitleWithTheTintedArro
 }
 
 // The bar's veil is faint: its title keeps 3:1 against what lies right around its letters over
-// the night sky, grey cloud and snow, in the tint while enabled and in white while disabled.
+// the night sky, grey cloud and snow, in the tint's colour that reads on the sky while enabled
+// and in white while disabled.
 TEST_F(NBLocationBarViewControllerTest, TheTitleReadsOverTheNightCloudAndSnow)
 {
     auto bar = loadedBar();
     // The GPS location, so its arrow shows beside the title.
     bar->setUserLocation(makeUserLocation("gps", "Boulder", true));
+    const Color onSky = NBSkyTextHalo::colorOnSky(NBColor::appTintColor());
     struct Case {
         const char* sky;
         Color backdrop;
@@ -399,16 +405,16 @@ TEST_F(NBLocationBarViewControllerTest, TheTitleReadsOverTheNightCloudAndSnow)
             plat::LayerRenderer renderer({ 320, 54 }, 2);
             auto picture = renderer.render(*host->layer());
             ASSERT_TRUE(picture);
-            EXPECT_GE(veldrin::test::textContrast(*picture, { 50, 20, 220, 34 }, enabled ? NBColor::appTintColor() : Color::white()), 3.0);
+            EXPECT_GE(veldrin::test::textContrast(*picture, { 50, 20, 220, 34 }, enabled ? onSky : Color::white()), 3.0);
             const auto& arrow = *nameButton(*bar).imageView();
             EXPECT_GE(veldrin::test::textContrast(*picture, arrow.convertRectTo(arrow.bounds(), host.get()).insetBy(-2, -2),
-                          enabled ? NBColor::appTintColor() : Color::white(), 0.08),
+                          enabled ? onSky : Color::white(), 0.08),
                 3.0)
                 << "the GPS arrow";
             if (enabled) {
                 // The tinted menu and + glyphs beside it read there too.
-                EXPECT_GE(veldrin::test::textContrast(*picture, { 0, 20, 50, 34 }, NBColor::appTintColor(), 0.08), 3.0) << "menu";
-                EXPECT_GE(veldrin::test::textContrast(*picture, { 270, 20, 50, 34 }, NBColor::appTintColor(), 0.08), 3.0) << "+";
+                EXPECT_GE(veldrin::test::textContrast(*picture, { 0, 20, 50, 34 }, onSky, 0.08), 3.0) << "menu";
+                EXPECT_GE(veldrin::test::textContrast(*picture, { 270, 20, 50, 34 }, onSky, 0.08), 3.0) << "+";
             }
             bar->view()->removeFromSuperview();
         }

@@ -18,6 +18,7 @@
 #include "Platform/UI/LongPressGestureRecognizer.h"
 #include "Platform/UI/TouchScript.h"
 #include "Platform/UI/Window.h"
+#include "UIToolkit/NBColor.h"
 #include "UIToolkit/NBImageDropShadowButton.h"
 #include "UIToolkit/NBTintedLabel.h"
 #include "tests/Locations/FakeWeatherLocations.h"
@@ -662,25 +663,41 @@ TEST_F(NBLocationListViewControllerTest, DrawsTheTilesForAPersonToSee)
     picture("list-reordered.png");
 }
 
-TEST_F(NBLocationListViewControllerTest, TheMoonBehindTheOpenListStaysBehindIt)
+TEST_F(NBLocationListViewControllerTest, TheOpenListCoversTheSceneItsMoonAndItsSunsGlare)
 {
     launch();
     settle();
     window->layoutIfNeeded();
-    // The night sky with the scene's moon under the left half of the strip.
-    auto sky = View::create({ 0, 0, 320, 140 });
-    sky->setBackgroundColor(Color::fromRGB(0.07, 0.08, 0.2));
-    auto moon = View::create({ 0, 0, 160, 140 });
-    moon->setBackgroundColor(Color::fromRGB(0.94, 0.94, 0.88));
-    sky->addSubview(moon);
-    auto picture = LayerRenderer({ 320, 140 }, 2).render(std::vector<const Layer*> { sky->layer().get(), list->view()->layer().get() });
-    ASSERT_TRUE(picture);
-    // Below the tiles' texts the strip's ground over the moon and over the sky differ so little
-    // that the disc reads as lying behind the list.
+    // The scene under the left half of the strip: a bright disc over a night sky, a sun's white
+    // glare over the day sky.
+    struct Case {
+        const char* name;
+        Color sky, disc;
+    };
+    const Case scenes[] = {
+        { "the moon at night", Color::fromRGB(0.07, 0.08, 0.2), Color::fromRGB(0.94, 0.94, 0.88) },
+        { "the sun's glare by day", Color::fromRGB(0.26, 0.69, 0.89), Color::white() },
+    };
+    using veldrin::test::contrastRatio;
     using veldrin::test::relativeLuminance;
-    const double overMoon = relativeLuminance(picture->colorAt({ 80, 134 }));
-    const double overSky = relativeLuminance(picture->colorAt({ 240, 134 }));
-    EXPECT_LE(veldrin::test::contrastRatio(overMoon, overSky), 1.25);
+    for (const auto& scene : scenes) {
+        SCOPED_TRACE(scene.name);
+        auto sky = View::create({ 0, 0, 320, 140 });
+        sky->setBackgroundColor(scene.sky);
+        auto disc = View::create({ 0, 0, 160, 140 });
+        disc->setBackgroundColor(scene.disc);
+        sky->addSubview(disc);
+        auto picture = LayerRenderer({ 320, 140 }, 2).render(std::vector<const Layer*> { sky->layer().get(), list->view()->layer().get() });
+        ASSERT_TRUE(picture);
+        // Nothing of the scene shows: the ground over the disc and beside it is one colour, and
+        // the tiles' tinted texts read on it as body text does.
+        for (double y : { 2.0, 134.0 }) {
+            SCOPED_TRACE(testing::Message() << "y " << y);
+            const Color overDisc = picture->colorAt({ 80, y }), overSky = picture->colorAt({ 240, y });
+            EXPECT_LT(contrastRatio(relativeLuminance(overDisc), relativeLuminance(overSky)), 1.01);
+            EXPECT_GE(contrastRatio(relativeLuminance(NBColor::appTintColor()), relativeLuminance(overSky)), 4.5);
+        }
+    }
 }
 
 }

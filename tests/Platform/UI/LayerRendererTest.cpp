@@ -6,6 +6,7 @@
 #include "Platform/UI/BackdropCompositor.h"
 #include "Platform/UI/Animation.h"
 #include "Platform/UI/GradientLayer.h"
+#include "Platform/UI/Label.h"
 #include "Platform/UI/Layer.h"
 #include "Platform/UI/ShapeLayer.h"
 #include "Platform/UI/TextLayer.h"
@@ -314,6 +315,50 @@ TEST_F(LayerRendererTest, AShadowsSpreadMakesADenseHaloRoundAThinLayer)
     line->setShadowSpread(0);
     auto thinner = renderer.render(*root);
     EXPECT_GT(thinner->colorAt({ 52.5, 30 }).red, 0.6);
+}
+
+// A text's halo is blurred once, kept with its group's bitmap and drawn from it while the text
+// holds still or only moves; a new text, colour, size or shadow blurs it again.
+TEST_F(LayerRendererTest, AHaloIsBlurredOnceAndKeptUntilItsTextChanges)
+{
+    auto root = View::create({ 0, 0, 200, 100 });
+    root->setBackgroundColor(Color::fromRGB(0.3, 0.6, 0.9));
+    auto other = View::create({ 150, 60, 20, 20 });
+    root->addSubview(other);
+    auto label = Label::create({ 20, 20, 120, 30 });
+    label->setText("Partly sunny");
+    label->setTextColor(Color::white());
+    auto& halo = *label->layer();
+    halo.setShadowColor(Color::black());
+    halo.setShadowOpacity(0.7);
+    halo.setShadowRadius(2);
+    halo.setShadowSpread(1.5);
+    halo.setShadowOffset({ 0, 0 });
+    root->addSubview(label);
+    LayerRenderer renderer({ 200, 100 }, 2);
+    ASSERT_TRUE(renderer.render(*root->layer()));
+    EXPECT_EQ(renderer.lastStats().shadowsDrawn, 1) << "the first frame";
+
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        int blurred;
+    };
+    const Case cases[] = {
+        { "something else changes", [&] { other->setBackgroundColor(Color::fromRGB(1, 0, 0)); }, 0 },
+        { "the text moves", [&] { label->setFrame({ 30, 40, 120, 30 }); }, 0 },
+        { "a new text", [&] { label->setText("Mostly cloudy"); }, 1 },
+        { "a new colour", [&] { label->setTextColor(Color::fromRGB(1, 1, 0)); }, 1 },
+        { "a new size", [&] { label->setFrame({ 30, 40, 140, 30 }); }, 1 },
+        { "a new shadow", [&] { halo.setShadowOpacity(0.9); }, 1 },
+        { "still again", [&] { other->setBackgroundColor(Color::fromRGB(0, 1, 0)); }, 0 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.change();
+        ASSERT_TRUE(renderer.render(*root->layer()));
+        EXPECT_EQ(renderer.lastStats().shadowsDrawn, c.blurred);
+    }
 }
 
 TEST_F(LayerRendererTest, ASlidingShadowedLayerShowsAllItPaintsWhereItStandsNow)

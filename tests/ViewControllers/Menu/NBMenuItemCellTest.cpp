@@ -6,6 +6,7 @@
 #include "Platform/Graphics/Image.h"
 #include "Platform/UI/ImageView.h"
 #include "Platform/UI/Label.h"
+#include "Platform/UI/Layer.h"
 #include "Platform/UI/LayerRenderer.h"
 #include "UIToolkit/NBCellSeparatorView.h"
 #include "UIToolkit/NBColor.h"
@@ -79,11 +80,12 @@ TEST_F(NBMenuItemCellTest, ASimpleRowsIconFollowsItsStateAndAMomentaryRowLetsGoL
         EXPECT_EQ(cell->iconImageView()->tintColor(), c.tintedAfterAQuarter ? menuCellTint : plat::Color::white());
     }
 
-    // Its title and icon, white or selected in the tint, read on the menu's evening and day skies.
+    // The menu is a plain panel: its title and icon, white or selected in the tint, carry no halo
+    // and read on the evening sky by their own colours.
     auto icon = plat::Image::named("menu_icon");
     ASSERT_TRUE(icon);
     for (bool isSelected : { false, true }) {
-        for (plat::Color sky : { NBColor::nightSkyColor(), NBColor::daySkyColor() }) {
+        for (plat::Color sky : { NBColor::nightSkyColor() }) {
             SCOPED_TRACE(testing::Message() << "sky " << sky.blue << (isSelected ? ", selected" : ""));
             auto row = tinted(NBSimpleMenuItemCell::create());
             row->setTitleString("Settings");
@@ -96,6 +98,8 @@ TEST_F(NBMenuItemCellTest, ASimpleRowsIconFollowsItsStateAndAMomentaryRowLetsGoL
             auto picture = plat::LayerRenderer({ 270, 44 }, 2).render(*host->layer());
             ASSERT_TRUE(picture);
             const auto& label = *row->label();
+            EXPECT_EQ(label.layer()->shadowOpacity(), 0) << "no halo";
+            EXPECT_EQ(row->iconImageView()->layer()->shadowOpacity(), 0) << "no halo round the icon";
             EXPECT_GE(textContrast(*picture, label.convertRectTo(label.bounds(), host.get()), drawnColor(label), 0.08), 3.0);
             const auto& glyph = *row->iconImageView();
             EXPECT_GE(textContrast(*picture, glyph.convertRectTo(glyph.bounds(), host.get()).insetBy(-3, -3), glyph.tintColor(), 0.08), 3.0) << "the icon";
@@ -139,13 +143,13 @@ TEST_F(NBMenuItemCellTest, ASubRowsTitleAndValueColoursSayWhatATapDoes)
         EXPECT_EQ(cell->titleLabel()->shadowColor(), c.titleShadow ? std::optional(menuCellShadow) : std::nullopt);
         EXPECT_EQ(cell->toggleValueLabel()->textColor(), c.value);
         EXPECT_EQ(cell->toggleValueLabel()->shadowColor(), c.valueShadow ? std::optional(menuCellShadow) : std::nullopt);
-        // The menu lies on the evening or the day sky: a title, value or second line in the dark
-        // tint or in white reads on both.
+        // The menu is a plain panel: a title, value or second line in the tint or in white carries
+        // no halo and reads on the evening sky by its own colour.
         cell->setTitleString("Wind Speed");
         cell->setSubtitleString("Wherever you are");
         cell->setToggleValue("MPH");
         cell->layoutIfNeeded();
-        for (plat::Color sky : { NBColor::nightSkyColor(), NBColor::daySkyColor() }) {
+        for (plat::Color sky : { NBColor::nightSkyColor() }) {
             SCOPED_TRACE(testing::Message() << "sky " << sky.blue);
             auto host = plat::View::create({ 0, 0, 270, 44 });
             host->setBackgroundColor(sky);
@@ -154,6 +158,7 @@ TEST_F(NBMenuItemCellTest, ASubRowsTitleAndValueColoursSayWhatATapDoes)
             ASSERT_TRUE(picture);
             for (const auto& label : { std::static_pointer_cast<plat::Label>(cell->titleLabel()), cell->toggleValueLabel(), cell->subtitleLabel() }) {
                 const plat::Color drawn = drawnColor(*label);
+                EXPECT_EQ(label->layer()->shadowOpacity(), 0) << label->text() << ": no halo";
                 if (drawn.alpha == 1) {
                     EXPECT_GE(textContrast(*picture, label->convertRectTo(label->bounds(), host.get()), drawn, 0.08), 3.0) << label->text();
                 }
@@ -206,16 +211,24 @@ TEST_F(NBMenuItemCellTest, TheBorderlessControlDrawsTitlesOnlyInTheAppsFontsAndF
 {
     auto control = NBBorderlessSegmentedControl::create({ 0, 0, 88, 29 });
     using State = plat::SegmentedControl::TitleState;
+    // Under a light tint (for a dark ground) the titles not chosen fade, so the chosen one reads
+    // strongest; under the dark app tint they are white.
+    control->setTintColor(plat::Color::fromRGB(0.55, 0.72, 0.77));
+    EXPECT_LT(control->titleTextAttributes(State::Normal).foregroundColor.value().alpha, 1.0);
+    control->setTintColor(menuCellTint);
     auto normal = control->titleTextAttributes(State::Normal);
     auto selected = control->titleTextAttributes(State::Selected);
     EXPECT_EQ(normal.font, NBFont::lightAppFontOfSize(21));
     EXPECT_EQ(normal.foregroundColor, plat::Color::white());
     EXPECT_EQ(selected.font, NBFont::mediumAppFontOfSize(21));
-    // The picked unit in the tint and the other in white read on the menu's evening and day skies.
+    // The picked unit in the tint and the other in white read on the menu's evening sky by their own
+    // colours, with no halo.
+    EXPECT_EQ(normal.shadow, std::nullopt);
+    EXPECT_EQ(selected.shadow, NBFont::textShadow()) << "the drop shadow only";
     control->insertSegmentWithTitle("\u00B0F", 0);
     control->insertSegmentWithTitle("\u00B0C", 1);
     control->setSelectedSegmentIndex(0);
-    for (plat::Color sky : { NBColor::nightSkyColor(), NBColor::daySkyColor() }) {
+    for (plat::Color sky : { NBColor::nightSkyColor() }) {
         SCOPED_TRACE(testing::Message() << "sky " << sky.blue);
         control->setTintColor(menuCellTint);
         auto host = plat::View::create({ 0, 0, 88, 29 });

@@ -42,6 +42,7 @@
 #include "ViewControllers/Menu/NBToggleMenuSubItemCell.h"
 #include "ViewControllers/NBViewControllersInstallation.h"
 #include "tests/AppShell/AppShellTest.h"
+#include "tests/Support/TextContrast.h"
 
 #include <gtest/gtest.h>
 
@@ -459,6 +460,27 @@ TEST_F(NBMenuViewControllerTest, TheSkyIsTheActiveLocationsDayOrNightFromItsStor
         else
             reopen();
         EXPECT_EQ(menu->view()->backgroundColor(), c.sky);
+
+        // On either sky the chosen unit reads strongest, and a tinted text (the chosen unit, a
+        // unit row's value) reads as body text does, over the rows' faint white shading too.
+        auto units = cell<NBToggleMenuItemCell>("UnitSystem");
+        ASSERT_TRUE(units);
+        auto control = units->segmentedControl();
+        using State = plat::SegmentedControl::TitleState;
+        const plat::Color chosen = control->titleTextAttributes(State::Selected).foregroundColor.value();
+        const plat::Color unchosen = control->titleTextAttributes(State::Normal).foregroundColor.value();
+        EXPECT_EQ(chosen, menu->view()->tintColor()) << "the tint the rows inherit";
+        const auto over = [](plat::Color top, plat::Color bottom) {
+            const double a = top.alpha;
+            return plat::Color::fromRGB(top.red * a + bottom.red * (1 - a), top.green * a + bottom.green * (1 - a), top.blue * a + bottom.blue * (1 - a));
+        };
+        for (double shading : { 0.0, 0.05 }) {
+            SCOPED_TRACE(testing::Message() << "shading " << shading);
+            const plat::Color ground = over(plat::Color::fromWhite(1, shading), c.sky);
+            const auto contrast = [&](plat::Color text) { return contrastRatio(relativeLuminance(over(text, ground)), relativeLuminance(ground)); };
+            EXPECT_GT(contrast(chosen), contrast(unchosen));
+            EXPECT_GE(contrast(chosen), 4.5);
+        }
     }
 }
 

@@ -37,6 +37,8 @@
 #include "Platform/UI/Window.h"
 #include "tests/AppShell/AppShellTest.h"
 
+#include "tests/Support/TextContrast.h"
+
 #include <gtest/gtest.h>
 
 using namespace veldrin::test;
@@ -546,6 +548,21 @@ TEST_F(NBTabletBackgroundsTest, TheOpacityPreferenceCapsBothPicturesAndTheListsB
     EXPECT_NEAR(list->backgroundImageView()->alpha(), 0.4, 1e-6);
     preferences->setBackgroundImageOpacity(2.5f);
     EXPECT_FLOAT_EQ(container->maxBackgroundImageOpacity(), 1.0f) << "read back clamped";
+}
+
+// The graphs' white values and rows lie on the blurred picture wherever its palest snow and sky
+// fall: white type reads at 3:1 anywhere on it.
+TEST_F(NBTabletBackgroundsTest, WhiteTypeReadsAnywhereOnTheBlurredPicture)
+{
+    show();
+    auto picture = container->blurredBackgroundImageView()->image();
+    ASSERT_TRUE(picture) << "SnowOnBranches is drawn by the asset tool";
+    double palest = 0;
+    for (int y = 0; y < picture->pixelHeight(); y += 4) {
+        for (int x = 0; x < picture->pixelWidth(); x += 4)
+            palest = std::max(palest, veldrin::test::relativeLuminance(picture->pixelColor(x, y).withAlpha(1)));
+    }
+    EXPECT_GE(veldrin::test::contrastRatio(1.0, palest), 3.0);
 }
 
 TEST_F(NBTabletBackgroundsTest, TakingTheListsPictureLeavesEveryAlphaAsItWas)

@@ -10,6 +10,7 @@
 #include "Platform/UI/TouchScript.h"
 #include "Platform/UI/Window.h"
 #include "UIToolkit/NBColor.h"
+#include "UIToolkit/NBSkyTextHalo.h"
 #include "tests/AppShell/AppShellTest.h"
 #include "tests/Support/TextContrast.h"
 #include "tests/ViewControllers/ForecastCards/Bubbles/NBWeatherBubblesTestSupport.h"
@@ -190,7 +191,7 @@ TEST_F(NBWeatherBubblesOptionsViewControllerTest, SwitchedOnReadsAsOnOverTheNigh
     ASSERT_FALSE(off.isSelected());
     const auto in = [&](const plat::View& view) { return view.convertRectTo(view.bounds(), host.get()); };
     EXPECT_GE(textContrast(*picture, in(*on.stateLabel()), NBColor::appTintColor()), 3.0) << "ON";
-    EXPECT_GE(textContrast(*picture, in(*on.titleLabel()), NBColor::appTintColor()), 3.0) << "its title";
+    EXPECT_GE(textContrast(*picture, in(*on.titleLabel()), NBSkyTextHalo::colorOnSky(NBColor::appTintColor())), 3.0) << "its title";
     EXPECT_GE(textContrast(*picture, in(*off.stateLabel()), plat::Color::white()), 3.0) << "OFF";
     // Inside the ring, away from its text: a light disc when on, the sky when off.
     const auto inside = [&](const NBWeatherBubblesOptionButton& button) {

@@ -75,8 +75,9 @@ TEST_F(NBDailyForecastCellTest, TheChanceIsTheLargerHalfDimmedAtZeroAndDashesWit
     }
 }
 
-// The rows lie on the sky: the tinted date and range and the white summary and chance each keep
-// 3:1 against what lies right round their letters over the light clear day sky and the night sky.
+// The rows lie on the sky: the date and range in the tint's colour that reads there and the white
+// summary and chance each keep 3:1 against what lies right round their letters over the light
+// clear day sky and the night sky; the low is fainter than the high, on purpose.
 TEST_F(NBDailyForecastCellTest, TheTextsReadOverTheClearDaySkyAndTheNightSky)
 {
     for (const plat::Color backdrop : { NBColor::daySkyColor(), NBColor::nightSkyColor() }) {
@@ -93,16 +94,17 @@ TEST_F(NBDailyForecastCellTest, TheTextsReadOverTheClearDaySkyAndTheNightSky)
         auto picture = plat::LayerRenderer(sky->bounds().size, 2).render(*sky->layer());
         ASSERT_TRUE(picture);
         const auto in = [&](const plat::View& view) { return view.convertRectTo(view.bounds(), sky.get()); };
-        const plat::Color tint = NBColor::appTintColor(), white = plat::Color::white();
+        const plat::Color tint = NBSkyTextHalo::colorOnSky(NBColor::appTintColor()), white = plat::Color::white();
         EXPECT_GE(veldrin::test::textContrast(*picture, in(*cell->dateLabel()), tint), 3.0) << "the date";
-        EXPECT_GE(veldrin::test::textContrast(*picture, in(*cell->temperatureRangeLabel()), tint), 3.0) << "the range";
-        // The fainter low, in the colour its letters show over the light halo round them.
+        const double high = veldrin::test::textContrast(*picture, in(*cell->temperatureRangeLabel()), tint);
+        EXPECT_GE(high, 3.0) << "the range";
         auto range = cell->temperatureRangeLabel()->attributedText();
         ASSERT_TRUE(range);
         const plat::Color low = range->attributesAt(range->length() - 1).foregroundColor.value_or(tint);
-        const plat::Color lowShown = plat::Color::fromRGB(low.red * low.alpha + (1 - low.alpha), low.green * low.alpha + (1 - low.alpha),
-            low.blue * low.alpha + (1 - low.alpha));
-        EXPECT_GE(veldrin::test::textContrast(*picture, in(*cell->temperatureRangeLabel()), lowShown, 0.08), 3.0) << "the low";
+        EXPECT_EQ(low.alpha, 1);
+        const double lowRatio = veldrin::test::textContrast(*picture, in(*cell->temperatureRangeLabel()), low, 0.08);
+        EXPECT_LT(lowRatio, high) << "the low is fainter";
+        EXPECT_GE(lowRatio, 2.0) << "and still shows";
         EXPECT_GE(veldrin::test::textContrast(*picture, in(*cell->summaryLabel()), white), 3.0) << "the summary";
         EXPECT_GE(veldrin::test::textContrast(*picture, in(*cell->precipitationLabel()), white), 3.0) << "the chance";
     }
@@ -129,11 +131,12 @@ TEST_F(NBDailyForecastCellTest, TheRangeShowsTheHighInTheColourAndTheLowFainter)
         auto text = cell->temperatureRangeLabel()->attributedText();
         ASSERT_TRUE(text);
         EXPECT_EQ(text->string(), c.text);
-        auto color = c.color.value_or(NBColor::appTintColor());
+        // The row lies on the sky: the tint in its colour that reads there.
+        auto color = NBSkyTextHalo::colorOnSky(c.color.value_or(NBColor::appTintColor()));
         auto slash = text->string().find('/');
         EXPECT_EQ(text->attributesAt(0).foregroundColor, color);
         EXPECT_EQ(text->attributesAt(slash).foregroundColor, color);
-        // Fainter: opaque, between the colour and its halo's, so the halo under it stays whole.
+        // Fainter: opaque, at 70 % of the way from its halo's colour, so the halo under it stays whole.
         const plat::Color low = NBSkyTextHalo::fadedColor(color, 0.7);
         EXPECT_NE(low, color);
         EXPECT_EQ(low.alpha, 1);

@@ -13,6 +13,7 @@
 #include "ViewControllers/ForecastCards/SelectionIndicator/NBCollectionSelectionIndicatorView.h"
 #include "UIToolkit/NBColor.h"
 #include "UIToolkit/NBWeatherIconUtilities.h"
+#include "UIToolkit/NBSkyTextHalo.h"
 #include "ViewControllers/NBViewControllersInstallation.h"
 #include "tests/AppShell/AppShellTest.h"
 #include "tests/Support/TextContrast.h"
@@ -462,7 +463,7 @@ TEST_F(NBHourlyForecastViewControllerTest, TheTextsReadOverTheDaySkyCloudAndTheN
         ASSERT_TRUE(picture);
         const auto in = [&](const plat::View& view) { return view.convertRectTo(view.bounds(), nullptr); };
         const plat::Color white = plat::Color::white();
-        EXPECT_GE(veldrin::test::textContrast(*picture, in(*card->titleLabel()), NBColor::appTintColor()), 3.0) << "the title";
+        EXPECT_GE(veldrin::test::textContrast(*picture, in(*card->titleLabel()), NBSkyTextHalo::colorOnSky(NBColor::appTintColor())), 3.0) << "the title";
         EXPECT_GE(veldrin::test::textContrast(*picture, in(*cell->timeLabel()), white), 3.0) << "the selected hour's time";
         EXPECT_GE(veldrin::test::textContrast(*picture, in(*cell->weatherDataLabel()), white), 3.0) << "the selected hour's value";
         EXPECT_GE(veldrin::test::textContrast(*picture, in(*card->weatherTextLabel()), white), 3.0) << "the hour's weather";
@@ -473,7 +474,7 @@ TEST_F(NBHourlyForecastViewControllerTest, TheTextsReadOverTheDaySkyCloudAndTheN
         const plat::Rect control = in(*selector);
         const double third = control.width() / 3;
         EXPECT_GE(veldrin::test::textContrast(*picture, plat::Rect { control.minX() + 2 * third + 4, control.minY() + 4, third - 8, control.height() - 8 },
-                      NBColor::appTintColor()),
+                      NBSkyTextHalo::colorOnSky(NBColor::appTintColor())),
             3.0)
             << "an unselected quantity";
     }

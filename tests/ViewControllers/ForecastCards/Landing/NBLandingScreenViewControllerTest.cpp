@@ -17,6 +17,7 @@
 #include "Platform/UI/LayoutConstraint.h"
 #include "UIToolkit/NBColor.h"
 #include "UIToolkit/NBColorShading.h"
+#include "UIToolkit/NBSkyTextHalo.h"
 #include "ViewControllers/ForecastCards/Landing/NBLandingScreenCircleView.h"
 #include "ViewControllers/ForecastCards/NBDailyDetailsViewControllerLayoutModel.h"
 #include "tests/ViewControllers/ForecastCards/RecordingPresentationController.h"
@@ -232,7 +233,7 @@ TEST_F(NBLandingScreenViewControllerTest, PrecipitationButtonShowsThePhraseOrThe
         EXPECT_EQ(title(*card->precipioButton()), c.title);
         auto attributed = card->precipioButton()->attributedTitleForState(plat::ControlStateNormal);
         ASSERT_TRUE(attributed);
-        EXPECT_EQ(attributed->attributesAt(0).foregroundColor, NBColor::appTintColor());
+        EXPECT_EQ(attributed->attributesAt(0).foregroundColor, NBSkyTextHalo::colorOnSky(NBColor::appTintColor())) << "the tint that reads on the sky";
         EXPECT_EQ(card->landingScreenCircleView()->precipioForecast(), c.forecast);
     }
 }
@@ -512,7 +513,8 @@ TEST_F(NBLandingScreenViewControllerTest, ATextSizeChangeRebuildsBothButtonTitle
 }
 
 // The card's texts lie straight on the sky: white over white cloud and snow, the tint over the
-// night sky and grey cloud. Each keeps 3:1 against what lies right around its letters.
+// night sky and grey cloud. Each keeps 3:1 against what lies right around its letters, the
+// forecast's phrase 4.5:1.
 TEST_F(NBLandingScreenViewControllerTest, TheTextsReadOverCloudSnowAndTheNightSky)
 {
     auto card = makeCard();
@@ -544,7 +546,8 @@ TEST_F(NBLandingScreenViewControllerTest, TheTextsReadOverCloudSnowAndTheNightSk
         const auto inCircle = [&](const plat::View& view) { return in(view).insetBy(30, 0); };
         EXPECT_GE(textContrast(*picture, in(*card->todayButton()->titleLabel()), plat::Color::white()), 3.0) << "the today button";
         EXPECT_GE(textContrast(*picture, in(*card->todayButton()->imageView()), plat::Color::white(), 0.08), 3.0) << "its glyph";
-        EXPECT_GE(textContrast(*picture, in(*card->precipioButton()->titleLabel()), NBColor::appTintColor()), 3.0) << "the forecast's phrase";
+        // The phrase is body text: 4.5:1.
+        EXPECT_GE(textContrast(*picture, in(*card->precipioButton()->titleLabel()), NBSkyTextHalo::colorOnSky(NBColor::appTintColor())), 4.5) << "the forecast's phrase";
         EXPECT_GE(textContrast(*picture, inCircle(*circle.temperatureLabel()), plat::Color::white()), 3.0) << "the temperature";
         EXPECT_GE(textContrast(*picture, inCircle(*circle.thermaraLabel()), plat::Color::white()), 3.0) << "the feels-like line";
         card->view()->removeFromSuperview();

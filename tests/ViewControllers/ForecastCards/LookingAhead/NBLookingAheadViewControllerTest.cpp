@@ -19,6 +19,7 @@
 #include "UIToolkit/NBColor.h"
 #include "UIToolkit/NBFont.h"
 #include "UIToolkit/NBTintedLabel.h"
+#include "UIToolkit/NBSkyTextHalo.h"
 #include "tests/AppShell/AppShellTest.h"
 #include "tests/Support/TextContrast.h"
 #include "tests/ViewControllers/ForecastCards/Alerts/NBAlertsTestSupport.h"
@@ -125,7 +126,7 @@ TEST_F(NBLookingAheadViewControllerTest, TheTextsReadOverTheClearDaySky)
     ASSERT_TRUE(drawn.picture);
     const auto& picture = drawn.picture;
     const auto in = [&](const plat::View& view) { return drawn.rectOf(view); };
-    EXPECT_GE(veldrin::test::textContrast(*picture, in(*card->titleLabel()), NBColor::appTintColor()), 3.0) << "the title";
+    EXPECT_GE(veldrin::test::textContrast(*picture, in(*card->titleLabel()), NBSkyTextHalo::colorOnSky(NBColor::appTintColor())), 3.0) << "the title";
     EXPECT_GE(veldrin::test::textContrast(*picture, in(*card->summaryTextView()), plat::Color::white()), 3.0) << "the headline";
     EXPECT_GE(veldrin::test::textContrast(*picture, in(*card->moreDetailsButton()->titleLabel()), plat::Color::white()), 3.0) << "the link";
 }
