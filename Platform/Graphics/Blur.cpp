@@ -141,27 +141,28 @@ void dilateAlpha(std::uint8_t* alpha, int width, int height, int stride, int rad
 {
     if (radius <= 0 || width <= 0 || height <= 0)
         return;
-    std::vector<std::uint8_t> line(static_cast<std::size_t>(std::max(width, height)));
-    auto grow = [radius](const std::uint8_t* in, std::uint8_t* out, int count) {
-        for (int i = 0; i < count; ++i) {
-            std::uint8_t most = 0;
-            for (int k = std::max(0, i - radius); k <= std::min(count - 1, i + radius); ++k)
-                most = std::max(most, in[k]);
-            out[i] = most;
-        }
-    };
-    std::vector<std::uint8_t> grown(line.size());
+    // Whole rows at a time, one offset after another: loops the compiler runs on vectors.
+    std::vector<std::uint8_t> line(static_cast<std::size_t>(width + 2 * radius), 0);
     for (int y = 0; y < height; ++y) {
         std::uint8_t* row = alpha + static_cast<std::ptrdiff_t>(y) * stride;
-        std::copy(row, row + width, line.begin());
-        grow(line.data(), row, width);
+        std::copy(row, row + width, line.begin() + radius);
+        for (int k = 0; k <= 2 * radius; ++k) {
+            const std::uint8_t* shifted = line.data() + k;
+            for (int x = 0; x < width; ++x)
+                row[x] = std::max(row[x], shifted[x]);
+        }
     }
-    for (int x = 0; x < width; ++x) {
-        for (int y = 0; y < height; ++y)
-            line[static_cast<std::size_t>(y)] = alpha[static_cast<std::ptrdiff_t>(y) * stride + x];
-        grow(line.data(), grown.data(), height);
-        for (int y = 0; y < height; ++y)
-            alpha[static_cast<std::ptrdiff_t>(y) * stride + x] = grown[static_cast<std::size_t>(y)];
+    std::vector<std::uint8_t> source(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+    for (int y = 0; y < height; ++y)
+        std::copy(alpha + static_cast<std::ptrdiff_t>(y) * stride, alpha + static_cast<std::ptrdiff_t>(y) * stride + width,
+            source.begin() + static_cast<std::ptrdiff_t>(y) * width);
+    for (int y = 0; y < height; ++y) {
+        std::uint8_t* row = alpha + static_cast<std::ptrdiff_t>(y) * stride;
+        for (int near = std::max(0, y - radius); near <= std::min(height - 1, y + radius); ++near) {
+            const std::uint8_t* other = source.data() + static_cast<std::ptrdiff_t>(near) * width;
+            for (int x = 0; x < width; ++x)
+                row[x] = std::max(row[x], other[x]);
+        }
     }
 }
 
@@ -400,7 +401,139 @@ void sampleCoverageBilinear(const std::uint8_t* plane, int planeWidth, int plane
     }
 }
 
+std::optional<ShadowShade> castShadowShade(const Image& image, const Shadow& shadow, double pixelsPerPoint)
+{
+    cairo_surface_t* surface = cairo::surface(image);
+    if (!surface || cairo_surface_get_type(surface) != CAIRO_SURFACE_TYPE_IMAGE)
+        return std::nullopt;
+    cairo_surface_flush(surface);
+    const auto* pixels = reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(surface));
+    if (!pixels)
+        return std::nullopt;
+    auto plane = graphics::castShade(pixels, cairo_image_surface_get_width(surface), cairo_image_surface_get_height(surface),
+        cairo_image_surface_get_stride(surface) / 4, std::max(0.0, shadow.blur) * pixelsPerPoint / 2,
+        std::max(0.0, shadow.spread) * pixelsPerPoint, shadow.offset.width * pixelsPerPoint, shadow.offset.height * pixelsPerPoint);
+    if (!plane)
+        return std::nullopt;
+    const int f = plane->cellPixels;
+    const int qx = static_cast<int>(std::floor(plane->left)), qy = static_cast<int>(std::floor(plane->top));
+    if (f == 1 && plane->left == qx && plane->top == qy)
+        return plane;
+    // Kept at the image's own resolution and on its pixel grid: painted as it stands at every
+    // frame, where a scaled, filtered mask would cost as much as the blur, frame after frame.
+    ShadowShade shade;
+    shade.width = static_cast<int>(std::ceil(plane->left + plane->width * f)) - qx;
+    shade.height = static_cast<int>(std::ceil(plane->top + plane->height * f)) - qy;
+    shade.stride = cairo_format_stride_for_width(CAIRO_FORMAT_A8, shade.width);
+    if (shade.width <= 0 || shade.height <= 0 || shade.stride <= 0)
+        return std::nullopt;
+    shade.left = qx;
+    shade.top = qy;
+    shade.cells.resize(static_cast<std::size_t>(shade.stride) * static_cast<std::size_t>(shade.height));
+    sampleCoverageBilinear(plane->cells.data(), plane->width, plane->height, plane->stride, shade.cells.data(), shade.width, shade.height,
+        shade.stride, CoverageSampling { .startX = (qx - plane->left) / f, .startY = (qy - plane->top) / f, .stepX = 1.0 / f, .stepY = 1.0 / f });
+    return shade;
+}
+
 namespace graphics {
+
+std::optional<ShadowShade> castShade(const std::uint32_t* pixels, int width, int height, std::ptrdiff_t stride, double sigma,
+    double spreadPixels, double shiftX, double shiftY)
+{
+    if (width <= 0 || height <= 0)
+        return std::nullopt;
+    // Only the inked part casts a shadow: a layer's group may span the whole clip.
+    Rect inked = visiblePixelBounds(pixels, width, height, stride);
+    if (inked.isEmpty())
+        return std::nullopt;
+    const int x0 = static_cast<int>(inked.minX()), y0 = static_cast<int>(inked.minY());
+    const std::uint32_t* in = pixels + static_cast<std::ptrdiff_t>(y0) * stride + x0;
+    const int gw = static_cast<int>(inked.width()), gh = static_cast<int>(inked.height());
+
+    // A soft shadow is blurred at half or quarter resolution (a quarter or a sixteenth of the
+    // work) and smoothly scaled back up; the eye can't tell. So is a spread halo round text of a
+    // blur of a point or more: its dense core is the spread, not the blur's edge.
+    const int f = sigma >= 12 ? 4 : sigma >= 4 || (sigma >= 2 && spreadPixels > 0) ? 2 : 1;
+    const double fsigma = sigma / f;
+    // The spread grows the shape by whole cells before the blur.
+    const int spreadCells = static_cast<int>(std::lround(std::max(0.0, spreadPixels) / f));
+    const int pad = static_cast<int>(std::ceil(3 * fsigma)) + spreadCells + 1;
+    const int cw = (gw + f - 1) / f, ch = (gh + f - 1) / f;
+    ShadowShade shade;
+    shade.width = cw + 2 * pad;
+    shade.height = ch + 2 * pad;
+    shade.cellPixels = f;
+    shade.left = x0 + shiftX - pad * f;
+    shade.top = y0 + shiftY - pad * f;
+    // Rows as long as an A8 surface wants them, so the plane can serve as one as it is.
+    shade.stride = cairo_format_stride_for_width(CAIRO_FORMAT_A8, shade.width);
+    if (shade.stride <= 0)
+        return std::nullopt;
+    const int sw = shade.width, sh = shade.height, planeStride = shade.stride;
+    shade.cells.assign(static_cast<std::size_t>(planeStride) * static_cast<std::size_t>(sh), 0);
+    // The coverage alone, each cell the average of its f × f pixels.
+    std::vector<std::uint32_t> sums(static_cast<std::size_t>(cw));
+    int whole = gw / f; // cells with all f pixels inside
+    for (int cy = 0; cy < ch; ++cy) {
+        std::fill(sums.begin(), sums.end(), 0);
+        for (int y = cy * f; y < std::min(gh, cy * f + f); ++y) {
+            const std::uint32_t* source = in + static_cast<std::ptrdiff_t>(y) * stride;
+            if (f == 2) {
+                for (int cx = 0; cx < whole; ++cx)
+                    sums[static_cast<std::size_t>(cx)] += (source[2 * cx] >> 24) + (source[2 * cx + 1] >> 24);
+            } else {
+                for (int cx = 0; cx < whole; ++cx)
+                    for (int k = 0; k < f; ++k)
+                        sums[static_cast<std::size_t>(cx)] += source[cx * f + k] >> 24;
+            }
+            for (int x = whole * f; x < gw; ++x)
+                sums[static_cast<std::size_t>(whole)] += source[x] >> 24;
+        }
+        std::uint8_t* target = shade.cells.data() + static_cast<std::ptrdiff_t>(cy + pad) * planeStride + pad;
+        // f · f is 1, 4 or 16: the mean is a shift.
+        const int cellBits = f == 4 ? 4 : f == 2 ? 2 : 0;
+        const std::uint32_t half = (1u << cellBits) >> 1;
+        for (int cx = 0; cx < cw; ++cx)
+            target[cx] = static_cast<std::uint8_t>((sums[static_cast<std::size_t>(cx)] + half) >> cellBits);
+    }
+    dilateAlpha(shade.cells.data(), sw, sh, planeStride, spreadCells);
+    boxBlurAlpha(shade.cells.data(), sw, sh, planeStride, fsigma);
+    return shade;
+}
+
+void paintShade(cairo_t* cr, const ShadowShade& shade, const Color& color, double alpha, const Rect& imageRect, int imagePixelWidth,
+    int imagePixelHeight)
+{
+    if (imageRect.isEmpty() || imagePixelWidth <= 0 || imagePixelHeight <= 0 || shade.cells.empty())
+        return;
+    const double ca = std::clamp(color.alpha * alpha, 0.0, 1.0);
+    if (ca <= 0)
+        return;
+    // Image pixel p lies at point rect.origin + p · (rect size / pixel size); cell c spans the
+    // image pixels from left + c · f on.
+    const double px = imageRect.width() / imagePixelWidth, py = imageRect.height() / imagePixelHeight;
+    const Rect covered { imageRect.minX() + shade.left * px, imageRect.minY() + shade.top * py, shade.width * shade.cellPixels * px,
+        shade.height * shade.cellPixels * py };
+    // The cells are only read while cairo paints: no copy is made of them.
+    cairo_surface_t* cells = cairo_image_surface_create_for_data(const_cast<std::uint8_t*>(shade.cells.data()), CAIRO_FORMAT_A8, shade.width,
+        shade.height, shade.stride);
+    cairo_pattern_t* pattern = cairo_pattern_create_for_surface(cells);
+    cairo_matrix_t m;
+    cairo_matrix_init(&m, 1 / (px * shade.cellPixels), 0, 0, 1 / (py * shade.cellPixels), -covered.minX() / (px * shade.cellPixels),
+        -covered.minY() / (py * shade.cellPixels));
+    cairo_pattern_set_matrix(pattern, &m);
+    cairo_pattern_set_filter(pattern, shade.cellPixels > 1 ? CAIRO_FILTER_BILINEAR : CAIRO_FILTER_NEAREST);
+    cairo_save(cr);
+    cairo_new_path(cr);
+    cairo_rectangle(cr, covered.minX(), covered.minY(), covered.width(), covered.height());
+    cairo_clip(cr);
+    cairo_set_source_rgba(cr, std::clamp(color.red, 0.0, 1.0), std::clamp(color.green, 0.0, 1.0), std::clamp(color.blue, 0.0, 1.0), ca);
+    cairo_mask(cr, pattern);
+    cairo_restore(cr);
+    cairo_pattern_destroy(pattern);
+    cairo_surface_finish(cells);
+    cairo_surface_destroy(cells);
+}
 
 void drawShadow(cairo_t* cr, cairo_pattern_t* content, const AffineTransform& base, const Shadow& shadow, double alpha,
     ShadowDestination destination)
@@ -420,67 +553,19 @@ void drawShadow(cairo_t* cr, cairo_pattern_t* content, const AffineTransform& ba
     // Offset and blur are in points of the base space, whatever the current transform.
     double baseScale = std::sqrt(std::fabs(base.a * base.d - base.b * base.c));
     double sigma = std::max(0.0, shadow.blur) * baseScale * gsx / 2;
-    int pad = static_cast<int>(std::ceil(3 * sigma)) + 1;
     double shiftX = (base.a * shadow.offset.width + base.c * shadow.offset.height) * gsx;
     double shiftY = (base.b * shadow.offset.width + base.d * shadow.offset.height) * gsy;
-
-    // Only the inked part of the group casts a shadow: a layer's group may span the whole clip.
     const auto* in = reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(group));
-    int inStride = cairo_image_surface_get_stride(group) / 4;
-    Rect inked = visiblePixelBounds(in, gw, gh, inStride);
-    if (inked.isEmpty())
+    auto plane = castShade(in, gw, gh, cairo_image_surface_get_stride(group) / 4, sigma, std::max(0.0, shadow.spread) * baseScale * gsx,
+        shiftX, shiftY);
+    if (!plane)
         return;
-    const int x0 = static_cast<int>(inked.minX()), y0 = static_cast<int>(inked.minY());
-    in += static_cast<std::ptrdiff_t>(y0) * inStride + x0;
-    gw = static_cast<int>(inked.width());
-    gh = static_cast<int>(inked.height());
-
-    // A soft shadow is blurred at half or quarter resolution (a quarter or a sixteenth of the
-    // work) and smoothly scaled back up; the eye can't tell. So is a spread halo round text of a
-    // blur of a point or more: its dense core is the spread, not the blur's edge.
-    int f = sigma >= 12 ? 4 : sigma >= 4 || (sigma >= 2 && shadow.spread > 0) ? 2 : 1;
-    double fsigma = sigma / f;
-    // The spread grows the shape by whole cells before the blur.
-    const int spreadCells = static_cast<int>(std::lround(std::max(0.0, shadow.spread) * baseScale * gsx / f));
-    pad = static_cast<int>(std::ceil(3 * fsigma)) + spreadCells + 1;
-    int cw = (gw + f - 1) / f, ch = (gh + f - 1) / f;
-    int sw = cw + 2 * pad, sh = ch + 2 * pad;
-    // Blur the coverage alone, each cell the average of its f × f pixels.
-    // Rows as long as an A8 surface wants them, so the plane can serve as one as it is.
-    const int planeStride = cairo_format_stride_for_width(CAIRO_FORMAT_A8, sw);
-    if (planeStride <= 0)
-        return;
-    std::vector<std::uint8_t> coverage(static_cast<std::size_t>(planeStride) * sh, 0);
-    std::vector<std::uint32_t> sums(static_cast<std::size_t>(cw));
-    int whole = gw / f; // cells with all f pixels inside
-    for (int cy = 0; cy < ch; ++cy) {
-        std::fill(sums.begin(), sums.end(), 0);
-        for (int y = cy * f; y < std::min(gh, cy * f + f); ++y) {
-            const std::uint32_t* source = in + static_cast<std::ptrdiff_t>(y) * inStride;
-            if (f == 2) {
-                for (int cx = 0; cx < whole; ++cx)
-                    sums[static_cast<std::size_t>(cx)] += (source[2 * cx] >> 24) + (source[2 * cx + 1] >> 24);
-            } else {
-                for (int cx = 0; cx < whole; ++cx)
-                    for (int k = 0; k < f; ++k)
-                        sums[static_cast<std::size_t>(cx)] += source[cx * f + k] >> 24;
-            }
-            for (int x = whole * f; x < gw; ++x)
-                sums[static_cast<std::size_t>(whole)] += source[x] >> 24;
-        }
-        std::uint8_t* target = coverage.data() + static_cast<std::ptrdiff_t>(cy + pad) * planeStride + pad;
-        // f · f is 1, 4 or 16: the mean is a shift.
-        const int cellBits = f == 4 ? 4 : f == 2 ? 2 : 0;
-        const std::uint32_t half = (1u << cellBits) >> 1;
-        for (int cx = 0; cx < cw; ++cx)
-            target[cx] = static_cast<std::uint8_t>((sums[static_cast<std::size_t>(cx)] + half) >> cellBits);
-    }
-    dilateAlpha(coverage.data(), sw, sh, planeStride, spreadCells);
-    boxBlurAlpha(coverage.data(), sw, sh, planeStride, fsigma);
+    const int f = plane->cellPixels, sw = plane->width, sh = plane->height, planeStride = plane->stride;
+    std::vector<std::uint8_t>& coverage = plane->cells;
 
     // Back at the group's resolution and on its pixel grid, moved by the offset: plane cell c
-    // covers group pixels from x0 + shift + (c − pad) · f on. The result masks the shadow colour.
-    double left = x0 + shiftX - pad * f, top = y0 + shiftY - pad * f;
+    // covers group pixels from left + c · f on. The result masks the shadow colour.
+    double left = plane->left, top = plane->top;
     int qx = static_cast<int>(std::floor(left)), qy = static_cast<int>(std::floor(top));
     int qw = static_cast<int>(std::ceil(left + sw * f)) - qx, qh = static_cast<int>(std::ceil(top + sh * f)) - qy;
     if (qw <= 0 || qh <= 0)

@@ -35,6 +35,25 @@ void boxBlurPixels(std::uint32_t* pixels, int width, int height, int strideInPix
 /// The same for a plane of coverage bytes (a shadow's alpha), clear outside. A quarter of the work.
 void boxBlurAlpha(std::uint8_t* alpha, int width, int height, int strideInBytes, double sigma);
 
+/// The shade a shadow casts, blurred, at the resolution it was blurred at: kept, it is painted
+/// again (`GraphicsContext::drawShadowShade`) with no other blur as often as what cast it is drawn.
+struct ShadowShade {
+    /// Coverage bytes, rows of `stride` bytes (an A8 surface's).
+    std::vector<std::uint8_t> cells;
+    int width { 0 };
+    int height { 0 };
+    int stride { 0 };
+    /// Cell (0, 0) starts at this pixel of what cast the shade; each cell spans `cellPixels` of
+    /// its pixels each way.
+    double left { 0 };
+    double top { 0 };
+    int cellPixels { 1 };
+};
+
+/// The shade `shadow` casts from `image`, whose pixels are drawn `pixelsPerPoint` to a point of the
+/// space the shadow is measured in. None when nothing of the image is inked.
+std::optional<ShadowShade> castShadowShade(const Image& image, const Shadow& shadow, double pixelsPerPoint);
+
 /// Where a grid of target pixels lies on a plane of coverage bytes: the centre of target pixel
 /// (x, y) is plane position (startX + (x + ½)·stepX, startY + (y + ½)·stepY), plane pixel (i, j)
 /// spanning [i, i + 1) × [j, j + 1).

@@ -6,9 +6,13 @@
 // drawing state, the state stack and the groups; a painter draws on the cairo context it is given
 // with the alpha it is given, and leaves the cairo state as it found it.
 
+#include "Platform/Graphics/Blur.h"
+
 #include <cairo.h>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
+#include <vector>
 
 namespace plat {
 
@@ -78,6 +82,18 @@ enum class ShadowDestination {
     /// target of `cr` itself.
     BeneathContent,
 };
+
+/// The shade cast by premultiplied ARGB `pixels` (only their inked part casts one): blurred by
+/// `sigma` pixels after the shape has grown by `spreadPixels`, moved by the shift in pixels.
+/// None when nothing is inked.
+std::optional<ShadowShade> castShade(const std::uint32_t* pixels, int width, int height, std::ptrdiff_t stride, double sigma,
+    double spreadPixels, double shiftX, double shiftY);
+
+/// Paints `shade` in `color` faded by `alpha` onto `cr` (its operator and clip), smoothly scaled
+/// back up, where the image of `imagePixelWidth` × `imagePixelHeight` pixels that cast it is drawn
+/// into `imageRect` (user space).
+void paintShade(cairo_t* cr, const ShadowShade& shade, const Color& color, double alpha, const Rect& imageRect, int imagePixelWidth,
+    int imagePixelHeight);
 
 /// Paints the shadow of `content` (a popped group's pattern, or the target's own pixels as a
 /// pattern) in `shadow`'s colour faded by `alpha`. `base` maps points to the device space the

@@ -18,5 +18,6 @@ struct TextAttributes;
 struct ParagraphStyle;
 class TextLayout;
 struct Shadow;
+struct ShadowShade;
 
 }

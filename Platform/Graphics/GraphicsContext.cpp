@@ -788,6 +788,18 @@ void GraphicsContext::drawShadowBeneath(const Shadow& shadow)
     cairo_pattern_destroy(drawn);
 }
 
+void GraphicsContext::drawShadowShade(const ShadowShade& shade, const Color& color, const Rect& imageRect, Size imagePixels)
+{
+    auto& p = *m_private;
+    if (!p.usable() || p.state.alpha <= 0 || !isFinite(imageRect))
+        return;
+    cairo_save(p.cr);
+    cairo_set_operator(p.cr, cairoOperator(p.state.blend));
+    graphics::paintShade(p.cr, shade, color, p.state.alpha, imageRect.standardized(), static_cast<int>(imagePixels.width),
+        static_cast<int>(imagePixels.height));
+    cairo_restore(p.cr);
+}
+
 void GraphicsContext::endTransparencyLayer(const Image& mask, const Rect& maskRect, double alpha)
 {
     auto& p = *m_private;

@@ -183,6 +183,10 @@ public:
     /// whatever the clip and blend mode; a context that wraps another kind of cairo target is
     /// left as it is.
     void drawShadowBeneath(const Shadow&);
+    /// Paints a kept shadow shade in `color` (with the context's alpha, clip and blend mode) where
+    /// the image of `imagePixels` pixels that cast it is drawn into `imageRect`: its shadow with no
+    /// blur of its own, before the image is drawn over it.
+    void drawShadowShade(const ShadowShade&, const Color&, const Rect& imageRect, Size imagePixels);
 
     /// The cairo context (cairo_t*), for the low-level renderer only; see CairoBridge.h.
     void* nativeContext() const;

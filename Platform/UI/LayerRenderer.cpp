@@ -1,6 +1,7 @@
 #include "Platform/UI/LayerRenderer.h"
 
 #include "Platform/Graphics/BezierPath.h"
+#include "Platform/Graphics/Blur.h"
 #include "Platform/Graphics/GraphicsContext.h"
 #include "Platform/Graphics/Image.h"
 #include "Platform/UI/GradientLayer.h"
@@ -28,6 +29,13 @@ struct LayerRenderCache {
     Rect groupRect;
     std::uint64_t groupSignature { 0 };
     double groupScale { 0 };
+    // The shadow a layer of content alone (a text with its halo) casts from its content bitmap,
+    // cast again only when the content or the shadow's shape changes: the layer needs no group.
+    std::optional<ShadowShade> shade;
+    bool shadeCast { false };
+    std::uint64_t shadeVersion { 0 };
+    double shadeScale { 0 };
+    Shadow shadeOf;
     // The subtree's signature as last worked out, kept while the subtree is unchanged: a page of
     // cards is not walked through at every frame that something elsewhere moves.
     std::optional<std::uint64_t> signature;
@@ -128,6 +136,10 @@ struct Painter {
     /// Draws a layer masked by a fade that is opaque through `opaque`: the subtree straight there,
     /// the rest through the mask.
     void drawThroughFade(const Layer& model, const Layer& shown, GraphicsContext& context, double alpha, const Rect& opaque);
+    // A layer of content alone (no sublayers, no border drawn over it) casts its shadow from its
+    // kept content bitmap.
+    static bool castsShadowFromContentAlone(const Layer& model, const Layer& shown, const GraphicsContext& context);
+    void drawContentOverItsShadow(const Layer& model, const Layer& shown, GraphicsContext& context, const Shadow& shadow);
     const LayerRenderCache* content(const Layer& model, const Layer& shown);
     std::shared_ptr<const Image> maskImage(const Layer& mask, const Rect& bounds);
 };
@@ -562,6 +574,10 @@ void Painter::drawOwnSpace(const Layer& model, const Layer& shown, GraphicsConte
             return;
         }
     }
+    if (hasShadow && !shown.mask() && alpha >= 1 && castsShadowFromContentAlone(model, shown, context)) {
+        drawContentOverItsShadow(model, shown, context, shadow);
+        return;
+    }
     bool group = shown.mask() || hasShadow || (alpha < 1 && (!model.sublayers().empty() || shown.borderWidth() > 0));
     if (!group) {
         drawTree(model, shown, context, alpha);
@@ -658,6 +674,43 @@ void Painter::drawOwnSpace(const Layer& model, const Layer& shown, GraphicsConte
     GraphicsContext::StateSaver saver(context);
     context.setAlpha(alpha);
     context.drawImage(*cache->group, cache->groupRect);
+}
+
+bool Painter::castsShadowFromContentAlone(const Layer& model, const Layer& shown, const GraphicsContext& context)
+{
+    // Drawn larger or smaller, a group draws the content again at the size it shows; the kept
+    // content bitmap would only be scaled.
+    const AffineTransform current = context.currentTransform();
+    const double zoom = std::sqrt(std::fabs(current.a * current.d - current.b * current.c));
+    return std::fabs(zoom - 1) < 1e-6 && model.sublayers().empty() && shown.hasContent() && !fillsOnlyBackground(shown)
+        && !(shown.borderWidth() > 0 && shown.borderColor().alpha > 0);
+}
+
+void Painter::drawContentOverItsShadow(const Layer& model, const Layer& shown, GraphicsContext& context, const Shadow& shadow)
+{
+    // Opaque, the layer's look is its content over its shadow, the very group a bitmap would
+    // hold: the kept content and a kept shade make it with two draws and no bitmap of their own.
+    const LayerRenderCache* cached = shown.contentExtent().intersects(context.clipBoundingBox().insetBy(-shadowReach(shown), -shadowReach(shown)))
+        ? content(model, shown)
+        : nullptr;
+    if (!cached || !cached->image)
+        return;
+    auto& cache = *model.renderCache();
+    const bool sameShape = cache.shadeOf.offset == shadow.offset && cache.shadeOf.blur == shadow.blur && cache.shadeOf.spread == shadow.spread;
+    if (!cache.shadeCast || cache.shadeVersion != cache.version || cache.shadeScale != cache.scale || !sameShape) {
+        cache.shade = castShadowShade(*cached->image, shadow, cache.scale);
+        cache.shadeCast = true;
+        cache.shadeVersion = cache.version;
+        cache.shadeScale = cache.scale;
+        cache.shadeOf = shadow;
+        if (stats)
+            ++stats->shadowsDrawn;
+    }
+    GraphicsContext::StateSaver saver(context);
+    context.setAlpha(1);
+    if (cache.shade)
+        context.drawShadowShade(*cache.shade, shadow.color, cached->extent, { double(cached->image->pixelWidth()), double(cached->image->pixelHeight()) });
+    drawTree(model, shown, context, 1);
 }
 
 void Painter::drawThroughFade(const Layer& model, const Layer& shown, GraphicsContext& context, double alpha, const Rect& opaque)

@@ -317,8 +317,63 @@ TEST_F(LayerRendererTest, AShadowsSpreadMakesADenseHaloRoundAThinLayer)
     EXPECT_GT(thinner->colorAt({ 52.5, 30 }).red, 0.6);
 }
 
-// A text's halo is blurred once, kept with its group's bitmap and drawn from it while the text
-// holds still or only moves; a new text, colour, size or shadow blurs it again.
+// A layer of content alone casts its shadow from its kept content bitmap rather than from a group
+// of its own: it looks as the group would, plain, faint and turned; a layer drawn larger is still
+// drawn through a group, so its letters are drawn at the size they show.
+TEST_F(LayerRendererTest, AShadowCastFromTheContentAloneLooksAsItsGroupWould)
+{
+    struct Case {
+        const char* what;
+        AffineTransform transform;
+        double opacity;
+    };
+    const Case cases[] = {
+        { "plain", AffineTransform {}, 0.95 },
+        { "faint", AffineTransform {}, 0.3 },
+        { "turned", AffineTransform::makeRotation(0.3), 0.95 },
+        { "scaled", AffineTransform::makeScale(1.5, 1.5), 0.95 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto draw = [&](bool withSublayer) {
+            auto root = box({ 0, 0, 200, 100 }, Color::fromRGB(0.9, 0.9, 0.9));
+            auto label = Label::create({ 40, 35, 120, 30 });
+            label->setText("Partly sunny");
+            label->setTextColor(Color::fromRGB(0.3, 0.6, 0.7));
+            auto& halo = *label->layer();
+            halo.setShadowColor(Color::black());
+            halo.setShadowOpacity(c.opacity);
+            halo.setShadowRadius(2);
+            halo.setShadowSpread(1.5);
+            halo.setShadowOffset({ 0, 0 });
+            halo.setTransform(c.transform);
+            // An empty sublayer makes the layer a group: the way its shadow was drawn before.
+            if (withSublayer)
+                halo.addSublayer(Layer::create());
+            root->addSublayer(label->layer());
+            auto frame = LayerRenderer({ 200, 100 }, 2).render(*root);
+            label->layer()->removeFromSuperlayer();
+            return frame;
+        };
+        auto kept = draw(false), grouped = draw(true);
+        ASSERT_TRUE(kept && grouped);
+        double total = 0, largest = 0;
+        for (int y = 0; y < kept->pixelHeight(); ++y) {
+            for (int x = 0; x < kept->pixelWidth(); ++x) {
+                Color a = kept->pixelColor(x, y), b = grouped->pixelColor(x, y);
+                double d = std::max({ std::abs(a.red - b.red), std::abs(a.green - b.green), std::abs(a.blue - b.blue) });
+                total += d;
+                largest = std::max(largest, d);
+            }
+        }
+        EXPECT_LT(total / (kept->pixelWidth() * kept->pixelHeight()), 0.5 / 255) << "on average";
+        EXPECT_LT(largest, 32.0 / 255) << "at worst, at the letters' edges, where the two resample differently";
+    }
+}
+
+// A text's halo is blurred once, kept beside the text's bitmap and drawn from it while the text
+// holds still or only moves; a new text, colour, size or shadow shape blurs it again, a new shadow
+// strength or colour is only painted otherwise.
 TEST_F(LayerRendererTest, AHaloIsBlurredOnceAndKeptUntilItsTextChanges)
 {
     auto root = View::create({ 0, 0, 200, 100 });
@@ -350,7 +405,8 @@ TEST_F(LayerRendererTest, AHaloIsBlurredOnceAndKeptUntilItsTextChanges)
         { "a new text", [&] { label->setText("Mostly cloudy"); }, 1 },
         { "a new colour", [&] { label->setTextColor(Color::fromRGB(1, 1, 0)); }, 1 },
         { "a new size", [&] { label->setFrame({ 30, 40, 140, 30 }); }, 1 },
-        { "a new shadow", [&] { halo.setShadowOpacity(0.9); }, 1 },
+        { "a stronger shadow", [&] { halo.setShadowOpacity(0.9); }, 0 },
+        { "a wider shadow", [&] { halo.setShadowRadius(3); }, 1 },
         { "still again", [&] { other->setBackgroundColor(Color::fromRGB(0, 1, 0)); }, 0 },
     };
     for (const auto& c : cases) {
