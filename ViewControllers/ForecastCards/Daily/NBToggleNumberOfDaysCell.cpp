@@ -24,6 +24,8 @@ void NBToggleNumberOfDaysCell::build()
     setBackgroundColor(plat::Color::clear());
     m_label = NBTintedLabel::create();
     m_label->setUseShadow(false);
+    // It lies on the sky, as the card's title does.
+    m_label->setKeepsHalo(true);
     m_label->setText(plat::resources::localizedString("ViewMore_LessDays"));
     contentView()->addSubview(m_label);
     m_contentSizeObservation = plat::NotificationCenter::defaultCenter().addObserver(plat::Application::ContentSizeCategoryDidChangeNotification,

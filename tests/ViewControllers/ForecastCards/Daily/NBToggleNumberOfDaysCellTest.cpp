@@ -1,6 +1,9 @@
 #include "ViewControllers/ForecastCards/Daily/NBToggleNumberOfDaysCell.h"
 
+#include "UIToolkit/NBColor.h"
+#include "UIToolkit/NBSkyTextHalo.h"
 #include "UIToolkit/NBTintedLabel.h"
+#include "tests/Support/TextContrast.h"
 #include "tests/Support/ManualClockTest.h"
 
 #include <gtest/gtest.h>
@@ -23,6 +26,22 @@ TEST_F(NBToggleNumberOfDaysCellTest, TheLabelLightsUpWhileTouchedOrSelected)
         cell->setSelected(c.selected);
         EXPECT_EQ(cell->toggleLabel()->isHighlighted(), c.lit);
     }
+}
+
+// The toggle's text lies on the sky: body text, in the tint that reads there, on the sky halo.
+TEST_F(NBToggleNumberOfDaysCellTest, TheTextReadsOnTheSky)
+{
+    auto sky = plat::View::create({ 0, 0, 320, 32 });
+    sky->setTintColor(NBColor::appTintColor());
+    auto cell = NBToggleNumberOfDaysCell::create({ 0, 0, 320, 32 });
+    sky->addSubview(cell);
+    const auto& label = *cell->toggleLabel();
+    EXPECT_EQ(label.textColor(), NBSkyTextHalo::colorOnSky(NBColor::appTintColor()));
+    EXPECT_GE(veldrin::test::contrastRatio(veldrin::test::relativeLuminance(label.textColor()),
+                  veldrin::test::relativeLuminance(NBColor::nightSkyColor())),
+        4.5)
+        << "on the night sky by its own colour";
+    EXPECT_GT(label.layer()->shadowOpacity(), 0) << "and on its halo over a brighter sky";
 }
 
 }
