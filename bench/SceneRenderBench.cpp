@@ -230,7 +230,7 @@ void timeFramesShown(benchmark::State& state, scenepreview::WeatherPreview& prev
     const auto resolution = scale < 2 ? plat::SceneResolution::AsAsked : plat::SceneResolution::HalvedWhenSoft;
     renderer.render(scene, scene.size(), scale, resolution);
     auto rendererClock = [] { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); };
-    double rectangles = 0, share = 0, rendering = 0;
+    double rectangles = 0, share = 0, rendering = 0, composed = 0;
     for (auto _ : state) {
         preview.advance(1.0 / 30, 1.0 / 30);
         const double start = rendererClock();
@@ -240,12 +240,14 @@ void timeFramesShown(benchmark::State& state, scenepreview::WeatherPreview& prev
         rendering += rendererClock() - start;
         const auto& figures = renderer.lastFrame();
         rectangles += static_cast<double>(figures.rectanglesRedrawn);
+        composed += static_cast<double>(figures.softLayersComposed);
         share += figures.framePixels ? static_cast<double>(figures.pixelsRedrawn) / static_cast<double>(figures.framePixels) : 0;
     }
     state.counters["sprites"] = static_cast<double>(renderer.lastFrame().spritesDrawn);
     state.counters["rectangles"] = rectangles / static_cast<double>(state.iterations());
     state.counters["redrawn"] = share / static_cast<double>(state.iterations());
     state.counters["renderUs"] = rendering * 1e6 / static_cast<double>(state.iterations());
+    state.counters["softComposed"] = composed / static_cast<double>(state.iterations());
 }
 
 constexpr int ClearNightIcon = 30;
@@ -281,6 +283,17 @@ void SunnyDayShown(benchmark::State& state)
     timeFramesShown(state, preview, 1, true);
 }
 BENCHMARK(SunnyDayShown)->Unit(benchmark::kMillisecond)->Iterations(90)->Repetitions(5);
+
+// Skies by night as the app's window shows them (a window of points, one pixel a point, frames
+// shown one after another with what moved less than a point held): snow (22), thunderstorms (15),
+// fog (11), clear (33) and partly cloudy (35). No goal of their own, the scene-idle case of
+// StartupBench judges the whole; the frame's CPU time is what that case pays 30 times a second.
+void SkyShown(benchmark::State& state)
+{
+    scenepreview::WeatherPreview preview(static_cast<int>(state.range(0)), true);
+    timeFramesShown(state, preview, 1, true);
+}
+BENCHMARK(SkyShown)->Arg(22)->Arg(15)->Arg(11)->Arg(33)->Arg(35)->Unit(benchmark::kMillisecond)->Iterations(90)->Repetitions(5);
 
 constexpr int HeaviestIcon = 22;
 

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cairo.h>
 #include <cmath>
+#include <emmintrin.h>
 #include <cstring>
 #include <span>
 #include <unordered_map>
@@ -476,6 +477,99 @@ std::shared_ptr<const Image> sceneHalveImage(const Image& image)
     return cairo::adopt(surface, image.scale() / 2);
 }
 
+// One frame pixel of a layer laid over: `near` and `far` the layer's rows (see below), `x` the
+// frame column.
+inline void sceneEnlargePixelOver(const std::uint32_t* nearLine, const std::uint32_t* farLine, int layerWidth, int x, std::uint32_t* out)
+{
+    constexpr std::uint32_t Lanes = 0x00FF00FF;
+    const int nearColumn = std::min(x >> 1, layerWidth - 1);
+    const int farColumn = std::clamp((x & 1) ? (x >> 1) + 1 : (x >> 1) - 1, 0, layerWidth - 1);
+    const std::uint32_t a = nearLine[nearColumn], b = nearLine[farColumn], c = farLine[nearColumn], d = farLine[farColumn];
+    if ((a | b | c | d) == 0)
+        return;
+    // Two channels at a time, each in 16 bits: 16 × 255 and the rounding fit.
+    const std::uint32_t low = (((a & Lanes) * 9 + ((b & Lanes) + (c & Lanes)) * 3 + (d & Lanes) + 0x00080008) >> 4) & Lanes;
+    const std::uint32_t high = ((((a >> 8) & Lanes) * 9 + (((b >> 8) & Lanes) + ((c >> 8) & Lanes)) * 3 + ((d >> 8) & Lanes) + 0x00080008) >> 4) & Lanes;
+    const std::uint32_t source = low | (high << 8);
+    const std::uint32_t remaining = 255 - (source >> 24);
+    if (remaining == 0) {
+        *out = source;
+        return;
+    }
+    // Over: what is below, weighed by what the layer leaves of it, rounded as x / 255 is.
+    const std::uint32_t below = *out;
+    std::uint32_t belowLow = (below & Lanes) * remaining + 0x00800080;
+    belowLow = ((belowLow + ((belowLow >> 8) & Lanes)) >> 8) & Lanes;
+    std::uint32_t belowHigh = ((below >> 8) & Lanes) * remaining + 0x00800080;
+    belowHigh = ((belowHigh + ((belowHigh >> 8) & Lanes)) >> 8) & Lanes;
+    *out = source + (belowLow | (belowHigh << 8));
+}
+
+// Frame pixels laid over by the layer, each channel in 16 bits: `near` and `far` the two layer rows
+// worked out across (3 · layer[k] + layer[k ∓ 1]); down, 3 · near + far, plus 8, over 16 (the 9, 3,
+// 3, 1 of one pixel alone, rounded alike); then laid over what `below` holds with the same
+// rounding of x / 255. Answers the pixels, packed back to 8 bits.
+inline __m128i sceneEnlargedOver(__m128i nearAcross, __m128i farAcross, __m128i below)
+{
+    const __m128i source = _mm_srli_epi16(
+        _mm_add_epi16(_mm_add_epi16(_mm_add_epi16(nearAcross, _mm_add_epi16(nearAcross, nearAcross)), farAcross), _mm_set1_epi16(8)), 4);
+    // Each pixel's alpha in all four of its channels.
+    const __m128i alpha = _mm_shufflehi_epi16(_mm_shufflelo_epi16(source, 0xFF), 0xFF);
+    __m128i kept = _mm_add_epi16(_mm_mullo_epi16(below, _mm_sub_epi16(_mm_set1_epi16(255), alpha)), _mm_set1_epi16(0x80));
+    kept = _mm_srli_epi16(_mm_add_epi16(kept, _mm_srli_epi16(kept, 8)), 8);
+    return _mm_add_epi16(source, kept);
+}
+
+// 3 · centre + side in each 16-bit channel.
+inline __m128i sceneAcross(__m128i centre, __m128i side)
+{
+    return _mm_add_epi16(_mm_add_epi16(centre, _mm_add_epi16(centre, centre)), side);
+}
+
+// The frame pixels 2k and 2k + 1, whose layer pixels k − 1 (or k, at the left edge) … k + 1 lie in
+// the layer.
+inline void sceneEnlargePairOver(const std::uint32_t* nearLine, const std::uint32_t* farLine, int k, std::uint32_t* out)
+{
+    const std::uint32_t nearLeft = nearLine[k > 0 ? k - 1 : 0], nearMiddle = nearLine[k], nearRight = nearLine[k + 1];
+    const std::uint32_t farLeft = farLine[k > 0 ? k - 1 : 0], farMiddle = farLine[k], farRight = farLine[k + 1];
+    if ((nearLeft | nearMiddle | nearRight | farLeft | farMiddle | farRight) == 0)
+        return;
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i nearSides = _mm_unpacklo_epi8(_mm_unpacklo_epi32(_mm_cvtsi32_si128(int(nearLeft)), _mm_cvtsi32_si128(int(nearRight))), zero);
+    const __m128i farSides = _mm_unpacklo_epi8(_mm_unpacklo_epi32(_mm_cvtsi32_si128(int(farLeft)), _mm_cvtsi32_si128(int(farRight))), zero);
+    const __m128i nearAcross = sceneAcross(_mm_unpacklo_epi8(_mm_set1_epi32(int(nearMiddle)), zero), nearSides);
+    const __m128i farAcross = sceneAcross(_mm_unpacklo_epi8(_mm_set1_epi32(int(farMiddle)), zero), farSides);
+    const __m128i below = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(out)), zero);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(sceneEnlargedOver(nearAcross, farAcross, below), zero));
+}
+
+// The frame pixels 2k … 2k + 7, whose layer pixels k − 1 … k + 4 lie in the layer.
+inline void sceneEnlargeEightOver(const std::uint32_t* nearLine, const std::uint32_t* farLine, int k, std::uint32_t* out)
+{
+    auto load = [](const std::uint32_t* at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at)); };
+    const __m128i nearLeft = load(nearLine + k - 1), nearMiddle = load(nearLine + k), nearRight = load(nearLine + k + 1);
+    const __m128i farLeft = load(farLine + k - 1), farMiddle = load(farLine + k), farRight = load(farLine + k + 1);
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i any = _mm_or_si128(_mm_or_si128(_mm_or_si128(nearLeft, nearRight), nearMiddle), _mm_or_si128(_mm_or_si128(farLeft, farRight), farMiddle));
+    if (_mm_movemask_epi8(_mm_cmpeq_epi8(any, zero)) == 0xFFFF)
+        return;
+    // Two layer pixels k, k + 1 (low) and k + 2, k + 3 (high) a time: their left and right frame
+    // pixels, then those interleaved as the frame has them.
+    for (int part = 0; part < 2; ++part) {
+        auto widen = [&](__m128i v) { return part == 0 ? _mm_unpacklo_epi8(v, zero) : _mm_unpackhi_epi8(v, zero); };
+        const __m128i nearCentre = widen(nearMiddle), farCentre = widen(farMiddle);
+        const __m128i leftNear = sceneAcross(nearCentre, widen(nearLeft)), rightNear = sceneAcross(nearCentre, widen(nearRight));
+        const __m128i leftFar = sceneAcross(farCentre, widen(farLeft)), rightFar = sceneAcross(farCentre, widen(farRight));
+        std::uint32_t* at = out + 4 * part;
+        const __m128i belowPixels = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+        const __m128i first = sceneEnlargedOver(_mm_unpacklo_epi64(leftNear, rightNear), _mm_unpacklo_epi64(leftFar, rightFar),
+            _mm_unpacklo_epi8(belowPixels, zero));
+        const __m128i second = sceneEnlargedOver(_mm_unpackhi_epi64(leftNear, rightNear), _mm_unpackhi_epi64(leftFar, rightFar),
+            _mm_unpackhi_epi8(belowPixels, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(at), _mm_packus_epi16(first, second));
+    }
+}
+
 // Lays a layer of half the frame's resolution (premultiplied, each of its pixels two by two of the
 // frame's) over the frame pixels of `box`, enlarged with bilinear filtering: a frame pixel samples
 // the layer a quarter of a layer pixel off its nearest one's centre, weighing the four around it
@@ -484,37 +578,32 @@ std::shared_ptr<const Image> sceneHalveImage(const Image& image)
 void sceneEnlargeOver(const std::uint32_t* layer, int layerWidth, int layerHeight, std::ptrdiff_t layerStride, std::uint32_t* frame,
     std::ptrdiff_t frameStride, const ScenePixelBox& box)
 {
-    constexpr std::uint32_t Lanes = 0x00FF00FF;
     for (int y = box.y0; y < box.y1; ++y) {
         const int nearRow = std::min(y >> 1, layerHeight - 1);
         const int farRow = std::clamp((y & 1) ? (y >> 1) + 1 : (y >> 1) - 1, 0, layerHeight - 1);
         const std::uint32_t* nearLine = layer + nearRow * layerStride;
         const std::uint32_t* farLine = layer + farRow * layerStride;
         std::uint32_t* out = frame + y * frameStride;
-        for (int x = box.x0; x < box.x1; ++x) {
-            const int nearColumn = std::min(x >> 1, layerWidth - 1);
-            const int farColumn = std::clamp((x & 1) ? (x >> 1) + 1 : (x >> 1) - 1, 0, layerWidth - 1);
-            const std::uint32_t a = nearLine[nearColumn], b = nearLine[farColumn], c = farLine[nearColumn], d = farLine[farColumn];
-            if ((a | b | c | d) == 0)
-                continue;
-            // Two channels at a time, each in 16 bits: 16 × 255 and the rounding fit.
-            const std::uint32_t low = (((a & Lanes) * 9 + ((b & Lanes) + (c & Lanes)) * 3 + (d & Lanes) + 0x00080008) >> 4) & Lanes;
-            const std::uint32_t high
-                = ((((a >> 8) & Lanes) * 9 + (((b >> 8) & Lanes) + ((c >> 8) & Lanes)) * 3 + ((d >> 8) & Lanes) + 0x00080008) >> 4) & Lanes;
-            const std::uint32_t source = low | (high << 8);
-            const std::uint32_t remaining = 255 - (source >> 24);
-            if (remaining == 0) {
-                out[x] = source;
-                continue;
-            }
-            // Over: what is below, weighed by what the layer leaves of it, rounded as x / 255 is.
-            const std::uint32_t below = out[x];
-            std::uint32_t belowLow = (below & Lanes) * remaining + 0x00800080;
-            belowLow = ((belowLow + ((belowLow >> 8) & Lanes)) >> 8) & Lanes;
-            std::uint32_t belowHigh = ((below >> 8) & Lanes) * remaining + 0x00800080;
-            belowHigh = ((belowHigh + ((belowHigh >> 8) & Lanes)) >> 8) & Lanes;
-            out[x] = source + (belowLow | (belowHigh << 8));
+        int x = box.x0;
+        if (x & 1) {
+            sceneEnlargePixelOver(nearLine, farLine, layerWidth, x, out + x);
+            ++x;
         }
+        // From an even pixel on, two or eight at a time while their layer pixels lie in the layer.
+        while (x < box.x1 - 1) {
+            const int k = x >> 1;
+            if (k >= 1 && k + 4 <= layerWidth - 1 && x + 8 <= box.x1) {
+                sceneEnlargeEightOver(nearLine, farLine, k, out + x);
+                x += 8;
+            } else if (k + 1 <= layerWidth - 1) {
+                sceneEnlargePairOver(nearLine, farLine, k, out + x);
+                x += 2;
+            } else {
+                break;
+            }
+        }
+        for (; x < box.x1; ++x)
+            sceneEnlargePixelOver(nearLine, farLine, layerWidth, x, out + x);
     }
 }
 
@@ -891,7 +980,13 @@ void SceneRenderer::Private::composeSoftLayer(SceneRenderer& renderer, SceneFram
     listed->scale = scale / 2;
     listed->background = Color::clear();
     record = listed;
-    previous = nullptr;
+    // What it holds may stay where it is drawn: a cloud that moved less than a pixel of the screen,
+    // faded and changed colour by less than a step, is left as the layer holds it until it has
+    // (as a sharp picture is left in the frame), so a composition draws again only around the
+    // clouds that changed.
+    const bool comparable = layer.holds && layer.holds->sameCanvas(*listed);
+    previous = comparable ? layer.holds.get() : nullptr;
+    holdBelow = requestedHold * scale / 2;
     auto drawRun = [&](ScenePass how) {
         pass = how;
         nextOperation = 0;
@@ -902,49 +997,81 @@ void SceneRenderer::Private::composeSoftLayer(SceneRenderer& renderer, SceneFram
     const SceneFrameStatistics counted = statistics;
     const auto seen = texturesSeen;
     drawRun(ScenePass::Listing);
+    const SceneFrameStatistics listedCounts = statistics;
+    auto listedSeen = texturesSeen;
     statistics = counted;
     texturesSeen = seen;
-    bool due = !layer.holds || !layer.holds->sameCanvas(*listed) || layer.holds->operations.size() != listed->operations.size();
-    if (!due && (!now || !layer.composedAt || *now < *layer.composedAt || *now - *layer.composedAt >= SoftLayerInterval - 1e-3)) {
+    previous = nullptr;
+    bool whole = !comparable || layer.holds->operations.size() != listed->operations.size();
+    bool due = whole;
+    const bool timed = !now || !layer.composedAt || *now < *layer.composedAt || *now - *layer.composedAt >= SoftLayerInterval - 1e-3;
+    if (!due && timed) {
         // Time to compose again, if anything changed at all (without a clock, whenever it does).
         for (std::size_t i = 0; i < listed->operations.size() && !due; ++i)
             due = listed->operations[i].fingerprint != layer.holds->operations[i].fingerprint;
     } else if (!due) {
-        // Between compositions: only a change that shows brings the next one forward.
-        for (std::size_t i = 0; i < listed->operations.size() && !due; ++i) {
+        // Between compositions: only a change that shows brings the next one forward, for the
+        // drawings it changed; the others wait, left as the layer holds them.
+        for (std::size_t i = 0; i < listed->operations.size(); ++i) {
             const auto& was = layer.holds->operations[i];
-            const auto& is = listed->operations[i];
+            auto& is = listed->operations[i];
             if (was.fingerprint == is.fingerprint)
                 continue;
-            if (was.picture != is.picture || was.imageSerial != is.imageSerial || was.mode != is.mode || was.rect != is.rect
+            bool shows = was.picture != is.picture || was.imageSerial != is.imageSerial || was.mode != is.mode || was.rect != is.rect
                 || std::abs(was.tint.alpha - is.tint.alpha) >= SoftLayerFadeStep
                 || std::abs(was.alpha - is.alpha) >= SoftLayerFadeStep || std::abs(was.mix - is.mix) >= SoftLayerFadeStep
                 || std::abs(was.tint.red - is.tint.red) >= SoftLayerFadeStep || std::abs(was.tint.green - is.tint.green) >= SoftLayerFadeStep
-                || std::abs(was.tint.blue - is.tint.blue) >= SoftLayerFadeStep) {
-                due = true;
-                break;
-            }
+                || std::abs(was.tint.blue - is.tint.blue) >= SoftLayerFadeStep;
             const Rect& r = is.rect;
             for (Point corner : { Point { r.minX(), r.minY() }, Point { r.maxX(), r.minY() }, Point { r.minX(), r.maxY() }, Point { r.maxX(), r.maxY() } }) {
                 Point then = was.toFrame.apply(corner), nowAt = is.toFrame.apply(corner);
                 if (std::abs(nowAt.x - then.x) >= 1 || std::abs(nowAt.y - then.y) >= 1)
-                    due = true;
+                    shows = true;
             }
+            // A picture is painted as it was listed: the one held is painted again as it was. A
+            // fill is painted where it stands, should the layer be composed around it anyway.
+            if (shows)
+                due = true;
+            else if (is.picture)
+                is = was;
         }
     }
     if (!due)
         return;
 
-    // Composed whole, over transparency.
-    listed->operations.clear();
-    const ScenePixelBox whole { 0, 0, layerWidth, layerHeight };
     cairo_surface_flush(layer.target.surface);
-    sceneFillBoxes(layer.target.surface, { &whole, 1 }, 0);
-    drawRun(ScenePass::ListingAndPainting);
+    if (!whole) {
+        // Only where what it holds changed, as a frame is drawn again in part: over transparency,
+        // with everything that reaches there.
+        auto frameDamage = std::exchange(damage, std::vector<Rect> {});
+        SceneFrameStatistics scratch;
+        const bool changed = findChanges(*layer.holds, scratch);
+        damage = std::move(frameDamage);
+        const std::int64_t area = std::int64_t(layerWidth) * layerHeight;
+        whole = changed && std::int64_t(scratch.pixelsRedrawn) * 4 > area * 3;
+        if (changed && !whole) {
+            sceneFillBoxes(layer.target.surface, grid.rectangles, 0);
+            drawRun(ScenePass::PaintingChanges);
+            // Its sprites counted as listed, as a layer composed whole counts them.
+            statistics = listedCounts;
+            texturesSeen = std::move(listedSeen);
+            statistics.softPixelsComposed += scratch.pixelsRedrawn;
+        }
+    }
+    if (whole) {
+        // Composed whole, over transparency.
+        listed->operations.clear();
+        const ScenePixelBox all { 0, 0, layerWidth, layerHeight };
+        statistics.softPixelsComposed += static_cast<std::size_t>(all.area());
+        sceneFillBoxes(layer.target.surface, { &all, 1 }, 0);
+        drawRun(ScenePass::ListingAndPainting);
+    }
     cairo_surface_mark_dirty(layer.target.surface);
     cairo_surface_flush(layer.target.surface);
     layer.holds = listed;
-    layer.composedAt = now;
+    // Drawings composed ahead of time, alone, leave the others their time.
+    if (timed || whole)
+        layer.composedAt = now;
     layer.serial = ++softSerial;
     ++statistics.softLayersComposed;
 
@@ -1086,8 +1213,10 @@ void SceneRenderer::Private::holdIfBarelyMoved(SceneOperation& op) const
     const SceneOperation& before = previous->operations[index];
     // Less than a step of the frame's 8-bit channels in alpha and tint.
     constexpr double Step = 1.0 / 255;
-    if (!before.picture || before.imageSerial != op.imageSerial || before.mode != op.mode || before.rect != op.rect || before.tint != op.tint
-        || std::abs(before.mix - op.mix) >= Step || std::abs(before.alpha - op.alpha) >= Step || before.alpha <= 0)
+    if (!before.picture || before.imageSerial != op.imageSerial || before.mode != op.mode || before.rect != op.rect
+        || std::abs(before.tint.red - op.tint.red) >= Step || std::abs(before.tint.green - op.tint.green) >= Step
+        || std::abs(before.tint.blue - op.tint.blue) >= Step || std::abs(before.mix - op.mix) >= Step
+        || std::abs(before.alpha - op.alpha) >= Step || before.alpha <= 0)
         return;
     // Every corner of the picture within the distance, so a turn or a change of size counts too.
     const Rect& r = op.rect;
@@ -1098,6 +1227,7 @@ void SceneRenderer::Private::holdIfBarelyMoved(SceneOperation& op) const
     }
     op.toFrame = before.toFrame;
     op.alpha = before.alpha;
+    op.tint = before.tint;
     op.mix = before.mix;
 }
 

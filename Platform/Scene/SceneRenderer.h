@@ -31,6 +31,9 @@ struct SceneFrameStatistics {
     std::size_t softLayers { 0 };
     std::size_t softLayersComposed { 0 };
     double softLayerScale { 0 };
+    /// The layer pixels those compositions drew: all of a layer composed whole, or only the parts
+    /// where what it holds changed.
+    std::size_t softPixelsComposed { 0 };
     /// The rectangles drawn again over the frame the bitmap held, and their pixels; none for a
     /// frame drawn whole.
     std::size_t rectanglesRedrawn { 0 };
@@ -73,10 +76,13 @@ enum class SceneResolution {
 /// it; particles, discs and text keep the frame's resolution. A soft sky covers the frame many
 /// times over, which at half resolution is a quarter of the work. A layer is composed again once
 /// a fifteenth of a second of the scene's time has passed since it was (or at once when its
-/// sprites changed, moved a pixel of the layer or faded by a visible step); between those frames
-/// it is laid over as it was, as drifting clouds move less than half a pixel in that time. A
-/// scene that has run no frame composes its layers whenever they change at all. Blurred frames
-/// draw soft sprites straight into the frame, which is as coarse already.
+/// sprites changed, moved a pixel of the layer or faded by a visible step: those sprites alone);
+/// between those frames it is laid over as it was, as drifting clouds move less than half a pixel
+/// in that time. A layer is composed again only where what it holds changed, as a frame is drawn
+/// again in part; with `holdMotionBelow`, a sprite in it that moved less than that distance and
+/// faded less than a step is left as the layer holds it, as in the frame. A scene that has run no
+/// frame composes its layers whenever they change at all. Blurred frames draw soft sprites
+/// straight into the frame, which is as coarse already.
 ///
 /// Main thread only.
 class SceneRenderer {

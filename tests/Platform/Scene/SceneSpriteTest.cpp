@@ -1063,12 +1063,25 @@ TEST_F(SceneSpriteTest, ASoftLayerIsComposedFifteenTimesASecondAndAtOnceWhenItCh
             EXPECT_EQ(view->lastFrameStatistics().softLayerScale, 0.5);
         }
     };
-    cloud->runAction(plat::Action::moveBy({ 40, 0 }, 10));
+    cloud->runAction(plat::Action::moveBy({ 120, 0 }, 10));
     flake->runAction(plat::Action::moveBy({ 0, -200 }, 10));
     play(0.5);
     play(2.0);
     EXPECT_EQ(drawn, 60u);
     EXPECT_NEAR(static_cast<double>(composed), 30, 1);
+    // A soft picture drifting slower than a pixel of the screen (half a point) in a fifteenth of a
+    // second is left as the layer holds it until it has moved one: a point a second, twice.
+    cloud->removeAllActions();
+    auto puff = plat::SpriteNode::create(plat::Texture::fromImage(plat::Image::fromPixels(4, 4, std::vector<std::uint32_t>(16, 0x80808080u), 1)));
+    puff->setSize({ 6, 4 });
+    puff->setSoft(true);
+    puff->setPosition({ 12, 6 });
+    scene->addChild(puff);
+    puff->runAction(plat::Action::moveBy({ 10, 0 }, 10));
+    play(0.5);
+    play(2.0);
+    EXPECT_NEAR(static_cast<double>(composed), 4, 1);
+    puff->removeFromParent();
 
     // The flake alone moving: the layer stays as it was composed.
     cloud->removeAllActions();
@@ -1102,13 +1115,13 @@ TEST_F(SceneSpriteTest, ASoftLayerIsComposedFifteenTimesASecondAndAtOnceWhenItCh
     }
     // A drift and a fade below a visible step wait for the layer's next frame.
     cloud->setAlpha(0.89);
-    cloud->setPosition({ 8.3, 14 });
+    cloud->setPosition({ 8.6, 14 });
     EXPECT_EQ(nextFrame(), 0u);
     EXPECT_EQ(nextFrame(), 1u);
     // Frames with nothing changed compose nothing; a change after them shows at once.
     EXPECT_EQ(nextFrame(), 0u);
     EXPECT_EQ(nextFrame(), 0u);
-    cloud->setPosition({ 8.4, 14 });
+    cloud->setPosition({ 8.9, 14 });
     EXPECT_EQ(nextFrame(), 1u);
     view->presentScene(nullptr);
 }
@@ -1125,6 +1138,104 @@ std::vector<std::uint32_t> sceneDamagePixels(const plat::Image& frame)
 }
 
 }
+
+TEST_F(SceneSpriteTest, ASoftLayerIsLaidOverAsItsBilinearEnlargementAndComposedAgainOnlyWhereItChanged)
+{
+    // 45 × 21 points at one pixel a point: a layer of 23 × 11 pixels, filled pixel for pixel by a
+    // soft picture of as many random pixels (premultiplied, a third clear, a third opaque). Each
+    // frame pixel is its four nearest layer pixels weighed 9, 3, 3 and 1 sixteenths (the edge ones
+    // repeated past the edges), rounded, laid over the background rounded as x / 255 is.
+    constexpr int Width = 45, Height = 21, LayerWidth = 23, LayerHeight = 11;
+    const plat::Size size { Width, Height };
+    scene = plat::Scene::create(size);
+    scene->setBackgroundColor(Color::fromRGB(0.2, 0.4, 0.7));
+    std::mt19937 random(11);
+    std::vector<std::uint32_t> layerPixels;
+    for (int i = 0; i < LayerWidth * LayerHeight; ++i) {
+        const std::uint32_t kind = random() % 3, alpha = kind == 0 ? 0 : kind == 1 ? 255 : 1 + random() % 254;
+        std::uint32_t pixel = alpha << 24;
+        for (int shift : { 0, 8, 16 })
+            pixel |= (alpha ? random() % (alpha + 1) : 0) << shift;
+        layerPixels.push_back(pixel);
+    }
+    auto soft = plat::Node::create();
+    soft->setSoft(true);
+    scene->addChild(soft);
+    auto filling = plat::SpriteNode::create(plat::Texture::fromImage(plat::Image::fromPixels(LayerWidth, LayerHeight, layerPixels, 1)));
+    filling->setSize({ 2 * LayerWidth, 2 * LayerHeight });
+    filling->setPosition({ LayerWidth, Height - LayerHeight });
+    soft->addChild(filling);
+    soft->setHidden(true);
+    const std::uint32_t background = plat::SceneRenderer().render(*scene, size, 1)->pixel(0, 0);
+    soft->setHidden(false);
+    auto frame = renderer.render(*scene, size, 1);
+    ASSERT_TRUE(frame);
+    int wrong = 0;
+    for (int y = 0; y < Height; ++y)
+        for (int x = 0; x < Width; ++x) {
+            auto layerAt = [&](int column, int row) {
+                return layerPixels[std::clamp(row, 0, LayerHeight - 1) * LayerWidth + std::clamp(column, 0, LayerWidth - 1)];
+            };
+            const int nearX = x / 2, farX = x % 2 ? x / 2 + 1 : x / 2 - 1, nearY = y / 2, farY = y % 2 ? y / 2 + 1 : y / 2 - 1;
+            const std::uint32_t a = layerAt(nearX, nearY), b = layerAt(farX, nearY), c = layerAt(nearX, farY), d = layerAt(farX, farY);
+            std::uint32_t expected = 0;
+            const std::uint32_t alpha = (9 * (a >> 24) + 3 * (b >> 24) + 3 * (c >> 24) + (d >> 24) + 8) >> 4;
+            for (int shift : { 0, 8, 16, 24 }) {
+                auto channel = [&](std::uint32_t p) { return (p >> shift) & 0xFF; };
+                const std::uint32_t source = (9 * channel(a) + 3 * channel(b) + 3 * channel(c) + channel(d) + 8) >> 4;
+                const std::uint32_t kept = channel(background) * (255 - alpha) + 128;
+                expected |= (source + ((kept + (kept >> 8)) >> 8)) << shift;
+            }
+            wrong += frame->pixel(x, y) != expected;
+        }
+    EXPECT_EQ(wrong, 0);
+
+    // Small clouds over it: a change draws the layer again only around what changed, and the
+    // frame is the frame composed whole.
+    auto cloudPicture = plat::Texture::fromImage(plat::Image::fromPixels(9, 7, uprightTestPicture(9, 7), 1));
+    std::vector<std::shared_ptr<plat::SpriteNode>> clouds;
+    for (int i = 0; i < 4; ++i) {
+        clouds.push_back(plat::SpriteNode::create(cloudPicture));
+        clouds.back()->setSize({ 9, 7 });
+        clouds.back()->setPosition({ 6.3 + 10.5 * i, 5.6 + 3 * i });
+        soft->addChild(clouds.back());
+    }
+    clouds[2]->setColor(Color::fromRGB(1, 0.3, 0.2));
+    clouds[2]->setColorBlendFactor(0.5);
+    renderer.render(*scene, size, 1);
+    EXPECT_EQ(renderer.lastFrame().softPixelsComposed, std::size_t(LayerWidth * LayerHeight)) << "other drawings: composed whole";
+    struct Step {
+        const char* name;
+        std::function<void()> change;
+        bool inPart;
+    };
+    const Step steps[] = {
+        { "nothing changed", [] {}, true },
+        { "a cloud drifts", [&] { clouds[0]->setPosition({ 7.9, 5.1 }); }, true },
+        { "one fades, one changes colour",
+            [&] {
+                clouds[1]->setAlpha(0.4);
+                clouds[2]->setColor(Color::fromRGB(0.2, 0.3, 1));
+            },
+            true },
+        { "the filling moves", [&] { filling->setPosition({ LayerWidth + 0.5, Height - LayerHeight }); }, false },
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.change();
+        auto inPart = renderer.render(*scene, size, 1);
+        const std::size_t composed = renderer.lastFrame().softPixelsComposed;
+        plat::SceneRenderer fresh;
+        auto whole = fresh.render(*scene, size, 1);
+        ASSERT_TRUE(inPart && whole);
+        EXPECT_EQ(sceneDamageDifferingPixels(sceneDamagePixels(*inPart), sceneDamagePixels(*whole)), 0);
+        if (step.inPart)
+            EXPECT_LT(composed, std::size_t(LayerWidth * LayerHeight / 2));
+        else
+            EXPECT_EQ(composed, std::size_t(LayerWidth * LayerHeight));
+    }
+}
+
 
 TEST_F(SceneSpriteTest, AFrameDrawnInPartOverTheLastIsTheFrameDrawnWholeAndItsDamageCoversWhatChanged)
 {
