@@ -1,6 +1,7 @@
 #include "UIToolkit/NBColorShading.h"
 
 #include <algorithm>
+#include <cmath>
 
 plat::Color nb_colorWithBrightnessPercentage(const plat::Color& color, double factor)
 {
@@ -11,4 +12,10 @@ plat::Color nb_colorWithBrightnessPercentage(const plat::Color& color, double fa
 plat::Color nb_colorWithAlpha(const plat::Color& color, double alpha)
 {
     return color.withAlpha(alpha);
+}
+
+double nb_relativeLuminance(const plat::Color& color)
+{
+    auto linear = [](double v) { return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+    return 0.2126 * linear(color.red) + 0.7152 * linear(color.green) + 0.0722 * linear(color.blue);
 }

@@ -1,6 +1,7 @@
 #include "UIToolkit/NBSkyTextHalo.h"
 
 #include "UIToolkit/NBColor.h"
+#include "UIToolkit/NBColorShading.h"
 
 #include "Platform/Graphics/AttributedString.h"
 #include "Platform/Graphics/GraphicsContext.h"
@@ -36,15 +37,9 @@ constexpr double WhiteTextLuminance = 0.5;
 // lays a ground dark enough for it over white cloud and snow.
 constexpr double SkyTextContrast = 5.5;
 
-double relativeLuminance(const plat::Color& c)
-{
-    auto linear = [](double v) { return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
-    return 0.2126 * linear(c.red) + 0.7152 * linear(c.green) + 0.0722 * linear(c.blue);
-}
-
 double contrast(const plat::Color& a, const plat::Color& b)
 {
-    const double la = relativeLuminance(a), lb = relativeLuminance(b);
+    const double la = nb_relativeLuminance(a), lb = nb_relativeLuminance(b);
     return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
@@ -57,7 +52,7 @@ plat::Color mix(const plat::Color& top, const plat::Color& bottom, double amount
 
 const Halo& haloFor(const plat::Color& textColor)
 {
-    if (relativeLuminance(textColor) >= WhiteTextLuminance)
+    if (nb_relativeLuminance(textColor) >= WhiteTextLuminance)
         return whiteTextHalo;
     return NBSkyTextHalo::isLightText(textColor) ? tintTextHalo : darkTextHalo;
 }
@@ -68,7 +63,7 @@ namespace NBSkyTextHalo {
 bool isLightText(plat::Color textColor)
 {
     // Above this a colour stands out better against black than against white.
-    return relativeLuminance(textColor) > std::sqrt(1.05 * 0.05) - 0.05;
+    return nb_relativeLuminance(textColor) > std::sqrt(1.05 * 0.05) - 0.05;
 }
 
 plat::Color colorReadingOn(plat::Color textColor, plat::Color ground, double ratio)
@@ -77,7 +72,7 @@ plat::Color colorReadingOn(plat::Color textColor, plat::Color ground, double rat
     if (contrast(opaque, ground) >= ratio)
         return textColor;
     // Mixed with white or black, a colour keeps its hue: only its lightness and colourfulness go.
-    const plat::Color toward = relativeLuminance(ground) < relativeLuminance(opaque) || relativeLuminance(ground) < 0.18
+    const plat::Color toward = nb_relativeLuminance(ground) < nb_relativeLuminance(opaque) || nb_relativeLuminance(ground) < 0.18
         ? plat::Color::white()
         : plat::Color::black();
     double amount = 0;
@@ -91,7 +86,7 @@ plat::Color colorReadingOn(plat::Color textColor, plat::Color ground, double rat
 
 plat::Color colorOnSky(plat::Color textColor)
 {
-    if (relativeLuminance(textColor) >= WhiteTextLuminance)
+    if (nb_relativeLuminance(textColor) >= WhiteTextLuminance)
         return textColor;
     return colorReadingOn(textColor, NBColor::nightSkyColor(), SkyTextContrast);
 }

@@ -690,15 +690,13 @@ void Painter::drawContentOverItsShadow(const Layer& model, const Layer& shown, G
 {
     // Opaque, the layer's look is its content over its shadow, the very group a bitmap would
     // hold: the kept content and a kept shade make it with two draws and no bitmap of their own.
-    const LayerRenderCache* cached = shown.contentExtent().intersects(context.clipBoundingBox().insetBy(-shadowReach(shown), -shadowReach(shown)))
-        ? content(model, shown)
-        : nullptr;
-    if (!cached || !cached->image)
+    // What lies wholly outside the clip, shadow included, was passed over before it got here.
+    if (const auto* cached = content(model, shown); !cached || !cached->image)
         return;
     auto& cache = *model.renderCache();
     const bool sameShape = cache.shadeOf.offset == shadow.offset && cache.shadeOf.blur == shadow.blur && cache.shadeOf.spread == shadow.spread;
     if (!cache.shadeCast || cache.shadeVersion != cache.version || cache.shadeScale != cache.scale || !sameShape) {
-        cache.shade = castShadowShade(*cached->image, shadow, cache.scale);
+        cache.shade = castShadowShade(*cache.image, shadow, cache.scale);
         cache.shadeCast = true;
         cache.shadeVersion = cache.version;
         cache.shadeScale = cache.scale;
@@ -709,7 +707,7 @@ void Painter::drawContentOverItsShadow(const Layer& model, const Layer& shown, G
     GraphicsContext::StateSaver saver(context);
     context.setAlpha(1);
     if (cache.shade)
-        context.drawShadowShade(*cache.shade, shadow.color, cached->extent, { double(cached->image->pixelWidth()), double(cached->image->pixelHeight()) });
+        context.drawShadowShade(*cache.shade, shadow.color, cache.extent, { double(cache.image->pixelWidth()), double(cache.image->pixelHeight()) });
     drawTree(model, shown, context, 1);
 }
 

@@ -1,9 +1,8 @@
 #include "ViewControllers/Menu/NBBorderlessSegmentedControl.h"
 
+#include "UIToolkit/NBColorShading.h"
 #include "UIToolkit/NBFont.h"
 #include "UIToolkit/NBImageUtilities.h"
-
-#include <cmath>
 
 std::shared_ptr<NBBorderlessSegmentedControl> NBBorderlessSegmentedControl::create(const plat::Rect& frame)
 {
@@ -28,9 +27,7 @@ void NBBorderlessSegmentedControl::setup()
 plat::Color NBBorderlessSegmentedControl::unchosenTitleColor(const plat::Color& tint)
 {
     // A light tint is there for a dark ground, on which full white would outshine the chosen title.
-    const auto linear = [](double v) { return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
-    const double luminance = 0.2126 * linear(tint.red) + 0.7152 * linear(tint.green) + 0.0722 * linear(tint.blue);
-    return luminance > LightTintLuminance ? plat::Color::fromWhite(1, FadedUnchosenAlpha) : plat::Color::white();
+    return nb_relativeLuminance(tint) > LightTintLuminance ? plat::Color::fromWhite(1, FadedUnchosenAlpha) : plat::Color::white();
 }
 
 void NBBorderlessSegmentedControl::setupTitleTextAttributes()
