@@ -138,7 +138,7 @@ public:
     std::shared_ptr<const Action> actionForKey(std::string_view key) const;
     void removeActionForKey(std::string_view key);
     void removeAllActions();
-    bool hasActions() const { return !m_runs.empty(); }
+    bool hasActions() const;
 
     /// Advances the actions of this node and its descendants by `elapsed` seconds (a frame's
     /// step). For the scene; skips paused subtrees.
@@ -166,11 +166,27 @@ protected:
     virtual void didMoveToParent() { }
 
 private:
+    struct ChildWalk;
+
     void attach(std::shared_ptr<Node> child, std::size_t index);
+    void advanceTree(TimeInterval elapsed);
+    void advanceRuns(TimeInterval elapsed);
+    /// Before `m_children` changes: the walks over it under way keep the list as it was.
+    void childrenWillChange();
+    void dropRemovedRuns();
 
     std::weak_ptr<Node> m_parent;
+    /// `m_parent` as a plain pointer, null whenever `m_parent` is: which node a child belongs to,
+    /// asked once a frame for every node, without touching the parent's count.
+    Node* m_parentNode { nullptr };
     std::vector<std::shared_ptr<Node>> m_children;
+    /// The runs in order. While a frame walks them (`m_runWalks`), removed runs are only marked
+    /// and stay in place until the walk ends, so the walk needs no copy of the list.
     std::vector<std::shared_ptr<ActionRun>> m_runs;
+    /// The walks over `m_children` under way on this node, innermost first.
+    ChildWalk* m_childWalk { nullptr };
+    unsigned m_runWalks { 0 };
+    bool m_runsMarkedRemoved { false };
     std::shared_ptr<PhysicsBody> m_physicsBody;
     std::string m_name;
     Point m_position;
