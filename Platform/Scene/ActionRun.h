@@ -58,11 +58,12 @@ struct ActionState {
 };
 
 struct ActionRun {
+    // What a frame reads first, the key and completion after.
     std::shared_ptr<const Action> action;
+    bool removed { false };
+    ActionState state;
     std::optional<std::string> key;
     std::function<void()> completion;
-    ActionState state;
-    bool removed { false };
 };
 
 struct ActionRunner {
