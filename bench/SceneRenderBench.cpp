@@ -45,8 +45,9 @@
 // before left where it was, as the app's window shows them), and a sunny day in a window of
 // points (`SunnyDayShown`): no goal of their own, the scene-idle case of StartupBench judges the
 // whole; the counters show what the hold saves.
-// `SkyActions/<22|15|11|35>` times those skies' own step alone (actions, particles, physics; nothing
-// drawn), the part of `SkyShown` the clouds' actions cost: no goal of its own either.
+// `SkyActions/<22|15|11|35>` times skies of `SkyShown` (snow, thunderstorms, fog and partly cloudy
+// by night) with their own step alone (actions, particles, physics; nothing drawn): the part of a
+// frame the clouds' actions cost, no goal of its own either.
 //
 // Judged on CPU time (a loaded machine stretches wall time); each case runs fixed iterations,
 // repeated, and the closing table gives the medians. The counters give the sprites drawn, the
