@@ -164,10 +164,11 @@ struct SceneOperation {
 enum class ScenePass { ListingAndPainting, Listing, PaintingChanges };
 
 // Where and how a picture is painted into the frame: from `drawn` (the picture, or a half-size copy
-// of it that `copy` keeps) placed by `imageToFrame`, by the sprite compositor or else by cairo.
+// of it), placed by `imageToFrame`, by the sprite compositor or else by cairo. `level` is the
+// source's level it comes from (see `ScenePictureSource`), which keeps the copy.
 struct ScenePicturePlacement {
     const Image* drawn { nullptr };
-    std::shared_ptr<const Image> copy;
+    std::size_t level { 0 };
     AffineTransform imageToFrame;
     bool composited { false };
 };
@@ -616,6 +617,26 @@ ScenePixelBox sceneSoftReach(const ScenePixelBox& layerPixels, int width, int he
         { 0, 0, width, height });
 }
 
+// The picture sprites drew from last, with what each of them would look up again otherwise: the
+// pictures drawn from (it, then its half-size copies, as sprites drawn smaller ask for them), their
+// visible pixels and bitmaps. Sprites drawn one after another mostly share a picture (an emitter's
+// particles, the clouds of a bank), so this is worked out once for a run of them. Kept for one
+// frame: the half-size copies it holds are asked for once in each, so unused ones can be let go of.
+struct ScenePictureSource {
+    struct Level {
+        // The copy, kept while it is drawn from (none for the picture itself).
+        std::shared_ptr<const Image> copy;
+        const Image* drawn { nullptr };
+        Rect visible;
+        // The bitmap as the sprite compositor reads it; none until first painted.
+        SpritePixels pixels;
+    };
+    const Image* image { nullptr };
+    std::uint64_t serial { 0 };
+    std::uint64_t frame { 0 };
+    std::vector<Level> levels;
+};
+
 // A run of soft sprites composed at half the frame's resolution, kept between frames.
 struct SceneSoftLayer {
     SceneTarget target;
@@ -641,6 +662,7 @@ struct SceneRenderer::Private {
     std::vector<SceneTintedCopy> tintedCopies;
     std::unordered_map<const Image*, SceneHalfSizeCopy> halfSizeCopies;
     std::uint64_t frameNumber { 0 };
+    ScenePictureSource source;
 
     // The frame being drawn, listed before it is painted; the frame answered last (none when it
     // can't be compared with another: blurred, or none drawn); a list kept for the next frame.
@@ -709,6 +731,44 @@ struct SceneRenderer::Private {
         }
         found->second.lastUsed = frameNumber;
         return found->second.half;
+    }
+
+    // What sprites drawing `image` in this frame share (see `ScenePictureSource`).
+    ScenePictureSource& pictureSource(const Image& image)
+    {
+        if (source.image != &image || source.serial != image.serial() || source.frame != frameNumber) {
+            source.image = &image;
+            source.serial = image.serial();
+            source.frame = frameNumber;
+            source.levels.clear();
+            source.levels.push_back({ nullptr, &image, image.visiblePixelBounds(), {} });
+        }
+        return source;
+    }
+
+    // Whether the picture's copy at half the size of level `level` is known, or made now; false
+    // when it could not be made.
+    bool nextLevel(std::size_t level)
+    {
+        if (level + 1 < source.levels.size())
+            return true;
+        const auto& half = halfSizeImage(*source.levels[level].drawn);
+        if (!half)
+            return false;
+        source.levels.push_back({ half, half.get(), half->visiblePixelBounds(), {} });
+        return true;
+    }
+
+    // A level's bitmap as the compositor reads it, with the reach of its visible pixels.
+    const SpritePixels& levelPixels(ScenePictureSource::Level& level)
+    {
+        if (!level.pixels.pixels) {
+            cairo_surface_t* surface = cairo::surface(*level.drawn);
+            cairo_surface_flush(surface);
+            level.pixels = { reinterpret_cast<std::uint32_t*>(cairo_image_surface_get_data(surface)), level.drawn->pixelWidth(),
+                level.drawn->pixelHeight(), cairo_image_surface_get_stride(surface) / 4, level.drawn->visiblePixelReach() };
+        }
+        return level.pixels;
     }
 
     std::shared_ptr<const Image> tintedImage(const std::shared_ptr<const Image>& image, const Color& tint, double mix)
@@ -1343,8 +1403,9 @@ void SceneRenderer::drawImage(const Image& image, const Rect& rect, const Affine
     if (rect.isEmpty() || alpha <= 0 || image.pixelWidth() <= 0 || image.pixelHeight() <= 0)
         return;
     Rect device = toFrame.apply(rect);
+    auto& source = p.pictureSource(image);
     // A picture with nothing visible paints nothing, in any blend mode.
-    Rect visible = image.visiblePixelBounds();
+    Rect visible = source.levels.front().visible;
     if (visible.isEmpty() || !sceneRectVisible(device, target->width, target->height)) {
         m_statistics.spritesCulled += listing;
         return;
@@ -1365,13 +1426,12 @@ void SceneRenderer::drawImage(const Image& image, const Rect& rect, const Affine
         // otherwise skip some), and there are fewer to read.
         while (std::abs(place.imageToFrame.a) <= 2.0 / 3 && std::abs(place.imageToFrame.d) <= 2.0 / 3 && place.drawn->pixelWidth() > 8
             && place.drawn->pixelHeight() > 8) {
-            const auto& half = p.halfSizeImage(*place.drawn);
-            if (!half)
+            if (!p.nextLevel(place.level))
                 break;
-            place.copy = half;
-            place.drawn = half.get();
+            const auto& half = source.levels[++place.level];
+            place.drawn = half.drawn;
             place.imageToFrame = AffineTransform::makeScale(2, 2).concat(place.imageToFrame);
-            visible = half->visiblePixelBounds();
+            visible = half.visible;
         }
     }
     if (!listing) {
@@ -1494,14 +1554,17 @@ void SceneRenderer::Private::paintPicture(const ScenePicturePlacement& place, do
         // A turned one is painted from a tinted copy, as cairo paints it.
         const bool turned = place.imageToFrame.b != 0 || place.imageToFrame.c != 0;
         std::shared_ptr<const Image> tintedCopy;
-        if (turned && mix > 0)
+        SpritePixels picture;
+        if (turned && mix > 0) {
             tintedCopy = tintedImage(place.drawn->shared_from_this(), tint, mix);
-        const Image& image = tintedCopy ? *tintedCopy : *place.drawn;
-        cairo_surface_t* source = cairo::surface(image);
-        cairo_surface_flush(source);
-        // A tinted copy keeps the picture's alpha, and so its reach.
-        SpritePixels picture { reinterpret_cast<std::uint32_t*>(cairo_image_surface_get_data(source)), image.pixelWidth(), image.pixelHeight(),
-            cairo_image_surface_get_stride(source) / 4, place.drawn->visiblePixelReach() };
+            cairo_surface_t* copy = cairo::surface(*tintedCopy);
+            cairo_surface_flush(copy);
+            // A tinted copy keeps the picture's alpha, and so its reach.
+            picture = { reinterpret_cast<std::uint32_t*>(cairo_image_surface_get_data(copy)), tintedCopy->pixelWidth(), tintedCopy->pixelHeight(),
+                cairo_image_surface_get_stride(copy) / 4, place.drawn->visiblePixelReach() };
+        } else {
+            picture = levelPixels(source.levels[place.level]);
+        }
         SpritePixels frame { reinterpret_cast<std::uint32_t*>(cairo_image_surface_get_data(target->surface)), target->width, target->height,
             cairo_image_surface_get_stride(target->surface) / 4 };
         AffineTransform frameToImage = place.imageToFrame.inverted();

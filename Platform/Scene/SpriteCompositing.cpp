@@ -172,32 +172,6 @@ SPRITE_WIDE inline __m256i spriteColumnPixelsWide(const SpriteColumns& columns, 
     return _mm256_srli_epi32(_mm256_madd_epi16(interleaved, weights), 14);
 }
 
-// The same four columns at a time.
-SPRITE_WIDE void spriteBlendRowsWide(const SpriteRows& rows, std::uint16_t* blended, int from, int to)
-{
-    const __m256i topWeight = _mm256_set1_epi16(static_cast<short>(rows.topWeight));
-    const __m256i bottomWeight = _mm256_set1_epi16(static_cast<short>(rows.bottomWeight));
-    const __m256i opacity = _mm256_set1_epi16(static_cast<short>(rows.opacity));
-    const bool translucent = rows.opacity < 0xFFFF;
-    const __m256i tintMix = _mm256_set1_epi64x(static_cast<long long>(spriteLanes(rows.tintMix)));
-    const __m256i tintColor = _mm256_set1_epi64x(static_cast<long long>(spriteLanes(rows.tintColor)));
-    int c = from;
-    for (; c + 3 <= to; c += 4) {
-        __m256i upper = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(rows.top + c)));
-        __m256i lower = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(rows.bottom + c)));
-        __m256i both = _mm256_add_epi16(_mm256_mullo_epi16(upper, topWeight), _mm256_mullo_epi16(lower, bottomWeight));
-        if (translucent)
-            both = _mm256_mulhi_epu16(both, opacity);
-        if (rows.tinted) {
-            __m256i alpha = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(both, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
-            both = _mm256_add_epi16(_mm256_sub_epi16(both, _mm256_mulhi_epu16(both, tintMix)), _mm256_mulhi_epu16(alpha, tintColor));
-        }
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(blended + c * 4), both);
-    }
-    _mm256_zeroupper();
-    spriteBlendRowsBaseline(rows, blended, c, to);
-}
-
 // Four filtered pixels, in order with 16 bits a channel, laid over (or added to) the four frame
 // pixels at `out`.
 SPRITE_WIDE inline void spriteLayFourWide(__m256i source, bool added, std::uint32_t* out)
@@ -213,26 +187,147 @@ SPRITE_WIDE inline void spriteLayFourWide(__m256i source, bool added, std::uint3
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm256_castsi256_si128(packed));
 }
 
-// The same four pixels at a time, on processors that have the 256-bit integer instructions.
-SPRITE_WIDE void spritePaintRowWide(const SpriteColumns& columns, std::uint32_t* out, int width)
+bool spriteHasAvx2()
+{
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has;
+}
+
+// How many bytes of blended rows the wide painter fills before it paints them (see there).
+constexpr std::size_t SpriteBlendedBytes = 8192;
+
+// Which of four 32-bit lanes are the first `count` (0…4).
+SPRITE_WIDE inline __m128i spriteFirstLanes(int count)
+{
+    return _mm_cmpgt_epi32(_mm_set1_epi32(count), _mm_setr_epi32(0, 1, 2, 3));
+}
+
+// Blends picture columns `from` to `to` (both included) of the two rows into `blended` as the
+// baseline does, four columns at a time; the last four's columns past `to` are read as clear and
+// written so: `blended` holds three columns more past `to`.
+SPRITE_WIDE inline void spriteBlendRowsWhole(const SpriteRows& rows, std::uint16_t* blended, int from, int to, __m256i topWeight,
+    __m256i bottomWeight, __m256i opacity, __m256i tintMix, __m256i tintColor)
+{
+    const bool translucent = rows.opacity < 0xFFFF;
+    for (int c = from; c <= to; c += 4) {
+        __m128i upperPixels, lowerPixels;
+        if (c + 3 <= to) {
+            upperPixels = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rows.top + c));
+            lowerPixels = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rows.bottom + c));
+        } else {
+            const __m128i lanes = spriteFirstLanes(to + 1 - c);
+            upperPixels = _mm_maskload_epi32(reinterpret_cast<const int*>(rows.top + c), lanes);
+            lowerPixels = _mm_maskload_epi32(reinterpret_cast<const int*>(rows.bottom + c), lanes);
+        }
+        __m256i both = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_cvtepu8_epi16(upperPixels), topWeight),
+            _mm256_mullo_epi16(_mm256_cvtepu8_epi16(lowerPixels), bottomWeight));
+        if (translucent)
+            both = _mm256_mulhi_epu16(both, opacity);
+        if (rows.tinted) {
+            __m256i alpha = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(both, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
+            both = _mm256_add_epi16(_mm256_sub_epi16(both, _mm256_mulhi_epu16(both, tintMix)), _mm256_mulhi_epu16(alpha, tintColor));
+        }
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(blended + c * 4), both);
+    }
+}
+
+// Lays the filtered pixels of a frame row's `width` columns over it (or adds them) four at a time,
+// the last one to three through a mask: `columns` holds three columns more past `width`, sampling
+// pixels of the blended row.
+SPRITE_WIDE inline void spritePaintRowWhole(const SpriteColumns& columns, std::uint32_t* out, int width)
 {
     int i = 0;
     for (; i + 3 < width; i += 4) {
-        // Columns 0 and 2 in one register, 1 and 3 in the other: packing them puts all four in order.
         __m256i source = _mm256_packs_epi32(spriteColumnPixelsWide(columns, i, i + 2), spriteColumnPixelsWide(columns, i + 1, i + 3));
         if (_mm256_testz_si256(source, source))
             continue;
         spriteLayFourWide(source, columns.added, out + i);
     }
-    // The baseline instructions run slowly while the upper halves of the wide registers are in use.
-    _mm256_zeroupper();
-    spritePaintRowBaseline(columns, out, i, width);
+    if (i == width)
+        return;
+    __m256i source = _mm256_packs_epi32(spriteColumnPixelsWide(columns, i, i + 2), spriteColumnPixelsWide(columns, i + 1, i + 3));
+    if (_mm256_testz_si256(source, source))
+        return;
+    const __m128i lanes = spriteFirstLanes(width - i);
+    __m256i below = _mm256_cvtepu8_epi16(_mm_maskload_epi32(reinterpret_cast<const int*>(out + i), lanes));
+    if (!columns.added) {
+        __m256i sourceAlpha = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(source, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
+        __m256i t = _mm256_add_epi16(_mm256_mullo_epi16(below, _mm256_xor_si256(sourceAlpha, _mm256_set1_epi16(0xFF))), _mm256_set1_epi16(128));
+        below = _mm256_srli_epi16(_mm256_add_epi16(t, _mm256_srli_epi16(t, 8)), 8);
+    }
+    __m256i packed = _mm256_packus_epi16(_mm256_adds_epu16(source, below), _mm256_setzero_si256());
+    packed = _mm256_permute4x64_epi64(packed, _MM_SHUFFLE(3, 1, 2, 0));
+    _mm_maskstore_epi32(reinterpret_cast<int*>(out + i), lanes, _mm256_castsi256_si128(packed));
 }
 
-bool spriteHasAvx2()
+// The whole of `compositeUpright` on processors with the 256-bit integer instructions, every row in
+// one go: no call, no switch of instruction sets and no narrower loop for a row's last pixels,
+// which in a small sprite (a snow flake, a rain drop, ten pixels or so a row) cost as much as the
+// rest. The same pixels as the baseline painter.
+SPRITE_WIDE void spriteCompositeUprightWide(const SpritePixels& picture, const UprightPlacement& placement, const SpritePixels& frame,
+    int x0, int y0, int x1, int y1, int opacity, bool added, const SpriteRows& rowsTemplate)
 {
-    static const bool has = __builtin_cpu_supports("avx2");
-    return has;
+    const int w = picture.width, h = picture.height;
+    const int columns = x1 - x0;
+    // Three columns more than painted, sampling the last one's pixels, for the last four's mask.
+    auto& scratch = spriteScratch;
+    const std::size_t sampled = static_cast<std::size_t>(columns) + 3;
+    if (scratch.columnFirst.size() < sampled) {
+        scratch.columnFirst.resize(sampled);
+        scratch.columnWeights.resize(sampled);
+    }
+    int* columnFirst = scratch.columnFirst.data();
+    SpriteWeights* columnWeights = scratch.columnWeights.data();
+    int firstNeeded = w, lastNeeded = -1;
+    for (int i = 0; i < columns; ++i) {
+        SpriteSample sample = spriteSampleAt((x0 + i + 0.5) * placement.scaleX + placement.offsetX);
+        int first = std::clamp(sample.first, -1, w - 1);
+        columnFirst[i] = first;
+        const std::int32_t pair = (sample.weight << 16) | (WeightOne - sample.weight);
+        columnWeights[i] = { { pair, pair, pair, pair } };
+        firstNeeded = std::min(firstNeeded, first);
+        lastNeeded = std::max(lastNeeded, first + 1);
+    }
+    for (int i = columns; i < columns + 3; ++i) {
+        columnFirst[i] = columnFirst[columns - 1];
+        columnWeights[i] = { { 0, 0, 0, 0 } };
+    }
+    // Each blended row holds picture columns −1 to w + 2: the edge copies either side, and three
+    // past the last for the four blended at a time. Rows are blended a few at a time before they
+    // are painted: a row read back at once, in pieces, from the wide stores just made would wait
+    // for them (in a narrow sprite, for most of its time).
+    const std::size_t rowSize = static_cast<std::size_t>(w + 4) * 4;
+    const int rowsAtOnce = static_cast<int>(std::clamp<std::size_t>(SpriteBlendedBytes / (rowSize * sizeof(std::uint16_t)), 1, 8));
+    if (scratch.blendedRow.size() < rowSize * rowsAtOnce)
+        scratch.blendedRow.resize(rowSize * rowsAtOnce);
+
+    const __m256i opacityLanes = _mm256_set1_epi16(static_cast<short>(opacity));
+    const __m256i tintMix = _mm256_set1_epi64x(static_cast<long long>(spriteLanes(rowsTemplate.tintMix)));
+    const __m256i tintColor = _mm256_set1_epi64x(static_cast<long long>(spriteLanes(rowsTemplate.tintColor)));
+    const int from = std::max(firstNeeded, 0), to = std::min(lastNeeded, w - 1);
+    for (int first = y0; first < y1; first += rowsAtOnce) {
+        const int last = std::min(y1, first + rowsAtOnce);
+        for (int y = first; y < last; ++y) {
+            std::uint16_t* blended = scratch.blendedRow.data() + rowSize * (y - first) + 4; // blended[c * 4] is picture column c
+            SpriteSample row = spriteSampleAt((y + 0.5) * placement.scaleY + placement.offsetY);
+            SpriteRows rows = rowsTemplate;
+            rows.top = picture.pixels + std::clamp(row.first, 0, h - 1) * picture.stride;
+            rows.bottom = picture.pixels + std::clamp(row.first + 1, 0, h - 1) * picture.stride;
+            rows.topWeight = WeightOne - row.weight;
+            rows.bottomWeight = row.weight;
+            spriteBlendRowsWhole(rows, blended, from, to, _mm256_set1_epi16(static_cast<short>(rows.topWeight)),
+                _mm256_set1_epi16(static_cast<short>(rows.bottomWeight)), opacityLanes, tintMix, tintColor);
+            if (firstNeeded < 0)
+                spriteBlendColumn(rows, blended, -1, 0);
+            if (lastNeeded > w - 1)
+                spriteBlendColumn(rows, blended, w, w - 1);
+        }
+        for (int y = first; y < last; ++y) {
+            const SpriteColumns painted { scratch.blendedRow.data() + rowSize * (y - first), columnFirst, columnWeights, added };
+            spritePaintRowWhole(painted, frame.pixels + y * frame.stride + x0, columns);
+        }
+    }
+    _mm256_zeroupper();
 }
 
 }
@@ -247,6 +342,23 @@ void compositeUpright(const SpritePixels& picture, const UprightPlacement& place
     const int opacity = static_cast<int>(std::lround(std::clamp(alpha, 0.0, 1.0) * 0xFFFF));
     if (w <= 0 || h <= 0 || columns <= 0 || y1 <= y0 || opacity == 0)
         return;
+
+    SpriteRows rowsTemplate {};
+    rowsTemplate.opacity = opacity;
+    if (tint && tint->mix > 0) {
+        auto fraction = [](double v) { return static_cast<std::uint16_t>(std::lround(std::clamp(v, 0.0, 1.0) * 0xFFFF)); };
+        const double mix = std::clamp(tint->mix, 0.0, 1.0);
+        rowsTemplate.tinted = true;
+        const double colour[3] = { tint->blue, tint->green, tint->red };
+        for (int k = 0; k < 3; ++k) {
+            rowsTemplate.tintMix[k] = fraction(mix);
+            rowsTemplate.tintColor[k] = fraction(colour[k] * mix);
+        }
+    }
+    if (wide) {
+        spriteCompositeUprightWide(picture, placement, frame, x0, y0, x1, y1, opacity, compositing == SpriteCompositing::Add, rowsTemplate);
+        return;
+    }
 
     auto& scratch = spriteScratch;
     scratch.columnFirst.resize(columns);
@@ -267,18 +379,6 @@ void compositeUpright(const SpritePixels& picture, const UprightPlacement& place
     const SpriteColumns painted { scratch.blendedRow.data(), scratch.columnFirst.data(), scratch.columnWeights.data(),
         compositing == SpriteCompositing::Add };
 
-    SpriteRows rowsTemplate {};
-    rowsTemplate.opacity = opacity;
-    if (tint && tint->mix > 0) {
-        auto fraction = [](double v) { return static_cast<std::uint16_t>(std::lround(std::clamp(v, 0.0, 1.0) * 0xFFFF)); };
-        const double mix = std::clamp(tint->mix, 0.0, 1.0);
-        rowsTemplate.tinted = true;
-        const double colour[3] = { tint->blue, tint->green, tint->red };
-        for (int k = 0; k < 3; ++k) {
-            rowsTemplate.tintMix[k] = fraction(mix);
-            rowsTemplate.tintColor[k] = fraction(colour[k] * mix);
-        }
-    }
     for (int y = y0; y < y1; ++y) {
         SpriteSample row = spriteSampleAt((y + 0.5) * placement.scaleY + placement.offsetY);
         SpriteRows rows = rowsTemplate;
@@ -288,20 +388,12 @@ void compositeUpright(const SpritePixels& picture, const UprightPlacement& place
         rows.bottomWeight = row.weight;
         // Picture columns from firstNeeded to lastNeeded, then the edge copies.
         const int from = std::max(firstNeeded, 0), to = std::min(lastNeeded, w - 1);
-        if (wide)
-            spriteBlendRowsWide(rows, blended, from, to);
-        else
-            spriteBlendRowsBaseline(rows, blended, from, to);
+        spriteBlendRowsBaseline(rows, blended, from, to);
         if (firstNeeded < 0)
             spriteBlendColumn(rows, blended, -1, 0);
         if (lastNeeded > w - 1)
             spriteBlendColumn(rows, blended, w, w - 1);
-
-        std::uint32_t* out = frame.pixels + y * frame.stride + x0;
-        if (wide)
-            spritePaintRowWide(painted, out, columns);
-        else
-            spritePaintRowBaseline(painted, out, 0, columns);
+        spritePaintRowBaseline(painted, frame.pixels + y * frame.stride + x0, 0, columns);
     }
 }
 

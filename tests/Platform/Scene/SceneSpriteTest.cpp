@@ -627,6 +627,57 @@ TEST_F(SceneSpriteTest, UprightSpritesPaintAsTheGeneralBilinearPainterDoes)
     }
 }
 
+TEST_F(SceneSpriteTest, SmallUprightSpritesPaintTheSamePixelsWithTheWideInstructionsAsWithTheBaseline)
+{
+    // Particles a few pixels wide, whose rows end in one to three pixels the wide painter takes
+    // through a mask: at odd places (up to the frame's last column and row), alphas, tints, blends
+    // and scales, each picture in a buffer of its own size so that nothing past it is read.
+    struct Case {
+        const char* name;
+        int width, height;
+        plat::UprightPlacement placement;
+        int x0, y0, x1, y1;
+        double alpha;
+        std::optional<plat::SpriteTint> tint {};
+        plat::SpriteCompositing compositing { plat::SpriteCompositing::Over };
+    };
+    constexpr int FrameWidth = 23, FrameHeight = 31;
+    const Case cases[] = {
+        { "a rain drop one column wide", 2, 13, { 1.9, -20.3, 0.5, -1.1 }, 11, 2, 12, 29, 0.55 },
+        { "a rain drop shrunk to three columns", 4, 26, { 2.0, -37.7, 2.0, -5.4 }, 19, 1, 22, 15, 0.8 },
+        { "a flake of six pixels over seven columns", 6, 6, { 0.85, -3.45, 0.85, -10.1 }, 4, 12, 11, 19, 0.7 },
+        { "a tinted flake at the frame's last column and row", 12, 12, { 1.1, -12.6, 1.1, -22.9 }, 12, 20, 23, 31, 0.95,
+            plat::SpriteTint { 0.85, 0.92, 1, 0.35 } },
+        { "five columns added, edges repeated", 5, 5, { 0.6, -0.9, 0.7, -3.3 }, 0, 4, 5, 13, 0.6, std::nullopt, plat::SpriteCompositing::Add },
+        { "two columns from one pixel", 1, 1, { 0.4, -6.2, 0.4, -1.7 }, 15, 3, 17, 6, 1 },
+        { "six columns opaque, flipped", 8, 9, { -1.2, 30.1, -0.9, 25.3 }, 17, 21, 23, 28, 1 },
+        { "nine columns tinted and added", 9, 7, { 0.9, -4.4, 0.8, -0.6 }, 5, 0, 14, 6, 0.45, plat::SpriteTint { 1, 0.4, 0.2, 0.7 },
+            plat::SpriteCompositing::Add },
+    };
+    const auto below = scrambledOpaqueFrame(FrameWidth, FrameHeight);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto picturePixels = uprightTestPicture(c.width, c.height);
+        std::vector<std::vector<std::uint32_t>> painted;
+        for (auto instructions : { plat::SpriteInstructions::Widest, plat::SpriteInstructions::Baseline }) {
+            auto frame = below;
+            plat::compositeUpright({ picturePixels.data(), c.width, c.height, c.width }, c.placement, { frame.data(), FrameWidth, FrameHeight, FrameWidth },
+                c.x0, c.y0, c.x1, c.y1, c.alpha, c.compositing, c.tint ? &*c.tint : nullptr, instructions);
+            painted.push_back(std::move(frame));
+        }
+        EXPECT_EQ(painted[0], painted[1]) << "the wide and the baseline instructions differ";
+        int changed = 0, outside = 0;
+        for (int y = 0; y < FrameHeight; ++y)
+            for (int x = 0; x < FrameWidth; ++x) {
+                const bool differs = painted[0][y * FrameWidth + x] != below[y * FrameWidth + x];
+                const bool inside = x >= c.x0 && x < c.x1 && y >= c.y0 && y < c.y1;
+                (inside ? changed : outside) += differs;
+            }
+        EXPECT_GT(changed, 0);
+        EXPECT_EQ(outside, 0) << "pixels outside the area changed";
+    }
+}
+
 TEST_F(SceneSpriteTest, TurnedSpritesPaintAsTheGeneralBilinearPainterDoesWhateverTheClip)
 {
     // Each placement maps frame pixel centre (X, Y) to the picture at (a·X + c·Y + tx, b·X + d·Y + ty).
