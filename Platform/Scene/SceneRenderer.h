@@ -40,6 +40,9 @@ struct SceneFrameStatistics {
     std::size_t pixelsRedrawn { 0 };
     /// The frame's pixels (composed at `compositionScale`), whether drawn whole or in part.
     std::size_t framePixels { 0 };
+    /// Of the pixels drawn again, those copied from the kept drawing of what lies beneath the soft
+    /// layers' tops (see `SceneRenderer`) rather than filled and laid over again.
+    std::size_t pixelsFromUnderlay { 0 };
 };
 
 /// How coarse a scene's frame may be composed.
