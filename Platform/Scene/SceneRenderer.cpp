@@ -621,6 +621,8 @@ struct SceneSoftLayer {
     SceneTarget target;
     // What the layer holds, in layer pixels; none before it is first composed.
     std::shared_ptr<SceneFrameRecord> holds;
+    // A list kept for the next frame's listing, which then needs no memory of its own.
+    std::shared_ptr<SceneFrameRecord> spare;
     std::optional<double> composedAt;
     // Tells one composition from another in the frame's list.
     std::uint64_t serial { 0 };
@@ -1010,7 +1012,10 @@ void SceneRenderer::Private::composeSoftLayer(SceneRenderer& renderer, SceneFram
     }
     target = &layer.target;
     const AffineTransform toLayer = AffineTransform::makeScale(0.5, 0.5);
-    auto listed = std::make_shared<SceneFrameRecord>();
+    auto listed = std::exchange(layer.spare, nullptr);
+    if (!listed)
+        listed = std::make_shared<SceneFrameRecord>();
+    listed->operations.clear();
     listed->width = layerWidth;
     listed->height = layerHeight;
     listed->scale = scale / 2;
@@ -1072,8 +1077,10 @@ void SceneRenderer::Private::composeSoftLayer(SceneRenderer& renderer, SceneFram
                 is = was;
         }
     }
-    if (!due)
+    if (!due) {
+        layer.spare = std::move(listed);
         return;
+    }
 
     cairo_surface_flush(layer.target.surface);
     if (!whole) {
@@ -1104,6 +1111,8 @@ void SceneRenderer::Private::composeSoftLayer(SceneRenderer& renderer, SceneFram
     }
     cairo_surface_mark_dirty(layer.target.surface);
     cairo_surface_flush(layer.target.surface);
+    if (layer.holds && layer.holds.use_count() == 1)
+        layer.spare = std::move(layer.holds);
     layer.holds = listed;
     // Drawings composed ahead of time, alone, leave the others their time.
     if (timed || whole)
