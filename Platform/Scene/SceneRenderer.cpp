@@ -1236,7 +1236,9 @@ std::optional<std::size_t> SceneRenderer::Private::underlayCut(const SceneFrameR
         if (changed)
             break;
     }
-    if (!layered)
+    // With nothing changed above the layers, the frame is drawn where it changed as the underlay
+    // would be: a copy would only add to it.
+    if (!layered || u + 1 >= units.size())
         return std::nullopt;
     return u;
 }

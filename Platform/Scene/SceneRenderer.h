@@ -87,6 +87,13 @@ enum class SceneResolution {
 /// frame composes its layers whenever they change at all. Blurred frames draw soft sprites
 /// straight into the frame, which is as coarse already.
 ///
+/// Particles over a soft sky change most of the frame at every frame while what lies beneath
+/// them changes at the layers' rate. So the frame drawn up to the first drawing of its own
+/// resolution that changed, when that lies past a soft layer (its background, the layers and
+/// what lies still beneath them), is kept in a bitmap of its own, drawn again only where what it
+/// holds changed, as the frame is; the parts of the frame drawn again are copied from it, and only
+/// what lies above is painted over them. The frame is the same, to the byte, as one drawn whole.
+///
 /// Main thread only.
 class SceneRenderer {
 public:
