@@ -1315,6 +1315,9 @@ void SceneRenderer::Private::paintBackground(std::span<const ScenePixelBox> boxe
 {
     cairo_surface_flush(target->surface);
     sceneFillBoxes(target->surface, boxes, solidPixel(background));
+    // Cairo takes a surface it made and never drew on for clear, and paints over it as onto
+    // nothing: told it has changed, it lays what it paints over the background.
+    cairo_surface_mark_dirty(target->surface);
 }
 
 bool SceneRenderer::Private::findChanges(const SceneFrameRecord& held, SceneFrameStatistics& statistics)

@@ -1237,12 +1237,45 @@ TEST_F(SceneSpriteTest, ASoftLayerIsLaidOverAsItsBilinearEnlargementAndComposedA
 }
 
 
+TEST_F(SceneSpriteTest, AFrameDrawnWholeOnANewBitmapLaysWhatCairoPaintsOverTheBackground)
+{
+    // Translucent drawings cairo paints (a fill with edges between pixels, a turned one, a screened
+    // picture) on the first frame of a new bitmap: laid over the background, every pixel opaque,
+    // as when they are drawn in part over a frame without them.
+    const plat::Size size { 40, 30 };
+    scene = plat::Scene::create(size);
+    scene->setBackgroundColor(Color::fromRGB(0.05, 0.1, 0.3));
+    auto fill = plat::SpriteNode::createWithColor(Color::fromRGB(0.9, 0.4, 0.1, 0.7), { 10.5, 6.25 });
+    fill->setPosition({ 10.25, 12.5 });
+    auto turned = plat::SpriteNode::createWithColor(Color::fromRGB(0.6, 0.5, 0.2, 0.9), { 9.5, 5 });
+    turned->setPosition({ 28, 20 });
+    turned->setZRotation(0.4);
+    auto screened = plat::SpriteNode::create(plat::Texture::fromImage(plat::Image::fromPixels(9, 7, uprightTestPicture(9, 7), 1)));
+    screened->setSize({ 12, 10 });
+    screened->setPosition({ 26.5, 8.25 });
+    screened->setBlendMode(plat::SpriteBlendMode::Screen);
+    for (const auto& node : { fill, turned, screened }) {
+        node->setHidden(true);
+        scene->addChild(node);
+    }
+    renderer.render(*scene, size, 1);
+    for (const auto& node : { fill, turned, screened })
+        node->setHidden(false);
+    auto inPart = renderer.render(*scene, size, 1);
+    auto whole = plat::SceneRenderer().render(*scene, size, 1);
+    ASSERT_TRUE(inPart && whole);
+    const auto pixels = sceneDamagePixels(*whole);
+    EXPECT_EQ(std::ranges::count_if(pixels, [](std::uint32_t pixel) { return pixel >> 24 != 0xFF; }), 0);
+    EXPECT_EQ(sceneDamageDifferingPixels(sceneDamagePixels(*inPart), pixels), 0);
+}
+
 TEST_F(SceneSpriteTest, WhatLiesBeneathMovingParticlesIsCopiedAsItIsNowWhateverChangedBeneath)
 {
-    // 64 × 48 points at one pixel a point: a picture and a screened one under a soft layer of
-    // clouds, particles over it that move at every frame. Beneath the particles, the parts drawn
-    // again are copied from what was kept of the layer and what lies under it: whatever changed
-    // there since, every frame is the frame drawn whole.
+    // 64 × 48 points at one pixel a point: a picture, a screened one and a turned translucent fill
+    // (cairo paints those two) under a soft layer of clouds, particles over it that move at every
+    // frame. Beneath the particles, the parts drawn again are copied from what was kept of the
+    // layer and what lies under it: whatever changed there since, every frame is the frame drawn
+    // whole.
     constexpr int Width = 64, Height = 48;
     const plat::Size size { Width, Height };
     scene = plat::Scene::create(size);
@@ -1260,6 +1293,10 @@ TEST_F(SceneSpriteTest, WhatLiesBeneathMovingParticlesIsCopiedAsItIsNowWhateverC
     auto screened = picture(cloudPicture, { 12, 10 }, { 44.5, 14.25 });
     screened->setBlendMode(plat::SpriteBlendMode::Screen);
     scene->addChild(screened);
+    auto turnedFill = plat::SpriteNode::createWithColor(Color::fromRGB(0.6, 0.5, 0.2, 0.9), { 9.5, 5 });
+    turnedFill->setPosition({ 44, 30 });
+    turnedFill->setZRotation(0.4);
+    scene->addChild(turnedFill);
     auto soft = plat::Node::create();
     soft->setSoft(true);
     scene->addChild(soft);
@@ -1311,6 +1348,7 @@ TEST_F(SceneSpriteTest, WhatLiesBeneathMovingParticlesIsCopiedAsItIsNowWhateverC
             } },
         { "the picture beneath the layer moves", [&] { moon->setPosition({ 23.75, 28.5 }); } },
         { "the screened picture beneath moves", [&] { screened->setPosition({ 46.75, 12 }); } },
+        { "the turned fill beneath turns", [&] { turnedFill->setZRotation(0.9); } },
         { "the background changes", [&] { scene->setBackgroundColor(Color::fromRGB(0.3, 0.1, 0.2)); } },
         { "a cloud leaves the layer", [&] { clouds[0]->removeFromParent(); } },
         { "a blurred frame between, while the picture beneath moves",
