@@ -799,6 +799,12 @@ struct SceneRenderer::Private {
     bool refreshUnderlay(SceneRenderer& renderer, std::size_t cut);
     void copyFromUnderlay(std::span<const ScenePixelBox> boxes);
     std::shared_ptr<SceneFrameRecord> underlaySpare;
+    // How often, of late, what lies beneath the cut changed over half of what was drawn again.
+    double beneathChanging { 0 };
+    std::vector<char> beneathCells;
+    // The pixels, in damage cells, the drawings before the run `cut` that changed since the frame
+    // held reach.
+    std::int64_t beneathChangedArea(const SceneFrameRecord& held, std::size_t cut);
     // The damage grid the underlay is drawn again by, beside the frame's.
     SceneDamageGrid underlayGrid;
     // The next drawing: listed, with what it may touch, or found in the list when changes are
@@ -949,6 +955,14 @@ std::shared_ptr<const Image> SceneRenderer::render(const Scene& scene, Size size
         if (p.findChanges(*held, m_statistics)) {
             // Beneath a cut the underlay holds: copied from it, brought up to date first.
             std::optional<std::size_t> cut = p.underlayCut(*held);
+            // Where what lies beneath changes over most of what is drawn again at most frames (the
+            // layers composed anew at every frame), the copy would only add to drawing it again.
+            if (cut) {
+                const bool beneathChanged = p.beneathChangedArea(*held, *cut) * 2 >= std::int64_t(m_statistics.pixelsRedrawn);
+                p.beneathChanging = 0.9 * p.beneathChanging + (beneathChanged ? 0.1 : 0.0);
+                if (p.beneathChanging > 0.7)
+                    cut.reset();
+            }
             if (cut) {
                 std::swap(p.grid, p.underlayGrid);
                 if (!p.refreshUnderlay(*this, *cut))
@@ -1241,6 +1255,31 @@ std::optional<std::size_t> SceneRenderer::Private::underlayCut(const SceneFrameR
     if (!layered || u + 1 >= units.size())
         return std::nullopt;
     return u;
+}
+
+std::int64_t SceneRenderer::Private::beneathChangedArea(const SceneFrameRecord& held, std::size_t cut)
+{
+    const int columns = (target->width + SceneDamageCell - 1) / SceneDamageCell;
+    const int rows = (target->height + SceneDamageCell - 1) / SceneDamageCell;
+    beneathCells.assign(static_cast<std::size_t>(columns) * rows, 0);
+    std::int64_t area = 0;
+    for (std::size_t i = 0; i < units[cut].operation; ++i) {
+        const auto& op = record->operations[i];
+        if (op.bounds.isEmpty() || (i < held.operations.size() && held.operations[i].fingerprint == op.fingerprint))
+            continue;
+        const ScenePixelBox inside = op.bounds.intersection({ 0, 0, target->width, target->height });
+        if (inside.isEmpty())
+            continue;
+        for (int row = inside.y0 / SceneDamageCell; row <= (inside.y1 - 1) / SceneDamageCell; ++row)
+            for (int column = inside.x0 / SceneDamageCell; column <= (inside.x1 - 1) / SceneDamageCell; ++column) {
+                auto& cell = beneathCells[static_cast<std::size_t>(row) * columns + column];
+                if (!cell) {
+                    cell = 1;
+                    area += std::int64_t(SceneDamageCell) * SceneDamageCell;
+                }
+            }
+    }
+    return area;
 }
 
 bool SceneRenderer::Private::refreshUnderlay(SceneRenderer& renderer, std::size_t cut)
