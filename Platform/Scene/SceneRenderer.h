@@ -92,7 +92,9 @@ enum class SceneResolution {
 /// resolution that changed, when that lies past a soft layer (its background, the layers and
 /// what lies still beneath them), is kept in a bitmap of its own, drawn again only where what it
 /// holds changed, as the frame is; the parts of the frame drawn again are copied from it, and only
-/// what lies above is painted over them. The frame is the same, to the byte, as one drawn whole.
+/// what lies above is painted over them. Where what lies beneath has lately changed over most of
+/// what is drawn again at most frames, the copy would only add to the work, and the frame is drawn
+/// as before. The frame is the same, to the byte, as one drawn whole.
 ///
 /// Main thread only.
 class SceneRenderer {
