@@ -45,6 +45,9 @@
 // before left where it was, as the app's window shows them), and a sunny day in a window of
 // points (`SunnyDayShown`): no goal of their own, the scene-idle case of StartupBench judges the
 // whole; the counters show what the hold saves.
+// `SkyActions/<22|15|11|35>` times skies of `SkyShown` (snow, thunderstorms, fog and partly cloudy
+// by night) with their own step alone (actions, particles, physics; nothing drawn): the part of a
+// frame the clouds' actions cost, no goal of its own either.
 //
 // Judged on CPU time (a loaded machine stretches wall time); each case runs fixed iterations,
 // repeated, and the closing table gives the medians. The counters give the sprites drawn, the
@@ -298,6 +301,18 @@ void SkyShown(benchmark::State& state)
     timeFramesShown(state, preview, 1, true);
 }
 BENCHMARK(SkyShown)->Arg(22)->Arg(15)->Arg(11)->Arg(33)->Arg(35)->Unit(benchmark::kMillisecond)->Iterations(90)->Repetitions(5);
+
+// The same skies' own step alone (`SkyActions`): the scene's actions, particles and physics
+// advanced by a frame at 30 frames a second, nothing drawn; the part of `SkyShown` that every
+// cloud's fades, moves and tints cost.
+void SkyActions(benchmark::State& state)
+{
+    scenepreview::WeatherPreview preview(static_cast<int>(state.range(0)), true);
+    preview.advance(10, 1.0 / 30);
+    for (auto _ : state)
+        preview.advance(1.0 / 30, 1.0 / 30);
+}
+BENCHMARK(SkyActions)->Arg(22)->Arg(15)->Arg(11)->Arg(35)->Unit(benchmark::kMicrosecond)->Iterations(600)->Repetitions(5);
 
 constexpr int HeaviestIcon = 22;
 

@@ -333,7 +333,10 @@ double ActionRunner::advance(const Action& action, ActionState& state, Node& nod
             node.setZRotation(node.zRotation() + action.m_value * step);
         });
     case Kind::Colorize: {
-        auto* sprite = dynamic_cast<SpriteNode*>(&node);
+        // Whether the node is a sprite is found once, when the step starts.
+        if (!state.started)
+            state.sprite = dynamic_cast<SpriteNode*>(&node) != nullptr;
+        auto* sprite = state.sprite ? static_cast<SpriteNode*>(&node) : nullptr;
         return advanceTimedStep(state, action.m_duration, elapsed, [&] {
                 if (sprite) {
                     state.startColor = sprite->color();
@@ -358,13 +361,13 @@ double ActionRunner::advance(const Action& action, ActionState& state, Node& nod
     case Kind::Sequence: {
         while (state.index < action.m_children.size()) {
             if (state.children.empty())
-                state.children.push_back(std::make_unique<ActionState>());
-            double left = advance(*action.m_children[state.index], *state.children.front(), node, elapsed);
+                state.children.emplace_back();
+            double left = advance(*action.m_children[state.index], state.children.front(), node, elapsed);
             if (left < 0)
                 return -1;
             elapsed = left;
             ++state.index;
-            *state.children.front() = ActionState {};
+            state.children.front().reset();
         }
         return elapsed;
     }
@@ -372,20 +375,18 @@ double ActionRunner::advance(const Action& action, ActionState& state, Node& nod
         std::size_t n = action.m_children.size();
         if (!state.started) {
             state.started = true;
-            for (std::size_t i = 0; i < n; ++i)
-                state.children.push_back(std::make_unique<ActionState>());
-            state.finished.assign(n, false);
+            state.children.resize(n);
         }
         bool running = false;
         double leftover = elapsed;
         for (std::size_t i = 0; i < n; ++i) {
-            if (state.finished[i])
+            if (state.children[i].finished)
                 continue;
-            double left = advance(*action.m_children[i], *state.children[i], node, elapsed);
+            double left = advance(*action.m_children[i], state.children[i], node, elapsed);
             if (left < 0)
                 running = true;
             else {
-                state.finished[i] = true;
+                state.children[i].finished = true;
                 leftover = std::min(leftover, left);
             }
         }
@@ -397,14 +398,14 @@ double ActionRunner::advance(const Action& action, ActionState& state, Node& nod
             return elapsed;
         bool forever = action.m_kind == Kind::RepeatForever;
         if (state.children.empty())
-            state.children.push_back(std::make_unique<ActionState>());
+            state.children.emplace_back();
         while (forever || state.iteration < action.m_count) {
             double before = elapsed;
-            double left = advance(*action.m_children.front(), *state.children.front(), node, elapsed);
+            double left = advance(*action.m_children.front(), state.children.front(), node, elapsed);
             if (left < 0)
                 return -1;
             ++state.iteration;
-            *state.children.front() = ActionState {};
+            state.children.front().reset();
             elapsed = left;
             // A pass that takes no time runs once a frame, not endlessly within one.
             if (left >= before && (forever || state.iteration < action.m_count))
@@ -428,12 +429,12 @@ double ActionRunner::advance(const Action& action, ActionState& state, Node& nod
             return elapsed;
         double perFrame = action.m_duration;
         return advanceTimedStep(state, perFrame * static_cast<double>(textures.size()), elapsed, [&] {
-                state.savedTexture = sprite->texture();
-                state.savedSize = sprite->size(); },
+                state.extras().savedTexture = sprite->texture();
+                state.extras().savedSize = sprite->size(); },
             [&](double f) {
                 if (f >= 1 && action.m_flagB) {
-                    sprite->setTexture(state.savedTexture);
-                    sprite->setSize(state.savedSize);
+                    sprite->setTexture(state.extras().savedTexture);
+                    sprite->setSize(state.extras().savedSize);
                     return;
                 }
                 std::size_t index = f >= 1 || !(perFrame > 0) ? textures.size() - 1
@@ -449,12 +450,14 @@ double ActionRunner::advance(const Action& action, ActionState& state, Node& nod
             return elapsed;
         return advanceTimedStep(state, action.m_duration, elapsed, [&] {
                 state.start = node.position();
-                state.lengths.assign(1, 0.0);
+                auto& lengths = state.extras().lengths;
+                lengths.assign(1, 0.0);
                 for (std::size_t i = 1; i < path.size(); ++i)
-                    state.lengths.push_back(state.lengths.back() + std::hypot(path[i].x - path[i - 1].x, path[i].y - path[i - 1].y)); },
+                    lengths.push_back(lengths.back() + std::hypot(path[i].x - path[i - 1].x, path[i].y - path[i - 1].y)); },
             [&](double f) {
                 double angle = node.zRotation();
-                Point p = pointAlongPath(path, state.lengths, f * state.lengths.back(), action.m_flagB ? &angle : nullptr);
+                const auto& lengths = state.extras().lengths;
+                Point p = pointAlongPath(path, lengths, f * lengths.back(), action.m_flagB ? &angle : nullptr);
                 node.setPosition(action.m_flagA ? Point { state.start.x + p.x, state.start.y + p.y } : p);
                 if (action.m_flagB)
                     node.setZRotation(angle);

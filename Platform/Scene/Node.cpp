@@ -17,8 +17,21 @@ std::shared_ptr<Node> Node::create()
 
 Node::Node() = default;
 
+// A walk over a node's children under way: the children a frame advances are those the node had
+// when the walk began. Until the list changes the walk reads it in place; the first change during
+// the walk copies it here first, and the walk goes on over the copy, which also keeps a child a
+// step removes alive until the walk is done with it.
+struct Node::ChildWalk {
+    ChildWalk* outer;
+    std::vector<std::shared_ptr<Node>> children;
+    bool copied { false };
+};
+
 Node::~Node()
 {
+    for (auto& child : m_children)
+        if (child->m_parentNode == this)
+            child->m_parentNode = nullptr;
     if (m_physicsBody && m_physicsBody->m_node == this)
         m_physicsBody->m_node = nullptr;
 }
@@ -56,10 +69,13 @@ void Node::attach(std::shared_ptr<Node> child, std::size_t index)
             if (static_cast<std::size_t>(at) < index)
                 --index;
         }
+        old->childrenWillChange();
         std::erase(old->m_children, child);
     }
     index = std::min(index, m_children.size());
     child->m_parent = weak_from_this();
+    child->m_parentNode = this;
+    childrenWillChange();
     m_children.insert(m_children.begin() + static_cast<std::ptrdiff_t>(index), child);
     child->didMoveToParent();
 }
@@ -71,16 +87,20 @@ void Node::removeFromParent()
         return;
     auto protector = shared_from_this();
     m_parent.reset();
+    m_parentNode = nullptr;
+    parent->childrenWillChange();
     std::erase(parent->m_children, protector);
     didMoveToParent();
 }
 
 void Node::removeAllChildren()
 {
+    childrenWillChange();
     auto children = std::move(m_children);
     m_children.clear();
     for (auto& child : children) {
         child->m_parent.reset();
+        child->m_parentNode = nullptr;
         child->didMoveToParent();
     }
 }
@@ -174,56 +194,114 @@ void Node::runAction(std::shared_ptr<const Action> action, std::optional<std::st
 std::shared_ptr<const Action> Node::actionForKey(std::string_view key) const
 {
     for (auto& run : m_runs)
-        if (run->key && *run->key == key)
+        if (!run->removed && run->key && *run->key == key)
             return run->action;
     return nullptr;
 }
 
+bool Node::hasActions() const
+{
+    return std::ranges::any_of(m_runs, [](const std::shared_ptr<ActionRun>& run) { return !run->removed; });
+}
+
 void Node::removeActionForKey(std::string_view key)
 {
-    std::erase_if(m_runs, [&](const std::shared_ptr<ActionRun>& run) {
-        if (run->key && *run->key == key) {
+    for (auto& run : m_runs) {
+        if (!run->removed && run->key && *run->key == key) {
             run->removed = true;
-            return true;
+            m_runsMarkedRemoved = true;
         }
-        return false;
-    });
+    }
+    dropRemovedRuns();
 }
 
 void Node::removeAllActions()
 {
     for (auto& run : m_runs)
         run->removed = true;
-    m_runs.clear();
+    m_runsMarkedRemoved = !m_runs.empty();
+    dropRemovedRuns();
+}
+
+void Node::dropRemovedRuns()
+{
+    if (m_runWalks > 0 || !m_runsMarkedRemoved)
+        return;
+    m_runsMarkedRemoved = false;
+    std::erase_if(m_runs, [](const std::shared_ptr<ActionRun>& run) { return run->removed; });
+}
+
+void Node::childrenWillChange()
+{
+    for (ChildWalk* walk = m_childWalk; walk; walk = walk->outer) {
+        if (!walk->copied) {
+            walk->children = m_children;
+            walk->copied = true;
+        }
+    }
 }
 
 void Node::advanceActions(TimeInterval elapsed)
 {
     if (m_paused)
         return;
+    // Below here each node is held by its parent's list, or by the copy a walk over that list
+    // makes before the list changes; this node, where the walk starts, by the walk itself.
     auto protector = shared_from_this();
-    if (!m_runs.empty()) {
-        // A step may add or remove runs (its own included), so the list is walked as it was.
-        auto runs = m_runs;
-        for (auto& run : runs) {
-            if (run->removed)
-                continue;
-            double left = ActionRunner::advance(*run->action, run->state, *this, elapsed);
-            if (left >= 0 && !run->removed) {
-                run->removed = true;
-                std::erase(m_runs, run);
-                if (run->completion)
-                    run->completion();
-            }
+    advanceTree(elapsed);
+}
+
+void Node::advanceRuns(TimeInterval elapsed)
+{
+    // A step may add or remove runs (its own included). The runs walked are those there were at
+    // the start: removals during the walk only mark the run (it stays in place, alive, and is
+    // skipped), additions go after them, and the removed ones are dropped when the walk ends.
+    struct Walking {
+        Node& node;
+        explicit Walking(Node& node) : node(node) { ++node.m_runWalks; }
+        ~Walking()
+        {
+            --node.m_runWalks;
+            node.dropRemovedRuns();
+        }
+    } walking(*this);
+    const std::size_t count = m_runs.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        ActionRun& run = *m_runs[i];
+        if (run.removed)
+            continue;
+        double left = ActionRunner::advance(*run.action, run.state, *this, elapsed);
+        if (left >= 0 && !run.removed) {
+            run.removed = true;
+            m_runsMarkedRemoved = true;
+            if (run.completion)
+                run.completion();
         }
     }
+}
+
+void Node::advanceTree(TimeInterval elapsed)
+{
+    if (m_paused)
+        return;
+    if (!m_runs.empty())
+        advanceRuns(elapsed);
     advanceContent(elapsed);
     if (m_children.empty())
         return;
-    auto children = m_children;
-    for (auto& child : children)
-        if (child->m_parent.lock().get() == this)
-            child->advanceActions(elapsed);
+    struct Walking {
+        Node& node;
+        ChildWalk walk;
+        explicit Walking(Node& node) : node(node), walk { node.m_childWalk, {} } { node.m_childWalk = &walk; }
+        ~Walking() { node.m_childWalk = walk.outer; }
+    } walking(*this);
+    const ChildWalk& walk = walking.walk;
+    const std::size_t count = m_children.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        Node& child = walk.copied ? *walk.children[i] : *m_children[i];
+        if (child.m_parentNode == this)
+            child.advanceTree(elapsed);
+    }
 }
 
 void Node::drawContent(SceneRenderer&, const AffineTransform&, double) const

@@ -138,7 +138,7 @@ public:
     std::shared_ptr<const Action> actionForKey(std::string_view key) const;
     void removeActionForKey(std::string_view key);
     void removeAllActions();
-    bool hasActions() const { return !m_runs.empty(); }
+    bool hasActions() const;
 
     /// Advances the actions of this node and its descendants by `elapsed` seconds (a frame's
     /// step). For the scene; skips paused subtrees.
@@ -166,23 +166,41 @@ protected:
     virtual void didMoveToParent() { }
 
 private:
-    void attach(std::shared_ptr<Node> child, std::size_t index);
+    struct ChildWalk;
 
-    std::weak_ptr<Node> m_parent;
+    void attach(std::shared_ptr<Node> child, std::size_t index);
+    void advanceTree(TimeInterval elapsed);
+    void advanceRuns(TimeInterval elapsed);
+    /// Before `m_children` changes: the walks over it under way keep the list as it was.
+    void childrenWillChange();
+    void dropRemovedRuns();
+
+    // What a frame's walk reads of every node comes first, in two cache lines: whether it is
+    // paused, its parent, its children and runs, and what its actions set.
+    /// `m_parent` as a plain pointer, null whenever `m_parent` is: which node a child belongs to,
+    /// asked once a frame for every node, without touching the parent's count.
+    Node* m_parentNode { nullptr };
+    bool m_paused { false };
+    bool m_hidden { false };
+    bool m_userInteractionEnabled { false };
+    bool m_soft { false };
+    bool m_runsMarkedRemoved { false };
+    unsigned m_runWalks { 0 };
     std::vector<std::shared_ptr<Node>> m_children;
+    /// The runs in order. While a frame walks them (`m_runWalks`), removed runs are only marked
+    /// and stay in place until the walk ends, so the walk needs no copy of the list.
     std::vector<std::shared_ptr<ActionRun>> m_runs;
-    std::shared_ptr<PhysicsBody> m_physicsBody;
-    std::string m_name;
     Point m_position;
-    double m_zPosition { 0 };
     double m_alpha { 1 };
     double m_xScale { 1 };
     double m_yScale { 1 };
     double m_zRotation { 0 };
-    bool m_hidden { false };
-    bool m_paused { false };
-    bool m_userInteractionEnabled { false };
-    bool m_soft { false };
+    double m_zPosition { 0 };
+    /// The walks over `m_children` under way on this node, innermost first.
+    ChildWalk* m_childWalk { nullptr };
+    std::weak_ptr<Node> m_parent;
+    std::shared_ptr<PhysicsBody> m_physicsBody;
+    std::string m_name;
 };
 
 }

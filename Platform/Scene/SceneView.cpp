@@ -71,6 +71,8 @@ void SceneView::setPaused(bool paused)
 void SceneView::setFrameInterval(int interval)
 {
     m_frameInterval = std::max(1, interval);
+    if (m_link)
+        m_link->setFrameInterval(m_frameInterval);
 }
 
 void SceneView::updateLink()
@@ -87,6 +89,7 @@ void SceneView::updateLink()
             if (auto self = weak.lock())
                 self->refresh();
         });
+        m_link->setFrameInterval(m_frameInterval);
     }
     m_link->setPaused(false);
 }
@@ -94,8 +97,6 @@ void SceneView::updateLink()
 void SceneView::refresh()
 {
     if (!m_scene || m_paused)
-        return;
-    if (++m_refreshes % static_cast<std::uint64_t>(m_frameInterval) != 0)
         return;
     auto scene = m_scene;
     scene->runFrame(m_link ? m_link->timestamp() : 0);

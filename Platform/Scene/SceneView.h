@@ -78,7 +78,6 @@ private:
     std::weak_ptr<Node> m_touchTarget;
     std::shared_ptr<DisplayLink> m_link;
     std::unique_ptr<SceneRenderer> m_renderer;
-    std::uint64_t m_refreshes { 0 };
     std::uint64_t m_framesRun { 0 };
     std::uint64_t m_framesChanged { 0 };
     std::optional<std::uint64_t> m_shownSignature;

@@ -3,6 +3,7 @@
 #include "Platform/Foundation/Timer.h"
 #include "Platform/UI/Layer.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace plat {
@@ -72,14 +73,36 @@ void DisplayLink::schedule()
     if (m_timer || m_paused || !m_valid || displaySuspended)
         return;
     std::weak_ptr<DisplayLink> weak = weak_from_this();
-    m_timer = Timer::createRepeating(duration, [weak] {
+    auto fire = [weak] {
         auto self = weak.lock();
         if (!self || !self->m_valid || self->m_paused)
             return;
         self->m_timestamp = Layer::currentMediaTime();
         if (self->m_callback)
             self->m_callback(*self);
+    };
+    // The first callback at the next display frame, as a link started or resumed runs from the
+    // frame at hand; then one every `frameInterval` frames.
+    m_timer = Timer::createSingleShot(duration, [weak, fire] {
+        auto self = weak.lock();
+        if (!self || !self->m_valid || self->m_paused)
+            return;
+        self->m_timer = Timer::createRepeating(duration * self->m_frameInterval, fire);
+        fire();
     });
+}
+
+void DisplayLink::setFrameInterval(int interval)
+{
+    interval = std::max(1, interval);
+    if (interval == m_frameInterval)
+        return;
+    m_frameInterval = interval;
+    if (!m_timer)
+        return;
+    m_timer->invalidate();
+    m_timer.reset();
+    schedule();
 }
 
 void DisplayLink::setPaused(bool paused)

@@ -244,4 +244,151 @@ TEST_F(SceneActionTest, FollowingAnArcAsOffsetTurnsTheNodeAlongIt)
     EXPECT_NEAR(node->position().y, 50, 1e-6);
 }
 
+
+// What a step changes in the tree while the frame walks it: runs and children a step removes are
+// not advanced again, not even later in the same frame (a run that removes itself ends the pass it
+// is in), while those it adds wait for the next frame; a node a step removes from its parent still finishes its own frame, and nothing freed
+// along the way is touched (the sanitizers watch for that).
+TEST_F(SceneActionTest, StepsThatChangeRunsOrChildrenMidFrameTakeEffectAsTheWalkGoesOn)
+{
+    struct Tree {
+        plat::Node* parent;
+        std::weak_ptr<plat::Node> a, b, c;
+        std::vector<std::string>* log;
+        // A run logging its name every frame, for ever.
+        std::shared_ptr<const Action> ticker(std::string name) const
+        {
+            auto* out = log;
+            return Action::repeatForever(Action::runBlock([out, name] { out->push_back(name); }));
+        }
+        // A step that logs its name and does `what`.
+        std::shared_ptr<const Action> once(std::string name, std::function<void()> what) const
+        {
+            auto* out = log;
+            return Action::runBlock([out, name, what] {
+                out->push_back(name);
+                what();
+            });
+        }
+    };
+    struct Case {
+        const char* name;
+        std::function<void(const Tree&)> setUp;
+        std::vector<std::string> log;
+    };
+    const std::vector<Case> cases {
+        { "a run removes itself mid-sequence",
+            [](const Tree& t) {
+                auto* out = t.log;
+                t.parent->runAction(Action::sequence({ t.once("self", [p = t.parent] { p->removeActionForKey("self"); }), t.once("after", [] { }) }),
+                    "self", [out] { out->push_back("self done"); });
+                t.parent->runAction(t.ticker("n"));
+            },
+            // The removed run finishes the frame's pass it is in, and never completes.
+            { "self", "after", "n", "|", "n", "|", "n" } },
+        { "a run removes a later run and an earlier one",
+            [](const Tree& t) {
+                t.parent->runAction(t.ticker("first"), "first");
+                t.parent->runAction(t.once("remover", [p = t.parent] {
+                    p->removeActionForKey("first");
+                    p->removeActionForKey("later");
+                }));
+                t.parent->runAction(t.ticker("later"), "later");
+                t.parent->runAction(t.ticker("last"));
+            },
+            { "first", "remover", "last", "|", "last", "|", "last" } },
+        { "a run adds a run",
+            [](const Tree& t) {
+                t.parent->runAction(t.once("adder", [t] { t.parent->runAction(t.ticker("new")); }));
+                t.parent->runAction(t.ticker("r"));
+            },
+            { "adder", "r", "|", "r", "new", "|", "r", "new" } },
+        { "a completion removes every run and starts another under a key they had",
+            [](const Tree& t) {
+                auto* out = t.log;
+                t.parent->runAction(Action::waitForDuration(0), std::nullopt, [t, out] {
+                    out->push_back("done");
+                    t.parent->removeAllActions();
+                    t.parent->runAction(t.ticker("late"), "r");
+                });
+                t.parent->runAction(t.ticker("r"), "r");
+            },
+            { "done", "|", "late", "|", "late" } },
+        { "a child removes a later sibling",
+            [](const Tree& t) {
+                t.a.lock()->runAction(t.once("a", [t] { t.b.lock()->removeFromParent(); }));
+                t.b.lock()->runAction(t.ticker("b"));
+                t.c.lock()->runAction(t.ticker("c"));
+            },
+            { "a", "c", "|", "c", "|", "c" } },
+        { "a node removed by its own action finishes its frame with its children",
+            [](const Tree& t) {
+                auto a = t.a.lock();
+                a->runAction(Action::sequence({ t.once("a", [] { }), Action::removeFromParent(), t.once("a after", [] { }) }));
+                auto grandchild = plat::Node::create();
+                grandchild->runAction(t.ticker("a's child"));
+                a->addChild(grandchild);
+                t.b.lock()->runAction(t.ticker("b"));
+            },
+            { "a", "a after", "a's child", "b", "|", "b", "|", "b" } },
+        { "a child adds a sibling and moves a later one to the front",
+            [](const Tree& t) {
+                t.a.lock()->runAction(t.once("a", [t] {
+                    auto d = plat::Node::create();
+                    d->runAction(t.ticker("d"));
+                    t.parent->addChild(d);
+                    t.parent->insertChild(t.c.lock(), 0);
+                }));
+                t.b.lock()->runAction(t.ticker("b"));
+                t.c.lock()->runAction(t.ticker("c"));
+            },
+            { "a", "b", "c", "|", "c", "b", "d", "|", "c", "b", "d" } },
+        { "a child empties its parent",
+            [](const Tree& t) {
+                t.a.lock()->runAction(Action::sequence({ t.once("a", [p = t.parent] { p->removeAllChildren(); }), t.once("a after", [] { }) }));
+                t.b.lock()->runAction(t.ticker("b"));
+                t.c.lock()->runAction(t.ticker("c"));
+            },
+            { "a", "a after", "|", "|" } },
+        { "a grandchild removes its parent",
+            [](const Tree& t) {
+                auto a = t.a.lock();
+                a->runAction(t.ticker("a"));
+                auto grandchild = plat::Node::create();
+                grandchild->runAction(Action::repeatForever(t.once("a's child", [t] {
+                    if (auto a = t.a.lock())
+                        a->removeFromParent();
+                })));
+                a->addChild(grandchild);
+                t.b.lock()->runAction(t.ticker("b"));
+            },
+            { "a", "a's child", "b", "|", "b", "|", "b" } },
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.name);
+        std::vector<std::string> log;
+        auto scene = plat::Scene::create({ 100, 100 });
+        auto parent = plat::Node::create();
+        scene->addChild(parent);
+        Tree tree { parent.get(), {}, {}, {}, &log };
+        {
+            // The parent alone holds its children.
+            auto a = plat::Node::create(), b = plat::Node::create(), c = plat::Node::create();
+            parent->addChild(a);
+            parent->addChild(b);
+            parent->addChild(c);
+            tree.a = a;
+            tree.b = b;
+            tree.c = c;
+        }
+        each.setUp(tree);
+        scene->runFrame(0);
+        log.push_back("|");
+        scene->runFrame(0.1);
+        log.push_back("|");
+        scene->runFrame(0.2);
+        EXPECT_EQ(log, each.log);
+    }
+}
+
 }

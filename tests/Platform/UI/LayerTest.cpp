@@ -457,4 +457,35 @@ TEST_F(LayerTest, DisplayLinkTicksSixtyTimesASecondUntilPausedOrInvalidated)
     EXPECT_EQ(ticks, 90);
 }
 
+TEST_F(LayerTest, ADisplayLinkWantingFewerFramesIsWokenOnlyForThose)
+{
+    // The timestamps of the callbacks: the run loop wakes for nothing else.
+    std::vector<double> stamps;
+    auto link = DisplayLink::create([&](DisplayLink& l) { stamps.push_back(l.timestamp()); });
+    link->setFrameInterval(2);
+    const double start = Layer::currentMediaTime();
+    advance(1.0 + 1e-9);
+    ASSERT_EQ(stamps.size(), 30u);
+    // The first at the next display frame, then every second one.
+    EXPECT_NEAR(stamps.front() - start, 1.0 / 60, 1e-9);
+    EXPECT_NEAR(stamps[1] - stamps[0], 2.0 / 60, 1e-9);
+
+    // A new interval takes over from the next display frame, running or resumed after a pause.
+    stamps.clear();
+    link->setFrameInterval(4);
+    advance(1.0 + 1e-9);
+    EXPECT_EQ(stamps.size(), 15u);
+    link->setPaused(true);
+    advance(1);
+    link->setPaused(false);
+    stamps.clear();
+    const double resumed = Layer::currentMediaTime();
+    advance(0.5 + 1e-9);
+    ASSERT_EQ(stamps.size(), 8u);
+    EXPECT_NEAR(stamps.front() - resumed, 1.0 / 60, 1e-9);
+    EXPECT_EQ(link->frameInterval(), 4);
+    link->setFrameInterval(0);
+    EXPECT_EQ(link->frameInterval(), 1);
+}
+
 }
