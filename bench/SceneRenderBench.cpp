@@ -233,7 +233,7 @@ void timeFramesShown(benchmark::State& state, scenepreview::WeatherPreview& prev
     const auto resolution = scale < 2 ? plat::SceneResolution::AsAsked : plat::SceneResolution::HalvedWhenSoft;
     renderer.render(scene, scene.size(), scale, resolution);
     auto rendererClock = [] { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); };
-    double rectangles = 0, share = 0, rendering = 0, composed = 0;
+    double rectangles = 0, share = 0, rendering = 0, composed = 0, beneath = 0, softPixels = 0;
     for (auto _ : state) {
         preview.advance(1.0 / 30, 1.0 / 30);
         const double start = rendererClock();
@@ -245,12 +245,16 @@ void timeFramesShown(benchmark::State& state, scenepreview::WeatherPreview& prev
         rectangles += static_cast<double>(figures.rectanglesRedrawn);
         composed += static_cast<double>(figures.softLayersComposed);
         share += figures.framePixels ? static_cast<double>(figures.pixelsRedrawn) / static_cast<double>(figures.framePixels) : 0;
+        softPixels += figures.framePixels ? static_cast<double>(figures.softPixelsComposed) * 4 / static_cast<double>(figures.framePixels) : 0;
+        beneath += figures.framePixels ? static_cast<double>(figures.pixelsFromUnderlay) / static_cast<double>(figures.framePixels) : 0;
     }
     state.counters["sprites"] = static_cast<double>(renderer.lastFrame().spritesDrawn);
     state.counters["rectangles"] = rectangles / static_cast<double>(state.iterations());
     state.counters["redrawn"] = share / static_cast<double>(state.iterations());
     state.counters["renderUs"] = rendering * 1e6 / static_cast<double>(state.iterations());
     state.counters["softComposed"] = composed / static_cast<double>(state.iterations());
+    state.counters["copied"] = beneath / static_cast<double>(state.iterations());
+    state.counters["softPixels"] = softPixels / static_cast<double>(state.iterations());
 }
 
 constexpr int ClearNightIcon = 30;

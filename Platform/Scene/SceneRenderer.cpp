@@ -642,6 +642,8 @@ struct SceneSoftLayer {
     SceneTarget target;
     // What the layer holds, in layer pixels; none before it is first composed.
     std::shared_ptr<SceneFrameRecord> holds;
+    // A list kept for the next frame's listing, which then needs no memory of its own.
+    std::shared_ptr<SceneFrameRecord> spare;
     std::optional<double> composedAt;
     // Tells one composition from another in the frame's list.
     std::uint64_t serial { 0 };
@@ -826,6 +828,45 @@ struct SceneRenderer::Private {
     }
     // Works out the rectangles to draw again over the frame held; false when there are none.
     bool findChanges(const SceneFrameRecord& held, SceneFrameStatistics&);
+    // The same from `differences` already gathered.
+    bool partsOfDifferences(SceneFrameStatistics&);
+
+    // The drawings of the frame being listed in runs, each an entry drawn alone or a soft layer
+    // laid over: the entry it starts at and its first drawing in the list; one more past the end.
+    struct SceneUnit {
+        std::size_t entry;
+        std::size_t operation;
+        // The soft layer's run, or −1.
+        int run;
+    };
+    std::vector<SceneUnit> units;
+    // Lists the frame's runs (and paints them, in that pass), from the start.
+    void listUnits(SceneRenderer& renderer, ScenePass how);
+    // Paints the changes where the runs from `first` up to `last` reach into them.
+    void paintUnits(SceneRenderer& renderer, std::size_t first, std::size_t last);
+    // The frame drawn up to a cut in its list, at the end of a run: its background and the soft
+    // layers with what lies beneath them. Under particles that move at every frame, the parts drawn
+    // again are copied from it and only what lies above is painted over them, instead of the
+    // background filled and the layers enlarged again at every frame; it is brought up to date,
+    // where what it holds changed, when a layer was composed again or a drawing beneath changed.
+    SceneTarget underlay;
+    // The drawings it holds: the frame's list up to the cut.
+    std::shared_ptr<SceneFrameRecord> underlayHolds;
+    // The run the list is cut at for this frame, when the underlay serves it: past the last soft
+    // layer and before the first drawing of the frame's own resolution that changed.
+    std::optional<std::size_t> underlayCut(const SceneFrameRecord& held) const;
+    // Draws the underlay again where it differs from the frame's list up to the run `cut`.
+    bool refreshUnderlay(SceneRenderer& renderer, std::size_t cut);
+    void copyFromUnderlay(std::span<const ScenePixelBox> boxes);
+    std::shared_ptr<SceneFrameRecord> underlaySpare;
+    // How often, of late, what lies beneath the cut changed over half of what was drawn again.
+    double beneathChanging { 0 };
+    std::vector<char> beneathCells;
+    // The pixels, in damage cells, the drawings before the run `cut` that changed since the frame
+    // held reach.
+    std::int64_t beneathChangedArea(const SceneFrameRecord& held, std::size_t cut);
+    // The damage grid the underlay is drawn again by, beside the frame's.
+    SceneDamageGrid underlayGrid;
     // The next drawing: listed, with what it may touch, or found in the list when changes are
     // painted. None when this pass paints none of it.
     SceneOperation* nextListed();
@@ -957,21 +998,6 @@ std::shared_ptr<const Image> SceneRenderer::render(const Scene& scene, Size size
     if (!p.softRuns.empty())
         m_statistics.softLayerScale = scale / 2;
 
-    auto drawEntries = [&](ScenePass pass) {
-        p.pass = pass;
-        p.nextOperation = 0;
-        std::size_t run = 0;
-        for (std::size_t i = 0; i < p.entries.size(); ++i) {
-            if (run < p.softRuns.size() && p.softRuns[run].first == i) {
-                p.drawSoftLayer(*p.softLayers[run]);
-                i = p.softRuns[run].second - 1;
-                ++run;
-                continue;
-            }
-            p.entries[i].node->drawContent(*this, p.entries[i].toFrame, p.entries[i].alpha);
-        }
-    };
-
     // The bitmap still holding a frame drawn on the same canvas needs only what changed since:
     // the frame is listed first, then what reaches into the changes is painted.
     auto held = std::exchange(p.target->holds, nullptr);
@@ -980,21 +1006,47 @@ std::shared_ptr<const Image> SceneRenderer::render(const Scene& scene, Size size
     const double holdPoints = std::exchange(p.requestedHold, 0.0);
     p.previous = inPart && holdPoints > 0 && answered && answered->sameCanvas(*record) ? answered.get() : nullptr;
     p.holdBelow = holdPoints * scale * factor;
+    if (p.softRuns.empty()) {
+        p.underlay.release();
+        p.underlayHolds.reset();
+    }
     if (inPart) {
-        drawEntries(ScenePass::Listing);
+        p.listUnits(*this, ScenePass::Listing);
         if (p.findChanges(*held, m_statistics)) {
-            p.paintBackground(p.grid.rectangles, record->background);
+            // Beneath a cut the underlay holds: copied from it, brought up to date first.
+            std::optional<std::size_t> cut = p.underlayCut(*held);
+            // Where what lies beneath changes over most of what is drawn again at most frames (the
+            // layers composed anew at every frame), the copy would only add to drawing it again.
+            if (cut) {
+                const bool beneathChanged = p.beneathChangedArea(*held, *cut) * 2 >= std::int64_t(m_statistics.pixelsRedrawn);
+                p.beneathChanging = 0.9 * p.beneathChanging + (beneathChanged ? 0.1 : 0.0);
+                if (p.beneathChanging > 0.7)
+                    cut.reset();
+            }
+            if (cut) {
+                std::swap(p.grid, p.underlayGrid);
+                if (!p.refreshUnderlay(*this, *cut))
+                    cut.reset();
+                std::swap(p.grid, p.underlayGrid);
+                p.stamps.assign(p.grid.rectangles.size(), 0);
+            }
+            if (cut)
+                p.copyFromUnderlay(p.grid.rectangles);
+            else
+                p.paintBackground(p.grid.rectangles, record->background);
             // The sprite compositor writes the frame's pixels straight, between cairo's drawing:
             // cairo is told once around the whole frame, not once a sprite.
             cairo_surface_flush(p.target->surface);
-            drawEntries(ScenePass::PaintingChanges);
+            p.paintUnits(*this, cut.value_or(0), p.units.size() - 1);
             cairo_surface_mark_dirty(p.target->surface);
+            if (cut)
+                m_statistics.pixelsFromUnderlay = m_statistics.pixelsRedrawn;
         }
     } else {
         const ScenePixelBox frame { 0, 0, w, h };
         p.paintBackground({ &frame, 1 }, record->background);
         cairo_surface_flush(p.target->surface);
-        drawEntries(ScenePass::ListingAndPainting);
+        p.listUnits(*this, ScenePass::ListingAndPainting);
         cairo_surface_mark_dirty(p.target->surface);
     }
     p.record = nullptr;
@@ -1034,7 +1086,10 @@ void SceneRenderer::Private::composeSoftLayer(SceneRenderer& renderer, SceneFram
     }
     target = &layer.target;
     const AffineTransform toLayer = AffineTransform::makeScale(0.5, 0.5);
-    auto listed = std::make_shared<SceneFrameRecord>();
+    auto listed = std::exchange(layer.spare, nullptr);
+    if (!listed)
+        listed = std::make_shared<SceneFrameRecord>();
+    listed->operations.clear();
     listed->width = layerWidth;
     listed->height = layerHeight;
     listed->scale = scale / 2;
@@ -1096,8 +1151,10 @@ void SceneRenderer::Private::composeSoftLayer(SceneRenderer& renderer, SceneFram
                 is = was;
         }
     }
-    if (!due)
+    if (!due) {
+        layer.spare = std::move(listed);
         return;
+    }
 
     cairo_surface_flush(layer.target.surface);
     if (!whole) {
@@ -1128,6 +1185,8 @@ void SceneRenderer::Private::composeSoftLayer(SceneRenderer& renderer, SceneFram
     }
     cairo_surface_mark_dirty(layer.target.surface);
     cairo_surface_flush(layer.target.surface);
+    if (layer.holds && layer.holds.use_count() == 1)
+        layer.spare = std::move(layer.holds);
     layer.holds = listed;
     // Drawings composed ahead of time, alone, leave the others their time.
     if (timed || whole)
@@ -1198,6 +1257,149 @@ void SceneRenderer::Private::drawSoftLayer(const SceneSoftLayer& layer)
     }
 }
 
+void SceneRenderer::Private::listUnits(SceneRenderer& renderer, ScenePass how)
+{
+    pass = how;
+    nextOperation = 0;
+    units.clear();
+    std::size_t run = 0;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        if (run < softRuns.size() && softRuns[run].first == i) {
+            units.push_back({ i, record->operations.size(), static_cast<int>(run) });
+            drawSoftLayer(*softLayers[run]);
+            i = softRuns[run].second - 1;
+            ++run;
+            continue;
+        }
+        units.push_back({ i, record->operations.size(), -1 });
+        entries[i].node->drawContent(renderer, entries[i].toFrame, entries[i].alpha);
+    }
+    units.push_back({ entries.size(), record->operations.size(), -1 });
+}
+
+void SceneRenderer::Private::paintUnits(SceneRenderer& renderer, std::size_t first, std::size_t last)
+{
+    pass = ScenePass::PaintingChanges;
+    nextOperation = units[first].operation;
+    for (std::size_t u = first; u < last; ++u) {
+        const auto& unit = units[u];
+        if (unit.run >= 0) {
+            drawSoftLayer(*softLayers[static_cast<std::size_t>(unit.run)]);
+            continue;
+        }
+        const auto& entry = entries[unit.entry];
+        entry.node->drawContent(renderer, entry.toFrame, entry.alpha);
+    }
+}
+
+std::optional<std::size_t> SceneRenderer::Private::underlayCut(const SceneFrameRecord& held) const
+{
+    // Every run up to the first of the frame's own resolution that changed since the frame held:
+    // particles and what lies above them are painted over the copy at every frame, the layers and
+    // what lies still beneath them only when they change.
+    bool layered = false;
+    std::size_t u = 0;
+    for (; u + 1 < units.size(); ++u) {
+        if (units[u].run >= 0) {
+            layered = true;
+            continue;
+        }
+        bool changed = false;
+        for (std::size_t i = units[u].operation; i < units[u + 1].operation && !changed; ++i)
+            changed = i >= held.operations.size() || held.operations[i].fingerprint != record->operations[i].fingerprint;
+        if (changed)
+            break;
+    }
+    // With nothing changed above the layers, the frame is drawn where it changed as the underlay
+    // would be: a copy would only add to it.
+    if (!layered || u + 1 >= units.size())
+        return std::nullopt;
+    return u;
+}
+
+std::int64_t SceneRenderer::Private::beneathChangedArea(const SceneFrameRecord& held, std::size_t cut)
+{
+    const int columns = (target->width + SceneDamageCell - 1) / SceneDamageCell;
+    const int rows = (target->height + SceneDamageCell - 1) / SceneDamageCell;
+    beneathCells.assign(static_cast<std::size_t>(columns) * rows, 0);
+    std::int64_t area = 0;
+    for (std::size_t i = 0; i < units[cut].operation; ++i) {
+        const auto& op = record->operations[i];
+        if (op.bounds.isEmpty() || (i < held.operations.size() && held.operations[i].fingerprint == op.fingerprint))
+            continue;
+        const ScenePixelBox inside = op.bounds.intersection({ 0, 0, target->width, target->height });
+        if (inside.isEmpty())
+            continue;
+        for (int row = inside.y0 / SceneDamageCell; row <= (inside.y1 - 1) / SceneDamageCell; ++row)
+            for (int column = inside.x0 / SceneDamageCell; column <= (inside.x1 - 1) / SceneDamageCell; ++column) {
+                auto& cell = beneathCells[static_cast<std::size_t>(row) * columns + column];
+                if (!cell) {
+                    cell = 1;
+                    area += std::int64_t(SceneDamageCell) * SceneDamageCell;
+                }
+            }
+    }
+    return area;
+}
+
+bool SceneRenderer::Private::refreshUnderlay(SceneRenderer& renderer, std::size_t cut)
+{
+    SceneTarget* frameTarget = target;
+    const auto frameRecord = record;
+    const int w = frameTarget->width, h = frameTarget->height;
+    if (!underlay.surface || underlay.width != w || underlay.height != h) {
+        underlayHolds.reset();
+        if (!underlay.prepare(w, h, frameRecord->scale))
+            return false;
+    }
+    auto prefix = std::exchange(underlaySpare, nullptr);
+    if (!prefix)
+        prefix = std::make_shared<SceneFrameRecord>();
+    prefix->width = w;
+    prefix->height = h;
+    prefix->scale = frameRecord->scale;
+    prefix->background = frameRecord->background;
+    const auto& operations = frameRecord->operations;
+    prefix->operations.assign(operations.begin(), operations.begin() + static_cast<std::ptrdiff_t>(units[cut].operation));
+    if (underlayHolds && underlayHolds->sameCanvas(*prefix))
+        sceneDifferences(*underlayHolds, *prefix, differences);
+    else
+        differences.assign(1, ScenePixelBox { 0, 0, w, h });
+    // Drawn again where it changed, as the frame is, into its own bitmap: the frame's damage is
+    // the frame's own.
+    target = &underlay;
+    record = prefix;
+    auto frameDamage = std::exchange(damage, std::vector<Rect> {});
+    SceneFrameStatistics scratch;
+    const bool changed = partsOfDifferences(scratch);
+    damage = std::move(frameDamage);
+    if (changed) {
+        paintBackground(grid.rectangles, prefix->background);
+        paintUnits(renderer, 0, cut);
+        cairo_surface_mark_dirty(underlay.surface);
+    }
+    if (underlayHolds && underlayHolds.use_count() == 1)
+        underlaySpare = std::move(underlayHolds);
+    underlayHolds = std::move(prefix);
+    target = frameTarget;
+    record = frameRecord;
+    return true;
+}
+
+void SceneRenderer::Private::copyFromUnderlay(std::span<const ScenePixelBox> boxes)
+{
+    cairo_surface_flush(target->surface);
+    const auto* from = cairo_image_surface_get_data(underlay.surface);
+    const std::ptrdiff_t fromStride = cairo_image_surface_get_stride(underlay.surface);
+    auto* to = cairo_image_surface_get_data(target->surface);
+    const std::ptrdiff_t toStride = cairo_image_surface_get_stride(target->surface);
+    for (const auto& box : boxes) {
+        const std::size_t bytes = static_cast<std::size_t>(box.x1 - box.x0) * 4;
+        for (int y = box.y0; y < box.y1; ++y)
+            std::memcpy(to + y * toStride + box.x0 * 4, from + y * fromStride + box.x0 * 4, bytes);
+    }
+}
+
 const std::optional<std::vector<Rect>>& SceneRenderer::lastDamage() const
 {
     return m_private->damage;
@@ -1212,11 +1414,19 @@ void SceneRenderer::Private::paintBackground(std::span<const ScenePixelBox> boxe
 {
     cairo_surface_flush(target->surface);
     sceneFillBoxes(target->surface, boxes, solidPixel(background));
+    // Cairo takes a surface it made and never drew on for clear, and paints over it as onto
+    // nothing: told it has changed, it lays what it paints over the background.
+    cairo_surface_mark_dirty(target->surface);
 }
 
 bool SceneRenderer::Private::findChanges(const SceneFrameRecord& held, SceneFrameStatistics& statistics)
 {
     sceneDifferences(held, *record, differences);
+    return partsOfDifferences(statistics);
+}
+
+bool SceneRenderer::Private::partsOfDifferences(SceneFrameStatistics& statistics)
+{
     // A drawing painted only whole that reaches into the parts to draw again makes all of it one
     // of them; which may reach into another such drawing.
     for (bool grown = true; grown;) {

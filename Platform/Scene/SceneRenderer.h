@@ -40,6 +40,9 @@ struct SceneFrameStatistics {
     std::size_t pixelsRedrawn { 0 };
     /// The frame's pixels (composed at `compositionScale`), whether drawn whole or in part.
     std::size_t framePixels { 0 };
+    /// Of the pixels drawn again, those copied from the kept drawing of what lies beneath the soft
+    /// layers' tops (see `SceneRenderer`) rather than filled and laid over again.
+    std::size_t pixelsFromUnderlay { 0 };
 };
 
 /// How coarse a scene's frame may be composed.
@@ -83,6 +86,15 @@ enum class SceneResolution {
 /// faded less than a step is left as the layer holds it, as in the frame. A scene that has run no
 /// frame composes its layers whenever they change at all. Blurred frames draw soft sprites
 /// straight into the frame, which is as coarse already.
+///
+/// Particles over a soft sky change most of the frame at every frame while what lies beneath
+/// them changes at the layers' rate. So the frame drawn up to the first drawing of its own
+/// resolution that changed, when that lies past a soft layer (its background, the layers and
+/// what lies still beneath them), is kept in a bitmap of its own, drawn again only where what it
+/// holds changed, as the frame is; the parts of the frame drawn again are copied from it, and only
+/// what lies above is painted over them. Where what lies beneath has lately changed over most of
+/// what is drawn again at most frames, the copy would only add to the work, and the frame is drawn
+/// as before. The frame is the same, to the byte, as one drawn whole.
 ///
 /// Main thread only.
 class SceneRenderer {

@@ -1288,6 +1288,150 @@ TEST_F(SceneSpriteTest, ASoftLayerIsLaidOverAsItsBilinearEnlargementAndComposedA
 }
 
 
+TEST_F(SceneSpriteTest, AFrameDrawnWholeOnANewBitmapLaysWhatCairoPaintsOverTheBackground)
+{
+    // Translucent drawings cairo paints (a fill with edges between pixels, a turned one, a screened
+    // picture) on the first frame of a new bitmap: laid over the background, every pixel opaque,
+    // as when they are drawn in part over a frame without them.
+    const plat::Size size { 40, 30 };
+    scene = plat::Scene::create(size);
+    scene->setBackgroundColor(Color::fromRGB(0.05, 0.1, 0.3));
+    auto fill = plat::SpriteNode::createWithColor(Color::fromRGB(0.9, 0.4, 0.1, 0.7), { 10.5, 6.25 });
+    fill->setPosition({ 10.25, 12.5 });
+    auto turned = plat::SpriteNode::createWithColor(Color::fromRGB(0.6, 0.5, 0.2, 0.9), { 9.5, 5 });
+    turned->setPosition({ 28, 20 });
+    turned->setZRotation(0.4);
+    auto screened = plat::SpriteNode::create(plat::Texture::fromImage(plat::Image::fromPixels(9, 7, uprightTestPicture(9, 7), 1)));
+    screened->setSize({ 12, 10 });
+    screened->setPosition({ 26.5, 8.25 });
+    screened->setBlendMode(plat::SpriteBlendMode::Screen);
+    for (const auto& node : { fill, turned, screened }) {
+        node->setHidden(true);
+        scene->addChild(node);
+    }
+    renderer.render(*scene, size, 1);
+    for (const auto& node : { fill, turned, screened })
+        node->setHidden(false);
+    auto inPart = renderer.render(*scene, size, 1);
+    auto whole = plat::SceneRenderer().render(*scene, size, 1);
+    ASSERT_TRUE(inPart && whole);
+    const auto pixels = sceneDamagePixels(*whole);
+    EXPECT_EQ(std::ranges::count_if(pixels, [](std::uint32_t pixel) { return pixel >> 24 != 0xFF; }), 0);
+    EXPECT_EQ(sceneDamageDifferingPixels(sceneDamagePixels(*inPart), pixels), 0);
+}
+
+TEST_F(SceneSpriteTest, WhatLiesBeneathMovingParticlesIsCopiedAsItIsNowWhateverChangedBeneath)
+{
+    // 64 × 48 points at one pixel a point: a picture, a screened one and a turned translucent fill
+    // (cairo paints those two) under a soft layer of clouds, particles over it that move at every
+    // frame. Beneath the particles, the parts drawn again are copied from what was kept of the
+    // layer and what lies under it: whatever changed there since, every frame is the frame drawn
+    // whole.
+    constexpr int Width = 64, Height = 48;
+    const plat::Size size { Width, Height };
+    scene = plat::Scene::create(size);
+    scene->setBackgroundColor(Color::fromRGB(0.05, 0.1, 0.3));
+    auto texture = [](int w, int h) { return plat::Texture::fromImage(plat::Image::fromPixels(w, h, uprightTestPicture(w, h), 1)); };
+    auto cloudPicture = texture(9, 7), flakePicture = texture(3, 3);
+    auto picture = [](const std::shared_ptr<plat::Texture>& image, plat::Size extent, Point at) {
+        auto node = plat::SpriteNode::create(image);
+        node->setSize(extent);
+        node->setPosition(at);
+        return node;
+    };
+    auto moon = picture(cloudPicture, { 14, 12 }, { 20.5, 30.25 });
+    scene->addChild(moon);
+    auto screened = picture(cloudPicture, { 12, 10 }, { 44.5, 14.25 });
+    screened->setBlendMode(plat::SpriteBlendMode::Screen);
+    scene->addChild(screened);
+    auto turnedFill = plat::SpriteNode::createWithColor(Color::fromRGB(0.6, 0.5, 0.2, 0.9), { 9.5, 5 });
+    turnedFill->setPosition({ 44, 30 });
+    turnedFill->setZRotation(0.4);
+    scene->addChild(turnedFill);
+    auto soft = plat::Node::create();
+    soft->setSoft(true);
+    scene->addChild(soft);
+    std::vector<std::shared_ptr<plat::SpriteNode>> clouds;
+    for (int i = 0; i < 4; ++i) {
+        clouds.push_back(picture(cloudPicture, { 22, 16 }, { 10.3 + 14.5 * i, 12.6 + 6 * i }));
+        clouds.back()->setAlpha(0.8);
+        soft->addChild(clouds.back());
+    }
+    std::vector<std::shared_ptr<plat::SpriteNode>> flakes;
+    for (int i = 0; i < 12; ++i) {
+        flakes.push_back(picture(flakePicture, { 3, 3 }, { 3.0 + 5 * i, 40.0 - 3 * i }));
+        scene->addChild(flakes.back());
+    }
+    // And a veil over all of it that fades a little at every frame, so the whole frame is drawn
+    // again each time: anything stale beneath would show.
+    auto veil = plat::SpriteNode::createWithColor(Color::fromRGB(0.8, 0.8, 0.9, 0.1), size);
+    veil->setAnchorPoint({ 0, 0 });
+    scene->addChild(veil);
+    double fall = 0;
+    auto flakesFall = [&] {
+        fall += 1.25;
+        veil->setAlpha(0.5 + 0.4 * std::sin(fall));
+        for (std::size_t i = 0; i < flakes.size(); ++i)
+            flakes[i]->setPosition({ 3.0 + 5 * i + 0.5 * fall, std::fmod(40.0 - 3 * i - fall + 48, 48.0) });
+    };
+    auto expectDrawnWhole = [&](const char* when) {
+        auto frame = renderer.render(*scene, size, 1);
+        plat::SceneRenderer fresh;
+        auto whole = fresh.render(*scene, size, 1);
+        ASSERT_TRUE(frame && whole);
+        EXPECT_EQ(sceneDamageDifferingPixels(sceneDamagePixels(*frame), sceneDamagePixels(*whole)), 0) << when;
+    };
+    expectDrawnWhole("the first frame");
+    flakesFall();
+    expectDrawnWhole("the first drawn in part");
+
+    std::vector<std::shared_ptr<const plat::Image>> shown;
+    struct Step {
+        const char* name;
+        std::function<void()> change;
+    };
+    const Step steps[] = {
+        { "only the particles move", [] {} },
+        { "a cloud drifts and another fades: the layer composed again",
+            [&] {
+                clouds[1]->setPosition({ 27.9, 17.1 });
+                clouds[3]->setAlpha(0.3);
+            } },
+        { "the picture beneath the layer moves", [&] { moon->setPosition({ 23.75, 28.5 }); } },
+        { "the screened picture beneath moves", [&] { screened->setPosition({ 46.75, 12 }); } },
+        { "the turned fill beneath turns", [&] { turnedFill->setZRotation(0.9); } },
+        { "the background changes", [&] { scene->setBackgroundColor(Color::fromRGB(0.3, 0.1, 0.2)); } },
+        { "a cloud leaves the layer", [&] { clouds[0]->removeFromParent(); } },
+        { "a blurred frame between, while the picture beneath moves",
+            [&] {
+                scene->setFilter(plat::SceneFilter::gaussianBlur(2));
+                scene->setShouldEnableEffects(true);
+                renderer.render(*scene, size, 1);
+                scene->setFilter(std::nullopt);
+                moon->setPosition({ 30, 22 });
+            } },
+        { "a frame of another size between", [&] { renderer.render(*scene, { Width, Height - 6 }, 1); } },
+        { "both bitmaps held, a frame drawn whole into a new one, while the picture beneath moves",
+            [&] {
+                shown = { renderer.render(*scene, size, 1), renderer.render(*scene, size, 1) };
+                moon->setPosition({ 12, 18 });
+            } },
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.change();
+        flakesFall();
+        expectDrawnWhole("the frame of the change");
+        shown.clear();
+        // The frames after it, the particles alone moving, copy what lies beneath them.
+        for (int frame = 0; frame < 2; ++frame) {
+            flakesFall();
+            expectDrawnWhole("a frame after it");
+        }
+        EXPECT_GT(renderer.lastFrame().pixelsFromUnderlay, 0u);
+    }
+}
+
 TEST_F(SceneSpriteTest, AFrameDrawnInPartOverTheLastIsTheFrameDrawnWholeAndItsDamageCoversWhatChanged)
 {
     // 96 × 64 points at one pixel per point: sprites laid over and added by the compositor (one
