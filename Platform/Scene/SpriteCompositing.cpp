@@ -95,6 +95,19 @@ struct SpriteRows {
     std::uint16_t tintColor[4];
 };
 
+// The two picture rows frame row `y` of an upright sprite blends, with their shares: `rows` with
+// the rows filled in.
+inline SpriteRows spriteRowsAt(const SpriteRows& rows, const SpritePixels& picture, const UprightPlacement& placement, int y)
+{
+    const SpriteSample row = spriteSampleAt((y + 0.5) * placement.scaleY + placement.offsetY);
+    SpriteRows placed = rows;
+    placed.top = picture.pixels + std::clamp(row.first, 0, picture.height - 1) * picture.stride;
+    placed.bottom = picture.pixels + std::clamp(row.first + 1, 0, picture.height - 1) * picture.stride;
+    placed.topWeight = WeightOne - row.weight;
+    placed.bottomWeight = row.weight;
+    return placed;
+}
+
 // Four 16-bit lanes as one word.
 inline std::uint64_t spriteLanes(const std::uint16_t (&lanes)[4])
 {
@@ -267,7 +280,7 @@ SPRITE_WIDE inline void spritePaintRowWhole(const SpriteColumns& columns, std::u
 SPRITE_WIDE void spriteCompositeUprightWide(const SpritePixels& picture, const UprightPlacement& placement, const SpritePixels& frame,
     int x0, int y0, int x1, int y1, int opacity, bool added, const SpriteRows& rowsTemplate)
 {
-    const int w = picture.width, h = picture.height;
+    const int w = picture.width;
     const int columns = x1 - x0;
     // Three columns more than painted, sampling the last one's pixels, for the last four's mask.
     auto& scratch = spriteScratch;
@@ -309,12 +322,7 @@ SPRITE_WIDE void spriteCompositeUprightWide(const SpritePixels& picture, const U
         const int last = std::min(y1, first + rowsAtOnce);
         for (int y = first; y < last; ++y) {
             std::uint16_t* blended = scratch.blendedRow.data() + rowSize * (y - first) + 4; // blended[c * 4] is picture column c
-            SpriteSample row = spriteSampleAt((y + 0.5) * placement.scaleY + placement.offsetY);
-            SpriteRows rows = rowsTemplate;
-            rows.top = picture.pixels + std::clamp(row.first, 0, h - 1) * picture.stride;
-            rows.bottom = picture.pixels + std::clamp(row.first + 1, 0, h - 1) * picture.stride;
-            rows.topWeight = WeightOne - row.weight;
-            rows.bottomWeight = row.weight;
+            const SpriteRows rows = spriteRowsAt(rowsTemplate, picture, placement, y);
             spriteBlendRowsWhole(rows, blended, from, to, _mm256_set1_epi16(static_cast<short>(rows.topWeight)),
                 _mm256_set1_epi16(static_cast<short>(rows.bottomWeight)), opacityLanes, tintMix, tintColor);
             if (firstNeeded < 0)
@@ -380,12 +388,7 @@ void compositeUpright(const SpritePixels& picture, const UprightPlacement& place
         compositing == SpriteCompositing::Add };
 
     for (int y = y0; y < y1; ++y) {
-        SpriteSample row = spriteSampleAt((y + 0.5) * placement.scaleY + placement.offsetY);
-        SpriteRows rows = rowsTemplate;
-        rows.top = picture.pixels + std::clamp(row.first, 0, h - 1) * picture.stride;
-        rows.bottom = picture.pixels + std::clamp(row.first + 1, 0, h - 1) * picture.stride;
-        rows.topWeight = WeightOne - row.weight;
-        rows.bottomWeight = row.weight;
+        const SpriteRows rows = spriteRowsAt(rowsTemplate, picture, placement, y);
         // Picture columns from firstNeeded to lastNeeded, then the edge copies.
         const int from = std::max(firstNeeded, 0), to = std::min(lastNeeded, w - 1);
         spriteBlendRowsBaseline(rows, blended, from, to);

@@ -553,20 +553,24 @@ void paintWithCairo(std::vector<std::uint32_t>& frame, int width, int height, st
     cairo_surface_destroy(target);
 }
 
+// An upright sprite painted in a test: a picture of `width` × `height` pixels placed by
+// `placement` over the frame pixels from (x0, y0) up to (x1, y1).
+struct UprightSpriteCase {
+    const char* name;
+    int width, height;
+    plat::UprightPlacement placement;
+    int x0, y0, x1, y1;
+    double alpha;
+    std::optional<plat::SpriteTint> tint {};
+    plat::SpriteCompositing compositing { plat::SpriteCompositing::Over };
+};
+
 }
 
 TEST_F(SceneSpriteTest, UprightSpritesPaintAsTheGeneralBilinearPainterDoes)
 {
     // Each placement maps frame pixel (x, y) to the picture at (x · sx + ox, y · sy + oy).
-    struct Case {
-        const char* name;
-        int width, height;
-        plat::UprightPlacement placement;
-        int x0, y0, x1, y1;
-        double alpha;
-        std::optional<plat::SpriteTint> tint {};
-        plat::SpriteCompositing compositing { plat::SpriteCompositing::Over };
-    };
+    using Case = UprightSpriteCase;
     const Case cases[] = {
         { "enlarged, between pixels", 9, 7, { 0.4, -0.7, 0.35, -0.2 }, 0, 0, 24, 20, 1 },
         { "shrunk, translucent", 9, 7, { 2.5, 0.3, 2.2, -1.1 }, 1, 2, 23, 19, 0.35 },
@@ -632,15 +636,7 @@ TEST_F(SceneSpriteTest, SmallUprightSpritesPaintTheSamePixelsWithTheWideInstruct
     // Particles a few pixels wide, whose rows end in one to three pixels the wide painter takes
     // through a mask: at odd places (up to the frame's last column and row), alphas, tints, blends
     // and scales, each picture in a buffer of its own size so that nothing past it is read.
-    struct Case {
-        const char* name;
-        int width, height;
-        plat::UprightPlacement placement;
-        int x0, y0, x1, y1;
-        double alpha;
-        std::optional<plat::SpriteTint> tint {};
-        plat::SpriteCompositing compositing { plat::SpriteCompositing::Over };
-    };
+    using Case = UprightSpriteCase;
     constexpr int FrameWidth = 23, FrameHeight = 31;
     const Case cases[] = {
         { "a rain drop one column wide", 2, 13, { 1.9, -20.3, 0.5, -1.1 }, 11, 2, 12, 29, 0.55 },
