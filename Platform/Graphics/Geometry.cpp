@@ -110,18 +110,6 @@ AffineTransform AffineTransform::makeRotation(double radians)
     return { cs, sn, -sn, cs, 0, 0 };
 }
 
-AffineTransform AffineTransform::concat(const AffineTransform& t) const
-{
-    return {
-        a * t.a + b * t.c,
-        a * t.b + b * t.d,
-        c * t.a + d * t.c,
-        c * t.b + d * t.d,
-        tx * t.a + ty * t.c + t.tx,
-        tx * t.b + ty * t.d + t.ty,
-    };
-}
-
 AffineTransform AffineTransform::translated(double x, double y) const
 {
     return makeTranslation(x, y).concat(*this);

@@ -106,8 +106,12 @@ struct AffineTransform {
     static AffineTransform makeRotation(double radians);
 
     constexpr bool isIdentity() const { return *this == identity(); }
-    /// This transform followed by `then`.
-    AffineTransform concat(const AffineTransform& then) const;
+    /// This transform followed by `then`. Inline: scenes place hundreds of drawings a frame by it.
+    constexpr AffineTransform concat(const AffineTransform& then) const
+    {
+        return { a * then.a + b * then.c, a * then.b + b * then.d, c * then.a + d * then.c, c * then.b + d * then.d,
+            tx * then.a + ty * then.c + then.tx, tx * then.b + ty * then.d + then.ty };
+    }
     /// Translate, scale or rotate first, then this transform (the phone's CGAffineTransformTranslate
     /// family: the new step applies in the transformed space).
     AffineTransform translated(double tx, double ty) const;

@@ -28,7 +28,7 @@ struct ActionState {
     bool started { false };
     /// A group's step that has finished.
     bool finished { false };
-    /// Whether the node is a sprite, found once when a step that tints or textures starts.
+    /// Whether the node is a sprite, found once when a tinting step starts.
     bool sprite { false };
     Point start;
     double startA { 0 };

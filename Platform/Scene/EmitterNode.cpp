@@ -35,14 +35,6 @@ AffineTransform emitterTransformBetween(const Node& from, const Node& into)
     return { x.x - o.x, x.y - o.y, y.x - o.x, y.y - o.y, o.x, o.y };
 }
 
-// `AffineTransform::concat`, worked out in place: a flake's placement is made hundreds of times a
-// frame, and the same arithmetic keeps its pixels as they were.
-inline AffineTransform emitterConcat(const AffineTransform& m, const AffineTransform& t)
-{
-    return { m.a * t.a + m.b * t.c, m.a * t.b + m.b * t.d, m.c * t.a + m.d * t.c, m.c * t.b + m.d * t.d, m.tx * t.a + m.ty * t.c + t.tx,
-        m.tx * t.b + m.ty * t.d + t.ty };
-}
-
 bool emitterInSameTree(const Node& a, const Node& b)
 {
     auto rootOf = [](const Node& node) {
@@ -399,7 +391,7 @@ void EmitterNode::drawContent(SceneRenderer& renderer, const AffineTransform& to
         AffineTransform place = p.rotation != 0 ? AffineTransform::makeRotation(p.rotation) : AffineTransform {};
         place.tx = p.position.x;
         place.ty = p.position.y;
-        renderer.drawImage(image, Rect(-w / 2, -h / 2, w, h), emitterConcat(place, spaceToFrame), a, m_blendMode, tint, m_colorBlendFactor);
+        renderer.drawImage(image, Rect(-w / 2, -h / 2, w, h), place.concat(spaceToFrame), a, m_blendMode, tint, m_colorBlendFactor);
     }
 }
 
