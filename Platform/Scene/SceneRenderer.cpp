@@ -4,13 +4,13 @@
 #include "Platform/Graphics/CairoBridge.h"
 #include "Platform/Graphics/Image.h"
 #include "Platform/Graphics/Resample.h"
+#include "Platform/Scene/LayerEnlarging.h"
 #include "Platform/Scene/Scene.h"
 #include "Platform/Scene/SpriteCompositing.h"
 
 #include <algorithm>
 #include <cairo.h>
 #include <cmath>
-#include <emmintrin.h>
 #include <cstring>
 #include <span>
 #include <unordered_map>
@@ -476,136 +476,6 @@ std::shared_ptr<const Image> sceneHalveImage(const Image& image)
         cairo_image_surface_get_stride(surface) / 4, { hw, 0, 2 }, { hh, 0, 2 });
     cairo_surface_mark_dirty(surface);
     return cairo::adopt(surface, image.scale() / 2);
-}
-
-// One frame pixel of a layer laid over: `near` and `far` the layer's rows (see below), `x` the
-// frame column.
-inline void sceneEnlargePixelOver(const std::uint32_t* nearLine, const std::uint32_t* farLine, int layerWidth, int x, std::uint32_t* out)
-{
-    constexpr std::uint32_t Lanes = 0x00FF00FF;
-    const int nearColumn = std::min(x >> 1, layerWidth - 1);
-    const int farColumn = std::clamp((x & 1) ? (x >> 1) + 1 : (x >> 1) - 1, 0, layerWidth - 1);
-    const std::uint32_t a = nearLine[nearColumn], b = nearLine[farColumn], c = farLine[nearColumn], d = farLine[farColumn];
-    if ((a | b | c | d) == 0)
-        return;
-    // Two channels at a time, each in 16 bits: 16 × 255 and the rounding fit.
-    const std::uint32_t low = (((a & Lanes) * 9 + ((b & Lanes) + (c & Lanes)) * 3 + (d & Lanes) + 0x00080008) >> 4) & Lanes;
-    const std::uint32_t high = ((((a >> 8) & Lanes) * 9 + (((b >> 8) & Lanes) + ((c >> 8) & Lanes)) * 3 + ((d >> 8) & Lanes) + 0x00080008) >> 4) & Lanes;
-    const std::uint32_t source = low | (high << 8);
-    const std::uint32_t remaining = 255 - (source >> 24);
-    if (remaining == 0) {
-        *out = source;
-        return;
-    }
-    // Over: what is below, weighed by what the layer leaves of it, rounded as x / 255 is.
-    const std::uint32_t below = *out;
-    std::uint32_t belowLow = (below & Lanes) * remaining + 0x00800080;
-    belowLow = ((belowLow + ((belowLow >> 8) & Lanes)) >> 8) & Lanes;
-    std::uint32_t belowHigh = ((below >> 8) & Lanes) * remaining + 0x00800080;
-    belowHigh = ((belowHigh + ((belowHigh >> 8) & Lanes)) >> 8) & Lanes;
-    *out = source + (belowLow | (belowHigh << 8));
-}
-
-// Frame pixels laid over by the layer, each channel in 16 bits: `near` and `far` the two layer rows
-// worked out across (3 · layer[k] + layer[k ∓ 1]); down, 3 · near + far, plus 8, over 16 (the 9, 3,
-// 3, 1 of one pixel alone, rounded alike); then laid over what `below` holds with the same
-// rounding of x / 255. Answers the pixels, packed back to 8 bits.
-inline __m128i sceneEnlargedOver(__m128i nearAcross, __m128i farAcross, __m128i below)
-{
-    const __m128i source = _mm_srli_epi16(
-        _mm_add_epi16(_mm_add_epi16(_mm_add_epi16(nearAcross, _mm_add_epi16(nearAcross, nearAcross)), farAcross), _mm_set1_epi16(8)), 4);
-    // Each pixel's alpha in all four of its channels.
-    const __m128i alpha = _mm_shufflehi_epi16(_mm_shufflelo_epi16(source, 0xFF), 0xFF);
-    __m128i kept = _mm_add_epi16(_mm_mullo_epi16(below, _mm_sub_epi16(_mm_set1_epi16(255), alpha)), _mm_set1_epi16(0x80));
-    kept = _mm_srli_epi16(_mm_add_epi16(kept, _mm_srli_epi16(kept, 8)), 8);
-    return _mm_add_epi16(source, kept);
-}
-
-// 3 · centre + side in each 16-bit channel.
-inline __m128i sceneAcross(__m128i centre, __m128i side)
-{
-    return _mm_add_epi16(_mm_add_epi16(centre, _mm_add_epi16(centre, centre)), side);
-}
-
-// The frame pixels 2k and 2k + 1, whose layer pixels k − 1 (or k, at the left edge) … k + 1 lie in
-// the layer.
-inline void sceneEnlargePairOver(const std::uint32_t* nearLine, const std::uint32_t* farLine, int k, std::uint32_t* out)
-{
-    const std::uint32_t nearLeft = nearLine[k > 0 ? k - 1 : 0], nearMiddle = nearLine[k], nearRight = nearLine[k + 1];
-    const std::uint32_t farLeft = farLine[k > 0 ? k - 1 : 0], farMiddle = farLine[k], farRight = farLine[k + 1];
-    if ((nearLeft | nearMiddle | nearRight | farLeft | farMiddle | farRight) == 0)
-        return;
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i nearSides = _mm_unpacklo_epi8(_mm_unpacklo_epi32(_mm_cvtsi32_si128(int(nearLeft)), _mm_cvtsi32_si128(int(nearRight))), zero);
-    const __m128i farSides = _mm_unpacklo_epi8(_mm_unpacklo_epi32(_mm_cvtsi32_si128(int(farLeft)), _mm_cvtsi32_si128(int(farRight))), zero);
-    const __m128i nearAcross = sceneAcross(_mm_unpacklo_epi8(_mm_set1_epi32(int(nearMiddle)), zero), nearSides);
-    const __m128i farAcross = sceneAcross(_mm_unpacklo_epi8(_mm_set1_epi32(int(farMiddle)), zero), farSides);
-    const __m128i below = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(out)), zero);
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(sceneEnlargedOver(nearAcross, farAcross, below), zero));
-}
-
-// The frame pixels 2k … 2k + 7, whose layer pixels k − 1 … k + 4 lie in the layer.
-inline void sceneEnlargeEightOver(const std::uint32_t* nearLine, const std::uint32_t* farLine, int k, std::uint32_t* out)
-{
-    auto load = [](const std::uint32_t* at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at)); };
-    const __m128i nearLeft = load(nearLine + k - 1), nearMiddle = load(nearLine + k), nearRight = load(nearLine + k + 1);
-    const __m128i farLeft = load(farLine + k - 1), farMiddle = load(farLine + k), farRight = load(farLine + k + 1);
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i any = _mm_or_si128(_mm_or_si128(_mm_or_si128(nearLeft, nearRight), nearMiddle), _mm_or_si128(_mm_or_si128(farLeft, farRight), farMiddle));
-    if (_mm_movemask_epi8(_mm_cmpeq_epi8(any, zero)) == 0xFFFF)
-        return;
-    // Two layer pixels k, k + 1 (low) and k + 2, k + 3 (high) a time: their left and right frame
-    // pixels, then those interleaved as the frame has them.
-    for (int part = 0; part < 2; ++part) {
-        auto widen = [&](__m128i v) { return part == 0 ? _mm_unpacklo_epi8(v, zero) : _mm_unpackhi_epi8(v, zero); };
-        const __m128i nearCentre = widen(nearMiddle), farCentre = widen(farMiddle);
-        const __m128i leftNear = sceneAcross(nearCentre, widen(nearLeft)), rightNear = sceneAcross(nearCentre, widen(nearRight));
-        const __m128i leftFar = sceneAcross(farCentre, widen(farLeft)), rightFar = sceneAcross(farCentre, widen(farRight));
-        std::uint32_t* at = out + 4 * part;
-        const __m128i belowPixels = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
-        const __m128i first = sceneEnlargedOver(_mm_unpacklo_epi64(leftNear, rightNear), _mm_unpacklo_epi64(leftFar, rightFar),
-            _mm_unpacklo_epi8(belowPixels, zero));
-        const __m128i second = sceneEnlargedOver(_mm_unpackhi_epi64(leftNear, rightNear), _mm_unpackhi_epi64(leftFar, rightFar),
-            _mm_unpackhi_epi8(belowPixels, zero));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(at), _mm_packus_epi16(first, second));
-    }
-}
-
-// Lays a layer of half the frame's resolution (premultiplied, each of its pixels two by two of the
-// frame's) over the frame pixels of `box`, enlarged with bilinear filtering: a frame pixel samples
-// the layer a quarter of a layer pixel off its nearest one's centre, weighing the four around it
-// 9, 3, 3 and 1 sixteenths; past the layer's edges its edge pixels repeat. Each frame pixel's value
-// depends on the layer and itself alone, so any part of the frame may be painted on its own.
-void sceneEnlargeOver(const std::uint32_t* layer, int layerWidth, int layerHeight, std::ptrdiff_t layerStride, std::uint32_t* frame,
-    std::ptrdiff_t frameStride, const ScenePixelBox& box)
-{
-    for (int y = box.y0; y < box.y1; ++y) {
-        const int nearRow = std::min(y >> 1, layerHeight - 1);
-        const int farRow = std::clamp((y & 1) ? (y >> 1) + 1 : (y >> 1) - 1, 0, layerHeight - 1);
-        const std::uint32_t* nearLine = layer + nearRow * layerStride;
-        const std::uint32_t* farLine = layer + farRow * layerStride;
-        std::uint32_t* out = frame + y * frameStride;
-        int x = box.x0;
-        if (x & 1) {
-            sceneEnlargePixelOver(nearLine, farLine, layerWidth, x, out + x);
-            ++x;
-        }
-        // From an even pixel on, two or eight at a time while their layer pixels lie in the layer.
-        while (x < box.x1 - 1) {
-            const int k = x >> 1;
-            if (k >= 1 && k + 4 <= layerWidth - 1 && x + 8 <= box.x1) {
-                sceneEnlargeEightOver(nearLine, farLine, k, out + x);
-                x += 8;
-            } else if (k + 1 <= layerWidth - 1) {
-                sceneEnlargePairOver(nearLine, farLine, k, out + x);
-                x += 2;
-            } else {
-                break;
-            }
-        }
-        for (; x < box.x1; ++x)
-            sceneEnlargePixelOver(nearLine, farLine, layerWidth, x, out + x);
-    }
 }
 
 // The frame pixels that layer pixels reach: those they cover, and one more on each side (the filter).
@@ -1240,20 +1110,28 @@ void SceneRenderer::Private::drawSoftLayer(const SceneSoftLayer& layer)
     auto boxes = partsToPaint(record->operations[index]);
     if (boxes.empty() || !layer.target.surface)
         return;
-    const auto* pixels = reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(layer.target.surface));
-    const std::ptrdiff_t stride = cairo_image_surface_get_stride(layer.target.surface) / 4;
-    auto* frame = reinterpret_cast<std::uint32_t*>(cairo_image_surface_get_data(target->surface));
-    const std::ptrdiff_t frameStride = cairo_image_surface_get_stride(target->surface) / 4;
-    // Only the cells the layer reaches into: a sky of a few clouds is mostly left alone.
+    const SpritePixels pixels { reinterpret_cast<std::uint32_t*>(cairo_image_surface_get_data(layer.target.surface)), layer.target.width,
+        layer.target.height, cairo_image_surface_get_stride(layer.target.surface) / 4 };
+    const SpritePixels frame { reinterpret_cast<std::uint32_t*>(cairo_image_surface_get_data(target->surface)), target->width, target->height,
+        cairo_image_surface_get_stride(target->surface) / 4 };
+    // Only the cells the layer reaches into, a row's neighbouring cells in one go: a sky of a few
+    // clouds is mostly left alone.
     for (const auto& box : boxes) {
-        for (int row = box.y0 / SceneDamageCell; row <= (box.y1 - 1) / SceneDamageCell; ++row)
-            for (int column = box.x0 / SceneDamageCell; column <= (box.x1 - 1) / SceneDamageCell; ++column) {
-                if (!layer.cells[static_cast<std::size_t>(row) * layer.columns + column])
+        const int lastColumn = (box.x1 - 1) / SceneDamageCell;
+        for (int row = box.y0 / SceneDamageCell; row <= (box.y1 - 1) / SceneDamageCell; ++row) {
+            const char* reached = layer.cells.data() + static_cast<std::size_t>(row) * layer.columns;
+            for (int column = box.x0 / SceneDamageCell; column <= lastColumn; ++column) {
+                if (!reached[column])
                     continue;
-                const ScenePixelBox cell { column * SceneDamageCell, row * SceneDamageCell, (column + 1) * SceneDamageCell,
-                    (row + 1) * SceneDamageCell };
-                sceneEnlargeOver(pixels, layer.target.width, layer.target.height, stride, frame, frameStride, box.intersection(cell));
+                int end = column + 1;
+                while (end <= lastColumn && reached[end])
+                    ++end;
+                const ScenePixelBox part = box.intersection({ column * SceneDamageCell, row * SceneDamageCell, end * SceneDamageCell,
+                    (row + 1) * SceneDamageCell });
+                enlargeLayerOver(pixels, frame, part.x0, part.y0, part.x1, part.y1);
+                column = end;
             }
+        }
     }
 }
 

@@ -3,6 +3,7 @@
 #include "Platform/Scene/Action.h"
 #include "Platform/Scene/EmitterNode.h"
 #include "Platform/Scene/LabelNode.h"
+#include "Platform/Scene/LayerEnlarging.h"
 #include "Platform/Scene/Scene.h"
 #include "Platform/Scene/SceneRenderer.h"
 #include "Platform/Scene/SceneView.h"
@@ -671,6 +672,51 @@ TEST_F(SceneSpriteTest, SmallUprightSpritesPaintTheSamePixelsWithTheWideInstruct
             }
         EXPECT_GT(changed, 0);
         EXPECT_EQ(outside, 0) << "pixels outside the area changed";
+    }
+}
+
+TEST_F(SceneSpriteTest, ALayerEnlargedOverAFramePaintsEachPixelAsItWouldAlone)
+{
+    // A layer of clear, translucent and opaque pixels (and runs of clear ones wider than the wide
+    // painter's sixteen) over a scrambled frame of twice its size and one more pixel, so the last
+    // column and row repeat the layer's edge. Painted whole with either instructions, each part
+    // must come out as each of its pixels painted alone.
+    constexpr int LayerWidth = 37, LayerHeight = 9, Width = 2 * LayerWidth + 1, Height = 2 * LayerHeight + 1;
+    std::vector<std::uint32_t> layer(static_cast<std::size_t>(LayerWidth) * LayerHeight);
+    for (int y = 0; y < LayerHeight; ++y)
+        for (int x = 0; x < LayerWidth; ++x) {
+            const bool clear = (x >= 10 && x < 22) || (y == 4 && x > 30);
+            const unsigned a = clear ? 0 : (x % 5 == 0 ? 255 : 20 + (x * 41 + y * 67) % 230);
+            const unsigned r = a * ((x * 3 + y) % 4) / 3, g = a * ((y * 5 + 2) % 6) / 5, b = a * ((x + 2 * y) % 3) / 2;
+            layer[static_cast<std::size_t>(y) * LayerWidth + x] = a << 24 | r << 16 | g << 8 | b;
+        }
+    const plat::SpritePixels layerPixels { layer.data(), LayerWidth, LayerHeight, LayerWidth };
+    struct Part {
+        const char* name;
+        int x0, y0, x1, y1;
+    };
+    const Part parts[] = {
+        { "the whole frame", 0, 0, Width, Height },
+        { "from an odd column to an odd one", 3, 1, 52, 8 },
+        { "sixteen pixels from the left edge", 0, 5, 16, 7 },
+        { "the last columns and row", 58, 10, Width, Height },
+        { "one column", 49, 0, 50, Height },
+        { "across the clear run", 18, 2, 47, 12 },
+    };
+    const auto below = scrambledOpaqueFrame(Width, Height);
+    for (const auto& part : parts) {
+        SCOPED_TRACE(part.name);
+        auto alone = below;
+        const plat::SpritePixels aloneFrame { alone.data(), Width, Height, Width };
+        for (int y = part.y0; y < part.y1; ++y)
+            for (int x = part.x0; x < part.x1; ++x)
+                plat::enlargeLayerOver(layerPixels, aloneFrame, x, y, x + 1, y + 1, plat::SpriteInstructions::Baseline);
+        EXPECT_GT(sceneDamageDifferingPixels(alone, below), 0);
+        for (auto instructions : { plat::SpriteInstructions::Widest, plat::SpriteInstructions::Baseline }) {
+            auto whole = below;
+            plat::enlargeLayerOver(layerPixels, { whole.data(), Width, Height, Width }, part.x0, part.y0, part.x1, part.y1, instructions);
+            EXPECT_EQ(sceneDamageDifferingPixels(whole, alone), 0) << (instructions == plat::SpriteInstructions::Widest ? "wide" : "baseline");
+        }
     }
 }
 
