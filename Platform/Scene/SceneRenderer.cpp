@@ -27,8 +27,9 @@ struct SceneDrawEntry {
     double alpha;
     double z;
     std::size_t order;
-    // Composed into a soft layer (see `SceneRenderer`).
+    // Composed into a soft layer (see `SceneRenderer`), and the nearest node marked soft.
     bool soft;
+    const Node* softNode;
 };
 
 cairo_matrix_t sceneCairoMatrix(const AffineTransform& t)
@@ -46,6 +47,13 @@ constexpr double HalfResolutionBlurSigma = 6;
 // sooner when one of its pictures faded by this step of alpha or tint, or moved a layer pixel.
 constexpr double SoftLayerInterval = 1.0 / 15;
 constexpr double SoftLayerFadeStep = 4.0 / 255;
+// A node marked soft whose drawings brought their layer's composition forward at more than this
+// share of the frames (of the last ten or so) gets a layer of its own, until that share falls
+// below the second. Brought forward at every frame between compositions, it is about a half.
+constexpr double SoftMotionFast = 0.4;
+constexpr double SoftMotionSlow = 0.2;
+constexpr double SoftMotionWeight = 0.1;
+constexpr std::uint64_t SoftMotionForgottenFrames = 300;
 
 // Whole pixels of a frame, from (x0, y0) up to (x1, y1).
 struct ScenePixelBox {
@@ -521,6 +529,17 @@ struct SceneSoftLayer {
     ScenePixelBox bounds;
     int columns { 0 };
     std::vector<char> cells;
+    // Holds the drawings of a node marked soft that move a visible step at most frames.
+    bool fast { false };
+};
+
+// How often lately the drawings of a node marked soft moved or faded a visible step between two
+// of its layer's compositions, bringing the next one forward.
+struct SceneSoftMotion {
+    const Node* node;
+    double share { 0 };
+    bool fast { false };
+    std::uint64_t seen { 0 };
 };
 
 }
@@ -549,10 +568,24 @@ struct SceneRenderer::Private {
     std::vector<std::size_t> stamps;
     // The soft layers of the frame, in drawing order, with the entries each composes.
     std::vector<std::unique_ptr<SceneSoftLayer>> softLayers;
+    std::vector<SceneSoftMotion> softMotion;
+    // While a soft layer is listed: the node marked soft each of its drawings comes from, and
+    // those whose drawings brought its composition forward.
+    std::vector<const Node*> operationNodes;
+    std::vector<const Node*> movedNodes;
+    SceneSoftMotion& softMotionOf(const Node* node)
+    {
+        for (auto& motion : softMotion)
+            if (motion.node == node) {
+                motion.seen = frameNumber;
+                return motion;
+            }
+        return softMotion.emplace_back(SceneSoftMotion { node, 0, false, frameNumber });
+    }
     std::vector<std::pair<std::size_t, std::size_t>> softRuns;
     std::uint64_t softSerial { 0 };
 
-    void collect(const Node& node, const AffineTransform& toFrame, double alpha, double z, bool soft)
+    void collect(const Node& node, const AffineTransform& toFrame, double alpha, double z, const Node* softNode)
     {
         for (auto& child : node.children()) {
             if (child->isHidden())
@@ -562,16 +595,16 @@ struct SceneRenderer::Private {
                 continue;
             AffineTransform childToFrame = child->transformToParent().concat(toFrame);
             double childZ = z + child->zPosition();
-            const bool childSoft = soft || child->isSoft();
+            const Node* childSoftNode = child->isSoft() ? child.get() : softNode;
             if (child->hasContent()) {
                 // Only what is laid over with the alpha blend looks the same laid over from a
                 // transparent layer: other blends mix with what is below, in the frame itself.
                 const auto* sprite = dynamic_cast<const SpriteNode*>(child.get());
-                const bool layered = childSoft && sprite && sprite->blendMode() == SpriteBlendMode::Alpha;
-                entries.push_back({ child.get(), childToFrame, childAlpha, childZ, entries.size(), layered });
+                const bool layered = childSoftNode && sprite && sprite->blendMode() == SpriteBlendMode::Alpha;
+                entries.push_back({ child.get(), childToFrame, childAlpha, childZ, entries.size(), layered, layered ? childSoftNode : nullptr });
             }
             if (!child->children().empty())
-                collect(*child, childToFrame, childAlpha, childZ, childSoft);
+                collect(*child, childToFrame, childAlpha, childZ, childSoftNode);
         }
     }
 
@@ -809,7 +842,7 @@ std::shared_ptr<const Image> SceneRenderer::render(const Scene& scene, Size size
     AffineTransform root { sx, 0, 0, -sy, 0, static_cast<double>(h) };
     p.entries.clear();
     p.texturesSeen.clear();
-    p.collect(scene, root, 1.0, 0.0, scene.isSoft());
+    p.collect(scene, root, 1.0, 0.0, scene.isSoft() ? &scene : nullptr);
 
     bool blurred = scene.filter() && scene.shouldEnableEffects() && scene.filter()->radius() > 0;
     double sigma = blurred ? scene.filter()->radius() * sx : 0; // the radius is in scene points
@@ -841,16 +874,34 @@ std::shared_ptr<const Image> SceneRenderer::render(const Scene& scene, Size size
     std::ranges::stable_sort(p.entries, [](const SceneDrawEntry& a, const SceneDrawEntry& b) { return a.z < b.z; });
 
     // Each run of soft sprites in drawing order goes into a layer of its own (a blurred frame is
-    // as coarse as one already). The layers are composed first; the frame lists each at its place.
+    // as coarse as one already). So do the sprites of a node marked soft whose drawings move a
+    // visible step at most frames (a bank of fast clouds): composed again at every frame, their
+    // layer leaves the slower clouds' as it was. The layers are composed first; the frame lists
+    // each at its place.
     p.softRuns.clear();
+    std::erase_if(p.softMotion, [&](const SceneSoftMotion& motion) { return p.frameNumber - motion.seen > SoftMotionForgottenFrames; });
+    std::vector<bool> fastRuns;
     if (!blurred) {
+        const Node* lastNode = nullptr;
+        bool lastFast = false;
+        auto fast = [&](const Node* node) {
+            if (node != lastNode) {
+                lastNode = node;
+                lastFast = p.softMotionOf(node).fast;
+            }
+            return lastFast;
+        };
         for (std::size_t i = 0; i < p.entries.size(); ++i) {
             if (!p.entries[i].soft)
                 continue;
+            const Node* node = p.entries[i].softNode;
+            const bool alone = fast(node);
             std::size_t end = i;
-            while (end < p.entries.size() && p.entries[end].soft)
+            while (end < p.entries.size() && p.entries[end].soft
+                && (p.entries[end].softNode == node || (!alone && !fast(p.entries[end].softNode))))
                 ++end;
             p.softRuns.emplace_back(i, end);
+            fastRuns.push_back(alone);
             i = end - 1;
         }
     }
@@ -858,6 +909,8 @@ std::shared_ptr<const Image> SceneRenderer::render(const Scene& scene, Size size
         p.softLayers.resize(p.softRuns.size());
     while (p.softLayers.size() < p.softRuns.size())
         p.softLayers.push_back(std::make_unique<SceneSoftLayer>());
+    for (std::size_t run = 0; run < p.softRuns.size(); ++run)
+        p.softLayers[run]->fast = fastRuns[run];
     SceneTarget* frameTarget = p.target;
     for (std::size_t run = 0; run < p.softRuns.size(); ++run)
         p.composeSoftLayer(*this, m_statistics, *p.softLayers[run], p.softRuns[run].first, p.softRuns[run].second, w, h, scale,
@@ -975,9 +1028,13 @@ void SceneRenderer::Private::composeSoftLayer(SceneRenderer& renderer, SceneFram
     auto drawRun = [&](ScenePass how) {
         pass = how;
         nextOperation = 0;
-        for (std::size_t i = first; i < last; ++i)
+        for (std::size_t i = first; i < last; ++i) {
             entries[i].node->drawContent(renderer, entries[i].toFrame.concat(toLayer), entries[i].alpha);
+            if (how == ScenePass::Listing)
+                operationNodes.resize(listed->operations.size(), entries[i].softNode);
+        }
     };
+    operationNodes.clear();
     // Listed first, without counting: what the layer would hold now, against what it holds.
     const SceneFrameStatistics counted = statistics;
     const auto seen = texturesSeen;
@@ -988,6 +1045,7 @@ void SceneRenderer::Private::composeSoftLayer(SceneRenderer& renderer, SceneFram
     texturesSeen = seen;
     previous = nullptr;
     bool whole = !comparable || layer.holds->operations.size() != listed->operations.size();
+    movedNodes.clear();
     bool due = whole;
     const bool timed = !now || !layer.composedAt || *now < *layer.composedAt || *now - *layer.composedAt >= SoftLayerInterval - 1e-3;
     if (!due && timed) {
@@ -1015,10 +1073,26 @@ void SceneRenderer::Private::composeSoftLayer(SceneRenderer& renderer, SceneFram
             }
             // A picture is painted as it was listed: the one held is painted again as it was. A
             // fill is painted where it stands, should the layer be composed around it anyway.
-            if (shows)
+            if (shows) {
                 due = true;
-            else if (is.picture)
+                if (movedNodes.empty() || movedNodes.back() != operationNodes[i])
+                    movedNodes.push_back(operationNodes[i]);
+            } else if (is.picture) {
                 is = was;
+            }
+        }
+    }
+    // How often each node marked soft in the layer brings it forward, of the frames it is compared.
+    if (!whole) {
+        const Node* counted = nullptr;
+        for (std::size_t i = first; i < last; ++i) {
+            if (entries[i].softNode == counted)
+                continue;
+            counted = entries[i].softNode;
+            auto& motion = softMotionOf(counted);
+            const bool moved = !timed && std::ranges::find(movedNodes, counted) != movedNodes.end();
+            motion.share = (1 - SoftMotionWeight) * motion.share + (moved ? SoftMotionWeight : 0.0);
+            motion.fast = motion.share > (motion.fast ? SoftMotionSlow : SoftMotionFast);
         }
     }
     if (!due) {
@@ -1179,6 +1253,9 @@ std::optional<std::size_t> SceneRenderer::Private::underlayCut(const SceneFrameR
     std::size_t u = 0;
     for (; u + 1 < units.size(); ++u) {
         if (units[u].run >= 0) {
+            // A layer composed again at most frames changes as particles do.
+            if (softLayers[static_cast<std::size_t>(units[u].run)]->fast)
+                break;
             layered = true;
             continue;
         }

@@ -84,13 +84,15 @@ enum class SceneResolution {
 /// in that time. A layer is composed again only where what it holds changed, as a frame is drawn
 /// again in part; with `holdMotionBelow`, a sprite in it that moved less than that distance and
 /// faded less than a step is left as the layer holds it, as in the frame. A scene that has run no
-/// frame composes its layers whenever they change at all. Blurred frames draw soft sprites
-/// straight into the frame, which is as coarse already.
+/// frame composes its layers whenever they change at all. The sprites of a node marked soft whose
+/// drawings lately move or fade a visible step at most frames (a bank of fast clouds) go into a
+/// layer of their own, composed at every frame while the others keep their rate. Blurred frames
+/// draw soft sprites straight into the frame, which is as coarse already.
 ///
 /// Particles over a soft sky change most of the frame at every frame while what lies beneath
 /// them changes at the layers' rate. So the frame drawn up to the first drawing of its own
-/// resolution that changed, when that lies past a soft layer (its background, the layers and
-/// what lies still beneath them), is kept in a bitmap of its own, drawn again only where what it
+/// resolution that changed (or the first layer of fast sprites), when that lies past a soft layer
+/// (its background, the layers and what lies still beneath them), is kept in a bitmap of its own, drawn again only where what it
 /// holds changed, as the frame is; the parts of the frame drawn again are copied from it, and only
 /// what lies above is painted over them. Where what lies beneath has lately changed over most of
 /// what is drawn again at most frames, the copy would only add to the work, and the frame is drawn

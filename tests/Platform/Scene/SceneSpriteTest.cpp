@@ -1219,6 +1219,86 @@ TEST_F(SceneSpriteTest, ASoftLayerIsComposedFifteenTimesASecondAndAtOnceWhenItCh
     view->presentScene(nullptr);
 }
 
+TEST_F(SceneSpriteTest, CloudsMovingAVisibleStepAtEveryFrameAreComposedInALayerOfTheirOwn)
+{
+    // Two banks marked soft at 30 frames a second, one pixel a point: a slow one of veils drifting
+    // four points a second, and above it one whose cloud crosses ninety (a step of three pixels,
+    // a pixel and a half of the layer, at every frame); a sharp flake falling over them.
+    auto view = plat::SceneView::create(plat::Rect(0, 0, 40, 40));
+    view->setFrameInterval(2);
+    scene = plat::Scene::create({ 40, 40 });
+    auto slowBank = plat::Node::create(), fastBank = plat::Node::create();
+    slowBank->setSoft(true);
+    fastBank->setSoft(true);
+    fastBank->setZPosition(1);
+    for (int i = 0; i < 4; ++i) {
+        auto veil = plat::SpriteNode::createWithColor(Color::fromRGB(0.6, 0.7, 0.8, 0.3), { 30, 20 });
+        veil->setPosition({ 10.0 + 5 * i, 20 });
+        veil->runAction(plat::Action::moveBy({ 40, 0 }, 10));
+        slowBank->addChild(veil);
+    }
+    auto cloud = plat::SpriteNode::createWithColor(Color::fromRGB(1, 1, 1, 0.5), { 12, 8 });
+    cloud->setPosition({ -10, 30 });
+    cloud->runAction(plat::Action::repeatForever(
+        plat::Action::sequence({ plat::Action::moveBy({ 60, 0 }, 60.0 / 90), plat::Action::moveBy({ -60, 0 }, 0) })));
+    fastBank->addChild(cloud);
+    scene->addChild(slowBank);
+    scene->addChild(fastBank);
+    auto flake = square(Color::white(), { 20, 38 }, 2);
+    flake->setZPosition(2);
+    flake->runAction(plat::Action::repeatForever(plat::Action::sequence({ plat::Action::moveBy({ 0, -36 }, 1), plat::Action::moveBy({ 0, 36 }, 0) })));
+    scene->addChild(flake);
+    view->presentScene(scene);
+    auto bitmap = plat::GraphicsContext::create({ 40, 40 }, 1, true);
+    struct Seen {
+        std::size_t frames = 0, twoLayers = 0, bothComposed = 0, oneComposed = 0, fromUnderlay = 0;
+    };
+    auto play = [&](double seconds) {
+        Seen seen;
+        for (int i = 0; i < static_cast<int>(std::lround(seconds * 60)); ++i) {
+            auto asked = view->framesChanged();
+            advance(1.0 / 60);
+            if (view->framesChanged() == asked)
+                continue;
+            view->drawRect(view->bounds(), *bitmap);
+            const auto& figures = view->lastFrameStatistics();
+            ++seen.frames;
+            seen.twoLayers += figures.softLayers == 2;
+            seen.bothComposed += figures.softLayersComposed == 2;
+            seen.oneComposed += figures.softLayersComposed == 1;
+            seen.fromUnderlay += figures.pixelsFromUnderlay > 0;
+        }
+        return seen;
+    };
+    // One layer at first: the fast cloud brings it forward between its fifteenths of a second.
+    auto first = play(0.2);
+    EXPECT_EQ(first.twoLayers, 0u);
+    EXPECT_EQ(first.oneComposed, first.frames);
+    play(1.0);
+    // Then the fast bank's layer is composed at every frame and the slow one's at fifteen a second.
+    auto split = play(1.0);
+    EXPECT_EQ(split.frames, 30u);
+    EXPECT_EQ(split.twoLayers, 30u);
+    EXPECT_NEAR(static_cast<double>(split.bothComposed), 15, 1);
+    EXPECT_NEAR(static_cast<double>(split.oneComposed), 15, 1);
+    // Beneath the flake, the slow layer is copied from what was kept of it; the fast one, changed
+    // at every frame, is laid over again.
+    EXPECT_GE(split.fromUnderlay, 25u);
+    // The frame shows the cloud where it is now, lighter than the veils beside it.
+    const int x = static_cast<int>(std::lround(cloud->position().x));
+    if (x > 2 && x < 38) {
+        auto frame = bitmap->makeImage();
+        const int beside = x > 20 ? x - 14 : x + 14;
+        EXPECT_GT(frame->pixelColor(x, 12).red, frame->pixelColor(beside, 12).red + 0.1) << "at " << x;
+    }
+    // Stopped, it joins the slow ones again.
+    cloud->removeAllActions();
+    play(1.5);
+    auto joined = play(0.5);
+    EXPECT_EQ(joined.twoLayers, 0u);
+    view->presentScene(nullptr);
+}
+
 namespace {
 
 std::vector<std::uint32_t> sceneDamagePixels(const plat::Image& frame)
