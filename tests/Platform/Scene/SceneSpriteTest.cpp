@@ -52,6 +52,21 @@ protected:
         return sprite;
     }
 
+    // Runs `seconds` of a 60 Hz display: each frame the view asks for is drawn into `bitmap`, and
+    // its figures handed to `drawn`.
+    void playFrames(plat::SceneView& view, plat::GraphicsContext& bitmap, double seconds,
+        const std::function<void(const plat::SceneFrameStatistics&)>& drawn)
+    {
+        for (int i = 0; i < static_cast<int>(std::lround(seconds * 60)); ++i) {
+            auto asked = view.framesChanged();
+            advance(1.0 / 60);
+            if (view.framesChanged() == asked)
+                continue;
+            view.drawRect(view.bounds(), bitmap);
+            drawn(view.lastFrameStatistics());
+        }
+    }
+
     // The colour of the frame at scene point (x, y), y up.
     Color pixelAt(double x, double y)
     {
@@ -1145,16 +1160,11 @@ TEST_F(SceneSpriteTest, ASoftLayerIsComposedFifteenTimesASecondAndAtOnceWhenItCh
     std::size_t drawn = 0, composed = 0;
     auto play = [&](double seconds) {
         drawn = composed = 0;
-        for (int i = 0; i < static_cast<int>(std::lround(seconds * 60)); ++i) {
-            auto asked = view->framesChanged();
-            advance(1.0 / 60);
-            if (view->framesChanged() == asked)
-                continue;
-            view->drawRect(view->bounds(), *bitmap);
+        playFrames(*view, *bitmap, seconds, [&](const plat::SceneFrameStatistics& figures) {
             ++drawn;
-            composed += view->lastFrameStatistics().softLayersComposed;
-            EXPECT_EQ(view->lastFrameStatistics().softLayerScale, 0.5);
-        }
+            composed += figures.softLayersComposed;
+            EXPECT_EQ(figures.softLayerScale, 0.5);
+        });
     };
     cloud->runAction(plat::Action::moveBy({ 120, 0 }, 10));
     flake->runAction(plat::Action::moveBy({ 0, -200 }, 10));
@@ -1255,19 +1265,13 @@ TEST_F(SceneSpriteTest, CloudsMovingAVisibleStepAtEveryFrameAreComposedInALayerO
     };
     auto play = [&](double seconds) {
         Seen seen;
-        for (int i = 0; i < static_cast<int>(std::lround(seconds * 60)); ++i) {
-            auto asked = view->framesChanged();
-            advance(1.0 / 60);
-            if (view->framesChanged() == asked)
-                continue;
-            view->drawRect(view->bounds(), *bitmap);
-            const auto& figures = view->lastFrameStatistics();
+        playFrames(*view, *bitmap, seconds, [&](const plat::SceneFrameStatistics& figures) {
             ++seen.frames;
             seen.twoLayers += figures.softLayers == 2;
             seen.bothComposed += figures.softLayersComposed == 2;
             seen.oneComposed += figures.softLayersComposed == 1;
             seen.fromUnderlay += figures.pixelsFromUnderlay > 0;
-        }
+        });
         return seen;
     };
     // One layer at first: the fast cloud brings it forward between its fifteenths of a second.
