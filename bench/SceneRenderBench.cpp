@@ -314,6 +314,26 @@ void SkyActions(benchmark::State& state)
 }
 BENCHMARK(SkyActions)->Arg(22)->Arg(15)->Arg(11)->Arg(35)->Unit(benchmark::kMicrosecond)->Iterations(600)->Repetitions(5);
 
+// The same step as the app meets it (`SkyActionsCold`): between two frames the renderer streams
+// megabytes of pixels through the caches, so the walk finds the scene's nodes and actions in
+// memory, not in the cache. Between iterations, outside the timed part, 32 MB are written over.
+void SkyActionsCold(benchmark::State& state)
+{
+    scenepreview::WeatherPreview preview(static_cast<int>(state.range(0)), true);
+    preview.advance(10, 1.0 / 30);
+    std::vector<std::uint64_t> flood((32u << 20) / sizeof(std::uint64_t), 1);
+    for (auto _ : state) {
+        state.PauseTiming();
+        for (auto& word : flood)
+            ++word;
+        benchmark::ClobberMemory();
+        state.ResumeTiming();
+        preview.advance(1.0 / 30, 1.0 / 30);
+    }
+    benchmark::DoNotOptimize(flood.data());
+}
+BENCHMARK(SkyActionsCold)->Arg(22)->Arg(15)->Arg(11)->Unit(benchmark::kMicrosecond)->Iterations(150)->Repetitions(5);
+
 constexpr int HeaviestIcon = 22;
 
 // The weather scene with location nodes fed the heaviest row at night, as the loader would feed them.
