@@ -297,35 +297,30 @@ void scenePrefetch(const void* memory, std::size_t bytes)
 
 }
 
-void Node::prefetchWalk(const Node& node, int stage)
+template<int Stage>
+void Node::prefetchWalk(const Node& node)
 {
-    // A node's fields the walk reads and writes: up to its place and look (a sprite's tint lies
-    // beyond, but is only written, which does not wait).
-    const auto nodeBytes = static_cast<std::size_t>(reinterpret_cast<const char*>(&node.m_zPosition + 1) - reinterpret_cast<const char*>(&node));
-    // A run's steps from the one its root sequence is at (a cloud's first leg, done with, is
-    // skipped), as far as a cloud's tree reaches.
-    constexpr std::size_t StepsBytes = 2048;
     constexpr std::size_t RunsAhead = 2;
-    const std::size_t runs = std::min(node.m_runs.size(), RunsAhead);
-    switch (stage) {
-    case 0:
+    if constexpr (Stage == 0) {
+        // A node's fields the walk reads and writes: up to its place and look (a sprite's tint
+        // lies beyond, but is only written, which does not wait).
+        const auto nodeBytes = static_cast<std::size_t>(reinterpret_cast<const char*>(&node.m_zPosition + 1) - reinterpret_cast<const char*>(&node));
         scenePrefetch<1>(&node, nodeBytes);
-        break;
-    case 1:
-        if (runs)
-            scenePrefetch<0>(node.m_runs.data(), runs * sizeof(node.m_runs[0]));
-        break;
-    case 2:
-        for (std::size_t i = 0; i < runs; ++i)
+    } else if constexpr (Stage == 1) {
+        if (!node.m_runs.empty())
+            scenePrefetch<0>(node.m_runs.data(), std::min(node.m_runs.size(), RunsAhead) * sizeof(node.m_runs[0]));
+    } else if constexpr (Stage == 2) {
+        for (std::size_t i = 0; i < std::min(node.m_runs.size(), RunsAhead); ++i)
             scenePrefetch<0>(node.m_runs[i].get(), sizeof(ActionRun));
-        break;
-    case 3:
-        for (std::size_t i = 0; i < runs; ++i)
+    } else if constexpr (Stage == 3) {
+        for (std::size_t i = 0; i < std::min(node.m_runs.size(), RunsAhead); ++i)
             if (!node.m_runs[i]->steps.empty())
                 scenePrefetch<1>(node.m_runs[i]->steps.data(), sizeof(ActionStep));
-        break;
-    default:
-        for (std::size_t i = 0; i < runs; ++i) {
+    } else {
+        // A run's steps from the one its root sequence is at (a cloud's first leg, done with, is
+        // skipped), as far as a cloud's tree reaches.
+        constexpr std::size_t StepsBytes = 2048;
+        for (std::size_t i = 0; i < std::min(node.m_runs.size(), RunsAhead); ++i) {
             const auto& steps = node.m_runs[i]->steps;
             if (steps.empty())
                 continue;
@@ -333,7 +328,6 @@ void Node::prefetchWalk(const Node& node, int stage)
             const std::size_t from = root.kind == Action::Kind::Sequence && root.state.index < steps.size() ? root.state.index : 0;
             scenePrefetch<1>(steps.data() + from, std::min((steps.size() - from) * sizeof(ActionStep), StepsBytes));
         }
-        break;
     }
 }
 
@@ -360,14 +354,19 @@ void Node::advanceTree(TimeInterval elapsed)
     // chain a few siblings after the stage before, the loads of many children overlap instead of
     // waiting one after another.
     constexpr std::ptrdiff_t Spacing = 3;
-    constexpr int Stages = 5;
-    for (std::ptrdiff_t i = -Spacing * Stages; i < count; ++i) {
+    for (std::ptrdiff_t i = -5 * Spacing; i < count; ++i) {
         const auto& children = walk.copied ? walk.children : m_children;
-        for (int stage = 0; stage < Stages; ++stage) {
-            const std::ptrdiff_t ahead = i + Spacing * (Stages - stage);
-            if (ahead >= 0 && ahead < count)
-                prefetchWalk(*children[static_cast<std::size_t>(ahead)], stage);
-        }
+        auto sibling = [&](std::ptrdiff_t ahead) { return ahead >= 0 && ahead < count ? children[static_cast<std::size_t>(ahead)].get() : nullptr; };
+        if (auto* ahead = sibling(i + 5 * Spacing))
+            prefetchWalk<0>(*ahead);
+        if (auto* ahead = sibling(i + 4 * Spacing))
+            prefetchWalk<1>(*ahead);
+        if (auto* ahead = sibling(i + 3 * Spacing))
+            prefetchWalk<2>(*ahead);
+        if (auto* ahead = sibling(i + 2 * Spacing))
+            prefetchWalk<3>(*ahead);
+        if (auto* ahead = sibling(i + Spacing))
+            prefetchWalk<4>(*ahead);
         if (i < 0)
             continue;
         Node& child = *children[static_cast<std::size_t>(i)];
