@@ -162,7 +162,7 @@ TEST_F(SceneActionTest, NestedStepsStartAfreshOnEveryPassAndAStepUsedTwiceKeepsT
     // Each pass: across by 10 in 1 s, while the same half-second step up by 10 runs twice in turn.
     auto up = Action::moveBy({ 0, 10 }, 0.5);
     int passes = 0, done = 0;
-    auto pass = Action::sequence({ Action::group({ Action::moveBy({ 10, 0 }, 1), Action::sequence({ up, up }) }), Action::runBlock([&] { ++passes; }) });
+    auto pass = Action::group({ Action::moveBy({ 10, 0 }, 1), Action::sequence({ up, up, Action::runBlock([&] { ++passes; }) }) });
     node->runAction(Action::repeat(pass, 2), std::nullopt, [&] { ++done; });
     struct Checkpoint {
         double at;
