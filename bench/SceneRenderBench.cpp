@@ -47,7 +47,9 @@
 // whole; the counters show what the hold saves.
 // `SkyActions/<22|15|11|35>` times skies of `SkyShown` (snow, thunderstorms, fog and partly cloudy
 // by night) with their own step alone (actions, particles, physics; nothing drawn): the part of a
-// frame the clouds' actions cost, no goal of its own either.
+// frame the clouds' actions cost, no goal of its own either. `SkyActionsCold/<22|15|11>` times
+// the same step with 32 MB written over between frames (outside the timed part), as the app's
+// frames find the scene after the renderer's: what the step waits on memory.
 //
 // Judged on CPU time (a loaded machine stretches wall time); each case runs fixed iterations,
 // repeated, and the closing table gives the medians. The counters give the sprites drawn, the
