@@ -47,7 +47,9 @@
 // whole; the counters show what the hold saves.
 // `SkyActions/<22|15|11|35>` times skies of `SkyShown` (snow, thunderstorms, fog and partly cloudy
 // by night) with their own step alone (actions, particles, physics; nothing drawn): the part of a
-// frame the clouds' actions cost, no goal of its own either.
+// frame the clouds' actions cost, no goal of its own either. `SkyActionsCold/<22|15|11>` times
+// the same step with 32 MB written over between frames (outside the timed part), as the app's
+// frames find the scene after the renderer's: what the step waits on memory.
 //
 // Judged on CPU time (a loaded machine stretches wall time); each case runs fixed iterations,
 // repeated, and the closing table gives the medians. The counters give the sprites drawn, the
@@ -313,6 +315,26 @@ void SkyActions(benchmark::State& state)
         preview.advance(1.0 / 30, 1.0 / 30);
 }
 BENCHMARK(SkyActions)->Arg(22)->Arg(15)->Arg(11)->Arg(35)->Unit(benchmark::kMicrosecond)->Iterations(600)->Repetitions(5);
+
+// The same step as the app meets it (`SkyActionsCold`): between two frames the renderer streams
+// megabytes of pixels through the caches, so the walk finds the scene's nodes and actions in
+// memory, not in the cache. Between iterations, outside the timed part, 32 MB are written over.
+void SkyActionsCold(benchmark::State& state)
+{
+    scenepreview::WeatherPreview preview(static_cast<int>(state.range(0)), true);
+    preview.advance(10, 1.0 / 30);
+    std::vector<std::uint64_t> flood((32u << 20) / sizeof(std::uint64_t), 1);
+    for (auto _ : state) {
+        state.PauseTiming();
+        for (auto& word : flood)
+            ++word;
+        benchmark::ClobberMemory();
+        state.ResumeTiming();
+        preview.advance(1.0 / 30, 1.0 / 30);
+    }
+    benchmark::DoNotOptimize(flood.data());
+}
+BENCHMARK(SkyActionsCold)->Arg(22)->Arg(15)->Arg(11)->Unit(benchmark::kMicrosecond)->Iterations(150)->Repetitions(5);
 
 constexpr int HeaviestIcon = 22;
 

@@ -296,48 +296,84 @@ Point pointAlongPath(const std::vector<Point>& path, const std::vector<double>& 
 
 }
 
-double ActionRunner::advance(const Action& action, ActionState& state, Node& node, double elapsed)
+namespace {
+
+std::size_t sceneActionStepCount(const Action& action)
+{
+    std::size_t count = 1;
+    for (auto& child : action.actions())
+        count += sceneActionStepCount(*child);
+    return count;
+}
+
+// A nested step done with, or a repeat's pass: back to new steps for the next time round.
+void sceneActionResetSteps(ActionStep* steps, std::uint32_t from, std::uint32_t to)
+{
+    for (std::uint32_t i = from; i < to; ++i)
+        steps[i].state = ActionState {};
+}
+
+}
+
+std::vector<ActionStep> ActionRunner::layOut(const Action& root)
+{
+    std::vector<ActionStep> steps;
+    steps.reserve(sceneActionStepCount(root));
+    auto add = [&steps](auto& self, const Action& action) -> void {
+        const auto at = static_cast<std::uint32_t>(steps.size());
+        steps.push_back({ action.m_kind, 0, action.m_count, action.m_duration, action.m_value, action.m_point, action.m_color, &action, {} });
+        for (auto& child : action.m_children)
+            self(self, *child);
+        steps[at].end = static_cast<std::uint32_t>(steps.size());
+    };
+    add(add, root);
+    return steps;
+}
+
+double ActionRunner::advance(ActionStep* steps, std::uint32_t at, Node& node, double elapsed)
 {
     using Kind = Action::Kind;
-    switch (action.m_kind) {
+    const ActionStep& step = steps[at];
+    ActionState& state = steps[at].state;
+    switch (step.kind) {
     case Kind::MoveTo:
-        return advanceTimedStep(state, action.m_duration, elapsed, [&] { state.start = node.position(); },
-            [&](double f) { node.setPosition({ sceneActionLerp(state.start.x, action.m_point.x, f), sceneActionLerp(state.start.y, action.m_point.y, f) }); });
+        return advanceTimedStep(state, step.duration, elapsed, [&] { state.start = node.position(); },
+            [&](double f) { node.setPosition({ sceneActionLerp(state.start.x, step.point.x, f), sceneActionLerp(state.start.y, step.point.y, f) }); });
     case Kind::MoveBy:
-        return advanceTimedStep(state, action.m_duration, elapsed, [] { }, [&](double f) {
-            double step = f - state.lastFraction;
+        return advanceTimedStep(state, step.duration, elapsed, [] { }, [&](double f) {
+            double change = f - state.lastFraction;
             state.lastFraction = f;
             Point p = node.position();
-            node.setPosition({ p.x + action.m_point.x * step, p.y + action.m_point.y * step });
+            node.setPosition({ p.x + step.point.x * change, p.y + step.point.y * change });
         });
     case Kind::FadeAlphaTo:
-        return advanceTimedStep(state, action.m_duration, elapsed, [&] { state.startA = node.alpha(); },
-            [&](double f) { node.setAlpha(sceneActionLerp(state.startA, action.m_value, f)); });
+        return advanceTimedStep(state, step.duration, elapsed, [&] { state.startA = node.alpha(); },
+            [&](double f) { node.setAlpha(sceneActionLerp(state.startA, step.value, f)); });
     case Kind::ScaleBy:
     case Kind::ScaleTo:
-        return advanceTimedStep(state, action.m_duration, elapsed, [&] {
+        return advanceTimedStep(state, step.duration, elapsed, [&] {
                 state.startA = node.xScale();
                 state.startB = node.yScale();
-                if (action.m_kind == Kind::ScaleBy)
-                    state.start = { state.startA * action.m_point.x, state.startB * action.m_point.y };
+                if (step.kind == Kind::ScaleBy)
+                    state.start = { state.startA * step.point.x, state.startB * step.point.y };
                 else
-                    state.start = action.m_point; },
+                    state.start = step.point; },
             [&](double f) {
                 node.setXScale(sceneActionLerp(state.startA, state.start.x, f));
                 node.setYScale(sceneActionLerp(state.startB, state.start.y, f));
             });
     case Kind::RotateBy:
-        return advanceTimedStep(state, action.m_duration, elapsed, [] { }, [&](double f) {
-            double step = f - state.lastFraction;
+        return advanceTimedStep(state, step.duration, elapsed, [] { }, [&](double f) {
+            double change = f - state.lastFraction;
             state.lastFraction = f;
-            node.setZRotation(node.zRotation() + action.m_value * step);
+            node.setZRotation(node.zRotation() + step.value * change);
         });
     case Kind::Colorize: {
         // Whether the node is a sprite is found once, when the step starts.
         if (!state.started)
             state.sprite = dynamic_cast<SpriteNode*>(&node) != nullptr;
         auto* sprite = state.sprite ? static_cast<SpriteNode*>(&node) : nullptr;
-        return advanceTimedStep(state, action.m_duration, elapsed, [&] {
+        return advanceTimedStep(state, step.duration, elapsed, [&] {
                 if (sprite) {
                     state.startColor = sprite->color();
                     state.startA = sprite->colorBlendFactor();
@@ -345,48 +381,46 @@ double ActionRunner::advance(const Action& action, ActionState& state, Node& nod
             [&](double f) {
                 if (!sprite)
                     return;
-                const Color& to = action.m_color;
+                const Color& to = step.color;
                 const Color& from = state.startColor;
                 sprite->setColor({ sceneActionLerp(from.red, to.red, f), sceneActionLerp(from.green, to.green, f),
                     sceneActionLerp(from.blue, to.blue, f), sceneActionLerp(from.alpha, to.alpha, f) });
-                sprite->setColorBlendFactor(sceneActionLerp(state.startA, action.m_value, f));
+                sprite->setColorBlendFactor(sceneActionLerp(state.startA, step.value, f));
             });
     }
     case Kind::Wait: {
-        double duration = action.m_duration;
-        if (!state.started && action.m_range != 0)
-            duration = std::max(0.0, action.m_duration + action.m_range * (random::uniform() - 0.5));
+        double duration = step.duration;
+        if (!state.started && step.action->m_range != 0)
+            duration = std::max(0.0, step.duration + step.action->m_range * (random::uniform() - 0.5));
         return advanceTimedStep(state, duration, elapsed, [] { }, [](double) { });
     }
     case Kind::Sequence: {
-        while (state.index < action.m_children.size()) {
-            if (state.children.empty())
-                state.children.emplace_back();
-            double left = advance(*action.m_children[state.index], state.children.front(), node, elapsed);
-            if (left < 0)
+        auto child = state.index ? static_cast<std::uint32_t>(state.index) : at + 1;
+        while (child < step.end) {
+            double left = advance(steps, child, node, elapsed);
+            if (left < 0) {
+                state.index = child;
                 return -1;
+            }
             elapsed = left;
-            ++state.index;
-            state.children.front().reset();
+            const std::uint32_t next = steps[child].end;
+            sceneActionResetSteps(steps, child, next);
+            child = next;
         }
+        state.index = child;
         return elapsed;
     }
     case Kind::Group: {
-        std::size_t n = action.m_children.size();
-        if (!state.started) {
-            state.started = true;
-            state.children.resize(n);
-        }
         bool running = false;
         double leftover = elapsed;
-        for (std::size_t i = 0; i < n; ++i) {
-            if (state.children[i].finished)
+        for (std::uint32_t child = at + 1; child < step.end; child = steps[child].end) {
+            if (steps[child].state.finished)
                 continue;
-            double left = advance(*action.m_children[i], state.children[i], node, elapsed);
+            double left = advance(steps, child, node, elapsed);
             if (left < 0)
                 running = true;
             else {
-                state.children[i].finished = true;
+                steps[child].state.finished = true;
                 leftover = std::min(leftover, left);
             }
         }
@@ -394,28 +428,27 @@ double ActionRunner::advance(const Action& action, ActionState& state, Node& nod
     }
     case Kind::Repeat:
     case Kind::RepeatForever: {
-        if (action.m_children.empty())
+        const std::uint32_t child = at + 1;
+        if (child >= step.end)
             return elapsed;
-        bool forever = action.m_kind == Kind::RepeatForever;
-        if (state.children.empty())
-            state.children.emplace_back();
-        while (forever || state.iteration < action.m_count) {
+        bool forever = step.kind == Kind::RepeatForever;
+        while (forever || state.index < step.count) {
             double before = elapsed;
-            double left = advance(*action.m_children.front(), state.children.front(), node, elapsed);
+            double left = advance(steps, child, node, elapsed);
             if (left < 0)
                 return -1;
-            ++state.iteration;
-            state.children.front().reset();
+            ++state.index;
+            sceneActionResetSteps(steps, child, step.end);
             elapsed = left;
             // A pass that takes no time runs once a frame, not endlessly within one.
-            if (left >= before && (forever || state.iteration < action.m_count))
+            if (left >= before && (forever || state.index < step.count))
                 return -1;
         }
         return elapsed;
     }
     case Kind::RunBlock:
-        if (action.m_block)
-            action.m_block();
+        if (step.action->m_block)
+            step.action->m_block();
         return elapsed;
     case Kind::RemoveFromParent: {
         auto protector = node.shared_from_this();
@@ -424,6 +457,7 @@ double ActionRunner::advance(const Action& action, ActionState& state, Node& nod
     }
     case Kind::AnimateTextures: {
         auto* sprite = dynamic_cast<SpriteNode*>(&node);
+        const Action& action = *step.action;
         const auto& textures = action.m_textures;
         if (!sprite || textures.empty())
             return elapsed;
@@ -445,6 +479,7 @@ double ActionRunner::advance(const Action& action, ActionState& state, Node& nod
             });
     }
     case Kind::FollowPath: {
+        const Action& action = *step.action;
         const auto& path = action.m_path;
         if (path.empty())
             return elapsed;

@@ -28,7 +28,7 @@ class Texture;
 /// relative ones (`moveBy`, `rotateBy`) add their change, so two at once add up.
 ///
 /// The node under a run is held strongly by its scene, not by the action. Main thread only.
-class alignas(64) Action {
+class Action {
 public:
     enum class Kind {
         MoveTo,
@@ -108,15 +108,14 @@ private:
     friend struct ActionRunner;
     explicit Action(Kind kind) : m_kind(kind) { }
 
-    // What a frame reads of a step comes first, within one cache line (the class is aligned to
-    // one): a scene walks hundreds of these trees a frame, and they are mostly out of the cache.
+    // A run copies what its frames read of each step when it starts (see `ActionStep`); the rest
+    // is read when a step starts, or by the rarer steps.
     Kind m_kind;
     unsigned m_count { 0 };
     TimeInterval m_duration { 0 };
     std::vector<std::shared_ptr<const Action>> m_children;
     double m_value { 0 };
     Point m_point;
-    // The rest: read when a step starts, or by the rarer steps.
     Color m_color;
     TimeInterval m_range { 0 };
     bool m_flagA { false };

@@ -20,11 +20,13 @@ struct ActionStateExtra {
     std::vector<double> lengths;
 };
 
+/// How far one step of a run has got.
 struct ActionState {
     double elapsed { 0 };
     double duration { 0 };
-    std::size_t index { 0 };
-    std::uint64_t iteration { 0 };
+    /// A sequence: the place of its nested step under way among the run's steps (0 before the
+    /// first). A repeat: the passes done.
+    std::uint64_t index { 0 };
     bool started { false };
     /// A group's step that has finished.
     bool finished { false };
@@ -35,9 +37,6 @@ struct ActionState {
     double startB { 0 };
     double lastFraction { 0 };
     Color startColor;
-    /// The nested steps' states, side by side; a sequence or a repeat keeps one and resets it
-    /// for each step or pass.
-    std::vector<ActionState> children;
     std::unique_ptr<ActionStateExtra> extra;
 
     ActionStateExtra& extras()
@@ -46,30 +45,42 @@ struct ActionState {
             extra = std::make_unique<ActionStateExtra>();
         return *extra;
     }
-    /// Back to a new state's values, keeping the nested states' storage for the next pass.
-    void reset()
-    {
-        for (auto& child : children)
-            child.reset();
-        auto kept = std::move(children);
-        *this = ActionState {};
-        children = std::move(kept);
-    }
+};
+
+/// One step of a run: an action of the run's tree, with what a frame reads of it copied out and
+/// its progress beside it. A run lays its tree out depth first in one block when it starts, a
+/// step's nested steps right after it, so that a frame reads the block rather than following
+/// pointers from one action to the next, each likely out of the cache.
+struct ActionStep {
+    Action::Kind kind;
+    /// The place just past this step's nested steps.
+    std::uint32_t end;
+    unsigned count;
+    TimeInterval duration;
+    double value;
+    Point point;
+    Color color;
+    /// The action itself, for what only the rarer steps read (kept alive by the run).
+    const Action* action;
+    ActionState state;
 };
 
 struct ActionRun {
-    // What a frame reads first, the key and completion after.
-    std::shared_ptr<const Action> action;
+    // What a frame reads first, the action, key and completion after.
     bool removed { false };
-    ActionState state;
+    std::vector<ActionStep> steps;
+    std::shared_ptr<const Action> action;
     std::optional<std::string> key;
     std::function<void()> completion;
 };
 
 struct ActionRunner {
-    /// Advances `action` by `elapsed` on `node`. Answers the time left over when the action
-    /// finished within it (≥ 0), or a negative number while it runs on.
-    static double advance(const Action& action, ActionState& state, Node& node, double elapsed);
+    /// `action`'s tree laid out as a run's steps, each at its start.
+    static std::vector<ActionStep> layOut(const Action& action);
+    /// Advances the step at `at` of `steps` (and its nested steps) by `elapsed` on `node`.
+    /// Answers the time left over when the step finished within it (≥ 0), or a negative number
+    /// while it runs on.
+    static double advance(ActionStep* steps, std::uint32_t at, Node& node, double elapsed);
 };
 
 }

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 
 namespace plat {
 
@@ -186,6 +187,7 @@ void Node::runAction(std::shared_ptr<const Action> action, std::optional<std::st
         removeActionForKey(*key);
     auto run = std::make_shared<ActionRun>();
     run->action = std::move(action);
+    run->steps = ActionRunner::layOut(*run->action);
     run->key = std::move(key);
     run->completion = std::move(completion);
     m_runs.push_back(std::move(run));
@@ -270,12 +272,61 @@ void Node::advanceRuns(TimeInterval elapsed)
         ActionRun& run = *m_runs[i];
         if (run.removed)
             continue;
-        double left = ActionRunner::advance(*run.action, run.state, *this, elapsed);
+        double left = ActionRunner::advance(run.steps.data(), 0, *this, elapsed);
         if (left >= 0 && !run.removed) {
             run.removed = true;
             m_runsMarkedRemoved = true;
             if (run.completion)
                 run.completion();
+        }
+    }
+}
+
+namespace {
+
+template<int Write>
+void scenePrefetch(const void* memory, std::size_t bytes)
+{
+    const char* bytesAt = static_cast<const char*>(memory);
+    for (std::size_t offset = 0; offset < bytes; offset += 64)
+        __builtin_prefetch(bytesAt + offset, Write);
+    // A function that only prefetches counts for the optimizer as one without effect, and the
+    // calls to it, once inlined, are dropped whole; this empty statement is an effect it keeps.
+    asm volatile("" : : "r"(bytesAt));
+}
+
+}
+
+template<int Stage>
+void Node::prefetchWalk(const Node& node)
+{
+    constexpr std::size_t RunsAhead = 2;
+    if constexpr (Stage == 0) {
+        // A node's fields the walk reads and writes: up to its place and look (a sprite's tint
+        // lies beyond, but is only written, which does not wait).
+        const auto nodeBytes = static_cast<std::size_t>(reinterpret_cast<const char*>(&node.m_zPosition + 1) - reinterpret_cast<const char*>(&node));
+        scenePrefetch<1>(&node, nodeBytes);
+    } else if constexpr (Stage == 1) {
+        if (!node.m_runs.empty())
+            scenePrefetch<0>(node.m_runs.data(), std::min(node.m_runs.size(), RunsAhead) * sizeof(node.m_runs[0]));
+    } else if constexpr (Stage == 2) {
+        for (std::size_t i = 0; i < std::min(node.m_runs.size(), RunsAhead); ++i)
+            scenePrefetch<0>(node.m_runs[i].get(), sizeof(ActionRun));
+    } else if constexpr (Stage == 3) {
+        for (std::size_t i = 0; i < std::min(node.m_runs.size(), RunsAhead); ++i)
+            if (!node.m_runs[i]->steps.empty())
+                scenePrefetch<1>(node.m_runs[i]->steps.data(), sizeof(ActionStep));
+    } else {
+        // A run's steps from the one its root sequence is at (a cloud's first leg, done with, is
+        // skipped), as far as a cloud's tree reaches.
+        constexpr std::size_t StepsBytes = 2048;
+        for (std::size_t i = 0; i < std::min(node.m_runs.size(), RunsAhead); ++i) {
+            const auto& steps = node.m_runs[i]->steps;
+            if (steps.empty())
+                continue;
+            const ActionStep& root = steps.front();
+            const std::size_t from = root.kind == Action::Kind::Sequence && root.state.index < steps.size() ? root.state.index : 0;
+            scenePrefetch<1>(steps.data() + from, std::min((steps.size() - from) * sizeof(ActionStep), StepsBytes));
         }
     }
 }
@@ -296,9 +347,29 @@ void Node::advanceTree(TimeInterval elapsed)
         ~Walking() { node.m_childWalk = walk.outer; }
     } walking(*this);
     const ChildWalk& walk = walking.walk;
-    const std::size_t count = m_children.size();
-    for (std::size_t i = 0; i < count; ++i) {
-        Node& child = walk.copied ? *walk.children[i] : *m_children[i];
+    const auto count = static_cast<std::ptrdiff_t>(m_children.size());
+    // Between two frames the renderer streams far more than the caches hold through them, so
+    // what the walk reads of each child is mostly in memory, and each read leads to the next
+    // (the node, its runs, a run, its steps). Asked for a few siblings ahead, one stage of that
+    // chain a few siblings after the stage before, the loads of many children overlap instead of
+    // waiting one after another.
+    constexpr std::ptrdiff_t Spacing = 3;
+    for (std::ptrdiff_t i = -5 * Spacing; i < count; ++i) {
+        const auto& children = walk.copied ? walk.children : m_children;
+        auto sibling = [&](std::ptrdiff_t ahead) { return ahead >= 0 && ahead < count ? children[static_cast<std::size_t>(ahead)].get() : nullptr; };
+        if (auto* ahead = sibling(i + 5 * Spacing))
+            prefetchWalk<0>(*ahead);
+        if (auto* ahead = sibling(i + 4 * Spacing))
+            prefetchWalk<1>(*ahead);
+        if (auto* ahead = sibling(i + 3 * Spacing))
+            prefetchWalk<2>(*ahead);
+        if (auto* ahead = sibling(i + 2 * Spacing))
+            prefetchWalk<3>(*ahead);
+        if (auto* ahead = sibling(i + Spacing))
+            prefetchWalk<4>(*ahead);
+        if (i < 0)
+            continue;
+        Node& child = *children[static_cast<std::size_t>(i)];
         if (child.m_parentNode == this)
             child.advanceTree(elapsed);
     }

@@ -171,6 +171,11 @@ private:
     void attach(std::shared_ptr<Node> child, std::size_t index);
     void advanceTree(TimeInterval elapsed);
     void advanceRuns(TimeInterval elapsed);
+    /// Asks the cache for one stage of what `advanceTree` reads of `node` (0: the node, 1: its
+    /// list of runs, 2: the runs, 3: their first steps, 4: the steps under way), each stage
+    /// reading what the one before asked for.
+    template<int Stage>
+    static void prefetchWalk(const Node& node);
     /// Before `m_children` changes: the walks over it under way keep the list as it was.
     void childrenWillChange();
     void dropRemovedRuns();

@@ -157,6 +157,38 @@ TEST_F(SceneActionTest, RepeatsLoopAndAnInfiniteWaitHoldsTheRestBack)
     EXPECT_TRUE(std::isinf(Action::repeatForever(Action::waitForDuration(1))->duration()));
 }
 
+TEST_F(SceneActionTest, NestedStepsStartAfreshOnEveryPassAndAStepUsedTwiceKeepsTwoProgresses)
+{
+    // Each pass: across by 10 in 1 s, while the same half-second step up by 10 runs twice in turn.
+    auto up = Action::moveBy({ 0, 10 }, 0.5);
+    int passes = 0, done = 0;
+    auto pass = Action::group({ Action::moveBy({ 10, 0 }, 1), Action::sequence({ up, up, Action::runBlock([&] { ++passes; }) }) });
+    node->runAction(Action::repeat(pass, 2), std::nullopt, [&] { ++done; });
+    struct Checkpoint {
+        double at;
+        Point position;
+        int passes;
+    };
+    const Checkpoint checkpoints[] = {
+        { 0.25, { 2.5, 5 }, 0 },
+        { 0.75, { 7.5, 15 }, 0 },
+        { 1.0, { 10, 20 }, 1 },
+        { 1.25, { 12.5, 25 }, 1 },
+        { 1.75, { 17.5, 35 }, 1 },
+        { 2.0, { 20, 40 }, 2 },
+        { 3.0, { 20, 40 }, 2 },
+    };
+    scene->runFrame(0);
+    for (const auto& c : checkpoints) {
+        SCOPED_TRACE(c.at);
+        scene->runFrame(c.at);
+        EXPECT_NEAR(node->position().x, c.position.x, 1e-9);
+        EXPECT_NEAR(node->position().y, c.position.y, 1e-9);
+        EXPECT_EQ(passes, c.passes);
+    }
+    EXPECT_EQ(done, 1);
+}
+
 TEST_F(SceneActionTest, WaitWithRangeDrawsWithinTheRangeRepeatablyUnderASeed)
 {
     // When does a wait of 2 ± 0.5 end? Found by stepping in hundredths.
