@@ -541,6 +541,20 @@ std::vector<std::uint32_t> uprightTestPicture(int width, int height)
     return pixels;
 }
 
+// `uprightTestPicture` as a texture of one pixel a point, and a sprite of `extent` showing it at `at`.
+std::shared_ptr<plat::Texture> uprightTestTexture(int width, int height)
+{
+    return plat::Texture::fromImage(plat::Image::fromPixels(width, height, uprightTestPicture(width, height), 1));
+}
+
+std::shared_ptr<plat::SpriteNode> placedSprite(const std::shared_ptr<plat::Texture>& picture, plat::Size extent, Point at)
+{
+    auto node = plat::SpriteNode::create(picture);
+    node->setSize(extent);
+    node->setPosition(at);
+    return node;
+}
+
 // What the general painter makes of `frame`: cairo painting `picture` through `frameToPicture`,
 // filtered bilinearly, with its edges repeated (`extend`) or clear, through `clip` when given.
 void paintWithCairo(std::vector<std::uint32_t>& frame, int width, int height, std::vector<std::uint32_t>& picture, int pictureWidth,
@@ -1457,17 +1471,10 @@ TEST_F(SceneSpriteTest, WhatLiesBeneathMovingParticlesIsCopiedAsItIsNowWhateverC
     const plat::Size size { Width, Height };
     scene = plat::Scene::create(size);
     scene->setBackgroundColor(Color::fromRGB(0.05, 0.1, 0.3));
-    auto texture = [](int w, int h) { return plat::Texture::fromImage(plat::Image::fromPixels(w, h, uprightTestPicture(w, h), 1)); };
-    auto cloudPicture = texture(9, 7), flakePicture = texture(3, 3);
-    auto picture = [](const std::shared_ptr<plat::Texture>& image, plat::Size extent, Point at) {
-        auto node = plat::SpriteNode::create(image);
-        node->setSize(extent);
-        node->setPosition(at);
-        return node;
-    };
-    auto moon = picture(cloudPicture, { 14, 12 }, { 20.5, 30.25 });
+    auto cloudPicture = uprightTestTexture(9, 7), flakePicture = uprightTestTexture(3, 3);
+    auto moon = placedSprite(cloudPicture, { 14, 12 }, { 20.5, 30.25 });
     scene->addChild(moon);
-    auto screened = picture(cloudPicture, { 12, 10 }, { 44.5, 14.25 });
+    auto screened = placedSprite(cloudPicture, { 12, 10 }, { 44.5, 14.25 });
     screened->setBlendMode(plat::SpriteBlendMode::Screen);
     scene->addChild(screened);
     auto turnedFill = plat::SpriteNode::createWithColor(Color::fromRGB(0.6, 0.5, 0.2, 0.9), { 9.5, 5 });
@@ -1479,13 +1486,13 @@ TEST_F(SceneSpriteTest, WhatLiesBeneathMovingParticlesIsCopiedAsItIsNowWhateverC
     scene->addChild(soft);
     std::vector<std::shared_ptr<plat::SpriteNode>> clouds;
     for (int i = 0; i < 4; ++i) {
-        clouds.push_back(picture(cloudPicture, { 22, 16 }, { 10.3 + 14.5 * i, 12.6 + 6 * i }));
+        clouds.push_back(placedSprite(cloudPicture, { 22, 16 }, { 10.3 + 14.5 * i, 12.6 + 6 * i }));
         clouds.back()->setAlpha(0.8);
         soft->addChild(clouds.back());
     }
     std::vector<std::shared_ptr<plat::SpriteNode>> flakes;
     for (int i = 0; i < 12; ++i) {
-        flakes.push_back(picture(flakePicture, { 3, 3 }, { 3.0 + 5 * i, 40.0 - 3 * i }));
+        flakes.push_back(placedSprite(flakePicture, { 3, 3 }, { 3.0 + 5 * i, 40.0 - 3 * i }));
         scene->addChild(flakes.back());
     }
     // And a veil over all of it that fades a little at every frame, so the whole frame is drawn
@@ -1567,12 +1574,9 @@ TEST_F(SceneSpriteTest, AFrameDrawnInPartOverTheLastIsTheFrameDrawnWholeAndItsDa
     const plat::Size size { Width, Height };
     scene = plat::Scene::create(size);
     scene->setBackgroundColor(Color::fromRGB(0.05, 0.1, 0.3));
-    auto texture = [](int w, int h) { return plat::Texture::fromImage(plat::Image::fromPixels(w, h, uprightTestPicture(w, h), 1)); };
-    auto cloudPicture = texture(9, 7), starPicture = texture(4, 4);
+    auto cloudPicture = uprightTestTexture(9, 7), starPicture = uprightTestTexture(4, 4);
     auto sprite = [&](const std::shared_ptr<plat::Texture>& picture, plat::Size extent, Point at) {
-        auto node = plat::SpriteNode::create(picture);
-        node->setSize(extent);
-        node->setPosition(at);
+        auto node = placedSprite(picture, extent, at);
         scene->addChild(node);
         return node;
     };
