@@ -47,6 +47,9 @@ constexpr double HalfResolutionBlurSigma = 6;
 // sooner when one of its pictures faded by this step of alpha or tint, or moved a layer pixel.
 constexpr double SoftLayerInterval = 1.0 / 15;
 constexpr double SoftLayerFadeStep = 4.0 / 255;
+// A picture in the frame is left where it was drawn only while it faded less than a step of its
+// 8-bit channels.
+constexpr double FrameFadeStep = 1.0 / 255;
 // A node marked soft whose drawings brought their layer's composition forward at more than this
 // share of the frames (of the last ten or so) gets a layer of its own, until that share falls
 // below the second. Brought forward at every frame between compositions, it is about a half.
@@ -711,6 +714,8 @@ struct SceneRenderer::Private {
     // `holdBelow` frame pixels may stay where they were drawn in it.
     const SceneFrameRecord* previous { nullptr };
     double holdBelow { 0 };
+    // And whose alpha and tint changed by less than this.
+    double holdFadeBelow { 0 };
     double requestedHold { 0 };
     // The place in the list of the next drawing painted, when changes are painted.
     std::size_t nextOperation { 0 };
@@ -929,6 +934,7 @@ std::shared_ptr<const Image> SceneRenderer::render(const Scene& scene, Size size
     const double holdPoints = std::exchange(p.requestedHold, 0.0);
     p.previous = inPart && holdPoints > 0 && answered && answered->sameCanvas(*record) ? answered.get() : nullptr;
     p.holdBelow = holdPoints * scale * factor;
+    p.holdFadeBelow = FrameFadeStep;
     if (p.softRuns.empty()) {
         p.underlay.release();
         p.underlayHolds.reset();
@@ -1019,12 +1025,14 @@ void SceneRenderer::Private::composeSoftLayer(SceneRenderer& renderer, SceneFram
     listed->background = Color::clear();
     record = listed;
     // What it holds may stay where it is drawn: a cloud that moved less than a pixel of the screen,
-    // faded and changed colour by less than a step, is left as the layer holds it until it has
-    // (as a sharp picture is left in the frame), so a composition draws again only around the
-    // clouds that changed.
+    // faded and changed colour by less than a visible step (as between compositions), is left as
+    // the layer holds it until it has (as a sharp picture is left in the frame), so a composition
+    // draws again only around the clouds that changed. A slow fade redraws a cloud a few times a
+    // second, not at every composition.
     const bool comparable = layer.holds && layer.holds->sameCanvas(*listed);
     previous = comparable ? layer.holds.get() : nullptr;
     holdBelow = requestedHold * scale / 2;
+    holdFadeBelow = SoftLayerFadeStep;
     auto drawRun = [&](ScenePass how) {
         pass = how;
         nextOperation = 0;
@@ -1436,8 +1444,9 @@ void SceneRenderer::Private::holdIfBarelyMoved(SceneOperation& op) const
     if (index >= previous->operations.size())
         return;
     const SceneOperation& before = previous->operations[index];
-    // Less than a step of the frame's 8-bit channels in alpha and tint.
-    constexpr double Step = 1.0 / 255;
+    // Less than a step in alpha and tint: of the frame's 8-bit channels, or the step a soft layer
+    // shows.
+    const double Step = holdFadeBelow;
     if (!before.picture || before.imageSerial != op.imageSerial || before.mode != op.mode || before.rect != op.rect
         || std::abs(before.tint.red - op.tint.red) >= Step || std::abs(before.tint.green - op.tint.green) >= Step
         || std::abs(before.tint.blue - op.tint.blue) >= Step || std::abs(before.mix - op.mix) >= Step

@@ -1198,6 +1198,14 @@ TEST_F(SceneSpriteTest, ASoftLayerIsComposedFifteenTimesASecondAndAtOnceWhenItCh
     play(0.5);
     play(2.0);
     EXPECT_NEAR(static_cast<double>(composed), 4, 1);
+    // Fading slowly (a fiftieth a second), it waits as well, until it has faded a step that shows
+    // (4/255, some 0.8 s), not a step of the frame's colours (0.2 s).
+    puff->removeAllActions();
+    puff->runAction(plat::Action::fadeAlphaTo(0.8, 10));
+    play(0.5);
+    play(2.0);
+    EXPECT_GE(composed, 2u);
+    EXPECT_LE(composed, 3u);
     puff->removeFromParent();
 
     // The flake alone moving: the layer stays as it was composed.
