@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <optional>
 
 namespace plat {
 
@@ -18,6 +20,8 @@ struct Registry {
     std::vector<std::weak_ptr<Window>> visible;
     std::weak_ptr<Window> key;
     bool layoutScheduled { false };
+    // The layers' composition generation when `DidLayoutNotification` was last posted.
+    std::optional<std::uint64_t> layoutToldAt;
 };
 
 Registry& windowRegistry()
@@ -140,6 +144,14 @@ void Window::layoutVisibleWindows()
 {
     for (auto& window : windows())
         window->layoutIfNeeded();
+    // A view comes into or goes out of sight only by a change of some layer's geometry or looks:
+    // frames in which only scenes drew again (in parts, as they mark them) have nothing to tell,
+    // and the observers would look over the whole tree at every frame of an animated sky.
+    auto& told = windowRegistry().layoutToldAt;
+    const std::uint64_t generation = Layer::compositionGeneration();
+    if (told == generation)
+        return;
+    told = generation;
     NotificationCenter::defaultCenter().post(DidLayoutNotification, nullptr);
 }
 

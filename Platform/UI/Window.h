@@ -50,8 +50,9 @@ public:
 
     /// Asks for a layout pass of every visible window on the next run-loop pass.
     static void scheduleLayoutPass();
-    /// Lays out every visible window, then posts `DidLayoutNotification` (no object): views may
-    /// have moved into or out of sight by a change of their ancestors' frames.
+    /// Lays out every visible window, then posts `DidLayoutNotification` (no object) when any
+    /// layer's geometry or looks changed since it was last posted: views may have moved into or
+    /// out of sight by a change of their ancestors' frames.
     static void layoutVisibleWindows();
     static constexpr const char* DidLayoutNotification = "PlatWindowDidLayoutNotification";
 

@@ -1,11 +1,13 @@
 #include "Platform/UI/View.h"
 
+#include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/UI/Layer.h"
 #include "Platform/UI/Window.h"
 #include "tests/Support/ManualClockTest.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <numbers>
 
 using namespace plat;
@@ -344,4 +346,46 @@ TEST_F(ViewTest, NoAnimationOutsideBlocks)
     EXPECT_FALSE(view->layer()->hasAnimations());
 }
 
+}
+
+TEST_F(ViewTest, WindowsTellOfALayoutOnlyWhenALayerChangedSinceTheyLastDid)
+{
+    auto window = Window::create({ 0, 0, 100, 100 });
+    window->makeKeyAndVisible();
+    auto panel = View::create({ 0, 0, 50, 50 });
+    auto other = View::create({ 50, 50, 10, 10 });
+    window->addSubview(panel);
+    window->addSubview(other);
+    int told = 0;
+    auto observation = NotificationCenter::defaultCenter().addObserver(Window::DidLayoutNotification, [&](const Notification&) { ++told; });
+    Window::layoutVisibleWindows();
+    told = 0;
+    // Nothing changed, or only a layer drawn again in parts (an animated scene's frames).
+    Window::layoutVisibleWindows();
+    other->layer()->setNeedsDisplayInChangedParts();
+    Window::layoutVisibleWindows();
+    EXPECT_EQ(told, 0);
+
+    // Whatever may bring a view into sight or take it out tells once.
+    struct Change {
+        const char* what;
+        std::function<void()> make;
+    };
+    const Change changes[] = {
+        { "moved", [&] { panel->setFrame({ 20, 0, 50, 50 }); } },
+        { "hidden", [&] { panel->setHidden(true); } },
+        { "shown", [&] { panel->setHidden(false); } },
+        { "faded", [&] { panel->setAlpha(0.5); } },
+        { "clipping", [&] { panel->setClipsToBounds(true); } },
+        { "removed", [&] { panel->removeFromSuperview(); } },
+        { "added", [&] { window->addSubview(panel); } },
+    };
+    for (const auto& change : changes) {
+        SCOPED_TRACE(change.what);
+        told = 0;
+        change.make();
+        Window::layoutVisibleWindows();
+        Window::layoutVisibleWindows();
+        EXPECT_EQ(told, 1);
+    }
 }
