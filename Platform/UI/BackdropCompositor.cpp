@@ -9,7 +9,7 @@
 #include "Platform/UI/LayerRenderer.h"
 
 #include <cairo.h>
-#include <emmintrin.h>
+#include <immintrin.h>
 
 #include <algorithm>
 #include <cmath>
@@ -95,6 +95,55 @@ void backdropLayOver(const std::uint32_t* over, const std::uint32_t* beneath, st
         const __m128i blended = multiply(below, remaining(_mm_unpacklo_epi8(source, zero)));
         out[i] = static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_adds_epu8(source, _mm_packus_epi16(blended, zero))));
     }
+}
+
+#pragma GCC push_options
+#pragma GCC target("avx2")
+
+// Each channel of `x` (16 bits a channel) times `a` / 255, rounded as `backdropLayOver` rounds.
+inline __m256i backdropMultiplyWide(__m256i x, __m256i a)
+{
+    const __m256i t = _mm256_add_epi16(_mm256_mullo_epi16(x, a), _mm256_set1_epi16(0x80));
+    return _mm256_srli_epi16(_mm256_add_epi16(t, _mm256_srli_epi16(t, 8)), 8);
+}
+
+// 255 − each pixel's alpha, in all four of its 16-bit channels.
+inline __m256i backdropRemainingWide(__m256i pixels)
+{
+    const __m256i alpha = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(pixels, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
+    return _mm256_xor_si256(alpha, _mm256_set1_epi16(0xFF));
+}
+
+// Eight pixels at a time, as `backdropLayOver` lays them: the same integer maths in each 128-bit
+// half. Answers how many pixels it laid, a multiple of eight; the rest are left to the caller.
+int backdropLayOverWide(const std::uint32_t* over, const std::uint32_t* beneath, std::uint32_t* out, int count)
+{
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i alphaMask = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
+    int i = 0;
+    for (; i + 8 <= count; i += 8) {
+        const __m256i source = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(over + i));
+        const __m256i below = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(beneath + i));
+        if (_mm256_testz_si256(source, alphaMask)) {
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), below);
+            continue;
+        }
+        const __m256i low = backdropMultiplyWide(_mm256_unpacklo_epi8(below, zero), backdropRemainingWide(_mm256_unpacklo_epi8(source, zero)));
+        const __m256i high = backdropMultiplyWide(_mm256_unpackhi_epi8(below, zero), backdropRemainingWide(_mm256_unpackhi_epi8(source, zero)));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), _mm256_adds_epu8(source, _mm256_packus_epi16(low, high)));
+    }
+    _mm256_zeroupper();
+    return i;
+}
+
+#pragma GCC pop_options
+
+// `over` laid over `beneath` into `out`, eight pixels at a time where the processor can.
+void backdropLayRowOver(const std::uint32_t* over, const std::uint32_t* beneath, std::uint32_t* out, int count)
+{
+    static const bool wide = __builtin_cpu_supports("avx2");
+    const int laid = wide ? backdropLayOverWide(over, beneath, out, count) : 0;
+    backdropLayOver(over + laid, beneath + laid, out + laid, count - laid);
 }
 
 // `over` shrunk by `factor` into an image of `size` points at `scale`, drawn into `spare` when
@@ -241,7 +290,7 @@ std::shared_ptr<const Image> BackdropCompositor::compose(LayerRenderer& renderer
         const int x = static_cast<int>(part.x()), columns = static_cast<int>(part.width());
         for (int y = static_cast<int>(part.y()); y < static_cast<int>(part.maxY()); ++y) {
             std::uint32_t* out = rowOf(frame, y) + x;
-            backdropLayOver(rowOf(overPixels, y) + x, enlarged ? out : rowOf(backdropPixels, y) + x, out, columns);
+            backdropLayRowOver(rowOf(overPixels, y) + x, enlarged ? out : rowOf(backdropPixels, y) + x, out, columns);
         }
     }
     cairo_surface_mark_dirty(frame);
