@@ -83,11 +83,11 @@ enum class SceneResolution {
 /// between those frames it is laid over as it was, as drifting clouds move less than half a pixel
 /// in that time. A layer is composed again only where what it holds changed, as a frame is drawn
 /// again in part; with `holdMotionBelow`, a sprite in it that moved less than that distance and
-/// faded less than a visible step is left as the layer holds it, as in the frame. A scene that has run no
-/// frame composes its layers whenever they change at all. The sprites of a node marked soft whose
-/// drawings lately move or fade a visible step at most frames (a bank of fast clouds) go into a
-/// layer of their own, composed at every frame while the others keep their rate. Blurred frames
-/// draw soft sprites straight into the frame, which is as coarse already.
+/// faded less than a visible step is left as the layer holds it, as in the frame. A scene that has
+/// run no frame composes its layers whenever they change at all. The sprites of a node marked
+/// soft whose drawings lately move or fade a visible step at most frames (a bank of fast clouds)
+/// go into a layer of their own, composed at every frame while the others keep their rate.
+/// Blurred frames draw soft sprites straight into the frame, which is as coarse already.
 ///
 /// Particles over a soft sky change most of the frame at every frame while what lies beneath
 /// them changes at the layers' rate. So the frame drawn up to the first drawing of its own

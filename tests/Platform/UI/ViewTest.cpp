@@ -346,7 +346,6 @@ TEST_F(ViewTest, NoAnimationOutsideBlocks)
     EXPECT_FALSE(view->layer()->hasAnimations());
 }
 
-}
 
 TEST_F(ViewTest, WindowsTellOfALayoutOnlyWhenALayerChangedSinceTheyLastDid)
 {
@@ -388,4 +387,6 @@ TEST_F(ViewTest, WindowsTellOfALayoutOnlyWhenALayerChangedSinceTheyLastDid)
         Window::layoutVisibleWindows();
         EXPECT_EQ(told, 1);
     }
+}
+
 }
