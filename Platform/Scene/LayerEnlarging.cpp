@@ -1,5 +1,7 @@
 #include "Platform/Scene/LayerEnlarging.h"
 
+#include "Platform/Graphics/WideInstructions.h"
+
 #include <algorithm>
 #include <immintrin.h>
 
@@ -220,19 +222,13 @@ void enlargeLayerOverWide(const SpritePixels& layer, const SpritePixels& frame, 
 
 #pragma GCC pop_options
 
-bool layerHasAvx2()
-{
-    static const bool has = __builtin_cpu_supports("avx2");
-    return has;
-}
-
 }
 
 void enlargeLayerOver(const SpritePixels& layer, const SpritePixels& frame, int x0, int y0, int x1, int y1, SpriteInstructions instructions)
 {
     if (layer.width <= 0 || layer.height <= 0 || x1 <= x0 || y1 <= y0)
         return;
-    if (instructions == SpriteInstructions::Widest && layerHasAvx2())
+    if (instructions == SpriteInstructions::Widest && processorHasAvx2())
         enlargeLayerOverWide(layer, frame, x0, y0, x1, y1);
     else
         enlargeRowsOver<false>(layer, frame, x0, y0, x1, y1);

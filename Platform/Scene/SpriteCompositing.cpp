@@ -1,5 +1,7 @@
 #include "Platform/Scene/SpriteCompositing.h"
 
+#include "Platform/Graphics/WideInstructions.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -200,12 +202,6 @@ SPRITE_WIDE inline void spriteLayFourWide(__m256i source, bool added, std::uint3
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm256_castsi256_si128(packed));
 }
 
-bool spriteHasAvx2()
-{
-    static const bool has = __builtin_cpu_supports("avx2");
-    return has;
-}
-
 // How many bytes of blended rows the wide painter fills before it paints them (see there).
 constexpr std::size_t SpriteBlendedBytes = 8192;
 
@@ -343,7 +339,7 @@ SPRITE_WIDE void spriteCompositeUprightWide(const SpritePixels& picture, const U
 void compositeUpright(const SpritePixels& picture, const UprightPlacement& placement, const SpritePixels& frame,
     int x0, int y0, int x1, int y1, double alpha, SpriteCompositing compositing, const SpriteTint* tint, SpriteInstructions instructions)
 {
-    const bool wide = instructions == SpriteInstructions::Widest && spriteHasAvx2();
+    const bool wide = instructions == SpriteInstructions::Widest && processorHasAvx2();
     const int w = picture.width, h = picture.height;
     const int columns = x1 - x0;
     // The sprite's alpha scales the blended rows (16 bits of it: finer than the frame's 8).
@@ -623,7 +619,7 @@ void compositeTurned(const SpritePixels& picture, const AffineTransform& frameTo
     // Eight places at a time in 32-bit lanes, for a picture whose places all fit in them (and
     // that has a pair of pixels each way to read).
     constexpr std::int64_t LaneLimit = std::int64_t(1) << 27;
-    const bool wide = instructions == SpriteInstructions::Widest && spriteHasAvx2() && w >= 2 && h >= 2 && w < 16384 && h < 16384
+    const bool wide = instructions == SpriteInstructions::Widest && processorHasAvx2() && w >= 2 && h >= 2 && w < 16384 && h < 16384
         && std::abs(stepX) < LaneLimit && std::abs(stepY) < LaneLimit && std::int64_t(h) * picture.stride < LaneLimit * 8;
     // One frame pixel, from its own place.
     auto paintAt = [&](int x, std::int64_t startX, std::int64_t startY, std::uint32_t* out) {

@@ -5,6 +5,7 @@
 #include "Platform/Graphics/GraphicsContext.h"
 #include "Platform/Graphics/Image.h"
 #include "Platform/Graphics/Resample.h"
+#include "Platform/Graphics/WideInstructions.h"
 #include "Platform/UI/Layer.h"
 #include "Platform/UI/LayerRenderer.h"
 
@@ -141,8 +142,7 @@ int backdropLayOverWide(const std::uint32_t* over, const std::uint32_t* beneath,
 // `over` laid over `beneath` into `out`, eight pixels at a time where the processor can.
 void backdropLayRowOver(const std::uint32_t* over, const std::uint32_t* beneath, std::uint32_t* out, int count)
 {
-    static const bool wide = __builtin_cpu_supports("avx2");
-    const int laid = wide ? backdropLayOverWide(over, beneath, out, count) : 0;
+    const int laid = processorHasAvx2() ? backdropLayOverWide(over, beneath, out, count) : 0;
     backdropLayOver(over + laid, beneath + laid, out + laid, count - laid);
 }
 
