@@ -23,6 +23,9 @@ namespace {
 // Long jumps ahead are taken in steps of this length: particles move exactly whatever the step,
 // and births are spread evenly within each step.
 constexpr TimeInterval EmitterAdvanceStep = 0.25;
+// Places left empty by particles that died are given back once there are more than this many,
+// and more than particles alive.
+constexpr std::size_t EmitterEmptyPlacesKept = 64;
 // Longest particle life a file may ask for.
 constexpr double EmitterMaxFileLifetime = 600;
 
@@ -271,7 +274,7 @@ void EmitterNode::advanceSimulationTime(TimeInterval seconds)
     // everything born before it has died by the end.
     double longest = m_lifetime + m_lifetimeRange / 2;
     if (m_numParticlesToEmit == 0 && std::isfinite(longest) && seconds > longest + EmitterAdvanceStep) {
-        m_particles.clear();
+        forgetParticles();
         ++m_particleSteps;
         seconds = longest + EmitterAdvanceStep;
     }
@@ -285,7 +288,7 @@ void EmitterNode::advanceSimulationTime(TimeInterval seconds)
 void EmitterNode::resetSimulation()
 {
     ++m_particleSteps;
-    m_particles.clear();
+    forgetParticles();
     m_birthDebt = 0;
     m_emitted = 0;
 }
@@ -293,12 +296,20 @@ void EmitterNode::resetSimulation()
 void EmitterNode::step(TimeInterval dt)
 {
     double ax = m_xAcceleration, ay = m_yAcceleration;
-    if (!m_particles.empty())
+    if (m_liveParticles > 0)
         ++m_particleSteps;
-    std::erase_if(m_particles, [&](Particle& p) {
+    for (std::size_t place = 0; place < m_particles.size(); ++place) {
+        auto& slot = m_particles[place];
+        if (!slot)
+            continue;
+        Particle& p = *slot;
         p.age += dt;
-        if (p.age >= p.lifetime)
-            return true;
+        if (p.age >= p.lifetime) {
+            slot.reset();
+            m_emptyPlaces.push_back(place);
+            --m_liveParticles;
+            continue;
+        }
         p.position.x += p.velocity.x * dt + 0.5 * ax * dt * dt;
         p.position.y += p.velocity.y * dt + 0.5 * ay * dt * dt;
         p.velocity.x += ax * dt;
@@ -306,8 +317,12 @@ void EmitterNode::step(TimeInterval dt)
         p.alpha += p.alphaSpeed * dt;
         p.scale += p.scaleSpeed * dt;
         p.rotation += p.rotationSpeed * dt;
-        return false;
-    });
+    }
+    // Empty places cost a frame little, but an emitter that stopped or slowed would keep them.
+    if (m_emptyPlaces.size() > std::max<std::size_t>(m_liveParticles, EmitterEmptyPlacesKept)) {
+        std::erase_if(m_particles, [](const std::optional<Particle>& slot) { return !slot; });
+        m_emptyPlaces.clear();
+    }
 
     if (!(m_birthRate > 0))
         return;
@@ -324,7 +339,6 @@ void EmitterNode::step(TimeInterval dt)
     auto target = m_targetNode.lock();
     if (target && target.get() != this && emitterInSameTree(*this, *target))
         toTarget = emitterTransformBetween(*this, *target);
-    m_particles.reserve(m_particles.size() + births);
     // Births spread evenly over the step; the oldest has lived almost the whole step.
     for (std::uint64_t i = 0; i < births; ++i)
         bear(dt * (static_cast<double>(births - i) - 0.5) / static_cast<double>(births), toTarget);
@@ -357,12 +371,35 @@ void EmitterNode::bear(double age, const AffineTransform& toTarget)
     p.scale += p.scaleSpeed * age;
     p.rotation += p.rotationSpeed * age;
     p.age = age;
-    m_particles.push_back(p);
+    ++m_liveParticles;
+    if (m_emptyPlaces.empty()) {
+        m_particles.push_back(p);
+        return;
+    }
+    m_particles[m_emptyPlaces.back()] = p;
+    m_emptyPlaces.pop_back();
+}
+
+void EmitterNode::forgetParticles()
+{
+    m_particles.clear();
+    m_emptyPlaces.clear();
+    m_liveParticles = 0;
+}
+
+std::vector<EmitterNode::Particle> EmitterNode::particles() const
+{
+    std::vector<Particle> living;
+    living.reserve(m_liveParticles);
+    for (const auto& slot : m_particles)
+        if (slot)
+            living.push_back(*slot);
+    return living;
 }
 
 std::uint64_t EmitterNode::contentSignature() const
 {
-    std::uint64_t hash = sceneSignatureMix(m_particleSteps, std::uint64_t(m_particles.size()));
+    std::uint64_t hash = sceneSignatureMix(m_particleSteps, std::uint64_t(m_liveParticles));
     hash = sceneSignatureMix(hash, std::uint64_t(reinterpret_cast<std::uintptr_t>(m_texture ? m_texture->image().get() : nullptr)));
     Size size = m_particleSize.value_or(Size { -1, -1 });
     for (double v : { size.width, size.height, m_color.red, m_color.green, m_color.blue, m_color.alpha, m_colorBlendFactor })
@@ -383,10 +420,13 @@ void EmitterNode::drawContent(SceneRenderer& renderer, const AffineTransform& to
     std::optional<Color> tint;
     if (m_colorBlendFactor > 0)
         tint = m_color;
-    for (auto& p : m_particles) {
-        double a = std::clamp(p.alpha, 0.0, 1.0) * alpha;
-        if (a <= 0 || p.scale <= 0)
+    for (const auto& slot : m_particles) {
+        const double a = slot ? std::clamp(slot->alpha, 0.0, 1.0) * alpha : 0;
+        if (a <= 0 || slot->scale <= 0) {
+            renderer.drawNothing();
             continue;
+        }
+        const Particle& p = *slot;
         double w = size.width * p.scale, h = size.height * p.scale;
         AffineTransform place = p.rotation != 0 ? AffineTransform::makeRotation(p.rotation) : AffineTransform {};
         place.tx = p.position.x;

@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string_view>
 #include <variant>
 #include <vector>
@@ -28,7 +29,8 @@ class Texture;
 /// and only simulates the last stretch whose particles can still be alive.
 ///
 /// Particles are drawn as sprites are: the texture's decoded bitmap, by transform, never
-/// rasterised again. They draw at the emitter's z position; `particleZPositionRange` is kept for
+/// rasterised again, one after another by their places: a particle born takes the place of one
+/// that died, if any. They draw at the emitter's z position; `particleZPositionRange` is kept for
 /// callers that read it. With a `targetNode`, particles are born into that node's coordinates and
 /// stay where they were born while the emitter moves on.
 ///
@@ -124,7 +126,8 @@ public:
     void advanceSimulationTime(TimeInterval seconds);
     /// Forgets every particle and the count made, so the emitter starts over.
     void resetSimulation();
-    std::size_t particleCount() const { return m_particles.size(); }
+    /// The particles alive.
+    std::size_t particleCount() const { return m_liveParticles; }
     /// A particle's place (in the emitter's coordinates, or the target node's) and look, for tests.
     struct Particle {
         Point position;
@@ -138,10 +141,11 @@ public:
         double rotation { 0 };
         double rotationSpeed { 0 };
     };
-    const std::vector<Particle>& particles() const { return m_particles; }
+    /// The particles alive, in the order they are drawn, for tests.
+    std::vector<Particle> particles() const;
 
     void drawContent(SceneRenderer&, const AffineTransform& toFrame, double alpha) const override;
-    bool hasContent() const override { return !m_particles.empty(); }
+    bool hasContent() const override { return m_liveParticles > 0; }
     std::uint64_t contentSignature() const override;
     void advanceContent(TimeInterval elapsed) override;
 
@@ -151,6 +155,7 @@ protected:
 private:
     void step(TimeInterval elapsed);
     void bear(double ageAtStepEnd, const AffineTransform& toTarget);
+    void forgetParticles();
     double drawnRange(double value, double range) const;
 
     std::shared_ptr<Texture> m_texture;
@@ -181,7 +186,14 @@ private:
     SpriteBlendMode m_blendMode { SpriteBlendMode::Alpha };
     std::weak_ptr<Node> m_targetNode;
 
-    std::vector<Particle> m_particles;
+    // A particle keeps its place among the others while it lives, and one born takes a place left
+    // by one that died. A frame then lists every other particle's drawing where it was in the
+    // frame before, so a death or a birth draws again around that particle alone: a field of stars
+    // dying and born all the time, shifted along at every death, was drawn again whole. Places left
+    // empty are given back once they outnumber the particles.
+    std::vector<std::optional<Particle>> m_particles;
+    std::vector<std::size_t> m_emptyPlaces;
+    std::size_t m_liveParticles { 0 };
     double m_birthDebt { 0 };
     std::uint64_t m_emitted { 0 };
     // Counts the steps that moved, made or ended particles.

@@ -1645,6 +1645,16 @@ void SceneRenderer::drawImage(const Image& image, const Rect& rect, const Affine
         p.paintPicture(place, alpha, mode, tintColor, mix, boxes);
 }
 
+void SceneRenderer::drawNothing()
+{
+    auto& p = *m_private;
+    if (!p.target || !p.target->cr || !p.record)
+        return;
+    SceneOperation* op = p.nextListed();
+    if (op && p.pass != ScenePass::PaintingChanges)
+        op->fingerprint = sceneFingerprintMix(std::uint64_t(4), std::uint64_t(0));
+}
+
 void SceneRenderer::fillRect(const Rect& rect, const AffineTransform& toFrame, const Color& color, double alpha, SpriteBlendMode mode)
 {
     auto& p = *m_private;

@@ -135,6 +135,11 @@ public:
     void drawImage(const Image& image, const Rect& rect, const AffineTransform& toFrame, double alpha, SpriteBlendMode,
         std::optional<Color> tint = std::nullopt, double tintFactor = 0);
     void fillRect(const Rect& rect, const AffineTransform& toFrame, const Color& color, double alpha, SpriteBlendMode);
+    /// Holds the place of a drawing that paints nothing in this frame, so that a node whose
+    /// drawings come and go (an emitter's particles) keeps the others where they were in the
+    /// frame's list: each is compared with its own drawing of the frame before, and only what
+    /// came or went is drawn again.
+    void drawNothing();
 
 private:
     struct Private;

@@ -10,7 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
+#include <set>
 #include <variant>
 
 using namespace veldrin::test;
@@ -170,8 +172,8 @@ TEST_F(SceneEmitterTest, MotionIsExactWhateverTheStepAndAdvanceSettlesAtOnce)
     ASSERT_EQ(emitter->particleCount(), 3u);
     ASSERT_EQ(twin->particleCount(), 3u);
     for (std::size_t i = 0; i < 3; ++i) {
-        auto& a = emitter->particles()[i];
-        auto& b = twin->particles()[i];
+        const auto a = emitter->particles()[i];
+        const auto b = twin->particles()[i];
         // x = v·t, y = a·t²/2, alpha 1 − 0.1·t: exact from frames of 0.1 s as from 0.25 s steps.
         EXPECT_NEAR(a.position.x, 100 * a.age, 1e-6);
         EXPECT_NEAR(a.position.y, -5 * a.age * a.age, 1e-6);
@@ -219,13 +221,102 @@ TEST_F(SceneEmitterTest, ParticlesDrawAsTheTextureAtTheirPlaces)
     EXPECT_EQ(renderer.lastFrame().spritesDrawn, emitter->particleCount());
     // The first particle sits 10·age points right of the emitter, tinted red; nothing beyond it.
     ASSERT_FALSE(emitter->particles().empty());
-    auto& first = emitter->particles().front();
+    const auto first = emitter->particles().front();
     double x = 20 + first.position.x;
     EXPECT_NEAR(first.position.x, 10 * first.age, 1e-9);
     auto at = [&](double x, double y) { return frame->colorAt({ x, 40 - y }); };
     EXPECT_GT(at(x, 20).red, 0.8);
     EXPECT_LT(at(x, 20).green, 0.2);
     EXPECT_LT(at(x + 4, 20).red, 0.1);
+}
+
+}
+
+namespace {
+
+TEST_F(SceneEmitterTest, ADeathOrABirthIsDrawnAgainAroundThatParticleAlone)
+{
+    // A still field of stars, some dying and some born at every frame, as a clear night's.
+    emitter->setParticleBirthRate(20);
+    emitter->setParticleLifetime(2);
+    emitter->setParticleLifetimeRange(1.5);
+    emitter->setParticlePositionRange({ 36, 36 });
+    emitter->setParticleBlendMode(plat::SpriteBlendMode::Add);
+    emitter->setParticleAlpha(0.5);
+    constexpr double Scale = 4;
+    // The frame is drawn again in cells of 32 pixels: a cell a particle came to or left may be
+    // drawn again whole.
+    constexpr int Cell = 32;
+    const plat::Size size { 40, 40 };
+    // A particle's 2-point square in the frame's pixels, a pixel more each way.
+    auto box = [&](const EmitterNode::Particle& p) {
+        const double x = (20 + p.position.x) * Scale, y = (40 - 20 - p.position.y) * Scale;
+        return plat::Rect(x - Scale - 1, y - Scale - 1, 2 * Scale + 2, 2 * Scale + 2);
+    };
+    auto cellsOf = [&](const plat::Rect& r) {
+        std::set<std::pair<int, int>> cells;
+        for (int cy = int(r.minY()) / Cell; cy <= int(r.maxY()) / Cell; ++cy)
+            for (int cx = int(r.minX()) / Cell; cx <= int(r.maxX()) / Cell; ++cx)
+                cells.insert({ cx, cy });
+        return cells;
+    };
+    plat::SceneRenderer renderer;
+    runTo(3);
+    int checked = 0, withDeaths = 0;
+    for (int frame = 0; frame < 10; ++frame) {
+        ASSERT_TRUE(renderer.render(*scene, size, Scale));
+        const auto before = emitter->particles();
+        scene->runFrame(time += 0.1);
+        const auto after = emitter->particles();
+        auto drawn = renderer.render(*scene, size, Scale);
+        ASSERT_TRUE(drawn && renderer.lastDamage());
+        // Still particles are told apart by their places.
+        auto among = [](const auto& list, const EmitterNode::Particle& p) {
+            return std::ranges::any_of(list, [&](const auto& q) { return q.position.x == p.position.x && q.position.y == p.position.y; });
+        };
+        std::set<std::pair<int, int>> changedCells;
+        std::vector<EmitterNode::Particle> kept;
+        int died = 0;
+        for (const auto& p : before)
+            if (!among(after, p)) {
+                changedCells.merge(cellsOf(box(p)));
+                ++died;
+            }
+        withDeaths += died > 0;
+        for (const auto& p : after)
+            if (!among(before, p))
+                changedCells.merge(cellsOf(box(p)));
+            else
+                kept.push_back(p);
+        // Every particle that lived on, away from those cells, is left as the frame holds it.
+        for (const auto& p : kept) {
+            const auto cells = cellsOf(box(p));
+            if (std::ranges::any_of(cells, [&](const auto& cell) { return changedCells.contains(cell); }))
+                continue;
+            ++checked;
+            for (const auto& part : *renderer.lastDamage())
+                EXPECT_FALSE(part.intersects(box(p))) << "frame " << frame << ": a particle at " << p.position.x << ", " << p.position.y;
+        }
+
+        // And the frame is the one drawn whole.
+        plat::SceneRenderer fresh;
+        auto whole = fresh.render(*scene, size, Scale);
+        ASSERT_TRUE(whole);
+        int differing = 0;
+        for (int y = 0; y < whole->pixelHeight(); ++y)
+            for (int x = 0; x < whole->pixelWidth(); ++x)
+                differing += whole->pixel(x, y) != drawn->pixel(x, y);
+        EXPECT_EQ(differing, 0) << "frame " << frame;
+    }
+    EXPECT_GT(withDeaths, 5) << "frames in which particles died";
+    EXPECT_GT(checked, 50) << "particles that lived on away from the changes";
+
+    // Places left empty don't pile up once the births stop.
+    emitter->setParticleBirthRate(0);
+    runTo(time + 4);
+    EXPECT_EQ(emitter->particleCount(), 0u);
+    EXPECT_TRUE(emitter->particles().empty());
+    EXPECT_FALSE(emitter->hasContent());
 }
 
 }
