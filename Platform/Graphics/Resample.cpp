@@ -6,6 +6,7 @@
 #include "Platform/Graphics/Image.h"
 
 #include <cairo.h>
+#include <emmintrin.h>
 
 #include <algorithm>
 #include <bit>
@@ -72,6 +73,44 @@ Taps tapsFor(int source, const ResampleAxis& axis)
 
 }
 
+namespace {
+
+// Each byte the floor of the mean of the four pixels' bytes, all channels at once: the sum of the
+// quarters plus a quarter of the sum of the remainders, neither of which carries into the next
+// byte.
+__m128i floorMeanOfFour(__m128i a, __m128i b, __m128i c, __m128i d)
+{
+    const __m128i sixBits = _mm_set1_epi8(0x3F), twoBits = _mm_set1_epi8(0x03);
+    auto quarter = [&](__m128i v) { return _mm_and_si128(_mm_srli_epi32(v, 2), sixBits); };
+    auto remainder = [&](__m128i v) { return _mm_and_si128(v, twoBits); };
+    const __m128i quarters = _mm_add_epi8(_mm_add_epi8(quarter(a), quarter(b)), _mm_add_epi8(quarter(c), quarter(d)));
+    const __m128i remainders = _mm_add_epi8(_mm_add_epi8(remainder(a), remainder(b)), _mm_add_epi8(remainder(c), remainder(d)));
+    return _mm_add_epi8(quarters, _mm_and_si128(_mm_srli_epi32(remainders, 2), twoBits));
+}
+
+}
+
+void shrinkRowByTwo(const std::uint32_t* upper, const std::uint32_t* lower, int width, std::uint32_t* out)
+{
+    int x = 0;
+    // Four at a time: the even and the odd pixels of eight, from each row.
+    for (; x + 4 <= width; x += 4) {
+        auto load = [](const std::uint32_t* at) { return _mm_castsi128_ps(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at))); };
+        const __m128 upperFirst = load(upper + 2 * x), upperSecond = load(upper + 2 * x + 4);
+        const __m128 lowerFirst = load(lower + 2 * x), lowerSecond = load(lower + 2 * x + 4);
+        const __m128i upperEven = _mm_castps_si128(_mm_shuffle_ps(upperFirst, upperSecond, _MM_SHUFFLE(2, 0, 2, 0)));
+        const __m128i upperOdd = _mm_castps_si128(_mm_shuffle_ps(upperFirst, upperSecond, _MM_SHUFFLE(3, 1, 3, 1)));
+        const __m128i lowerEven = _mm_castps_si128(_mm_shuffle_ps(lowerFirst, lowerSecond, _MM_SHUFFLE(2, 0, 2, 0)));
+        const __m128i lowerOdd = _mm_castps_si128(_mm_shuffle_ps(lowerFirst, lowerSecond, _MM_SHUFFLE(3, 1, 3, 1)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), floorMeanOfFour(upperEven, upperOdd, lowerEven, lowerOdd));
+    }
+    for (; x < width; ++x) {
+        const __m128i mean = floorMeanOfFour(_mm_cvtsi32_si128(static_cast<int>(upper[2 * x])), _mm_cvtsi32_si128(static_cast<int>(upper[2 * x + 1])),
+            _mm_cvtsi32_si128(static_cast<int>(lower[2 * x])), _mm_cvtsi32_si128(static_cast<int>(lower[2 * x + 1])));
+        out[x] = static_cast<std::uint32_t>(_mm_cvtsi128_si32(mean));
+    }
+}
+
 void shrinkByWholeFactor(const std::uint32_t* source, int sourceStride, int factor, std::uint32_t* target, int targetStride, int width,
     int height)
 {
@@ -81,16 +120,7 @@ void shrinkByWholeFactor(const std::uint32_t* source, int sourceStride, int fact
         const std::uint32_t* upper = source + std::ptrdiff_t(y) * factor * sourceStride;
         std::uint32_t* out = target + std::ptrdiff_t(y) * targetStride;
         if (factor == 2) {
-            const std::uint32_t* lower = upper + sourceStride;
-            for (int x = 0; x < width; ++x) {
-                // Each byte the floor of the four bytes' mean, all four channels at once: the sum
-                // of the quarters plus a quarter of the sum of the remainders, neither of which
-                // carries into the next byte.
-                const std::uint32_t a = upper[x * 2], b = upper[x * 2 + 1], c = lower[x * 2], d = lower[x * 2 + 1];
-                const std::uint32_t quarters = ((a >> 2) & 0x3F3F3F3Fu) + ((b >> 2) & 0x3F3F3F3Fu) + ((c >> 2) & 0x3F3F3F3Fu) + ((d >> 2) & 0x3F3F3F3Fu);
-                const std::uint32_t remainders = (a & 0x03030303u) + (b & 0x03030303u) + (c & 0x03030303u) + (d & 0x03030303u);
-                out[x] = quarters + ((remainders >> 2) & 0x03030303u);
-            }
+            shrinkRowByTwo(upper, upper + sourceStride, width, out);
             continue;
         }
         const std::uint32_t area = std::uint32_t(factor) * std::uint32_t(factor);

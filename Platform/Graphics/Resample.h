@@ -30,4 +30,8 @@ void resampleByArea(const std::uint32_t* source, int sourceWidth, int sourceHeig
 void shrinkByWholeFactor(const std::uint32_t* source, int sourceStride, int factor, std::uint32_t* target, int targetStride, int width,
     int height);
 
+/// One row of `shrinkByWholeFactor` by 2: `width` pixels into `out`, each the floor of the mean of
+/// the two pixels under it in `upper` and the two in `lower`, channel by channel.
+void shrinkRowByTwo(const std::uint32_t* upper, const std::uint32_t* lower, int width, std::uint32_t* out);
+
 }

@@ -21,6 +21,7 @@
 #include "Platform/Graphics/CairoBridge.h"
 #include "Platform/Graphics/CairoSupport.h"
 #include "Platform/Graphics/Image.h"
+#include "Platform/Graphics/Resample.h"
 #include "Platform/UI/Application.h"
 #include "Platform/UI/Layer.h"
 #include "Platform/UI/Screen.h"
@@ -303,15 +304,7 @@ std::vector<SDL_Rect> drawIntoSurface(const FramePixels& frame, SDL_Surface& sur
                 auto* target = reinterpret_cast<std::uint32_t*>(reinterpret_cast<std::uint8_t*>(surface.pixels) + std::ptrdiff_t(y) * surface.pitch);
                 const std::uint32_t* shown = upper;
                 if (factor == 2) {
-                    for (int x = x0; x < x1; ++x) {
-                        // Each byte the floor of the four bytes' mean, all four channels at once:
-                        // the sum of the quarters plus a quarter of the sum of the remainders,
-                        // neither of which carries into the next byte.
-                        const std::uint32_t a = upper[x * 2], b = upper[x * 2 + 1], c = lower[x * 2], d = lower[x * 2 + 1];
-                        const std::uint32_t quarters = ((a >> 2) & 0x3F3F3F3Fu) + ((b >> 2) & 0x3F3F3F3Fu) + ((c >> 2) & 0x3F3F3F3Fu) + ((d >> 2) & 0x3F3F3F3Fu);
-                        const std::uint32_t remainders = (a & 0x03030303u) + (b & 0x03030303u) + (c & 0x03030303u) + (d & 0x03030303u);
-                        line[std::size_t(x)] = quarters + ((remainders >> 2) & 0x03030303u);
-                    }
+                    shrinkRowByTwo(upper + 2 * x0, lower + 2 * x0, x1 - x0, line.data() + x0);
                     shown = line.data();
                 }
                 // Made opaque as below.

@@ -131,11 +131,13 @@ TEST(ResampleTest, ShrinkingAnImageLooksAsCairosGoodFilterDoes)
 TEST(ResampleTest, ShrinkingByAWholeFactorTakesTheFloorOfEachChannelsMean)
 {
     // Pixels of every byte value, premultiplied or not: each channel averages on its own, with no
-    // carry into the next, whether by the fast path (2) or the general one.
+    // carry into the next, whether by the fast path (2, four pixels at a time and then one by one)
+    // or the general one.
     std::srand(7);
-    for (int factor : { 1, 2, 3 }) {
+    for (auto [factor, width] : { std::pair { 1, 5 }, { 2, 5 }, { 2, 13 }, { 3, 5 } }) {
         SCOPED_TRACE(factor);
-        const int width = 5, height = 3, sourceStride = width * factor + 1, targetStride = width + 2;
+        SCOPED_TRACE(width);
+        const int height = 3, sourceStride = width * factor + 1, targetStride = width + 2;
         std::vector<std::uint32_t> source(std::size_t(sourceStride * height * factor));
         for (auto& pixel : source)
             pixel = argb(std::uint32_t(std::rand() % 256), std::uint32_t(std::rand() % 256), std::uint32_t(std::rand() % 256), std::uint32_t(std::rand() % 256));
