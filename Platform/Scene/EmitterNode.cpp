@@ -296,7 +296,7 @@ void EmitterNode::resetSimulation()
 void EmitterNode::step(TimeInterval dt)
 {
     double ax = m_xAcceleration, ay = m_yAcceleration;
-    if (m_liveParticles > 0)
+    if (hasContent())
         ++m_particleSteps;
     for (std::size_t place = 0; place < m_particles.size(); ++place) {
         auto& slot = m_particles[place];
@@ -307,7 +307,6 @@ void EmitterNode::step(TimeInterval dt)
         if (p.age >= p.lifetime) {
             slot.reset();
             m_emptyPlaces.push_back(place);
-            --m_liveParticles;
             continue;
         }
         p.position.x += p.velocity.x * dt + 0.5 * ax * dt * dt;
@@ -319,7 +318,7 @@ void EmitterNode::step(TimeInterval dt)
         p.rotation += p.rotationSpeed * dt;
     }
     // Empty places cost a frame little, but an emitter that stopped or slowed would keep them.
-    if (m_emptyPlaces.size() > std::max<std::size_t>(m_liveParticles, EmitterEmptyPlacesKept)) {
+    if (m_emptyPlaces.size() > std::max(particleCount(), EmitterEmptyPlacesKept)) {
         std::erase_if(m_particles, [](const std::optional<Particle>& slot) { return !slot; });
         m_emptyPlaces.clear();
     }
@@ -371,7 +370,6 @@ void EmitterNode::bear(double age, const AffineTransform& toTarget)
     p.scale += p.scaleSpeed * age;
     p.rotation += p.rotationSpeed * age;
     p.age = age;
-    ++m_liveParticles;
     if (m_emptyPlaces.empty()) {
         m_particles.push_back(p);
         return;
@@ -384,13 +382,12 @@ void EmitterNode::forgetParticles()
 {
     m_particles.clear();
     m_emptyPlaces.clear();
-    m_liveParticles = 0;
 }
 
 std::vector<EmitterNode::Particle> EmitterNode::particles() const
 {
     std::vector<Particle> living;
-    living.reserve(m_liveParticles);
+    living.reserve(particleCount());
     for (const auto& slot : m_particles)
         if (slot)
             living.push_back(*slot);
@@ -399,7 +396,7 @@ std::vector<EmitterNode::Particle> EmitterNode::particles() const
 
 std::uint64_t EmitterNode::contentSignature() const
 {
-    std::uint64_t hash = sceneSignatureMix(m_particleSteps, std::uint64_t(m_liveParticles));
+    std::uint64_t hash = sceneSignatureMix(m_particleSteps, std::uint64_t(particleCount()));
     hash = sceneSignatureMix(hash, std::uint64_t(reinterpret_cast<std::uintptr_t>(m_texture ? m_texture->image().get() : nullptr)));
     Size size = m_particleSize.value_or(Size { -1, -1 });
     for (double v : { size.width, size.height, m_color.red, m_color.green, m_color.blue, m_color.alpha, m_colorBlendFactor })

@@ -127,7 +127,7 @@ public:
     /// Forgets every particle and the count made, so the emitter starts over.
     void resetSimulation();
     /// The particles alive.
-    std::size_t particleCount() const { return m_liveParticles; }
+    std::size_t particleCount() const { return m_particles.size() - m_emptyPlaces.size(); }
     /// A particle's place (in the emitter's coordinates, or the target node's) and look, for tests.
     struct Particle {
         Point position;
@@ -145,7 +145,7 @@ public:
     std::vector<Particle> particles() const;
 
     void drawContent(SceneRenderer&, const AffineTransform& toFrame, double alpha) const override;
-    bool hasContent() const override { return m_liveParticles > 0; }
+    bool hasContent() const override { return particleCount() > 0; }
     std::uint64_t contentSignature() const override;
     void advanceContent(TimeInterval elapsed) override;
 
@@ -193,7 +193,6 @@ private:
     // empty are given back once they outnumber the particles.
     std::vector<std::optional<Particle>> m_particles;
     std::vector<std::size_t> m_emptyPlaces;
-    std::size_t m_liveParticles { 0 };
     double m_birthDebt { 0 };
     std::uint64_t m_emitted { 0 };
     // Counts the steps that moved, made or ended particles.
