@@ -311,7 +311,7 @@ TEST_F(SceneEmitterTest, ADeathOrABirthIsDrawnAgainAroundThatParticleAlone)
     EXPECT_GT(withDeaths, 5) << "frames in which particles died";
     EXPECT_GT(checked, 50) << "particles that lived on away from the changes";
 
-    // Places left empty don't pile up once the births stop.
+    // Once the births stop, the emitter empties.
     emitter->setParticleBirthRate(0);
     runTo(time + 4);
     EXPECT_EQ(emitter->particleCount(), 0u);
