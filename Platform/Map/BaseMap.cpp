@@ -4,33 +4,15 @@
 #include "Platform/Foundation/Resources.h"
 #include "Platform/Graphics/BezierPath.h"
 #include "Platform/Graphics/GraphicsContext.h"
-#include "Platform/Map/BaseMapData.h"
+#include "Platform/Map/BaseMapFile.h"
 
-#include <fstream>
-#include <iterator>
-#include <vector>
+#include <utility>
 
 namespace plat {
 
 namespace {
 
 constexpr const char* BaseMapFileNames[3] = { "basemap_c", "basemap_l", "basemap_i" };
-// The files are a few megabytes; anything much larger is not ours.
-constexpr std::uintmax_t MaximumBaseMapFileSize = 64ull * 1024 * 1024;
-
-std::shared_ptr<const basemap::Data> readBaseMapFile(const std::filesystem::path& path)
-{
-    std::error_code error;
-    auto size = std::filesystem::file_size(path, error);
-    if (error || size > MaximumBaseMapFileSize)
-        return nullptr;
-    std::ifstream in(path, std::ios::binary);
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
-    if (!in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size())))
-        return nullptr;
-    auto data = basemap::decode(bytes);
-    return data ? std::make_shared<const basemap::Data>(std::move(*data)) : nullptr;
-}
 
 }
 
@@ -68,31 +50,40 @@ Color BaseMap::waterColor() { return Color::fromRGB(0xa8 / 255.0, 0xc8 / 255.0, 
 Color BaseMap::landColor() { return Color::fromRGB(0xee / 255.0, 0xeb / 255.0, 0xe3 / 255.0); }
 Color BaseMap::borderColor() { return Color::fromRGB(0x9c / 255.0, 0x92 / 255.0, 0xa6 / 255.0); }
 
-std::shared_ptr<const basemap::Data> BaseMap::data(Resolution resolution) const
+std::shared_ptr<const basemap::File> BaseMap::file(Resolution resolution) const
 {
     auto index = static_cast<std::size_t>(resolution);
     std::lock_guard lock(m_mutexes[index]);
-    if (auto held = m_data[index].lock())
-        return held;
     if (m_unreadable[index])
         return nullptr;
-    auto read = m_files[index] ? readBaseMapFile(*m_files[index]) : nullptr;
-    if (!read) {
+    if (auto held = m_openFiles[index].lock())
+        return held;
+    auto opened = m_files[index] ? basemap::File::open(*m_files[index]) : nullptr;
+    if (!opened) {
         m_unreadable[index] = true;
         log::error(std::string("Base map \"") + BaseMapFileNames[index] + ".vbm\" is missing or unreadable: the map shows water only");
         return nullptr;
     }
-    m_data[index] = read;
-    return read;
+    m_openFiles[index] = opened;
+    return opened;
 }
 
-bool BaseMap::hasData(Resolution resolution) const { return data(resolution) != nullptr; }
+void BaseMap::fileIsDamaged(Resolution resolution) const
+{
+    auto index = static_cast<std::size_t>(resolution);
+    std::lock_guard lock(m_mutexes[index]);
+    if (std::exchange(m_unreadable[index], true))
+        return;
+    log::error(std::string("Base map \"") + BaseMapFileNames[index] + ".vbm\" is damaged: the map shows water only");
+}
+
+bool BaseMap::hasData(Resolution resolution) const { return file(resolution) != nullptr; }
 
 bool BaseMap::holdsData(Resolution resolution) const
 {
     auto index = static_cast<std::size_t>(resolution);
     std::lock_guard lock(m_mutexes[index]);
-    return !m_data[index].expired();
+    return !m_openFiles[index].expired();
 }
 
 std::shared_ptr<const void> BaseMap::drawMapRect(const MapRect& mapRect, Resolution resolution, GraphicsContext& context, const Rect& destination) const
@@ -101,7 +92,7 @@ std::shared_ptr<const void> BaseMap::drawMapRect(const MapRect& mapRect, Resolut
     context.clipToRect(destination);
     context.setFillColor(waterColor());
     context.fillRect(destination);
-    std::shared_ptr<const basemap::Data> shapes = data(resolution);
+    std::shared_ptr<const basemap::File> shapes = file(resolution);
     if (!shapes || mapRect.isEmpty())
         return shapes;
 
@@ -117,38 +108,35 @@ std::shared_ptr<const void> BaseMap::drawMapRect(const MapRect& mapRect, Resolut
 
     // One path per level, filled at once: neighbouring pieces of one level then join without
     // seams, and the levels are painted in ascending order.
+    auto polygons = shapes->polygonsIn(window);
     std::size_t i = 0;
-    while (i < shapes->polygons.size()) {
-        int level = shapes->polygons[i].level;
+    while (i < polygons.size()) {
+        int level = polygons[i]->level;
         BezierPath path;
-        for (; i < shapes->polygons.size() && shapes->polygons[i].level == level; ++i) {
-            const auto& polygon = shapes->polygons[i];
-            if (!polygon.bounds.intersects(window))
-                continue;
+        for (; i < polygons.size() && polygons[i]->level == level; ++i) {
+            const auto& polygon = *polygons[i];
             path.moveTo(toPoint(polygon.points[0]));
             for (std::size_t k = 1; k < polygon.points.size(); ++k)
                 path.lineTo(toPoint(polygon.points[k]));
             path.close();
         }
-        if (path.isEmpty())
-            continue;
         context.setFillColor(level % 2 == 1 ? landColor() : waterColor());
         context.fill(path);
     }
 
     BezierPath borders;
-    for (const auto& border : shapes->borders) {
-        if (!border.bounds.intersects(window))
-            continue;
-        borders.moveTo(toPoint(border.points[0]));
-        for (std::size_t k = 1; k < border.points.size(); ++k)
-            borders.lineTo(toPoint(border.points[k]));
+    for (const basemap::Shape* border : shapes->bordersIn(window)) {
+        borders.moveTo(toPoint(border->points[0]));
+        for (std::size_t k = 1; k < border->points.size(); ++k)
+            borders.lineTo(toPoint(border->points[k]));
     }
     if (!borders.isEmpty()) {
         context.setStrokeColor(borderColor());
         context.setLineWidth(1);
         context.stroke(borders);
     }
+    if (shapes->isDamaged())
+        fileIsDamaged(resolution);
     return shapes;
 }
 

@@ -4,15 +4,20 @@
 #include <cstring>
 #include <deque>
 #include <limits>
+#include <map>
 #include <numeric>
 
 namespace plat::basemap {
 
 namespace {
 
-constexpr char Magic[4] = { 'V', 'B', 'M', '1' };
+constexpr char Magic[4] = { 'V', 'B', 'M', '2' };
 // A file of the intermediate shorelines holds well under a million points; more is a damaged file.
 constexpr std::uint64_t MaximumShapes = 4'000'000;
+// Cells of 2^22 map points, 64 to the world's side (some 5.6° of longitude): about the bins of the
+// intermediate shorelines, whose pieces the polygons are, so a regional map reads a cell or four.
+constexpr int CellShift = 22;
+constexpr std::int64_t CellsPerSide = std::int64_t(1) << (28 - CellShift);
 
 void putVarint(std::vector<std::uint8_t>& out, std::uint64_t value)
 {
@@ -62,31 +67,75 @@ private:
     std::size_t m_offset { 0 };
 };
 
-void encodeShapes(std::vector<std::uint8_t>& out, const std::vector<Shape>& shapes)
+bool fitsInt32(std::int64_t value) { return value >= std::numeric_limits<std::int32_t>::min() && value <= std::numeric_limits<std::int32_t>::max(); }
+
+IntRect boundsOf(const std::vector<IntPoint>& points)
 {
-    for (auto& shape : shapes) {
-        putVarint(out, static_cast<std::uint64_t>(shape.level));
-        putVarint(out, shape.points.size());
-        std::int64_t x = 0, y = 0;
-        for (auto& point : shape.points) {
-            putSigned(out, point.x - x);
-            putSigned(out, point.y - y);
-            x = point.x;
-            y = point.y;
-        }
+    if (points.empty())
+        return {};
+    IntRect bounds { points[0].x, points[0].y, points[0].x, points[0].y };
+    for (auto& p : points) {
+        bounds.minX = std::min(bounds.minX, p.x);
+        bounds.minY = std::min(bounds.minY, p.y);
+        bounds.maxX = std::max(bounds.maxX, p.x);
+        bounds.maxY = std::max(bounds.maxY, p.y);
     }
+    return bounds;
 }
 
-bool decodeShapes(ByteReader& reader, std::uint64_t count, std::vector<Shape>& shapes)
+IntRect unite(const IntRect& a, const IntRect& b)
+{
+    return { std::min(a.minX, b.minX), std::min(a.minY, b.minY), std::max(a.maxX, b.maxX), std::max(a.maxY, b.maxY) };
+}
+
+// The cell holding the middle of a shape's bounds.
+std::int64_t cellOf(const IntRect& bounds)
+{
+    auto cellAlong = [](std::int64_t low, std::int64_t high) { return std::clamp<std::int64_t>(((low + high) / 2) >> CellShift, 0, CellsPerSide - 1); };
+    return cellAlong(bounds.minY, bounds.maxY) * CellsPerSide + cellAlong(bounds.minX, bounds.maxX);
+}
+
+// The polygons or the borders of one cell as they are written.
+struct CellPart {
+    std::vector<std::uint8_t> bytes;
+    IntRect bounds;
+    std::uint32_t count { 0 };
+    std::uint64_t nextOrdinal { 0 };
+};
+
+void encodeShape(CellPart& part, const Shape& shape, std::uint64_t ordinal)
+{
+    auto& out = part.bytes;
+    putVarint(out, ordinal - part.nextOrdinal);
+    part.nextOrdinal = ordinal + 1;
+    putVarint(out, static_cast<std::uint64_t>(shape.level));
+    putVarint(out, shape.points.size());
+    std::int64_t x = 0, y = 0;
+    for (auto& point : shape.points) {
+        putSigned(out, point.x - x);
+        putSigned(out, point.y - y);
+        x = point.x;
+        y = point.y;
+    }
+    IntRect bounds = boundsOf(shape.points);
+    part.bounds = part.count == 0 ? bounds : unite(part.bounds, bounds);
+    ++part.count;
+}
+
+bool decodeShapes(ByteReader& reader, std::uint64_t count, std::uint64_t total, const IntRect& cellBounds, std::vector<Shape>& shapes)
 {
     shapes.reserve(static_cast<std::size_t>(count));
+    std::uint64_t next = 0;
     for (std::uint64_t i = 0; i < count; ++i) {
+        auto skipped = reader.varint();
         auto level = reader.varint();
         auto n = reader.varint();
         // Each point takes at least two bytes: a count beyond that is a damaged file.
-        if (!level || !n || *level > 255 || *n > reader.remaining() / 2)
+        if (!skipped || !level || !n || *skipped >= total - next || *level > 255 || *n == 0 || *n > reader.remaining() / 2)
             return false;
         Shape shape;
+        shape.ordinal = static_cast<std::uint32_t>(next + *skipped);
+        next = shape.ordinal + std::uint64_t(1);
         shape.level = static_cast<int>(*level);
         shape.points.reserve(static_cast<std::size_t>(*n));
         std::int64_t x = 0, y = 0;
@@ -97,12 +146,14 @@ bool decodeShapes(ByteReader& reader, std::uint64_t count, std::vector<Shape>& s
                 return false;
             x += *dx;
             y += *dy;
-            if (x < std::numeric_limits<std::int32_t>::min() || x > std::numeric_limits<std::int32_t>::max()
-                || y < std::numeric_limits<std::int32_t>::min() || y > std::numeric_limits<std::int32_t>::max())
+            if (!fitsInt32(x) || !fitsInt32(y))
                 return false;
             shape.points.push_back({ static_cast<std::int32_t>(x), static_cast<std::int32_t>(y) });
         }
         shape.computeBounds();
+        // A drawing looks for shapes only in the cells whose bounds it meets.
+        if (!cellBounds.contains(shape.bounds))
+            return false;
         shapes.push_back(std::move(shape));
     }
     return true;
@@ -110,45 +161,120 @@ bool decodeShapes(ByteReader& reader, std::uint64_t count, std::vector<Shape>& s
 
 }
 
-void Shape::computeBounds()
-{
-    if (points.empty()) {
-        bounds = {};
-        return;
-    }
-    bounds = { points[0].x, points[0].y, points[0].x, points[0].y };
-    for (auto& p : points) {
-        bounds.minX = std::min(bounds.minX, p.x);
-        bounds.minY = std::min(bounds.minY, p.y);
-        bounds.maxX = std::max(bounds.maxX, p.x);
-        bounds.maxY = std::max(bounds.maxY, p.y);
-    }
-}
+void Shape::computeBounds() { bounds = boundsOf(points); }
 
 std::vector<std::uint8_t> encode(const Data& data)
 {
+    std::vector<const Shape*> polygons, borders;
+    for (auto& shape : data.polygons) {
+        if (!shape.points.empty())
+            polygons.push_back(&shape);
+    }
+    for (auto& shape : data.borders) {
+        if (!shape.points.empty())
+            borders.push_back(&shape);
+    }
+    std::stable_sort(polygons.begin(), polygons.end(), [](const Shape* a, const Shape* b) { return a->level < b->level; });
+
+    // In the order of their cells; each cell's polygons, then its borders, in the map's order.
+    std::map<std::int64_t, std::array<CellPart, 2>> cells;
+    for (std::size_t i = 0; i < polygons.size(); ++i)
+        encodeShape(cells[cellOf(boundsOf(polygons[i]->points))][0], *polygons[i], i);
+    for (std::size_t i = 0; i < borders.size(); ++i)
+        encodeShape(cells[cellOf(boundsOf(borders[i]->points))][1], *borders[i], i);
+
+    std::vector<std::uint8_t> directory;
+    putVarint(directory, polygons.size());
+    putVarint(directory, borders.size());
+    putVarint(directory, cells.size());
+    for (auto& [index, parts] : cells) {
+        auto& [ownPolygons, ownBorders] = parts;
+        IntRect bounds = ownPolygons.count == 0 ? ownBorders.bounds : ownBorders.count == 0 ? ownPolygons.bounds : unite(ownPolygons.bounds, ownBorders.bounds);
+        putSigned(directory, bounds.minX);
+        putSigned(directory, bounds.minY);
+        putVarint(directory, static_cast<std::uint64_t>(std::int64_t(bounds.maxX) - bounds.minX));
+        putVarint(directory, static_cast<std::uint64_t>(std::int64_t(bounds.maxY) - bounds.minY));
+        putVarint(directory, ownPolygons.count);
+        putVarint(directory, ownBorders.count);
+        putVarint(directory, ownPolygons.bytes.size() + ownBorders.bytes.size());
+    }
+
     std::vector<std::uint8_t> out(Magic, Magic + sizeof Magic);
-    putVarint(out, data.polygons.size());
-    putVarint(out, data.borders.size());
-    encodeShapes(out, data.polygons);
-    encodeShapes(out, data.borders);
+    for (int byte = 0; byte < 4; ++byte)
+        out.push_back(static_cast<std::uint8_t>(directory.size() >> (8 * byte)));
+    out.insert(out.end(), directory.begin(), directory.end());
+    for (auto& [index, parts] : cells) {
+        for (auto& part : parts)
+            out.insert(out.end(), part.bytes.begin(), part.bytes.end());
+    }
     return out;
 }
 
-std::optional<Data> decode(std::span<const std::uint8_t> bytes)
+std::optional<std::uint32_t> directoryLength(std::span<const std::uint8_t> head)
 {
-    if (bytes.size() < sizeof Magic || std::memcmp(bytes.data(), Magic, sizeof Magic) != 0)
+    if (head.size() < HeadLength || std::memcmp(head.data(), Magic, sizeof Magic) != 0)
         return std::nullopt;
-    ByteReader reader(bytes.subspan(sizeof Magic));
+    std::uint32_t length = 0;
+    for (int byte = 0; byte < 4; ++byte)
+        length |= static_cast<std::uint32_t>(head[sizeof Magic + static_cast<std::size_t>(byte)]) << (8 * byte);
+    return length;
+}
+
+std::optional<Directory> decodeDirectory(std::span<const std::uint8_t> bytes, std::uint64_t fileSize)
+{
+    ByteReader reader(bytes);
     auto polygonCount = reader.varint();
     auto borderCount = reader.varint();
-    if (!polygonCount || !borderCount || *polygonCount > MaximumShapes || *borderCount > MaximumShapes)
+    auto cellCount = reader.varint();
+    // Each cell's entry takes at least seven bytes.
+    if (!polygonCount || !borderCount || !cellCount || *polygonCount > MaximumShapes || *borderCount > MaximumShapes
+        || *cellCount > reader.remaining() / 7)
         return std::nullopt;
-    Data data;
-    if (!decodeShapes(reader, *polygonCount, data.polygons) || !decodeShapes(reader, *borderCount, data.borders) || !reader.atEnd())
+    Directory directory;
+    directory.polygonCount = static_cast<std::uint32_t>(*polygonCount);
+    directory.borderCount = static_cast<std::uint32_t>(*borderCount);
+    directory.cells.reserve(static_cast<std::size_t>(*cellCount));
+    std::uint64_t offset = HeadLength + bytes.size(), polygons = 0, borders = 0;
+    for (std::uint64_t i = 0; i < *cellCount; ++i) {
+        auto minX = reader.signedVarint();
+        auto minY = reader.signedVarint();
+        auto width = reader.varint();
+        auto height = reader.varint();
+        auto cellPolygons = reader.varint();
+        auto cellBorders = reader.varint();
+        auto length = reader.varint();
+        if (!minX || !minY || !width || !height || !cellPolygons || !cellBorders || !length || !fitsInt32(*minX) || !fitsInt32(*minY)
+            || *width > std::numeric_limits<std::uint32_t>::max() || *height > std::numeric_limits<std::uint32_t>::max()
+            || !fitsInt32(*minX + std::int64_t(*width)) || !fitsInt32(*minY + std::int64_t(*height)) || *cellPolygons > *polygonCount - polygons
+            || *cellBorders > *borderCount - borders || *length > fileSize - std::min(offset, fileSize))
+            return std::nullopt;
+        CellEntry entry;
+        entry.bounds = { static_cast<std::int32_t>(*minX), static_cast<std::int32_t>(*minY), static_cast<std::int32_t>(*minX + std::int64_t(*width)),
+            static_cast<std::int32_t>(*minY + std::int64_t(*height)) };
+        entry.polygonCount = static_cast<std::uint32_t>(*cellPolygons);
+        entry.borderCount = static_cast<std::uint32_t>(*cellBorders);
+        entry.offset = offset;
+        entry.length = *length;
+        offset += *length;
+        polygons += *cellPolygons;
+        borders += *cellBorders;
+        directory.cells.push_back(entry);
+    }
+    if (!reader.atEnd() || offset != fileSize || polygons != *polygonCount || borders != *borderCount)
         return std::nullopt;
-    std::stable_sort(data.polygons.begin(), data.polygons.end(), [](const Shape& a, const Shape& b) { return a.level < b.level; });
-    return data;
+    return directory;
+}
+
+std::optional<Cell> decodeCell(const Directory& directory, const CellEntry& entry, std::span<const std::uint8_t> bytes)
+{
+    if (bytes.size() != entry.length)
+        return std::nullopt;
+    ByteReader reader(bytes);
+    Cell cell;
+    if (!decodeShapes(reader, entry.polygonCount, directory.polygonCount, entry.bounds, cell.polygons)
+        || !decodeShapes(reader, entry.borderCount, directory.borderCount, entry.bounds, cell.borders) || !reader.atEnd())
+        return std::nullopt;
+    return cell;
 }
 
 // --- Closing a bin ---

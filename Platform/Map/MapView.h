@@ -120,8 +120,8 @@ public:
     std::size_t cachedBitmapBytes() const;
     /// Forgets every base tile (benchmarks).
     void removeCachedBaseTiles();
-    /// Out of sight, lets go of the base map's shapes it drew with (megabytes for a regional
-    /// map); the tiles it drew stay. `memory::returnFreedPagesSoon` asks every map to.
+    /// Out of sight, lets go of the base map's shapes it drew with (the cells of shoreline around
+    /// what it showed); the tiles it drew stay. `memory::returnFreedPagesSoon` asks every map to.
     void letGoOfBaseShapesOutOfSight();
     /// Whether it holds shapes of the base map (tests).
     bool holdsBaseShapes() const;

@@ -170,7 +170,6 @@ bool readShorelines(const fs::path& path, Data& data)
                 data.polygons.push_back(std::move(shape));
         }
     }
-    std::stable_sort(data.polygons.begin(), data.polygons.end(), [](const Shape& a, const Shape& b) { return a.level < b.level; });
     return true;
 }
 

@@ -3,6 +3,7 @@
 #include "Platform/Graphics/Image.h"
 #include "Platform/Map/BaseMap.h"
 #include "Platform/Map/BaseMapData.h"
+#include "Platform/Map/BaseMapFile.h"
 #include "tests/Support/TemporaryDirectory.h"
 
 #include <gtest/gtest.h>
@@ -10,10 +11,11 @@
 #include <algorithm>
 #include <atomic>
 #include <fstream>
+#include <functional>
 
 using namespace plat;
 namespace bm = plat::basemap;
-using bm::BinScale; using bm::BinPoint; using bm::BinSegment; using bm::BinPolygon; using bm::CornerLevels; using bm::Shape; using bm::closeBin; using bm::encode; using bm::decode;
+using bm::BinScale; using bm::BinPoint; using bm::BinSegment; using bm::BinPolygon; using bm::CornerLevels; using bm::Shape; using bm::closeBin; using bm::encode;
 
 namespace basemap_test {
 
@@ -108,18 +110,144 @@ void expectNearColor(const Image& image, Point at, Color expected)
     EXPECT_NEAR(actual.blue, expected.blue, 0.02);
 }
 
+// Cells are 2^22 map points square, 64 to the world's side.
+constexpr std::int32_t Cell = 1 << 22;
+
+Shape squareShape(int level, std::int32_t x0, std::int32_t y0, std::int32_t x1, std::int32_t y1)
+{
+    return { level, { { x0, y0 }, { x1, y0 }, { x1, y1 }, { x0, y1 } } };
+}
+
+// Shapes over several cells of the world, the polygons not in level order: the land around a lake
+// lies in a later cell than the lake, and a pond on an island far away in the first.
+bm::Data spreadOverCellsFixture()
+{
+    bm::Data data;
+    data.polygons = {
+        squareShape(2, Cell / 2, Cell / 2, 3 * Cell / 4, 3 * Cell / 4),                                 // lake, cell 0
+        squareShape(1, Cell / 4, Cell / 4, 2 * Cell, 2 * Cell),                                          // its land, cell 65
+        squareShape(1, 40 * Cell, 30 * Cell, 41 * Cell, 31 * Cell),                                      // island far away
+        squareShape(4, 40 * Cell + Cell / 2, 30 * Cell + Cell / 2, 40 * Cell + 3 * Cell / 4, 30 * Cell + 3 * Cell / 4), // its pond
+        squareShape(1, 10 * Cell, 50 * Cell, 10 * Cell + 10, 50 * Cell + 10),                            // a rock
+    };
+    data.borders = { { 1, { { 41 * Cell - 1, 30 * Cell }, { 41 * Cell - 1, 31 * Cell } } }, { 1, { { Cell / 4, Cell }, { 2 * Cell, Cell } } } };
+    return data;
+}
+
+void writeFile(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes)
+{
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+// Every cell of a file's bytes read, the shapes put back in the map's order: none when any part is
+// damaged.
+std::optional<bm::Data> readWhole(std::span<const std::uint8_t> bytes)
+{
+    auto length = bm::directoryLength(bytes.first(std::min(bytes.size(), bm::HeadLength)));
+    if (!length || *length > bytes.size() - bm::HeadLength)
+        return std::nullopt;
+    auto directory = bm::decodeDirectory(bytes.subspan(bm::HeadLength, *length), bytes.size());
+    if (!directory)
+        return std::nullopt;
+    bm::Data data;
+    for (auto& entry : directory->cells) {
+        auto cell = bm::decodeCell(*directory, entry, bytes.subspan(entry.offset, entry.length));
+        if (!cell)
+            return std::nullopt;
+        data.polygons.insert(data.polygons.end(), cell->polygons.begin(), cell->polygons.end());
+        data.borders.insert(data.borders.end(), cell->borders.begin(), cell->borders.end());
+    }
+    for (auto* shapes : { &data.polygons, &data.borders })
+        std::sort(shapes->begin(), shapes->end(), [](const Shape& a, const Shape& b) { return a.ordinal < b.ordinal; });
+    return data;
+}
+
+std::vector<std::vector<bm::IntPoint>> pointsOf(const std::vector<Shape>& shapes)
+{
+    std::vector<std::vector<bm::IntPoint>> points;
+    for (auto& shape : shapes)
+        points.push_back(shape.points);
+    return points;
+}
+
+TEST(BaseMapFileTest, CellsReadBackGiveTheShapesInLevelOrderWithTheirPlacesAndBounds)
+{
+    auto fixture = spreadOverCellsFixture();
+    auto bytes = encode(fixture);
+    auto length = bm::directoryLength(std::span(bytes).first(bm::HeadLength));
+    ASSERT_TRUE(length);
+    auto directory = bm::decodeDirectory(std::span(bytes).subspan(bm::HeadLength, *length), bytes.size());
+    ASSERT_TRUE(directory);
+    EXPECT_EQ(directory->cells.size(), 4u) << "the lake's, its land's, the island's and the rock's cells";
+    EXPECT_EQ(directory->polygonCount, 5u);
+    EXPECT_EQ(directory->borderCount, 2u);
+
+    auto whole = readWhole(bytes);
+    ASSERT_TRUE(whole);
+    // In ascending level, in their given order within one: the lake's land, the island, the rock,
+    // then the lake and the pond.
+    std::vector<Shape> expected = { fixture.polygons[1], fixture.polygons[2], fixture.polygons[4], fixture.polygons[0], fixture.polygons[3] };
+    EXPECT_EQ(pointsOf(whole->polygons), pointsOf(expected));
+    EXPECT_EQ(pointsOf(whole->borders), pointsOf(fixture.borders));
+    for (std::uint32_t i = 0; i < whole->polygons.size(); ++i) {
+        EXPECT_EQ(whole->polygons[i].ordinal, i);
+        EXPECT_EQ(whole->polygons[i].level, expected[i].level);
+    }
+    EXPECT_EQ(whole->polygons[2].bounds.maxX, 10 * Cell + 10);
+    for (auto& entry : directory->cells) {
+        auto cell = bm::decodeCell(*directory, entry, std::span(bytes).subspan(entry.offset, entry.length));
+        ASSERT_TRUE(cell);
+        for (auto* shapes : { &cell->polygons, &cell->borders }) {
+            for (auto& shape : *shapes)
+                EXPECT_TRUE(entry.bounds.contains(shape.bounds)) << "a cell's bounds hold its shapes";
+        }
+    }
+}
+
+TEST(BaseMapFileTest, DamagedBytesAreRefused)
+{
+    auto bytes = encode(spreadOverCellsFixture());
+    ASSERT_TRUE(readWhole(bytes));
+    auto length = *bm::directoryLength(bytes);
+    std::size_t body = bm::HeadLength + length;
+    struct Damage {
+        const char* name;
+        std::function<void(std::vector<std::uint8_t>&)> apply;
+    };
+    const std::vector<Damage> damages = {
+        { "empty", [](auto& b) { b.clear(); } },
+        { "the head cut", [](auto& b) { b.resize(5); } },
+        { "another magic", [](auto& b) { b[3] = '1'; } },
+        { "the directory cut", [&](auto& b) { b.resize(bm::HeadLength + length / 2); } },
+        { "a cell cut", [&](auto& b) { b.resize(b.size() - 1); } },
+        { "trailing bytes", [](auto& b) { b.push_back(0); } },
+        { "the directory's length one short", [](auto& b) { --b[4]; } },
+        { "the directory's counts run together", [](auto& b) { b[bm::HeadLength] |= 0x80; } },
+        // The first cell's first shape (the lake: its place, level and point count, a byte each).
+        { "a place beyond the map's shapes", [&](auto& b) { b[body] = 0x7f; } },
+        { "a shape of no points", [&](auto& b) { b[body + 2] = 0; } },
+    };
+    for (auto& damage : damages) {
+        SCOPED_TRACE(damage.name);
+        auto damaged = bytes;
+        damage.apply(damaged);
+        EXPECT_FALSE(readWhole(damaged));
+    }
+
+    // A cell whose bounds do not hold its shapes: a drawing would not look for them there.
+    auto directory = bm::decodeDirectory(std::span(bytes).subspan(bm::HeadLength, length), bytes.size());
+    ASSERT_TRUE(directory);
+    auto& first = directory->cells[0];
+    ASSERT_TRUE(bm::decodeCell(*directory, first, std::span(bytes).subspan(first.offset, first.length)));
+    first.bounds.maxX -= 1;
+    EXPECT_FALSE(bm::decodeCell(*directory, first, std::span(bytes).subspan(first.offset, first.length)));
+}
+
 TEST(BaseMapFileTest, WrittenFileIsReadBackAndDrawnWithLakesAsWater)
 {
     veldrin::test::TemporaryDirectory folder;
     auto path = folder.path() / "basemap_i.vbm";
-    auto bytes = encode(islandInALakeFixture());
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-
-    auto decoded = decode(bytes);
-    ASSERT_TRUE(decoded);
-    ASSERT_EQ(decoded->polygons.size(), 3u);
-    EXPECT_EQ(decoded->polygons[1].points, islandInALakeFixture().polygons[1].points);
-    EXPECT_EQ(decoded->polygons[2].bounds.minX, 4500);
+    writeFile(path, encode(islandInALakeFixture()));
 
     auto baseMap = BaseMap::createWithFiles({ std::nullopt, std::nullopt, path });
     auto draw = [&baseMap](std::shared_ptr<const void>& shapes) {
@@ -146,36 +274,63 @@ TEST(BaseMapFileTest, WrittenFileIsReadBackAndDrawnWithLakesAsWater)
     EXPECT_EQ(again->pngData(), image->pngData()) << "read again, drawn the same";
 }
 
+TEST(BaseMapFileTest, ARegionReadsOnlyTheCellsAroundItAndPaintsThemInTheMapsOrder)
+{
+    veldrin::test::TemporaryDirectory folder;
+    auto path = folder.path() / "basemap_i.vbm";
+    writeFile(path, encode(spreadOverCellsFixture()));
+    auto file = bm::File::open(path);
+    ASSERT_TRUE(file);
+    EXPECT_EQ(file->cellCount(), 4u);
+    EXPECT_EQ(file->decodedCellCount(), 0u) << "opening reads the directory only";
+
+    // Around the lake: its cell and its land's.
+    auto polygons = file->polygonsIn({ 0, 0, 2 * Cell, 2 * Cell });
+    EXPECT_EQ(file->decodedCellCount(), 2u);
+    ASSERT_EQ(polygons.size(), 2u);
+    EXPECT_EQ(polygons[0]->level, 1) << "the land first, though its cell comes after the lake's";
+    EXPECT_EQ(polygons[1]->level, 2);
+    EXPECT_EQ(file->bordersIn({ 0, 0, 2 * Cell, 2 * Cell }).size(), 1u);
+    EXPECT_EQ(file->decodedCellCount(), 2u) << "cells are decoded once";
+    EXPECT_TRUE(file->polygonsIn({ 60 * Cell, 60 * Cell, 61 * Cell, 61 * Cell }).empty());
+    EXPECT_EQ(file->decodedCellCount(), 2u) << "no cell's shapes reach there";
+
+    // Drawn, the lake lies over its land.
+    auto baseMap = BaseMap::createWithFiles({ std::nullopt, std::nullopt, path });
+    auto context = GraphicsContext::create({ 100, 100 }, 1, true);
+    baseMap->drawMapRect(MapRect::make(0, 0, 2 * Cell, 2 * Cell), BaseMap::Resolution::Intermediate, *context, { { 0, 0 }, { 100, 100 } });
+    auto image = context->takeImage();
+    expectNearColor(*image, { 30, 30 }, BaseMap::waterColor()); // the lake
+    expectNearColor(*image, { 80, 80 }, BaseMap::landColor());
+    expectNearColor(*image, { 5, 5 }, BaseMap::waterColor()); // the sea
+}
+
 TEST(BaseMapFileTest, DamagedOrMissingFilesDrawWaterAndLogOneError)
 {
     auto bytes = encode(islandInALakeFixture());
-    for (std::size_t cut : { std::size_t(0), std::size_t(3), bytes.size() / 2, bytes.size() - 1 }) {
-        SCOPED_TRACE(cut);
-        EXPECT_FALSE(decode(std::span(bytes).first(cut)));
-    }
-    auto extended = bytes;
-    extended.push_back(0);
-    EXPECT_FALSE(decode(extended)) << "trailing bytes";
-    std::vector<std::uint8_t> hugeCount = { 'V', 'B', 'M', '1', 0xff, 0xff, 0xff, 0x7f, 0 };
-    EXPECT_FALSE(decode(hugeCount));
-
     veldrin::test::TemporaryDirectory folder;
     auto damaged = folder.path() / "basemap_c.vbm";
-    std::ofstream(damaged, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), 10);
+    writeFile(damaged, std::vector<std::uint8_t>(bytes.begin(), bytes.begin() + 10));
+    // Whole but for its one cell's first shape, found damaged only when a drawing reads it.
+    auto damagedCell = folder.path() / "basemap_i.vbm";
+    auto cellBytes = bytes;
+    cellBytes[bm::HeadLength + *bm::directoryLength(bytes)] = 0x7f;
+    writeFile(damagedCell, cellBytes);
 
     std::atomic<int> errors { 0 };
     log::setListener([&](log::Level level, const std::string& message) {
         if (level == log::Level::Error && message.find("basemap") != std::string::npos)
             ++errors;
     });
-    auto baseMap = BaseMap::createWithFiles({ damaged, folder.path() / "missing.vbm", std::nullopt });
-    for (auto resolution : { BaseMap::Resolution::Crude, BaseMap::Resolution::Low, BaseMap::Resolution::Crude }) {
-        auto context = GraphicsContext::create({ 10, 10 }, 1, true);
-        baseMap->drawMapRect(MapRect::make(0, 0, 10000, 10000), resolution, *context, { { 0, 0 }, { 10, 10 } });
-        expectNearColor(*context->takeImage(), { 5, 5 }, BaseMap::waterColor());
+    auto baseMap = BaseMap::createWithFiles({ damaged, folder.path() / "missing.vbm", damagedCell });
+    for (auto resolution : { BaseMap::Resolution::Crude, BaseMap::Resolution::Low, BaseMap::Resolution::Intermediate, BaseMap::Resolution::Crude,
+             BaseMap::Resolution::Intermediate }) {
+        auto context = GraphicsContext::create({ 100, 100 }, 1, true);
+        baseMap->drawMapRect(MapRect::make(0, 0, 10000, 10000), resolution, *context, { { 0, 0 }, { 100, 100 } });
+        expectNearColor(*context->takeImage(), { 20, 50 }, BaseMap::waterColor());
     }
     log::setListener({});
-    EXPECT_EQ(errors.load(), 2) << "one error per file, however often it is drawn";
+    EXPECT_EQ(errors.load(), 3) << "one error per file, however often it is drawn";
 }
 
 }
