@@ -158,7 +158,34 @@ std::shared_ptr<const plat::Image> NBTileOverlay::cachedTileImageAtPath(const pl
     std::string key = tileImageCacheKeyForPath(path, *frame);
     if (auto image = m_tileImageCache.object(key))
         return *image;
-    auto bytes = cachedTileAtPath(path, *frame);
+    std::promise<std::shared_ptr<const plat::Image>> decoding;
+    std::shared_future<std::shared_ptr<const plat::Image>> decodedElsewhere;
+    {
+        std::lock_guard lock(m_decodingMutex);
+        // A decoding that ended since the look above has put its image in the cache first.
+        if (auto image = m_tileImageCache.object(key))
+            return *image;
+        auto [entry, isFirst] = m_decodings.try_emplace(key);
+        if (isFirst)
+            entry->second = decoding.get_future().share();
+        else
+            decodedElsewhere = entry->second;
+    }
+    if (decodedElsewhere.valid())
+        return decodedElsewhere.get();
+    auto image = decodeStoredTile(path, *frame, key);
+    {
+        std::lock_guard lock(m_decodingMutex);
+        m_decodings.erase(key);
+    }
+    decoding.set_value(image);
+    return image;
+}
+
+std::shared_ptr<const plat::Image> NBTileOverlay::decodeStoredTile(const plat::TileOverlayPath& path, const std::string& frameTimeString,
+    const std::string& key)
+{
+    auto bytes = cachedTileAtPath(path, frameTimeString);
     if (!bytes)
         return nullptr;
     plat::Error error;

@@ -5,10 +5,12 @@
 #include "Platform/Storage/MemoryCache.h"
 
 #include <functional>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 class NBMapTileFetcher;
@@ -62,7 +64,8 @@ public:
     std::shared_ptr<const Data> cachedTileAtPath(const plat::TileOverlayPath& path) const;
     std::shared_ptr<const Data> cachedTileAtPath(const plat::TileOverlayPath& path, const std::string& frameTimeString) const;
     /// The decoded image of the stored tile of the current frame; none when there are no bytes
-    /// or they do not decode (nothing is kept then, so the next draw tries again).
+    /// or they do not decode (nothing is kept then, so the next draw tries again). A tile asked
+    /// for from several threads at once is read and decoded once: the others wait for it.
     std::shared_ptr<const plat::Image> cachedTileImageAtPath(const plat::TileOverlayPath& path);
     /// "x_y_z_frame".
     static std::string tileImageCacheKeyForPath(const plat::TileOverlayPath& path, const std::string& frameTimeString);
@@ -82,10 +85,15 @@ public:
 
 private:
     explicit NBTileOverlay(std::string URLTemplate);
+    std::shared_ptr<const plat::Image> decodeStoredTile(const plat::TileOverlayPath& path, const std::string& frameTimeString, const std::string& key);
 
     mutable std::mutex m_mutex; // guards m_delegate and m_frameTimeString
     std::weak_ptr<NBTileOverlayDelegate> m_delegate;
     std::optional<std::string> m_frameTimeString;
     std::shared_ptr<NBMapTileFetcher> m_tileFetcher;
     plat::MemoryCache<std::shared_ptr<const plat::Image>> m_tileImageCache;
+    // The tiles being decoded, by image key: a radar tile covers four of the map's tiles at scale
+    // 2, which the map draws on several threads at once.
+    std::mutex m_decodingMutex;
+    std::unordered_map<std::string, std::shared_future<std::shared_ptr<const plat::Image>>> m_decodings;
 };

@@ -12,8 +12,10 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <map>
 #include <mutex>
+#include <thread>
 
 using namespace plat;
 
@@ -314,6 +316,69 @@ TEST_F(NBTileOverlayRendererTest, UndecodableBytesAndMissingFramesDrawNothing)
     EXPECT_TRUE(*batch);
     runUntil([] { return false; }, 0.05);
     EXPECT_TRUE(server.receivedTargets().empty());
+}
+
+// A store whose first read waits until every thread that asks for the tile has come: they then
+// ask while the first one's tile is being read and decoded.
+class GatedTileStore : public MemoryTileStore {
+public:
+    explicit GatedTileStore(int askers)
+        : m_expectedAskers(askers)
+    {
+    }
+    std::shared_ptr<const std::vector<std::uint8_t>> cachedTileForTileOverlayPath(const TileOverlayPath& path, const std::string& frame) override
+    {
+        {
+            std::unique_lock lock(m_gateMutex);
+            if (m_reads++ == 0)
+                m_gate.wait(lock, [&] { return m_askers == m_expectedAskers; });
+        }
+        return MemoryTileStore::cachedTileForTileOverlayPath(path, frame);
+    }
+    void asking()
+    {
+        std::lock_guard lock(m_gateMutex);
+        ++m_askers;
+        m_gate.notify_all();
+    }
+    int reads()
+    {
+        std::lock_guard lock(m_gateMutex);
+        return m_reads;
+    }
+
+private:
+    std::mutex m_gateMutex;
+    std::condition_variable m_gate;
+    int m_reads { 0 };
+    int m_askers { 0 };
+    const int m_expectedAskers;
+};
+
+TEST(NBTileOverlayDecodingTest, ATileAskedForByManyThreadsAtOnceIsReadAndDecodedOnce)
+{
+    constexpr int Threads = 8;
+    auto store = std::make_shared<GatedTileStore>(Threads);
+    store->cacheTile(halfAndHalfTile(), "0.0.9.1230");
+    auto overlay = NBTileOverlay::create("http://tiles.invalid/radar/{t}/{z}/{x}_{y}.png");
+    overlay->setDelegate(store);
+    overlay->setFrameTimeString("1230");
+
+    std::vector<std::shared_ptr<const Image>> images(Threads);
+    std::vector<std::thread> threads;
+    for (int i = 0; i < Threads; ++i) {
+        threads.emplace_back([&, i] {
+            store->asking();
+            images[static_cast<std::size_t>(i)] = overlay->cachedTileImageAtPath({ 0, 0, 9, 2 });
+        });
+    }
+    for (auto& thread : threads)
+        thread.join();
+    EXPECT_EQ(store->reads(), 1);
+    ASSERT_TRUE(images[0]);
+    for (auto& image : images)
+        EXPECT_EQ(image.get(), images[0].get()) << "every thread gets the one decoded image";
+    EXPECT_EQ(overlay->decodedImageCount(), 1u);
 }
 
 }
