@@ -26,9 +26,9 @@ class File;
 /// when a drawing first reaches into the cell (`basemap::File`). They stay in memory only while
 /// someone holds what `drawMapRect` answers (a map view keeps it for the resolutions it drew):
 /// the shapes a radar overlay's map read go with the overlay's map and are read again when a map
-/// needs them again. A missing or unreadable file, or one found
-/// damaged in a cell a drawing read, logs one error and draws water only at the zooms that use it
-/// from then on; the map goes on working.
+/// needs them again. A missing or unreadable file, or one found damaged in a cell a drawing read,
+/// logs one error and draws water only at the zooms that use it from then on; the map goes on
+/// working.
 ///
 /// Threads: `drawMapRect` may be called from any number of threads at once (the map draws its
 /// base tiles on worker threads); a file is opened under a lock, once for all the drawings that

@@ -318,8 +318,9 @@ TEST_F(NBTileOverlayRendererTest, UndecodableBytesAndMissingFramesDrawNothing)
     EXPECT_TRUE(server.receivedTargets().empty());
 }
 
-// A store whose first read waits until every thread that asks for the tile has come: they then
-// ask while the first one's tile is being read and decoded.
+// A store whose first read waits until every thread has said it is about to ask for the tile: the
+// others then ask while the first one's tile is still being decoded (their way to the decoded
+// images takes far less than a decode).
 class GatedTileStore : public MemoryTileStore {
 public:
     explicit GatedTileStore(int askers)
