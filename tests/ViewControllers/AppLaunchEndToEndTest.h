@@ -12,6 +12,8 @@
 #include "NBKit/Services/NBNetworkManager.h"
 #include "NBKit/Services/NBServiceSettings.h"
 #include "Platform/Location/LocationSimulator.h"
+#include "Platform/Services/PushClient.h"
+#include "Platform/Services/UbiquitousKeyValueStore.h"
 #include "ViewControllers/NBViewControllersInstallation.h"
 #include "tests/AppShell/AppShellTest.h"
 #include "tests/EndToEnd/EndToEndSupport.h"
@@ -40,11 +42,24 @@ protected:
         NBServiceSettings::setBaseURL(std::nullopt);
     }
 
-    void launch()
+    /// Launches the app; with `firstLaunch` a home that has not seen the flow shows it.
+    void launch(NBStartupController::FirstLaunchExperienceMaker firstLaunch = {})
     {
-        m_delegate = NBAppDelegate::create(NBStartupController::create({}, installViewControllers));
+        m_delegate = NBAppDelegate::create(NBStartupController::create(std::move(firstLaunch), installViewControllers));
         plat::Application::shared().setDelegate(m_delegate);
         plat::Application::shared().launch();
+    }
+    /// Ends the launched app and lets go of what the process kept in memory, so that the next
+    /// `launch` reads the same home as a new process would.
+    void relaunch()
+    {
+        m_delegate.reset();
+        plat::Application::shared().resetForTesting();
+        NBComponentFactory::clearDefault();
+        NBUserPreferences::resetShared();
+        plat::UbiquitousKeyValueStore::resetDefaultStore();
+        plat::PushClient::resetShared();
+        restart();
     }
 
     NBNavigationViewController& navigation() { return *m_delegate->factory()->assembly<NBNavigationAssembly>().navigationViewController(); }
