@@ -157,6 +157,12 @@ TEST_P(NBTabletFailureEndToEndTest, TheFailureIsWarnedAboutOnceAndTriedAgainUnti
         settle();
         EXPECT_TRUE(locations().userLocations().empty());
         EXPECT_TRUE(plat::AlertView::visibleAlerts().empty()) << "no location is no weather to warn about";
+        // The now screen says in words what is missing and why, as the phone's main screen does;
+        // no pull reaches it, so it asks for none.
+        const auto message = tablet().nowMessage();
+        for (const char* key : { "GPSError", "CannontDetermineYourCurrentLocation" })
+            EXPECT_NE(message.find(localizedString(key)), std::string::npos) << key << " in \"" << message << "\"";
+        EXPECT_EQ(message.find(localizedString("PullDownToRetry_phrase")), std::string::npos) << message;
     } else {
         // Every screen on view fails its first load: one warning for them all, saying that the
         // service does not answer as it should.
@@ -198,6 +204,7 @@ TEST_P(NBTabletFailureEndToEndTest, TheFailureIsWarnedAboutOnceAndTriedAgainUnti
     }, 30.0)) << describe(texts);
     EXPECT_TRUE(plat::AlertView::visibleAlerts().empty());
     EXPECT_FALSE(locations().userLocations().empty());
+    EXPECT_EQ(tablet().nowMessage(), "") << "the words go with the failure";
 
     if (failure.lookupFails)
         return;
