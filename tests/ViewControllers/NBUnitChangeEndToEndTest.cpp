@@ -255,6 +255,10 @@ TEST_F(NBTabletUnitChangeEndToEndTest, EveryScreenRedrawsInTheNewUnitsFromTheSet
     {
         SCOPED_TRACE("°C in the settings form, left for the now screen");
         expectRedrawn(withTheNowScreen, UnitChangeUnits::Metric, [&] { leaveSettingsWithTheNowButton(UnitChangeUnits::Metric); });
+        // Side by side, the bar's circle and the now screen's centre read the same whole degrees.
+        const auto barTemperature = tablet().barTemperature();
+        EXPECT_EQ(barTemperature.find('.'), std::string::npos) << barTemperature;
+        EXPECT_EQ(unitChangeNumber(barTemperature), unitChangeNumber(tablet().nowCircle())) << barTemperature << " / " << tablet().nowCircle();
     }
     struct OnTop {
         const char* name;
