@@ -2,7 +2,9 @@
 // the weather-service executable: the first-launch flow passed by Search or by Current, and, on a
 // tablet that launched without any location, a city picked in the add button's search, a list
 // from the cloud store and a deep link to the device's position. Each time every screen of the
-// tablet fills with that place's weather, and the place is saved for the next launch.
+// tablet fills with that place's weather at once and keeps it when the GPS finds the device, and
+// the place is saved: a relaunch opens at the launch setting's first page, the device's position
+// when one is known, else the saved place.
 #include "AppShell/Navigation/NBTapDetectingWindow.h"
 #include "AppShell/Services/NBiCloudController.h"
 #include "Locations/NBUserLocation.h"
@@ -50,8 +52,11 @@ enum class FirstLocationRoute {
 struct FirstLocationCase {
     const char* name;
     FirstLocationRoute route;
-    /// The place every screen shows at the end.
+    /// The place every screen shows, saved as the favourite.
     const char* place;
+    /// The place a relaunch on the same device opens at, by the launch setting's first page: the
+    /// device's position when one is known, else the favourite.
+    const char* relaunchPlace;
     bool portrait { false };
 };
 
@@ -201,8 +206,8 @@ protected:
 
     /// Every screen of the tablet shows `place`'s weather: the bar's name and temperature, the
     /// now screen's circle and bubbles, the map panel's bubble, and the hourly and daily graphs
-    /// brought on top by the bar.
-    void expectEveryScreenFilled(const std::string& place)
+    /// brought on top by the bar (the graphs show the favourite, `saved`).
+    void expectEveryScreenFilled(const std::string& place, const std::string& saved)
     {
         auto reader = tablet();
         auto& bar = reader.bar();
@@ -228,14 +233,15 @@ protected:
         pass(1);
         EXPECT_TRUE(passUntil([&] { return firstLocationHasNumber(reader.dailyGraph()); }, 30.0)) << "daily: \"" << reader.dailyGraph() << "\"";
 
-        // Saved, as the favourite: the next launch opens at it.
-        auto saved = locations().favoriteUserLocation();
-        ASSERT_TRUE(saved && saved->location());
-        EXPECT_EQ(saved->location()->preferredName(), place);
+        auto favorite = locations().favoriteUserLocation();
+        ASSERT_TRUE(favorite && favorite->location());
+        EXPECT_EQ(favorite->location()->preferredName(), saved);
+        container.didPressCurrentConditionsButton(bar, *bar.currentConditionsButton());
+        pass(1);
     }
 };
 
-TEST_P(NBTabletFirstLocationEndToEndTest, EveryScreenShowsThePlaceAtOnceAndTheNextLaunchShowsItToo)
+TEST_P(NBTabletFirstLocationEndToEndTest, EveryScreenShowsThePlaceAtOnceAndItIsSavedForTheNextLaunch)
 {
     const auto& c = GetParam();
     const bool throughTheFlow = c.route == FirstLocationRoute::FlowSearch || c.route == FirstLocationRoute::FlowCurrent;
@@ -254,26 +260,28 @@ TEST_P(NBTabletFirstLocationEndToEndTest, EveryScreenShowsThePlaceAtOnceAndTheNe
     }
     if (::testing::Test::HasFatalFailure())
         return;
-    expectEveryScreenFilled(c.place);
+    expectEveryScreenFilled(c.place, c.place);
+    // The GPS tracking that starts 3 s after the flow finds the device: the place stays on screen.
+    pass(4);
+    EXPECT_EQ(tablet().bar().locationNameButton()->titleForState(plat::ControlStateNormal).value_or(""), c.place);
 
-    // A relaunch on the same home, the device now without a fix, opens at the saved place.
+    // A relaunch on the same home and device.
     ASSERT_TRUE(runUntil([&] { return NBNetworkManager::sharedInstance()->numberOfExecutingRequests() == 0; }, 30.0));
     relaunch();
-    plat::LocationSimulator::shared().reset();
     launch();
     {
         SCOPED_TRACE("relaunched");
-        expectEveryScreenFilled(c.place);
+        expectEveryScreenFilled(c.relaunchPlace, c.place);
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(Routes, NBTabletFirstLocationEndToEndTest,
-    ::testing::Values(FirstLocationCase { "the flow by Search", FirstLocationRoute::FlowSearch, "Denver" },
-        FirstLocationCase { "the flow by Search, standing", FirstLocationRoute::FlowSearch, "Denver", true },
-        FirstLocationCase { "the flow by Current", FirstLocationRoute::FlowCurrent, "Boulder" },
-        FirstLocationCase { "the add button's search", FirstLocationRoute::AddButtonSearch, "Denver" },
-        FirstLocationCase { "the cloud store", FirstLocationRoute::CloudStore, "Denver" },
-        FirstLocationCase { "a deep link to the device's position", FirstLocationRoute::DeepLink, "Boulder" }),
+    ::testing::Values(FirstLocationCase { "the flow by Search", FirstLocationRoute::FlowSearch, "Denver", "Boulder" },
+        FirstLocationCase { "the flow by Search, standing", FirstLocationRoute::FlowSearch, "Denver", "Boulder", true },
+        FirstLocationCase { "the flow by Current", FirstLocationRoute::FlowCurrent, "Boulder", "Boulder" },
+        FirstLocationCase { "the add button's search", FirstLocationRoute::AddButtonSearch, "Denver", "Denver" },
+        FirstLocationCase { "the cloud store", FirstLocationRoute::CloudStore, "Denver", "Denver" },
+        FirstLocationCase { "a deep link to the device's position", FirstLocationRoute::DeepLink, "Boulder", "Boulder" }),
     [](const ::testing::TestParamInfo<FirstLocationCase>& info) {
         std::string name;
         for (char c : std::string(info.param.name))
