@@ -14,9 +14,11 @@
 #include "Platform/Location/LocationSimulator.h"
 #include "Platform/Services/PushClient.h"
 #include "Platform/Services/UbiquitousKeyValueStore.h"
+#include "Platform/UI/Device.h"
 #include "ViewControllers/NBViewControllersInstallation.h"
 #include "tests/AppShell/AppShellTest.h"
 #include "tests/EndToEnd/EndToEndSupport.h"
+#include "tests/ViewControllers/TabletScreenReader.h"
 
 namespace veldrin::test {
 
@@ -40,6 +42,27 @@ protected:
         m_delegate.reset();
         AppShellTest::TearDown();
         NBServiceSettings::setBaseURL(std::nullopt);
+        plat::Device::configure(plat::Device::Configuration::phone());
+    }
+
+    /// The device becomes a tablet with a screen of `screen` points (lying by default), before
+    /// the launch; a phone again after the test.
+    static void configureTablet(plat::Size screen = { 1024, 768 })
+    {
+        auto tablet = plat::Device::Configuration::tablet();
+        tablet.screenSize = screen;
+        plat::Device::configure(tablet);
+    }
+    /// What the launched tablet's screens show.
+    TabletScreenReader tablet() { return TabletScreenReader(*m_delegate->factory()->assembly<NBNavigationAssembly>().navigationContainerViewController()); }
+
+    /// Lets `seconds` pass on the clock in frames, running what falls due.
+    void pass(double seconds)
+    {
+        for (double passed = 0; passed < seconds; passed += 1.0 / 30) {
+            advance(1.0 / 30);
+            plat::RunLoop::main().runUntilIdle();
+        }
     }
 
     /// Launches the app; with `firstLaunch` a home that has not seen the flow shows it.

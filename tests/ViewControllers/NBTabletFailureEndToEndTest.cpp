@@ -77,7 +77,7 @@ protected:
     void SetUp() override
     {
         AppLaunchEndToEndTest::SetUp();
-        plat::Device::configure(plat::Device::Configuration::tablet());
+        configureTablet();
     }
 
     void TearDown() override
@@ -86,24 +86,13 @@ protected:
             EXPECT_TRUE(process->clearFailures());
         }
         AppLaunchEndToEndTest::TearDown();
-        plat::Device::configure(plat::Device::Configuration::phone());
     }
 
-    TabletScreenReader tablet() { return TabletScreenReader(*m_delegate->factory()->assembly<NBNavigationAssembly>().navigationContainerViewController()); }
     NBNavigationContainerViewController& container() { return tablet().container(); }
     NBNavigationButtonsViewController& bar() { return tablet().bar(); }
     template<typename Screen>
     std::shared_ptr<Screen> screen() { return tablet().screen<Screen>(); }
 
-
-    /// Lets `seconds` pass on the clock in frames, running what falls due.
-    void pass(double seconds)
-    {
-        for (double passed = 0; passed < seconds; passed += 1.0 / 30) {
-            advance(1.0 / 30);
-            plat::RunLoop::main().runUntilIdle();
-        }
-    }
     void settle()
     {
         ASSERT_TRUE(runUntil([&] { return NBNetworkManager::sharedInstance()->numberOfExecutingRequests() == 0; }, 30.0));

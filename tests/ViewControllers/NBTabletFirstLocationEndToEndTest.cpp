@@ -81,29 +81,11 @@ protected:
     void SetUp() override
     {
         AppLaunchEndToEndTest::SetUp();
-        auto tablet = plat::Device::Configuration::tablet();
-        if (GetParam().portrait)
-            tablet.screenSize = { 768, 1024 };
-        plat::Device::configure(tablet);
+        configureTablet(GetParam().portrait ? plat::Size { 768, 1024 } : plat::Size { 1024, 768 });
         plat::LocationSimulator::shared().setFixedPosition(FirstLocationBoulder);
     }
-    void TearDown() override
-    {
-        AppLaunchEndToEndTest::TearDown();
-        plat::Device::configure(plat::Device::Configuration::phone());
-    }
 
-    TabletScreenReader tablet() { return TabletScreenReader(*m_delegate->factory()->assembly<NBNavigationAssembly>().navigationContainerViewController()); }
-
-    /// Lets `seconds` pass on the clock in frames, running what falls due.
-    void pass(double seconds)
-    {
-        for (double passed = 0; passed < seconds; passed += 1.0 / 30) {
-            advance(1.0 / 30);
-            plat::RunLoop::main().runUntilIdle();
-        }
-    }
-    /// Passes frames until `done`, or fails after `seconds` of the clock.
+    /// Passes frames until `done`, or fails after `seconds` of real time.
     [[nodiscard]] bool passUntil(const std::function<bool()>& done, double seconds)
     {
         return runUntil([&] {

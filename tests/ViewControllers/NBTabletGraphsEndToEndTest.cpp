@@ -33,25 +33,9 @@ protected:
     void SetUp() override
     {
         AppLaunchEndToEndTest::SetUp();
-        auto tablet = plat::Device::Configuration::tablet();
-        tablet.screenSize = GetParam().screen;
-        plat::Device::configure(tablet);
-    }
-    void TearDown() override
-    {
-        AppLaunchEndToEndTest::TearDown();
-        plat::Device::configure(plat::Device::Configuration::phone());
+        configureTablet(GetParam().screen);
     }
 
-    TabletScreenReader tablet() { return TabletScreenReader(*m_delegate->factory()->assembly<NBNavigationAssembly>().navigationContainerViewController()); }
-
-    void pass(double seconds)
-    {
-        for (double passed = 0; passed < seconds; passed += 1.0 / 30) {
-            advance(1.0 / 30);
-            plat::RunLoop::main().runUntilIdle();
-        }
-    }
 
     /// Where the screens may show a row whole, in the window: below the button bar and above the
     /// ad-and-branding band.
