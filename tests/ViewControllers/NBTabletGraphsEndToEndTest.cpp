@@ -63,19 +63,36 @@ protected:
         scroller.layoutIfNeeded();
     }
 
-    static void expectWithin(const plat::Rect& row, const plat::Rect& area, const char* what)
+    static void expectWithin(const plat::View& row, const plat::Rect& area, const char* what)
     {
-        EXPECT_GE(row.minY(), area.minY() - 0.5) << what << " starts under the button bar";
-        EXPECT_LE(row.maxY(), area.maxY() + 0.5) << what << " ends " << row.maxY() - area.maxY() << " points under the band";
+        const plat::Rect shown = row.convertRectTo(row.bounds(), nullptr);
+        EXPECT_GE(shown.minY(), area.minY() - 0.5) << what << " starts under the button bar";
+        EXPECT_LE(shown.maxY(), area.maxY() + 0.5) << what << " ends " << shown.maxY() - area.maxY() << " points under the band";
+    }
+
+    /// The graph the bar's button brings on top, once it holds `rows` (a number of its rows) of
+    /// at least one; none when it never comes.
+    template<typename Graph>
+    std::shared_ptr<Graph> graphBroughtOnTop(void (NBNavigationContainerViewController::*press)(NBNavigationButtonsViewController&, plat::Button&),
+        plat::Button& button, std::size_t (*rows)(const Graph&))
+    {
+        auto reader = tablet();
+        (reader.container().*press)(reader.bar(), button);
+        pass(1);
+        auto graph = reader.template screen<Graph>();
+        if (!graph || !runUntil([&] {
+                pass(0.1);
+                return rows(*graph) > 0;
+            }, 30.0))
+            return nullptr;
+        return graph;
     }
 };
 
 TEST_P(NBTabletGraphsEndToEndTest, TheLastRowOfEachGraphScrollsWholeIntoViewAboveTheBand)
 {
     launch();
-    auto reader = tablet();
-    auto& container = reader.container();
-    auto& bar = reader.bar();
+    auto& bar = tablet().bar();
     ASSERT_TRUE(runUntil([&] {
         pass(0.1);
         return !locations().userLocations().empty();
@@ -83,51 +100,36 @@ TEST_P(NBTabletGraphsEndToEndTest, TheLastRowOfEachGraphScrollsWholeIntoViewAbov
 
     {
         SCOPED_TRACE("the hourly graph");
-        container.didPressHourlyButton(bar, *bar.hourlyButton());
-        pass(1);
-        auto hourly = reader.screen<NBHourlyForecastGraphViewController>();
+        auto hourly = graphBroughtOnTop<NBHourlyForecastGraphViewController>(&NBNavigationContainerViewController::didPressHourlyButton,
+            *bar.hourlyButton(), [](const NBHourlyForecastGraphViewController& graph) { return graph.hourlyForecasts().size(); });
         ASSERT_TRUE(hourly);
-        ASSERT_TRUE(runUntil([&] {
-            pass(0.1);
-            return !hourly->hourlyForecasts().empty();
-        }, 30.0));
         auto& table = *hourly->hourlyTableView();
         scrollToTheEnd(table);
-        const std::size_t last = hourly->hourlyForecasts().size() - 1;
-        auto cell = table.cellForRowAtIndexPath({ last, 0 });
+        auto cell = table.cellForRowAtIndexPath({ hourly->hourlyForecasts().size() - 1, 0 });
         ASSERT_TRUE(cell) << "the last hour is on screen";
-        expectWithin(cell->convertRectTo(cell->bounds(), nullptr), clearArea(), "the last hour's row");
+        expectWithin(*cell, clearArea(), "the last hour's row");
     }
     {
         SCOPED_TRACE("the daily graph");
-        container.didPressDailyButton(bar, *bar.dailyButton());
-        pass(1);
-        auto daily = reader.screen<NBDailyGraphViewController>();
+        auto daily = graphBroughtOnTop<NBDailyGraphViewController>(&NBNavigationContainerViewController::didPressDailyButton, *bar.dailyButton(),
+            [](const NBDailyGraphViewController& graph) { return graph.dailyForecasts().size(); });
         ASSERT_TRUE(daily);
-        ASSERT_TRUE(runUntil([&] {
-            pass(0.1);
-            return !daily->dailyForecasts().empty();
-        }, 30.0));
         auto& days = *daily->dailyCollectionView();
         scrollToTheEnd(days);
-        const std::size_t last = daily->dailyForecasts().size() - 1;
-        std::shared_ptr<plat::CollectionViewCell> cell;
-        for (const auto& shown : days.visibleCells()) {
-            if (auto path = days.indexPathForCell(*shown); path && path->item == last)
-                cell = shown;
-        }
+        const plat::IndexPath last { daily->dailyForecasts().size() - 1, 0 };
+        auto cell = days.cellForItemAtIndexPath(last);
         ASSERT_TRUE(cell) << "the last day is on screen";
-        expectWithin(cell->convertRectTo(cell->bounds(), nullptr), clearArea(), "the last day's row");
+        expectWithin(*cell, clearArea(), "the last day's row");
 
         // The last day opened: its details, taller, come whole into view too.
         const plat::Rect row = cell->convertRectTo(cell->bounds(), nullptr);
         plat::TouchScript::tap(m_delegate->window(), { row.midX(), row.midY() });
         pass(2);
-        ASSERT_EQ(daily->selection(), (plat::IndexPath { last, 0 }));
+        ASSERT_EQ(daily->selection(), last);
         scrollToTheEnd(days);
-        auto opened = days.cellForItemAtIndexPath({ last, 0 });
+        auto opened = days.cellForItemAtIndexPath(last);
         ASSERT_TRUE(opened) << "the opened day is on screen";
-        expectWithin(opened->convertRectTo(opened->bounds(), nullptr), clearArea(), "the opened last day");
+        expectWithin(*opened, clearArea(), "the opened last day");
     }
 }
 
