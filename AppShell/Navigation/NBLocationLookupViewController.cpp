@@ -55,6 +55,8 @@ void NBLocationLookupViewController::setPullToRefreshGestureHandler(std::weak_pt
 {
     m_pullToRefreshGestureHandler = std::move(handler);
     connectPullRecognizer();
+    // The message asks for a pull only where one reaches it.
+    updateContents();
 }
 
 void NBLocationLookupViewController::connectPullRecognizer()
