@@ -6,7 +6,8 @@
 # with hundreds of cases came to more CPU than the tests themselves.
 #
 # Inputs: VELDRIN_SUITES_EXE, VELDRIN_SUITES_NAME (the binary's target name), VELDRIN_SUITES_LABEL,
-# VELDRIN_SUITES_ENVIRONMENT (may be empty), VELDRIN_SUITES_WORKING_DIRECTORY.
+# VELDRIN_SUITES_ENVIRONMENT (may be empty), VELDRIN_SUITES_WORKING_DIRECTORY, VELDRIN_SUITES_FIXTURE
+# (the fixture every suite requires; may be empty).
 
 if(NOT EXISTS "${VELDRIN_SUITES_EXE}")
   add_test("${VELDRIN_SUITES_NAME}_NOT_BUILT" "${VELDRIN_SUITES_EXE}")
@@ -41,6 +42,9 @@ foreach(line IN LISTS lines)
       TIMEOUT 900)
     if(VELDRIN_SUITES_ENVIRONMENT)
       set_tests_properties("${suite}" PROPERTIES ENVIRONMENT "${VELDRIN_SUITES_ENVIRONMENT}")
+    endif()
+    if(VELDRIN_SUITES_FIXTURE)
+      set_tests_properties("${suite}" PROPERTIES FIXTURES_REQUIRED "${VELDRIN_SUITES_FIXTURE}")
     endif()
   endif()
 endforeach()

@@ -50,6 +50,32 @@ function(veldrin_unity_build target)
   endif()
 endfunction()
 
+# The tests' temporary folder. Every test runs with TMPDIR naming this folder of the build tree,
+# whatever the caller's TMPDIR, and requires the fixture VELDRIN_TEST_FIXTURE, whose last test
+# fails when a test left something of ours there (tests/CMakeLists.txt): a run that other runs
+# share /tmp with sees only its own leftovers.
+set(VELDRIN_TEST_TMPDIR ${PROJECT_BINARY_DIR}/test-tmp)
+set(VELDRIN_TEST_FIXTURE VeldrinTemporaryFolder)
+
+# veldrin_tests_in_temporary_folder()
+# Puts every test the calling folder has registered so far, but the fixture's own, in the tests'
+# temporary folder: called at the end of each CMakeLists.txt that adds tests with add_test.
+function(veldrin_tests_in_temporary_folder)
+  get_property(tests DIRECTORY PROPERTY TESTS)
+  set(own)
+  foreach(test ${tests})
+    get_property(setup TEST ${test} PROPERTY FIXTURES_SETUP)
+    get_property(cleanup TEST ${test} PROPERTY FIXTURES_CLEANUP)
+    if(NOT "${setup}" STREQUAL "${VELDRIN_TEST_FIXTURE}" AND NOT "${cleanup}" STREQUAL "${VELDRIN_TEST_FIXTURE}")
+      list(APPEND own ${test})
+    endif()
+  endforeach()
+  if(own)
+    set_property(TEST ${own} APPEND PROPERTY ENVIRONMENT "TMPDIR=${VELDRIN_TEST_TMPDIR}")
+    set_property(TEST ${own} APPEND PROPERTY FIXTURES_REQUIRED ${VELDRIN_TEST_FIXTURE})
+  endif()
+endfunction()
+
 # veldrin_tests(NAME DIR <dir under tests/> LABEL <label> [RECURSE] [EXCLUDE subfolders...] [DEPS targets...])
 # One GoogleTest binary from tests/<dir>/*.cpp, each of its suites registered with ctest under LABEL.
 # EXCLUDE leaves out subfolders that have a binary of their own.
@@ -74,9 +100,9 @@ function(veldrin_tests name)
   # Every test file pays for parsing GoogleTest and for instantiating its templates; compiled in
   # batches, like the libraries, the binaries cost a fraction of the CPU time.
   veldrin_unity_build(${name})
-  set(environment "")
+  set(environment "TMPDIR=${VELDRIN_TEST_TMPDIR}")
   if(VELDRIN_TSAN)
-    set(environment "TSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/tsan-suppressions.txt")
+    list(APPEND environment "TSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/tsan-suppressions.txt")
   endif()
   # One ctest test per suite, listed when ctest runs (cmake/GTestSuites.cmake says why).
   set(suites_file "${CMAKE_CURRENT_BINARY_DIR}/${name}_suites.cmake")
@@ -85,6 +111,7 @@ function(veldrin_tests name)
 set(VELDRIN_SUITES_NAME \"${name}\")
 set(VELDRIN_SUITES_LABEL \"${ARG_LABEL}\")
 set(VELDRIN_SUITES_ENVIRONMENT \"${environment}\")
+set(VELDRIN_SUITES_FIXTURE \"${VELDRIN_TEST_FIXTURE}\")
 set(VELDRIN_SUITES_WORKING_DIRECTORY \"${CMAKE_CURRENT_BINARY_DIR}\")
 include(\"${PROJECT_SOURCE_DIR}/cmake/GTestSuites.cmake\")
 ")

@@ -1,12 +1,10 @@
 #include "tests/Fuzz/FuzzSupport.h"
 
 #include "Platform/Foundation/Container.h"
+#include "tests/Support/TemporaryDirectory.h"
 
 #include <cstdio>
 #include <cstdlib>
-#include <string>
-
-#include <unistd.h>
 
 namespace veldrin::fuzz {
 
@@ -20,15 +18,15 @@ void check(bool condition, const char* what)
 
 const std::filesystem::path& home()
 {
-    static const std::filesystem::path folder = [] {
-        std::string pattern = (std::filesystem::temp_directory_path() / "veldrin-fuzz-XXXXXX").string();
-        check(mkdtemp(pattern.data()) != nullptr, "a temporary folder");
-        plat::Container::setCurrent(pattern, "fuzz");
-        // Removed when the run ends; a crash leaves it in the temporary folder.
-        std::atexit([] { std::error_code ignored; std::filesystem::remove_all(home(), ignored); });
-        return std::filesystem::path(pattern);
+    // Removed when the run ends, after the stores made later have written out; a crash leaves it
+    // in the temporary folder.
+    static const test::TemporaryDirectory folder("fuzz");
+    static const bool containerSet = [] {
+        plat::Container::setCurrent(folder.path(), "fuzz");
+        return true;
     }();
-    return folder;
+    (void)containerSet;
+    return folder.path();
 }
 
 }

@@ -14,7 +14,8 @@ namespace veldrin::fuzz {
 /// Aborts with `what` when `condition` is false.
 void check(bool condition, const char* what);
 
-/// A fresh temporary folder for this process, made the current container on first use.
+/// A fresh temporary folder for this process (under `TMPDIR`), made the current container on first
+/// use and removed when the process ends.
 const std::filesystem::path& home();
 
 inline std::span<const std::uint8_t> bytes(const std::uint8_t* data, std::size_t size) { return { data, size }; }

@@ -5,8 +5,10 @@
 #   play-screens-test.sh PLAY_SCREENS
 set -euo pipefail
 player="$(realpath "$1")"
-work="$(mktemp -d)"
+work="$(mktemp -d "${TMPDIR:-/tmp}/veldrin-screens-test-XXXXXX")"
 trap 'rm -rf "$work"' EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
 
 # The app: checks that the stand-in its --service names (the process id is the URL's path) is still
 # running a second into the run, then writes the header of a 640 x 1136 PNG as its screenshot.

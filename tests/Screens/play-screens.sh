@@ -39,9 +39,13 @@ out="$(cd "$out" && pwd)"
 # first, or prints something else, fails the script with its status; its standard error is the
 # script's, so its own message stands above.
 service_pid=""
-scenario="$(mktemp)"
-failures="$(mktemp)"
-service_out="$(mktemp)"
+# The run's scratch (the stand-in's files, each run's home) in one folder under the temporary
+# folder the environment names, removed however the player ends: done, failed, or stopped by a
+# signal (ctest's time-out sends TERM).
+work="$(mktemp -d "${TMPDIR:-/tmp}/veldrin-screens-XXXXXX")"
+scenario="$work/scenario.json"
+failures="$work/failures.json"
+service_out="$work/service-out"
 patience="${VELDRIN_STAND_IN_PATIENCE:-120}"
 # How a process ended, from the status the shell gives it.
 ending() { if [ "$1" -gt 128 ]; then echo "killed by signal $(($1 - 128)) ($(kill -l "$(($1 - 128))" 2>/dev/null || echo unknown))"; else echo "with status $1"; fi; }
@@ -58,7 +62,9 @@ stop_service() {
   fi
   service_pid=""
 }
-trap 'stop_service; rm -f "$service_out" "$scenario" "$failures"' EXIT
+trap 'stop_service; rm -rf "$work"' EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
 start_service() {
   local given=() said="$(basename "$1"): the stand-in did not start:"
   if sed -n 's/^# scenario: //p' "$1" >"$scenario" && [ -s "$scenario" ]; then given=(--scenario "$scenario"); fi
@@ -114,7 +120,8 @@ for script in "${scripts[@]}"; do
     start_service "$script"
     exe="$veldrin" tiles=(--tiles "$url")
     if [ -n "$program" ]; then exe="$(dirname "$veldrin")/$program" tiles=(); fi
-    home="$(mktemp -d)"
+    home="$work/home.$run"
+    mkdir "$home"
     # A script's own screenshots (named relative to the working folder) land beside the final one.
     # The cloud store is shared by the apps of a machine: each run gets its own, so no run sees
     # another's locations.

@@ -18,10 +18,12 @@
 
 namespace veldrin::test {
 
-int finishTestProcess(int status, plat::TimeInterval workerStopTimeout)
+int finishTestProcess(int status, plat::TimeInterval workerStopTimeout, const std::function<void()>& workersStopped)
 {
     bool stopped = plat::WorkerThread::stopAll(workerStopTimeout);
     plat::log::flush();
+    if (workersStopped)
+        workersStopped();
     if (!stopped) {
         std::fprintf(stderr, "worker threads still running %g s after the tests ended; leak check skipped\n", workerStopTimeout);
         std::fflush(stderr);

@@ -2,6 +2,8 @@
 
 #include "Platform/Foundation/Date.h"
 
+#include <functional>
+
 namespace veldrin::test {
 
 /// The end of a test process, shared by every test binary's main(): stops the platform's worker
@@ -10,6 +12,9 @@ namespace veldrin::test {
 /// is starting, busy or exiting (it once deadlocked against one). Returns `status`, or 1 after
 /// saying so when a worker thread did not end within `workerStopTimeout` seconds (the leak check
 /// is then skipped rather than risked). A leak found ends the process with the sanitizer's status.
-int finishTestProcess(int status, plat::TimeInterval workerStopTimeout = 60);
+/// `workersStopped`, when given, runs once the workers are stopped (or given up on) and before the
+/// leak check, which may end the process: where the process's scratch folder goes, so no writer
+/// brings it back and a leak does not keep it.
+int finishTestProcess(int status, plat::TimeInterval workerStopTimeout = 60, const std::function<void()>& workersStopped = {});
 
 }

@@ -3,14 +3,18 @@
 #include <cstddef>
 #include <filesystem>
 #include <iterator>
+#include <string_view>
 
 namespace veldrin::test {
 
-/// A fresh folder under the system's temporary directory, removed with everything in it when the
-/// object goes away.
+/// A fresh folder `veldrin-<name>-XXXXXX` under the temporary folder the environment names
+/// (`TMPDIR`, else /tmp), removed with everything in it when the object goes away: a fixture that
+/// holds one loses it in its teardown, also when the test failed. Throws
+/// `std::filesystem::filesystem_error` when no folder can be made there, rather than hand out a
+/// path that would put the test's files somewhere else.
 class TemporaryDirectory {
 public:
-    TemporaryDirectory();
+    explicit TemporaryDirectory(std::string_view name = "test");
     ~TemporaryDirectory();
     TemporaryDirectory(const TemporaryDirectory&) = delete;
     TemporaryDirectory& operator=(const TemporaryDirectory&) = delete;

@@ -4,10 +4,9 @@
 #include "Platform/Graphics/GraphicsContext.h"
 #include "Platform/Graphics/Image.h"
 #include "Platform/Graphics/TextLayout.h"
+#include "tests/Support/TestOutput.h"
 
 #include <gtest/gtest.h>
-
-#include <filesystem>
 
 using namespace plat;
 
@@ -75,8 +74,8 @@ TEST(SampleRenderTest, AScreenOfLabelsImageGradientShadowBlurAndEmoji)
     context->drawText(AttributedString("🔍 🌜 ☔️", label(Font::system(30))), Rect(16, 490, 300, 50));
 
     auto screen = context->takeImage();
-    auto path = std::filesystem::temp_directory_path() / "veldrin-graphics-sample.png";
-    ASSERT_TRUE(screen->writePNG(path));
+    // Left for a person to look at.
+    ASSERT_TRUE(screen->writePNG(veldrin::test::testOutputFolder("SampleRenderTest") / "graphics-sample.png"));
 
     EXPECT_EQ(screen->colorAt({ 56, 300 }), Color::fromHex(0xFFC83D)) << "the sun image";
     EXPECT_EQ(screen->colorAt({ 125, 300 }), Color::white()) << "the card";

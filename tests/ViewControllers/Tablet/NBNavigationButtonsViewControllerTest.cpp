@@ -26,6 +26,14 @@ public:
     void didPressSettingsButton(NBNavigationButtonsViewController&, plat::Button& b) override { presses.push_back("settings " + b.accessibilityLabel()); }
 };
 
+// Counts the ends of the bar's fetches: the bar tells its refresh delegate of each one, also of a
+// fetch nobody asked for, once the answer is on the circle.
+class NavigationFetchEnds final : public NBRefreshDelegate {
+public:
+    int count = 0;
+    void refreshableDidFinishRefreshing(NBRefreshable&, int) override { ++count; }
+};
+
 std::string navigationConditionsJSON(const std::string& celsius)
 {
     return R"([{"LocalObservationDateTime": "2014-12-08T09:15:00+01:00", "EpochTime": 1418026500, "WeatherText": "Sunny", "WeatherIcon": 1,
@@ -49,6 +57,7 @@ protected:
         LocationsTest::SetUp();
         service = std::make_unique<FakeWeatherLocations>();
         bar = NBNavigationButtonsViewController::create();
+        bar->setRefreshDelegate(fetchEnds);
         bar->view();
     }
     void TearDown() override
@@ -66,16 +75,18 @@ protected:
     }
     int requests(const std::string& key) const { return service->server().requestCount("/currentconditions/v1/" + key); }
     std::string temperature() const { return bar->currentConditionsButton()->titleForState(plat::ControlStateNormal).value_or("(none)"); }
-    // The running fetch has answered and its completion has run on the main queue.
+    // The running fetch has ended and the bar has shown its answer. The service holds its result
+    // on another thread a moment before the bar hears of it on the main queue: only the bar's own
+    // word says the title is final.
     bool fetched()
     {
-        bool answered = runUntil([&] { return !bar->currentConditionsService() || bar->currentConditionsService()->result() || bar->currentConditionsService()->error(); }, 20);
-        plat::RunLoop::main().runUntilIdle();
-        return answered;
+        const int before = fetchEnds->count;
+        return runUntil([&] { return fetchEnds->count > before; }, 20);
     }
 
     std::unique_ptr<FakeWeatherLocations> service;
     std::shared_ptr<NBNavigationButtonsViewController> bar;
+    std::shared_ptr<NavigationFetchEnds> fetchEnds = std::make_shared<NavigationFetchEnds>();
 };
 
 TEST_F(NBNavigationButtonsViewControllerTest, EachButtonReachesOnlyTheDelegateMethodThatExists)
@@ -115,8 +126,7 @@ TEST_F(NBNavigationButtonsViewControllerTest, ShowsTheNameAndFetchesOnceForTheSa
     bar->setUserLocation(place);
     EXPECT_EQ(bar->locationNameButton()->titleForState(plat::ControlStateNormal), "Zürich");
     ASSERT_TRUE(fetched());
-    // The answer reaches the bar on the main queue, a moment after the service has it.
-    EXPECT_TRUE(runUntil([&] { return temperature() == "21\u00B0"; }, 5)) << temperature();
+    EXPECT_EQ(temperature(), "21\u00B0");
     bar->setUserLocation(place);
     plat::RunLoop::main().runUntilIdle();
     EXPECT_EQ(requests("A"), 1);
@@ -129,7 +139,7 @@ TEST_F(NBNavigationButtonsViewControllerTest, TheWhiteNameReadsOnDarkAndPaleGrou
     serve("A", "21.4");
     bar->setUserLocation(navigationPlace("A", "Boulder"));
     ASSERT_TRUE(fetched());
-    ASSERT_TRUE(runUntil([&] { return temperature() == "21\u00B0"; }, 5)) << temperature();
+    ASSERT_EQ(temperature(), "21\u00B0");
     for (plat::Color ground : { plat::Color::fromWhite(0.2), plat::Color::fromRGB(0.93, 0.92, 0.89), plat::Color::white() }) {
         SCOPED_TRACE(testing::Message() << "ground of lightness " << ground.red);
         auto host = plat::View::create({ 0, 0, 1024, 100 });
@@ -160,7 +170,7 @@ TEST_F(NBNavigationButtonsViewControllerTest, SwitchingFastShowsOnlyTheLastLocat
     service->server().setHoldsRequests(false);
     service->server().releaseAll();
     ASSERT_TRUE(fetched());
-    EXPECT_TRUE(runUntil([&] { return temperature() == "-4\u00B0"; }, 5)) << temperature();
+    EXPECT_EQ(temperature(), "-4\u00B0");
     EXPECT_EQ(bar->locationNameButton()->titleForState(plat::ControlStateNormal), "Second");
 }
 
@@ -174,13 +184,11 @@ TEST_F(NBNavigationButtonsViewControllerTest, AFailureKeepsTheTitleAndAnAnswerWi
     service->server().setHandler("/currentconditions/v1/B", [](const LoopbackServer::Request&) -> LoopbackServer::Response { return { 500, "{}" }; });
     bar->setUserLocation(navigationPlace("B", "Second"));
     ASSERT_TRUE(fetched());
-    plat::RunLoop::main().runUntilIdle();
     EXPECT_EQ(temperature(), "12\u00B0") << "an error leaves the title";
 
     serve("C", "null");
     bar->setUserLocation(navigationPlace("C", "Third"));
     ASSERT_TRUE(fetched());
-    plat::RunLoop::main().runUntilIdle();
     EXPECT_EQ(temperature(), "--");
 
     // Whole degrees in either unit, as the now screen's circle shows them: °C values converted

@@ -1,5 +1,6 @@
 #include "tests/tools/weather-service/ServiceExecutable.h"
 #include "tests/tools/weather-service/ServiceTestSupport.h"
+#include "tests/Support/TemporaryDirectory.h"
 
 #include <httplib.h>
 
@@ -96,7 +97,8 @@ TEST_F(WeatherServiceHttpTest, AFailuresFileFailsTheFirstRequestsFromStartUp)
 {
     // What a screen script's header hands over: a list of rules, one of them for a number of
     // requests, after which the service answers again.
-    std::string file = ::testing::TempDir() + "veldrin-failures-" + std::to_string(getpid()) + ".json";
+    veldrin::test::TemporaryDirectory folder;
+    std::string file = (folder.path() / "failures.json").string();
     {
         std::ofstream out(file);
         out << json::array({ { { "path", "/currentconditions/" }, { "status", 500 }, { "times", 2 } },
@@ -122,7 +124,6 @@ TEST_F(WeatherServiceHttpTest, AFailuresFileFailsTheFirstRequestsFromStartUp)
     veldrin::test::ServiceExecutable refused({ "--port", "0", "--failures", file });
     EXPECT_NE(refused.firstLine.find("\"path\""), std::string::npos) << refused.firstLine;
     EXPECT_EQ(refused.finish(), 2);
-    std::remove(file.c_str());
 
     // The control path takes the same list, all of it or nothing.
     auto bad = client->Post("/__control/failures", R"([{"path": "/currentconditions/", "status": 500}, {"status": 500}])", "application/json");

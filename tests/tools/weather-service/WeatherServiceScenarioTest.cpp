@@ -1,6 +1,7 @@
 #include "tests/tools/weather-service/PngDecoding.h"
 #include "tests/tools/weather-service/ServiceExecutable.h"
 #include "tests/tools/weather-service/ServiceTestSupport.h"
+#include "tests/Support/TemporaryDirectory.h"
 
 #include "Platform/Location/Gazetteer.h"
 
@@ -528,7 +529,8 @@ TEST_F(WeatherServiceScenarioTest, BadScenariosAnswer400AndChangeNothing)
 
 TEST_F(WeatherServiceScenarioTest, AScenarioFileIsPinnedAtStartUp)
 {
-    std::string file = ::testing::TempDir() + "veldrin-scenario-" + std::to_string(getpid()) + ".json";
+    veldrin::test::TemporaryDirectory folder;
+    std::string file = (folder.path() / "scenario.json").string();
     {
         std::ofstream out(file);
         out << json::array({ { { "location", boulder }, { "state", "rain-soon" }, { "minutes", 12 }, { "partner", "Orvelle" } },
@@ -557,5 +559,4 @@ TEST_F(WeatherServiceScenarioTest, AScenarioFileIsPinnedAtStartUp)
     veldrin::test::ServiceExecutable refused({ "--port", "0", "--scenario", file });
     EXPECT_NE(refused.firstLine.find("blizzard"), std::string::npos) << refused.firstLine;
     EXPECT_EQ(refused.finish(), 2);
-    std::remove(file.c_str());
 }
