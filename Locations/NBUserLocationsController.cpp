@@ -403,6 +403,10 @@ void NBUserLocationsController::mergeLocationsFromiCloud(const plat::PropertyLis
     if (auto delegate = this->delegate())
         delegate->userLocationsControllerDidMakeSignificantChangesToUserLocations(*this);
     registerFavoriteIfChanged(previousFavorite);
+    // A device that showed no location shows the first it is given, as after a first save: the
+    // tablet has no page in view that would make one active.
+    if (!activeUserLocation() && !m_savedLocations.empty())
+        setActiveUserLocation(m_savedLocations.front());
     if (addedNew)
         refreshOldLocations();
 }

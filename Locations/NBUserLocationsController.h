@@ -152,8 +152,10 @@ public:
     /// decides which locations are saved and their order (`NBLocationsCloudMerge` states the
     /// merge). Elements that are not dictionaries, or whose key is missing, malformed or
     /// repeated, are skipped; an empty result changes nothing. The delegate hears the change
-    /// coming and done, the push controller a changed favourite; nothing is uploaded. Locations
-    /// new to this device are then fetched in full.
+    /// coming and done, the push controller a changed favourite; nothing is uploaded. With no
+    /// active location before, the favourite becomes active (the first locations of a device are
+    /// shown, however they arrive); an active one stays. Locations new to this device are then
+    /// fetched in full.
     void mergeLocationsFromiCloud(const plat::PropertyList::Array& locationDictionaries);
 
     // Refresh.

@@ -2,12 +2,14 @@
 
 #include "AppShell/Launch/NBAlertsPagingViewControllerAssembly.h"
 #include "AppShell/Launch/NBComponentFactory.h"
+#include "AppShell/Launch/NBControllerAssembly.h"
 #include "AppShell/Launch/NBNecessaryEvilsAssembly.h"
 #include "AppShell/Launch/NBViewControllerAssembly.h"
 #include "AppShell/Launch/NBWeatherStripViewControllerAssembly.h"
 #include "AppShell/Navigation/NBAnimationViewController.h"
 #include "AppShell/Navigation/NBLocationBarTransitionViewController.h"
 #include "AppShell/Navigation/NBLocationBarViewController.h"
+#include "AppShell/Navigation/NBLocationLookupViewController.h"
 #include "AppShell/Navigation/NBMainScreenLocationBarDelegate.h"
 #include "AppShell/Navigation/NBNavigationViewController.h"
 #include "AppShell/Navigation/NBPageStripViewControllerDataSource.h"
@@ -178,4 +180,11 @@ std::shared_ptr<plat::ImageView> NBNavigationAssembly::blurredBackgroundImageVie
     if (!m_blurredBackgroundImageView)
         m_blurredBackgroundImageView = plat::ImageView::create(nullptr);
     return m_blurredBackgroundImageView;
+}
+
+std::shared_ptr<NBLocationLookupViewController> NBNavigationAssembly::tabletLocationLookupViewController()
+{
+    if (!m_tabletLocationLookupViewController)
+        m_tabletLocationLookupViewController = NBLocationLookupViewController::create(collaborator<NBControllerAssembly>().userLocationsController());
+    return m_tabletLocationLookupViewController;
 }

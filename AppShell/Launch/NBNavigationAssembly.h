@@ -11,6 +11,7 @@ class NBStripViewController;
 class NBLocationBarTransitionViewController;
 class NBLocationBarViewController;
 class NBLocationListViewController;
+class NBLocationLookupViewController;
 class NBNavigationViewController;
 class NBPageStripViewControllerDataSource;
 class NBMainScreenLocationBarDelegate;
@@ -154,6 +155,10 @@ public:
     /// Singletons: the plain image views of the tablet's sharp and blurred backgrounds.
     std::shared_ptr<plat::ImageView> backgroundImageView();
     std::shared_ptr<plat::ImageView> blurredBackgroundImageView();
+    /// The tablet's lookup of the device's position, made on the first request (a phone never
+    /// asks; its main screen has a lookup of its own): the refreshable the start-up controller
+    /// registers, whose message the now screen shows.
+    std::shared_ptr<NBLocationLookupViewController> tabletLocationLookupViewController();
 
 private:
     void registerDefinitions() override;
@@ -168,4 +173,5 @@ private:
     std::shared_ptr<NBNavigationContainerViewController> m_navigationContainerViewController;
     std::shared_ptr<plat::ImageView> m_backgroundImageView;
     std::shared_ptr<plat::ImageView> m_blurredBackgroundImageView;
+    std::shared_ptr<NBLocationLookupViewController> m_tabletLocationLookupViewController;
 };

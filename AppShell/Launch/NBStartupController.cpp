@@ -173,8 +173,8 @@ void NBStartupController::prepareTabletServices(NBComponentFactory& factory)
     navigation.refreshControllerDelegate()->setTabletRootViewController(std::dynamic_pointer_cast<NBHasRefreshables>(m_tabletRootViewController));
     // The lookup of the device's position is a refreshable of its own, as under the phone's main
     // screen: a failed lookup is told to the coordinator, which tries it again on the schedule of
-    // a failed screen, and the timer and the retries reach it. Its view is never shown here.
-    m_tabletLocationLookup = NBLocationLookupViewController::create(m_userLocationsController);
+    // a failed screen, and the timer and the retries reach it. The now screen shows its message.
+    m_tabletLocationLookup = navigation.tabletLocationLookupViewController();
     m_tabletLocationLookup->setRefreshDelegate(std::static_pointer_cast<NBRefreshDelegate>(navigation.refreshController()));
     navigation.refreshControllerDelegate()->setLocationLookupRefreshable(std::static_pointer_cast<NBRefreshable>(m_tabletLocationLookup));
     // What the phone's root screen does at its making: the cloud sync, set up with the locations

@@ -78,8 +78,8 @@ public:
     /// The tablet's cloud-sync controller and the presenter's delegate there; none on a phone.
     const std::shared_ptr<NBiCloudController>& tabletICloudController() const { return m_tabletICloudController; }
     const std::shared_ptr<NBTabletPresentationDelegate>& tabletPresentationDelegate() const { return m_tabletPresentationDelegate; }
-    /// The refreshable of the lookup of the device's position on a tablet, which shows no message
-    /// of its own; none on a phone, whose main screen has one.
+    /// The refreshable of the lookup of the device's position on a tablet, whose message the now
+    /// screen shows; none on a phone, whose main screen has one of its own.
     const std::shared_ptr<NBLocationLookupViewController>& tabletLocationLookup() const { return m_tabletLocationLookup; }
     const std::shared_ptr<NBPushNotificationsController>& pushNotificationController() const { return m_pushNotificationController; }
     const std::shared_ptr<NBUserLocationsController>& userLocationsController() const { return m_userLocationsController; }

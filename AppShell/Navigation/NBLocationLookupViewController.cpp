@@ -55,6 +55,8 @@ void NBLocationLookupViewController::setPullToRefreshGestureHandler(std::weak_pt
 {
     m_pullToRefreshGestureHandler = std::move(handler);
     connectPullRecognizer();
+    // The message asks for a pull only where one reaches it.
+    updateContents();
 }
 
 void NBLocationLookupViewController::connectPullRecognizer()
@@ -75,7 +77,7 @@ bool NBLocationLookupViewController::isShowingLookup() const
     return m_userLocationsController->userLocations().empty();
 }
 
-std::string NBLocationLookupViewController::messageForLookup(const NBGeoLocationLookup& lookup)
+std::string NBLocationLookupViewController::messageForLookup(const NBGeoLocationLookup& lookup, Retry retry)
 {
     switch (lookup.phase) {
     case NBGeoLocationLookup::Phase::Idle:
@@ -88,8 +90,10 @@ std::string NBLocationLookupViewController::messageForLookup(const NBGeoLocation
     // Only a missing network is told as such: anything else (an error status, a cut connection,
     // an answer of the wrong shape) must not send the user to check a connection that works.
     bool offline = lookup.error && lookup.error->domain == NBNetworkService::ErrorDomain && lookup.error->code == NBNetworkService::NoNetworkConnection;
-    return localizedString("GPSError") + "\n\n" + localizedString(offline ? "DeviceAppearsOffline_phrase" : "CannontDetermineYourCurrentLocation")
-        + "\n\n" + localizedString("PullDownToRetry_phrase");
+    std::string message = localizedString("GPSError") + "\n\n" + localizedString(offline ? "DeviceAppearsOffline_phrase" : "CannontDetermineYourCurrentLocation");
+    if (retry == Retry::ByPull)
+        message += "\n\n" + localizedString("PullDownToRetry_phrase");
+    return message;
 }
 
 void NBLocationLookupViewController::viewDidLoad()
@@ -155,12 +159,17 @@ void NBLocationLookupViewController::updateContents()
     bool showing = isShowingLookup();
     view()->setHidden(!showing);
     const auto lookup = m_userLocationsController ? m_userLocationsController->geoLocationLookupProperty().get() : NBGeoLocationLookup {};
-    m_messageLabel->setText(showing ? messageForLookup(lookup) : std::string());
+    const Retry retry = m_pullToRefreshGestureHandler.expired() ? Retry::ByItself : Retry::ByPull;
+    m_messageLabel->setText(showing ? messageForLookup(lookup, retry) : std::string());
     if (showing && lookup.isLookingUp())
         m_activityIndicator->startAnimating();
     else
         m_activityIndicator->stopAnimating();
     view()->setNeedsLayout();
+    if (m_showingChangeHandler && m_toldShowing != showing) {
+        m_toldShowing = showing;
+        m_showingChangeHandler(showing);
+    }
 }
 
 void NBLocationLookupViewController::refreshImmediately()

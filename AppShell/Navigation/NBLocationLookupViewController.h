@@ -5,7 +5,9 @@
 #include "Platform/Foundation/ObserverToken.h"
 #include "Platform/UI/ViewController.h"
 
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 class NBPullToRefreshGestureHandler;
@@ -29,7 +31,9 @@ class PanGestureRecognizer;
 /// look up it answers 2 at once. A lookup that fails while no refresh waits for it (that of a new
 /// fix) is told as a failure of its own, so the coordinator retries it.
 ///
-/// A pull on its view works as a pull on the location bar. Main thread only.
+/// A pull on its view works as a pull on the location bar; where no pull reaches it (the tablet,
+/// whose coordinator retries the lookup on its own), the message does not ask for one. Main thread
+/// only.
 class NBLocationLookupViewController final : public plat::ViewController
     , public NBRefreshable {
 public:
@@ -42,6 +46,9 @@ public:
 
     /// Whether the screen has no location and a lookup to tell of.
     bool isShowingLookup() const;
+    /// Told, once the view is loaded, each time the message comes or goes (with whether it shows
+    /// now), so that the screen that hosts it can clear the place it takes.
+    void setShowingChangeHandler(std::function<void(bool showing)> handler) { m_showingChangeHandler = std::move(handler); }
     const std::shared_ptr<plat::Label>& messageLabel() const { return m_messageLabel; }
     const std::shared_ptr<plat::ActivityIndicatorView>& activityIndicator() const { return m_activityIndicator; }
 
@@ -53,8 +60,16 @@ public:
     std::shared_ptr<NBRefreshDelegate> refreshDelegate() const override { return m_refreshDelegate.lock(); }
     void setRefreshDelegate(const std::weak_ptr<NBRefreshDelegate>& delegate) override { m_refreshDelegate = delegate; }
 
-    /// The message for a lookup: what is missing and why, or what is being done.
-    static std::string messageForLookup(const NBGeoLocationLookup& lookup);
+    /// How a failed lookup is tried again, which the message tells.
+    enum class Retry {
+        /// A pull on the message.
+        ByPull,
+        /// The refresh coordinator's retries alone.
+        ByItself,
+    };
+    /// The message for a lookup: what is missing and why (and that a pull tries again, where it
+    /// does), or what is being done.
+    static std::string messageForLookup(const NBGeoLocationLookup& lookup, Retry retry = Retry::ByPull);
 
 private:
     void observeUserLocationsController();
@@ -72,6 +87,9 @@ private:
     bool m_pullConnected { false };
     /// A refresh asked for the lookup and waits for its end.
     bool m_answerPending { false };
+    std::function<void(bool)> m_showingChangeHandler;
+    /// What the handler was last told; none before the first telling.
+    std::optional<bool> m_toldShowing;
     plat::ObserverToken m_lookupObservation;
     plat::ObserverToken m_geoLocationObservation;
     plat::ObserverToken m_activeLocationObservation;

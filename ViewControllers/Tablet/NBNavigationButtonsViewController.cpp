@@ -4,12 +4,12 @@
 #include "NBKit/Model/NBCurrentConditions.h"
 #include "NBKit/Services/NBCurrentConditionsService.h"
 #include "UIToolkit/NBFont.h"
+#include "UIToolkit/NBFormatterFactory.h"
 #include "UIToolkit/NBSkyTextHalo.h"
 
 #include "Platform/Graphics/Image.h"
 #include "Platform/UI/Button.h"
 
-#include <charconv>
 #include <cmath>
 
 namespace {
@@ -29,12 +29,9 @@ std::string NBNavigationButtonsViewController::temperatureTitle(std::optional<do
 {
     if (!value || !std::isfinite(*value))
         return MissingTemperature;
-    // The shortest text that reads back as the value: 72 as "72", 71.6 as "71.6".
-    char text[32];
-    auto [end, failure] = std::to_chars(text, text + sizeof text, *value == 0 ? 0.0 : *value);
-    if (failure != std::errc())
-        return MissingTemperature;
-    return std::string(text, end) + "\u00B0";
+    // Whole degrees, rounded as the now screen's circle rounds, so the two read alike side by side
+    // in either unit (a converted °C value carries a fraction).
+    return NBFormatterFactory::temperatureStringWithNumber(*value) + NBFormatterFactory::DegreeSign;
 }
 
 void NBNavigationButtonsViewController::loadView()

@@ -87,8 +87,8 @@ public:
     void viewDidLoad() override;
     void viewWillLayoutSubviews() override;
 
-    /// The title of the temperature circle for a converted value: its plain decimal text and
-    /// "°", or "--" without a value.
+    /// The title of the temperature circle for a converted value: its whole degrees, rounded as
+    /// the now screen's circle rounds, and "°", or "--" without a value.
     static std::string temperatureTitle(std::optional<double> value);
 
     // NBRefreshable: the location's.

@@ -254,7 +254,10 @@ void NBNavigationContainerViewController::applyUserLocationBasedForCurrentLaunch
             location = m_userLocationsController->favoriteUserLocation();
         break;
     case NBUserPreferences::LaunchToFirstLocation:
-        location = m_userLocationsController->currentGeoLocation();
+        // The first page, as on the phone: the GPS location when there is one, else the first
+        // saved location. A first launch passed by the city search has no fix yet (tracking starts
+        // after the flow), and its picked city is the one to show.
+        location = m_userLocationsController->userLocationAtIndex(0);
         break;
     default:
         location = m_userLocationsController->favoriteUserLocation();

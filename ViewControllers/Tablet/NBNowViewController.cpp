@@ -1,5 +1,6 @@
 #include "ViewControllers/Tablet/NBNowViewController.h"
 
+#include "AppShell/Navigation/NBLocationLookupViewController.h"
 #include "AppShell/Strips/NBSpringyReorderableCollectionViewFlowLayout.h"
 #include "Locations/NBUserLocation.h"
 #include "Locations/NBUserLocationsController.h"
@@ -135,7 +136,36 @@ void NBNowViewController::viewDidLoad()
                 screen->loadData();
         });
     }
+    embedLocationLookup();
     loadData();
+}
+
+void NBNowViewController::embedLocationLookup()
+{
+    auto lookup = m_locationLookupViewController;
+    if (!lookup)
+        return;
+    // The message takes the middle of the screen, where the circle stands: the circle's dashes,
+    // the temperatures and the empty bubbles go while it shows (they hold no weather then), and
+    // come back when a location arrives and the message goes.
+    std::weak_ptr weakSelf = std::static_pointer_cast<NBNowViewController>(shared_from_this());
+    lookup->setShowingChangeHandler([weakSelf](bool showing) {
+        auto screen = weakSelf.lock();
+        if (!screen)
+            return;
+        for (const auto& content : { screen->nowContainerView(), std::static_pointer_cast<plat::View>(screen->m_highTemperatureView),
+                 std::static_pointer_cast<plat::View>(screen->m_lowTemperatureView) }) {
+            if (content)
+                content->setAlpha(showing ? 0 : 1);
+        }
+    });
+    auto root = view();
+    addChildViewController(lookup);
+    auto message = lookup->view();
+    message->setFrame(root->bounds());
+    message->setAutoresizingMask(plat::AutoresizingFlexibleWidth | plat::AutoresizingFlexibleHeight);
+    root->addSubview(message);
+    lookup->didMoveToParentViewController(shared_from_this());
 }
 
 void NBNowViewController::viewWillAppear(bool animated)

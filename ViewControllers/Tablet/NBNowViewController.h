@@ -18,6 +18,7 @@ class NBCurrentConditions;
 class NBForecastSummary;
 class NBLandingScreenCircleView;
 class NBLayoutModelsDataSource;
+class NBLocationLookupViewController;
 class NBNowTemperatureView;
 class NBPrecipioStripViewControllerFactory;
 class NBServiceQueue;
@@ -91,6 +92,11 @@ public:
     void setPrecipioStripViewControllerFactory(std::weak_ptr<NBPrecipioStripViewControllerFactory> factory) { m_precipioFactory = std::move(factory); }
     /// The store of the shared bubbles layout; the process's own unless set (tests).
     void setLayoutModelsDataSource(std::shared_ptr<NBLayoutModelsDataSource> dataSource) { m_layoutModels = std::move(dataSource); }
+    /// The lookup of the device's position, whose message (a spinner and what is being done, or
+    /// what failed and why) stands in the middle of the screen in place of the circle, the
+    /// temperatures and the bubbles while there is no location; set before the view loads.
+    const std::shared_ptr<NBLocationLookupViewController>& locationLookupViewController() const { return m_locationLookupViewController; }
+    void setLocationLookupViewController(std::shared_ptr<NBLocationLookupViewController> lookup) { m_locationLookupViewController = std::move(lookup); }
 
     // Outlets and parts.
     std::shared_ptr<plat::View> nowContainerView() const { return m_nowContainerView.lock(); }
@@ -195,6 +201,8 @@ private:
     std::shared_ptr<NBLayoutModelsDataSource> layoutModels() const;
     std::vector<NBWeatherBubble>& column(std::size_t section) { return section == 0 ? m_leftWeatherBubbles : m_rightWeatherBubbles; }
     void showPlaceholder();
+    /// Adds the lookup's message over the screen, which clears its own content while it shows.
+    void embedLocationLookup();
     /// Starts the four services for the active location; false when there is none to ask.
     bool fetch();
     /// Today's high and low in the user's units at once, in place of a count-up.
@@ -208,6 +216,7 @@ private:
     std::shared_ptr<NBUserLocationsController> m_userLocationsController;
     std::weak_ptr<NBPrecipioStripViewControllerFactory> m_precipioFactory;
     std::shared_ptr<NBLayoutModelsDataSource> m_layoutModels;
+    std::shared_ptr<NBLocationLookupViewController> m_locationLookupViewController;
 
     std::weak_ptr<plat::View> m_nowContainerView;
     std::weak_ptr<plat::CollectionView> m_weatherBubblesCollectionView;

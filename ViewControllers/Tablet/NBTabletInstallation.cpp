@@ -69,6 +69,7 @@ void installTabletViewControllers(NBComponentFactory& factory)
             screen->setUserLocationsController(locations());
             screen->setRefreshDelegate(refreshDelegate());
             screen->setPrecipioStripViewControllerFactory(factory.assemblyAs<NBViewControllerAssembly, NBPrecipioStripViewControllerFactory>());
+            screen->setLocationLookupViewController(factory.assembly<NBNavigationAssembly>().tabletLocationLookupViewController());
             return screen;
         },
         .swipe = [locations, &factory] {

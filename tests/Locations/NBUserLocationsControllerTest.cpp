@@ -616,6 +616,27 @@ TEST_F(NBUserLocationsControllerTest, CloudMergeLetsTheCloudListDecide)
     EXPECT_EQ(controller->savedLocations().size(), 2u);
 }
 
+TEST_F(NBUserLocationsControllerTest, ACloudListReachingADeviceWithoutLocationsMakesItsFavouriteActive)
+{
+    // Nothing saved, no fix: nothing is active, as on a tablet that launched without a location.
+    makeController();
+    ASSERT_FALSE(controller->activeUserLocation());
+    std::vector<std::string> announced;
+    auto observation = controller->activeUserLocationProperty().observe([&](const UserLocationPtr&, const UserLocationPtr& now) {
+        announced.push_back(now && now->key() ? *now->key() : "none");
+    });
+    auto cloudForm = [](const std::string& key) { return plat::PropertyList(makeLocation(key, 46.95, 7.45).nb_dictionaryRepresentationForiCloud()); };
+
+    controller->mergeLocationsFromiCloud({ cloudForm("2002"), cloudForm("4004") });
+    EXPECT_EQ(announced, (std::vector<std::string> { "2002" }));
+    EXPECT_EQ(controller->activeUserLocation(), controller->favoriteUserLocation());
+
+    // A later list leaves the active location alone, though another one leads it.
+    controller->mergeLocationsFromiCloud({ cloudForm("4004"), cloudForm("2002") });
+    EXPECT_EQ(announced, (std::vector<std::string> { "2002" }));
+    ASSERT_TRUE(runUntil([&] { return controller->serviceQueue() == nullptr; }));
+}
+
 TEST_F(NBUserLocationsControllerTest, OldLocationsAreFetchedAgainAtStartUp)
 {
     {

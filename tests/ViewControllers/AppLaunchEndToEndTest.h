@@ -12,9 +12,13 @@
 #include "NBKit/Services/NBNetworkManager.h"
 #include "NBKit/Services/NBServiceSettings.h"
 #include "Platform/Location/LocationSimulator.h"
+#include "Platform/Services/PushClient.h"
+#include "Platform/Services/UbiquitousKeyValueStore.h"
+#include "Platform/UI/Device.h"
 #include "ViewControllers/NBViewControllersInstallation.h"
 #include "tests/AppShell/AppShellTest.h"
 #include "tests/EndToEnd/EndToEndSupport.h"
+#include "tests/ViewControllers/TabletScreenReader.h"
 
 namespace veldrin::test {
 
@@ -38,13 +42,47 @@ protected:
         m_delegate.reset();
         AppShellTest::TearDown();
         NBServiceSettings::setBaseURL(std::nullopt);
+        plat::Device::configure(plat::Device::Configuration::phone());
     }
 
-    void launch()
+    /// The device becomes a tablet with a screen of `screen` points (lying by default), before
+    /// the launch; a phone again after the test.
+    static void configureTablet(plat::Size screen = { 1024, 768 })
     {
-        m_delegate = NBAppDelegate::create(NBStartupController::create({}, installViewControllers));
+        auto tablet = plat::Device::Configuration::tablet();
+        tablet.screenSize = screen;
+        plat::Device::configure(tablet);
+    }
+    /// What the launched tablet's screens show.
+    TabletScreenReader tablet() { return TabletScreenReader(*m_delegate->factory()->assembly<NBNavigationAssembly>().navigationContainerViewController()); }
+
+    /// Lets `seconds` pass on the clock in frames, running what falls due.
+    void pass(double seconds)
+    {
+        for (double passed = 0; passed < seconds; passed += 1.0 / 30) {
+            advance(1.0 / 30);
+            plat::RunLoop::main().runUntilIdle();
+        }
+    }
+
+    /// Launches the app; with `firstLaunch` a home that has not seen the flow shows it.
+    void launch(NBStartupController::FirstLaunchExperienceMaker firstLaunch = {})
+    {
+        m_delegate = NBAppDelegate::create(NBStartupController::create(std::move(firstLaunch), installViewControllers));
         plat::Application::shared().setDelegate(m_delegate);
         plat::Application::shared().launch();
+    }
+    /// Ends the launched app and lets go of what the process kept in memory, so that the next
+    /// `launch` reads the same home as a new process would.
+    void relaunch()
+    {
+        m_delegate.reset();
+        plat::Application::shared().resetForTesting();
+        NBComponentFactory::clearDefault();
+        NBUserPreferences::resetShared();
+        plat::UbiquitousKeyValueStore::resetDefaultStore();
+        plat::PushClient::resetShared();
+        restart();
     }
 
     NBNavigationViewController& navigation() { return *m_delegate->factory()->assembly<NBNavigationAssembly>().navigationViewController(); }

@@ -77,7 +77,7 @@ protected:
     void SetUp() override
     {
         AppLaunchEndToEndTest::SetUp();
-        plat::Device::configure(plat::Device::Configuration::tablet());
+        configureTablet();
     }
 
     void TearDown() override
@@ -86,24 +86,13 @@ protected:
             EXPECT_TRUE(process->clearFailures());
         }
         AppLaunchEndToEndTest::TearDown();
-        plat::Device::configure(plat::Device::Configuration::phone());
     }
 
-    TabletScreenReader tablet() { return TabletScreenReader(*m_delegate->factory()->assembly<NBNavigationAssembly>().navigationContainerViewController()); }
     NBNavigationContainerViewController& container() { return tablet().container(); }
     NBNavigationButtonsViewController& bar() { return tablet().bar(); }
     template<typename Screen>
     std::shared_ptr<Screen> screen() { return tablet().screen<Screen>(); }
 
-
-    /// Lets `seconds` pass on the clock in frames, running what falls due.
-    void pass(double seconds)
-    {
-        for (double passed = 0; passed < seconds; passed += 1.0 / 30) {
-            advance(1.0 / 30);
-            plat::RunLoop::main().runUntilIdle();
-        }
-    }
     void settle()
     {
         ASSERT_TRUE(runUntil([&] { return NBNetworkManager::sharedInstance()->numberOfExecutingRequests() == 0; }, 30.0));
@@ -157,6 +146,12 @@ TEST_P(NBTabletFailureEndToEndTest, TheFailureIsWarnedAboutOnceAndTriedAgainUnti
         settle();
         EXPECT_TRUE(locations().userLocations().empty());
         EXPECT_TRUE(plat::AlertView::visibleAlerts().empty()) << "no location is no weather to warn about";
+        // The now screen says in words what is missing and why, as the phone's main screen does;
+        // no pull reaches it, so it asks for none.
+        const auto message = tablet().nowMessage();
+        for (const char* key : { "GPSError", "CannontDetermineYourCurrentLocation" })
+            EXPECT_NE(message.find(localizedString(key)), std::string::npos) << key << " in \"" << message << "\"";
+        EXPECT_EQ(message.find(localizedString("PullDownToRetry_phrase")), std::string::npos) << message;
     } else {
         // Every screen on view fails its first load: one warning for them all, saying that the
         // service does not answer as it should.
@@ -198,6 +193,7 @@ TEST_P(NBTabletFailureEndToEndTest, TheFailureIsWarnedAboutOnceAndTriedAgainUnti
     }, 30.0)) << describe(texts);
     EXPECT_TRUE(plat::AlertView::visibleAlerts().empty());
     EXPECT_FALSE(locations().userLocations().empty());
+    EXPECT_EQ(tablet().nowMessage(), "") << "the words go with the failure";
 
     if (failure.lookupFails)
         return;

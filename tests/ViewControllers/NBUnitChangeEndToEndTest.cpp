@@ -100,7 +100,6 @@ protected:
     void TearDown() override
     {
         AppLaunchEndToEndTest::TearDown();
-        plat::Device::configure(plat::Device::Configuration::phone());
         NBUnitPreferences::sharedPreferences()->setUnitSystem(0);
     }
 
@@ -117,14 +116,6 @@ protected:
         return nullptr;
     }
 
-    /// Lets `seconds` pass on the clock in frames, running what falls due.
-    void pass(double seconds)
-    {
-        for (double passed = 0; passed < seconds; passed += 1.0 / 30) {
-            advance(1.0 / 30);
-            plat::RunLoop::main().runUntilIdle();
-        }
-    }
 
     /// Whether `text` reads as the value `before` (read in the other units) in `units`.
     static bool readsIn(UnitChangeUnits units, UnitChangeReading reading, const std::string& text, const std::string& before)
@@ -206,10 +197,9 @@ protected:
     void SetUp() override
     {
         NBUnitChangeEndToEndTest::SetUp();
-        plat::Device::configure(plat::Device::Configuration::tablet());
+        configureTablet();
     }
 
-    TabletScreenReader tablet() { return TabletScreenReader(*m_delegate->factory()->assembly<NBNavigationAssembly>().navigationContainerViewController()); }
     NBNavigationContainerViewController& container() { return tablet().container(); }
     NBNavigationButtonsViewController& bar() { return tablet().bar(); }
     template<typename Screen>
@@ -255,6 +245,10 @@ TEST_F(NBTabletUnitChangeEndToEndTest, EveryScreenRedrawsInTheNewUnitsFromTheSet
     {
         SCOPED_TRACE("°C in the settings form, left for the now screen");
         expectRedrawn(withTheNowScreen, UnitChangeUnits::Metric, [&] { leaveSettingsWithTheNowButton(UnitChangeUnits::Metric); });
+        // Side by side, the bar's circle and the now screen's centre read the same whole degrees.
+        const auto barTemperature = tablet().barTemperature();
+        EXPECT_EQ(barTemperature.find('.'), std::string::npos) << barTemperature;
+        EXPECT_EQ(unitChangeNumber(barTemperature), unitChangeNumber(tablet().nowCircle())) << barTemperature << " / " << tablet().nowCircle();
     }
     struct OnTop {
         const char* name;

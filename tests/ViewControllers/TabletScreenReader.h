@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AppShell/Navigation/NBLocationLookupViewController.h"
 #include "Platform/Map/AnnotationView.h"
 #include "Platform/Map/MapView.h"
 #include "Platform/UI/Button.h"
@@ -76,6 +77,16 @@ public:
     {
         auto now = screen<NBNowViewController>();
         return now && now->landingScreenCircleView() ? shownText(*now->landingScreenCircleView()->temperatureLabel()) : "";
+    }
+    /// The words the now screen shows in place of the weather while it has no location, read off
+    /// the message in it; "" while none shows.
+    std::string nowMessage() const
+    {
+        auto now = screen<NBNowViewController>();
+        auto lookup = now ? now->locationLookupViewController() : nullptr;
+        if (!lookup || !lookup->isViewLoaded() || lookup->view()->isHidden() || lookup->view()->superview() != now->view())
+            return "";
+        return shownText(*lookup->messageLabel());
     }
     std::string barTemperature() const { return bar().currentConditionsButton()->titleForState(plat::ControlStateNormal).value_or(""); }
     std::string mapBubble() const

@@ -40,20 +40,24 @@ TEST_F(NBLocationLookupViewControllerTest, TheMessageSaysWhatIsMissingAndWhy)
         EXPECT_NE(text, key) << key << " is in the string table";
         return message.find(text) != std::string::npos;
     };
+    using Retry = NBLocationLookupViewController::Retry;
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        auto message = NBLocationLookupViewController::messageForLookup(c.lookup);
-        if (!c.shows) {
-            EXPECT_EQ(message, "");
-            continue;
+        for (const Retry retry : { Retry::ByPull, Retry::ByItself }) {
+            SCOPED_TRACE(std::string(c.name) + (retry == Retry::ByPull ? ", a pull retries" : ", retried by itself"));
+            auto message = NBLocationLookupViewController::messageForLookup(c.lookup, retry);
+            if (!c.shows) {
+                EXPECT_EQ(message, "");
+                continue;
+            }
+            EXPECT_TRUE(contains(message, c.shows)) << message;
+            bool failed = c.lookup.hasFailed();
+            // One reason, never both: a working connection is not blamed.
+            for (const char* reason : { "DeviceAppearsOffline_phrase", "CannontDetermineYourCurrentLocation" })
+                EXPECT_EQ(contains(message, reason), std::string_view(reason) == c.shows) << reason;
+            EXPECT_EQ(contains(message, "GPSError"), failed) << "what is missing";
+            // A pull is asked for only where one reaches the message.
+            EXPECT_EQ(contains(message, "PullDownToRetry_phrase"), failed && retry == Retry::ByPull) << "what to do";
         }
-        EXPECT_TRUE(contains(message, c.shows)) << message;
-        bool failed = c.lookup.hasFailed();
-        // One reason, never both: a working connection is not blamed.
-        for (const char* reason : { "DeviceAppearsOffline_phrase", "CannontDetermineYourCurrentLocation" })
-            EXPECT_EQ(contains(message, reason), std::string_view(reason) == c.shows) << reason;
-        EXPECT_EQ(contains(message, "GPSError"), failed) << "what is missing";
-        EXPECT_EQ(contains(message, "PullDownToRetry_phrase"), failed) << "what to do";
     }
 }
 

@@ -9,6 +9,7 @@
 
 #include "AppShell/Strips/NBScrollListenerController.h"
 #include "AppShell/Strips/NBStripViewController.h"
+#include "Locations/NBUserLocation.h"
 #include "Locations/Preferences/NBUserPreferences.h"
 #include "Platform/Foundation/Log.h"
 #include "Platform/Foundation/Resources.h"

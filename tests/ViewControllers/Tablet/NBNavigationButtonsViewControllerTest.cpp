@@ -126,7 +126,7 @@ TEST_F(NBNavigationButtonsViewControllerTest, ShowsTheNameAndFetchesOnceForTheSa
     bar->setUserLocation(place);
     EXPECT_EQ(bar->locationNameButton()->titleForState(plat::ControlStateNormal), "Zürich");
     ASSERT_TRUE(fetched());
-    EXPECT_EQ(temperature(), "21.4\u00B0");
+    EXPECT_EQ(temperature(), "21\u00B0");
     bar->setUserLocation(place);
     plat::RunLoop::main().runUntilIdle();
     EXPECT_EQ(requests("A"), 1);
@@ -139,7 +139,7 @@ TEST_F(NBNavigationButtonsViewControllerTest, TheWhiteNameReadsOnDarkAndPaleGrou
     serve("A", "21.4");
     bar->setUserLocation(navigationPlace("A", "Boulder"));
     ASSERT_TRUE(fetched());
-    ASSERT_EQ(temperature(), "21.4\u00B0");
+    ASSERT_EQ(temperature(), "21\u00B0");
     for (plat::Color ground : { plat::Color::fromWhite(0.2), plat::Color::fromRGB(0.93, 0.92, 0.89), plat::Color::white() }) {
         SCOPED_TRACE(testing::Message() << "ground of lightness " << ground.red);
         auto host = plat::View::create({ 0, 0, 1024, 100 });
@@ -150,8 +150,11 @@ TEST_F(NBNavigationButtonsViewControllerTest, TheWhiteNameReadsOnDarkAndPaleGrou
         auto picture = plat::LayerRenderer({ 1024, 100 }, 2).render(*host->layer());
         ASSERT_TRUE(picture);
         EXPECT_GE(textContrast(*picture, bar->locationNameButton()->frame(), plat::Color::white(), 0.05), 3.0);
-        // The white temperature lies on its circle's light grey, whatever the ground round it.
-        EXPECT_GE(textContrast(*picture, bar->currentConditionsButton()->frame(), plat::Color::white(), 0.05), 3.0) << "the temperature";
+        // The white temperature lies on its circle's light grey, whatever the ground round it:
+        // measured over its title alone, as a white ground in the circle's corners would count as
+        // letters.
+        auto title = bar->currentConditionsButton()->titleLabel();
+        EXPECT_GE(textContrast(*picture, title->convertRectTo(title->bounds(), host.get()), plat::Color::white(), 0.05), 3.0) << "the temperature";
     }
 }
 
@@ -188,8 +191,11 @@ TEST_F(NBNavigationButtonsViewControllerTest, AFailureKeepsTheTitleAndAnAnswerWi
     ASSERT_TRUE(fetched());
     EXPECT_EQ(temperature(), "--");
 
+    // Whole degrees in either unit, as the now screen's circle shows them: °C values converted
+    // from °F carry fractions.
     const std::pair<std::optional<double>, const char*> titles[] = {
-        { std::nullopt, "--" }, { 72.0, "72\u00B0" }, { 71.6, "71.6\u00B0" }, { -0.0, "0\u00B0" }, { -3.5, "-3.5\u00B0" },
+        { std::nullopt, "--" }, { 72.0, "72\u00B0" }, { 71.6, "72\u00B0" }, { -0.0, "0\u00B0" }, { -0.4, "0\u00B0" },
+        { 4.6, "5\u00B0" }, { 3.3, "3\u00B0" }, { -9.5, "-10\u00B0" }, { -3.4, "-3\u00B0" },
     };
     for (const auto& [value, title] : titles)
         EXPECT_EQ(NBNavigationButtonsViewController::temperatureTitle(value), title);

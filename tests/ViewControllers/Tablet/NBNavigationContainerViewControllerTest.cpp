@@ -229,7 +229,9 @@ TEST_F(NBNavigationContainerViewControllerTest, TheLaunchModePicksTheActiveLocat
         { "last viewed, none stored", 0, std::nullopt, true, true, "315078" },
         { "last viewed, nothing saved", 0, "312122", false, false, nullptr },
         { "GPS", 1, std::nullopt, true, true, "999999" },
-        { "GPS without a fix", 1, std::nullopt, false, true, nullptr },
+        // The first page, as on the phone: a first launch passed by the city search has no fix.
+        { "GPS without a fix", 1, std::nullopt, false, true, "315078" },
+        { "GPS without a fix, nothing saved", 1, std::nullopt, false, false, nullptr },
         { "favourite", 2, "312122", true, true, "315078" },
         { "unknown mode", 7, std::nullopt, true, true, "315078" },
         { "favourite, nothing saved", 2, std::nullopt, false, false, nullptr },
