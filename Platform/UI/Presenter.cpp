@@ -6,6 +6,7 @@
 #include "Platform/Foundation/StartupTrace.h"
 #include "Platform/Foundation/TextUtilities.h"
 #include "Platform/Graphics/Font.h"
+#include "Platform/Graphics/Image.h"
 #include "Platform/UI/Application.h"
 #include "Platform/UI/ScreenRenderer.h"
 
@@ -230,13 +231,16 @@ int Presenter::run(const Options& options, const std::function<void()>& setup)
 
     bool failed = false;
     auto screen = std::make_shared<ScreenRenderer>();
-    auto shoot = [screen, &failed](const std::filesystem::path& file) {
+    auto shoot = [screen, &failed, &options](const std::filesystem::path& file) {
         Error error;
-        if (!screen->writePNG(file, &error)) {
+        auto frame = screen->render();
+        if (!frame || !frame->writePNG(file, &error)) {
             std::fprintf(stderr, "screenshot %s: %s\n", file.c_str(), error.localizedDescription().c_str());
             failed = true;
             return;
         }
+        if (options.screenshotWritten)
+            options.screenshotWritten(file, *frame);
         // Headless, a frame is drawn when it is written.
         StartupTrace::finish("first frame drawn");
     };

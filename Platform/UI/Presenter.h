@@ -14,6 +14,7 @@
 
 namespace plat {
 
+class Image;
 class ManualClock;
 
 /// Runs an executable's main loop and shows its screen, in one of two ways with the same code:
@@ -76,6 +77,9 @@ public:
         /// `--model IDENTIFIER`: the model the device reports, "<family><generation>,<n>" (such
         /// as iPhone3,1, a phone of an older generation); none keeps the idiom's own.
         std::optional<std::string> model;
+        /// Told of every screenshot once its PNG is written (the script's and the final one),
+        /// with the very frame the PNG holds, for a program that measures what it shows.
+        std::function<void(const std::filesystem::path& file, const Image& frame)> screenshotWritten;
     };
 
     /// The device and the interface orientation the options ask for, applied by `run` before the
