@@ -1,12 +1,15 @@
 #include "Animations/NBAnimationDataController.h"
 
+#include "Animations/NBCurrentConditionsNode.h"
 #include "Animations/NBTimeOfDayData.h"
+#include "AppShell/Navigation/NBAnimationViewController.h"
 #include "NBKit/Model/NBCurrentConditions.h"
 #include "NBKit/Model/NBForecastSummary.h"
 #include "NBKit/Refresh/NBRefreshableHelper.h"
 #include "NBKit/Services/NBCurrentConditionsService.h"
 #include "NBKit/Services/NBDailyForecastService.h"
 #include "NBKit/Services/NBServiceQueue.h"
+#include "Platform/Foundation/NotificationCenter.h"
 
 namespace {
 
@@ -18,6 +21,13 @@ std::optional<double> latitudeOf(const std::optional<NBLocation>& location)
     return location->geoPosition()->latitude();
 }
 
+// The scene has shown the sky of the location of `key` anew: the texts over its page look again.
+void postSkyDidChange(const std::string& key)
+{
+    plat::NotificationCenter::defaultCenter().post(NBAnimationViewController::SkyDidChangeNotification, nullptr,
+        { { NBAnimationViewController::SkyLocationKeyKey, key } });
+}
+
 std::shared_ptr<const NBCurrentConditions> firstConditions(const NBEntity& entity)
 {
     auto list = entity.as<std::vector<NBCurrentConditions>>();
@@ -26,6 +36,27 @@ std::shared_ptr<const NBCurrentConditions> firstConditions(const NBEntity& entit
     return std::shared_ptr<const NBCurrentConditions>(list, &list->front());
 }
 
+}
+
+bool NBAnimationDataController::storedIsDay(const std::optional<NBLocation>& location)
+{
+    auto key = location ? location->key() : std::nullopt;
+    if (!key)
+        return true;
+    auto summary = NBDailyForecastService::serviceWithLocationKey(*key, ForecastDays)->cachedResult().as<NBForecastSummary>();
+    return !summary || NBTimeOfDayData(*summary, latitudeOf(location)).isDay();
+}
+
+NBSky NBAnimationDataController::storedSky(const std::optional<NBLocation>& location)
+{
+    auto key = location ? location->key() : std::nullopt;
+    if (!key)
+        return NBSky::Night;
+    auto summary = NBDailyForecastService::serviceWithLocationKey(*key, ForecastDays)->cachedResult().as<NBForecastSummary>();
+    if (!summary || !NBTimeOfDayData(*summary, latitudeOf(location)).isDay())
+        return NBSky::Night;
+    auto conditions = firstConditions(NBCurrentConditionsService::serviceWithLocationKey(*key, false)->cachedResult());
+    return conditions && NBCurrentConditionsNode::hazesTheDaySky(conditions->weatherIcon()) ? NBSky::Night : NBSky::Day;
 }
 
 std::shared_ptr<NBAnimationDataController> NBAnimationDataController::create(std::optional<NBLocation> location)
@@ -55,6 +86,7 @@ void NBAnimationDataController::updateAnimationData(CompletionHandler completion
     if (storedSummary && storedConditions && completion) {
         NBTimeOfDayData stored { *storedSummary, latitudeOf(m_location) };
         completion(storedConditions.get(), &stored);
+        postSkyDidChange(*key);
     }
 
     // The scene asks for the URLs the location's cards ask for, a moment after them: a failure
@@ -67,7 +99,8 @@ void NBAnimationDataController::updateAnimationData(CompletionHandler completion
     m_serviceQueue->addService(conditionsService);
     std::weak_ptr<NBAnimationDataController> weakSelf = weak_from_this();
     const NBServiceQueue* queue = m_serviceQueue.get();
-    m_serviceQueue->setCompletionHandler([weakSelf, queue, latitude = latitudeOf(m_location), completion = std::move(completion), finished = std::move(finished)](
+    m_serviceQueue->setCompletionHandler([weakSelf, queue, key = *key, latitude = latitudeOf(m_location), completion = std::move(completion),
+                                             finished = std::move(finished)](
                                              const std::vector<std::shared_ptr<NBNetworkService>>& services,
                                              const std::optional<plat::Error>& error) {
         if (error)
@@ -93,6 +126,8 @@ void NBAnimationDataController::updateAnimationData(CompletionHandler completion
         }
         if (completion)
             completion(conditions.get(), model.get());
+        if (model)
+            postSkyDidChange(key);
         if (finished)
             finished(NBRefreshableHelper::statusForServices(services, error));
     });

@@ -2,6 +2,7 @@
 
 #include "NBKit/Model/NBLocation.h"
 #include "NBKit/Refresh/NBRefreshable.h"
+#include "UIToolkit/NBSky.h"
 
 #include <functional>
 #include <memory>
@@ -29,6 +30,17 @@ public:
     using FinishedHandler = std::function<void(NBRefreshStatus)>;
 
     static std::shared_ptr<NBAnimationDataController> create(std::optional<NBLocation> location);
+
+    /// Whether the scene shows the location's day sky, by its stored 25-day forecast whatever its
+    /// age (nothing is asked of the network); day where none is stored, as the scene's first sky
+    /// is. The side menu's panel takes the day's or the night's colour by it.
+    static bool storedIsDay(const std::optional<NBLocation>& location);
+    /// The sky the texts over the location's page lie on, by the stored answers the scene shows:
+    /// the day's where a stored forecast says it is day and the stored present weather lays no
+    /// haze over the sky; else the night's. A hazed day sky (grey with cloud, rain, snow or fog)
+    /// reads best with light text on a dark halo, as the night sky does; and so does a sky not known
+    /// yet (nothing stored, or a location without a key), which the scene may show either way.
+    static NBSky storedSky(const std::optional<NBLocation>& location);
 
     /// Stored answers (both present) go to `completion` before this returns; the fresh ones (a
     /// failed service's stored answer standing in) when both services have finished, then

@@ -95,3 +95,8 @@ void NBDumbAnimationViewController::fadeNodeToAlpha(double alpha, const std::sha
     if (auto shown = location ? viewForLocation(*location) : nullptr)
         shown->setAlpha(alpha);
 }
+
+NBSky NBDumbAnimationViewController::skyForLocation(const NBUserLocation& userLocation) const
+{
+    return NBAnimationDataController::storedSky(userLocation.location());
+}

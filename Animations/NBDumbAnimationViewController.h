@@ -35,6 +35,8 @@ public:
     void setConditionsAnimationsEnabled(bool) override { }
     void addImage(const std::shared_ptr<const plat::Image>&) override { }
     void removeImage() override { }
+    /// By the location's stored forecast, as the plain colour shows it.
+    NBSky skyForLocation(const NBUserLocation& userLocation) const override;
     NBRefreshableList childRefreshables() const override { return {}; }
 
     /// Loads the location's data and colours its view: at once from stored answers, again when

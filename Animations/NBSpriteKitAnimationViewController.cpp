@@ -1,6 +1,7 @@
 #include "Animations/NBSpriteKitAnimationViewController.h"
 
 #include "Animations/EasterEggs/NBEasterEggNode.h"
+#include "Animations/NBAnimationDataController.h"
 #include "Animations/NBAnimationScene.h"
 #include "Animations/NBLocationNode.h"
 #include "Locations/NBUserLocation.h"
@@ -171,6 +172,11 @@ void NBSpriteKitAnimationViewController::prepareEasterEgg(const std::shared_ptr<
     }
     scene->addChild(node);
     node->setCurrentConditions(std::move(conditions));
+}
+
+NBSky NBSpriteKitAnimationViewController::skyForLocation(const NBUserLocation& userLocation) const
+{
+    return NBAnimationDataController::storedSky(userLocation.location());
 }
 
 NBRefreshableList NBSpriteKitAnimationViewController::childRefreshables() const

@@ -51,6 +51,8 @@ public:
     void setConditionsAnimationsEnabled(bool enabled) override;
     void addImage(const std::shared_ptr<const plat::Image>& image) override;
     void removeImage() override;
+    /// By the location's stored forecast, as the scene's sky shows it.
+    NBSky skyForLocation(const NBUserLocation& userLocation) const override;
     NBRefreshableList childRefreshables() const override;
 
     /// Reloads every active location of that key (stored answers at once, then fresh ones).

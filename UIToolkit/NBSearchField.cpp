@@ -3,7 +3,6 @@
 #include "Platform/Graphics/GraphicsContext.h"
 #include "Platform/Graphics/TextLayout.h"
 #include "Platform/UI/Label.h"
-#include "UIToolkit/NBSkyTextHalo.h"
 
 #include <cmath>
 
@@ -46,15 +45,6 @@ void NBSearchField::setUp()
 void NBSearchField::drawPlaceholderInRect(const plat::Rect& rect, plat::GraphicsContext& context)
 {
     constexpr plat::Color placeholderColor = plat::Color::fromWhite(1, 0.8);
-    plat::GraphicsContext::StateSaver saver(context);
-    context.setShadow(NBSkyTextHalo::shadowFor(placeholderColor));
     if (auto text = placeholder())
         nb_drawPlaceholder(*text, font(), placeholderColor, rect, context);
-}
-
-void NBSearchField::drawTextInRect(const plat::Rect& rect, plat::GraphicsContext& context)
-{
-    plat::GraphicsContext::StateSaver saver(context);
-    context.setShadow(NBSkyTextHalo::shadowFor(textColor()));
-    plat::TextField::drawTextInRect(rect, context);
 }

@@ -7,8 +7,8 @@
 #include <string>
 
 /// A search field with a magnifying-glass glyph on its left and a light placeholder (white at
-/// 0.8, centred vertically). Its text and placeholder carry the sky-text halo of their colour: the
-/// field is translucent, and may lie on a pale sky.
+/// 0.8, centred vertically). It lies on the search screen's plain veil: its text and placeholder
+/// read by their own colours, without a shadow.
 class NBSearchField : public plat::TextField {
 public:
     static std::shared_ptr<NBSearchField> create(const plat::Rect& frame = {});
@@ -17,7 +17,6 @@ public:
 
     virtual void awakeFromNib() { setUp(); }
     void drawPlaceholderInRect(const plat::Rect& rect, plat::GraphicsContext& context) override;
-    void drawTextInRect(const plat::Rect& rect, plat::GraphicsContext& context) override;
 
 private:
     void setUp();

@@ -34,15 +34,19 @@ void NBTintedLabel::setUseShadow(bool use)
     m_useShadow = use;
     Label::setShadowOffset({ 0, 0.5 });
     Label::setShadowColor(use ? std::optional(plat::Color::fromRGB(0, 0, 0, 0.3)) : std::nullopt);
-    updateHalo();
+}
+
+std::optional<NBSky> NBTintedLabel::sky() const
+{
+    return m_keepsHalo ? nb_skyOfView(*this) : std::nullopt;
 }
 
 void NBTintedLabel::updateHalo()
 {
-    // The soft shadow alone does not carry the text over a bright sky or cloud: with it comes the
-    // halo that suits the colour the text is drawn in.
-    if (m_useShadow.value_or(false) || m_keepsHalo)
-        NBSkyTextHalo::apply(*this, textColor());
+    // On the sky the soft shadow alone does not carry the text over a bright sky or cloud: with it
+    // comes the halo that suits the colour the text is drawn in. A plain panel needs none.
+    if (sky())
+        NBSkyTextHalo::applyOnSky(*this, textColor());
     else
         NBSkyTextHalo::remove(*this);
 }
@@ -61,7 +65,9 @@ void NBTintedLabel::setUseTintColor(bool use)
 
 void NBTintedLabel::tintColorDidChange()
 {
+    // Also called when the label moves in the tree, and so onto another sky or off it.
+    const auto onSky = sky();
     if (m_useTintColor.value_or(false))
-        setTextColor(m_keepsHalo ? NBSkyTextHalo::colorOnSky(tintColor()) : tintColor());
+        setTextColor(onSky ? NBSkyTextHalo::colorOnSky(tintColor(), *onSky) : tintColor());
     updateHalo();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Platform/UI/Label.h"
+#include "UIToolkit/NBSky.h"
 #include "UIToolkit/NBViewOrigin.h"
 
 #include <memory>
@@ -8,12 +9,14 @@
 
 /// A label drawn in its tint colour (while `useTintColor`) with an optional soft shadow (while
 /// `useShadow`). Made in code both are on; from a nib each keeps what the nib set and is switched
-/// on by `awakeFromNib` when the nib left it unset. With the shadow comes the sky-text halo of the
-/// colour the text is drawn in (`NBSkyTextHalo`); `updateHalo` brings it up to date after a text
-/// colour set directly. A label that lies straight on the sky (a card's title, a row of a card)
-/// keeps the halo with `setKeepsHalo`, whatever its soft shadow, and shows its tint in the colour
-/// that reads on the sky.
-class NBTintedLabel : public plat::Label {
+/// on by `awakeFromNib` when the nib left it unset. A label that lies straight on the sky (a card's
+/// title, a row of a card) says so with `setKeepsHalo`: wherever a controller up its tree bears a
+/// sky (`nb_skyOfView`) it shows its tint in the colour that reads on that sky, with the sky-text
+/// halo that colour needs (`NBSkyTextHalo`), and follows the sky when it changes; elsewhere (an
+/// overlay's plain panel) it reads by its tint alone. `updateHalo` brings the halo up to date after
+/// a text colour set directly.
+class NBTintedLabel : public plat::Label
+    , public NBSkyFollowing {
 public:
     static std::shared_ptr<NBTintedLabel> create(const plat::Rect& frame = {});
     static std::shared_ptr<NBTintedLabel> createFromNib(const plat::Rect& frame = {});
@@ -30,9 +33,13 @@ public:
 
     virtual void awakeFromNib();
     void tintColorDidChange() override;
+    void skyDidChange() override { tintColorDidChange(); }
     void updateHalo();
 
 private:
+    /// The sky the label lies on, when it lies on one.
+    std::optional<NBSky> sky() const;
+
     std::optional<bool> m_useShadow;
     std::optional<bool> m_useTintColor;
     bool m_keepsHalo { false };

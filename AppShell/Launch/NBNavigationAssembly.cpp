@@ -114,7 +114,8 @@ std::shared_ptr<NBLocationBarTransitionViewController> NBNavigationAssembly::loc
 
 std::shared_ptr<NBLocationBarViewController> NBNavigationAssembly::locationBarViewController()
 {
-    return make<NBLocationBarViewController>("locationBarViewController", [] { return NBLocationBarViewController::create(); });
+    return make<NBLocationBarViewController>("locationBarViewController", [] { return NBLocationBarViewController::create(); },
+        [this](NBLocationBarViewController& bar) { bar.setAnimationViewController(animationViewController()); });
 }
 
 std::shared_ptr<NBStackablePresentationController> NBNavigationAssembly::presentationController()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AppShell/Refresh/NBRefreshable.h"
+#include "UIToolkit/NBSky.h"
 
 #include <memory>
 
@@ -16,6 +17,13 @@ class View;
 /// none and every caller skips its calls.
 class NBAnimationViewController : public NBHasRefreshables {
 public:
+    /// Posted on the main thread each time the scene has shown a location's sky anew, day or night
+    /// (its stored or fresh forecast read): no object; the user info's "key" (a string) is the
+    /// location's key, the same for the GPS location and a saved one of that place. The texts over
+    /// the location's page and bar ask `skyForLocation` again.
+    static constexpr const char* SkyDidChangeNotification = "NBAnimationViewControllerSkyDidChangeNotification";
+    static constexpr const char* SkyLocationKeyKey = "key";
+
     /// The view that lies behind the location pages.
     virtual std::shared_ptr<plat::View> view() = 0;
 
@@ -37,4 +45,8 @@ public:
     /// Lays the image over the whole scene (the screenshot a presentation zooms from).
     virtual void addImage(const std::shared_ptr<const plat::Image>& image) = 0;
     virtual void removeImage() = 0;
+
+    /// The sky the texts over the location's page lie on. Where the scene does not say, the
+    /// night's: texts in its colours read on any sky, with their halo.
+    virtual NBSky skyForLocation(const NBUserLocation&) const { return NBSky::Night; }
 };

@@ -90,10 +90,13 @@ void NBLocationBarTransitionViewController::mimickCurrentBarAndSetNextLocation(s
     auto& real = *m_locationBarViewController;
     real.setMenuAndPlusButtonsHidden(true);
     m_stationaryLocationBarViewController->setRightButtonType(real.rightButtonType());
+    // The copies stand for the real bar as it was, over the sky of the page being left.
+    m_stationaryLocationBarViewController->setSky(real.sky());
 
     auto dummyView = m_dummyLocationBarViewController->view();
     dummyView->setHidden(false);
     m_dummyLocationBarViewController->setUserLocation(real.userLocation());
+    m_dummyLocationBarViewController->setSky(real.sky());
     dummyView->setFrame(real.view()->frame());
 
     real.setUserLocation(std::move(nextLocation));

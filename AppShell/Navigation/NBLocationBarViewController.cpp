@@ -1,5 +1,6 @@
 #include "AppShell/Navigation/NBLocationBarViewController.h"
 
+#include "AppShell/Navigation/NBAnimationViewController.h"
 #include "AppShell/Navigation/NBLocationBarTitleButton.h"
 #include "AppShell/Navigation/NBLocationBarViewControllerDelegate.h"
 #include "Locations/NBUserLocation.h"
@@ -168,6 +169,7 @@ void NBLocationBarViewController::setUserLocation(std::shared_ptr<NBUserLocation
     if (userLocation == m_userLocation)
         return;
     m_userLocation = std::move(userLocation);
+    updateSky();
     if (!m_locationNameButton)
         return;
     const bool wasDisabled = !m_locationNameButton->isEnabled();
@@ -222,32 +224,76 @@ void NBLocationBarViewController::changeNavigationBarBackgroundColor(plat::Color
     if (!m_navigationBar)
         return;
     plat::View::animate(LookChangeDuration, [&] { m_navigationBar->setBackgroundColor(backgroundColor); });
-    // Behind a faint veil or none the title lies on the sky: the tint in its colour that reads
-    // there, on the sky halo that carries it over a cloud or snow. On the strong white veil it
-    // reads by its own colour.
-    const bool onSky = backgroundColor.alpha < 0.5;
-    m_titleTint = onSky ? NBSkyTextHalo::colorOnSky(NBColor::appTintColor()) : NBColor::appTintColor();
+    m_titleTextColor = titleTextColor;
+    applyTitleLook();
+    plat::View::transition(*m_locationNameButton, LookChangeDuration, { .transitionCrossDissolve = true },
+        [&] { m_locationNameButton->setTitleColor(titleTextColor, plat::ControlStateDisabled); });
+}
+
+void NBLocationBarViewController::applyTitleLook()
+{
+    if (!m_navigationBar)
+        return;
+    // Behind a faint veil or none the title lies on the sky: the tint in its colour for that sky,
+    // with the halo that carries it over a cloud or snow where it needs one. On the strong white
+    // veil it reads by its own colour; so it does, white, over an overlay that disables the bar:
+    // by night the dimmed scene behind the overlay is a plain dark panel. By day it is the bright
+    // sky still, and the white title keeps its halo.
+    const bool onSky = m_navigationBar->backgroundColor().value_or(plat::Color::clear()).alpha < 0.5;
+    const bool haloed = onSky && (m_locationBarEnabled || m_sky == NBSky::Day);
+    m_titleTint = onSky ? NBSkyTextHalo::colorOnSky(NBColor::appTintColor(), m_sky) : NBColor::appTintColor();
     view()->setTintColor(m_titleTint);
     m_locationNameButton->setTitleColor(m_titleTint);
-    m_locationNameButton->setTintColor(titleTextColor);
-    const plat::Color shown = titleTextColor.value_or(m_titleTint);
+    m_locationNameButton->setTintColor(m_titleTextColor);
+    const plat::Color shown = m_titleTextColor.value_or(m_titleTint);
     // The GPS arrow beside the title and the side glyphs, in the tint, too.
     for (plat::View* text : { static_cast<plat::View*>(m_locationNameButton->titleLabel().get()), static_cast<plat::View*>(m_locationNameButton->imageView().get()) }) {
-        if (onSky)
-            NBSkyTextHalo::apply(*text, shown);
+        if (haloed)
+            NBSkyTextHalo::applyOnSky(*text, shown);
         else
             NBSkyTextHalo::remove(*text);
     }
     for (const auto& button : { m_leftButton, m_rightButton }) {
         if (!button)
             continue;
-        if (onSky)
-            NBSkyTextHalo::apply(*button->imageView(), m_titleTint);
+        if (haloed)
+            NBSkyTextHalo::applyOnSky(*button->imageView(), m_titleTint);
         else
             NBSkyTextHalo::remove(*button->imageView());
     }
-    plat::View::transition(*m_locationNameButton, LookChangeDuration, { .transitionCrossDissolve = true },
-        [&] { m_locationNameButton->setTitleColor(titleTextColor, plat::ControlStateDisabled); });
+}
+
+void NBLocationBarViewController::setAnimationViewController(std::weak_ptr<NBAnimationViewController> scene)
+{
+    m_animationViewController = std::move(scene);
+    if (!m_animationViewController.lock()) {
+        m_skyObservation.reset();
+        return;
+    }
+    std::weak_ptr<NBLocationBarViewController> weakSelf = std::static_pointer_cast<NBLocationBarViewController>(shared_from_this());
+    m_skyObservation = plat::NotificationCenter::defaultCenter().addObserver(NBAnimationViewController::SkyDidChangeNotification,
+        [weakSelf](const plat::Notification& notification) {
+            auto bar = weakSelf.lock();
+            const auto* key = notification.value<std::string>(NBAnimationViewController::SkyLocationKeyKey);
+            if (bar && key && bar->m_userLocation && bar->m_userLocation->key() == *key)
+                bar->updateSky();
+        });
+    updateSky();
+}
+
+void NBLocationBarViewController::updateSky()
+{
+    auto scene = m_animationViewController.lock();
+    if (scene && m_userLocation)
+        setSky(scene->skyForLocation(*m_userLocation));
+}
+
+void NBLocationBarViewController::setSky(NBSky sky)
+{
+    if (sky == m_sky)
+        return;
+    m_sky = sky;
+    applyTitleLook();
 }
 
 void NBLocationBarViewController::setMenuAndPlusButtonsHidden(bool hidden)

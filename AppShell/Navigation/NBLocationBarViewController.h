@@ -3,11 +3,13 @@
 #include "Platform/Foundation/ObserverToken.h"
 #include "Platform/Graphics/Color.h"
 #include "Platform/UI/ViewController.h"
+#include "UIToolkit/NBSky.h"
 
 #include <cstdint>
 #include <memory>
 #include <optional>
 
+class NBAnimationViewController;
 class NBImageDropShadowButton;
 class NBLocationBarTitleButton;
 class NBLocationBarViewControllerDelegate;
@@ -33,6 +35,11 @@ enum class NBLocationBarRightButtonType : std::int32_t {
 /// buttons below it), as wide as its holder. The outlets exist once the view is loaded; until then
 /// the look setters only store their value.
 ///
+/// Over the scene the title and the glyphs lie on the sky of the location shown: they take the
+/// tint's colour for that sky, by day or by night, with the halo it needs there; the scene says
+/// which sky that is and when it changes. On a strong veil, or over an overlay's panel (while the
+/// bar is disabled), they read by their own colours, without a halo.
+///
 /// The main screen's bar is one instance held by the location-bar transition controller, which also
 /// makes two plain ones of its own for the copies that slide while the user pages between
 /// locations. Main thread only.
@@ -46,6 +53,17 @@ public:
     static std::shared_ptr<NBLocationBarViewController> create();
     NBLocationBarViewController();
     ~NBLocationBarViewController() override;
+
+    /// The scene behind the pages, which tells the sky of the location shown; kept weakly. Without
+    /// one the bar keeps the sky it was given (`setSky`), the night's at first (its colours read on
+    /// any sky).
+    void setAnimationViewController(std::weak_ptr<NBAnimationViewController> scene);
+    std::shared_ptr<NBAnimationViewController> animationViewController() const { return m_animationViewController.lock(); }
+    /// The sky the title and glyphs lie on.
+    NBSky sky() const { return m_sky; }
+    /// Shows the title and glyphs for `sky` (a copy with no location of its own takes the sky of
+    /// the bar it stands in for).
+    void setSky(NBSky sky);
 
     /// Receives the three taps; kept weakly. Filled by type once the delegate is part of the app.
     std::shared_ptr<NBLocationBarViewControllerDelegate> delegate() const { return m_delegate.lock(); }
@@ -97,6 +115,10 @@ public:
 
 private:
     static void registerNib();
+    /// Asks the scene for the sky of the location shown.
+    void updateSky();
+    /// The title's and the glyphs' colours and halos for the present background and sky.
+    void applyTitleLook();
 
     std::weak_ptr<NBLocationBarViewControllerDelegate> m_delegate;
     std::shared_ptr<NBUserLocation> m_userLocation;
@@ -104,6 +126,11 @@ private:
     bool m_locationBarEnabled { false };
     // The tint the title and glyphs show on the bar's present background.
     plat::Color m_titleTint;
+    // The title's own colour while the bar is disabled; none: the tint.
+    std::optional<plat::Color> m_titleTextColor;
+    std::weak_ptr<NBAnimationViewController> m_animationViewController;
+    NBSky m_sky { NBSky::Night };
+    plat::ObserverToken m_skyObservation;
     std::shared_ptr<NBLocationBarTitleButton> m_locationNameButton;
     std::shared_ptr<plat::View> m_navigationBar;
     std::shared_ptr<NBImageDropShadowButton> m_rightButton;

@@ -7,12 +7,14 @@
 #include "AppShell/Strips/NBScrollListenerController.h"
 #include "AppShell/Strips/NBStripViewCellViewController.h"
 #include "AppShell/Strips/NBStripViewController.h"
+#include "Locations/NBUserLocation.h"
 #include "Locations/Preferences/NBUserPreferences.h"
 #include "UIToolkit/NBGradientView.h"
 #include "UIToolkit/NBScrollViewAdditions.h"
 #include "UIToolkit/NBParallaxMotionEffect.h"
 
 #include "Platform/Foundation/DispatchQueue.h"
+#include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/UI/ScrollView.h"
 #include "Platform/UI/View.h"
 #include "Platform/UI/Window.h"
@@ -254,10 +256,24 @@ void NBWeatherStripViewController::setUserLocation(std::shared_ptr<NBUserLocatio
     if (userLocation == m_userLocation)
         return;
     m_userLocation = std::move(userLocation);
+    updateSky();
     if (!m_viewControllers)
         return;
     for (auto& card : std::vector(*m_viewControllers))
         card->setUserLocation(m_userLocation);
+}
+
+void NBWeatherStripViewController::updateSky()
+{
+    NBSky sky = NBSky::Night;
+    if (m_animationViewController && m_userLocation)
+        sky = m_animationViewController->skyForLocation(*m_userLocation);
+    if (sky == m_sky)
+        return;
+    m_sky = sky;
+    // Only a loaded page has texts to tell; the cards placed later are told as they are placed.
+    if (isViewLoaded())
+        nb_skyDidChange(*view());
 }
 
 NBRefreshableList NBWeatherStripViewController::childRefreshables() const
@@ -271,6 +287,16 @@ void NBWeatherStripViewController::viewDidLoad()
 {
     ViewController::viewDidLoad();
     auto self = shared_from_this();
+    std::weak_ptr<NBWeatherStripViewController> weakSelf = std::static_pointer_cast<NBWeatherStripViewController>(self);
+    m_skyObservation = plat::NotificationCenter::defaultCenter().addObserver(NBAnimationViewController::SkyDidChangeNotification,
+        [weakSelf](const plat::Notification& notification) {
+            auto page = weakSelf.lock();
+            const auto* key = notification.value<std::string>(NBAnimationViewController::SkyLocationKeyKey);
+            if (page && key && page->m_userLocation && page->m_userLocation->key() == *key)
+                page->updateSky();
+        });
+    // The scene may have shown the location's sky since the page was made.
+    updateSky();
     plat::Rect bounds = view()->bounds();
     m_fadeView = NBGradientView::create(bounds);
     view()->addSubview(m_fadeView);
@@ -343,6 +369,8 @@ void NBWeatherStripViewController::movedViewControllerAtIndex(NBStripViewControl
 
 void NBWeatherStripViewController::didPlaceViewControllerInStrip(NBStripViewController&, const std::shared_ptr<plat::ViewController>& child)
 {
+    // The card's texts now lie on the page's sky: they look at it.
+    nb_skyDidChange(*child->view());
     if (auto card = asCard(child))
         card->stripViewCellWillBePlacedInStrip();
 }

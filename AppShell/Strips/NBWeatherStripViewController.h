@@ -5,7 +5,9 @@
 #include "AppShell/Strips/NBStripViewControllerDataSource.h"
 #include "AppShell/Strips/NBStripViewControllerDelegate.h"
 
+#include "Platform/Foundation/ObserverToken.h"
 #include "Platform/UI/ViewController.h"
+#include "UIToolkit/NBSky.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -45,6 +47,11 @@ class NBUserLocation;
 /// what a page holds. Its first screen is in place all along, so it slides in complete. From then
 /// on the strip places every card at once.
 ///
+/// Sky. The cards' texts lie on the sky the scene shows behind the page, by day or by night: the
+/// page bears it (`NBSkyBearing`), as the scene tells it for the page's location, and tells every
+/// text that follows it when it changes, and each card as it is placed. Without a scene, or a
+/// location, the texts take the night's colours, which read on any sky.
+///
 /// Ownership. The page owns its strip and the resize delegate bound to that strip; the strip owns
 /// the cards; the cards hold the resize delegate weakly and the strip holds the page (its data
 /// source and delegate) weakly, so releasing the page releases the strip and every card.
@@ -57,7 +64,8 @@ class NBWeatherStripViewController final : public plat::ViewController
     , public NBStripViewControllerDataSource
     , public NBStripViewControllerDelegate
     , public NBLocationPage
-    , public NBHasRefreshables {
+    , public NBHasRefreshables
+    , public NBSkyBearing {
 public:
     /// The numbers the saved card order keeps, one per card kind.
     enum CardNumber : std::int64_t {
@@ -158,6 +166,9 @@ public:
     /// The strip's: every card.
     NBRefreshableList childRefreshables() const override;
 
+    // NBSkyBearing
+    NBSky sky() const override { return m_sky; }
+
     // plat::ViewController
     void viewDidLoad() override;
     void viewWillLayoutSubviews() override;
@@ -188,6 +199,8 @@ public:
     void didEndDraggingAt(NBStripViewController& strip, plat::Point offset, bool willDecelerate) override;
 
 private:
+    /// Asks the scene for the sky behind the page's location and, when it changed, tells the texts.
+    void updateSky();
     std::shared_ptr<NBStripViewCellViewController> makeCard(NBStripViewCellViewControllerFactory& factory, std::int64_t cardNumber);
     void saveViewControllerOrder() const;
     /// Places the cards below the first screen on the next turn of the main queue, if the page is
@@ -213,4 +226,6 @@ private:
     std::weak_ptr<NBPullToRefreshGestureHandler> m_pullToRefreshGestureHandler;
     bool m_placesEveryCard { false };
     bool m_everyCardQueued { false };
+    NBSky m_sky { NBSky::Night };
+    plat::ObserverToken m_skyObservation;
 };

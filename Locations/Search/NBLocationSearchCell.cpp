@@ -54,8 +54,7 @@ void NBLocationSearchCell::awakeFromNib()
     setSelectedBackgroundView(selected);
 }
 
-// The labels keep their shadow (and with it their halo, which carries the white names over a pale
-// sky such as the first launch's sunset) except on the selected row's white background.
+// The labels keep their soft shadow except on the selected row's white background.
 void NBLocationSearchCell::updateShadows()
 {
     const bool plain = !isSelected() && !isHighlighted();

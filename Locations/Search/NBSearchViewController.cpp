@@ -214,11 +214,6 @@ void NBSearchViewController::viewDidLoad()
     field->setLeftView(box);
     field->setLeftViewMode(plat::TextFieldViewMode::Always);
     m_magnifyingGlass = glass;
-    // Without the veil (over the first launch's pale sunset) the white glyphs need the dark halo
-    // the screen's texts carry.
-    NBSkyTextHalo::apply(*glass, plat::Color::white());
-    for (const auto& button : { close, gps })
-        NBSkyTextHalo::apply(*button->imageView(), plat::Color::white());
 
     field->becomeFirstResponder();
 }

@@ -1,8 +1,9 @@
 #include "ViewControllers/Menu/NBBorderlessSegmentedControl.h"
 
-#include "UIToolkit/NBColorShading.h"
+#include "ViewControllers/Menu/NBMenuItemCell.h"
 #include "UIToolkit/NBFont.h"
 #include "UIToolkit/NBImageUtilities.h"
+#include "UIToolkit/NBSky.h"
 
 std::shared_ptr<NBBorderlessSegmentedControl> NBBorderlessSegmentedControl::create(const plat::Rect& frame)
 {
@@ -24,16 +25,17 @@ void NBBorderlessSegmentedControl::setup()
     setupTitleTextAttributes();
 }
 
-plat::Color NBBorderlessSegmentedControl::unchosenTitleColor(const plat::Color& tint)
+plat::Color NBBorderlessSegmentedControl::unchosenTitleColor(const plat::View& view)
 {
-    // A light tint is there for a dark ground, on which full white would outshine the chosen title.
-    return nb_relativeLuminance(tint) > LightTintLuminance ? plat::Color::fromWhite(1, FadedUnchosenAlpha) : plat::Color::white();
+    // Full strength, the plain colour would outshine the chosen title.
+    const bool day = nb_skyOfView(view).value_or(NBSky::Night) == NBSky::Day;
+    return NBMenuItemCell::plainTextColor(view).withAlpha(day ? DayUnchosenAlpha : NightUnchosenAlpha);
 }
 
 void NBBorderlessSegmentedControl::setupTitleTextAttributes()
 {
     // The menu is a plain panel: its titles read by their own colours, with no halo.
-    setTitleTextAttributes({ .font = NBFont::lightAppFontOfSize(TitleFontSize), .foregroundColor = unchosenTitleColor(tintColor()) },
+    setTitleTextAttributes({ .font = NBFont::lightAppFontOfSize(TitleFontSize), .foregroundColor = unchosenTitleColor(*this) },
         TitleState::Normal);
     setTitleTextAttributes({ .font = NBFont::mediumAppFontOfSize(TitleFontSize), .foregroundColor = tintColor(), .shadow = NBFont::textShadow() },
         TitleState::Selected);

@@ -1,15 +1,13 @@
 #include "ViewControllers/Menu/NBMenuViewController.h"
 
-#include "Animations/NBTimeOfDayData.h"
+#include "Animations/NBAnimationDataController.h"
 #include "AppShell/Presentation/NBAnalyticsReporting.h"
 #include "AppShell/Services/NBRefreshReloading.h"
 #include "AppShell/Services/NBiCloudController.h"
 #include "Locations/NBUserLocation.h"
 #include "Locations/NBUserLocationsController.h"
 #include "Locations/Preferences/NBUserPreferences.h"
-#include "NBKit/Model/NBForecastSummary.h"
 #include "NBKit/Model/NBUnitPreferences.h"
-#include "NBKit/Services/NBDailyForecastService.h"
 #include "Platform/Foundation/Locale.h"
 #include "Platform/Foundation/LocalizedFormat.h"
 #include "Platform/Foundation/Log.h"
@@ -20,7 +18,7 @@
 #include "Platform/UI/Label.h"
 #include "UIToolkit/NBBundleAdditions.h"
 #include "UIToolkit/NBColor.h"
-#include "UIToolkit/NBColorShading.h"
+#include "UIToolkit/NBSkyTextHalo.h"
 #include "UIToolkit/NBLocalizationUtilities.h"
 #include "ViewControllers/Menu/NBDebugEnabling.h"
 #include "ViewControllers/Menu/NBMenuItem.h"
@@ -40,8 +38,6 @@ constexpr const char* menuDebugSectionID = "DebugSection";
 constexpr const char* menuLaunchToCurrentID = "LaunchToCurrent";
 /// How near the bottom an unfolded section may start before the menu scrolls it into view.
 constexpr double menuUnfoldScrollMargin = 50;
-/// The daily forecast whose stored answer tells day from night.
-constexpr int menuSkyForecastDays = 25;
 
 std::string menuItemName(const NBMenuSection& section, std::size_t sectionIndex, const NBMenuItem* item, std::size_t itemIndex)
 {
@@ -445,7 +441,7 @@ void NBMenuViewController::viewDidLoad()
 {
     ViewController::viewDidLoad();
     view()->setBackgroundColor(NBColor::daySkyColor());
-    view()->setTintColor(tintForSky(true));
+    view()->setTintColor(tintForSky(m_sky));
     m_tableView->setFrame(view()->bounds());
     m_tableView->setBackgroundColor(plat::Color::clear());
     m_tableView->setSeparatorStyle(plat::TableView::SeparatorStyle::None);
@@ -474,24 +470,23 @@ void NBMenuViewController::viewDidLayoutSubviews()
 
 void NBMenuViewController::updateBackgroundColor()
 {
-    // The sky of the location on display, from its stored forecast whatever its age: opening the
-    // menu asks the network for nothing.
-    bool day = true;
+    // The sky of the location on display, as the scene shows it from its stored forecast whatever
+    // its age: opening the menu asks the network for nothing.
     auto location = m_userLocationsController ? m_userLocationsController->activeUserLocation() : nullptr;
-    if (auto key = location ? location->key() : std::nullopt) {
-        auto service = NBDailyForecastService::serviceWithLocationKey(*key, menuSkyForecastDays);
-        if (auto summary = service->cachedResult().as<NBForecastSummary>())
-            day = NBTimeOfDayData(*summary, nb_latitudeOfUserLocation(location)).isDay();
-    }
-    view()->setBackgroundColor(day ? NBColor::daySkyColor() : NBColor::nightSkyColor());
-    view()->setTintColor(tintForSky(day));
+    const NBSky sky = NBAnimationDataController::storedIsDay(location ? location->location() : std::nullopt) ? NBSky::Day : NBSky::Night;
+    const bool changed = sky != m_sky;
+    m_sky = sky;
+    view()->setBackgroundColor(sky == NBSky::Day ? NBColor::daySkyColor() : NBColor::nightSkyColor());
+    view()->setTintColor(tintForSky(sky));
+    if (changed)
+        nb_skyDidChange(*view());
 }
 
-plat::Color NBMenuViewController::tintForSky(bool day)
+plat::Color NBMenuViewController::tintForSky(NBSky sky)
 {
     const plat::Color& tint = NBColor::appTintColor();
-    if (day)
-        return nb_colorWithBrightnessPercentage(tint, 0.5);
+    if (sky == NBSky::Day)
+        return NBSkyTextHalo::colorOnSky(tint, NBSky::Day);
     // Half way to white.
     return plat::Color::fromRGB((tint.red + 1) / 2, (tint.green + 1) / 2, (tint.blue + 1) / 2);
 }
@@ -596,7 +591,7 @@ std::shared_ptr<plat::TableViewCell> NBMenuViewController::cellForRowAtIndexPath
         // A type no cell is registered for still shows its title.
         auto plain = cell ? cell : plat::TableViewCell::create(plat::TableViewCell::Style::Default, typeString);
         plain->setBackgroundColor(plat::Color::clear());
-        plain->textLabel()->setTextColor(plat::Color::white());
+        plain->textLabel()->setTextColor(NBMenuItemCell::plainTextColor(*m_tableView));
         plain->textLabel()->setText(stringByReplacingPlaceholdersInString(item->textLabel()).value_or(""));
         return plain;
     }

@@ -3,6 +3,7 @@
 #include "AppShell/Navigation/NBDeckMenu.h"
 #include "Platform/Foundation/PropertyList.h"
 #include "Platform/UI/ViewController.h"
+#include "UIToolkit/NBSky.h"
 #include "ViewControllers/Menu/NBMenuTableView.h"
 #include "ViewControllers/Menu/NBToggleMenuItemCell.h"
 
@@ -41,7 +42,8 @@ class NBMenuViewController final : public plat::ViewController
     , public plat::TableViewDataSource
     , public NBMenuTableViewDelegate
     , public NBToggleMenuItemCellDelegate
-    , public NBDeckMenu {
+    , public NBDeckMenu
+    , public NBSkyBearing {
 public:
     using ActionBlock = std::function<void(const std::shared_ptr<NBMenuItem>& item, std::optional<double> toggleValue)>;
     using SectionActiveRule = std::function<bool(const NBMenuSection&)>;
@@ -52,9 +54,10 @@ public:
     static constexpr const char* SectionHeaderFooterReuseIdentifier = "SectionHeaderFooter";
     static constexpr double RowHeight = 50;
     /// The tint of the menu's chosen and tinted texts over its day or night sky. The app's tint
-    /// lies between the two skies' lightness and reads on neither: by day the menu takes it darker,
-    /// by night lighter, so a chosen unit or a unit row's value stands out on both.
-    static plat::Color tintForSky(bool day);
+    /// lies between the two skies' lightness and reads on neither: by day the menu takes the
+    /// darker colour sky texts take by day, by night a lighter one, so a chosen unit or a unit
+    /// row's value stands out on both.
+    static plat::Color tintForSky(NBSky sky);
     /// The launch modes of the three launch items, as the user preference stores them.
     static const std::map<std::string, std::int32_t>& launchModes();
 
@@ -84,6 +87,9 @@ public:
     void setDebugController(std::shared_ptr<NBDebugEnabling> controller) { m_debugController = std::move(controller); }
 
     const std::shared_ptr<NBMenuTableView>& tableView() const { return m_tableView; }
+    /// The sky the menu's panel shows, day or night, as the scene shows the location on display:
+    /// the rows' texts take their colours from it.
+    NBSky sky() const override { return m_sky; }
     const std::vector<std::shared_ptr<NBMenuSection>>& menuSections() const { return m_menuSections; }
     const std::map<std::string, double>& toggleValues() const { return m_toggleValues; }
     std::optional<double> toggleValueForItemID(const std::string& identifier) const;
@@ -168,6 +174,8 @@ private:
     std::shared_ptr<NBUnitPreferences> m_unitPreferences;
 
     std::shared_ptr<NBMenuTableView> m_tableView;
+    // The sky of the location on display, which the menu's panel shows.
+    NBSky m_sky { NBSky::Day };
     std::vector<std::shared_ptr<NBMenuSection>> m_menuSections;
     /// Sections whose chain of master items leads back to themselves: never active.
     std::set<std::size_t> m_cyclicSections;

@@ -47,8 +47,6 @@ void NBSimpleMenuSubItemCell::awakeFromNib()
     m_titleLabel->setShadowOffset(m_titleLabel->highlightedShadowOffset());
     m_subtitleLabel = plat::Label::create();
     m_subtitleLabel->setFont(NBFont::lightAppFontOfSize(12));
-    // The second line is fainter than the first.
-    m_subtitleLabel->setTextColor(plat::Color::white().withAlpha(0.6));
     contentView()->addSubview(m_titleLabel);
     contentView()->addSubview(m_subtitleLabel);
     updateTitleColor();
@@ -88,9 +86,12 @@ void NBSimpleMenuSubItemCell::tintColorDidChange()
 
 void NBSimpleMenuSubItemCell::updateTitleColor()
 {
-    const plat::Color white = plat::Color::white();
+    // White is the night sky's plain colour; by day the rows are dark (`plainTextColor`).
+    const plat::Color white = plainTextColor(*this);
+    // The second line is fainter than the first.
+    m_subtitleLabel->setTextColor(white.withAlpha(0.6));
     if (m_selectionDisabled) {
-        const plat::Color faded = plat::Color::fromRGB(1, 1, 1, 0.5);
+        const plat::Color faded = white.withAlpha(0.5);
         m_titleLabel->setTextColor(faded);
         m_titleLabel->setHighlightedTextColor(faded);
         m_titleLabel->setShadowColor(std::nullopt);

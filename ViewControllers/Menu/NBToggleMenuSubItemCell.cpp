@@ -72,14 +72,16 @@ void NBToggleMenuSubItemCell::updateToggleValueColor()
 {
     if (!m_toggleValueLabel)
         return;
+    // White is the night sky's plain colour; by day the rows are dark (`plainTextColor`).
+    const plat::Color plain = plainTextColor(*this);
     if (isSelectionDisabled()) {
-        m_toggleValueLabel->setTextColor(plat::Color::fromRGB(1, 1, 1, 0.5));
+        m_toggleValueLabel->setTextColor(plain.withAlpha(0.5));
         m_toggleValueLabel->setShadowColor(std::nullopt);
     } else if (m_toggleValueEnabled) {
         m_toggleValueLabel->setTextColor(tintColor());
         m_toggleValueLabel->setShadowColor(plat::Color::fromRGB(0, 0, 0, 0.3));
     } else {
-        m_toggleValueLabel->setTextColor(plat::Color::white());
+        m_toggleValueLabel->setTextColor(plain);
         m_toggleValueLabel->setShadowColor(std::nullopt);
     }
 }

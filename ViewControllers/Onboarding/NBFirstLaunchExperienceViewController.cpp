@@ -52,6 +52,8 @@ constexpr double SelectionSlideExtra = 200;
 constexpr double FinishSlideDuration = 2.0;
 constexpr double FinishRingMargin = 100;
 constexpr double LaunchImageDissolve = 0.2;
+// How much of its white a choice not taken keeps.
+constexpr double DisabledChoiceFade = 0.3;
 
 plat::Color hexColor(std::uint32_t rgb) { return NBColor::colorWithHexValue((rgb << 8) | 0xFF); }
 
@@ -60,8 +62,9 @@ std::shared_ptr<plat::Button> makeChoiceButton(const plat::Rect& frame)
     auto button = plat::Button::create();
     button->setFrame(frame);
     button->setTitleColor(plat::Color::white());
-    // Disabled, the title fades; it keeps its halo, so it fades the halo's way.
-    button->setTitleColor(NBSkyTextHalo::fadedColor(plat::Color::white(), 0.4), plat::ControlStateDisabled);
+    // Disabled, the title fades the halo's way, to a grey dim enough to read at 3:1 over the pale
+    // sunset by itself (see `advanceToLocationSearch`).
+    button->setTitleColor(NBSkyTextHalo::fadedColor(plat::Color::white(), DisabledChoiceFade), plat::ControlStateDisabled);
     button->titleLabel()->setFont(NBFont::regularAppFontOfSize(16));
     button->layer()->setBorderWidth(1);
     button->layer()->setBorderColor(plat::Color::white().withAlpha(0.8));
@@ -329,6 +332,8 @@ void NBFirstLaunchExperienceViewController::advanceToLocationSearch()
     m_progressRingView->setStartColor(hexColor(0xFBBC67), hexColor(0x89C8F8), true, SearchSlideDuration);
     m_progressRingView->setProgress(1.0f, true, 0);
     m_locationsModeCurrentButton->setEnabled(false);
+    // Over the pale sunset the faded grey reads by itself (3:1); its dark halo would smear it.
+    NBSkyTextHalo::remove(*m_locationsModeCurrentButton->titleLabel());
 
     const double y = m_progressRingView->frame().maxY() + SearchScreenGap;
     const double height = view()->bounds().height() - (y + content->frame().minY());
@@ -354,7 +359,8 @@ void NBFirstLaunchExperienceViewController::addLocationSearchViewControllerWithF
     auto searchView = screen->view();
     searchView->setFrame(frame);
     searchView->setAutoresizingMask(plat::AutoresizingFlexibleWidth);
-    searchView->setBackgroundColor(plat::Color::clear());
+    // The screen keeps its own veil: its white field, names and glyphs read on it, with no halo,
+    // over the pale sunset as over the scene.
     m_contentContainerView->addSubview(searchView);
     screen->didMoveToParentViewController(self());
 }

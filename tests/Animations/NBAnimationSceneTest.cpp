@@ -10,9 +10,14 @@
 #include "Animations/NBSpriteKitAnimationViewController.h"
 #include "Animations/NBTimeOfDayBackgroundNode.h"
 #include "Animations/NBTimeOfDayData.h"
+#include "AppShell/Navigation/NBAnimationViewController.h"
 #include "AppShell/Navigation/NBTapDetectingWindow.h"
 #include "Locations/NBUserLocation.h"
+#include "NBKit/Cache/NBGenericArchiveDAO.h"
 #include "NBKit/Model/NBCurrentConditions.h"
+#include "NBKit/Model/NBForecastSummary.h"
+#include "NBKit/Services/NBCurrentConditionsService.h"
+#include "NBKit/Services/NBDailyForecastService.h"
 #include "NBKit/Services/NBNetworkManager.h"
 #include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/Graphics/GraphicsContext.h"
@@ -149,6 +154,88 @@ TEST_F(NBAnimationDataTest, FailingServiceGivesNoConditionsAndADatelessModel)
     EXPECT_TRUE(got.list[0].hasModel);
     EXPECT_FALSE(got.list[0].modelHasDates);
     EXPECT_EQ(*got.finished, NBRefreshStatus::Failed);
+}
+
+// The sky the texts over a page lie on, by the answers the scene reads from the result cache: the
+// day's while a stored forecast says it is day and the stored weather lays no haze over the sky;
+// else (night, a hazed day, nothing stored, no key) the night's. The side menu's panel follows the
+// forecast alone, and shows the day where nothing is stored.
+TEST_F(NBAnimationDataTest, TheTextsSkyIsTheStoredDayUnlessItsWeatherHazesIt)
+{
+    // Boulder, 8 December 2014: sunrise 14:05 and sunset 23:35 UTC.
+    constexpr double midnight = 1417996800;
+    NBDailyForecast today;
+    NBSun sun;
+    sun.setRise(plat::Date::fromTimeIntervalSince1970(midnight + 14 * 3600 + 300));
+    sun.setSet(plat::Date::fromTimeIntervalSince1970(midnight + 23 * 3600 + 2100));
+    today.setSun(sun);
+    NBForecastSummary summary;
+    summary.setDailyForecasts({ today });
+    // Icon 1, sunny, leaves the day sky clear; icon 22, snow, hazes it.
+    ASSERT_FALSE(NBCurrentConditionsNode::hazesTheDaySky(1));
+    ASSERT_TRUE(NBCurrentConditionsNode::hazesTheDaySky(22));
+    struct Case {
+        const char* what;
+        bool keyed, forecast;
+        std::optional<int> icon;
+        double hour;
+        NBSky sky;
+        bool menuDay;
+    };
+    const Case cases[] = {
+        { "a clear day", true, true, 1, 18, NBSky::Day, true },
+        { "a day with nothing stored of its weather", true, true, std::nullopt, 18, NBSky::Day, true },
+        { "a snowy day", true, true, 22, 18, NBSky::Night, true },
+        { "before sunrise", true, true, 1, 10, NBSky::Night, false },
+        { "nothing stored", true, false, 1, 18, NBSky::Night, true },
+        { "no key", false, true, 1, 18, NBSky::Night, true },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        // A cache of its own, with only what the case stores.
+        nb_setSharedCache(plat::ObjectCache::create("NBSharedCacheName", cacheFolder.path() / c.what));
+        auto location = sceneUserLocation("stored")->location();
+        if (!c.keyed)
+            location->setKey(std::nullopt);
+        if (c.forecast) {
+            auto service = NBDailyForecastService::serviceWithLocationKey("stored", NBAnimationDataController::ForecastDays);
+            service->dao()->create(NBEntity::make(summary), service->cacheId());
+        }
+        if (c.icon) {
+            NBCurrentConditions conditions;
+            conditions.setWeatherIcon(*c.icon);
+            auto service = NBCurrentConditionsService::serviceWithLocationKey("stored", false);
+            service->dao()->create(NBEntity::make(std::vector<NBCurrentConditions> { conditions }), service->cacheId());
+        }
+        clock->setNow(plat::Date::fromTimeIntervalSince1970(midnight + c.hour * 3600));
+        EXPECT_EQ(NBAnimationDataController::storedSky(location), c.sky);
+        EXPECT_EQ(NBAnimationDataController::storedIsDay(location), c.menuDay);
+    }
+}
+
+// Each time the loader hands the scene a day-and-night model, stored or fresh, it tells the texts
+// over the location's page, by the location's key.
+TEST_F(NBAnimationDataTest, EachSkyShownIsToldByTheLocationsKey)
+{
+    std::vector<std::string> told;
+    auto observation = plat::NotificationCenter::defaultCenter().addObserver(NBAnimationViewController::SkyDidChangeNotification,
+        [&](const plat::Notification& notification) {
+            if (const auto* key = notification.value<std::string>(NBAnimationViewController::SkyLocationKeyKey))
+                told.push_back(*key);
+        });
+    auto loader = NBAnimationDataController::create(sceneUserLocation(MumbaiKey)->location());
+    SceneDeliveries first;
+    loader->updateAnimationData(first.handler(), first.finishedHandler());
+    EXPECT_TRUE(told.empty()) << "nothing stored: nothing shown yet";
+    ASSERT_TRUE(runUntil([&] { return first.finished.has_value(); }, 30.0));
+    EXPECT_EQ(told, std::vector<std::string> { MumbaiKey }) << "the fresh answers";
+
+    told.clear();
+    SceneDeliveries second;
+    loader->updateAnimationData(second.handler(), second.finishedHandler());
+    EXPECT_EQ(told, std::vector<std::string> { MumbaiKey }) << "the stored answers, at once";
+    ASSERT_TRUE(runUntil([&] { return second.finished.has_value(); }, 30.0));
+    EXPECT_EQ(told.size(), 2u) << "and the fresh ones";
 }
 
 class NBLocationNodeTest : public NBAnimationSceneFixture { };

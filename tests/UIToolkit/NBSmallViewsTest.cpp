@@ -23,6 +23,7 @@
 #include "UIToolkit/NBSkyTextHalo.h"
 #include "UIToolkit/NBTextField.h"
 #include "tests/Support/ManualClockTest.h"
+#include "tests/Support/SkyBearer.h"
 #include "tests/Support/TemporaryDirectory.h"
 #include "tests/Support/TextContrast.h"
 
@@ -133,96 +134,149 @@ double colorContrast(const plat::Color& a, const plat::Color& b)
 
 }
 
-// Text on the sky is light on a soft dark halo: white as it is, the tint in a lighter colour of
-// its own hue that reads on the night sky by itself. The toolkit's tinted label carries it where
-// it is told it lies on the sky, and follows its tint.
-TEST_F(NBSmallViewsTest, TextOnTheSkyIsLightOnADarkHalo)
+// Sky text takes the tint in a colour of its own hue for the sky it lies on: by night a lighter
+// one that reads on the night sky by itself, by day a darker one that reads on the day sky by
+// itself. White stays white on either.
+TEST_F(NBSmallViewsTest, SkyTextTakesTheTintInTheColourOfItsSky)
 {
     const plat::Color tint = plat::Color::fromRGB(24 / 255.0, 111 / 255.0, 136 / 255.0);
     const plat::Color night = plat::Color::fromRGB(19 / 255.0, 20 / 255.0, 50 / 255.0);
+    const plat::Color day = plat::Color::fromRGB(67 / 255.0, 177 / 255.0, 227 / 255.0);
     EXPECT_TRUE(NBSkyTextHalo::isLightText(plat::Color::white()));
     EXPECT_TRUE(NBSkyTextHalo::isLightText(plat::Color::fromWhite(1, 0.7)));
     EXPECT_FALSE(NBSkyTextHalo::isLightText(tint));
     EXPECT_FALSE(NBSkyTextHalo::isLightText(plat::Color::black()));
-    EXPECT_EQ(NBSkyTextHalo::colorOnSky(plat::Color::white()), plat::Color::white());
-    const plat::Color lifted = NBSkyTextHalo::colorOnSky(tint);
+    for (NBSky sky : { NBSky::Day, NBSky::Night })
+        EXPECT_EQ(NBSkyTextHalo::colorOnSky(plat::Color::white(), sky), plat::Color::white());
+
+    const plat::Color lifted = NBSkyTextHalo::colorOnSky(tint, NBSky::Night);
     EXPECT_TRUE(NBSkyTextHalo::isLightText(lifted));
     EXPECT_GE(colorContrast(lifted, night), 5.5) << "reads on the night sky by itself, with room to spare";
     EXPECT_LT(colorContrast(lifted, night), 6.0) << "no lighter than it needs";
+    EXPECT_LT(colorContrast(lifted, day), 2.0) << "and would not read on the day sky";
+    const plat::Color dark = NBSkyTextHalo::colorOnSky(tint, NBSky::Day);
+    EXPECT_FALSE(NBSkyTextHalo::isLightText(dark));
+    EXPECT_GE(colorContrast(dark, day), 5.0) << "reads on the day sky by itself";
+    EXPECT_GE(colorContrast(dark, plat::Color::white()), 10.0) << "and better on cloud";
     // The tint's hue: the channels keep their order and their proportions to one another.
-    EXPECT_NEAR((lifted.blue - lifted.green) / (lifted.green - lifted.red), (tint.blue - tint.green) / (tint.green - tint.red), 0.02);
+    for (const plat::Color& shown : { lifted, dark }) {
+        SCOPED_TRACE(testing::Message() << "green " << shown.green);
+        EXPECT_NEAR((shown.blue - shown.green) / (shown.green - shown.red), (tint.blue - tint.green) / (tint.green - tint.red), 0.02);
+    }
+}
 
-    auto parent = plat::View::create();
-    parent->setTintColor(tint);
+// The toolkit's tinted label that lies on the sky finds the sky up its tree: by night the lifted
+// tint on a dense dark halo, by day the dark tint with none; it follows the sky as it changes and
+// as it moves. Off any sky (an overlay's panel) it reads by its tint alone; its soft shadow alone
+// brings no halo.
+TEST_F(NBSmallViewsTest, TintedSkyLabelFollowsTheSkyItLiesOn)
+{
+    const plat::Color tint = plat::Color::fromRGB(24 / 255.0, 111 / 255.0, 136 / 255.0);
+    auto page = veldrin::test::SkyBearer::create();
+    page->view()->setTintColor(tint);
     auto label = NBTintedLabel::create();
-    parent->addSubview(label);
-    const auto& layer = *label->layer();
-    EXPECT_EQ(label->textColor(), tint) << "with its soft shadow alone, in the tint itself";
-    EXPECT_EQ(layer.shadowColor(), plat::Color::white()) << "and the halo of a dark text";
     label->setKeepsHalo(true);
-    EXPECT_EQ(layer.shadowColor(), plat::Color::black());
-    EXPECT_GT(layer.shadowOpacity(), 0.5);
-    EXPECT_GT(layer.shadowSpread(), 0);
-    EXPECT_EQ(layer.shadowOffset(), (plat::Size { 0, 0 }));
-    EXPECT_EQ(label->textColor(), lifted) << "the tint that reads on the sky";
-    const double tintHalo = layer.shadowOpacity();
-    parent->setTintColor(plat::Color::white());
-    EXPECT_EQ(label->textColor(), plat::Color::white()) << "follows the tint";
-    EXPECT_LT(layer.shadowOpacity(), tintHalo) << "white needs a fainter halo than the tint";
-    label->setKeepsHalo(false);
-    label->setUseShadow(false);
+    const auto& layer = *label->layer();
+    EXPECT_EQ(label->textColor(), label->tintColor()) << "on no sky yet: the tint itself";
     EXPECT_EQ(layer.shadowOpacity(), 0);
 
-    // Drawn, each reads at 3:1 or better where it is hardest, over cloud and snow only with the
-    // halo; over the night sky the halo is as dark as the sky and the text reads by its colour.
+    auto card = plat::View::create();
+    card->addSubview(label);
+    page->view()->addSubview(card);
+    EXPECT_EQ(label->textColor(), NBSkyTextHalo::colorOnSky(tint, NBSky::Night)) << "moved onto the night sky";
+    EXPECT_EQ(layer.shadowColor(), plat::Color::black());
+    EXPECT_GT(layer.shadowOpacity(), 0.9);
+    EXPECT_GT(layer.shadowSpread(), 0);
+    EXPECT_EQ(layer.shadowOffset(), (plat::Size { 0, 0 }));
+
+    page->shown = NBSky::Day;
+    nb_skyDidChange(*page->view());
+    EXPECT_EQ(label->textColor(), NBSkyTextHalo::colorOnSky(tint, NBSky::Day));
+    EXPECT_EQ(layer.shadowOpacity(), 0) << "the day's dark tint reads by itself";
+
+    page->view()->setTintColor(plat::Color::white());
+    EXPECT_EQ(label->textColor(), plat::Color::white()) << "follows the tint";
+    EXPECT_GT(layer.shadowOpacity(), 0) << "white keeps a halo on the bright day sky";
+    EXPECT_LT(layer.shadowOpacity(), 0.9) << "a fainter one than the tint's";
+
+    card->removeFromSuperview();
+    EXPECT_EQ(label->textColor(), label->tintColor());
+    EXPECT_EQ(layer.shadowOpacity(), 0) << "off the sky";
+
+    auto plain = NBTintedLabel::create();
+    page->view()->addSubview(plain);
+    EXPECT_EQ(plain->textColor(), plat::Color::white()) << "not on the sky: the tint itself";
+    EXPECT_EQ(plain->layer()->shadowOpacity(), 0) << "the soft shadow alone";
+    EXPECT_EQ(plain->shadowColor(), plat::Color::fromRGB(0, 0, 0, 0.3));
+}
+
+// Drawn, each sky text reads where it is hardest: white over white cloud and snow, and the night's
+// lifted tint over cloud, on their halos; the day's dark tint on the day sky and on white cloud by
+// itself. Over the night sky the halo is as dark as the sky and the tint reads by its colour.
+TEST_F(NBSmallViewsTest, SkyTextReadsOverItsSkyAndCloud)
+{
+    const plat::Color tint = plat::Color::fromRGB(24 / 255.0, 111 / 255.0, 136 / 255.0);
+    const plat::Color night = plat::Color::fromRGB(19 / 255.0, 20 / 255.0, 50 / 255.0);
+    // Whether the text wears a halo, and whether it reads only with it.
     struct Case {
         const char* what;
-        plat::Color text, sky;
-        bool needsHalo;
+        plat::Color text, ground;
+        NBSky sky;
+        double floor;
+        bool haloed, needsHalo;
     };
     const Case cases[] = {
-        { "white on white cloud", plat::Color::white(), plat::Color::fromWhite(0.9), true },
-        { "the tint on light cloud", tint, plat::Color::fromWhite(0.75), true },
-        { "the tint on grey cloud", tint, plat::Color::fromWhite(0.45), true },
-        { "the tint on the day sky", tint, plat::Color::fromRGB(67 / 255.0, 177 / 255.0, 227 / 255.0), true },
-        { "the tint on the night sky", tint, night, false },
+        { "white on white cloud", plat::Color::white(), plat::Color::fromWhite(0.9), NBSky::Day, 4.5, true, true },
+        { "white on the day sky", plat::Color::white(), plat::Color::fromRGB(67 / 255.0, 177 / 255.0, 227 / 255.0), NBSky::Day, 4.5, true, true },
+        { "the night's tint on light cloud", tint, plat::Color::fromWhite(0.75), NBSky::Night, 4.5, true, true },
+        { "the night's tint on grey cloud", tint, plat::Color::fromWhite(0.45), NBSky::Night, 4.5, true, true },
+        { "the night's tint on the night sky", tint, night, NBSky::Night, 5.4, true, false },
+        { "the day's tint on the day sky", tint, plat::Color::fromRGB(67 / 255.0, 177 / 255.0, 227 / 255.0), NBSky::Day, 4.5, false, false },
+        { "the day's tint on white cloud", tint, plat::Color::fromWhite(0.9), NBSky::Day, 4.5, false, false },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        auto sky = plat::View::create({ 0, 0, 200, 60 });
-        sky->setBackgroundColor(c.sky);
+        auto page = veldrin::test::SkyBearer::create();
+        page->shown = c.sky;
+        auto sky = page->view();
+        sky->setFrame({ 0, 0, 200, 60 });
+        sky->setBackgroundColor(c.ground);
         sky->setTintColor(c.text);
         auto text = NBTintedLabel::create({ 20, 15, 160, 30 });
         text->setKeepsHalo(true);
         text->setFont(plat::Font::system(16));
         text->setText("Colorado, US");
         sky->addSubview(text);
-        const plat::Color shown = NBSkyTextHalo::colorOnSky(c.text);
+        const plat::Color shown = NBSkyTextHalo::colorOnSky(c.text, c.sky);
+        ASSERT_EQ(text->textColor(), shown);
         auto picture = plat::LayerRenderer({ 200, 60 }, 2).render(*sky->layer());
         ASSERT_TRUE(picture);
-        EXPECT_GE(veldrin::test::textContrast(*picture, { 10, 5, 180, 50 }, shown), 3.0);
+        EXPECT_GE(veldrin::test::textContrast(*picture, { 10, 5, 180, 50 }, shown), c.floor);
+        EXPECT_EQ(text->layer()->shadowOpacity() > 0, c.haloed) << "a halo only on a sky where its colour can need one";
         NBSkyTextHalo::remove(*text);
         const double without = veldrin::test::textContrast(*plat::LayerRenderer({ 200, 60 }, 2).render(*sky->layer()), { 10, 5, 180, 50 }, shown);
         if (c.needsHalo)
-            EXPECT_LT(without, 3.0) << "without it";
+            EXPECT_LT(without, c.floor) << "without it";
         else
-            EXPECT_GE(without, 5.4) << "without it: by its own colour, 5.5:1 but for the rounding of its drawing";
+            EXPECT_GE(without, c.floor) << "by its own colour";
     }
 }
 
-// A faded text with the halo is opaque, so its halo stays whole, and as faint as the fade asks: the
-// colour it would show faded over its halo.
-TEST_F(NBSmallViewsTest, FadedHaloTextStaysOpaqueAndAsFaintAsAsked)
+// A faded sky text keeps its halo whole: light text fades to the opaque colour it would show over
+// its halo; dark text, which has none, fades with its alpha.
+TEST_F(NBSmallViewsTest, FadedSkyTextKeepsItsHaloWhole)
 {
     const plat::Color tint = plat::Color::fromRGB(24 / 255.0, 111 / 255.0, 136 / 255.0);
     const plat::Color white = NBSkyTextHalo::fadedColor(plat::Color::white(), 0.6);
     EXPECT_NEAR(white.red, 0.6, 1e-9) << "white fades towards its dark halo";
     EXPECT_NEAR(white.blue, 0.6, 1e-9);
     EXPECT_EQ(white.alpha, 1);
-    const plat::Color lifted = NBSkyTextHalo::colorOnSky(tint);
+    const plat::Color lifted = NBSkyTextHalo::colorOnSky(tint, NBSky::Night);
     const plat::Color low = NBSkyTextHalo::fadedColor(lifted, 0.7);
     EXPECT_NEAR(low.green, lifted.green * 0.7, 1e-9);
     EXPECT_EQ(low.alpha, 1);
+    const plat::Color dark = NBSkyTextHalo::colorOnSky(tint, NBSky::Day);
+    EXPECT_EQ(NBSkyTextHalo::fadedColor(dark, 0.7), dark.withAlpha(0.7));
     EXPECT_EQ(NBSkyTextHalo::fadedColor(tint, 1), tint);
     EXPECT_EQ(NBSkyTextHalo::fadedColor(plat::Color::white().withAlpha(0.5), 0.6).alpha, 0.5) << "a translucent text stays as translucent";
 }

@@ -1,6 +1,7 @@
 // Where a text lies decides its halo: straight on the sky (a card's rows and title) it keeps the
-// soft dark halo that carries it over a bright sky, cloud and snow; on a plain panel (the side
-// menu) it reads by its own colour and carries none, in any state of its row.
+// soft dark halo that carries it over a bright sky, cloud and snow, where its colour needs one (the
+// day's dark tint needs none); on a plain panel (the side menu, an overlay) it reads by its own
+// colour and carries none, in any state of its row.
 
 #include "ViewControllers/ForecastCards/Daily/NBDailyForecastCell.h"
 #include "ViewControllers/ForecastCards/NBCardNibParts.h"
@@ -16,10 +17,12 @@
 #include "UIToolkit/NBSkyTextHalo.h"
 #include "UIToolkit/NBTintedLabel.h"
 #include "tests/Support/ManualClockTest.h"
+#include "tests/Support/SkyBearer.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -86,24 +89,48 @@ TEST_F(NBTextHaloPlacesTest, TextOnTheMenuCarriesNoHaloAndTextOnTheSkyDoes)
         EXPECT_TRUE(!shadow || shadow->spread == 0) << "the units carry no halo";
     }
 
-    // A card's row and title lie straight on the sky.
-    auto card = plat::View::create({ 0, 0, 320, 300 });
-    card->setTintColor(NBColor::appTintColor());
-    auto row = NBDailyForecastCell::create({ 0, 40, 320, 76 });
-    card->addSubview(row);
-    auto title = nb_addCardTitleLabel(*card, { 10, 0, 300, 30 });
-    row->configureForForecast(nullptr);
-    const Text onSky[] = {
-        { "the card's title", title },
-        { "the row's date", row->dateLabel() },
-        { "the row's summary", row->summaryLabel() },
-        { "the row's chance", row->precipitationLabel() },
-        { "the row's temperatures", row->temperatureRangeLabel() },
+    // A card's row and title lie straight on the sky of their page; the same row in an overlay
+    // lies on its panel.
+    struct Ground {
+        const char* what;
+        std::optional<NBSky> sky;
     };
-    for (const auto& text : onSky) {
-        SCOPED_TRACE(text.what);
-        EXPECT_TRUE(hasHalo(*text.view)) << "on the sky";
-        EXPECT_EQ(text.view->layer()->shadowColor(), plat::Color::black()) << "a dark halo: it does not show on the night sky";
+    const Ground grounds[] = { { "the night sky", NBSky::Night }, { "the day sky", NBSky::Day }, { "an overlay's panel", std::nullopt } };
+    for (const auto& ground : grounds) {
+        SCOPED_TRACE(ground.what);
+        auto page = veldrin::test::SkyBearer::create(ground.sky.value_or(NBSky::Night));
+        auto card = plat::View::create({ 0, 0, 320, 300 });
+        card->setTintColor(NBColor::appTintColor());
+        if (ground.sky)
+            page->view()->addSubview(card);
+        auto row = NBDailyForecastCell::create({ 0, 40, 320, 76 });
+        card->addSubview(row);
+        auto title = nb_addCardTitleLabel(*card, { 10, 0, 300, 30 });
+        NBDailyForecast dry;
+        row->configureForForecast(&dry);
+        struct Case {
+            const char* what;
+            std::shared_ptr<plat::View> view;
+            bool tinted;
+        };
+        const Case texts[] = {
+            { "the card's title", title, true },
+            { "the row's date", row->dateLabel(), true },
+            { "the row's summary", row->summaryLabel(), false },
+            { "the row's chance", row->precipitationLabel(), false },
+            { "the row's temperatures", row->temperatureRangeLabel(), true },
+        };
+        for (const auto& text : texts) {
+            SCOPED_TRACE(text.what);
+            // By day the dry day's faint chance takes the dark colour of the row's low.
+            const bool dark = ground.sky == NBSky::Day && (text.tinted || text.view == row->precipitationLabel());
+            EXPECT_EQ(hasHalo(*text.view), ground.sky && !dark) << "a halo only on the sky, round light text";
+            if (hasHalo(*text.view))
+                EXPECT_EQ(text.view->layer()->shadowColor(), plat::Color::black()) << "a dark halo: it does not show on the night sky";
+        }
+        if (ground.sky)
+            EXPECT_EQ(title->textColor(), NBSkyTextHalo::colorOnSky(NBColor::appTintColor(), *ground.sky)) << "the tint that reads on its sky";
+        else
+            EXPECT_EQ(title->textColor(), NBColor::appTintColor()) << "the tint itself";
     }
-    EXPECT_EQ(title->textColor(), NBSkyTextHalo::colorOnSky(NBColor::appTintColor())) << "the tint that reads on the night sky";
 }

@@ -1,9 +1,12 @@
 #include "ViewControllers/ForecastCards/Alerts/NBAlertsViewController.h"
 
+#include "Animations/NBAnimationDataController.h"
 #include "Locations/NBUserLocation.h"
 #include "NBKit/Services/NBAlertService.h"
+#include "UIToolkit/NBColor.h"
 #include "UIToolkit/NBFont.h"
 #include "UIToolkit/NBGradientView.h"
+#include "UIToolkit/NBSkyTextHalo.h"
 #include "UIToolkit/NBTintedLabel.h"
 #include "ViewControllers/ForecastCards/Alerts/NBAlertsTableViewCell.h"
 #include "ViewControllers/ForecastCards/Alerts/NBNoAlertsTableViewCell.h"
@@ -38,6 +41,7 @@ void NBAlertsViewController::viewDidLoad()
     NBStripViewCellViewController::viewDidLoad();
     auto root = view();
     root->setBackgroundColor(plat::Color::clear());
+    updateTint();
     double width = root->bounds().size.width;
 
     m_numberOfAlertsLabel = NBTintedLabel::create({ 15, TitleTop, width - 30, TitleHeight });
@@ -96,12 +100,22 @@ void NBAlertsViewController::handleContentSizeChange()
     reloadTable();
 }
 
+void NBAlertsViewController::updateTint()
+{
+    if (!isViewLoaded())
+        return;
+    auto location = userLocation();
+    const NBSky sky = NBAnimationDataController::storedSky(location ? location->location() : std::nullopt);
+    view()->setTintColor(NBSkyTextHalo::colorOnSky(NBColor::appTintColor(), sky));
+}
+
 void NBAlertsViewController::setUserLocation(std::shared_ptr<NBUserLocation> userLocation)
 {
     auto key = userLocation ? userLocation->key() : std::nullopt;
     auto previous = this->userLocation();
     auto previousKey = previous ? previous->key() : std::nullopt;
     NBStripViewCellViewController::setUserLocation(std::move(userLocation));
+    updateTint();
     m_expandedRows.clear();
     // Another location's alerts must not stand for this one's while its own are on their way (or
     // if they never come).

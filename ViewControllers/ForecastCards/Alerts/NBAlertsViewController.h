@@ -79,6 +79,10 @@ public:
     void viewDidLayoutSubviews() override;
 
 private:
+    /// The overlay's tinted titles lie on the dimmed scene of the location's sky: its dark panel by
+    /// night takes the tint lifted as sky texts take it by night, the bright blurred day sky the
+    /// darker colour they take by day.
+    void updateTint();
     void showAlerts(std::vector<NBAlert> alerts, AlertsState state);
     void reloadTable();
     double measuredHeight(std::size_t row);

@@ -94,12 +94,18 @@ void NBWeatherBubblesOptionButton::updateForSelectionState()
         return;
     m_stateLabel->setText(plat::resources::localizedString(isSelected() ? "On_UC_Abbr3" : "Off_UC_Abbr3"));
     // The title under the circle lies on the sky; a chosen option's state lies on the circle's
-    // light disc, in the tint itself.
+    // light disc, in the tint's dark colour that reads on the bright day sky, and reads there by
+    // its colour alone.
     auto color = currentTitleColor();
     auto stateColor = isSelected() ? tintColor() : color;
-    m_stateLabel->setTextColor(stateColor);
     m_circleView->layer()->setBorderColor(stateColor);
-    NBSkyTextHalo::apply(*m_stateLabel, stateColor);
+    if (isSelected()) {
+        m_stateLabel->setTextColor(NBSkyTextHalo::colorOnSky(stateColor, NBSky::Day));
+        NBSkyTextHalo::remove(*m_stateLabel);
+    } else {
+        m_stateLabel->setTextColor(stateColor);
+        NBSkyTextHalo::apply(*m_stateLabel, stateColor);
+    }
     NBSkyTextHalo::apply(*titleLabel(), color);
 }
 
@@ -136,9 +142,11 @@ void NBWeatherBubblesOptionButton::stateDidChange()
 void NBWeatherBubblesOptionButton::tintColorDidChange()
 {
     plat::Button::tintColorDidChange();
-    // The titles lie on the sky: the tint in its colour that reads there.
-    setTitleColor(NBSkyTextHalo::colorOnSky(tintColor()), plat::ControlStateSelected);
-    setTitleColor(NBSkyTextHalo::colorOnSky(tintColor()), plat::ControlStateSelected | plat::ControlStateHighlighted);
+    // The titles lie on the dimmed sky behind the overlay: the tint in the colour that reads on the
+    // night sky.
+    const plat::Color onSky = NBSkyTextHalo::colorOnSky(tintColor(), NBSky::Night);
+    setTitleColor(onSky, plat::ControlStateSelected);
+    setTitleColor(onSky, plat::ControlStateSelected | plat::ControlStateHighlighted);
     updateForSelectionState();
 }
 

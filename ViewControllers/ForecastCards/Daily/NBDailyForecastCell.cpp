@@ -56,8 +56,6 @@ void NBDailyForecastCell::build()
     m_temperatureLabel = plat::Label::create();
     m_temperatureLabel->setTextAlignment(plat::TextAlignment::Right);
     content->addSubview(m_temperatureLabel);
-    for (const auto& label : { m_summaryLabel, m_precipitationLabel })
-        NBSkyTextHalo::apply(*label, plat::Color::white());
     m_separator = NBSeparatorView::create();
     content->addSubview(m_separator);
 
@@ -111,7 +109,7 @@ bool NBDailyForecastCell::isPrecipitationLikely(const NBDailyForecast* forecast)
     return forecast && std::max(forecast->day().precipitationProbability(), forecast->night().precipitationProbability()) > 0;
 }
 
-plat::AttributedString NBDailyForecastCell::precipitationText(const NBDailyForecast* forecast)
+plat::AttributedString NBDailyForecastCell::precipitationText(const NBDailyForecast* forecast, const plat::Color& color)
 {
     auto font = NBFont::regularAppFontWithMinSize(11, 14, 17);
     std::string text = NBFormatterFactory::MissingValue;
@@ -119,8 +117,8 @@ plat::AttributedString NBDailyForecastCell::precipitationText(const NBDailyForec
         int chance = std::max(forecast->day().precipitationProbability(), forecast->night().precipitationProbability());
         text = plat::resources::localizedString("Precip_Abbr10") + ": " + std::to_string(chance);
     }
-    plat::AttributedString string(text, { .font = font, .foregroundColor = plat::Color::white() });
-    string.append("%", { .font = font.withSize(font.pointSize() * 0.75), .foregroundColor = plat::Color::white() });
+    plat::AttributedString string(text, { .font = font, .foregroundColor = color });
+    string.append("%", { .font = font.withSize(font.pointSize() * 0.75), .foregroundColor = color });
     return string;
 }
 
@@ -130,8 +128,8 @@ plat::AttributedString NBDailyForecastCell::temperatureText(const NBDailyForecas
     std::string low = forecast ? NBFormatterFactory::temperatureStringWithMeasurement(forecast->temperature().minimum()) : NBFormatterFactory::MissingValue;
     auto numberFont = NBFont::mediumAppFontWithMinSize(15, 18, 21);
     auto degreeFont = NBFont::mediumAppFontWithMinSize(14, 17, 20);
-    // The low is fainter than the high; the range carries the sky halo, so it fades the halo's way.
-    auto lowColor = NBSkyTextHalo::fadedColor(color, 0.7);
+    // The low is fainter than the high: with an alpha, or the halo's way on a range with a halo.
+    auto lowColor = NBSkyTextHalo::fadedColor(color, LowTemperatureFade);
     plat::AttributedString string(high, { .font = numberFont, .foregroundColor = color });
     string.append(NBFormatterFactory::DegreeSign, { .font = degreeFont, .foregroundColor = color, .baselineOffset = 0.5 });
     string.append("/", { .font = numberFont, .foregroundColor = color });
@@ -149,13 +147,40 @@ void NBDailyForecastCell::configureForForecast(const NBDailyForecast* forecast)
     m_dateLabel->setText(dateText(shown));
     std::string summary = shown && shown->day().shortPhrase() ? *shown->day().shortPhrase() : " ";
     m_summaryLabel->setAttributedText(plat::AttributedString(summary, { .font = m_summaryLabel->font(), .foregroundColor = plat::Color::white() }));
-    m_precipitationLabel->setAttributedText(precipitationText(shown));
-    m_precipitationLabel->setAlpha(isPrecipitationLikely(shown) ? 1.0 : 0.5);
-    // The row lies on the sky: the tint in its colour that reads there.
-    const plat::Color temperatureColor = NBSkyTextHalo::colorOnSky(temperatureLabelColor());
+    const auto sky = nb_skyOfView(*this);
+    const plat::Color white = plat::Color::white();
+    const plat::Color temperatureColor = sky ? NBSkyTextHalo::colorOnSky(temperatureLabelColor(), *sky) : temperatureLabelColor();
+    // A faint chance fades: on a panel with its alpha. On the night sky in an opaque grey over its
+    // halo, which stays whole (an alpha would fade the halo with it); on the bright day sky, where
+    // no faded white reads, in the dark colour of the row's low, faded as the low is, without halo.
+    plat::Color chanceColor = white;
+    if (!isPrecipitationLikely(shown) && sky)
+        chanceColor = *sky == NBSky::Day ? NBSkyTextHalo::fadedColor(temperatureColor, LowTemperatureFade) : NBSkyTextHalo::fadedColor(white, FaintChanceOnSky);
+    m_precipitationLabel->setAttributedText(precipitationText(shown, chanceColor));
+    m_precipitationLabel->setAlpha(isPrecipitationLikely(shown) || sky ? 1.0 : 0.5);
     m_temperatureLabel->setAttributedText(temperatureText(shown, temperatureColor));
-    NBSkyTextHalo::apply(*m_temperatureLabel, temperatureColor);
+    if (sky) {
+        NBSkyTextHalo::apply(*m_summaryLabel, white);
+        NBSkyTextHalo::applyOnSky(*m_precipitationLabel, chanceColor);
+        NBSkyTextHalo::applyOnSky(*m_temperatureLabel, temperatureColor);
+    } else {
+        for (const auto& label : { m_summaryLabel, m_precipitationLabel, m_temperatureLabel })
+            NBSkyTextHalo::remove(*label);
+    }
     setNeedsLayout();
+}
+
+void NBDailyForecastCell::tintColorDidChange()
+{
+    plat::CollectionViewCell::tintColorDidChange();
+    skyDidChange();
+}
+
+void NBDailyForecastCell::skyDidChange()
+{
+    // Also when the row moves in the tree, onto the card's sky or off it.
+    if (m_temperatureLabel)
+        configureForForecast(m_forecast ? &*m_forecast : nullptr);
 }
 
 void NBDailyForecastCell::layoutSubviews()

@@ -4,6 +4,7 @@
 #include "Platform/Foundation/ObserverToken.h"
 #include "Platform/Graphics/Color.h"
 #include "Platform/UI/CollectionViewCell.h"
+#include "UIToolkit/NBSky.h"
 
 #include <memory>
 #include <optional>
@@ -19,10 +20,20 @@ class Label;
 /// One forecast day of the daily card: the day half's icon, the date with its weekday, the short
 /// phrase, the larger precipitation chance of the two halves and the high/low temperatures.
 /// Without a forecast the row is empty: no icon, no date, "--" for the chance and both
-/// temperatures. Texts follow the user's text size. Main thread only.
-class NBDailyForecastCell : public plat::CollectionViewCell {
+/// temperatures. Texts follow the user's text size.
+///
+/// In the daily card the row lies on the sky: every text carries the sky halo of its colour, the
+/// temperatures take the tint's colour for that sky, and a faint chance fades the halo's way. On a
+/// plain panel (the looking-ahead overlay's rows) the texts read by their own colours, a faint
+/// chance at half alpha. The row looks again when it moves or the sky changes. Main thread only.
+class NBDailyForecastCell : public plat::CollectionViewCell
+    , public NBSkyFollowing {
 public:
     static constexpr const char* ReuseIdentifier = "NBDailyForecastCell";
+    /// How strong the low shows beside the high.
+    static constexpr double LowTemperatureFade = 0.7;
+    /// How strong a faint chance shows on the night sky (half alpha on a panel).
+    static constexpr double FaintChanceOnSky = 0.6;
 
     static std::shared_ptr<NBDailyForecastCell> create(const plat::Rect& frame = {});
     explicit NBDailyForecastCell(const plat::Rect& frame = {});
@@ -41,8 +52,8 @@ public:
     void updateFonts();
 
     /// "<Precip>: <p>" with p the larger chance of the two halves, "--" without a forecast,
-    /// followed by a "%" at three quarters of the size; white.
-    static plat::AttributedString precipitationText(const NBDailyForecast* forecast);
+    /// followed by a "%" at three quarters of the size; in `color`.
+    static plat::AttributedString precipitationText(const NBDailyForecast* forecast, const plat::Color& color = plat::Color::white());
     /// Whether the chance text shows at full strength: only for a chance above zero.
     static bool isPrecipitationLikely(const NBDailyForecast* forecast);
     /// "hi°/lo°" in the user's unit, "--" for a missing value; hi, its degree sign and the slash
@@ -59,6 +70,8 @@ public:
     std::shared_ptr<NBSeparatorView> separatorView() const { return m_separator; }
 
     void layoutSubviews() override;
+    void tintColorDidChange() override;
+    void skyDidChange() override;
 
 private:
     // Subviews join once the cell is owned, so they can know their superview.

@@ -1,6 +1,7 @@
 #include "ViewControllers/ForecastCards/Daily/NBNumberOfDaysSelectorCell.h"
 
 #include "UIToolkit/NBFont.h"
+#include "UIToolkit/NBSkyTextHalo.h"
 
 #include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/Graphics/Image.h"
@@ -41,6 +42,9 @@ void NBDayCountSelectorCell::build()
     m_label->setAutoresizingMask(plat::AutoresizingFlexibleWidth | plat::AutoresizingFlexibleHeight);
     m_label->setBackgroundColor(plat::Color::clear());
     m_label->setTextColor(plat::Color::white());
+    // The numbers lie on the sky with the daily card: the halo of white text carries them over
+    // the bright day sky and cloud.
+    NBSkyTextHalo::apply(*m_label, plat::Color::white());
     contentView()->addSubview(m_label);
     m_contentSizeObservation = plat::NotificationCenter::defaultCenter().addObserver(plat::Application::ContentSizeCategoryDidChangeNotification,
         [this](const plat::Notification&) { updateFonts(); });

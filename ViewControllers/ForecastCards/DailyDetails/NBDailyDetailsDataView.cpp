@@ -293,8 +293,15 @@ void NBDailyDetailsDataView::tappedButton(const plat::View& sender)
 std::shared_ptr<const plat::Image> NBDailyDetailsDataView::buttonBackgroundForSize(plat::Size size, bool selected) const
 {
     auto context = plat::GraphicsContext::create(size, plat::Screen::mainScale(), false);
+    const plat::Rect pill = plat::Rect { {}, size }.insetBy(2, 2);
+    if (!selected) {
+        // The faint pill lies on the veiled scene, the moon's or the sun's disc too: dimmed first,
+        // so its white title reads at 4.5:1 whatever shows behind it.
+        context->setFillColor(plat::Color::black().withAlpha(UnselectedPillDimming));
+        context->fillEllipse(pill);
+    }
     context->setFillColor(selected ? tintColor() : plat::Color::white().withAlpha(0.2));
-    context->fillEllipse(plat::Rect { {}, size }.insetBy(2, 2));
+    context->fillEllipse(pill);
     return context->takeImage();
 }
 

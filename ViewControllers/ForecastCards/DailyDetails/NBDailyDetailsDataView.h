@@ -42,6 +42,9 @@ public:
     static constexpr double Margin = 15;
     static constexpr double NightTitleMargin = 15;
     static constexpr plat::Size ButtonSize { 58, 30 };
+    /// The black laid under the faint pill of the half not shown, so its title reads over the
+    /// moon's disc as over the veiled night.
+    static constexpr double UnselectedPillDimming = 0.35;
     /// Below this the thunderstorm line reads a single space.
     static constexpr int ThunderstormLikelyProbability = 75;
 

@@ -91,23 +91,28 @@ void NBHourlyForecastBarGraph::viewDidLoad(SliderTouches sliderTouches, std::uin
             slider->setThumbImage(plat::Image::named("HourlyGraph_NonInteractiveDot"));
         }
     }
+    updateSelectorTitles();
     if (auto selector = m_views.selector.lock()) {
-        // The tinted titles lie on the sky and take its halo; the selected one is white on the
-        // control's own tinted fill and takes none.
-        selector->setTitleTextAttributes(
-            plat::TextAttributes { .font = NBFont::mediumAppFontOfSize(10),
-                .foregroundColor = NBSkyTextHalo::colorOnSky(NBColor::appTintColor()),
-                .shadow = NBSkyTextHalo::textShadowFor(NBSkyTextHalo::colorOnSky(NBColor::appTintColor())) },
-            plat::SegmentedControl::TitleState::Normal);
-        selector->setTitleTextAttributes(plat::TextAttributes { .font = NBFont::mediumAppFontOfSize(10),
-                                             .foregroundColor = plat::Color::white(),
-                                             .shadow = plat::TextShadow { .color = plat::Color::clear() } },
-            plat::SegmentedControl::TitleState::Selected);
         selector->removeAllSegments();
         for (const char* key : { "Temperature", "Thermara®", "Precipitation_UC" })
             selector->insertSegmentWithTitle(plat::uppercase(plat::resources::localizedString(key), plat::Locale::current()), selector->numberOfSegments());
         selector->setSelectedSegmentIndex(quantity);
     }
+}
+
+void NBHourlyForecastBarGraph::updateSelectorTitles()
+{
+    auto selector = m_views.selector.lock();
+    if (!selector)
+        return;
+    const plat::Color tint = NBSkyTextHalo::colorOnSky(NBColor::appTintColor(), nb_skyOfView(*selector).value_or(NBSky::Night));
+    selector->setTitleTextAttributes(
+        plat::TextAttributes { .font = NBFont::mediumAppFontOfSize(10), .foregroundColor = tint, .shadow = NBSkyTextHalo::textShadowOnSky(tint) },
+        plat::SegmentedControl::TitleState::Normal);
+    selector->setTitleTextAttributes(plat::TextAttributes { .font = NBFont::mediumAppFontOfSize(10),
+                                         .foregroundColor = plat::Color::white(),
+                                         .shadow = plat::TextShadow { .color = plat::Color::clear() } },
+        plat::SegmentedControl::TitleState::Selected);
 }
 
 void NBHourlyForecastBarGraph::hoursDidChange(SliderTouches sliderTouches)

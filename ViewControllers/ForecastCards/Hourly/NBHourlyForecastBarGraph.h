@@ -64,6 +64,10 @@ public:
     /// The graph takes the slider's touches itself; the slider stays off until the graph has
     /// enough hours.
     void viewDidLoad(SliderTouches sliderTouches, std::uint32_t quantity);
+    /// The selector's titles for the sky the card lies on: the unselected ones in the tint's
+    /// colour for that sky with its halo (the night's where the card lies on none yet), the
+    /// selected one white on the control's own tinted fill.
+    void updateSelectorTitles();
     /// Sizes the bars and reloads for a new hour list; the slider turns on when there are enough
     /// hours and it takes touches.
     void hoursDidChange(SliderTouches sliderTouches);

@@ -190,6 +190,12 @@ void NBHourlyForecastViewController::install()
     }
 }
 
+void NBHourlyForecastViewController::skyDidChange()
+{
+    if (isViewLoaded())
+        m_graph->updateSelectorTitles();
+}
+
 void NBHourlyForecastViewController::stripViewCellWillBePlacedInStrip()
 {
     NBStripViewCellViewController::stripViewCellWillBePlacedInStrip();

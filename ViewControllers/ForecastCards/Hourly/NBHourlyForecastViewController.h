@@ -3,6 +3,7 @@
 #include "AppShell/Strips/NBStripViewCellViewController.h"
 #include "Platform/Foundation/ObserverToken.h"
 #include "Platform/UI/CollectionView.h"
+#include "UIToolkit/NBSky.h"
 #include "ViewControllers/ForecastCards/Hourly/NBBarGraphCollectionViewCell.h"
 #include "ViewControllers/ForecastCards/Hourly/NBHourlyForecastCollectionViewLayout.h"
 #include "ViewControllers/ForecastCards/Hourly/NBHourlyForecastDayLabels.h"
@@ -61,7 +62,8 @@ class Slider;
 class NBHourlyForecastViewController : public NBStripViewCellViewController,
                                        public plat::CollectionViewDataSource,
                                        public NBHourlyForecastCollectionViewLayoutDelegate,
-                                       public NBHourlyForecastDetailViewDelegate {
+                                       public NBHourlyForecastDetailViewDelegate,
+                                       public NBSkyFollowing {
 public:
     static constexpr const char* ClassName = "NBHourlyForecastViewController";
     static constexpr const char* HourCellReuseIdentifier = "NBHourlyForecastCell";
@@ -130,6 +132,8 @@ public:
     NBServiceList dataRetrievalServices() override;
     void dataRetrievalDidCompleteWithServices(const NBServiceList& services, const std::optional<plat::Error>& error) override;
     void stripViewCellWillBePlacedInStrip() override;
+    /// The quantity selector's titles follow the sky the card lies on.
+    void skyDidChange() override;
     void stripViewCellPersistLayout() override;
     std::shared_ptr<plat::View> reorderHandle() const override;
 

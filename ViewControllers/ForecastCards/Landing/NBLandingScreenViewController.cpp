@@ -119,11 +119,11 @@ void NBLandingScreenViewController::viewDidLoad()
     m_precipioButton->setImageEdgeInsets({ 0, 0, 0, 6 });
     m_precipioButton->addTarget(weakSelf, &NBLandingScreenViewController::precipioButtonPressed, plat::ControlEventTouchUpInside);
     root->addSubview(m_precipioButton);
-    // Both titles lie straight on the sky: each with the halo that carries it over cloud and snow.
+    // Both titles lie straight on the sky: the white one with the halo that carries it over cloud
+    // and snow (the precipitation line takes the one of its colour as it is configured).
     NBSkyTextHalo::apply(*m_todayButton->titleLabel(), plat::Color::white());
     // The white sun or moon before the today text, too.
     NBSkyTextHalo::apply(*m_todayButton->imageView(), plat::Color::white());
-    NBSkyTextHalo::apply(*m_precipioButton->titleLabel(), NBSkyTextHalo::colorOnSky(NBColor::appTintColor()));
 
     auto separator = NBShadowSeparatorView::createFromNib({ 0, 0, root->bounds().size.width, SeparatorHeight });
     separator->awakeFromNib();
@@ -342,6 +342,10 @@ void NBLandingScreenViewController::configureViewForPrecipioForecast(std::shared
 {
     if (!isViewLoaded() || !m_circleView)
         return;
+    // The line lies on the sky: the tint in its colour for that sky (the night's where the card
+    // is on none yet), with the halo that colour needs.
+    const plat::Color tint = NBSkyTextHalo::colorOnSky(view()->tintColor(), nb_skyOfView(*view()).value_or(NBSky::Night));
+    NBSkyTextHalo::applyOnSky(*m_precipioButton->titleLabel(), tint);
     if (!hasPrecipio()) {
         m_circleView->setPrecipioForecast(nullptr);
         return;
@@ -350,8 +354,6 @@ void NBLandingScreenViewController::configureViewForPrecipioForecast(std::shared
     const NBPrecipioForecast* f = m_precipioForecast.get();
     m_precipioButton->setHidden(!f || f->intervals().empty());
 
-    // The line lies on the sky: the tint in its colour that reads there.
-    plat::Color tint = NBSkyTextHalo::colorOnSky(view()->tintColor());
     plat::Font font = NBFont::regularAppFontWithMinSize(13, 16, 19);
     plat::TextShadow shadow = NBFont::textShadow();
     plat::AttributedString title;

@@ -2,6 +2,7 @@
 
 #include "AppShell/Strips/NBStripViewCellViewController.h"
 #include "Platform/Foundation/ObserverToken.h"
+#include "UIToolkit/NBSky.h"
 #include "ViewControllers/ForecastCards/Landing/NBLandingScreenCircleViewDelegate.h"
 
 #include <array>
@@ -40,7 +41,8 @@ class View;
 /// forecast. Each service is judged by its own error: a failed one with nothing stored leaves
 /// what the card shows. Main thread only.
 class NBLandingScreenViewController : public NBStripViewCellViewController
-    , public NBLandingScreenCircleViewDelegate {
+    , public NBLandingScreenCircleViewDelegate
+    , public NBSkyFollowing {
 public:
     static constexpr const char* ClassName = "NBLandingScreenViewController";
     /// The gap between the circle and the top button.
@@ -96,6 +98,8 @@ public:
     /// Rebinds, and with the view loaded drops the minute forecast and follows the new location's
     /// coverage at once.
     void setUserLocation(std::shared_ptr<NBUserLocation> userLocation) override;
+    /// The precipitation line takes the tint's colour for the sky the card lies on.
+    void skyDidChange() override { configureViewForPrecipioForecast(m_precipioForecast); }
 
     // Actions.
     void precipioButtonPressed();

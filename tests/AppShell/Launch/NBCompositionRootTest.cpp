@@ -14,6 +14,7 @@
 #include "AppShell/Navigation/NBRootViewController.h"
 #include "AppShell/Presentation/NBAdRequesting.h"
 #include "AppShell/Presentation/NBAnalyticsReporting.h"
+#include "AppShell/Navigation/NBLocationBarViewController.h"
 #include "AppShell/Navigation/NBNavigationViewController.h"
 #include "AppShell/Navigation/NBPageStripViewControllerDataSource.h"
 #include "AppShell/Launch/NBWeatherStripViewControllerAssembly.h"
@@ -189,6 +190,7 @@ TEST_F(NBCompositionRootTest, TheSceneIsMadeOnceAndEveryHolderGetsIt)
     EXPECT_EQ(navigation.presentationController()->animationViewController(), scene);
     EXPECT_EQ(navigation.refreshControllerDelegate()->animationViewController(), scene);
     EXPECT_EQ(navigation.pageStripViewControllerDataSource()->animationViewController(), scene);
+    EXPECT_EQ(navigation.locationBarViewController()->animationViewController(), scene) << "the bar follows the scene's skies";
     auto location = std::make_shared<NBUserLocation>();
     auto page = std::dynamic_pointer_cast<NBWeatherStripViewController>(
         factory->assembly<NBWeatherStripViewControllerAssembly>().viewControllerWithUserLocation(location));

@@ -2,6 +2,7 @@
 
 #include "AppShell/Navigation/NBLocationBarTitleButton.h"
 #include "AppShell/Navigation/NBLocationBarViewControllerDelegate.h"
+#include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/UI/Animation.h"
 #include "Platform/UI/Application.h"
 #include "Platform/UI/ImageView.h"
@@ -12,12 +13,14 @@
 #include "UIToolkit/NBImageDropShadowButton.h"
 #include "UIToolkit/NBSkyTextHalo.h"
 #include "tests/AppShell/AppShellTest.h"
+#include "tests/AppShell/Navigation/NBQuietScene.h"
 #include "tests/AppShell/Navigation/NBLocationBarTestSupport.h"
 #include "tests/Support/TestOutput.h"
 #include "tests/Support/TextContrast.h"
 
 #include <cmath>
 #include <iostream>
+#include <map>
 
 using namespace veldrin::test;
 using plat::Color;
@@ -130,8 +133,8 @@ TEST_F(NBLocationBarViewControllerTest, TitleFontAndArrowLiftFollowTheTextSize)
             const auto& title = *nameButton(*bar).titleLabel();
             EXPECT_DOUBLE_EQ(title.font().pointSize(), c.fontSize);
             EXPECT_EQ(title.font(), NBFont::regularAppFontOfSize(c.fontSize)) << "the regular cut";
-            EXPECT_EQ(nameButton(*bar).titleColorForState(plat::ControlStateNormal), NBSkyTextHalo::colorOnSky(NBColor::appTintColor()))
-                << "the tint that reads on the sky";
+            EXPECT_EQ(nameButton(*bar).titleColorForState(plat::ControlStateNormal), NBSkyTextHalo::colorOnSky(NBColor::appTintColor(), NBSky::Night))
+                << "the tint that reads on the sky (the night's, without a scene to tell)";
             EXPECT_EQ(nameButton(*bar).imageEdgeInsets(), (plat::EdgeInsets { .top = 0, .left = -6, .bottom = c.arrowLift, .right = 0 }));
             EXPECT_EQ(bar->view()->frame().height(), 54);
         }
@@ -265,7 +268,7 @@ TEST_F(NBLocationBarViewControllerTest, EnabledDisabledAndWhiteLooksAnimateIntoP
         auto& name = nameButton(*bar);
         EXPECT_EQ(bar->navigationBar()->backgroundColor(), c.background) << "the model value at once";
         // On the white veil the tint reads as it is; on the sky, in its colour that reads there.
-        const Color tint = c.background.alpha > 0.5 ? NBColor::appTintColor() : NBSkyTextHalo::colorOnSky(NBColor::appTintColor());
+        const Color tint = c.background.alpha > 0.5 ? NBColor::appTintColor() : NBSkyTextHalo::colorOnSky(NBColor::appTintColor(), NBSky::Night);
         EXPECT_EQ(name.titleColorForState(plat::ControlStateDisabled), c.titleColor.value_or(tint));
         EXPECT_EQ(name.hasOwnTintColor(), c.titleColor.has_value());
         EXPECT_EQ(name.tintColor(), c.titleColor.value_or(tint));
@@ -349,7 +352,7 @@ TEST_F(NBLocationBarViewControllerTest, DrawsACrispCentredTitleWithTheTintedArro
 
     // Ink in the app's tint as it reads on the sky: in the menu glyph, the plus, the title and the
     // arrow; the title and arrow as a group centred on the bar.
-    const Color tint = NBSkyTextHalo::colorOnSky(NBColor::appTintColor());
+    const Color tint = NBSkyTextHalo::colorOnSky(NBColor::appTintColor(), NBSky::Night);
     const auto isTint = [&](const Color& c) { return std::abs(c.red - tint.red) < 0.05 && std::abs(c.green - tint.green) < 0.05 && std::abs(c.blue - tint.blue) < 0.05; };
     const auto tintedIn = [&](const plat::Rect& points) {
         double minX = 1e9, maxX = -1;
@@ -374,49 +377,95 @@ TEST_F(NBLocationBarViewControllerTest, DrawsACrispCentredTitleWithTheTintedArro
     EXPECT_GE(tintedIn(arrow).second, 0) << "the arrow is tinted";
 }
 
-// The bar's veil is faint: its title keeps 3:1 against what lies right around its letters over
-// the night sky, grey cloud and snow, in the tint's colour that reads on the sky while enabled
-// and in white while disabled.
-TEST_F(NBLocationBarViewControllerTest, TheTitleReadsOverTheNightCloudAndSnow)
+// The bar's veil is faint: its title reads at 4.5:1 against what lies right around its letters,
+// its glyphs at 3:1, in the tint's colour for the sky: by night over the night sky, grey cloud and
+// snow on its halo; by day over the day sky and white cloud by its own colour. Disabled, over an
+// overlay, it is white: by night on the overlay's dark panel by its colour, by day, over the
+// brightness of the blurred day sky, on its halo.
+TEST_F(NBLocationBarViewControllerTest, TheTitleReadsOverEachSky)
 {
     auto bar = loadedBar();
     // The GPS location, so its arrow shows beside the title.
     bar->setUserLocation(makeUserLocation("gps", "Boulder", true));
-    const Color onSky = NBSkyTextHalo::colorOnSky(NBColor::appTintColor());
     struct Case {
-        const char* sky;
+        const char* ground;
+        NBSky sky;
+        bool enabled;
         Color backdrop;
+        bool haloed;
     };
-    const Case skies[] = {
-        { "night", NBColor::nightSkyColor() },
-        { "grey cloud", Color::fromWhite(0.45) },
-        { "snow", Color::fromWhite(0.9) },
+    const Case cases[] = {
+        { "the night sky", NBSky::Night, true, NBColor::nightSkyColor(), true },
+        { "grey cloud at night", NBSky::Night, true, Color::fromWhite(0.45), true },
+        { "snow at night", NBSky::Night, true, Color::fromWhite(0.9), true },
+        { "the day sky", NBSky::Day, true, NBColor::daySkyColor(), false },
+        { "white cloud by day", NBSky::Day, true, Color::fromWhite(0.9), false },
+        { "an overlay by night", NBSky::Night, false, NBColor::nightSkyColor(), false },
+        { "an overlay by day", NBSky::Day, false, NBColor::daySkyColor(), true },
     };
-    for (bool enabled : { true, false }) {
-        bar->setLocationBarEnabled(enabled);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.ground);
+        bar->setSky(c.sky);
+        bar->setLocationBarEnabled(c.enabled);
         advance(1);
-        for (const auto& sky : skies) {
-            SCOPED_TRACE(testing::Message() << sky.sky << (enabled ? ", enabled" : ", disabled"));
-            auto host = plat::View::create({ 0, 0, 320, 54 });
-            host->setBackgroundColor(sky.backdrop);
-            host->setTintColor(NBColor::appTintColor());
-            host->addSubview(bar->view());
-            host->layoutIfNeeded();
-            plat::LayerRenderer renderer({ 320, 54 }, 2);
-            auto picture = renderer.render(*host->layer());
-            ASSERT_TRUE(picture);
-            EXPECT_GE(veldrin::test::textContrast(*picture, { 50, 20, 220, 34 }, enabled ? onSky : Color::white()), 3.0);
-            const auto& arrow = *nameButton(*bar).imageView();
-            EXPECT_GE(veldrin::test::textContrast(*picture, arrow.convertRectTo(arrow.bounds(), host.get()).insetBy(-2, -2),
-                          enabled ? onSky : Color::white(), 0.08),
-                3.0)
-                << "the GPS arrow";
-            if (enabled) {
-                // The tinted menu and + glyphs beside it read there too.
-                EXPECT_GE(veldrin::test::textContrast(*picture, { 0, 20, 50, 34 }, onSky, 0.08), 3.0) << "menu";
-                EXPECT_GE(veldrin::test::textContrast(*picture, { 270, 20, 50, 34 }, onSky, 0.08), 3.0) << "+";
-            }
-            bar->view()->removeFromSuperview();
-        }
+        const Color title = c.enabled ? NBSkyTextHalo::colorOnSky(NBColor::appTintColor(), c.sky) : Color::white();
+        const Color glyphs = NBSkyTextHalo::colorOnSky(NBColor::appTintColor(), c.sky);
+        EXPECT_EQ(nameButton(*bar).titleLabel()->layer()->shadowOpacity() > 0, c.haloed) << "a halo only where it is needed";
+        auto host = plat::View::create({ 0, 0, 320, 54 });
+        host->setBackgroundColor(c.backdrop);
+        host->setTintColor(NBColor::appTintColor());
+        host->addSubview(bar->view());
+        host->layoutIfNeeded();
+        plat::LayerRenderer renderer({ 320, 54 }, 2);
+        auto picture = renderer.render(*host->layer());
+        ASSERT_TRUE(picture);
+        EXPECT_GE(veldrin::test::textContrast(*picture, { 50, 20, 220, 34 }, title), 4.5);
+        const auto& arrow = *nameButton(*bar).imageView();
+        EXPECT_GE(veldrin::test::textContrast(*picture, arrow.convertRectTo(arrow.bounds(), host.get()).insetBy(-2, -2), title, 0.08), 3.0)
+            << "the GPS arrow";
+        // The tinted menu and + glyphs beside it read there too.
+        EXPECT_GE(veldrin::test::textContrast(*picture, { 0, 20, 50, 34 }, glyphs, 0.08), 3.0) << "menu";
+        EXPECT_GE(veldrin::test::textContrast(*picture, { 270, 20, 50, 34 }, glyphs, 0.08), 3.0) << "+";
+        bar->view()->removeFromSuperview();
     }
+}
+
+// The bar follows the sky the scene shows for the location it names: when it is given a location,
+// and when the scene says it showed that location's sky anew (by the location's key, so the GPS
+// location and a saved one of the same place both follow it).
+TEST_F(NBLocationBarViewControllerTest, FollowsTheSkyTheSceneShowsForItsLocation)
+{
+    struct SkyScene : NBQuietScene {
+        std::map<std::string, NBSky> skies;
+        NBSky skyForLocation(const NBUserLocation& location) const override { return skies.at(location.key().value_or("")); }
+    };
+    auto scene = std::make_shared<SkyScene>();
+    scene->skies = { { "day", NBSky::Day }, { "night", NBSky::Night } };
+    auto bar = loadedBar();
+    bar->setUserLocation(makeUserLocation("night", "Boulder"));
+    EXPECT_EQ(bar->sky(), NBSky::Night);
+    bar->setAnimationViewController(scene);
+    const auto tint = [&] { return nameButton(*bar).titleColorForState(plat::ControlStateNormal); };
+    EXPECT_EQ(tint(), NBSkyTextHalo::colorOnSky(NBColor::appTintColor(), NBSky::Night));
+
+    bar->setUserLocation(makeUserLocation("day", "Tokyo", true));
+    EXPECT_EQ(bar->sky(), NBSky::Day) << "another location, another sky";
+    EXPECT_EQ(tint(), NBSkyTextHalo::colorOnSky(NBColor::appTintColor(), NBSky::Day));
+    EXPECT_EQ(nameButton(*bar).titleLabel()->layer()->shadowOpacity(), 0);
+
+    scene->skies["day"] = NBSky::Night;
+    auto post = [](const std::string& key) {
+        plat::NotificationCenter::defaultCenter().post(NBAnimationViewController::SkyDidChangeNotification, nullptr,
+            { { NBAnimationViewController::SkyLocationKeyKey, key } });
+    };
+    post("night");
+    EXPECT_EQ(bar->sky(), NBSky::Day) << "another location's sky changed";
+    post("day");
+    EXPECT_EQ(bar->sky(), NBSky::Night) << "night fell where the bar looks";
+    EXPECT_EQ(tint(), NBSkyTextHalo::colorOnSky(NBColor::appTintColor(), NBSky::Night));
+    EXPECT_GT(nameButton(*bar).titleLabel()->layer()->shadowOpacity(), 0);
+
+    scene.reset();
+    post("day");
+    EXPECT_EQ(bar->sky(), NBSky::Night) << "the scene gone, the bar keeps its sky";
 }

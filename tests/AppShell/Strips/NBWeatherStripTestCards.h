@@ -5,6 +5,7 @@
 #include "AppShell/Strips/NBWeatherStripViewController.h"
 
 #include "Platform/UI/View.h"
+#include "UIToolkit/NBSky.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -17,8 +18,9 @@ namespace veldrin::test {
 
 /// A card of a location page standing in for the product card of its number: its view is as tall
 /// as the page's estimate for that number, with a reorder handle along its top, and it writes down
-/// every hook the page drives ("place", "activate", ...).
-class NBWeatherStripTestCard final : public NBStripViewCellViewController {
+/// every hook the page drives ("place", "activate", ...) and counts the changes of its sky.
+class NBWeatherStripTestCard final : public NBStripViewCellViewController
+    , public NBSkyFollowing {
 public:
     static constexpr const char* ClassName = "NBWeatherStripTestCard";
     static constexpr double HandleHeight = 40;
@@ -34,6 +36,7 @@ public:
     bool reorderable { true };
     std::vector<std::string> hooks;
     int rebinds { 0 };
+    int skyChanges { 0 };
 
     double height() const { return NBWeatherStripViewController::estimatedHeightForCardNumber(cardNumber); }
 
@@ -66,6 +69,7 @@ public:
     void stripViewCellWillActivate() override { hooks.push_back("activate"); }
     void stripViewCellWillDeactivate() override { hooks.push_back("deactivate"); }
     void stripViewCellPersistLayout() override { hooks.push_back("persist"); }
+    void skyDidChange() override { ++skyChanges; }
     void tearDownStripViewCell() override { hooks.push_back("tear down"); }
     bool isReorderable() const override { return reorderable; }
     std::shared_ptr<plat::View> reorderHandle() const override { return m_handle; }

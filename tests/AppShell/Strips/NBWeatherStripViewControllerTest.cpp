@@ -9,25 +9,43 @@
 #include "Platform/UI/ScrollView.h"
 #include "Platform/UI/TouchScript.h"
 #include "Platform/UI/Window.h"
+#include "Platform/Foundation/NotificationCenter.h"
+#include "UIToolkit/NBColor.h"
 #include "UIToolkit/NBGradientView.h"
+#include "UIToolkit/NBSkyTextHalo.h"
+#include "UIToolkit/NBTintedLabel.h"
 #include "tests/AppShell/AppShellTest.h"
 #include "tests/AppShell/Navigation/NBQuietScene.h"
 #include "tests/AppShell/Strips/NBTestCard.h"
 #include "tests/AppShell/Strips/NBWeatherStripTestCards.h"
 
 #include <cmath>
+#include <map>
 
 using namespace veldrin::test;
 using Numbers = std::vector<std::int64_t>;
 
 namespace {
 
-/// The scene behind the pages, as far as a page talks to it: it keeps the conditions alphas.
+/// The scene behind the pages, as far as a page talks to it: it keeps the conditions alphas, and
+/// shows the sky given for each location's key (the night's for any other).
 class FakeScene final : public NBQuietScene {
 public:
     std::vector<double> conditionsAlphas;
+    std::map<std::string, NBSky> skies;
 
     void fadeConditionsToAlpha(double alpha) override { conditionsAlphas.push_back(alpha); }
+    NBSky skyForLocation(const NBUserLocation& location) const override
+    {
+        auto found = skies.find(location.key().value_or(""));
+        return found == skies.end() ? NBSky::Night : found->second;
+    }
+    /// Says the scene showed the sky of the location of `key` anew.
+    static void showedSky(const std::string& key)
+    {
+        plat::NotificationCenter::defaultCenter().post(NBAnimationViewController::SkyDidChangeNotification, nullptr,
+            { { NBAnimationViewController::SkyLocationKeyKey, key } });
+    }
 };
 
 class RecordingListener final : public NBScrollListenerControllerDelegate {
@@ -406,6 +424,44 @@ TEST_F(NBWeatherStripViewControllerTest, TheDataSourceHooksReachTheCards)
 
     // The page's refreshables are its cards, whether shown or not.
     EXPECT_EQ(page->childRefreshables().size(), 6u);
+}
+
+// The cards' texts lie on the sky the scene shows behind the page's location: the page bears it,
+// tells each card as it is placed, tells every text again when the scene says that location's sky
+// changed (and no other's), and takes its new location's sky when it is rebound.
+TEST_F(NBWeatherStripViewControllerTest, ThePageBearsTheSkyTheSceneShowsForItsLocation)
+{
+    const std::string zurichKey = zurich->key().value(), bernKey = bern->key().value();
+    scene->skies = { { zurichKey, NBSky::Day }, { bernKey, NBSky::Night } };
+    auto page = makePage(zurich);
+    EXPECT_EQ(page->sky(), NBSky::Day);
+    show(page);
+    auto landing = card(*page, 0);
+    ASSERT_TRUE(landing);
+    EXPECT_EQ(landing->skyChanges, 1) << "told as it was placed";
+    auto title = NBTintedLabel::create();
+    title->setKeepsHalo(true);
+    landing->view()->setTintColor(NBColor::appTintColor());
+    landing->view()->addSubview(title);
+    EXPECT_EQ(title->textColor(), NBSkyTextHalo::colorOnSky(NBColor::appTintColor(), NBSky::Day)) << "a text finds the page's sky";
+
+    scene->skies[zurichKey] = NBSky::Night;
+    FakeScene::showedSky(bernKey);
+    EXPECT_EQ(page->sky(), NBSky::Day) << "another location's sky";
+    FakeScene::showedSky(zurichKey);
+    EXPECT_EQ(page->sky(), NBSky::Night);
+    EXPECT_EQ(title->textColor(), NBSkyTextHalo::colorOnSky(NBColor::appTintColor(), NBSky::Night)) << "the texts follow";
+    EXPECT_EQ(landing->skyChanges, 2);
+    FakeScene::showedSky(zurichKey);
+    EXPECT_EQ(landing->skyChanges, 2) << "the same sky again tells nobody";
+
+    scene->skies[bernKey] = NBSky::Day;
+    page->setUserLocation(bern);
+    EXPECT_EQ(page->sky(), NBSky::Day) << "rebound, the new location's sky";
+    EXPECT_EQ(title->textColor(), NBSkyTextHalo::colorOnSky(NBColor::appTintColor(), NBSky::Day));
+
+    auto alone = NBWeatherStripViewController::create({ .stripViewController = NBStripViewController::create() }, zurich);
+    EXPECT_EQ(alone->sky(), NBSky::Night) << "without a scene, the night's colours, which read on any sky";
 }
 
 TEST_F(NBWeatherStripViewControllerTest, APageWithoutCardsSavesNothingAndActivatesNothing)

@@ -12,8 +12,10 @@
 #include "Platform/UI/ImageView.h"
 #include "Platform/UI/Label.h"
 #include "Platform/UI/Storyboard.h"
+#include "Platform/UI/Layer.h"
 #include "Platform/UI/LayerRenderer.h"
 #include "UIToolkit/NBColor.h"
+#include "UIToolkit/NBSkyTextHalo.h"
 #include "UIToolkit/NBTintedLabel.h"
 #include "UIToolkit/NBTouchPassthroughView.h"
 #include "tests/Locations/Search/NBSearchTestSupport.h"
@@ -408,12 +410,13 @@ TEST_F(NBSearchViewControllerTest, DrawsReadableRowsOverTheScene)
     EXPECT_EQ(lightPixels(*noResults, { 0, row.y(), 40, row.height() }), 0);
 }
 
-// Embedded in the first launch the screen has a clear background over the pale sunset: the typed
-// text, the city's name and its second line keep 3:1 against what lies right around their letters.
-TEST_F(NBSearchViewControllerTest, OnAClearBackgroundOverAPaleSkyItsTextsStillRead)
+// The screen is a plain panel: its own veil lies under its texts wherever it shows, over the pale
+// sunset of the first launch too, and the typed text, the city's name and its second line read on
+// it at 4.5:1 by their own colours, the glyphs at 3:1, with no halo round any.
+TEST_F(NBSearchViewControllerTest, OnItsVeilOverAPaleSkyItsTextsReadWithoutAHalo)
 {
     window->setBackgroundColor(plat::Color::fromRGB(250 / 255.0, 213 / 255.0, 153 / 255.0));
-    screen->view()->setBackgroundColor(plat::Color::clear());
+    EXPECT_EQ(screen->view()->backgroundColor(), NBSkyTextHalo::OverlayVeil);
     type("Denv");
     struct City : RecordingBehaviour {
         std::shared_ptr<plat::TableViewCell> searchViewControllerSearchResultCellForIndexPath(NBSearchViewController& s, const plat::IndexPath&) override
@@ -436,14 +439,17 @@ TEST_F(NBSearchViewControllerTest, OnAClearBackgroundOverAPaleSkyItsTextsStillRe
     ASSERT_EQ(cells.size(), 1u);
     auto& cell = dynamic_cast<NBLocationSearchCell&>(*cells.front());
     const auto in = [](const plat::View& view) { return view.convertRectTo(view.bounds(), nullptr); };
-    EXPECT_GE(textContrast(*picture, in(*cell.cityLabel()), cell.cityLabel()->textColor()), 3.0) << "the city's name";
-    EXPECT_GE(textContrast(*picture, in(*cell.regionLabel()), cell.regionLabel()->textColor()), 3.0) << "its region";
+    EXPECT_GE(textContrast(*picture, in(*cell.cityLabel()), cell.cityLabel()->textColor()), 4.5) << "the city's name";
+    EXPECT_GE(textContrast(*picture, in(*cell.regionLabel()), cell.regionLabel()->textColor()), 4.5) << "its region";
     auto& field = *screen->searchTextField();
     const plat::Rect box = in(field);
-    EXPECT_GE(textContrast(*picture, { box.x() + 30, box.y(), 100, box.height() }, field.textColor()), 3.0) << "the typed text";
+    EXPECT_GE(textContrast(*picture, { box.x() + 30, box.y(), 100, box.height() }, field.textColor()), 4.5) << "the typed text";
     // The white GPS arrow beside it.
     const auto& gps = *screen->gpsButton()->imageView();
     EXPECT_GE(textContrast(*picture, in(gps).insetBy(-3, -3), plat::Color::white(), 0.08), 3.0) << "the GPS arrow";
+    for (const plat::View* text : { static_cast<const plat::View*>(cell.cityLabel().get()), static_cast<const plat::View*>(cell.regionLabel().get()),
+             static_cast<const plat::View*>(&gps), static_cast<const plat::View*>(screen->magnifyingGlassView().get()) })
+        EXPECT_EQ(text->layer()->shadowOpacity(), 0) << "no halo on the plain panel";
 }
 
 }

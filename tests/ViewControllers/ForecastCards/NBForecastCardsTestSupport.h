@@ -13,6 +13,7 @@
 #include "Platform/UI/LayerRenderer.h"
 #include "Platform/UI/View.h"
 #include "UIToolkit/NBColor.h"
+#include "tests/Support/SkyBearer.h"
 
 #include <memory>
 #include <string>
@@ -51,6 +52,7 @@ inline std::shared_ptr<NBNetworkService> failedDays()
 /// A card's view drawn as it lies on the clear day sky, the lightest the scene shows, with the
 /// app's tint: the picture, and where a view of the card lies in it.
 struct CardOverTheDaySky {
+    std::shared_ptr<SkyBearer> page;
     std::shared_ptr<plat::View> sky;
     std::shared_ptr<const plat::Image> picture;
 
@@ -59,13 +61,17 @@ struct CardOverTheDaySky {
 
 inline CardOverTheDaySky drawnOverTheDaySky(const std::shared_ptr<plat::View>& cardView)
 {
-    auto sky = plat::View::create(cardView->bounds());
+    // A page that bears the day sky, which tells the card's texts as it places the card.
+    auto page = SkyBearer::create(NBSky::Day);
+    auto sky = page->view();
+    sky->setFrame(cardView->bounds());
     sky->setBackgroundColor(NBColor::daySkyColor());
     sky->setTintColor(NBColor::appTintColor());
     sky->addSubview(cardView);
+    nb_skyDidChange(*cardView);
     sky->layoutIfNeeded();
     auto picture = plat::LayerRenderer(sky->bounds().size, 2).render(*sky->layer());
-    return { std::move(sky), std::move(picture) };
+    return { std::move(page), std::move(sky), std::move(picture) };
 }
 
 }

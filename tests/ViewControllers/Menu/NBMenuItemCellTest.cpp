@@ -1,4 +1,5 @@
 #include "ViewControllers/Menu/NBBorderlessSegmentedControl.h"
+#include "ViewControllers/Menu/NBMenuViewController.h"
 #include "ViewControllers/Menu/NBSimpleMenuItemCell.h"
 #include "ViewControllers/Menu/NBToggleMenuItemCell.h"
 #include "ViewControllers/Menu/NBToggleMenuSubItemCell.h"
@@ -13,6 +14,7 @@
 #include "UIToolkit/NBFont.h"
 #include "UIToolkit/NBShadowedHighlightLabel.h"
 #include "tests/Support/ManualClockTest.h"
+#include "tests/Support/SkyBearer.h"
 #include "tests/Support/TextContrast.h"
 
 #include <gtest/gtest.h>
@@ -207,19 +209,73 @@ TEST_F(NBMenuItemCellTest, AToggleRowRebuildsItsSegmentsOnlyForNewNamesAndReport
     EXPECT_LE(control->frame().maxX(), 270);
 }
 
+// By day the menu's panel is the bright day sky: its rows are dark, the navy of the night sky, and
+// read by their own colours as body text; a hint, fainter, at 3:1; a value switched off ("OFF") in
+// the row's own colour, the one switched on in the day's tint; the icon dark too. No halo anywhere.
+TEST_F(NBMenuItemCellTest, ByDayTheRowsReadDarkOnTheDaySky)
+{
+    auto menu = SkyBearer::create(NBSky::Day);
+    auto panel = menu->view();
+    panel->setFrame({ 0, 0, 270, 100 });
+    panel->setBackgroundColor(NBColor::daySkyColor());
+    const plat::Color dayTint = NBMenuViewController::tintForSky(NBSky::Day);
+    panel->setTintColor(dayTint);
+    auto row = NBSimpleMenuItemCell::create();
+    row->setFrame({ 0, 0, 270, 44 });
+    row->setTitleString("Settings");
+    auto icon = plat::Image::named("menu_icon");
+    ASSERT_TRUE(icon);
+    row->setIconImage(icon->withRenderingMode(plat::ImageRenderingMode::AlwaysTemplate));
+    auto sub = NBToggleMenuSubItemCell::create();
+    sub->setFrame({ 0, 44, 270, 50 });
+    sub->setTitleString("Current Location");
+    sub->setSubtitleString("Wherever you are");
+    sub->setToggleValue("OFF");
+    panel->addSubview(row);
+    panel->addSubview(sub);
+    panel->layoutIfNeeded();
+    const plat::Color navy = NBColor::nightSkyColor();
+    EXPECT_EQ(row->label()->textColor(), navy);
+    EXPECT_EQ(row->iconImageView()->tintColor(), navy);
+    EXPECT_EQ(sub->titleLabel()->textColor(), navy);
+    EXPECT_EQ(sub->toggleValueLabel()->textColor(), navy) << "OFF in the row's colour: not faded, not disabled";
+    sub->setToggleValueEnabled(true);
+    EXPECT_EQ(sub->toggleValueLabel()->textColor(), dayTint) << "ON in the day's tint";
+
+    auto picture = plat::LayerRenderer({ 270, 100 }, 2).render(*panel->layer());
+    ASSERT_TRUE(picture);
+    const auto in = [&](const plat::View& view) { return view.convertRectTo(view.bounds(), panel.get()); };
+    const auto sky = NBColor::daySkyColor();
+    const auto shown = [&](const plat::Color& c) {
+        return plat::Color::fromRGB(c.red * c.alpha + sky.red * (1 - c.alpha), c.green * c.alpha + sky.green * (1 - c.alpha), c.blue * c.alpha + sky.blue * (1 - c.alpha));
+    };
+    EXPECT_GE(textContrast(*picture, in(*row->label()), navy, 0.08), 4.5) << "a row";
+    EXPECT_GE(textContrast(*picture, in(*row->iconImageView()).insetBy(-3, -3), navy, 0.08), 3.0) << "its icon";
+    EXPECT_GE(textContrast(*picture, in(*sub->titleLabel()), navy, 0.08), 4.5) << "a sub-row";
+    EXPECT_GE(textContrast(*picture, in(*sub->subtitleLabel()), shown(sub->subtitleLabel()->textColor()), 0.08), 3.0) << "its hint";
+    EXPECT_GE(textContrast(*picture, in(*sub->toggleValueLabel()), dayTint, 0.08), 4.5) << "ON";
+    for (const plat::View* text : { static_cast<const plat::View*>(row->label().get()), static_cast<const plat::View*>(sub->titleLabel().get()),
+             static_cast<const plat::View*>(sub->subtitleLabel().get()), static_cast<const plat::View*>(sub->toggleValueLabel().get()) })
+        EXPECT_EQ(text->layer()->shadowOpacity(), 0) << "no halo on the plain panel";
+}
+
 TEST_F(NBMenuItemCellTest, TheBorderlessControlDrawsTitlesOnlyInTheAppsFontsAndFollowsTheTint)
 {
     auto control = NBBorderlessSegmentedControl::create({ 0, 0, 88, 29 });
     using State = plat::SegmentedControl::TitleState;
-    // Under a light tint (for a dark ground) the titles not chosen fade, so the chosen one reads
-    // strongest; under the dark app tint they are white.
-    control->setTintColor(plat::Color::fromRGB(0.55, 0.72, 0.77));
-    EXPECT_LT(control->titleTextAttributes(State::Normal).foregroundColor.value().alpha, 1.0);
+    // The titles not chosen take the menu's plain colour for its sky, fainter, so the chosen one
+    // reads strongest: white on the night sky (and on none), navy on the day sky.
+    // The menu's view bears its sky and gives its tint for it.
+    auto day = veldrin::test::SkyBearer::create(NBSky::Day);
+    day->view()->setTintColor(NBMenuViewController::tintForSky(NBSky::Day));
+    day->view()->addSubview(control);
+    EXPECT_EQ(control->titleTextAttributes(State::Normal).foregroundColor, NBColor::nightSkyColor().withAlpha(NBBorderlessSegmentedControl::DayUnchosenAlpha));
+    control->removeFromSuperview();
     control->setTintColor(menuCellTint);
     auto normal = control->titleTextAttributes(State::Normal);
     auto selected = control->titleTextAttributes(State::Selected);
     EXPECT_EQ(normal.font, NBFont::lightAppFontOfSize(21));
-    EXPECT_EQ(normal.foregroundColor, plat::Color::white());
+    EXPECT_EQ(normal.foregroundColor, plat::Color::white().withAlpha(NBBorderlessSegmentedControl::NightUnchosenAlpha));
     EXPECT_EQ(selected.font, NBFont::mediumAppFontOfSize(21));
     // The picked unit in the tint and the other in white read on the menu's evening sky by their own
     // colours, with no halo.
@@ -237,7 +293,10 @@ TEST_F(NBMenuItemCellTest, TheBorderlessControlDrawsTitlesOnlyInTheAppsFontsAndF
         auto picture = plat::LayerRenderer({ 88, 29 }, 2).render(*host->layer());
         ASSERT_TRUE(picture);
         EXPECT_GE(textContrast(*picture, { 0, 0, 44, 29 }, menuCellTint, 0.08), 3.0);
-        EXPECT_GE(textContrast(*picture, { 44, 0, 44, 29 }, plat::Color::white(), 0.08), 3.0);
+        const plat::Color unchosen = control->titleTextAttributes(State::Normal).foregroundColor.value();
+        const double a = unchosen.alpha;
+        const plat::Color shown = plat::Color::fromRGB(unchosen.red * a + sky.red * (1 - a), unchosen.green * a + sky.green * (1 - a), unchosen.blue * a + sky.blue * (1 - a));
+        EXPECT_GE(textContrast(*picture, { 44, 0, 44, 29 }, shown, 0.08), 4.5);
         control->removeFromSuperview();
     }
     ASSERT_TRUE(control->backgroundImage(State::Normal));

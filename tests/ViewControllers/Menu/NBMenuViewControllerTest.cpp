@@ -26,6 +26,7 @@
 #include "Platform/Location/LocationSimulator.h"
 #include "Platform/Services/UbiquitousKeyValueStore.h"
 #include "Platform/Graphics/Image.h"
+#include "Platform/UI/ImageView.h"
 #include "Platform/UI/Label.h"
 #include "Platform/UI/Storyboard.h"
 #include "ViewControllers/Menu/NBBorderlessSegmentedControl.h"
@@ -33,6 +34,7 @@
 #include "Platform/UI/TouchScript.h"
 #include "Platform/UI/Window.h"
 #include "UIToolkit/NBColor.h"
+#include "UIToolkit/NBSkyTextHalo.h"
 #include "UIToolkit/NBShadowedHighlightLabel.h"
 #include "ViewControllers/Menu/NBDebugEnabling.h"
 #include "ViewControllers/Menu/NBMenuItem.h"
@@ -480,8 +482,18 @@ TEST_F(NBMenuViewControllerTest, TheSkyIsTheActiveLocationsDayOrNightFromItsStor
             const auto contrast = [&](plat::Color text) { return contrastRatio(relativeLuminance(over(text, ground)), relativeLuminance(ground)); };
             EXPECT_GT(contrast(chosen), contrast(unchosen));
             EXPECT_GE(contrast(chosen), 4.5);
+            EXPECT_GE(contrast(unchosen), 4.5) << "the unit not chosen is body text too";
+            // The rows' plain texts read as body text, white by night and dark by day.
+            auto share = cell<NBSimpleMenuItemCell>("Share");
+            ASSERT_TRUE(share);
+            EXPECT_GE(contrast(share->label()->textColor()), 4.5) << "a row";
+            EXPECT_GE(contrast(share->iconImageView()->tintColor()), 3.0) << "its glyph";
         }
+        EXPECT_EQ(menu->sky() == NBSky::Day, c.sky == NBColor::daySkyColor());
+        EXPECT_EQ(menu->view()->tintColor(), NBMenuViewController::tintForSky(menu->sky()));
     }
+    EXPECT_EQ(NBMenuViewController::tintForSky(NBSky::Day), NBSkyTextHalo::colorOnSky(NBColor::appTintColor(), NBSky::Day))
+        << "by day the tint sky texts take by day";
 }
 
 TEST_F(NBMenuViewControllerTest, ClosingRedrawsAndWritesTheCloudOnlyAfterARealUnitChange)

@@ -151,10 +151,11 @@ TEST_F(NBWeatherBubblesOptionsViewControllerTest, AButtonShowsItsStateInTintOrWh
     advance(0.2);
     EXPECT_EQ(button->circleView()->layer()->presentationLayer()->backgroundColor().value_or(plat::Color::clear()).alpha, 0);
 
-    // Switched on: the tint on the light disc that makes it read as on.
+    // Switched on: the tint on the light disc that makes it read as on, its text in the tint's dark
+    // colour that reads on that light ground.
     button->setSelected(true);
     EXPECT_EQ(button->stateLabel()->text(), "ON");
-    EXPECT_EQ(button->stateLabel()->textColor(), tint);
+    EXPECT_EQ(button->stateLabel()->textColor(), NBSkyTextHalo::colorOnSky(tint, NBSky::Day));
     EXPECT_EQ(button->circleView()->layer()->borderColor(), tint);
     EXPECT_EQ(button->circleView()->backgroundColor(), NBWeatherBubblesOptionButton::OnBackdrop);
     button->setHighlighted(true);
@@ -190,8 +191,11 @@ TEST_F(NBWeatherBubblesOptionsViewControllerTest, SwitchedOnReadsAsOnOverTheNigh
     ASSERT_TRUE(on.isSelected());
     ASSERT_FALSE(off.isSelected());
     const auto in = [&](const plat::View& view) { return view.convertRectTo(view.bounds(), host.get()); };
-    EXPECT_GE(textContrast(*picture, in(*on.stateLabel()), NBColor::appTintColor()), 3.0) << "ON";
-    EXPECT_GE(textContrast(*picture, in(*on.titleLabel()), NBSkyTextHalo::colorOnSky(NBColor::appTintColor())), 3.0) << "its title";
+    // ON lies on its light disc in the tint's dark colour, by its colour alone: no glow round it.
+    EXPECT_EQ(on.stateLabel()->textColor(), NBSkyTextHalo::colorOnSky(NBColor::appTintColor(), NBSky::Day));
+    EXPECT_EQ(on.stateLabel()->layer()->shadowOpacity(), 0);
+    EXPECT_GE(textContrast(*picture, in(*on.stateLabel()), on.stateLabel()->textColor()), 4.5) << "ON";
+    EXPECT_GE(textContrast(*picture, in(*on.titleLabel()), NBSkyTextHalo::colorOnSky(NBColor::appTintColor(), NBSky::Night)), 3.0) << "its title";
     EXPECT_GE(textContrast(*picture, in(*off.stateLabel()), plat::Color::white()), 3.0) << "OFF";
     // Inside the ring, away from its text: a light disc when on, the sky when off.
     const auto inside = [&](const NBWeatherBubblesOptionButton& button) {

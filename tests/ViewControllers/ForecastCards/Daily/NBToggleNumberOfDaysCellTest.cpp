@@ -3,6 +3,7 @@
 #include "UIToolkit/NBColor.h"
 #include "UIToolkit/NBSkyTextHalo.h"
 #include "UIToolkit/NBTintedLabel.h"
+#include "tests/Support/SkyBearer.h"
 #include "tests/Support/TextContrast.h"
 #include "tests/Support/ManualClockTest.h"
 
@@ -28,20 +29,22 @@ TEST_F(NBToggleNumberOfDaysCellTest, TheLabelLightsUpWhileTouchedOrSelected)
     }
 }
 
-// The toggle's text lies on the sky: body text, in the tint that reads there, on the sky halo.
+// The toggle's text lies on the sky: body text, in the tint that reads on the sky of its page: by
+// night lighter, on the sky halo that carries it over a brighter cloud; by day darker, alone.
 TEST_F(NBToggleNumberOfDaysCellTest, TheTextReadsOnTheSky)
 {
-    auto sky = plat::View::create({ 0, 0, 320, 32 });
-    sky->setTintColor(NBColor::appTintColor());
-    auto cell = NBToggleNumberOfDaysCell::create({ 0, 0, 320, 32 });
-    sky->addSubview(cell);
-    const auto& label = *cell->toggleLabel();
-    EXPECT_EQ(label.textColor(), NBSkyTextHalo::colorOnSky(NBColor::appTintColor()));
-    EXPECT_GE(veldrin::test::contrastRatio(veldrin::test::relativeLuminance(label.textColor()),
-                  veldrin::test::relativeLuminance(NBColor::nightSkyColor())),
-        4.5)
-        << "on the night sky by its own colour";
-    EXPECT_GT(label.layer()->shadowOpacity(), 0) << "and on its halo over a brighter sky";
+    for (NBSky shown : { NBSky::Night, NBSky::Day }) {
+        SCOPED_TRACE(shown == NBSky::Day ? "day" : "night");
+        auto page = veldrin::test::SkyBearer::create(shown);
+        page->view()->setTintColor(NBColor::appTintColor());
+        auto cell = NBToggleNumberOfDaysCell::create({ 0, 0, 320, 32 });
+        page->view()->addSubview(cell);
+        const auto& label = *cell->toggleLabel();
+        EXPECT_EQ(label.textColor(), NBSkyTextHalo::colorOnSky(NBColor::appTintColor(), shown));
+        const plat::Color ground = shown == NBSky::Day ? NBColor::daySkyColor() : NBColor::nightSkyColor();
+        EXPECT_GE(veldrin::test::contrastRatio(veldrin::test::relativeLuminance(label.textColor()), veldrin::test::relativeLuminance(ground)), 4.5)
+            << "on its sky by its own colour";
+        EXPECT_EQ(label.layer()->shadowOpacity() > 0, shown == NBSky::Night) << "on its halo over a brighter cloud by night";
+    }
 }
-
 }

@@ -9,6 +9,8 @@
 #include "Platform/UI/LayoutConstraint.h"
 #include "Platform/UI/Screen.h"
 #include "UIToolkit/NBWeatherIconUtilities.h"
+#include "UIToolkit/NBSkyTextHalo.h"
+#include "tests/Support/TextContrast.h"
 #include "tests/Locations/LocationsTestSupport.h"
 #include "tests/ViewControllers/ForecastCards/DailyDetails/NBDailyDetailsTestSupport.h"
 
@@ -181,8 +183,14 @@ TEST_F(NBDailyDetailsDataViewTest, ButtonsReportTheirHalfAndWearDrawnBackgrounds
     EXPECT_EQ(selected->scale(), plat::Screen::mainScale());
     auto middle = plat::Point { size.width / 2, size.height / 2 };
     EXPECT_EQ(selected->colorAt(middle).withAlpha(1), plat::Color::fromRGB(1, 0, 0));
-    EXPECT_NEAR(normal->colorAt(middle).alpha, 0.2, 0.01);
-    EXPECT_EQ(normal->colorAt(middle).red, 1);
+    // The faint pill dims what lies behind it before its white: its white title reads at 4.5:1 over
+    // the veiled face of a full moon, and the pill still shows lighter than the veiled night.
+    const plat::Color pill = normal->colorAt(middle);
+    const auto pillOver = [&](double ground) { return pill.red * pill.alpha + ground * (1 - pill.alpha); };
+    const double through = 1 - NBSkyTextHalo::OverlayVeil.alpha;
+    const auto luminance = [](double grey) { return relativeLuminance(plat::Color::fromWhite(grey)); };
+    EXPECT_GE(contrastRatio(1, luminance(pillOver(0.95 * through))), 4.5) << "over the moon";
+    EXPECT_GT(pillOver(0.08 * through), 0.08 * through + 0.1) << "over the night sky";
     EXPECT_EQ(selected->colorAt({ 1, 1 }).alpha, 0);
     EXPECT_EQ(selected->colorAt({ 1, size.height / 2 }).alpha, 0) << "2 points clear at the side";
     EXPECT_EQ(view->nightButton()->backgroundImageForState(plat::ControlStateSelected), selected);

@@ -15,6 +15,7 @@
 #include "Platform/UI/Window.h"
 #include "ViewControllers/ForecastCards/DailyDetails/NBDailyDetailsDataSource.h"
 #include "ViewControllers/NBViewControllersInstallation.h"
+#include "UIToolkit/NBSkyTextHalo.h"
 #include "tests/AppShell/AppShellTest.h"
 #include "tests/AppShell/Refresh/NBRefreshUserInterfaceTestSupport.h"
 #include "tests/Support/FakeTransport.h"
@@ -199,8 +200,9 @@ TEST_F(NBDailyDetailsPagingViewControllerTest, TheVeilCoversTheBrightSkyBehindTh
     auto picture = renderer.render(*window->layer());
     ASSERT_TRUE(picture);
     const plat::Color empty = picture->colorAt({ 160, 540 });
-    EXPECT_NEAR(empty.red, 0.95 * 0.45, 0.02) << "the moon shows through the veil, dimmed";
-    EXPECT_NEAR(empty.blue, 0.9 * 0.45, 0.02);
+    const double through = 1 - NBSkyTextHalo::OverlayVeil.alpha;
+    EXPECT_NEAR(empty.red, 0.95 * through, 0.02) << "the moon shows through the veil, dimmed";
+    EXPECT_NEAR(empty.blue, 0.9 * through, 0.02);
     EXPECT_GE(contrastRatio(relativeLuminance(plat::Color::white()), relativeLuminance(empty)), 4.5) << "white text over it";
 }
 

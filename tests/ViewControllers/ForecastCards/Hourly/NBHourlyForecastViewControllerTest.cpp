@@ -16,6 +16,7 @@
 #include "UIToolkit/NBSkyTextHalo.h"
 #include "ViewControllers/NBViewControllersInstallation.h"
 #include "tests/AppShell/AppShellTest.h"
+#include "tests/Support/SkyBearer.h"
 #include "tests/Support/TextContrast.h"
 #include "tests/ViewControllers/ForecastCards/Hourly/NBHourlyTestSupport.h"
 
@@ -428,12 +429,17 @@ TEST_F(NBHourlyForecastViewControllerTest, TooFewHoursShowPlaceholderBarsAndNoSl
     EXPECT_EQ(selectedHour(), 24u);
 }
 
-// The card lies straight on the sky, and the clear day sky is light: its texts (white, and the
-// tint of the title and the quantity switch) each keep 3:1 against what lies right round their
-// letters, over the day sky, a white cloud and the night sky.
+// The card lies straight on the sky of its page: its texts (white, and the tint of the title and
+// the quantity switch, in its colour for the sky) each read at 4.5:1 against what lies right round
+// their letters, over the clear day sky and a white cloud by day, and over grey cloud and the night
+// sky by night.
 TEST_F(NBHourlyForecastViewControllerTest, TheTextsReadOverTheDaySkyCloudAndTheNightSky)
 {
     card = makeCard();
+    auto page = SkyBearer::create();
+    page->view()->setFrame(window->bounds());
+    window->addSubview(page->view());
+    page->view()->addSubview(card->view());
     auto strip = card->collectionView();
     auto graph = card->graphCollectionView();
     auto cell = std::dynamic_pointer_cast<NBHourlyForecastCell>(strip->cellForItemAtIndexPath(*card->hours().indexPathForFlatIndex(24)));
@@ -447,35 +453,39 @@ TEST_F(NBHourlyForecastViewControllerTest, TheTextsReadOverTheDaySkyCloudAndTheN
     // The app's window gives every view its tint.
     window->setTintColor(NBColor::appTintColor());
     struct Case {
-        const char* sky;
+        const char* what;
+        NBSky sky;
         plat::Color backdrop;
     };
     const Case skies[] = {
-        { "clear day", NBColor::daySkyColor() },
-        { "white cloud", plat::Color::fromWhite(0.9) },
-        { "night", NBColor::nightSkyColor() },
+        { "clear day", NBSky::Day, NBColor::daySkyColor() },
+        { "white cloud", NBSky::Day, plat::Color::fromWhite(0.9) },
+        { "grey cloud at night", NBSky::Night, plat::Color::fromWhite(0.45) },
+        { "night", NBSky::Night, NBColor::nightSkyColor() },
     };
     for (const auto& sky : skies) {
-        SCOPED_TRACE(sky.sky);
+        SCOPED_TRACE(sky.what);
+        page->shown = sky.sky;
+        nb_skyDidChange(*page->view());
         window->setBackgroundColor(sky.backdrop);
         plat::LayerRenderer renderer(window->bounds().size, 2);
         auto picture = renderer.render(*window->layer());
         ASSERT_TRUE(picture);
         const auto in = [&](const plat::View& view) { return view.convertRectTo(view.bounds(), nullptr); };
-        const plat::Color white = plat::Color::white();
-        EXPECT_GE(veldrin::test::textContrast(*picture, in(*card->titleLabel()), NBSkyTextHalo::colorOnSky(NBColor::appTintColor())), 3.0) << "the title";
-        EXPECT_GE(veldrin::test::textContrast(*picture, in(*cell->timeLabel()), white), 3.0) << "the selected hour's time";
-        EXPECT_GE(veldrin::test::textContrast(*picture, in(*cell->weatherDataLabel()), white), 3.0) << "the selected hour's value";
-        EXPECT_GE(veldrin::test::textContrast(*picture, in(*card->weatherTextLabel()), white), 3.0) << "the hour's weather";
-        EXPECT_GE(veldrin::test::textContrast(*picture, in(*day->label()), white), 3.0) << "the strip's day";
-        EXPECT_GE(veldrin::test::textContrast(*picture, in(*graphDay->label()), white), 3.0) << "the graph's day";
+        const plat::Color white = plat::Color::white(), tint = NBSkyTextHalo::colorOnSky(NBColor::appTintColor(), sky.sky);
+        EXPECT_GE(veldrin::test::textContrast(*picture, in(*card->titleLabel()), tint), 4.5) << "the title";
+        EXPECT_GE(veldrin::test::textContrast(*picture, in(*cell->timeLabel()), white), 4.5) << "the selected hour's time";
+        EXPECT_GE(veldrin::test::textContrast(*picture, in(*cell->weatherDataLabel()), white), 4.5) << "the selected hour's value";
+        EXPECT_GE(veldrin::test::textContrast(*picture, in(*card->weatherTextLabel()), white), 4.5) << "the hour's weather";
+        EXPECT_GE(veldrin::test::textContrast(*picture, in(*day->label()), white), 4.5) << "the strip's day";
+        EXPECT_GE(veldrin::test::textContrast(*picture, in(*graphDay->label()), white), 4.5) << "the graph's day";
         // The last segment's title, within the control's outline; the selected first one is white
         // on the control's own tinted fill.
         const plat::Rect control = in(*selector);
         const double third = control.width() / 3;
-        EXPECT_GE(veldrin::test::textContrast(*picture, plat::Rect { control.minX() + 2 * third + 4, control.minY() + 4, third - 8, control.height() - 8 },
-                      NBSkyTextHalo::colorOnSky(NBColor::appTintColor())),
-            3.0)
+        EXPECT_EQ(selector->titleTextAttributes(plat::SegmentedControl::TitleState::Normal).foregroundColor, tint) << "follows the sky";
+        EXPECT_GE(veldrin::test::textContrast(*picture, plat::Rect { control.minX() + 2 * third + 4, control.minY() + 4, third - 8, control.height() - 8 }, tint),
+            4.5)
             << "an unselected quantity";
     }
 }

@@ -22,6 +22,7 @@
 #include "ViewControllers/ForecastCards/NBDailyDetailsViewControllerLayoutModel.h"
 #include "tests/ViewControllers/ForecastCards/RecordingPresentationController.h"
 #include "tests/Locations/LocationsTestSupport.h"
+#include "tests/Support/SkyBearer.h"
 #include "tests/Support/TextContrast.h"
 #include "tests/ViewControllers/ForecastCards/Landing/NBLandingTestSupport.h"
 #include "tests/ViewControllers/ForecastCards/NBForecastCardsTestSupport.h"
@@ -233,7 +234,8 @@ TEST_F(NBLandingScreenViewControllerTest, PrecipitationButtonShowsThePhraseOrThe
         EXPECT_EQ(title(*card->precipioButton()), c.title);
         auto attributed = card->precipioButton()->attributedTitleForState(plat::ControlStateNormal);
         ASSERT_TRUE(attributed);
-        EXPECT_EQ(attributed->attributesAt(0).foregroundColor, NBSkyTextHalo::colorOnSky(NBColor::appTintColor())) << "the tint that reads on the sky";
+        EXPECT_EQ(attributed->attributesAt(0).foregroundColor, NBSkyTextHalo::colorOnSky(NBColor::appTintColor(), NBSky::Night))
+            << "the tint that reads on the sky (on none yet, the night's)";
         EXPECT_EQ(card->landingScreenCircleView()->precipioForecast(), c.forecast);
     }
 }
@@ -523,20 +525,26 @@ TEST_F(NBLandingScreenViewControllerTest, TheTextsReadOverCloudSnowAndTheNightSk
     advance(1);
     auto& circle = *card->landingScreenCircleView();
     struct Case {
-        const char* sky;
+        const char* what;
+        NBSky sky;
         plat::Color backdrop;
     };
+    // Fog and grey cloud haze the day sky: texts take the night's colours there.
     const Case skies[] = {
-        { "white cloud", plat::Color::fromWhite(0.9) },
-        { "grey cloud", plat::Color::fromWhite(0.5) },
-        { "fog", plat::Color::fromWhite(0.78) },
-        { "night", NBColor::nightSkyColor() },
+        { "clear day", NBSky::Day, NBColor::daySkyColor() },
+        { "white cloud", NBSky::Day, plat::Color::fromWhite(0.9) },
+        { "grey cloud", NBSky::Night, plat::Color::fromWhite(0.5) },
+        { "fog", NBSky::Night, plat::Color::fromWhite(0.78) },
+        { "night", NBSky::Night, NBColor::nightSkyColor() },
     };
     for (const auto& sky : skies) {
-        SCOPED_TRACE(sky.sky);
-        auto host = plat::View::create(card->view()->bounds());
+        SCOPED_TRACE(sky.what);
+        auto page = SkyBearer::create(sky.sky);
+        auto host = page->view();
+        host->setFrame(card->view()->bounds());
         host->setBackgroundColor(sky.backdrop);
         host->addSubview(card->view());
+        nb_skyDidChange(*card->view());
         host->layoutIfNeeded();
         plat::LayerRenderer renderer(host->bounds().size, 2);
         auto picture = renderer.render(*host->layer());
@@ -547,7 +555,9 @@ TEST_F(NBLandingScreenViewControllerTest, TheTextsReadOverCloudSnowAndTheNightSk
         EXPECT_GE(textContrast(*picture, in(*card->todayButton()->titleLabel()), plat::Color::white()), 3.0) << "the today button";
         EXPECT_GE(textContrast(*picture, in(*card->todayButton()->imageView()), plat::Color::white(), 0.08), 3.0) << "its glyph";
         // The phrase is body text: 4.5:1.
-        EXPECT_GE(textContrast(*picture, in(*card->precipioButton()->titleLabel()), NBSkyTextHalo::colorOnSky(NBColor::appTintColor())), 4.5) << "the forecast's phrase";
+        const plat::Color tint = NBSkyTextHalo::colorOnSky(NBColor::appTintColor(), sky.sky);
+        EXPECT_GE(textContrast(*picture, in(*card->precipioButton()->titleLabel()), tint), 4.5) << "the forecast's phrase";
+        EXPECT_EQ(card->precipioButton()->titleLabel()->layer()->shadowOpacity() > 0, sky.sky == NBSky::Night) << "its halo by night alone";
         EXPECT_GE(textContrast(*picture, inCircle(*circle.temperatureLabel()), plat::Color::white()), 3.0) << "the temperature";
         EXPECT_GE(textContrast(*picture, inCircle(*circle.thermaraLabel()), plat::Color::white()), 3.0) << "the feels-like line";
         card->view()->removeFromSuperview();

@@ -126,7 +126,7 @@ TEST_F(NBLookingAheadViewControllerTest, TheTextsReadOverTheClearDaySky)
     ASSERT_TRUE(drawn.picture);
     const auto& picture = drawn.picture;
     const auto in = [&](const plat::View& view) { return drawn.rectOf(view); };
-    EXPECT_GE(veldrin::test::textContrast(*picture, in(*card->titleLabel()), NBSkyTextHalo::colorOnSky(NBColor::appTintColor())), 3.0) << "the title";
+    EXPECT_GE(veldrin::test::textContrast(*picture, in(*card->titleLabel()), NBSkyTextHalo::colorOnSky(NBColor::appTintColor(), NBSky::Day)), 4.5) << "the title";
     EXPECT_GE(veldrin::test::textContrast(*picture, in(*card->summaryTextView()), plat::Color::white()), 3.0) << "the headline";
     EXPECT_GE(veldrin::test::textContrast(*picture, in(*card->moreDetailsButton()->titleLabel()), plat::Color::white()), 3.0) << "the link";
 }
