@@ -2,6 +2,8 @@
 # Checks how play-screens.sh starts its stand-in, with stand-ins of the app and the weather service
 # (small scripts) that start slowly and go on writing, die before their first line, fail with a
 # message, or never print: a run that can work plays, and one that cannot says why, in bounded time.
+# Then how it checks the texts of a script that asks for it, with a stand-in of the contrast player
+# that writes a given table of texts: a text under its floor fails the script, and says which.
 #   play-screens-test.sh PLAY_SCREENS
 set -euo pipefail
 player="$(realpath "$1")"
@@ -35,8 +37,11 @@ case "$FAKE_STAND_IN" in
 esac
 while :; do sleep 0.1; done
 SERVICE
-chmod +x "$work/veldrin" "$work/weather-service"
+# The contrast player: the app, writing FAKE_TABLE beside its screenshot as the table of its texts.
+sed 's|^printf .*|&\nprintf "%s\\n" "$FAKE_TABLE" >"$shot.texts.tsv"|' "$work/veldrin" >"$work/contrast"
+chmod +x "$work/veldrin" "$work/weather-service" "$work/contrast"
 printf '# A script the stand-in of the app does not read.\nwait 1\n' >"$work/probe.script"
+printf '# A script whose texts are checked.\n# text-contrast: check\nwait 1\n' >"$work/checked.script"
 
 failures=0
 # check WHAT STAND_IN STATUS SAYS...: the player ends with STATUS (0, or any failure but the
@@ -66,4 +71,30 @@ check "a stand-in killed before its first line" killed 1 "probe.script: the stan
 check "a stand-in that fails with a message" fails 1 "weather-service: cannot listen on 127.0.0.1:0" \
   "probe.script: the stand-in did not start: it ended with status 3"
 check "a stand-in that never prints" silent 1 "probe.script: the stand-in did not start: it printed no URL within 3 s"
+
+# check_texts WHAT TABLE STATUS SAYS...: as `check`, for the checked script played with the contrast
+# player writing TABLE.
+check_texts() {
+  local what="$1" table="$2" wanted="$3" output status=0 good=false
+  shift 3
+  output="$(cd "$work" && FAKE_STAND_IN=slow FAKE_TABLE="$table" VELDRIN_TEXT_CONTRAST="$work/contrast" VELDRIN_STAND_IN_PATIENCE=30 timeout 60 \
+    "$player" "$work/veldrin" "$work/weather-service" "$work/out" "$work/checked.script" 2>&1)" || status=$?
+  if [ "$wanted" = 0 ]; then
+    [ "$status" -eq 0 ] && good=true
+  else
+    [ "$status" -ne 0 ] && [ "$status" -ne 124 ] && good=true
+  fi
+  local says
+  for says in "$@"; do [[ "$output" == *"$says"* ]] || good=false; done
+  if $good; then
+    echo "ok: $what"
+  else
+    echo "FAILED: $what (status $status)"
+    echo "$output" | sed 's/^/  | /'
+    failures=$((failures + 1))
+  fi
+}
+row() { printf 'checked.2.png\tplat::Label\t\t%s\t%s\tffffff@1.00\t0,0 10x10\t\t%s' "$1" "$2" "$2"; }
+check_texts "texts that read at their floors" "$(row Boulder 4.60)" 0 "1 passed, 0 failed"
+check_texts "a text under its floor" "$(row Boulder 2.43)" 1 '"Boulder"' "reads at 2.43:1" "checked: texts read under their floors"
 [ "$failures" -eq 0 ]

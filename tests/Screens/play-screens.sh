@@ -4,8 +4,14 @@
 # (640 x 1136 for the phone) and that the two runs write the same bytes. The PNGs stay in OUT_DIR to be looked at. Given scripts, it plays only those.
 #   play-screens.sh VELDRIN WEATHER_SERVICE OUT_DIR [SCRIPT...]
 # VELDRIN_STAND_IN_PATIENCE: how many seconds a stand-in may take to start (120).
+# VELDRIN_TEXT_CONTRAST: the contrast player (screen-text-contrast). A script with the header line
+# "# text-contrast: check" then plays its second run with it, which draws the same bytes and
+# writes a table of its texts beside each screenshot, and every text in them must read at its floor
+# (check-text-contrast.sh).
 set -euo pipefail
 veldrin="$(realpath "$1")" service="$2" out="$3"
+contrast=""
+if [ -n "${VELDRIN_TEXT_CONTRAST:-}" ]; then contrast="$(realpath "$VELDRIN_TEXT_CONTRAST")"; fi
 shift 3
 here="$(cd "$(dirname "$0")" && pwd)"
 scripts=()
@@ -21,6 +27,7 @@ if [ ${#scripts[@]} -eq 0 ]; then scripts=("$here"/*.script); fi
 #                         1536 x 2048 with "--orientation portrait")
 #   # first-launch: show  the app shows its first-launch flow (else every run starts as after it,
 #                         with VELDRIN_FIRST_LAUNCH=seen)
+#   # text-contrast: check  the texts of its screenshots are checked (see VELDRIN_TEXT_CONTRAST)
 default_location=40.015,-105.27 default_clock=1418000000 default_seed=1
 header() { sed -n "s/^# $2: *\([^ ]*\).*/\1/p" "$1" | head -1; }
 mkdir -p "$out"
@@ -113,12 +120,19 @@ for script in "${scripts[@]}"; do
     width=2048 height=1536
     if [[ " ${options[*]} " == *" --orientation portrait "* ]]; then width=1536 height=2048; fi
   fi
-  # A run that fails must not pass on the PNGs an earlier one left.
-  rm -f "$out/$name.1.png" "$out/$name.2.png"
+  # The tables of texts the second run writes, when it is the contrast player's: one per screenshot.
+  tables=()
+  if [ -n "$contrast" ] && [ "$(header "$script" text-contrast)" = check ]; then
+    while read -r shot; do tables+=("$out/$shot.texts.tsv"); done < <(sed -n 's/^screenshot  *\([^ ]*\).*/\1/p' "$script")
+    tables+=("$out/$name.2.png.texts.tsv")
+  fi
+  # A run that fails must not pass on the PNGs (or tables) an earlier one left.
+  rm -f "$out/$name.1.png" "$out/$name.2.png" "${tables[@]}"
   runs_failed=0
   for run in 1 2; do
     start_service "$script"
     exe="$veldrin" tiles=(--tiles "$url")
+    if [ "$run" = 2 ] && [ ${#tables[@]} -gt 0 ]; then exe="$contrast"; fi
     if [ -n "$program" ]; then exe="$(dirname "$veldrin")/$program" tiles=(); fi
     home="$work/home.$run"
     mkdir "$home"
@@ -139,6 +153,8 @@ for script in "${scripts[@]}"; do
     echo "$name: not a $width x $height PNG"; failed=$((failed + 1))
   elif ! cmp -s "$out/$name.1.png" "$out/$name.2.png"; then
     echo "$name: two runs drew different screens"; failed=$((failed + 1))
+  elif [ ${#tables[@]} -gt 0 ] && ! "$here/check-text-contrast.sh" "${tables[@]}"; then
+    echo "$name: texts read under their floors"; failed=$((failed + 1))
   else
     passed=$((passed + 1))
   fi

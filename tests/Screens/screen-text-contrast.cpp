@@ -1,22 +1,27 @@
 // screen-text-contrast: the app as Targets/veldrin builds it, with one difference: each screenshot
 // of a script also writes, beside its PNG, a table of every text on the screen (FILE.texts.tsv)
-// with its contrast against what lies right round its letters in that very frame. It takes the
-// app's command line, so tests/Screens/play-screens.sh plays the screen scripts with it in place of
-// the app:
+// with its contrast against what lies right round its letters in that very frame (the presenter
+// hands over the frame it wrote, so the PNG is the app's own, byte for byte). It takes the app's
+// command line, so tests/Screens/play-screens.sh plays the screen scripts with it in place of the
+// app:
 //   play-screens.sh build/bin/screen-text-contrast build/bin/weather-service OUT [SCRIPT...]
-// then `sort -t$'\t' -k5 -g OUT/*.texts.tsv` lists the weakest first.
+// then `sort -t$'\t' -k5 -g OUT/*.texts.tsv` lists the weakest first; the screen-script run
+// checks the tables of the scripts that ask for it against the floors (check-text-contrast.sh).
 //
 // The texts come from the layer tree: every label (a button's title too), text field and segmented
 // control's titles that is shown, not hidden, not transparent and not clipped away; and every
-// glyph an image view draws in its tint, its image filling it (the bars' buttons), as "(glyph)". A text's
-// letters are where its own drawing (drawn again alone, without its halo or shadow) covers a pixel
-// at least half; their colour is read off the frame, so a translucent text or one faded with its
-// view counts as it shows. The ground is the median of the pixels one to two points out from the
-// letters, as tests/Support/TextContrast.h reckons it; the last column is the contrast against
-// what lies beyond (the median of the pixels six to eight points out from the text's rectangle: the
-// panel or the sky past any halo). A text whose letters on the frame are not the
-// colour its view gives them (something lies over it, or it moves), on average or in a third of
-// their pixels, is marked "covered".
+// glyph an image view draws in its tint, its image filling it (the bars' buttons), as "(glyph)". A
+// label drawn in several colours gives a row per colour with the characters of that colour (the
+// daily card's "35°/" and its fainter low "22°"). A text's letters are where its own drawing
+// (drawn again alone, without its halo or shadow) covers a pixel at least half; their colour is
+// read off the frame, so a translucent text or one faded with its view counts as it shows. The
+// colour column gives the text's colour and the alpha it shows at (its own alpha times its views').
+// The ground is the median of the pixels one to two points out from the letters, as
+// tests/Support/TextContrast.h reckons it; the last column is the contrast against what lies
+// beyond (the median of the pixels six to eight points out from the text's rectangle: the panel or
+// the sky past any halo). A text whose letters on the frame are not the colour its view gives them
+// (something lies over it, or it moves), on average or in a third of their pixels, is marked
+// "covered".
 
 #include "AppShell/Launch/NBAppDelegate.h"
 #include "AppShell/Launch/NBClientSettings.h"
@@ -36,7 +41,6 @@
 #include "Platform/UI/Layer.h"
 #include "Platform/UI/Presenter.h"
 #include "Platform/UI/Screen.h"
-#include "Platform/UI/ScreenRenderer.h"
 #include "Platform/UI/SegmentedControl.h"
 #include "Platform/UI/TextField.h"
 #include "Platform/UI/Window.h"
@@ -51,7 +55,6 @@
 #include <optional>
 #include <string>
 #include <typeinfo>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -68,6 +71,9 @@ struct Text {
     plat::Color color;
     double alpha { 1 };
     std::shared_ptr<const plat::Image> drawing;
+    // Whether the drawing lies pixel for pixel on the frame's pixels (the view is not scaled): its
+    // pixel (0, 0) is the frame's pixel under the view's origin.
+    bool aligned { false };
     plat::Rect bounds;
     plat::Rect onScreen;
     plat::Rect visible;
@@ -103,13 +109,28 @@ std::string oneLine(std::string text)
     return text;
 }
 
-std::shared_ptr<const plat::Image> drawAlone(plat::Size size, const std::function<void(plat::GraphicsContext&)>& draw)
+// The drawing `draw` makes in a view of `size`, moved by `shift` (points) so that it falls on the
+// pixels the view's drawing covers on the frame, a view at a fraction of a pixel too.
+std::shared_ptr<const plat::Image> drawAlone(plat::Size size, plat::Point shift, const std::function<void(plat::GraphicsContext&)>& draw)
 {
     if (size.width < 1 || size.height < 1)
         return nullptr;
-    auto context = plat::GraphicsContext::create(size, plat::Screen::mainScale());
+    const double scale = plat::Screen::mainScale();
+    auto context = plat::GraphicsContext::create({ size.width + 1 / scale, size.height + 1 / scale }, scale);
+    context->translate(shift.x, shift.y);
     draw(*context);
     return context->takeImage();
+}
+
+// How far past a whole pixel a view's origin lies on the screen, in points; none for a view whose
+// drawing the screen scales.
+std::optional<plat::Point> pixelShift(const plat::View& view, const plat::Rect& onScreen)
+{
+    if (std::abs(onScreen.width() - view.bounds().width()) > 0.01 || std::abs(onScreen.height() - view.bounds().height()) > 0.01)
+        return std::nullopt;
+    const double scale = plat::Screen::mainScale();
+    const double x = onScreen.minX() * scale, y = onScreen.minY() * scale;
+    return plat::Point { (x - std::floor(x)) / scale, (y - std::floor(y)) / scale };
 }
 
 // A label's text with only the runs of one colour showing, without text shadows: the letters of
@@ -129,7 +150,26 @@ plat::AttributedString onlyColor(const plat::AttributedString& text, const plat:
     return copy;
 }
 
-void collect(const plat::View& view, const plat::Rect& clip, double alpha, const std::string& where, std::vector<Text>& texts)
+// The characters of a label's text drawn in `color` (runs without a colour of their own are in
+// the label's).
+std::string charactersOfColor(const plat::AttributedString& text, const plat::Color& color, const plat::Color& labelColor)
+{
+    std::string characters;
+    for (const auto& run : text.runs()) {
+        if (run.attributes.foregroundColor.value_or(labelColor) == color)
+            characters += text.string().substr(run.range.location, run.range.length);
+    }
+    return characters;
+}
+
+// Where a text is, as the views above it tell.
+struct Where {
+    std::string identifier;
+    std::string productClass;
+    std::string name() const { return identifier.empty() ? productClass : identifier; }
+};
+
+void collect(const plat::View& view, const plat::Rect& clip, double alpha, const Where& where, std::vector<Text>& texts)
 {
     if (view.isHidden() || view.alpha() < 0.01 || view.layer()->opacity() < 0.01)
         return;
@@ -138,12 +178,20 @@ void collect(const plat::View& view, const plat::Rect& clip, double alpha, const
     plat::Rect inside = clip;
     if (view.clipsToBounds())
         inside = inside.intersection(onScreen);
-    const std::string here = view.accessibilityIdentifier().empty() ? where : view.accessibilityIdentifier();
+    // Where a text is: the accessibility identifier nearest above it (a card's is its class name),
+    // else the nearest view of the app's own class above it (the banner, a bar's title button).
+    Where here = where;
+    if (!view.accessibilityIdentifier().empty())
+        here.identifier = view.accessibilityIdentifier();
+    else if (const std::string name = className(view); !name.starts_with("plat::"))
+        here.productClass = name;
+    const auto aligned = pixelShift(view, onScreen);
+    const plat::Point shift = aligned.value_or(plat::Point {});
     auto add = [&](std::string kind, std::string text, plat::Color color, std::shared_ptr<const plat::Image> drawing) {
         const plat::Rect visible = inside.intersection(onScreen);
         if (!drawing || visible.isEmpty() || text.empty() || color.alpha <= 0)
             return;
-        texts.push_back({ std::move(kind), here, oneLine(std::move(text)), color, alpha, std::move(drawing), view.bounds(), onScreen, visible });
+        texts.push_back({ std::move(kind), here.name(), oneLine(std::move(text)), color, alpha, std::move(drawing), aligned.has_value(), view.bounds(), onScreen, visible });
     };
     if (auto* label = dynamic_cast<const plat::Label*>(&view); label && !label->text().empty()) {
         const plat::AttributedString shown = label->displayedText();
@@ -155,17 +203,17 @@ void collect(const plat::View& view, const plat::Rect& clip, double alpha, const
         }
         const plat::Rect rect = label->textRectForBounds(label->bounds());
         for (const auto& color : colors) {
-            auto drawing = drawAlone(label->bounds().size, [&](plat::GraphicsContext& context) {
+            auto drawing = drawAlone(label->bounds().size, shift, [&](plat::GraphicsContext& context) {
                 plat::TextLayout layout(onlyColor(shown, color), { .width = rect.width(), .maximumNumberOfLines = label->numberOfLines(), .height = rect.height() });
                 const double y = rect.y() + std::max(0.0, (rect.height() - layout.size().height) / 2);
                 layout.draw(context, { rect.x(), y });
             });
-            add(className(view), label->text(), color, drawing);
+            add(className(view), colors.size() > 1 ? charactersOfColor(shown, color, label->textColor()) : label->text(), color, drawing);
         }
     } else if (auto* field = dynamic_cast<const plat::TextField*>(&view)) {
         const bool placeholder = field->text().empty();
         // The field's own drawing, without the halo a subclass may give its text: the base's.
-        auto drawing = drawAlone(field->bounds().size, [&](plat::GraphicsContext& context) {
+        auto drawing = drawAlone(field->bounds().size, shift, [&](plat::GraphicsContext& context) {
             auto& plain = *const_cast<plat::TextField*>(field);
             if (placeholder)
                 plain.plat::TextField::drawPlaceholderInRect(plain.placeholderRectForBounds(plain.bounds()), context);
@@ -178,7 +226,7 @@ void collect(const plat::View& view, const plat::Rect& clip, double alpha, const
                && std::abs(icon->image()->size().width - icon->bounds().width()) < 1 && std::abs(icon->image()->size().height - icon->bounds().height()) < 1) {
         // A glyph drawn in its view's tint (a bar button's image) reads as text does: its shape is
         // the image's, filling its view.
-        auto drawing = drawAlone(icon->bounds().size, [&](plat::GraphicsContext& context) { context.drawImage(*icon->image(), icon->bounds()); });
+        auto drawing = drawAlone(icon->bounds().size, shift, [&](plat::GraphicsContext& context) { context.drawImage(*icon->image(), icon->bounds()); });
         add("icon " + className(view), icon->accessibilityIdentifier().empty() ? "(glyph)" : icon->accessibilityIdentifier(), icon->tintColor(), drawing);
     } else if (auto* control = dynamic_cast<const plat::SegmentedControl*>(&view)) {
         const double width = control->bounds().width() / double(std::max<std::size_t>(1, control->numberOfSegments()));
@@ -189,7 +237,7 @@ void collect(const plat::View& view, const plat::Rect& clip, double alpha, const
             attributes.shadow.reset();
             const plat::Color color = attributes.foregroundColor.value_or(plat::Color::black());
             attributes.foregroundColor = color.withAlpha(1);
-            auto drawing = drawAlone(control->bounds().size, [&](plat::GraphicsContext& context) {
+            auto drawing = drawAlone(control->bounds().size, shift, [&](plat::GraphicsContext& context) {
                 plat::TextLayout layout(plat::AttributedString(control->titleForSegment(segment), attributes), { .width = width, .maximumNumberOfLines = 1 });
                 layout.draw(context, { width * double(segment), (control->bounds().height() - layout.size().height) / 2 });
             });
@@ -211,9 +259,15 @@ Measure measure(const plat::Image& frame, const Text& text)
         return {};
     // How much of a frame pixel the text's own drawing covers.
     auto coverage = [&](int x, int y) {
-        const double px = ((x0 + x + 0.5) / scale - text.onScreen.minX()) / text.onScreen.width() * text.bounds.width();
-        const double py = ((y0 + y + 0.5) / scale - text.onScreen.minY()) / text.onScreen.height() * text.bounds.height();
-        const int dx = int(px * text.drawing->scale()), dy = int(py * text.drawing->scale());
+        int dx, dy;
+        if (text.aligned) {
+            dx = x0 + x - int(std::floor(text.onScreen.minX() * scale));
+            dy = y0 + y - int(std::floor(text.onScreen.minY() * scale));
+        } else {
+            const double px = ((x0 + x + 0.5) / scale - text.onScreen.minX()) / text.onScreen.width() * text.bounds.width();
+            const double py = ((y0 + y + 0.5) / scale - text.onScreen.minY()) / text.onScreen.height() * text.bounds.height();
+            dx = int(std::floor(px * text.drawing->scale())), dy = int(std::floor(py * text.drawing->scale()));
+        }
         if (dx < 0 || dy < 0 || dx >= text.drawing->pixelWidth() || dy >= text.drawing->pixelHeight())
             return 0.0;
         return text.drawing->pixelColor(dx, dy).alpha;
@@ -296,28 +350,22 @@ Measure measure(const plat::Image& frame, const Text& text)
     return { contrastRatio(core, median(ground)), far.empty() ? 0 : contrastRatio(core, median(far)), letters, off > 0.2 || double(farOff) > n / 3 };
 }
 
-void report(const std::filesystem::path& png)
+void report(const std::filesystem::path& png, const plat::Image& frame)
 {
-    plat::ScreenRenderer renderer;
-    auto frame = renderer.render();
-    plat::Error error;
-    if (!frame || !frame->writePNG(png, &error)) {
-        std::fprintf(stderr, "screenshot %s: %s\n", png.c_str(), error.localizedDescription().c_str());
-        return;
-    }
     std::vector<Text> texts;
     for (const auto& window : plat::Window::windows())
-        collect(*window, plat::Screen::mainBounds(), 1, "", texts);
+        collect(*window, plat::Screen::mainBounds(), 1, {}, texts);
     std::ofstream out(png.string() + ".texts.tsv");
     for (const auto& text : texts) {
-        const Measure m = measure(*frame, text);
+        const Measure m = measure(frame, text);
         if (!m.letters)
             continue;
         char ratio[16];
         std::snprintf(ratio, sizeof ratio, "%.2f", m.ratio);
         char rect[64];
         std::snprintf(rect, sizeof rect, "%.0f,%.0f %.0fx%.0f", text.visible.minX(), text.visible.minY(), text.visible.width(), text.visible.height());
-        out << png.filename().string() << '\t' << text.kind << '\t' << text.where << '\t' << text.text << '\t' << ratio << '\t' << hex(text.color)
+        out << png.filename().string() << '\t' << text.kind << '\t' << text.where << '\t' << text.text << '\t' << ratio << '\t'
+            << hex(text.color.withAlpha(text.color.alpha * text.alpha))
             << '\t' << rect << '\t' << (m.covered ? "covered" : "");
         char beyond[16];
         std::snprintf(beyond, sizeof beyond, "%.2f", m.beyond);
@@ -370,19 +418,9 @@ int main(int argc, char** argv)
             plat::LocationSimulator::shared().setPosition(*coordinate);
     };
     options->handlers["push"] = [](const plat::ScriptRunner::Command& command) { plat::PushClient::shared()->receiveNotificationJSON(command.arguments.at(0)); };
-    options->handlers["screenshot"] = [](const plat::ScriptRunner::Command& command) { report(command.arguments.at(0)); };
-    // The final picture is measured too: the script gets a last screenshot of it, and the
-    // presenter's own (the same frame) is written as the app writes it.
-    if (options->screenshot) {
-        std::ifstream in(*options->script);
-        std::string script((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        auto copy = std::filesystem::temp_directory_path() / ("screen-text-contrast-" + std::to_string(::getpid()) + ".script");
-        std::ofstream(copy) << script << "\nscreenshot " << options->screenshot->string() << "\n";
-        options->script = copy;
-    }
+    // Every screenshot the presenter writes, the script's and the final one, with its own frame.
+    options->screenshotWritten = [](const std::filesystem::path& png, const plat::Image& frame) { report(png, frame); };
     int status = plat::Presenter::run(*options, [] { plat::Application::shared().setDelegate(makeAppDelegate()); });
-    if (options->script->filename().string().starts_with("screen-text-contrast-"))
-        std::filesystem::remove(*options->script);
     if (!plat::Application::shared().shutDown())
         return 1;
     return status;
