@@ -1,6 +1,9 @@
 #include "ForecastCardsBenchSupport.h"
 
 #include "Platform/Foundation/Container.h"
+#include "Platform/UI/ViewController.h"
+#include "UIToolkit/NBColor.h"
+#include "UIToolkit/NBSky.h"
 #include "bench/MedianTable.h"
 
 #include <algorithm>
@@ -21,6 +24,13 @@ std::vector<std::pair<std::string, double>>& goals()
     static std::vector<std::pair<std::string, double>> table;
     return table;
 }
+
+// A location page of the night sky, as far as its cards' texts ask.
+class NightPage final : public plat::ViewController
+    , public NBSkyBearing {
+public:
+    NBSky sky() const override { return NBSky::Night; }
+};
 
 std::filesystem::path benchFolder() { return std::filesystem::temp_directory_path() / ("veldrin-cards-bench-" + std::to_string(::getpid())); }
 
@@ -76,6 +86,17 @@ std::shared_ptr<NBUserLocation> locationWithKey(const char* key)
         location->setLocation(place);
     }
     return location;
+}
+
+void placeOnNightPage(plat::ViewController& card)
+{
+    static const auto page = std::make_shared<NightPage>();
+    auto ground = page->view();
+    ground->setTintColor(NBColor::appTintColor());
+    for (auto& last : std::vector(ground->subviews()))
+        last->removeFromSuperview();
+    ground->addSubview(card.view());
+    nb_skyDidChange(*card.view());
 }
 
 void measureScrollSteps(benchmark::State& state, plat::ScrollView& strip, plat::View& root, plat::LayerRenderer& renderer, double step)

@@ -42,8 +42,14 @@ bool goal(const std::string& caseName, double milliseconds);
 /// A location with the given key (none: a location without one).
 std::shared_ptr<NBUserLocation> locationWithKey(const char* key = nullptr);
 
-/// A new card of `Card` for `location`, its view loaded; `prepare` runs on it first (its stores, its
-/// frame; it may load the view itself to apply a layout model).
+/// Lays `card` on a page of the night sky, as a page of the app by night holds its cards: its texts
+/// wear their halos, the most they draw. The page holds one card at a time: a new one takes the
+/// place of the last.
+void placeOnNightPage(plat::ViewController& card);
+
+/// A new card of `Card` for `location`, its view loaded and lying on a page of the night sky;
+/// `prepare` runs on it first (its stores, its frame; it may load the view itself to apply a layout
+/// model).
 template<class Card>
 std::shared_ptr<Card> newCard(const std::function<void(Card&)>& prepare = {}, std::shared_ptr<NBUserLocation> location = locationWithKey())
 {
@@ -51,6 +57,7 @@ std::shared_ptr<Card> newCard(const std::function<void(Card&)>& prepare = {}, st
     if (prepare)
         prepare(*card);
     card->view();
+    placeOnNightPage(*card);
     return card;
 }
 

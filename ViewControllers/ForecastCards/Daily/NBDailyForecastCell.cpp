@@ -148,6 +148,7 @@ void NBDailyForecastCell::configureForForecast(const NBDailyForecast* forecast)
     std::string summary = shown && shown->day().shortPhrase() ? *shown->day().shortPhrase() : " ";
     m_summaryLabel->setAttributedText(plat::AttributedString(summary, { .font = m_summaryLabel->font(), .foregroundColor = plat::Color::white() }));
     const auto sky = nb_skyOfView(*this);
+    m_configuredSky = sky;
     const plat::Color white = plat::Color::white();
     const plat::Color temperatureColor = sky ? NBSkyTextHalo::colorOnSky(temperatureLabelColor(), *sky) : temperatureLabelColor();
     // A faint chance fades: on a panel with its alpha. On the night sky in an opaque grey over its
@@ -178,8 +179,9 @@ void NBDailyForecastCell::tintColorDidChange()
 
 void NBDailyForecastCell::skyDidChange()
 {
-    // Also when the row moves in the tree, onto the card's sky or off it.
-    if (m_temperatureLabel)
+    // Also when the row moves in the tree, onto the card's sky or off it; the same sky again
+    // changes nothing.
+    if (m_temperatureLabel && (!m_configuredSky || *m_configuredSky != nb_skyOfView(*this)))
         configureForForecast(m_forecast ? &*m_forecast : nullptr);
 }
 

@@ -79,6 +79,8 @@ private:
 
     std::optional<NBDailyForecast> m_forecast;
     std::optional<plat::Color> m_temperatureLabelColor;
+    // The sky the texts were last coloured for (none inside: on no sky); none outside: never yet.
+    std::optional<std::optional<NBSky>> m_configuredSky;
     bool m_usesTranslucentWeatherIcon { false };
     plat::ObserverToken m_contentSizeObservation;
 
