@@ -1,8 +1,10 @@
 #pragma once
 
 #include "AppShell/Refresh/NBRefreshable.h"
+#include "Platform/Foundation/ObserverToken.h"
 #include "UIToolkit/NBSky.h"
 
+#include <functional>
 #include <memory>
 
 class NBUserLocation;
@@ -23,6 +25,9 @@ public:
     /// the location's page and bar ask `skyForLocation` again.
     static constexpr const char* SkyDidChangeNotification = "NBAnimationViewControllerSkyDidChangeNotification";
     static constexpr const char* SkyLocationKeyKey = "key";
+    /// Calls `changed` each time the scene says it showed anew the sky of the location `shown`
+    /// answers at that moment (none: no call). The observation lasts as long as the token.
+    static plat::ObserverToken observeSkyChanges(std::function<std::shared_ptr<NBUserLocation>()> shown, std::function<void()> changed);
 
     /// The view that lies behind the location pages.
     virtual std::shared_ptr<plat::View> view() = 0;

@@ -271,11 +271,13 @@ void NBLocationBarViewController::setAnimationViewController(std::weak_ptr<NBAni
         return;
     }
     std::weak_ptr<NBLocationBarViewController> weakSelf = std::static_pointer_cast<NBLocationBarViewController>(shared_from_this());
-    m_skyObservation = plat::NotificationCenter::defaultCenter().addObserver(NBAnimationViewController::SkyDidChangeNotification,
-        [weakSelf](const plat::Notification& notification) {
+    m_skyObservation = NBAnimationViewController::observeSkyChanges(
+        [weakSelf] {
             auto bar = weakSelf.lock();
-            const auto* key = notification.value<std::string>(NBAnimationViewController::SkyLocationKeyKey);
-            if (bar && key && bar->m_userLocation && bar->m_userLocation->key() == *key)
+            return bar ? bar->m_userLocation : nullptr;
+        },
+        [weakSelf] {
+            if (auto bar = weakSelf.lock())
                 bar->updateSky();
         });
     updateSky();

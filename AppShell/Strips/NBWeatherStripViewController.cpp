@@ -14,7 +14,6 @@
 #include "UIToolkit/NBParallaxMotionEffect.h"
 
 #include "Platform/Foundation/DispatchQueue.h"
-#include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/UI/ScrollView.h"
 #include "Platform/UI/View.h"
 #include "Platform/UI/Window.h"
@@ -288,11 +287,13 @@ void NBWeatherStripViewController::viewDidLoad()
     ViewController::viewDidLoad();
     auto self = shared_from_this();
     std::weak_ptr<NBWeatherStripViewController> weakSelf = std::static_pointer_cast<NBWeatherStripViewController>(self);
-    m_skyObservation = plat::NotificationCenter::defaultCenter().addObserver(NBAnimationViewController::SkyDidChangeNotification,
-        [weakSelf](const plat::Notification& notification) {
+    m_skyObservation = NBAnimationViewController::observeSkyChanges(
+        [weakSelf] {
             auto page = weakSelf.lock();
-            const auto* key = notification.value<std::string>(NBAnimationViewController::SkyLocationKeyKey);
-            if (page && key && page->m_userLocation && page->m_userLocation->key() == *key)
+            return page ? page->m_userLocation : nullptr;
+        },
+        [weakSelf] {
+            if (auto page = weakSelf.lock())
                 page->updateSky();
         });
     // The scene may have shown the location's sky since the page was made.

@@ -27,6 +27,7 @@
 #include "Platform/UI/Application.h"
 #include "UIToolkit/NBColor.h"
 #include "tests/EndToEnd/EndToEndSupport.h"
+#include "tests/Animations/NBBoulderDayTestSupport.h"
 
 #include <httplib.h>
 
@@ -163,14 +164,8 @@ TEST_F(NBAnimationDataTest, FailingServiceGivesNoConditionsAndADatelessModel)
 TEST_F(NBAnimationDataTest, TheTextsSkyIsTheStoredDayUnlessItsWeatherHazesIt)
 {
     // Boulder, 8 December 2014: sunrise 14:05 and sunset 23:35 UTC.
-    constexpr double midnight = 1417996800;
-    NBDailyForecast today;
-    NBSun sun;
-    sun.setRise(plat::Date::fromTimeIntervalSince1970(midnight + 14 * 3600 + 300));
-    sun.setSet(plat::Date::fromTimeIntervalSince1970(midnight + 23 * 3600 + 2100));
-    today.setSun(sun);
-    NBForecastSummary summary;
-    summary.setDailyForecasts({ today });
+    constexpr double midnight = boulderDecember8Midnight;
+    const NBForecastSummary summary = boulderDecember8Forecast();
     // Icon 1, sunny, leaves the day sky clear; icon 22, snow, hazes it.
     ASSERT_FALSE(NBCurrentConditionsNode::hazesTheDaySky(1));
     ASSERT_TRUE(NBCurrentConditionsNode::hazesTheDaySky(22));

@@ -5,8 +5,10 @@
 #   check-text-contrast-test.sh CHECK_TEXT_CONTRAST
 set -euo pipefail
 check="$(realpath "$1")"
-work="$(mktemp -d)"
+work="$(mktemp -d "${TMPDIR:-/tmp}/veldrin-contrast-test-XXXXXX")"
 trap 'rm -rf "$work"' EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
 
 failures=0
 # case WHAT PASSES PICTURE KIND WHERE TEXT RATIO COLOUR [COVERED]

@@ -44,19 +44,25 @@ printf '# A script the stand-in of the app does not read.\nwait 1\n' >"$work/pro
 printf '# A script whose texts are checked.\n# text-contrast: check\nwait 1\n' >"$work/checked.script"
 
 failures=0
-# check WHAT STAND_IN STATUS SAYS...: the player ends with STATUS (0, or any failure but the
-# deadline's) and its output holds every SAYS.
-check() {
-  local what="$1" stand_in="$2" wanted="$3" output status=0 good=false
-  shift 3
-  output="$(cd "$work" && FAKE_STAND_IN="$stand_in" VELDRIN_STAND_IN_PATIENCE=3 timeout 60 \
-    "$player" "$work/veldrin" "$work/weather-service" "$work/out" "$work/probe.script" 2>&1)" || status=$?
+# play STAND_IN SCRIPT [ENV...]: plays SCRIPT with the stand-in service of that kind and the ENV
+# settings, bounded; sets `output` and `status`.
+play() {
+  local stand_in="$1" script="$2"
+  shift 2
+  status=0
+  output="$(cd "$work" && env FAKE_STAND_IN="$stand_in" VELDRIN_STAND_IN_PATIENCE=3 "$@" timeout 60 \
+    "$player" "$work/veldrin" "$work/weather-service" "$work/out" "$work/$script" 2>&1)" || status=$?
+}
+# verdict WHAT STATUS SAYS...: the player ended with STATUS (0, or any failure but the deadline's)
+# and its output holds every SAYS.
+verdict() {
+  local what="$1" wanted="$2" good=false says
+  shift 2
   if [ "$wanted" = 0 ]; then
     [ "$status" -eq 0 ] && good=true
   else
     [ "$status" -ne 0 ] && [ "$status" -ne 124 ] && good=true
   fi
-  local says
   for says in "$@"; do [[ "$output" == *"$says"* ]] || good=false; done
   if $good; then
     echo "ok: $what"
@@ -66,33 +72,26 @@ check() {
     failures=$((failures + 1))
   fi
 }
+# check WHAT STAND_IN STATUS SAYS...: the probe script with that stand-in service.
+check() {
+  local what="$1" stand_in="$2"
+  shift 2
+  play "$stand_in" probe.script
+  verdict "$what" "$@"
+}
 check "a stand-in that starts slowly and writes on" slow 0 "1 passed, 0 failed"
 check "a stand-in killed before its first line" killed 1 "probe.script: the stand-in did not start: it ended killed by signal 9 (KILL)"
 check "a stand-in that fails with a message" fails 1 "weather-service: cannot listen on 127.0.0.1:0" \
   "probe.script: the stand-in did not start: it ended with status 3"
 check "a stand-in that never prints" silent 1 "probe.script: the stand-in did not start: it printed no URL within 3 s"
 
-# check_texts WHAT TABLE STATUS SAYS...: as `check`, for the checked script played with the contrast
-# player writing TABLE.
+# check_texts WHAT TABLE STATUS SAYS...: the checked script, played with the contrast player
+# writing TABLE.
 check_texts() {
-  local what="$1" table="$2" wanted="$3" output status=0 good=false
-  shift 3
-  output="$(cd "$work" && FAKE_STAND_IN=slow FAKE_TABLE="$table" VELDRIN_TEXT_CONTRAST="$work/contrast" VELDRIN_STAND_IN_PATIENCE=30 timeout 60 \
-    "$player" "$work/veldrin" "$work/weather-service" "$work/out" "$work/checked.script" 2>&1)" || status=$?
-  if [ "$wanted" = 0 ]; then
-    [ "$status" -eq 0 ] && good=true
-  else
-    [ "$status" -ne 0 ] && [ "$status" -ne 124 ] && good=true
-  fi
-  local says
-  for says in "$@"; do [[ "$output" == *"$says"* ]] || good=false; done
-  if $good; then
-    echo "ok: $what"
-  else
-    echo "FAILED: $what (status $status)"
-    echo "$output" | sed 's/^/  | /'
-    failures=$((failures + 1))
-  fi
+  local what="$1" table="$2"
+  shift 2
+  play slow checked.script VELDRIN_STAND_IN_PATIENCE=30 FAKE_TABLE="$table" VELDRIN_TEXT_CONTRAST="$work/contrast"
+  verdict "$what" "$@"
 }
 row() { printf 'checked.2.png\tplat::Label\t\t%s\t%s\tffffff@1.00\t0,0 10x10\t\t%s' "$1" "$2" "$2"; }
 check_texts "texts that read at their floors" "$(row Boulder 4.60)" 0 "1 passed, 0 failed"

@@ -45,6 +45,7 @@
 #include "ViewControllers/NBViewControllersInstallation.h"
 #include "tests/AppShell/AppShellTest.h"
 #include "tests/Support/TextContrast.h"
+#include "tests/Animations/NBBoulderDayTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -425,14 +426,8 @@ TEST_F(NBMenuViewControllerTest, TextsAreLocalizedAtLoadAndPlaceholdersFilledInO
 TEST_F(NBMenuViewControllerTest, TheSkyIsTheActiveLocationsDayOrNightFromItsStoredForecastAndDayWithoutOne)
 {
     // Boulder, 8 December 2014: sunrise 14:05 and sunset 23:35 UTC.
-    constexpr double midnight = 1417996800;
-    NBDailyForecast today;
-    NBSun sun;
-    sun.setRise(plat::Date::fromTimeIntervalSince1970(midnight + 14 * 3600 + 300));
-    sun.setSet(plat::Date::fromTimeIntervalSince1970(midnight + 23 * 3600 + 2100));
-    today.setSun(sun);
-    NBForecastSummary summary;
-    summary.setDailyForecasts({ today });
+    constexpr double midnight = boulderDecember8Midnight;
+    const NBForecastSummary summary = boulderDecember8Forecast();
     auto location = std::make_shared<NBUserLocation>(userLocation("stored"));
 
     struct Case {
