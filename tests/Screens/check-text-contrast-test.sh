@@ -52,4 +52,13 @@ if [ "$status" -ne 0 ] && [[ "$output" == *'"One"'* ]] && [[ "$output" == *'"Thr
 else
   echo "FAILED: several tables (status $status)"; echo "$output" | sed 's/^/  | /'; failures=$((failures + 1))
 fi
+
+# A table that is not there fails the check, and is named.
+status=0
+output="$("$check" "$work/a.texts.tsv" "$work/missing.texts.tsv" 2>&1)" || status=$?
+if [ "$status" -ne 0 ] && [[ "$output" == *"missing.texts.tsv: no table of texts"* ]]; then
+  echo "ok: a missing table"
+else
+  echo "FAILED: a missing table (status $status)"; echo "$output" | sed 's/^/  | /'; failures=$((failures + 1))
+fi
 [ "$failures" -eq 0 ]

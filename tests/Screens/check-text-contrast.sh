@@ -18,6 +18,10 @@ floors=$(cat <<'FLOORS'
 FLOORS
 )
 [ $# -gt 0 ] || { echo "usage: check-text-contrast.sh TABLE..." >&2; exit 2; }
+# A screenshot without its table was not measured: that fails too.
+for table in "$@"; do
+  [ -f "$table" ] || { echo "$table: no table of texts (was the screenshot measured?)"; exit 1; }
+done
 awk -F'\t' -v floors="$floors" '
 BEGIN {
     n = split(floors, lines, "\n")
