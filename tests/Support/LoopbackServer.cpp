@@ -2,6 +2,8 @@
 
 #include <httplib.h>
 
+#include <sys/socket.h>
+
 #include <algorithm>
 #include <chrono>
 
@@ -53,7 +55,20 @@ LoopbackServer::LoopbackServer()
     };
     m_server->Get(".*", answer);
     m_server->Post(".*", answer);
+    // httplib listens with a backlog of 5. Each request comes on a new connection (see
+    // `setKeepsConnectionsAlive`), so a burst of them while the accept thread waits for a processor
+    // overflows it, and the client's kernel tries a connection dropped there again only 1 s later,
+    // then 3 s, then 7 s: on a busy machine a test's bounded wait could run out. Listening again
+    // on the socket raises the backlog to the system's limit.
+    int listening = -1;
+    m_server->set_socket_options([&listening](int socket) {
+        httplib::default_socket_options(socket);
+        listening = socket;
+    });
     m_port = m_server->bind_to_any_port("127.0.0.1");
+    m_server->set_socket_options(httplib::default_socket_options);
+    if (m_port > 0 && listening >= 0)
+        ::listen(listening, SOMAXCONN);
     m_thread = std::thread([this] { m_server->listen_after_bind(); });
     // Requests queue in the listen backlog already; waiting here only makes `stop()` in the
     // destructor certain to reach a running server.

@@ -11,6 +11,7 @@
 #include "Platform/Foundation/Log.h"
 #include "Platform/Net/HTTPTransport.h"
 #include "Platform/UI/Device.h"
+#include "tests/Support/LogCapture.h"
 #include "tests/ViewControllers/AppLaunchEndToEndTest.h"
 
 #include <algorithm>
@@ -102,7 +103,6 @@ class NBAppRefreshEndToEndTest : public AppLaunchEndToEndTest {
 protected:
     void TearDown() override
     {
-        plat::log::setListener({});
         if (auto* process = WeatherServiceProcess::shared()) {
             EXPECT_TRUE(process->clearFailures());
         }
@@ -148,14 +148,7 @@ TEST_F(NBAppRefreshEndToEndTest, ATabletLaunchAsksForAFailingURLOnce)
 
 TEST_F(NBAppRefreshEndToEndTest, APullOnAHealthyServiceEndsAsASuccessForEveryKeyItAsks)
 {
-    std::mutex mutex;
-    std::vector<std::string> warnings;
-    plat::log::setListener([&](plat::log::Level level, const std::string& line) {
-        if (level >= plat::log::Level::Warning) {
-            std::lock_guard lock(mutex);
-            warnings.push_back(line);
-        }
-    });
+    LogCapture logged;
     launch();
     ASSERT_TRUE(runUntil([&] { return locations().activeUserLocation() && locations().activeUserLocation()->key(); }, 30.0));
     auto key = *locations().activeUserLocation()->key();
@@ -189,9 +182,8 @@ TEST_F(NBAppRefreshEndToEndTest, APullOnAHealthyServiceEndsAsASuccessForEveryKey
 
     // Past the deadline nothing is left to count as failed.
     advance(NBRefreshController::AnswerDeadline + 1);
-    plat::log::flush();
-    std::lock_guard lock(mutex);
-    EXPECT_TRUE(std::ranges::none_of(warnings, [](const std::string& line) { return line.find("did not answer in time") != std::string::npos; }));
+    EXPECT_EQ(logged.count("did not answer in time", plat::log::Level::Warning), 0u)
+        << ::testing::PrintToString(logged.lines(plat::log::Level::Warning));
     for (const std::string& finished : { key, std::string(NBRefreshController::LocationIndependentRefreshKey) })
         EXPECT_EQ(std::ranges::count(recorder->finishes, finished, &FinishRecordingRefreshDelegate::Finish::key), 1) << "one finish of " << finished;
 }

@@ -342,10 +342,12 @@ TEST_F(NBNavigationViewControllerTest, AnAnswerForALocationNoLongerActiveIsDropp
     service->setAlertCount("1000", 2);
     launch();
     // The user moves on before the answer is in (through the list, say): no banner for City 0
-    // over City 1.
-    advance(NBNavigationViewController::AlertsFetchDelay - 0.1);
+    // over City 1. The switch comes before the fetch begins (the launch took 0.1 s of the delay),
+    // so the answer can only come after it, however fast the service is.
+    advance(NBNavigationViewController::AlertsFetchDelay - 0.2);
+    ASSERT_FALSE(screen->alertService()) << "the fetch has not begun";
     locations->setActiveUserLocation(second);
-    advance(0.1);
+    advance(0.2);
     ASSERT_TRUE(screen->alertService());
     EXPECT_EQ(screen->alertService()->locationKey(), "1000");
     ASSERT_TRUE(runUntil([&] { return answered(); }));

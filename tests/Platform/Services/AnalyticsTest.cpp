@@ -140,9 +140,12 @@ TEST_F(AnalyticsTest, QueuedHitsGoOutEveryDispatchIntervalOnTheRunLoopClock)
     analytics->setDispatchInterval(60);
     analytics->trackerWithTrackingId("UA-1")->send(analyticsHit::screenView());
     advance(59);
+    // Neither on its way nor (on a fast loopback) already delivered.
     EXPECT_FALSE(analytics->isDispatching());
+    EXPECT_EQ(analytics->deliveredBatches(), 0);
+    // The clock stands still from here: only the 60 s tick can have sent it. Whether the batch is
+    // still on its way when the tick returns is up to the threads, so the test waits for it.
     advance(1);
-    EXPECT_TRUE(analytics->isDispatching());
     ASSERT_TRUE(runUntil([&] { return analytics->deliveredBatches() == 1; }));
     EXPECT_EQ(endpoint.received().size(), 1u);
 

@@ -8,6 +8,7 @@
 #include "Platform/Foundation/Log.h"
 #include "Platform/Graphics/Image.h"
 #include "Platform/UI/Button.h"
+#include "tests/Support/LogCapture.h"
 #include "tests/Support/LoopbackServer.h"
 #include "tests/Support/ManualClockTest.h"
 
@@ -76,14 +77,9 @@ TEST_F(AdClientTest, SendsThePairsInTheirFirstOrderWithTheLatestValues)
     EXPECT_EQ(client->targeting(),
         (AdClient::Pairs { { "partner", "iphoneapp7.0" }, { "section", "hourly-graph" }, { "zip", "80301" } }));
 
-    std::vector<std::string> lines;
-    log::setThreshold(log::Level::Debug);
-    log::setListener([&](log::Level, const std::string& line) { lines.push_back(line); });
+    veldrin::test::LogCapture logged(log::Level::Debug);
     client->requestAd();
-    bool answered = runUntil([&] { return recorder->outcomes() == 1; });
-    log::setListener({});
-    log::setThreshold(log::Level::Warning);
-    ASSERT_TRUE(answered);
+    ASSERT_TRUE(runUntil([&] { return recorder->outcomes() == 1; }));
     ASSERT_EQ(seen.size(), 1u);
     const auto& target = seen[0].target;
     EXPECT_NE(target.find("partnerid=91573&testmode=0&adspace=471925&postalcode=80301&partner=iphoneapp7.0&section=hourly-graph&zip=80301"),
@@ -91,9 +87,8 @@ TEST_F(AdClientTest, SendsThePairsInTheirFirstOrderWithTheLatestValues)
         << target;
     EXPECT_EQ(client->sentRequestCount(), 1u);
     // One line for the request, without the targeting values.
-    ASSERT_EQ(std::count_if(lines.begin(), lines.end(), [](const auto& line) { return line.find("ads:") != std::string::npos; }), 1);
-    for (const auto& line : lines)
-        EXPECT_EQ(line.find("80301"), std::string::npos) << line;
+    EXPECT_EQ(logged.count("ads:"), 1u);
+    EXPECT_EQ(logged.count("80301"), 0u) << ::testing::PrintToString(logged.lines());
 }
 
 TEST_F(AdClientTest, APNGIsTheAdAndEverythingElseFails)
