@@ -13,6 +13,22 @@
 
 namespace plat {
 
+namespace {
+
+// Replaces what `cr` covers with `source` scaled by `factor`, sampled smoothly, its edge pixels
+// repeated outward so the picture's border doesn't fade.
+void sceneReplaceScaled(cairo_t* cr, cairo_surface_t* source, double factor)
+{
+    cairo_scale(cr, factor, factor);
+    cairo_set_source_surface(cr, source, 0, 0);
+    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_BILINEAR);
+    cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    cairo_paint(cr);
+}
+
+}
+
 void SceneTarget::release()
 {
     if (cr)
@@ -62,12 +78,7 @@ void SceneTarget::blur(double sigma)
     int hw = (width + 1) / 2, hh = (height + 1) / 2;
     cairo_surface_t* small = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, hw, hh);
     cairo_t* down = cairo_create(small);
-    cairo_scale(down, 0.5, 0.5);
-    cairo_set_source_surface(down, surface, 0, 0);
-    cairo_pattern_set_filter(cairo_get_source(down), CAIRO_FILTER_BILINEAR);
-    cairo_pattern_set_extend(cairo_get_source(down), CAIRO_EXTEND_PAD);
-    cairo_set_operator(down, CAIRO_OPERATOR_SOURCE);
-    cairo_paint(down);
+    sceneReplaceScaled(down, surface, 0.5);
     cairo_destroy(down);
     cairo_surface_flush(small);
     boxBlurPixels(reinterpret_cast<std::uint32_t*>(cairo_image_surface_get_data(small)), hw, hh,
@@ -76,12 +87,7 @@ void SceneTarget::blur(double sigma)
     cairo_save(cr);
     cairo_identity_matrix(cr);
     cairo_reset_clip(cr);
-    cairo_scale(cr, 2, 2);
-    cairo_set_source_surface(cr, small, 0, 0);
-    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_BILINEAR);
-    cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
-    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-    cairo_paint(cr);
+    sceneReplaceScaled(cr, small, 2);
     cairo_restore(cr);
     cairo_surface_destroy(small);
 }
