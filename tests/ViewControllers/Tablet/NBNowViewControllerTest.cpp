@@ -274,6 +274,26 @@ protected:
     {
         return image ? image->colorAt({ image->size().width / 2, image->size().height / 2 }).blue : -1;
     }
+    // The screen as the root shows it on a `display` lying or standing, between the button bar and
+    // the ad-and-branding band, over the colours or over the picture named, after its intro.
+    void showNowBetweenBars(plat::Size display, const char* pictureName = nullptr)
+    {
+        using Root = NBNavigationContainerViewController;
+        if (pictureName)
+            showNow(false, true, pictureName);
+        else
+            showNow(false);
+        window->setFrame({ { 0, 0 }, display });
+        if (backdrop)
+            backdrop->setFrame(window->bounds());
+        screen->view()->setFrame({ 0, Root::ButtonBarHeight, display.width, display.height - Root::ButtonBarHeight - Root::AdAndBrandingBarHeight });
+        window->layoutIfNeeded();
+        answer(summaryOf(nowDay(-1, 6, -4, 3)), NBCurrentConditions {});
+        advance(1.0 / 60);
+        advance(2.0);
+        advance(1.0);
+        window->layoutIfNeeded();
+    }
     // How much of what lies behind shows through the screen's shade at the middle of `view`: a
     // piece is of the backdrop as shaded.
     double throughShade(const plat::View& view) const
@@ -417,18 +437,9 @@ TEST_F(NBNowViewControllerTest, IntroRevealsCountsUpMovesAndFadesTheBubblesInOnl
 // its top and bottom, over the left column.
 TEST_F(NBNowViewControllerTest, TheBubblesClearTheTemperaturesOnTheRootsScreenLyingAndStanding)
 {
-    using Root = NBNavigationContainerViewController;
     for (const plat::Size display : { plat::Size { 1024, 768 }, plat::Size { 768, 1024 } }) {
         SCOPED_TRACE(display.width);
-        showNow(false);
-        window->setFrame({ { 0, 0 }, display });
-        screen->view()->setFrame({ 0, Root::ButtonBarHeight, display.width, display.height - Root::ButtonBarHeight - Root::AdAndBrandingBarHeight });
-        window->layoutIfNeeded();
-        answer(summaryOf(nowDay(-1, 6, -4, 3)), NBCurrentConditions {});
-        advance(1.0 / 60);
-        advance(2.0);
-        advance(1.0);
-        window->layoutIfNeeded();
+        showNowBetweenBars(display);
         ASSERT_EQ(screen->weatherBubblesCollectionView()->alpha(), 1);
 
         std::vector<plat::Rect> texts;
@@ -476,19 +487,9 @@ TEST_F(NBNowViewControllerTest, TheBubblesClearTheTemperaturesOnTheRootsScreenLy
 // and nowhere ends in an edge, and it reaches up behind the button bar.
 TEST_F(NBNowViewControllerTest, OverTheSnowyPictureEveryTextReadsLyingAndStanding)
 {
-    using Root = NBNavigationContainerViewController;
     for (const plat::Size display : { plat::Size { 1024, 768 }, plat::Size { 768, 1024 } }) {
         SCOPED_TRACE(display.width);
-        showNow(false, true, Root::BackgroundPictureName);
-        window->setFrame({ { 0, 0 }, display });
-        backdrop->setFrame(window->bounds());
-        screen->view()->setFrame({ 0, Root::ButtonBarHeight, display.width, display.height - Root::ButtonBarHeight - Root::AdAndBrandingBarHeight });
-        window->layoutIfNeeded();
-        answer(summaryOf(nowDay(-1, 6, -4, 3)), NBCurrentConditions {});
-        advance(1.0 / 60);
-        advance(2.0);
-        advance(1.0);
-        window->layoutIfNeeded();
+        showNowBetweenBars(display, NBNavigationContainerViewController::BackgroundPictureName);
         ASSERT_EQ(screen->weatherBubblesCollectionView()->alpha(), 1);
         auto picture = plat::LayerRenderer(display, 2).render(*window->layer());
         ASSERT_TRUE(picture);
