@@ -1,9 +1,7 @@
 #include "ViewControllers/Menu/NBBorderlessSegmentedControl.h"
 
-#include "ViewControllers/Menu/NBMenuItemCell.h"
 #include "UIToolkit/NBFont.h"
 #include "UIToolkit/NBImageUtilities.h"
-#include "UIToolkit/NBSky.h"
 
 std::shared_ptr<NBBorderlessSegmentedControl> NBBorderlessSegmentedControl::create(const plat::Rect& frame)
 {
@@ -25,17 +23,10 @@ void NBBorderlessSegmentedControl::setup()
     setupTitleTextAttributes();
 }
 
-plat::Color NBBorderlessSegmentedControl::unchosenTitleColor(const plat::View& view)
-{
-    // Full strength, the plain colour would outshine the chosen title.
-    const bool day = nb_skyOfView(view).value_or(NBSky::Night) == NBSky::Day;
-    return NBMenuItemCell::plainTextColor(view).withAlpha(day ? DayUnchosenAlpha : NightUnchosenAlpha);
-}
-
 void NBBorderlessSegmentedControl::setupTitleTextAttributes()
 {
     // The menu is a plain panel: its titles read by their own colours, with no halo.
-    setTitleTextAttributes({ .font = NBFont::lightAppFontOfSize(TitleFontSize), .foregroundColor = unchosenTitleColor(*this) },
+    setTitleTextAttributes({ .font = NBFont::lightAppFontOfSize(TitleFontSize), .foregroundColor = UnchosenTitleColor },
         TitleState::Normal);
     setTitleTextAttributes({ .font = NBFont::mediumAppFontOfSize(TitleFontSize), .foregroundColor = tintColor(), .shadow = NBFont::textShadow() },
         TitleState::Selected);

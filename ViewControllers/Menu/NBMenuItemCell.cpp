@@ -1,7 +1,6 @@
 #include "ViewControllers/Menu/NBMenuItemCell.h"
 
 #include "UIToolkit/NBCellSeparatorView.h"
-#include "UIToolkit/NBColor.h"
 
 namespace {
 
@@ -13,11 +12,6 @@ NBMenuItemCell::NBMenuItemCell(std::string reuseIdentifier)
     : TableViewCell(Style::Default, std::move(reuseIdentifier))
 {
     setBackgroundColor(plat::Color::clear());
-}
-
-plat::Color NBMenuItemCell::plainTextColor(const plat::View& view)
-{
-    return nb_skyOfView(view).value_or(NBSky::Night) == NBSky::Day ? NBColor::nightSkyColor() : plat::Color::white();
 }
 
 void NBMenuItemCell::awakeFromNib()

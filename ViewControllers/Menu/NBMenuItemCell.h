@@ -2,7 +2,6 @@
 
 #include "Platform/Foundation/Timer.h"
 #include "Platform/UI/TableViewCell.h"
-#include "UIToolkit/NBSky.h"
 #include "ViewControllers/Menu/NBMenuItemDataFields.h"
 
 #include <memory>
@@ -14,9 +13,8 @@ class NBCellSeparatorView;
 /// `cellSeparatorColor`, and one hook, `updateHighlightedState`, that subclasses restyle in
 /// whenever the cell is highlighted, selected or deselected.
 ///
-/// The menu's panel is the flat sky of the location on display, day or night (the menu bears it):
-/// the cells' plain texts take `plainTextColor` for it, and look again when the menu's tint changes
-/// with the sky.
+/// The menu's panel is dark by day and by night (`NBPlainPanel`): the cells' plain texts are
+/// white, their fainter ones white at an alpha, and none carries a halo.
 ///
 /// A momentary cell (one whose row the menu deselects right after a tap) keeps its highlighted look
 /// for `MomentaryUnhighlightDelay` after it is deselected; a new deselection or reuse cancels a
@@ -27,11 +25,6 @@ public:
     static constexpr plat::TimeInterval MomentaryUnhighlightDelay = 0.25;
 
     explicit NBMenuItemCell(std::string reuseIdentifier);
-
-    /// The colour of the menu's plain texts on the sky its panel shows (a view out of the menu lies
-    /// on the night's): white on the night sky, the night sky's navy on the day sky, each at 7:1 or
-    /// better; its fainter texts are this colour at an alpha.
-    static plat::Color plainTextColor(const plat::View& view);
 
     unsigned answeredMenuItemFields() const override { return Momentary; }
 

@@ -1,6 +1,5 @@
 #include "ViewControllers/Menu/NBMenuViewController.h"
 
-#include "Animations/NBAnimationDataController.h"
 #include "AppShell/Presentation/NBAnalyticsReporting.h"
 #include "AppShell/Services/NBRefreshReloading.h"
 #include "AppShell/Services/NBiCloudController.h"
@@ -18,9 +17,10 @@
 #include "Platform/UI/Label.h"
 #include "UIToolkit/NBBundleAdditions.h"
 #include "UIToolkit/NBColor.h"
-#include "UIToolkit/NBSkyTextHalo.h"
+#include "UIToolkit/NBPlainPanel.h"
 #include "UIToolkit/NBLocalizationUtilities.h"
 #include "ViewControllers/Menu/NBDebugEnabling.h"
+#include "ViewControllers/NBPlainPanelSky.h"
 #include "ViewControllers/Menu/NBMenuItem.h"
 #include "ViewControllers/Menu/NBMenuSection.h"
 #include "ViewControllers/Menu/NBSimpleMenuItemCell.h"
@@ -440,7 +440,7 @@ void NBMenuViewController::loadView()
 void NBMenuViewController::viewDidLoad()
 {
     ViewController::viewDidLoad();
-    view()->setBackgroundColor(NBColor::daySkyColor());
+    view()->setBackgroundColor(NBPlainPanel::color(m_sky));
     view()->setTintColor(tintForSky(m_sky));
     m_tableView->setFrame(view()->bounds());
     m_tableView->setBackgroundColor(plat::Color::clear());
@@ -472,21 +472,16 @@ void NBMenuViewController::updateBackgroundColor()
 {
     // The sky of the location on display, as the scene shows it from its stored forecast whatever
     // its age: opening the menu asks the network for nothing.
-    auto location = m_userLocationsController ? m_userLocationsController->activeUserLocation() : nullptr;
-    const NBSky sky = NBAnimationDataController::storedIsDay(location ? location->location() : std::nullopt) ? NBSky::Day : NBSky::Night;
-    const bool changed = sky != m_sky;
-    m_sky = sky;
-    view()->setBackgroundColor(sky == NBSky::Day ? NBColor::daySkyColor() : NBColor::nightSkyColor());
-    view()->setTintColor(tintForSky(sky));
-    if (changed)
-        nb_skyDidChange(*view());
+    m_sky = nb_plainPanelSky(m_userLocationsController ? m_userLocationsController->activeUserLocation() : nullptr);
+    view()->setBackgroundColor(NBPlainPanel::color(m_sky));
+    view()->setTintColor(tintForSky(m_sky));
 }
 
 plat::Color NBMenuViewController::tintForSky(NBSky sky)
 {
     const plat::Color& tint = NBColor::appTintColor();
     if (sky == NBSky::Day)
-        return NBSkyTextHalo::colorOnSky(tint, NBSky::Day);
+        return NBPlainPanel::colorOfTint(tint, NBSky::Day);
     // Half way to white.
     return plat::Color::fromRGB((tint.red + 1) / 2, (tint.green + 1) / 2, (tint.blue + 1) / 2);
 }
@@ -591,7 +586,7 @@ std::shared_ptr<plat::TableViewCell> NBMenuViewController::cellForRowAtIndexPath
         // A type no cell is registered for still shows its title.
         auto plain = cell ? cell : plat::TableViewCell::create(plat::TableViewCell::Style::Default, typeString);
         plain->setBackgroundColor(plat::Color::clear());
-        plain->textLabel()->setTextColor(NBMenuItemCell::plainTextColor(*m_tableView));
+        plain->textLabel()->setTextColor(plat::Color::white());
         plain->textLabel()->setText(stringByReplacingPlaceholdersInString(item->textLabel()).value_or(""));
         return plain;
     }

@@ -42,8 +42,7 @@ class NBMenuViewController final : public plat::ViewController
     , public plat::TableViewDataSource
     , public NBMenuTableViewDelegate
     , public NBToggleMenuItemCellDelegate
-    , public NBDeckMenu
-    , public NBSkyBearing {
+    , public NBDeckMenu {
 public:
     using ActionBlock = std::function<void(const std::shared_ptr<NBMenuItem>& item, std::optional<double> toggleValue)>;
     using SectionActiveRule = std::function<bool(const NBMenuSection&)>;
@@ -53,10 +52,10 @@ public:
     static constexpr const char* MenuDataType = "plist";
     static constexpr const char* SectionHeaderFooterReuseIdentifier = "SectionHeaderFooter";
     static constexpr double RowHeight = 50;
-    /// The tint of the menu's chosen and tinted texts over its day or night sky. The app's tint
-    /// lies between the two skies' lightness and reads on neither: by day the menu takes the
-    /// darker colour sky texts take by day, by night a lighter one, so a chosen unit or a unit
-    /// row's value stands out on both.
+    /// The tint of the menu's chosen and tinted texts on its panel for the day or night sky. The
+    /// app's tint is too dark for either panel: by night the menu takes it half way to white, by
+    /// day the panel's tint (`NBPlainPanel::colorOfTint`), so a chosen unit or a unit row's value
+    /// stands out on both, beside the white of the others.
     static plat::Color tintForSky(NBSky sky);
     /// The launch modes of the three launch items, as the user preference stores them.
     static const std::map<std::string, std::int32_t>& launchModes();
@@ -87,9 +86,9 @@ public:
     void setDebugController(std::shared_ptr<NBDebugEnabling> controller) { m_debugController = std::move(controller); }
 
     const std::shared_ptr<NBMenuTableView>& tableView() const { return m_tableView; }
-    /// The sky the menu's panel shows, day or night, as the scene shows the location on display:
-    /// the rows' texts take their colours from it.
-    NBSky sky() const override { return m_sky; }
+    /// The sky the menu's panel stands for, day or night, as the scene shows the location on
+    /// display (`nb_plainPanelSky`): the panel takes its colour for it (`NBPlainPanel::color`).
+    NBSky sky() const { return m_sky; }
     const std::vector<std::shared_ptr<NBMenuSection>>& menuSections() const { return m_menuSections; }
     const std::map<std::string, double>& toggleValues() const { return m_toggleValues; }
     std::optional<double> toggleValueForItemID(const std::string& identifier) const;

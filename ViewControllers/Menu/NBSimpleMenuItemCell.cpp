@@ -30,7 +30,7 @@ void NBSimpleMenuItemCell::awakeFromNib()
     m_iconImageView = plat::ImageView::create();
     m_label = plat::Label::create();
     m_label->setFont(NBFont::lightAppFontOfSize(20));
-    m_label->setTextColor(plainTextColor(*this));
+    m_label->setTextColor(plat::Color::white());
     m_label->setHighlightedTextColor(tintColor());
     contentView()->addSubview(m_iconImageView);
     contentView()->addSubview(m_label);
@@ -63,8 +63,6 @@ void NBSimpleMenuItemCell::tintColorDidChange()
     NBMenuItemCell::tintColorDidChange();
     if (!m_label)
         return;
-    // The tint changes with the menu's sky: the plain colour follows.
-    m_label->setTextColor(plainTextColor(*this));
     m_label->setHighlightedTextColor(tintColor());
     updateIconImageViewTint();
 }
@@ -79,5 +77,5 @@ void NBSimpleMenuItemCell::updateHighlightedState()
 
 void NBSimpleMenuItemCell::updateIconImageViewTint()
 {
-    m_iconImageView->setTintColor(isHighlightedOrSelected() ? tintColor() : plainTextColor(*this));
+    m_iconImageView->setTintColor(isHighlightedOrSelected() ? tintColor() : plat::Color::white());
 }

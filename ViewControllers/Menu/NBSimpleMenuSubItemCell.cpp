@@ -86,8 +86,7 @@ void NBSimpleMenuSubItemCell::tintColorDidChange()
 
 void NBSimpleMenuSubItemCell::updateTitleColor()
 {
-    // White is the night sky's plain colour; by day the rows are dark (`plainTextColor`).
-    const plat::Color white = plainTextColor(*this);
+    const plat::Color white = plat::Color::white();
     // The second line is fainter than the first.
     m_subtitleLabel->setTextColor(white.withAlpha(0.6));
     if (m_selectionDisabled) {

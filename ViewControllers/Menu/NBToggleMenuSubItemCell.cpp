@@ -72,8 +72,7 @@ void NBToggleMenuSubItemCell::updateToggleValueColor()
 {
     if (!m_toggleValueLabel)
         return;
-    // White is the night sky's plain colour; by day the rows are dark (`plainTextColor`).
-    const plat::Color plain = plainTextColor(*this);
+    const plat::Color plain = plat::Color::white();
     if (isSelectionDisabled()) {
         m_toggleValueLabel->setTextColor(plain.withAlpha(0.5));
         m_toggleValueLabel->setShadowColor(std::nullopt);

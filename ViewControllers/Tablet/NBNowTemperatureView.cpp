@@ -1,7 +1,5 @@
 #include "ViewControllers/Tablet/NBNowTemperatureView.h"
 
-#include "ViewControllers/Tablet/NBNowScrimView.h"
-
 #include "NBKit/Model/NBDailyForecast.h"
 #include "UIToolkit/NBFont.h"
 
@@ -64,8 +62,6 @@ NBNowTemperatureView::NBNowTemperatureView()
 
 void NBNowTemperatureView::build()
 {
-    m_scrimView = NBNowScrimView::create({}, ScrimOpacity);
-    addSubview(m_scrimView);
     m_temperatureLabel = plat::Label::create();
     m_temperatureLabel->setFont(NBFont::thinAppFontOfSize(72));
     m_temperatureLabel->setTextColor(plat::Color::white());
@@ -104,12 +100,6 @@ void NBNowTemperatureView::layoutSubviews()
     if (m_temperatureLabel) {
         plat::Size size = m_temperatureLabel->intrinsicContentSize();
         m_temperatureLabel->setFrame({ { NowCaptionLeft + caption.width + NowTemperatureGap, std::round(middle - size.height / 2) }, size });
-    }
-    if (m_scrimView && m_temperatureLabel) {
-        // An ellipse around the caption, the feels-like value and the temperature, its rim on the
-        // view's top and bottom edges, where it has faded out.
-        const double textRight = m_temperatureLabel->frame().maxX();
-        m_scrimView->setFrame({ -ScrimReach, 0, textRight + 2 * ScrimReach, bounds().height() });
     }
     drawLine();
 }

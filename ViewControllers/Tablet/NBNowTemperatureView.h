@@ -6,7 +6,6 @@
 #include <memory>
 
 class NBDailyForecast;
-class NBNowScrimView;
 namespace plat {
 class BezierPath;
 class Label;
@@ -18,8 +17,9 @@ class ShapeLayer;
 /// and on the left a caption ("High" or "Low") over a white line that runs from the view's left
 /// edge to the caption's right edge, with the day's feels-like value under the line. The
 /// background picture behind it is pale sky and snow-laden branches, on which white alone does
-/// not read: its texts and line carry a soft dark halo (`keepLegibleOverBackground`), and a soft
-/// dark pool (a scrim, darkest under the texts and clear at the view's edges) lies beneath them.
+/// not read: the now screen shades the picture's sides where it stands (`NBNowScrimView`), and its
+/// texts and line cast a faint, soft shadow (`keepLegibleOverBackground`) that deepens the ground
+/// right round their thin strokes, over a bright branch of snow too, without drawing an outline.
 ///
 /// Made by the nib "NBNowTemperatureView" (first object) or `load`. Main thread only.
 class NBNowTemperatureView final : public plat::View
@@ -27,15 +27,13 @@ class NBNowTemperatureView final : public plat::View
 public:
     static constexpr const char* NibName = "NBNowTemperatureView";
     static constexpr double Height = 100;
-    /// The halo: black, this opaque, blurred this far, centred on what casts it.
-    static constexpr double LegibilityShadowOpacity = 1.0;
-    static constexpr double LegibilityShadowRadius = 2.5;
-    /// The scrim's darkness under the texts, and how far it reaches beyond them.
-    static constexpr double ScrimOpacity = 0.4;
-    static constexpr double ScrimReach = 60;
+    /// The shadow: black, this opaque, blurred this far, centred on what casts it.
+    static constexpr double LegibilityShadowOpacity = 0.6;
+    static constexpr double LegibilityShadowRadius = 4;
 
-    /// Gives `view`'s layer the halo that keeps white text and lines legible over the now screen's
-    /// background picture. The now screen's other texts over the picture take it too.
+    /// Gives `view`'s layer the shadow that keeps white text and lines legible over the now
+    /// screen's shaded background picture. The now screen's other texts over the picture take it
+    /// too.
     static void keepLegibleOverBackground(plat::View& view);
     static void keepLegibleOverBackground(plat::Layer& layer);
 
@@ -50,8 +48,6 @@ public:
     const std::shared_ptr<plat::Label>& thermaraLabel() const { return m_thermaraLabel; }
     const std::shared_ptr<plat::Label>& highLowLabel() const { return m_highLowLabel; }
     const std::shared_ptr<plat::ShapeLayer>& lineShapeLayer() const { return m_lineShapeLayer; }
-    /// The dark pool under the texts, behind them.
-    const std::shared_ptr<NBNowScrimView>& scrimView() const { return m_scrimView; }
 
     /// The caption, and the feels-like maximum (`high`) or minimum in the user's unit as "%d°";
     /// a day without that value leaves the feels-like text as it was.
@@ -75,5 +71,4 @@ private:
     std::shared_ptr<plat::Label> m_thermaraLabel;
     std::shared_ptr<plat::Label> m_highLowLabel;
     std::shared_ptr<plat::ShapeLayer> m_lineShapeLayer;
-    std::shared_ptr<NBNowScrimView> m_scrimView;
 };

@@ -28,12 +28,14 @@
 
 #include "Platform/Graphics/BezierPath.h"
 #include "Platform/Graphics/Blur.h"
+#include "Platform/Graphics/GraphicsContext.h"
 #include "Platform/Graphics/Image.h"
 #include "Platform/UI/CollectionView.h"
 #include "Platform/UI/CollectionViewCell.h"
 #include "Platform/UI/CollectionViewLayoutAttributes.h"
 #include "Platform/UI/ImageView.h"
 #include "Platform/UI/Layer.h"
+#include "Platform/UI/LayerRenderer.h"
 #include "Platform/UI/LayoutConstraint.h"
 #include "Platform/UI/LongPressGestureRecognizer.h"
 #include "Platform/UI/Screen.h"
@@ -113,7 +115,14 @@ void NBNowViewController::viewDidLoad()
     m_lowTemperatureView = NBNowTemperatureView::load();
     m_landingScreenCircleView = NBLandingScreenCircleView::create();
     m_landingScreenCircleView->setDelegate(std::weak_ptr<NBLandingScreenCircleViewDelegate>(self));
+    // Its texts stand on its frosted piece of the shaded picture, as the screen's others stand on
+    // the picture: the same faint shadow carries them, in place of the phone's halo for the sky.
+    for (const auto& label : { m_landingScreenCircleView->temperatureLabel(), m_landingScreenCircleView->thermaraLabel(),
+             m_landingScreenCircleView->weatherTextLabel() })
+        NBNowTemperatureView::keepLegibleOverBackground(*label);
     container->setHidden(true);
+    m_shadeView = NBNowScrimView::create(root->bounds());
+    root->insertSubview(m_shadeView, 0);
     root->addSubview(m_highTemperatureView);
     root->addSubview(m_lowTemperatureView);
     container->addSubview(m_landingScreenCircleView);
@@ -201,6 +210,10 @@ void NBNowViewController::viewDidLayoutSubviews()
 {
     ViewController::viewDidLayoutSubviews();
     layoutTemperatureViews();
+    // The shade reaches up to the window's top, behind the button bar, so it has no edge there.
+    const plat::Rect bounds = view()->bounds();
+    const double above = view()->window() ? std::max(0.0, view()->convertPointTo({ 0, 0 }, nullptr).y) : 0;
+    m_shadeView->setFrame({ bounds.minX(), bounds.minY() - above, bounds.width(), bounds.height() + above });
     auto container = nowContainerView();
     if (container && m_landingScreenCircleView) {
         const plat::Size side = m_landingScreenCircleView->sizeThatFits({});
@@ -419,13 +432,12 @@ std::shared_ptr<plat::CollectionViewCell> NBNowViewController::cellForItemAtInde
     }
     // The tablet shows no pressure arrows, also for the pressure bubble.
     bubble->setArrowType(NBWeatherBubbleCell::ArrowType::None);
-    // The captions stand on the background picture itself, the values on its blurred piece: both
-    // white over pale sky and snow. The caption gets a pool of its own, as the temperatures do.
+    // The captions stand on the shaded picture itself, the values on its blurred piece: both white
+    // over pale sky and snow.
     for (const auto& label : { bubble->titleLabel(), bubble->innerLabel() }) {
         if (label)
             NBNowTemperatureView::keepLegibleOverBackground(*label);
     }
-    placeCaptionScrim(*bubble);
     bubble->setDeleteEnabled(m_indexPathBeingEdited && *m_indexPathBeingEdited == path);
     return bubble;
 }
@@ -467,26 +479,6 @@ std::optional<double> NBNowViewController::minimumInteritemSpacingForSectionAtIn
     return columnPlacement(collection.bounds().height()).spacing;
 }
 
-void NBNowViewController::placeCaptionScrim(NBWeatherBubbleCell& cell)
-{
-    auto title = cell.titleLabel();
-    auto content = cell.contentView();
-    if (!title || !content)
-        return;
-    std::shared_ptr<NBNowScrimView> scrim;
-    for (const auto& subview : content->subviews()) {
-        if ((scrim = std::dynamic_pointer_cast<NBNowScrimView>(subview)))
-            break;
-    }
-    if (!scrim) {
-        scrim = NBNowScrimView::create({}, CaptionScrimOpacity);
-        content->insertSubview(scrim, 0);
-    }
-    cell.layoutIfNeeded();
-    const plat::Rect caption = title->convertRectTo(title->bounds(), content.get());
-    scrim->setFrame(caption.insetBy(-CaptionScrimReach, -CaptionScrimReach / 2));
-}
-
 void NBNowViewController::updateBackgroundForCell(plat::CollectionViewCell& cell, const plat::IndexPath& path, plat::Point offset)
 {
     auto bubble = dynamic_cast<NBWeatherBubbleCell*>(&cell);
@@ -526,6 +518,15 @@ void NBNowViewController::updateBlurredScreenshot()
     auto shot = nb_screenshotOfWhatLiesBehindView(*view());
     if (!shot)
         return;
+    // The screen's own shade lies over the picture behind: the pieces are of the two together.
+    if (m_shadeView) {
+        auto context = plat::GraphicsContext::create(shot->size(), shot->scale());
+        context->drawImage(*shot, plat::Point { 0, 0 });
+        const plat::Point at = m_shadeView->convertPointTo({ 0, 0 }, nullptr);
+        context->translate(at.x, at.y);
+        plat::LayerRenderer::renderInContext(*m_shadeView->layer(), *context);
+        shot = context->takeImage();
+    }
     auto blurred = plat::blurredImage(*shot, { .radius = BlurRadius, .tintColor = std::nullopt, .saturationDeltaFactor = 1.0 });
     // The turn brings a picture taken in the device's own upright frame into the interface's.
     // Our screen pictures are taken in the interface's coordinates already (their shape follows

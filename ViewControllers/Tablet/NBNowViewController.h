@@ -19,6 +19,7 @@ class NBForecastSummary;
 class NBLandingScreenCircleView;
 class NBLayoutModelsDataSource;
 class NBLocationLookupViewController;
+class NBNowScrimView;
 class NBNowTemperatureView;
 class NBPrecipioStripViewControllerFactory;
 class NBServiceQueue;
@@ -57,6 +58,11 @@ class Tween;
 /// of a window, where there is nothing of its own to see. A bubble dragged to the other column swaps places with the one
 /// it lands on, so both columns keep their lengths; the order lives only on this screen.
 ///
+/// The white type stands on the picture behind, pale sky and snow: the screen lays a soft shade
+/// over the picture's sides, behind its columns and temperatures (`NBNowScrimView`), and the
+/// pieces are cut from the picture as shaded, so a bubble's frosted glass is as deep as the ground
+/// round it. Its texts cast only a faint, soft shadow (`NBNowTemperatureView`).
+///
 /// Made by `create`, from the tablet storyboard's scene "NowViewController". Main thread only.
 class NBNowViewController : public plat::ViewController
     , public plat::ReorderableCollectionViewDataSource
@@ -79,10 +85,6 @@ public:
     static constexpr double ColumnMargin = 60;
     static constexpr double BubbleSpacing = 12;
     static constexpr double EditingPressDuration = 0.5;
-    /// How far a bubble's caption pool reaches beyond the caption (half as far above and below),
-    /// and how dark it is at its middle: lighter and wider than the temperatures', a shade.
-    static constexpr double CaptionScrimReach = 36;
-    static constexpr double CaptionScrimOpacity = 0.3;
 
     static std::shared_ptr<NBNowViewController> create();
 
@@ -107,6 +109,9 @@ public:
     const std::shared_ptr<NBNowTemperatureView>& lowTemperatureView() const { return m_lowTemperatureView; }
     const std::shared_ptr<plat::LayoutConstraint>& highCenterAlignment() const { return m_highCenterAlignment; }
     const std::shared_ptr<plat::LayoutConstraint>& lowCenterAlignment() const { return m_lowCenterAlignment; }
+    /// The shade over the picture behind, the backmost of the screen's views; it reaches up to the
+    /// window's top.
+    const std::shared_ptr<NBNowScrimView>& shadeView() const { return m_shadeView; }
     /// The reveal's mask on the container while the intro has played.
     const std::shared_ptr<plat::ShapeLayer>& revealMask() const { return m_revealMask; }
 
@@ -210,8 +215,6 @@ private:
     void layoutTemperatureViews();
     void swapCircleAndBubbles();
     void fadeInBubbles();
-    /// A dark pool under the cell's caption (one per cell, kept when the cell is reused).
-    void placeCaptionScrim(NBWeatherBubbleCell& cell);
 
     std::shared_ptr<NBUserLocationsController> m_userLocationsController;
     std::weak_ptr<NBPrecipioStripViewControllerFactory> m_precipioFactory;
@@ -221,6 +224,7 @@ private:
     std::weak_ptr<plat::View> m_nowContainerView;
     std::weak_ptr<plat::CollectionView> m_weatherBubblesCollectionView;
     std::shared_ptr<NBLandingScreenCircleView> m_landingScreenCircleView;
+    std::shared_ptr<NBNowScrimView> m_shadeView;
     std::shared_ptr<NBNowTemperatureView> m_highTemperatureView;
     std::shared_ptr<NBNowTemperatureView> m_lowTemperatureView;
     std::shared_ptr<plat::LayoutConstraint> m_highCenterAlignment;

@@ -1,15 +1,15 @@
 #include "ViewControllers/ForecastCards/Alerts/NBAlertsViewController.h"
 
-#include "Animations/NBAnimationDataController.h"
 #include "Locations/NBUserLocation.h"
 #include "NBKit/Services/NBAlertService.h"
 #include "UIToolkit/NBColor.h"
 #include "UIToolkit/NBFont.h"
 #include "UIToolkit/NBGradientView.h"
-#include "UIToolkit/NBSkyTextHalo.h"
+#include "UIToolkit/NBPlainPanel.h"
 #include "UIToolkit/NBTintedLabel.h"
 #include "ViewControllers/ForecastCards/Alerts/NBAlertsTableViewCell.h"
 #include "ViewControllers/ForecastCards/Alerts/NBNoAlertsTableViewCell.h"
+#include "ViewControllers/NBPlainPanelSky.h"
 
 #include "Platform/Foundation/Locale.h"
 #include "Platform/Foundation/NotificationCenter.h"
@@ -40,8 +40,7 @@ void NBAlertsViewController::viewDidLoad()
 {
     NBStripViewCellViewController::viewDidLoad();
     auto root = view();
-    root->setBackgroundColor(plat::Color::clear());
-    updateTint();
+    updatePanel();
     double width = root->bounds().size.width;
 
     m_numberOfAlertsLabel = NBTintedLabel::create({ 15, TitleTop, width - 30, TitleHeight });
@@ -100,13 +99,11 @@ void NBAlertsViewController::handleContentSizeChange()
     reloadTable();
 }
 
-void NBAlertsViewController::updateTint()
+void NBAlertsViewController::updatePanel()
 {
     if (!isViewLoaded())
         return;
-    auto location = userLocation();
-    const NBSky sky = NBAnimationDataController::storedSky(location ? location->location() : std::nullopt);
-    view()->setTintColor(NBSkyTextHalo::colorOnSky(NBColor::appTintColor(), sky));
+    view()->setTintColor(NBPlainPanel::colorOfTint(NBColor::appTintColor(), nb_veilOverlay(*view(), userLocation())));
 }
 
 void NBAlertsViewController::setUserLocation(std::shared_ptr<NBUserLocation> userLocation)
@@ -115,7 +112,7 @@ void NBAlertsViewController::setUserLocation(std::shared_ptr<NBUserLocation> use
     auto previous = this->userLocation();
     auto previousKey = previous ? previous->key() : std::nullopt;
     NBStripViewCellViewController::setUserLocation(std::move(userLocation));
-    updateTint();
+    updatePanel();
     m_expandedRows.clear();
     // Another location's alerts must not stand for this one's while its own are on their way (or
     // if they never come).

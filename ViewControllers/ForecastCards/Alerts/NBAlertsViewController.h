@@ -79,10 +79,9 @@ public:
     void viewDidLayoutSubviews() override;
 
 private:
-    /// The overlay's tinted titles lie on the dimmed scene of the location's sky: its dark panel by
-    /// night takes the tint lifted as sky texts take it by night, the bright blurred day sky the
-    /// darker colour they take by day.
-    void updateTint();
+    /// The overlay lies on the scene of the location's sky, its weather stopped: a plain panel,
+    /// veiled by day, on which the white texts and the tinted titles, in the panel's tint, read.
+    void updatePanel();
     void showAlerts(std::vector<NBAlert> alerts, AlertsState state);
     void reloadTable();
     double measuredHeight(std::size_t row);

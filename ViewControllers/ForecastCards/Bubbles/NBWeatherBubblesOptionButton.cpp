@@ -1,6 +1,7 @@
 #include "ViewControllers/ForecastCards/Bubbles/NBWeatherBubblesOptionButton.h"
 
 #include "UIToolkit/NBFont.h"
+#include "UIToolkit/NBPlainPanel.h"
 #include "UIToolkit/NBSkyTextHalo.h"
 
 #include "Platform/Foundation/NotificationCenter.h"
@@ -93,20 +94,12 @@ void NBWeatherBubblesOptionButton::updateForSelectionState()
     if (!m_stateLabel)
         return;
     m_stateLabel->setText(plat::resources::localizedString(isSelected() ? "On_UC_Abbr3" : "Off_UC_Abbr3"));
-    // The title under the circle lies on the sky; a chosen option's state lies on the circle's
-    // light disc, in the tint's dark colour that reads on the bright day sky, and reads there by
-    // its colour alone.
+    // The title under the circle lies on the panel and reads there by its colour; a chosen
+    // option's state lies on the circle's light disc, in the tint's dark colour, which reads there.
     auto color = currentTitleColor();
     auto stateColor = isSelected() ? tintColor() : color;
     m_circleView->layer()->setBorderColor(stateColor);
-    if (isSelected()) {
-        m_stateLabel->setTextColor(NBSkyTextHalo::colorOnSky(stateColor, NBSky::Day));
-        NBSkyTextHalo::remove(*m_stateLabel);
-    } else {
-        m_stateLabel->setTextColor(stateColor);
-        NBSkyTextHalo::apply(*m_stateLabel, stateColor);
-    }
-    NBSkyTextHalo::apply(*titleLabel(), color);
+    m_stateLabel->setTextColor(isSelected() ? NBSkyTextHalo::colorOnSky(stateColor, NBSky::Day) : stateColor);
 }
 
 void NBWeatherBubblesOptionButton::updateCircleBackgroundColorAnimated(bool animated)
@@ -142,12 +135,19 @@ void NBWeatherBubblesOptionButton::stateDidChange()
 void NBWeatherBubblesOptionButton::tintColorDidChange()
 {
     plat::Button::tintColorDidChange();
-    // The titles lie on the dimmed sky behind the overlay: the tint in the colour that reads on the
-    // night sky.
-    const plat::Color onSky = NBSkyTextHalo::colorOnSky(tintColor(), NBSky::Night);
-    setTitleColor(onSky, plat::ControlStateSelected);
-    setTitleColor(onSky, plat::ControlStateSelected | plat::ControlStateHighlighted);
+    // The titles lie on the overlay's panel: the tint in the colour that reads there.
+    const plat::Color onPanel = NBPlainPanel::colorOfTint(tintColor(), m_panelSky, TitleContrast);
+    setTitleColor(onPanel, plat::ControlStateSelected);
+    setTitleColor(onPanel, plat::ControlStateSelected | plat::ControlStateHighlighted);
     updateForSelectionState();
+}
+
+void NBWeatherBubblesOptionButton::setPanelSky(NBSky sky)
+{
+    if (sky == m_panelSky)
+        return;
+    m_panelSky = sky;
+    tintColorDidChange();
 }
 
 plat::Rect NBWeatherBubblesOptionButton::contentRectForBounds(const plat::Rect& bounds) const

@@ -3,7 +3,8 @@
 #include "AppShell/Launch/NBComponentFactory.h"
 #include "AppShell/Launch/NBNavigationAssembly.h"
 #include "UIToolkit/NBFont.h"
-#include "UIToolkit/NBSkyTextHalo.h"
+#include "UIToolkit/NBColor.h"
+#include "UIToolkit/NBPlainPanel.h"
 #include "ViewControllers/ForecastCards/Bubbles/NBWeatherBubblesOptionButton.h"
 
 #include "Platform/Foundation/NotificationCenter.h"
@@ -68,9 +69,6 @@ void NBWeatherBubblesOptionsViewController::loadView()
     auto screen = plat::Screen::mainBounds();
     auto root = plat::View::create({ 0, 0, screen.width(), screen.height() });
     root->setAutoresizingMask(plat::AutoresizingFlexibleWidth | plat::AutoresizingFlexibleHeight);
-    // Clear, as the other overlays are: the page and the sky stay in sight behind the choices, whose
-    // texts carry their own halo and whose switched-on rings their own light disc.
-    root->setBackgroundColor(plat::Color::clear());
     const double width = root->bounds().width();
 
     m_closeButton = plat::Button::create();
@@ -82,7 +80,6 @@ void NBWeatherBubblesOptionsViewController::loadView()
     m_titleLabel->setAutoresizingMask(plat::AutoresizingFlexibleWidth);
     m_titleLabel->setTextAlignment(plat::TextAlignment::Center);
     m_titleLabel->setTextColor(plat::Color::white());
-    NBSkyTextHalo::apply(*m_titleLabel, plat::Color::white());
     root->addSubview(m_titleLabel);
 
     const double left = width / 2 - ColumnPitch;
@@ -133,6 +130,24 @@ void NBWeatherBubblesOptionsViewController::viewDidLoad()
 
     m_titleLabel->setText(plat::resources::localizedString("CustomizeYourWeather"));
     updateFonts();
+    updatePanel();
+}
+
+void NBWeatherBubblesOptionsViewController::setPanelSky(NBSky sky)
+{
+    m_panelSky = sky;
+    if (isViewLoaded())
+        updatePanel();
+}
+
+void NBWeatherBubblesOptionsViewController::updatePanel()
+{
+    // The sky shows through, the weather stopped: by day under the panel's veil. The texts read
+    // by their colours, the close glyph and the chosen titles in the tint as it reads there.
+    NBPlainPanel::layVeil(*view(), m_panelSky);
+    m_closeButton->setTintColor(NBPlainPanel::colorOfTint(NBColor::appTintColor(), m_panelSky));
+    for (auto& button : m_optionsButtons)
+        button->setPanelSky(m_panelSky);
 }
 
 void NBWeatherBubblesOptionsViewController::optionsButtonTapped(NBWeatherBubblesOptionButton& sender)

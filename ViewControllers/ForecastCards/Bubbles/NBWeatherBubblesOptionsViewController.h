@@ -3,6 +3,7 @@
 #include "AppShell/Presentation/NBOverlayPanGestureMediator.h"
 #include "UIToolkit/NBPresentationController.h"
 #include "Platform/Foundation/ObserverToken.h"
+#include "UIToolkit/NBSky.h"
 #include "ViewControllers/ForecastCards/Bubbles/NBWeatherBubble.h"
 
 #include <cstddef>
@@ -33,7 +34,8 @@ public:
 /// overlay; dragging the overlay away dismisses it without a word, dropping the changes.
 ///
 /// The kinds handed in are checked: unknown kinds and repeats are dropped, so there are always
-/// exactly ten buttons, one per kind. Not opaque: the page stays visible behind it. Main thread only.
+/// exactly ten buttons, one per kind. Not opaque: the scene's sky stays in sight behind it, a plain
+/// panel for the sky its presenter names (`setPanelSky`), veiled by day. Main thread only.
 class NBWeatherBubblesOptionsViewController final : public NBPresentableViewController
     , public NBOverlayPanGestureMediatorDelegate {
 public:
@@ -58,6 +60,11 @@ public:
     const std::shared_ptr<plat::Label>& titleLabel() const { return m_titleLabel; }
     const std::shared_ptr<NBOverlayPanGestureMediator>& panGestureMediator() const { return m_panGestureMediator; }
 
+    /// The sky of the panel the overlay lies on (`nb_plainPanelSky` of the card's location): night
+    /// until told.
+    NBSky panelSky() const { return m_panelSky; }
+    void setPanelSky(NBSky sky);
+
     /// Toggles the button.
     void optionsButtonTapped(NBWeatherBubblesOptionButton& sender);
     /// Tells the delegate, then dismisses.
@@ -73,7 +80,10 @@ public:
 private:
     explicit NBWeatherBubblesOptionsViewController(const std::vector<NBWeatherBubble>& selectedBubbles);
 
+    void updatePanel();
+
     std::weak_ptr<NBWeatherBubblesOptionsViewControllerDelegate> m_delegate;
+    NBSky m_panelSky { NBSky::Night };
     std::vector<NBWeatherBubble> m_orderedBubbles;
     std::size_t m_numberOfInitiallySelectedBubbles { 0 };
     std::vector<std::shared_ptr<NBWeatherBubblesOptionButton>> m_optionsButtons;

@@ -13,6 +13,7 @@
 #include "ViewControllers/ForecastCards/NBCardNibParts.h"
 #include "ViewControllers/ForecastCards/NBCardServices.h"
 #include "ViewControllers/ForecastCards/NBLayoutModelsDataSource.h"
+#include "ViewControllers/NBPlainPanelSky.h"
 
 #include "Platform/Foundation/DispatchQueue.h"
 #include "Platform/Foundation/NotificationCenter.h"
@@ -352,6 +353,7 @@ void NBWeatherBubblesViewController::didSelectItemAtIndexPath(plat::CollectionVi
         auto options = NBWeatherBubblesOptionsViewController::createWithSelectedBubbles(m_weatherBubbles);
         options->setDelegate(std::weak_ptr<NBWeatherBubblesOptionsViewControllerDelegate>(
             std::static_pointer_cast<NBWeatherBubblesViewController>(shared_from_this())));
+        options->setPanelSky(nb_plainPanelSky(userLocation()));
         presentOverlay(options, OptionsPresentationOptions);
         return;
     }

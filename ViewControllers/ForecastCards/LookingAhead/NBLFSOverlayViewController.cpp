@@ -9,6 +9,7 @@
 #include "ViewControllers/ForecastCards/LookingAhead/NBLFSLookingAheadHeader.h"
 #include "ViewControllers/ForecastCards/LookingAhead/NBLFSTotalsMaximumsFooter.h"
 #include "ViewControllers/ForecastCards/NBCardServices.h"
+#include "ViewControllers/NBPlainPanelSky.h"
 
 #include "Platform/Foundation/Calendar.h"
 #include "Platform/Foundation/TimeZone.h"
@@ -99,7 +100,7 @@ void NBLFSOverlayViewController::viewDidLoad()
 {
     NBStripViewCellViewController::viewDidLoad();
     auto root = view();
-    root->setBackgroundColor(plat::Color::clear());
+    nb_veilOverlay(*root, userLocation());
     m_gradientView = NBGradientView::create(root->bounds());
     m_gradientView->setAutoresizingMask(plat::AutoresizingFlexibleWidth | plat::AutoresizingFlexibleHeight);
     root->addSubview(m_gradientView);
@@ -125,6 +126,13 @@ void NBLFSOverlayViewController::viewDidLoad()
         plat::CollectionView::elementKindSectionFooter, NBLFSTotalsMaximumsFooter::ReuseIdentifier);
     refreshImmediately();
     m_gradientView->setGradientStopsAtTop(std::vector<double> { 0, 5 }, std::vector<double> { 5, 0 });
+}
+
+void NBLFSOverlayViewController::setUserLocation(std::shared_ptr<NBUserLocation> userLocation)
+{
+    NBStripViewCellViewController::setUserLocation(std::move(userLocation));
+    if (isViewLoaded())
+        nb_veilOverlay(*view(), this->userLocation());
 }
 
 void NBLFSOverlayViewController::viewDidLayoutSubviews()

@@ -40,6 +40,9 @@ public:
     ~NBLFSOverlayViewController() override;
 
     const char* className() const override { return ClassName; }
+    /// The page lies on the scene of its location's sky, its weather stopped: a plain panel,
+    /// veiled by day (`nb_veilOverlay`), on which its white and faded texts read.
+    void setUserLocation(std::shared_ptr<NBUserLocation> userLocation) override;
 
     /// The days of `summary` (in its order) the headline concerns, cut into calendar days in `zone`.
     static std::vector<std::size_t> affectedDaysIndices(const NBForecastSummary& summary, const plat::TimeZone& zone);

@@ -20,6 +20,7 @@
 #include "UIToolkit/NBFont.h"
 #include "UIToolkit/NBGradientView.h"
 #include "ViewControllers/ForecastCards/Precipio/NBPrecipioAnalytics.h"
+#include "ViewControllers/NBPlainPanelSky.h"
 
 namespace {
 
@@ -68,7 +69,7 @@ void NBPrecipioStripViewController::viewDidLoad()
 {
     NBPresentableViewController::viewDidLoad();
     auto root = view();
-    root->setBackgroundColor(plat::Color::clear());
+    nb_veilOverlay(*root, m_userLocation);
     plat::Rect b = root->bounds();
 
     m_brandingLabel = plat::Label::create({ 0, BrandingTop, b.size.width, BrandingHeight });
@@ -292,6 +293,8 @@ void NBPrecipioStripViewController::updateForNewUserLocation(std::shared_ptr<NBU
     if (!userLocation)
         return;
     m_userLocation = std::move(userLocation);
+    if (isViewLoaded())
+        nb_veilOverlay(*view(), m_userLocation);
     if (m_circlePage)
         m_circlePage->setUserLocation(m_userLocation);
     if (m_listPage)

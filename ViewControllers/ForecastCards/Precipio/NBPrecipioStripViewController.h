@@ -30,7 +30,8 @@ class Label;
 /// The minute-precipitation overlay: the minute forecast of one location for the coming two
 /// hours, in a vertical two-page strip (the wheel page on top, the minute list below) with the
 /// feature's name, the forecast's phrase and a button naming the street address the forecast is
-/// for, which opens the address search.
+/// for, which opens the address search. Its white texts lie on the scene of its location's sky, the
+/// weather stopped: a plain panel, veiled by day (`nb_veilOverlay`).
 ///
 /// While open, the refresh coordinator refreshes the two pages every 60 s under the overlay's own
 /// key ("NBPrecipioOverlayRefreshKey_" + the location's identifier), which nothing else carries;

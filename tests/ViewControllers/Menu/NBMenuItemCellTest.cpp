@@ -12,9 +12,9 @@
 #include "UIToolkit/NBCellSeparatorView.h"
 #include "UIToolkit/NBColor.h"
 #include "UIToolkit/NBFont.h"
+#include "UIToolkit/NBPlainPanel.h"
 #include "UIToolkit/NBShadowedHighlightLabel.h"
 #include "tests/Support/ManualClockTest.h"
-#include "tests/Support/SkyBearer.h"
 #include "tests/Support/TextContrast.h"
 
 #include <gtest/gtest.h>
@@ -209,73 +209,74 @@ TEST_F(NBMenuItemCellTest, AToggleRowRebuildsItsSegmentsOnlyForNewNamesAndReport
     EXPECT_LE(control->frame().maxX(), 270);
 }
 
-// By day the menu's panel is the bright day sky: its rows are dark, the navy of the night sky, and
-// read by their own colours as body text; a hint, fainter, at 3:1; a value switched off ("OFF") in
-// the row's own colour, the one switched on in the day's tint; the icon dark too. No halo anywhere.
-TEST_F(NBMenuItemCellTest, ByDayTheRowsReadDarkOnTheDaySky)
+// The menu's panel is dark by day and by night (by day the day sky under the panel's veil): its
+// rows are white and read by their own colours as body text; a hint, fainter, at 3:1; a value
+// switched off ("OFF") in the row's own white, the one switched on in the menu's tint for that sky;
+// the icon white too. No halo anywhere.
+TEST_F(NBMenuItemCellTest, ByDayAndByNightTheRowsReadWhiteOnTheMenusPanel)
 {
-    auto menu = SkyBearer::create(NBSky::Day);
-    auto panel = menu->view();
-    panel->setFrame({ 0, 0, 270, 100 });
-    panel->setBackgroundColor(NBColor::daySkyColor());
-    const plat::Color dayTint = NBMenuViewController::tintForSky(NBSky::Day);
-    panel->setTintColor(dayTint);
-    auto row = NBSimpleMenuItemCell::create();
-    row->setFrame({ 0, 0, 270, 44 });
-    row->setTitleString("Settings");
-    auto icon = plat::Image::named("menu_icon");
-    ASSERT_TRUE(icon);
-    row->setIconImage(icon->withRenderingMode(plat::ImageRenderingMode::AlwaysTemplate));
-    auto sub = NBToggleMenuSubItemCell::create();
-    sub->setFrame({ 0, 44, 270, 50 });
-    sub->setTitleString("Current Location");
-    sub->setSubtitleString("Wherever you are");
-    sub->setToggleValue("OFF");
-    panel->addSubview(row);
-    panel->addSubview(sub);
-    panel->layoutIfNeeded();
-    const plat::Color navy = NBColor::nightSkyColor();
-    EXPECT_EQ(row->label()->textColor(), navy);
-    EXPECT_EQ(row->iconImageView()->tintColor(), navy);
-    EXPECT_EQ(sub->titleLabel()->textColor(), navy);
-    EXPECT_EQ(sub->toggleValueLabel()->textColor(), navy) << "OFF in the row's colour: not faded, not disabled";
-    sub->setToggleValueEnabled(true);
-    EXPECT_EQ(sub->toggleValueLabel()->textColor(), dayTint) << "ON in the day's tint";
+    for (NBSky sky : { NBSky::Day, NBSky::Night }) {
+        SCOPED_TRACE(sky == NBSky::Day ? "day" : "night");
+        const plat::Color ground = NBPlainPanel::color(sky);
+        const plat::Color tint = NBMenuViewController::tintForSky(sky);
+        auto panel = plat::View::create({ 0, 0, 270, 100 });
+        panel->setBackgroundColor(ground);
+        panel->setTintColor(tint);
+        auto row = NBSimpleMenuItemCell::create();
+        row->setFrame({ 0, 0, 270, 44 });
+        row->setTitleString("Settings");
+        auto icon = plat::Image::named("menu_icon");
+        ASSERT_TRUE(icon);
+        row->setIconImage(icon->withRenderingMode(plat::ImageRenderingMode::AlwaysTemplate));
+        auto sub = NBToggleMenuSubItemCell::create();
+        sub->setFrame({ 0, 44, 270, 50 });
+        sub->setTitleString("Current Location");
+        sub->setSubtitleString("Wherever you are");
+        sub->setToggleValue("OFF");
+        panel->addSubview(row);
+        panel->addSubview(sub);
+        panel->layoutIfNeeded();
+        const plat::Color white = plat::Color::white();
+        EXPECT_EQ(row->label()->textColor(), white);
+        EXPECT_EQ(row->iconImageView()->tintColor(), white);
+        EXPECT_EQ(sub->titleLabel()->textColor(), white);
+        EXPECT_EQ(sub->toggleValueLabel()->textColor(), white) << "OFF in the row's colour: not faded, not disabled";
 
-    auto picture = plat::LayerRenderer({ 270, 100 }, 2).render(*panel->layer());
-    ASSERT_TRUE(picture);
-    const auto in = [&](const plat::View& view) { return view.convertRectTo(view.bounds(), panel.get()); };
-    const auto sky = NBColor::daySkyColor();
-    const auto shown = [&](const plat::Color& c) {
-        return plat::Color::fromRGB(c.red * c.alpha + sky.red * (1 - c.alpha), c.green * c.alpha + sky.green * (1 - c.alpha), c.blue * c.alpha + sky.blue * (1 - c.alpha));
-    };
-    EXPECT_GE(textContrast(*picture, in(*row->label()), navy, 0.08), 4.5) << "a row";
-    EXPECT_GE(textContrast(*picture, in(*row->iconImageView()).insetBy(-3, -3), navy, 0.08), 3.0) << "its icon";
-    EXPECT_GE(textContrast(*picture, in(*sub->titleLabel()), navy, 0.08), 4.5) << "a sub-row";
-    EXPECT_GE(textContrast(*picture, in(*sub->subtitleLabel()), shown(sub->subtitleLabel()->textColor()), 0.08), 3.0) << "its hint";
-    EXPECT_GE(textContrast(*picture, in(*sub->toggleValueLabel()), dayTint, 0.08), 4.5) << "ON";
-    for (const plat::View* text : { static_cast<const plat::View*>(row->label().get()), static_cast<const plat::View*>(sub->titleLabel().get()),
-             static_cast<const plat::View*>(sub->subtitleLabel().get()), static_cast<const plat::View*>(sub->toggleValueLabel().get()) })
-        EXPECT_EQ(text->layer()->shadowOpacity(), 0) << "no halo on the plain panel";
+        auto picture = plat::LayerRenderer({ 270, 100 }, 2).render(*panel->layer());
+        ASSERT_TRUE(picture);
+        const auto in = [&](const plat::View& view) { return view.convertRectTo(view.bounds(), panel.get()); };
+        const auto shown = [&](const plat::Color& c) {
+            return plat::Color::fromRGB(c.red * c.alpha + ground.red * (1 - c.alpha), c.green * c.alpha + ground.green * (1 - c.alpha),
+                c.blue * c.alpha + ground.blue * (1 - c.alpha));
+        };
+        EXPECT_GE(textContrast(*picture, in(*row->label()), white, 0.08), 4.5) << "a row";
+        EXPECT_GE(textContrast(*picture, in(*row->iconImageView()).insetBy(-3, -3), white, 0.08), 3.0) << "its icon";
+        EXPECT_GE(textContrast(*picture, in(*sub->titleLabel()), white, 0.08), 4.5) << "a sub-row";
+        EXPECT_GE(textContrast(*picture, in(*sub->subtitleLabel()), shown(sub->subtitleLabel()->textColor()), 0.08), 3.0) << "its hint";
+        EXPECT_GE(textContrast(*picture, in(*sub->toggleValueLabel()), white, 0.08), 4.5) << "OFF";
+        for (const plat::View* text : { static_cast<const plat::View*>(row->label().get()), static_cast<const plat::View*>(sub->titleLabel().get()),
+                 static_cast<const plat::View*>(sub->subtitleLabel().get()), static_cast<const plat::View*>(sub->toggleValueLabel().get()) })
+            EXPECT_EQ(text->layer()->shadowOpacity(), 0) << "no halo on the plain panel";
+
+        sub->setToggleValueEnabled(true);
+        EXPECT_EQ(sub->toggleValueLabel()->textColor(), tint) << "ON in the menu's tint";
+        picture = plat::LayerRenderer({ 270, 100 }, 2).render(*panel->layer());
+        ASSERT_TRUE(picture);
+        EXPECT_GE(textContrast(*picture, in(*sub->toggleValueLabel()), tint, 0.08), 4.5) << "ON";
+    }
 }
 
 TEST_F(NBMenuItemCellTest, TheBorderlessControlDrawsTitlesOnlyInTheAppsFontsAndFollowsTheTint)
 {
     auto control = NBBorderlessSegmentedControl::create({ 0, 0, 88, 29 });
     using State = plat::SegmentedControl::TitleState;
-    // The titles not chosen take the menu's plain colour for its sky, fainter, so the chosen one
-    // reads strongest: white on the night sky (and on none), navy on the day sky.
-    // The menu's view bears its sky and gives its tint for it.
-    auto day = veldrin::test::SkyBearer::create(NBSky::Day);
-    day->view()->setTintColor(NBMenuViewController::tintForSky(NBSky::Day));
-    day->view()->addSubview(control);
-    EXPECT_EQ(control->titleTextAttributes(State::Normal).foregroundColor, NBColor::nightSkyColor().withAlpha(NBBorderlessSegmentedControl::DayUnchosenAlpha));
-    control->removeFromSuperview();
+    // The titles not chosen are a fainter white, so the chosen one, in the menu's light tint,
+    // reads strongest on the menu's dark panel.
     control->setTintColor(menuCellTint);
     auto normal = control->titleTextAttributes(State::Normal);
     auto selected = control->titleTextAttributes(State::Selected);
     EXPECT_EQ(normal.font, NBFont::lightAppFontOfSize(21));
-    EXPECT_EQ(normal.foregroundColor, plat::Color::white().withAlpha(NBBorderlessSegmentedControl::NightUnchosenAlpha));
+    EXPECT_EQ(normal.foregroundColor, plat::Color::white().withAlpha(0.6));
     EXPECT_EQ(selected.font, NBFont::mediumAppFontOfSize(21));
     // The picked unit in the tint and the other in white read on the menu's evening sky by their own
     // colours, with no halo.

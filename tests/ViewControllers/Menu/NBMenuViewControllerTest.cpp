@@ -34,7 +34,7 @@
 #include "Platform/UI/TouchScript.h"
 #include "Platform/UI/Window.h"
 #include "UIToolkit/NBColor.h"
-#include "UIToolkit/NBSkyTextHalo.h"
+#include "UIToolkit/NBPlainPanel.h"
 #include "UIToolkit/NBShadowedHighlightLabel.h"
 #include "ViewControllers/Menu/NBDebugEnabling.h"
 #include "ViewControllers/Menu/NBMenuItem.h"
@@ -438,10 +438,10 @@ TEST_F(NBMenuViewControllerTest, TheSkyIsTheActiveLocationsDayOrNightFromItsStor
         plat::Color sky;
     };
     const Case cases[] = {
-        { "day", true, true, 18, NBColor::daySkyColor() },
+        { "day", true, true, 18, NBPlainPanel::color(NBSky::Day) },
         { "before sunrise", true, true, 10, NBColor::nightSkyColor() },
-        { "no stored forecast", true, false, 10, NBColor::daySkyColor() },
-        { "no location", false, true, 10, NBColor::daySkyColor() },
+        { "no stored forecast", true, false, 10, NBPlainPanel::color(NBSky::Day) },
+        { "no location", false, true, 10, NBPlainPanel::color(NBSky::Day) },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -478,17 +478,17 @@ TEST_F(NBMenuViewControllerTest, TheSkyIsTheActiveLocationsDayOrNightFromItsStor
             EXPECT_GT(contrast(chosen), contrast(unchosen));
             EXPECT_GE(contrast(chosen), 4.5);
             EXPECT_GE(contrast(unchosen), 4.5) << "the unit not chosen is body text too";
-            // The rows' plain texts read as body text, white by night and dark by day.
+            // The rows' plain texts read as body text, white on either panel.
             auto share = cell<NBSimpleMenuItemCell>("Share");
             ASSERT_TRUE(share);
             EXPECT_GE(contrast(share->label()->textColor()), 4.5) << "a row";
             EXPECT_GE(contrast(share->iconImageView()->tintColor()), 3.0) << "its glyph";
         }
-        EXPECT_EQ(menu->sky() == NBSky::Day, c.sky == NBColor::daySkyColor());
+        EXPECT_EQ(menu->sky() == NBSky::Day, c.sky == NBPlainPanel::color(NBSky::Day));
         EXPECT_EQ(menu->view()->tintColor(), NBMenuViewController::tintForSky(menu->sky()));
     }
-    EXPECT_EQ(NBMenuViewController::tintForSky(NBSky::Day), NBSkyTextHalo::colorOnSky(NBColor::appTintColor(), NBSky::Day))
-        << "by day the tint sky texts take by day";
+    EXPECT_EQ(NBMenuViewController::tintForSky(NBSky::Day), NBPlainPanel::colorOfTint(NBColor::appTintColor(), NBSky::Day))
+        << "by day the tint of the plain panels";
 }
 
 TEST_F(NBMenuViewControllerTest, ClosingRedrawsAndWritesTheCloudOnlyAfterARealUnitChange)

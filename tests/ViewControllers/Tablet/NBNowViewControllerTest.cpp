@@ -47,6 +47,7 @@
 #include "Platform/UI/Window.h"
 #include "tests/AppShell/AppShellTest.h"
 #include "tests/Support/TestOutput.h"
+#include "tests/Support/TextContrast.h"
 #ifdef VELDRIN_WEATHER_SERVICE_EXE
 #include "tests/EndToEnd/EndToEndSupport.h"
 #endif
@@ -101,10 +102,9 @@ protected:
     }
 };
 
-// White type on the pale sky and snow of the background picture: the texts and the line cast a
-// dark halo, and a dark pool lies under them, darkest under the texts and clear at the view's
-// edges, so the picture's own colours show again around it.
-TEST_F(NBNowTemperatureViewTest, ItsWhiteTypeKeepsADarkHaloAndStandsOnADarkPool)
+// White type on the now screen's shaded picture: the texts and the line cast a faint, soft shadow,
+// no outline, and the view lays no pool of its own under them (the screen's shade does that work).
+TEST_F(NBNowTemperatureViewTest, ItsWhiteTypeCastsAFaintSoftShadowAndNoPool)
 {
     auto view = NBNowTemperatureView::load();
     ASSERT_TRUE(view);
@@ -115,12 +115,14 @@ TEST_F(NBNowTemperatureViewTest, ItsWhiteTypeKeepsADarkHaloAndStandsOnADarkPool)
     for (plat::Layer* layer : { view->temperatureLabel()->layer().get(), view->highLowLabel()->layer().get(), view->thermaraLabel()->layer().get(),
              static_cast<plat::Layer*>(view->lineShapeLayer().get()) }) {
         EXPECT_EQ(layer->shadowColor(), plat::Color::black());
-        EXPECT_GE(layer->shadowOpacity(), 0.5);
-        EXPECT_GT(layer->shadowRadius(), 0);
+        EXPECT_GT(layer->shadowOpacity(), 0);
+        EXPECT_LE(layer->shadowOpacity(), 0.6) << "faint";
+        EXPECT_GE(layer->shadowRadius(), 3) << "soft";
+        EXPECT_EQ(layer->shadowSpread(), 0) << "no outline round the strokes";
     }
 
-    // Drawn over white: darker under the texts than white, white again at the view's edges and
-    // far from the texts.
+    // Drawn over white: white again a few points from the texts, between the caption and the
+    // temperature too.
     auto backdrop = plat::View::create({ 0, 0, 1024, NBNowTemperatureView::Height });
     backdrop->setBackgroundColor(plat::Color::white());
     backdrop->addSubview(view);
@@ -132,9 +134,8 @@ TEST_F(NBNowTemperatureViewTest, ItsWhiteTypeKeepsADarkHaloAndStandsOnADarkPool)
     };
     const auto temperature = view->temperatureLabel()->frame();
     const double middle = NBNowTemperatureView::Height / 2;
-    EXPECT_LT(brightness(temperature.minX() - 6, middle - 12), 0.8) << "between the caption and the temperature";
-    EXPECT_GT(brightness(temperature.minX(), 1), 0.97) << "clear at the top edge";
-    EXPECT_GT(brightness(temperature.maxX() + NBNowTemperatureView::ScrimReach + 40, middle), 0.97) << "clear beyond its reach";
+    EXPECT_GT(brightness(temperature.minX() - 8, middle - 12), 0.97) << "between the caption and the temperature";
+    EXPECT_GT(brightness(temperature.maxX() + 20, middle), 0.97) << "beside the temperature";
 }
 
 TEST_F(NBNowTemperatureViewTest, CaptionFeelsLikeInTheUsersUnitAndALineToTheCaptionsEnd)
@@ -210,7 +211,7 @@ protected:
     // The screen in a tablet-sized window over a backdrop that stays put while screens slide, as
     // the tablet's own backgrounds do: red on the left 600 points and blue on the right, so a
     // frosted piece shows where it was cut, or the tablet's dusk picture.
-    std::shared_ptr<NBNowViewController> showNow(bool withLocations = true, bool picture = false)
+    std::shared_ptr<NBNowViewController> showNow(bool withLocations = true, bool picture = false, const char* pictureName = "Tablet_EventPlaceholder")
     {
         screen = NBNowViewController::create();
         if (withLocations)
@@ -221,7 +222,7 @@ protected:
         window->setRootViewController(screen);
         window->makeKeyAndVisible();
         if (picture) {
-            auto dusk = plat::ImageView::create(plat::Image::named("Tablet_EventPlaceholder"));
+            auto dusk = plat::ImageView::create(plat::Image::named(pictureName));
             dusk->setFrame(window->bounds());
             dusk->setContentMode(plat::ContentMode::ScaleAspectFill);
             window->insertSubview(dusk, 0);
@@ -272,6 +273,34 @@ protected:
     static double blueAtMiddle(const std::shared_ptr<const plat::Image>& image)
     {
         return image ? image->colorAt({ image->size().width / 2, image->size().height / 2 }).blue : -1;
+    }
+    // The screen as the root shows it on a `display` lying or standing, between the button bar and
+    // the ad-and-branding band, over the colours or over the picture named, after its intro.
+    void showNowBetweenBars(plat::Size display, const char* pictureName = nullptr)
+    {
+        using Root = NBNavigationContainerViewController;
+        if (pictureName)
+            showNow(false, true, pictureName);
+        else
+            showNow(false);
+        window->setFrame({ { 0, 0 }, display });
+        if (backdrop)
+            backdrop->setFrame(window->bounds());
+        screen->view()->setFrame({ 0, Root::ButtonBarHeight, display.width, display.height - Root::ButtonBarHeight - Root::AdAndBrandingBarHeight });
+        window->layoutIfNeeded();
+        answer(summaryOf(nowDay(-1, 6, -4, 3)), NBCurrentConditions {});
+        advance(1.0 / 60);
+        advance(2.0);
+        advance(1.0);
+        window->layoutIfNeeded();
+    }
+    // How much of what lies behind shows through the screen's shade at the middle of `view`: a
+    // piece is of the backdrop as shaded.
+    double throughShade(const plat::View& view) const
+    {
+        const auto& shade = *screen->shadeView();
+        const plat::Rect at = view.convertRectTo(view.bounds(), nullptr);
+        return 1 - shade.opacityAt(shade.convertPointFrom({ at.midX(), at.midY() }, nullptr));
     }
 
     std::shared_ptr<NBUserLocationsController> locations;
@@ -408,18 +437,9 @@ TEST_F(NBNowViewControllerTest, IntroRevealsCountsUpMovesAndFadesTheBubblesInOnl
 // its top and bottom, over the left column.
 TEST_F(NBNowViewControllerTest, TheBubblesClearTheTemperaturesOnTheRootsScreenLyingAndStanding)
 {
-    using Root = NBNavigationContainerViewController;
     for (const plat::Size display : { plat::Size { 1024, 768 }, plat::Size { 768, 1024 } }) {
         SCOPED_TRACE(display.width);
-        showNow(false);
-        window->setFrame({ { 0, 0 }, display });
-        screen->view()->setFrame({ 0, Root::ButtonBarHeight, display.width, display.height - Root::ButtonBarHeight - Root::AdAndBrandingBarHeight });
-        window->layoutIfNeeded();
-        answer(summaryOf(nowDay(-1, 6, -4, 3)), NBCurrentConditions {});
-        advance(1.0 / 60);
-        advance(2.0);
-        advance(1.0);
-        window->layoutIfNeeded();
+        showNowBetweenBars(display);
         ASSERT_EQ(screen->weatherBubblesCollectionView()->alpha(), 1);
 
         std::vector<plat::Rect> texts;
@@ -461,6 +481,56 @@ TEST_F(NBNowViewControllerTest, TheBubblesClearTheTemperaturesOnTheRootsScreenLy
     }
 }
 
+// Over the tablet's own picture, pale sky and snow, paler toward the bottom, every text of the
+// screen reads as body text, lying and standing: the temperatures, the bubbles' captions and values
+// and the circle's texts. The shade behind them is soft: it dims the sides and the bottom most,
+// and nowhere ends in an edge, and it reaches up behind the button bar.
+TEST_F(NBNowViewControllerTest, OverTheSnowyPictureEveryTextReadsLyingAndStanding)
+{
+    for (const plat::Size display : { plat::Size { 1024, 768 }, plat::Size { 768, 1024 } }) {
+        SCOPED_TRACE(display.width);
+        showNowBetweenBars(display, NBNavigationContainerViewController::BackgroundPictureName);
+        ASSERT_EQ(screen->weatherBubblesCollectionView()->alpha(), 1);
+        auto picture = plat::LayerRenderer(display, 2).render(*window->layer());
+        ASSERT_TRUE(picture);
+        ASSERT_TRUE(picture->writePNG(testOutputFolder("NBNowViewControllerTest") / (display.width > display.height ? "tablet-now-snow.png" : "tablet-now-snow-portrait.png")));
+
+        std::vector<std::pair<std::string, std::shared_ptr<plat::Label>>> texts;
+        for (const auto& temperature : { screen->highTemperatureView(), screen->lowTemperatureView() }) {
+            for (const auto& label : { temperature->temperatureLabel(), temperature->highLowLabel(), temperature->thermaraLabel() })
+                texts.emplace_back("a temperature's", label);
+        }
+        auto circle = screen->landingScreenCircleView();
+        for (const auto& label : { circle->temperatureLabel(), circle->thermaraLabel(), circle->weatherTextLabel() })
+            texts.emplace_back("the circle's", label);
+        for (std::size_t section = 0; section < 2; ++section) {
+            for (std::size_t item = 0; item < 4; ++item) {
+                auto bubble = cell(item, section);
+                ASSERT_TRUE(bubble);
+                texts.emplace_back("a caption", bubble->titleLabel());
+                texts.emplace_back("a value", bubble->innerLabel());
+            }
+        }
+        for (const auto& [what, label] : texts) {
+            if (label->text().empty() && !label->attributedText())
+                continue;
+            const plat::Rect at = label->convertRectTo(label->bounds(), nullptr);
+            SCOPED_TRACE(testing::Message() << what << " " << label->text() << " at " << at.minY());
+            EXPECT_GE(textContrast(*picture, at, plat::Color::white(), 0.08), 4.5);
+        }
+
+        const auto& shade = *screen->shadeView();
+        EXPECT_EQ(shade.convertRectTo(shade.bounds(), nullptr).minY(), 0) << "up to the window's top";
+        const plat::Rect s = shade.bounds();
+        EXPECT_GT(shade.opacityAt({ 0, s.midY() }), shade.opacityAt({ s.midX(), s.midY() })) << "deeper at the side";
+        EXPECT_GT(shade.opacityAt({ 0, s.maxY() }), shade.opacityAt({ 0, s.minY() })) << "deeper at the bottom";
+        for (double x = 0; x < s.width(); x += 4)
+            ASSERT_LT(std::abs(shade.opacityAt({ x + 4, s.midY() }) - shade.opacityAt({ x, s.midY() })), 0.01) << "no edge at " << x;
+        plat::Tween::removeAll();
+        window->setRootViewController(nullptr);
+    }
+}
+
 TEST_F(NBNowViewControllerTest, APieceOfTheBlurredPictureFollowsTheCircleAndStaysPutWhileTheScreenSlides)
 {
     showNow(false);
@@ -476,10 +546,11 @@ TEST_F(NBNowViewControllerTest, APieceOfTheBlurredPictureFollowsTheCircleAndStay
     EXPECT_EQ(piece->size(), background->bounds().size) << "cut where the round background stands";
     EXPECT_DOUBLE_EQ(background->layer()->cornerRadius(), background->bounds().width() / 2);
     EXPECT_LT(blueAtMiddle(piece), 0.1) << "the circle stands over the red part";
-    // A right-column bubble stands over the blue part.
+    // A right-column bubble stands over the blue part, as the shade lets it through.
     auto right = cell(0, 1);
     ASSERT_TRUE(right && right->backgroundImageView()->image());
-    EXPECT_GT(blueAtMiddle(right->backgroundImageView()->image()), 0.9);
+    EXPECT_NEAR(blueAtMiddle(right->backgroundImageView()->image()), throughShade(*right->backgroundImageView()), 0.08);
+    EXPECT_LT(throughShade(*right->backgroundImageView()), 0.8) << "at the screen's side, the shade is deep";
     EXPECT_EQ(right->backgroundImageView()->image()->size(), right->backgroundImageView()->bounds().size);
     // The left column's pieces are of the red behind them: the picture is taken without the
     // temperatures, whose dark pools still stand in the middle when the intro begins.
@@ -488,24 +559,18 @@ TEST_F(NBNowViewControllerTest, APieceOfTheBlurredPictureFollowsTheCircleAndStay
         auto left = cell(item, 0);
         ASSERT_TRUE(left && left->backgroundImageView()->image());
         auto image = left->backgroundImageView()->image();
-        EXPECT_GT(image->colorAt({ image->size().width / 2, image->size().height / 2 }).red, 0.9);
-        // Its caption, on the picture itself, and its value keep the temperatures' dark halo, and
-        // the caption has a dark pool of its own under it, one however often the cell is shown.
+        EXPECT_NEAR(image->colorAt({ image->size().width / 2, image->size().height / 2 }).red, throughShade(*left->backgroundImageView()), 0.08);
+        // Its caption, on the shaded picture itself, and its value cast the temperatures' faint
+        // shadow, and lay no pool of their own.
         for (const auto& label : { left->titleLabel(), left->innerLabel() })
             EXPECT_DOUBLE_EQ(label->layer()->shadowOpacity(), NBNowTemperatureView::LegibilityShadowOpacity);
-        std::vector<std::shared_ptr<NBNowScrimView>> pools;
-        for (const auto& subview : left->contentView()->subviews()) {
-            if (auto pool = std::dynamic_pointer_cast<NBNowScrimView>(subview))
-                pools.push_back(pool);
-        }
-        ASSERT_EQ(pools.size(), 1u);
-        const auto caption = left->titleLabel()->convertRectTo(left->titleLabel()->bounds(), left->contentView().get());
-        EXPECT_TRUE(pools[0]->frame().contains(caption));
+        for (const auto& subview : left->contentView()->subviews())
+            EXPECT_FALSE(std::dynamic_pointer_cast<NBNowScrimView>(subview)) << "no pool";
     }
 
     // While the screen slides 300 points left the pieces are cut 300 points further right.
     screen->transitioningToContentOffset({ -300, 0 });
-    EXPECT_GT(blueAtMiddle(background->image()), 0.9);
+    EXPECT_GT(blueAtMiddle(background->image()), 0.6);
     screen->transitioningToContentOffset({ 0, 0 });
     EXPECT_LT(blueAtMiddle(background->image()), 0.1);
 
@@ -592,12 +657,14 @@ TEST_F(NBNowViewControllerTest, ThePiecesShowWhatLiesBehindTheScreenAfterWhateve
         auto piece = screen->landingScreenCircleView()->backgroundImageView()->image();
         ASSERT_TRUE(piece) << "the circle stands on a piece";
         const auto middle = piece->colorAt({ piece->size().width / 2, piece->size().height / 2 });
+        const double lit = throughShade(*screen->landingScreenCircleView()->backgroundImageView());
         EXPECT_LT(middle.blue, 0.1);
-        EXPECT_NEAR(middle.red, c.leftIsGreen ? 0 : 1, 0.1);
-        EXPECT_NEAR(middle.green, c.leftIsGreen ? 1 : 0, 0.1);
+        EXPECT_NEAR(middle.red, c.leftIsGreen ? 0 : lit, 0.1);
+        EXPECT_NEAR(middle.green, c.leftIsGreen ? lit : 0, 0.1);
         auto right = cell(0, 1);
         ASSERT_TRUE(right && right->backgroundImageView()->image());
-        EXPECT_GT(blueAtMiddle(right->backgroundImageView()->image()), 0.9) << "a right-column bubble stands over the blue part";
+        EXPECT_NEAR(blueAtMiddle(right->backgroundImageView()->image()), throughShade(*right->backgroundImageView()), 0.1)
+            << "a right-column bubble stands over the blue part";
         plat::Tween::removeAll();
     }
 }

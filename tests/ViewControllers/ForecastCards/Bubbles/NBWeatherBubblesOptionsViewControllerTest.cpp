@@ -171,37 +171,56 @@ TEST_F(NBWeatherBubblesOptionsViewControllerTest, AButtonShowsItsStateInTintOrWh
     EXPECT_EQ(button->contentRectForBounds(button->bounds()), (plat::Rect { -14, 67, 92, line }));
 }
 
-// Over the night sky, the sky a page at night shows behind the overlay: a switched-on button reads
-// as on (the brighter of the two, its texts at 3:1 or better) and a switched-off one as off.
-TEST_F(NBWeatherBubblesOptionsViewControllerTest, SwitchedOnReadsAsOnOverTheNightSky)
+// Behind the overlay the scene shows its location's bare sky: the overlay is a plain panel on it,
+// veiled by day. On either, with no halo anywhere, a switched-on button reads as on (the brighter
+// of the two) and a switched-off one as off, the titles as body text and the close glyph as a
+// control's.
+TEST_F(NBWeatherBubblesOptionsViewControllerTest, ByDayAndByNightTheChoicesReadOnTheirPanelWithoutAHalo)
 {
-    auto overlay = open(bubbles({ 0 }));
-    auto host = plat::View::create({ 0, 0, 320, 568 });
-    host->setBackgroundColor(NBColor::nightSkyColor());
-    host->setTintColor(NBColor::appTintColor());
-    host->addSubview(overlay->view());
-    advance(1);
-    host->layoutIfNeeded();
-    plat::LayerRenderer renderer({ 320, 568 }, 2);
-    auto picture = renderer.render(*host->layer());
-    ASSERT_TRUE(picture);
-
-    const auto& on = *overlay->optionsButtons().at(0);
-    const auto& off = *overlay->optionsButtons().at(1);
-    ASSERT_TRUE(on.isSelected());
-    ASSERT_FALSE(off.isSelected());
-    const auto in = [&](const plat::View& view) { return view.convertRectTo(view.bounds(), host.get()); };
-    // ON lies on its light disc in the tint's dark colour, by its colour alone: no glow round it.
-    EXPECT_EQ(on.stateLabel()->textColor(), NBSkyTextHalo::colorOnSky(NBColor::appTintColor(), NBSky::Day));
-    EXPECT_EQ(on.stateLabel()->layer()->shadowOpacity(), 0);
-    EXPECT_GE(textContrast(*picture, in(*on.stateLabel()), on.stateLabel()->textColor()), 4.5) << "ON";
-    EXPECT_GE(textContrast(*picture, in(*on.titleLabel()), NBSkyTextHalo::colorOnSky(NBColor::appTintColor(), NBSky::Night)), 3.0) << "its title";
-    EXPECT_GE(textContrast(*picture, in(*off.stateLabel()), plat::Color::white()), 3.0) << "OFF";
-    // Inside the ring, away from its text: a light disc when on, the sky when off.
-    const auto inside = [&](const NBWeatherBubblesOptionButton& button) {
-        const plat::Rect circle = in(*button.circleView());
-        return relativeLuminance(picture->colorAt({ circle.midX(), circle.minY() + circle.height() / 5 }));
+    struct Case {
+        const char* name;
+        NBSky sky;
+        plat::Color behind;
     };
-    EXPECT_GT(inside(on), 0.4);
-    EXPECT_LT(inside(off), 0.05);
+    for (const Case c : { Case { "day", NBSky::Day, NBColor::daySkyColor() }, Case { "night", NBSky::Night, NBColor::nightSkyColor() } }) {
+        SCOPED_TRACE(c.name);
+        auto overlay = open(bubbles({ 0 }));
+        overlay->setPanelSky(c.sky);
+        auto host = plat::View::create({ 0, 0, 320, 568 });
+        host->setBackgroundColor(c.behind);
+        host->setTintColor(NBColor::appTintColor());
+        host->addSubview(overlay->view());
+        advance(1);
+        host->layoutIfNeeded();
+        plat::LayerRenderer renderer({ 320, 568 }, 2);
+        auto picture = renderer.render(*host->layer());
+        ASSERT_TRUE(picture);
+
+        const auto& on = *overlay->optionsButtons().at(0);
+        const auto& off = *overlay->optionsButtons().at(1);
+        ASSERT_TRUE(on.isSelected());
+        ASSERT_FALSE(off.isSelected());
+        const auto in = [&](const plat::View& view) { return view.convertRectTo(view.bounds(), host.get()); };
+        for (const plat::View* text : { static_cast<const plat::View*>(overlay->titleLabel().get()), static_cast<const plat::View*>(on.titleLabel().get()),
+                 static_cast<const plat::View*>(on.stateLabel().get()), static_cast<const plat::View*>(off.titleLabel().get()),
+                 static_cast<const plat::View*>(off.stateLabel().get()) })
+            EXPECT_EQ(text->layer()->shadowOpacity(), 0) << "no halo on the plain panel";
+        // ON lies on its light disc in the tint's dark colour, by its colour alone.
+        EXPECT_EQ(on.stateLabel()->textColor(), NBSkyTextHalo::colorOnSky(NBColor::appTintColor(), NBSky::Day));
+        EXPECT_GE(textContrast(*picture, in(*on.stateLabel()), on.stateLabel()->textColor()), 4.5) << "ON";
+        const plat::Color onTitle = on.titleColorForState(plat::ControlStateSelected).value();
+        EXPECT_GE(textContrast(*picture, in(*on.titleLabel()), onTitle), 4.5) << "its title";
+        EXPECT_GE(textContrast(*picture, in(*off.stateLabel()), plat::Color::white()), 4.5) << "OFF";
+        EXPECT_GE(textContrast(*picture, in(*off.titleLabel()), plat::Color::white()), 4.5) << "its title";
+        EXPECT_GE(textContrast(*picture, in(*overlay->titleLabel()), plat::Color::white()), 4.5) << "the overlay's title";
+        const auto& close = *overlay->closeButton();
+        EXPECT_GE(textContrast(*picture, in(close).insetBy(8, 8), close.tintColor()), 3.0) << "the close glyph";
+        // Inside the ring, away from its text: a light disc when on, the panel when off.
+        const auto inside = [&](const NBWeatherBubblesOptionButton& button) {
+            const plat::Rect circle = in(*button.circleView());
+            return relativeLuminance(picture->colorAt({ circle.midX(), circle.minY() + circle.height() / 5 }));
+        };
+        EXPECT_GT(inside(on), 0.4);
+        EXPECT_LT(inside(off), 0.05);
+    }
 }

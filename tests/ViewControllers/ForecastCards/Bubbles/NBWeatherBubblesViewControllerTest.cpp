@@ -289,6 +289,9 @@ TEST_F(NBWeatherBubblesViewControllerTest, OnlyTheMapAndThePlusReactToTaps)
     EXPECT_EQ(typesOf(options->orderedBubbles()), (std::vector<std::int32_t> { 0, 1, 2, 3, 4, 5, 6, 7, 8, 9 }));
     EXPECT_EQ(options->numberOfInitiallySelectedBubbles(), 9u);
     EXPECT_EQ(options->delegate(), card);
+    // The card's location has no stored forecast: the scene shows its first sky, the day's, and
+    // the options lie on the panel of the day.
+    EXPECT_EQ(options->panelSky(), NBSky::Day);
 
     // The map in the edit state cannot be opened.
     EXPECT_TRUE(card->isWeatherBubbleSelectableAtIndex(0));
