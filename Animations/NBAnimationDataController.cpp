@@ -1,6 +1,6 @@
 #include "Animations/NBAnimationDataController.h"
 
-#include "Animations/NBCurrentConditionsNode.h"
+#include "Animations/NBSkyBrightness.h"
 #include "Animations/NBTimeOfDayData.h"
 #include "AppShell/Navigation/NBAnimationViewController.h"
 #include "NBKit/Model/NBCurrentConditions.h"
@@ -53,10 +53,13 @@ NBSky NBAnimationDataController::storedSky(const std::optional<NBLocation>& loca
     if (!key)
         return NBSky::Night;
     auto summary = NBDailyForecastService::serviceWithLocationKey(*key, ForecastDays)->cachedResult().as<NBForecastSummary>();
-    if (!summary || !NBTimeOfDayData(*summary, latitudeOf(location)).isDay())
+    if (!summary)
         return NBSky::Night;
+    if (!NBTimeOfDayData(*summary, latitudeOf(location)).isDay())
+        return NBSky::Night;
+    // The scene shows the plain sky of icon 0 until it knows the weather.
     auto conditions = firstConditions(NBCurrentConditionsService::serviceWithLocationKey(*key, false)->cachedResult());
-    return conditions && NBCurrentConditionsNode::hazesTheDaySky(conditions->weatherIcon()) ? NBSky::Night : NBSky::Day;
+    return NBSkyBrightness::daySky(conditions ? conditions->weatherIcon() : 0);
 }
 
 std::shared_ptr<NBAnimationDataController> NBAnimationDataController::create(std::optional<NBLocation> location)

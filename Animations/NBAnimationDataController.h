@@ -36,10 +36,10 @@ public:
     /// is. The side menu's panel takes the day's or the night's colour by it.
     static bool storedIsDay(const std::optional<NBLocation>& location);
     /// The sky the texts over the location's page lie on, by the stored answers the scene shows:
-    /// the day's where a stored forecast says it is day and the stored present weather lays no
-    /// haze over the sky; else the night's. A hazed day sky (grey with cloud, rain, snow or fog)
-    /// reads best with light text on a dark halo, as the night sky does; and so does a sky not known
-    /// yet (nothing stored, or a location without a key), which the scene may show either way.
+    /// where a stored forecast says it is day, the day sky as bright as the scene draws it for the
+    /// stored present weather (`NBSkyBrightness`); else the night's, which
+    /// is also the sky not known yet (nothing stored, or a location without a key): texts in the
+    /// night's colours read on any sky, on their halos.
     static NBSky storedSky(const std::optional<NBLocation>& location);
 
     /// Stored answers (both present) go to `completion` before this returns; the fresh ones (a

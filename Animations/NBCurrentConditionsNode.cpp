@@ -159,16 +159,6 @@ const NBCurrentConditionsNode::IconTable& NBCurrentConditionsNode::iconArray()
     return conditionsNodeTable().table;
 }
 
-bool NBCurrentConditionsNode::hazesTheDaySky(int icon)
-{
-    loadIconArray();
-    const auto& table = iconArray();
-    if (icon < 0 || std::size_t(icon) >= table.size())
-        return false;
-    auto* flags = conditionsNodeChild(conditionsNodeChild(conditionsNodeChild(&table[std::size_t(icon)], "iPhone"), "day"), "skyConditions");
-    return conditionsNodeFlag(flags, flagName(Decoration::Overlay)) || conditionsNodeFlag(flags, flagName(Decoration::DarkOverlay));
-}
-
 void NBCurrentConditionsNode::setIconArray(IconTable table)
 {
     auto& state = conditionsNodeTable();

@@ -53,9 +53,6 @@ public:
     static void setIconArray(IconTable table);
     /// Forgets the process-wide table, so that the next use reads it again (tests).
     static void unloadIconArray();
-    /// Whether the day scene of `icon` lays a haze over the sky (the table's "overlay" or
-    /// "darkOverlay": cloud, rain, snow, fog), greying its blue. Reads the table first if need be.
-    static bool hazesTheDaySky(int icon);
 
     const char* kindName() const override { return "NBCurrentConditionsNode"; }
 

@@ -98,5 +98,7 @@ void NBDumbAnimationViewController::fadeNodeToAlpha(double alpha, const std::sha
 
 NBSky NBDumbAnimationViewController::skyForLocation(const NBUserLocation& userLocation) const
 {
-    return NBAnimationDataController::storedSky(userLocation.location());
+    // By day a plain colour stands in for the scene's sky, its weather and its sun.
+    const NBSky sky = NBAnimationDataController::storedSky(userLocation.location());
+    return sky.isNight() ? sky : NBSky::day(NBSky::Day.darkest(), NBSky::Day.darkest());
 }

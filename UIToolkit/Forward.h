@@ -22,6 +22,7 @@ class NBSearchField;
 class NBSeparatorView;
 class NBShadowSeparatorView;
 class NBShadowedHighlightLabel;
+class NBSkyLabel;
 class NBSystemUtilities;
 class NBTextField;
 class NBTintedBackgroundView;

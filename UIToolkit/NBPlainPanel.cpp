@@ -19,7 +19,7 @@ public:
 
 plat::Color NBPlainPanel::veil(NBSky sky)
 {
-    return sky == NBSky::Day ? NBSkyTextHalo::OverlayVeil : plat::Color::clear();
+    return !sky.isNight() ? NBSkyTextHalo::OverlayVeil : plat::Color::clear();
 }
 
 void NBPlainPanel::layVeil(plat::View& panelView, NBSky sky, double top)
@@ -44,7 +44,7 @@ void NBPlainPanel::layVeil(plat::View& panelView, NBSky sky, double top)
 
 plat::Color NBPlainPanel::color(NBSky sky)
 {
-    const plat::Color ground = sky == NBSky::Day ? NBColor::daySkyColor() : NBColor::nightSkyColor();
+    const plat::Color ground = !sky.isNight() ? NBColor::daySkyColor() : NBColor::nightSkyColor();
     const plat::Color over = veil(sky);
     const double a = over.alpha;
     return plat::Color::fromRGB(over.red * a + ground.red * (1 - a), over.green * a + ground.green * (1 - a), over.blue * a + ground.blue * (1 - a));

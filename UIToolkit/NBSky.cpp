@@ -3,7 +3,14 @@
 #include "Platform/UI/View.h"
 #include "Platform/UI/ViewController.h"
 
+#include <algorithm>
 #include <vector>
+
+NBSky NBSky::day(double darkest, double brightest)
+{
+    darkest = std::clamp(darkest, 0.0, 1.0);
+    return NBSky(false, darkest, std::clamp(brightest, darkest, 1.0));
+}
 
 std::optional<NBSky> nb_skyOfView(const plat::View& view)
 {

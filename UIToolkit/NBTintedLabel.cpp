@@ -45,8 +45,8 @@ void NBTintedLabel::updateHalo()
 {
     // On the sky the soft shadow alone does not carry the text over a bright sky or cloud: with it
     // comes the halo that suits the colour the text is drawn in. A plain panel needs none.
-    if (sky())
-        NBSkyTextHalo::applyOnSky(*this, textColor());
+    if (auto onSky = sky())
+        NBSkyTextHalo::applyOnSky(*this, textColor(), *onSky);
     else
         NBSkyTextHalo::remove(*this);
 }

@@ -240,7 +240,7 @@ void NBLocationBarViewController::applyTitleLook()
     // by night the dimmed scene behind the overlay is a plain dark panel. By day it is the bright
     // sky still, and the white title keeps its halo.
     const bool onSky = m_navigationBar->backgroundColor().value_or(plat::Color::clear()).alpha < 0.5;
-    const bool haloed = onSky && (m_locationBarEnabled || m_sky == NBSky::Day);
+    const bool haloed = onSky && (m_locationBarEnabled || !m_sky.isNight());
     m_titleTint = onSky ? NBSkyTextHalo::colorOnSky(NBColor::appTintColor(), m_sky) : NBColor::appTintColor();
     view()->setTintColor(m_titleTint);
     m_locationNameButton->setTitleColor(m_titleTint);
@@ -249,7 +249,7 @@ void NBLocationBarViewController::applyTitleLook()
     // The GPS arrow beside the title and the side glyphs, in the tint, too.
     for (plat::View* text : { static_cast<plat::View*>(m_locationNameButton->titleLabel().get()), static_cast<plat::View*>(m_locationNameButton->imageView().get()) }) {
         if (haloed)
-            NBSkyTextHalo::applyOnSky(*text, shown);
+            NBSkyTextHalo::applyOnSky(*text, shown, m_sky);
         else
             NBSkyTextHalo::remove(*text);
     }
@@ -257,7 +257,7 @@ void NBLocationBarViewController::applyTitleLook()
         if (!button)
             continue;
         if (haloed)
-            NBSkyTextHalo::applyOnSky(*button->imageView(), m_titleTint);
+            NBSkyTextHalo::applyOnSky(*button->imageView(), m_titleTint, m_sky);
         else
             NBSkyTextHalo::remove(*button->imageView());
     }

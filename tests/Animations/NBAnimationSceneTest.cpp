@@ -7,6 +7,7 @@
 #include "Animations/NBCurrentConditionsNode.h"
 #include "Animations/NBDumbAnimationViewController.h"
 #include "Animations/NBLocationNode.h"
+#include "Animations/NBSkyBrightness.h"
 #include "Animations/NBSpriteKitAnimationViewController.h"
 #include "Animations/NBTimeOfDayBackgroundNode.h"
 #include "Animations/NBTimeOfDayData.h"
@@ -157,18 +158,20 @@ TEST_F(NBAnimationDataTest, FailingServiceGivesNoConditionsAndADatelessModel)
     EXPECT_EQ(*got.finished, NBRefreshStatus::Failed);
 }
 
-// The sky the texts over a page lie on, by the answers the scene reads from the result cache: the
-// day's while a stored forecast says it is day and the stored weather lays no haze over the sky;
-// else (night, a hazed day, nothing stored, no key) the night's. The side menu's panel follows the
-// forecast alone, and shows the day where nothing is stored.
-TEST_F(NBAnimationDataTest, TheTextsSkyIsTheStoredDayUnlessItsWeatherHazesIt)
+// The sky the texts over a page lie on, by the answers the scene reads from the result cache: while
+// a stored forecast says it is day, the day sky as bright as the scene draws the stored weather
+// (the plain sky of icon 0 while none is stored), its plain day field too, which the cards meet
+// as they scroll up and the weather fades; else (night, nothing stored, no key) the night's. The
+// side menu's panel follows the forecast alone, and shows the day where nothing is stored.
+TEST_F(NBAnimationDataTest, TheTextsSkyIsTheStoredDayAsBrightAsItsWeatherShows)
 {
     // Boulder, 8 December 2014: sunrise 14:05 and sunset 23:35 UTC.
     constexpr double midnight = boulderDecember8Midnight;
     const NBForecastSummary summary = boulderDecember8Forecast();
-    // Icon 1, sunny, leaves the day sky clear; icon 22, snow, hazes it.
-    ASSERT_FALSE(NBCurrentConditionsNode::hazesTheDaySky(1));
-    ASSERT_TRUE(NBCurrentConditionsNode::hazesTheDaySky(22));
+    // The plain sky, a clear one with its sun, and a storm's, darker than the field at its brightest.
+    const double field = NBSky::Day.darkest();
+    NBSkyBrightness::setTable({ { field, field }, { field, 0.9 }, { 0.04, 0.2 } });
+    const NBSky plain = NBSky::day(field, field), clear = NBSky::day(field, 0.9), stormy = NBSky::day(0.04, field);
     struct Case {
         const char* what;
         bool keyed, forecast;
@@ -178,9 +181,10 @@ TEST_F(NBAnimationDataTest, TheTextsSkyIsTheStoredDayUnlessItsWeatherHazesIt)
         bool menuDay;
     };
     const Case cases[] = {
-        { "a clear day", true, true, 1, 18, NBSky::Day, true },
-        { "a day with nothing stored of its weather", true, true, std::nullopt, 18, NBSky::Day, true },
-        { "a snowy day", true, true, 22, 18, NBSky::Night, true },
+        { "a clear day", true, true, 1, 18, clear, true },
+        { "a day with nothing stored of its weather", true, true, std::nullopt, 18, plain, true },
+        { "a stormy day", true, true, 2, 18, stormy, true },
+        { "a weather the table lacks", true, true, 30, 18, NBSky::Day, true },
         { "before sunrise", true, true, 1, 10, NBSky::Night, false },
         { "nothing stored", true, false, 1, 18, NBSky::Night, true },
         { "no key", false, true, 1, 18, NBSky::Night, true },
@@ -206,6 +210,7 @@ TEST_F(NBAnimationDataTest, TheTextsSkyIsTheStoredDayUnlessItsWeatherHazesIt)
         EXPECT_EQ(NBAnimationDataController::storedSky(location), c.sky);
         EXPECT_EQ(NBAnimationDataController::storedIsDay(location), c.menuDay);
     }
+    NBSkyBrightness::unloadTable();
 }
 
 // Each time the loader hands the scene a day-and-night model, stored or fresh, it tells the texts

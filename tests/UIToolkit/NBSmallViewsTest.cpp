@@ -188,6 +188,7 @@ TEST_F(NBSmallViewsTest, TintedSkyLabelFollowsTheSkyItLiesOn)
     EXPECT_GT(layer.shadowOpacity(), 0.9);
     EXPECT_GT(layer.shadowSpread(), 0);
     EXPECT_EQ(layer.shadowOffset(), (plat::Size { 0, 0 }));
+    const double nightRadius = layer.shadowRadius();
 
     page->shown = NBSky::Day;
     nb_skyDidChange(*page->view());
@@ -197,7 +198,7 @@ TEST_F(NBSmallViewsTest, TintedSkyLabelFollowsTheSkyItLiesOn)
     page->view()->setTintColor(plat::Color::white());
     EXPECT_EQ(label->textColor(), plat::Color::white()) << "follows the tint";
     EXPECT_GT(layer.shadowOpacity(), 0) << "white keeps a halo on the bright day sky";
-    EXPECT_LT(layer.shadowOpacity(), 0.9) << "a fainter one than the tint's";
+    EXPECT_GT(layer.shadowRadius(), nightRadius) << "a soft shade, wider than the night's halo";
 
     card->removeFromSuperview();
     EXPECT_EQ(label->textColor(), label->tintColor());

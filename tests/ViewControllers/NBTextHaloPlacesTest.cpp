@@ -13,6 +13,7 @@
 #include "Platform/UI/Label.h"
 #include "Platform/UI/Layer.h"
 #include "UIToolkit/NBColor.h"
+#include "UIToolkit/NBColorShading.h"
 #include "UIToolkit/NBShadowedHighlightLabel.h"
 #include "UIToolkit/NBSkyTextHalo.h"
 #include "UIToolkit/NBTintedLabel.h"
@@ -95,7 +96,8 @@ TEST_F(NBTextHaloPlacesTest, TextOnTheMenuCarriesNoHaloAndTextOnTheSkyDoes)
         const char* what;
         std::optional<NBSky> sky;
     };
-    const Ground grounds[] = { { "the night sky", NBSky::Night }, { "the day sky", NBSky::Day }, { "an overlay's panel", std::nullopt } };
+    const Ground grounds[] = { { "the night sky", NBSky::Night }, { "the day sky", NBSky::Day }, { "a grey day's sky", NBSky::day(0.12, 0.39) },
+        { "an overlay's panel", std::nullopt } };
     for (const auto& ground : grounds) {
         SCOPED_TRACE(ground.what);
         auto page = veldrin::test::SkyBearer::create(ground.sky.value_or(NBSky::Night));
@@ -122,11 +124,13 @@ TEST_F(NBTextHaloPlacesTest, TextOnTheMenuCarriesNoHaloAndTextOnTheSkyDoes)
         };
         for (const auto& text : texts) {
             SCOPED_TRACE(text.what);
-            // By day the dry day's faint chance takes the dark colour of the row's low.
-            const bool dark = ground.sky == NBSky::Day && (text.tinted || text.view == row->precipitationLabel());
+            // Where the day sky is bright enough for the dark tint, the dry day's faint chance takes
+            // the dark colour of the row's low.
+            const bool darkTint = ground.sky && !NBSkyTextHalo::isLightText(NBSkyTextHalo::colorOnSky(NBColor::appTintColor(), *ground.sky));
+            const bool dark = darkTint && (text.tinted || text.view == row->precipitationLabel());
             EXPECT_EQ(hasHalo(*text.view), ground.sky && !dark) << "a halo only on the sky, round light text";
             if (hasHalo(*text.view))
-                EXPECT_EQ(text.view->layer()->shadowColor(), plat::Color::black()) << "a dark halo: it does not show on the night sky";
+                EXPECT_LT(nb_relativeLuminance(text.view->layer()->shadowColor()), 0.02) << "a dark halo: it does not show on the night sky";
         }
         if (ground.sky)
             EXPECT_EQ(title->textColor(), NBSkyTextHalo::colorOnSky(NBColor::appTintColor(), *ground.sky)) << "the tint that reads on its sky";

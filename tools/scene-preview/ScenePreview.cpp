@@ -15,8 +15,12 @@
 #include "Platform/Graphics/Image.h"
 #include "Platform/Scene/Scene.h"
 #include "Platform/Scene/SceneView.h"
+#include "UIToolkit/NBColorShading.h"
 
+#include <algorithm>
+#include <cmath>
 #include <string>
+#include <vector>
 
 namespace scenepreview {
 
@@ -106,6 +110,34 @@ std::shared_ptr<const plat::Image> contactSheet(double seconds)
         sheet->drawText(plat::AttributedString(text, label), plat::Rect(x, y + tile.height + 1, tile.width, labelHeight - 1));
     }
     return sheet->takeImage();
+}
+
+NBSkyBrightness::Table daySkyBrightness()
+{
+    constexpr double scale = 0.5;
+    constexpr int cell = 4;
+    NBCurrentConditionsNode::loadIconArray();
+    NBSkyBrightness::Table table;
+    for (int icon = 0; icon < int(NBCurrentConditionsNode::iconArray().size()); ++icon) {
+        WeatherPreview preview(icon, false);
+        preview.advance(10, 0.1);
+        auto frame = preview.render(scale);
+        std::vector<double> cells;
+        for (int y = 0; y + cell <= frame->pixelHeight(); y += cell) {
+            for (int x = 0; x + cell <= frame->pixelWidth(); x += cell) {
+                double sum = 0;
+                for (int dy = 0; dy < cell; ++dy)
+                    for (int dx = 0; dx < cell; ++dx)
+                        sum += nb_relativeLuminance(frame->pixelColor(x + dx, y + dy));
+                cells.push_back(sum / (cell * cell));
+            }
+        }
+        std::sort(cells.begin(), cells.end());
+        // Rounded as the shipped table writes them.
+        auto percentile = [&](double p) { return std::round(cells[std::min(cells.size() - 1, std::size_t(p * double(cells.size())))] * 1000) / 1000; };
+        table.push_back({ .darkest = percentile(0.05), .brightest = percentile(0.95) });
+    }
+    return table;
 }
 
 }

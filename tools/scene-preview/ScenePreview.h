@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Animations/NBSkyBrightness.h"
 #include "Platform/Graphics/Geometry.h"
 
 #include <memory>
@@ -49,5 +50,11 @@ private:
 /// Every icon, day and night side by side, each after `seconds`, small and labelled with its
 /// number and name.
 std::shared_ptr<const plat::Image> contactSheet(double seconds);
+
+/// How bright the day sky of every icon shows, measured on its frame ten seconds in: the darkest
+/// and the brightest ground of a word (the 5th and the 95th percentile of the frame's luminance
+/// over cells of 8 points, where a snowflake or a raindrop is lost in the sky round it), as the app
+/// reads them (`NBSkyBrightness`).
+NBSkyBrightness::Table daySkyBrightness();
 
 }

@@ -1,13 +1,16 @@
 // veldrin-scene: draws one location's weather layer over its sky, as the app's scene shows it,
 // for one weather icon by day or by night after some seconds of simulated time; or every icon on
-// one labelled contact sheet. Needs no weather service; the random source is seeded, so a run
-// draws the same pixels every time.
+// one labelled contact sheet; or writes the table of how bright each icon's day sky shows, which
+// the app ships as Resources/SkyBrightness.txt. Needs no weather service; the random source is
+// seeded, so a run draws the same pixels every time.
 //
 //   veldrin-scene --icon N [--night] [--seconds S] [--blur] --screenshot FILE.png
 //   veldrin-scene [--seconds S] --contact-sheet FILE.png
+//   veldrin-scene --sky-brightness FILE.txt
 
 #include "tools/scene-preview/ScenePreview.h"
 
+#include "Platform/Foundation/Container.h"
 #include "Platform/Foundation/Error.h"
 #include "Platform/Graphics/Image.h"
 
@@ -21,7 +24,7 @@ namespace {
 int sceneUsage(const std::string& problem)
 {
     std::fprintf(stderr, "veldrin-scene: %s (usage: veldrin-scene --icon 0-44 [--night] [--seconds S] [--blur] --screenshot FILE.png"
-                         " | [--seconds S] --contact-sheet FILE.png)\n",
+                         " | [--seconds S] --contact-sheet FILE.png | --sky-brightness FILE.txt)\n",
         problem.c_str());
     return 2;
 }
@@ -42,7 +45,7 @@ int main(int argc, char** argv)
     std::optional<int> icon;
     bool night = false, blur = false;
     double seconds = 10;
-    std::string screenshot, sheet;
+    std::string screenshot, sheet, brightness;
     for (int index = 1; index < argc; ++index) {
         const std::string option = argv[index];
         if (option == "--night") {
@@ -53,7 +56,7 @@ int main(int argc, char** argv)
             blur = true;
             continue;
         }
-        if (option != "--icon" && option != "--seconds" && option != "--screenshot" && option != "--contact-sheet")
+        if (option != "--icon" && option != "--seconds" && option != "--screenshot" && option != "--contact-sheet" && option != "--sky-brightness")
             return sceneUsage("unknown option " + option);
         if (index + 1 >= argc)
             return sceneUsage(option + " needs a value");
@@ -70,9 +73,20 @@ int main(int argc, char** argv)
             seconds = *number;
         } else if (option == "--screenshot") {
             screenshot = value;
+        } else if (option == "--sky-brightness") {
+            brightness = value;
         } else {
             sheet = value;
         }
+    }
+    if (!brightness.empty()) {
+        if (!screenshot.empty() || !sheet.empty())
+            return sceneUsage("--sky-brightness draws no picture");
+        if (!plat::files::writeAtomically(brightness, NBSkyBrightness::text(scenepreview::daySkyBrightness()))) {
+            std::fprintf(stderr, "veldrin-scene: cannot write %s\n", brightness.c_str());
+            return 1;
+        }
+        return 0;
     }
     if (screenshot.empty() == sheet.empty())
         return sceneUsage("give either --screenshot or --contact-sheet");

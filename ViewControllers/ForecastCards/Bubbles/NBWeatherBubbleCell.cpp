@@ -2,7 +2,6 @@
 
 #include "NBKit/Model/NBCurrentConditions.h"
 #include "UIToolkit/NBFont.h"
-#include "UIToolkit/NBSkyTextHalo.h"
 #include "UIToolkit/NBFormatterFactory.h"
 #include "UIToolkit/NBLocalizationUtilities.h"
 #include "UIToolkit/NBUnitFormatters.h"
@@ -20,6 +19,7 @@
 #include "Platform/UI/NibRegistry.h"
 #include "Platform/UI/Screen.h"
 #include "UIToolkit/NBDateUtilities.h"
+#include "UIToolkit/NBSkyLabel.h"
 
 #include <cmath>
 
@@ -515,11 +515,9 @@ void NBWeatherBubbleCell::buildSubviews()
     m_canvas->setUserInteractionEnabled(false);
     content->addSubview(m_canvas);
 
-    m_innerLabel = plat::Label::create({ ringFrame.minX(), ringFrame.minY(), ringFrame.width(), ringFrame.height() });
+    m_innerLabel = NBSkyLabel::create({ ringFrame.minX(), ringFrame.minY(), ringFrame.width(), ringFrame.height() });
     m_innerLabel->setTextAlignment(plat::TextAlignment::Center);
-    m_innerLabel->setTextColor(plat::Color::white());
     m_innerLabel->setHighlightedTextColor(plat::Color::white());
-    NBSkyTextHalo::apply(*m_innerLabel, plat::Color::white());
     content->addSubview(m_innerLabel);
 
     m_arrowImageView = plat::ImageView::create();
@@ -528,10 +526,8 @@ void NBWeatherBubbleCell::buildSubviews()
     m_arrowImageView->setHidden(true);
     content->addSubview(m_arrowImageView);
 
-    m_titleLabel = plat::Label::create(titleFrame);
+    m_titleLabel = NBSkyLabel::create(titleFrame);
     m_titleLabel->setTextAlignment(plat::TextAlignment::Center);
-    m_titleLabel->setTextColor(plat::Color::white());
-    NBSkyTextHalo::apply(*m_titleLabel, plat::Color::white());
     m_titleLabel->setNumberOfLines(2);
     content->addSubview(m_titleLabel);
 

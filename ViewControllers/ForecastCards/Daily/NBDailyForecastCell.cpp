@@ -122,14 +122,14 @@ plat::AttributedString NBDailyForecastCell::precipitationText(const NBDailyForec
     return string;
 }
 
-plat::AttributedString NBDailyForecastCell::temperatureText(const NBDailyForecast* forecast, const plat::Color& color)
+plat::AttributedString NBDailyForecastCell::temperatureText(const NBDailyForecast* forecast, const plat::Color& color, const std::optional<NBSky>& sky)
 {
     std::string high = forecast ? NBFormatterFactory::temperatureStringWithMeasurement(forecast->temperature().maximum()) : NBFormatterFactory::MissingValue;
     std::string low = forecast ? NBFormatterFactory::temperatureStringWithMeasurement(forecast->temperature().minimum()) : NBFormatterFactory::MissingValue;
     auto numberFont = NBFont::mediumAppFontWithMinSize(15, 18, 21);
     auto degreeFont = NBFont::mediumAppFontWithMinSize(14, 17, 20);
-    // The low is fainter than the high: with an alpha, or the halo's way on a range with a halo.
-    auto lowColor = NBSkyTextHalo::fadedColor(color, LowTemperatureFade);
+    // The low is fainter than the high, its halo whole.
+    auto lowColor = NBSkyTextHalo::fadedColor(color, LowTemperatureFade, sky);
     plat::AttributedString string(high, { .font = numberFont, .foregroundColor = color });
     string.append(NBFormatterFactory::DegreeSign, { .font = degreeFont, .foregroundColor = color, .baselineOffset = 0.5 });
     string.append("/", { .font = numberFont, .foregroundColor = color });
@@ -151,19 +151,20 @@ void NBDailyForecastCell::configureForForecast(const NBDailyForecast* forecast)
     m_configuredSky = sky;
     const plat::Color white = plat::Color::white();
     const plat::Color temperatureColor = sky ? NBSkyTextHalo::colorOnSky(temperatureLabelColor(), *sky) : temperatureLabelColor();
-    // A faint chance fades: on a panel with its alpha. On the night sky in an opaque grey over its
-    // halo, which stays whole (an alpha would fade the halo with it); on the bright day sky, where
-    // no faded white reads, in the dark colour of the row's low, faded as the low is, without halo.
+    // A faint chance fades: on a panel with its alpha; on the sky with its halo whole. Where the sky
+    // takes light text, white fades; on a bright day sky, where no faded white reads, it takes the
+    // dark colour of the row's low, faded as the low is, without halo.
     plat::Color chanceColor = white;
     if (!isPrecipitationLikely(shown) && sky)
-        chanceColor = *sky == NBSky::Day ? NBSkyTextHalo::fadedColor(temperatureColor, LowTemperatureFade) : NBSkyTextHalo::fadedColor(white, FaintChanceOnSky);
+        chanceColor = NBSkyTextHalo::isLightText(temperatureColor) ? NBSkyTextHalo::fadedColor(white, FaintChanceOnSky, sky)
+                                                                     : NBSkyTextHalo::fadedColor(temperatureColor, LowTemperatureFade, sky);
     m_precipitationLabel->setAttributedText(precipitationText(shown, chanceColor));
     m_precipitationLabel->setAlpha(isPrecipitationLikely(shown) || sky ? 1.0 : 0.5);
-    m_temperatureLabel->setAttributedText(temperatureText(shown, temperatureColor));
+    m_temperatureLabel->setAttributedText(temperatureText(shown, temperatureColor, sky));
     if (sky) {
-        NBSkyTextHalo::apply(*m_summaryLabel, white);
-        NBSkyTextHalo::applyOnSky(*m_precipitationLabel, chanceColor);
-        NBSkyTextHalo::applyOnSky(*m_temperatureLabel, temperatureColor);
+        NBSkyTextHalo::applyOnSky(*m_summaryLabel, white, *sky);
+        NBSkyTextHalo::applyOnSky(*m_precipitationLabel, chanceColor, *sky);
+        NBSkyTextHalo::applyOnSky(*m_temperatureLabel, temperatureColor, *sky);
     } else {
         for (const auto& label : { m_summaryLabel, m_precipitationLabel, m_temperatureLabel })
             NBSkyTextHalo::remove(*label);

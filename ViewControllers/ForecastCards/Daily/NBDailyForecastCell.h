@@ -58,7 +58,7 @@ public:
     static bool isPrecipitationLikely(const NBDailyForecast* forecast);
     /// "hi°/lo°" in the user's unit, "--" for a missing value; hi, its degree sign and the slash
     /// in `color`, lo and its sign in `color` at 0.7.
-    static plat::AttributedString temperatureText(const NBDailyForecast* forecast, const plat::Color& color);
+    static plat::AttributedString temperatureText(const NBDailyForecast* forecast, const plat::Color& color, const std::optional<NBSky>& sky);
     /// The month and day then the weekday, full in English and short otherwise; empty without a date.
     static std::string dateText(const NBDailyForecast* forecast);
 

@@ -1,7 +1,7 @@
 #include "ViewControllers/ForecastCards/Daily/NBNumberOfDaysSelectorCell.h"
 
 #include "UIToolkit/NBFont.h"
-#include "UIToolkit/NBSkyTextHalo.h"
+#include "UIToolkit/NBSkyLabel.h"
 
 #include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/Graphics/Image.h"
@@ -37,14 +37,12 @@ NBDayCountSelectorCell::NBDayCountSelectorCell(const plat::Rect& frame)
 void NBDayCountSelectorCell::build()
 {
     auto bounds = contentView()->bounds();
-    m_label = plat::Label::create({ 0, 0, bounds.size.width, bounds.size.height - 1 });
+    // The numbers lie on the sky with the daily card: the halo of white text carries them over
+    // the bright day sky and cloud.
+    m_label = NBSkyLabel::create({ 0, 0, bounds.size.width, bounds.size.height - 1 });
     m_label->setTextAlignment(plat::TextAlignment::Center);
     m_label->setAutoresizingMask(plat::AutoresizingFlexibleWidth | plat::AutoresizingFlexibleHeight);
     m_label->setBackgroundColor(plat::Color::clear());
-    m_label->setTextColor(plat::Color::white());
-    // The numbers lie on the sky with the daily card: the halo of white text carries them over
-    // the bright day sky and cloud.
-    NBSkyTextHalo::apply(*m_label, plat::Color::white());
     contentView()->addSubview(m_label);
     m_contentSizeObservation = plat::NotificationCenter::defaultCenter().addObserver(plat::Application::ContentSizeCategoryDidChangeNotification,
         [this](const plat::Notification&) { updateFonts(); });

@@ -5,7 +5,7 @@
 #include "Platform/UI/Tween.h"
 #include "Platform/UI/Label.h"
 #include "UIToolkit/NBFont.h"
-#include "UIToolkit/NBSkyTextHalo.h"
+#include "UIToolkit/NBSkyLabel.h"
 
 #include <algorithm>
 #include <optional>
@@ -20,10 +20,8 @@ constexpr double AccessoryLabelHeight = 14;
 std::shared_ptr<NBBarGraphCollectionViewCell> NBBarGraphCollectionViewCell::create(const plat::Rect& frame)
 {
     auto cell = std::shared_ptr<NBBarGraphCollectionViewCell>(new NBBarGraphCollectionViewCell(frame));
-    cell->m_accessoryTextLabel = plat::Label::create();
+    cell->m_accessoryTextLabel = NBSkyLabel::create();
     cell->m_accessoryTextLabel->setTextAlignment(plat::TextAlignment::Center);
-    cell->m_accessoryTextLabel->setTextColor(plat::Color::white());
-    NBSkyTextHalo::apply(*cell->m_accessoryTextLabel, plat::Color::white());
     cell->m_accessoryTextLabel->setBackgroundColor(plat::Color::clear());
     cell->m_accessoryTextLabel->setFont(NBFont::mediumAppFontOfSize(9));
     cell->addSubview(cell->m_accessoryTextLabel);

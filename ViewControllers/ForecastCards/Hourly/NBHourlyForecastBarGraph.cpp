@@ -105,9 +105,10 @@ void NBHourlyForecastBarGraph::updateSelectorTitles()
     auto selector = m_views.selector.lock();
     if (!selector)
         return;
-    const plat::Color tint = NBSkyTextHalo::colorOnSky(NBColor::appTintColor(), nb_skyOfView(*selector).value_or(NBSky::Night));
+    const NBSky sky = nb_skyOfView(*selector).value_or(NBSky::Night);
+    const plat::Color tint = NBSkyTextHalo::colorOnSky(NBColor::appTintColor(), sky);
     selector->setTitleTextAttributes(
-        plat::TextAttributes { .font = NBFont::mediumAppFontOfSize(10), .foregroundColor = tint, .shadow = NBSkyTextHalo::textShadowOnSky(tint) },
+        plat::TextAttributes { .font = NBFont::mediumAppFontOfSize(10), .foregroundColor = tint, .shadow = NBSkyTextHalo::textShadowOnSky(tint, sky) },
         plat::SegmentedControl::TitleState::Normal);
     selector->setTitleTextAttributes(plat::TextAttributes { .font = NBFont::mediumAppFontOfSize(10),
                                          .foregroundColor = plat::Color::white(),

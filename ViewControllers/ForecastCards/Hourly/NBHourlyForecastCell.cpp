@@ -6,9 +6,9 @@
 #include "Platform/UI/Label.h"
 #include "UIToolkit/NBDateUtilities.h"
 #include "UIToolkit/NBFont.h"
-#include "UIToolkit/NBSkyTextHalo.h"
 #include "UIToolkit/NBFormatterFactory.h"
 #include "UIToolkit/NBWeatherIconUtilities.h"
+#include "UIToolkit/NBSkyLabel.h"
 #include "ViewControllers/ForecastCards/Hourly/NBHourlyForecastExtremes.h"
 #include "ViewControllers/ForecastCards/Hourly/NBHourlyForecastValueText.h"
 #include "ViewControllers/ForecastCards/SelectionIndicator/NBCollectionSelectionIndicatorView.h"
@@ -30,24 +30,32 @@ constexpr double hourCellValueMinimumScale = 0.5;
 
 }
 
+std::shared_ptr<plat::Label> NBHourlyForecastCell::timeLabel() const
+{
+    return m_timeLabel;
+}
+
+std::shared_ptr<plat::Label> NBHourlyForecastCell::weatherDataLabel() const
+{
+    return m_weatherDataLabel;
+}
+
 std::shared_ptr<NBHourlyForecastCell> NBHourlyForecastCell::create(const plat::Rect& frame)
 {
     auto cell = std::shared_ptr<NBHourlyForecastCell>(new NBHourlyForecastCell(frame));
     const double width = frame.size.width;
-    cell->m_timeLabel = plat::Label::create({ 0, 4, width, 22 });
+    cell->m_timeLabel = NBSkyLabel::create({ 0, 4, width, 22 });
     cell->m_weatherIconImageView = plat::ImageView::create();
     const plat::Point circleCentre = NBCollectionSelectionHourlyIndicatorView::CircleFrame.center();
     cell->m_weatherIconImageView->setFrame(
         { circleCentre.x - hourCellIconSize / 2, circleCentre.y - hourCellIconSize / 2, hourCellIconSize, hourCellIconSize });
-    cell->m_weatherDataLabel = plat::Label::create(
+    cell->m_weatherDataLabel = NBSkyLabel::create(
         { hourCellValueMargin, hourCellValueTop, width - 2 * hourCellValueMargin, frame.size.height - hourCellValueTop });
     cell->m_weatherDataLabel->setAdjustsFontSizeToFitWidth(true);
     cell->m_weatherDataLabel->setMinimumScaleFactor(hourCellValueMinimumScale);
     for (const auto& label : { cell->m_timeLabel, cell->m_weatherDataLabel }) {
         label->setTextAlignment(plat::TextAlignment::Center);
-        label->setTextColor(plat::Color::white());
         label->setBackgroundColor(plat::Color::clear());
-        NBSkyTextHalo::apply(*label, plat::Color::white());
     }
     cell->contentView()->addSubview(cell->m_timeLabel);
     cell->contentView()->addSubview(cell->m_weatherIconImageView);
@@ -85,8 +93,11 @@ void NBHourlyForecastCell::setContentStateSelected(bool selected)
     const bool highlighted = isSelected();
     const double alpha = highlighted ? 1.0 : 0.7;
     m_weatherIconImageView->setAlpha(alpha);
-    m_timeLabel->setAlpha(alpha);
-    m_weatherDataLabel->setAlpha(alpha);
+    // A text faded with its alpha fades its halo with it: the halo looks again.
+    for (const auto& label : { m_timeLabel, m_weatherDataLabel }) {
+        label->setAlpha(alpha);
+        label->updateHalo();
+    }
     m_weatherIconImageView->setTransform(
         highlighted ? plat::AffineTransform::makeScale(hourCellSelectedIconScale, hourCellSelectedIconScale) : plat::AffineTransform::identity());
     const auto font = highlighted ? NBFont::mediumAppFontOfSize(30) : NBFont::regularAppFontOfSize(25);

@@ -10,6 +10,7 @@
 #include <string>
 
 class NBConditions;
+class NBSkyLabel;
 namespace plat {
 class AttributedString;
 class ImageView;
@@ -38,9 +39,9 @@ public:
     static plat::AttributedString timeAttributedString(std::optional<plat::Date> date, const std::optional<plat::TimeZone>& timeZone, bool selected);
 
     const std::optional<std::string>& weatherDataText() const { return m_weatherDataText; }
-    const std::shared_ptr<plat::Label>& timeLabel() const { return m_timeLabel; }
+    std::shared_ptr<plat::Label> timeLabel() const;
     const std::shared_ptr<plat::ImageView>& weatherIconImageView() const { return m_weatherIconImageView; }
-    const std::shared_ptr<plat::Label>& weatherDataLabel() const { return m_weatherDataLabel; }
+    std::shared_ptr<plat::Label> weatherDataLabel() const;
 
 private:
     explicit NBHourlyForecastCell(const plat::Rect& frame);
@@ -49,7 +50,7 @@ private:
     std::optional<plat::TimeZone> m_timeZone;
     std::uint32_t m_cellType { 0 };
     std::optional<std::string> m_weatherDataText;
-    std::shared_ptr<plat::Label> m_timeLabel;
+    std::shared_ptr<NBSkyLabel> m_timeLabel;
     std::shared_ptr<plat::ImageView> m_weatherIconImageView;
-    std::shared_ptr<plat::Label> m_weatherDataLabel;
+    std::shared_ptr<NBSkyLabel> m_weatherDataLabel;
 };

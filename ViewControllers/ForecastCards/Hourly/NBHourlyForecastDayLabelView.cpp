@@ -6,7 +6,7 @@
 #include "Platform/UI/Application.h"
 #include "Platform/UI/Label.h"
 #include "UIToolkit/NBFont.h"
-#include "UIToolkit/NBSkyTextHalo.h"
+#include "UIToolkit/NBSkyLabel.h"
 
 #include <algorithm>
 #include <cmath>
@@ -20,11 +20,9 @@ std::shared_ptr<NBHourlyForecastDayLabelView> NBHourlyForecastDayLabelView::crea
             if (auto strong = weakView.lock())
                 strong->updateFonts();
         });
-    view->m_label = plat::Label::create(view->bounds());
+    view->m_label = NBSkyLabel::create(view->bounds());
     view->m_label->setAutoresizingMask(plat::AutoresizingFlexibleWidth | plat::AutoresizingFlexibleHeight);
     view->m_label->setBackgroundColor(plat::Color::clear());
-    view->m_label->setTextColor(plat::Color::white());
-    NBSkyTextHalo::apply(*view->m_label, plat::Color::white());
     view->addSubview(view->m_label);
     view->updateFonts();
     return view;

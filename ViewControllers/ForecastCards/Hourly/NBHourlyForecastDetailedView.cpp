@@ -17,13 +17,13 @@
 #include "Platform/UI/TapGestureRecognizer.h"
 #include "UIToolkit/NBApplicationAdditions.h"
 #include "UIToolkit/NBFont.h"
-#include "UIToolkit/NBSkyTextHalo.h"
 #include "UIToolkit/NBFormatterFactory.h"
 #include "UIToolkit/NBLocalizationUtilities.h"
 #include "UIToolkit/NBSeparatorView.h"
 #include "UIToolkit/NBUnitFormatters.h"
 #include "UIToolkit/NBValueStringUtilities.h"
 #include "UIToolkit/NBWeatherIconUtilities.h"
+#include "UIToolkit/NBSkyLabel.h"
 
 namespace {
 
@@ -39,11 +39,9 @@ plat::Font rowFont() { return NBFont::regularAppFontWithMinSize(13, 16, 16); }
 
 std::shared_ptr<plat::Label> makeLabel(const plat::Rect& frame, plat::TextAlignment alignment = plat::TextAlignment::Left)
 {
-    auto label = plat::Label::create(frame);
-    label->setTextColor(plat::Color::white());
+    std::shared_ptr<plat::Label> label = NBSkyLabel::create(frame);
     label->setBackgroundColor(plat::Color::clear());
     label->setTextAlignment(alignment);
-    NBSkyTextHalo::apply(*label, plat::Color::white());
     return label;
 }
 

@@ -2,8 +2,8 @@
 
 #include "NBKit/Model/NBConditions.h"
 #include "UIToolkit/NBFont.h"
-#include "UIToolkit/NBSkyTextHalo.h"
 #include "UIToolkit/NBLocalizationUtilities.h"
+#include "UIToolkit/NBSkyLabel.h"
 #include "ViewControllers/ForecastCards/Hourly/NBHourlyForecastCell.h"
 #include "ViewControllers/ForecastCards/Hourly/NBHourlyForecastCollectionViewLayout.h"
 #include "ViewControllers/ForecastCards/Hourly/NBHourlyForecastExtremes.h"
@@ -59,13 +59,11 @@ NBHourlyForecastHourStrip::Views NBHourlyForecastHourStrip::addViews(const std::
     strip->setShowsHorizontalScrollIndicator(false);
     card->addSubview(strip);
 
-    auto weatherText = plat::Label::create({ 15, HourStripTop + HourStripHeight, width - 30, 22 });
-    auto actuals = plat::Label::create({ 15, HourStripTop + HourStripHeight + 22, width - 30, 16 });
+    std::shared_ptr<plat::Label> weatherText = NBSkyLabel::create({ 15, HourStripTop + HourStripHeight, width - 30, 22 });
+    std::shared_ptr<plat::Label> actuals = NBSkyLabel::create({ 15, HourStripTop + HourStripHeight + 22, width - 30, 16 });
     for (const auto& label : { weatherText, actuals }) {
         label->setTextAlignment(plat::TextAlignment::Center);
-        label->setTextColor(plat::Color::white());
         label->setBackgroundColor(plat::Color::clear());
-        NBSkyTextHalo::apply(*label, plat::Color::white());
         label->setAutoresizingMask(plat::AutoresizingFlexibleWidth);
         card->addSubview(label);
     }

@@ -14,7 +14,6 @@
 #include "Platform/UI/Device.h"
 #include "Platform/UI/ImageView.h"
 #include "Platform/UI/Label.h"
-#include "UIToolkit/NBSkyTextHalo.h"
 #include "Platform/UI/LayoutConstraint.h"
 #include "Platform/UI/LongPressGestureRecognizer.h"
 #include "UIToolkit/NBApplicationAdditions.h"
@@ -23,6 +22,7 @@
 #include "UIToolkit/NBFont.h"
 #include "UIToolkit/NBFormatterFactory.h"
 #include "UIToolkit/NBWeatherIconUtilities.h"
+#include "UIToolkit/NBSkyLabel.h"
 #include "ViewControllers/ForecastCards/Landing/NBLandingScreenCircleViewDelegate.h"
 
 #include <algorithm>
@@ -86,12 +86,10 @@ void NBLandingScreenCircleView::setup()
     m_circleContainerView->setBackgroundColor(std::nullopt);
     addSubview(m_circleContainerView);
     for (auto* label : { &m_temperatureLabel, &m_thermaraLabel, &m_weatherTextLabel }) {
-        *label = plat::Label::create();
-        (*label)->setTextAlignment(plat::TextAlignment::Center);
-        (*label)->setTextColor(plat::Color::white());
         // The circle's fill is a faint tint of the sky: over white cloud or snow the white texts
         // need their halo.
-        NBSkyTextHalo::apply(**label, plat::Color::white());
+        *label = NBSkyLabel::create();
+        (*label)->setTextAlignment(plat::TextAlignment::Center);
         m_circleContainerView->addSubview(*label);
     }
     m_weatherTextLabel->setNumberOfLines(2);

@@ -119,10 +119,10 @@ void NBLandingScreenViewController::viewDidLoad()
     m_precipioButton->setImageEdgeInsets({ 0, 0, 0, 6 });
     m_precipioButton->addTarget(weakSelf, &NBLandingScreenViewController::precipioButtonPressed, plat::ControlEventTouchUpInside);
     root->addSubview(m_precipioButton);
-    // Both titles lie straight on the sky: the white one with the halo that carries it over cloud
-    // and snow (the precipitation line takes the one of its colour as it is configured).
+    // Both titles lie straight on the sky and take the halo of their colours on it as they are
+    // configured: the white one, and the white sun or moon before it, that which carries white over
+    // cloud and snow until the sky is known.
     NBSkyTextHalo::apply(*m_todayButton->titleLabel(), plat::Color::white());
-    // The white sun or moon before the today text, too.
     NBSkyTextHalo::apply(*m_todayButton->imageView(), plat::Color::white());
 
     auto separator = NBShadowSeparatorView::createFromNib({ 0, 0, root->bounds().size.width, SeparatorHeight });
@@ -343,9 +343,14 @@ void NBLandingScreenViewController::configureViewForPrecipioForecast(std::shared
     if (!isViewLoaded() || !m_circleView)
         return;
     // The line lies on the sky: the tint in its colour for that sky (the night's where the card
-    // is on none yet), with the halo that colour needs.
-    const plat::Color tint = NBSkyTextHalo::colorOnSky(view()->tintColor(), nb_skyOfView(*view()).value_or(NBSky::Night));
-    NBSkyTextHalo::applyOnSky(*m_precipioButton->titleLabel(), tint);
+    // is on none yet), with the halo that colour needs; so does the white today line.
+    const auto sky = nb_skyOfView(*view());
+    const plat::Color tint = NBSkyTextHalo::colorOnSky(view()->tintColor(), sky.value_or(NBSky::Night));
+    NBSkyTextHalo::applyOnSky(*m_precipioButton->titleLabel(), tint, sky.value_or(NBSky::Night));
+    if (m_todayButton) {
+        NBSkyTextHalo::applyWhereItLies(*m_todayButton->titleLabel(), plat::Color::white(), sky);
+        NBSkyTextHalo::applyWhereItLies(*m_todayButton->imageView(), plat::Color::white(), sky);
+    }
     if (!hasPrecipio()) {
         m_circleView->setPrecipioForecast(nullptr);
         return;

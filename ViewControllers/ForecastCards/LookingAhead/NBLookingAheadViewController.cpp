@@ -174,16 +174,26 @@ void NBLookingAheadViewController::updateFonts()
     if (m_summaryTextView) {
         m_summaryTextView->setFont(font);
         m_summaryTextView->setTextColor(plat::Color::white());
-        NBSkyTextHalo::apply(*m_summaryTextView, plat::Color::white());
     }
     if (m_moreDetailsButton) {
         m_moreDetailsButton->titleLabel()->setFont(font);
         m_moreDetailsButton->setTitleColor(plat::Color::white());
         m_moreDetailsButton->setTitleColor(plat::Color::white().withAlpha(0.5), plat::ControlStateHighlighted);
-        NBSkyTextHalo::apply(*m_moreDetailsButton->titleLabel(), plat::Color::white());
     }
+    skyDidChange();
     layoutMoreDetailsButton();
     updateExclusionPathOnSummaryTextView();
+}
+
+void NBLookingAheadViewController::skyDidChange()
+{
+    if (!isViewLoaded())
+        return;
+    const auto sky = nb_skyOfView(*view());
+    if (m_summaryTextView)
+        NBSkyTextHalo::applyWhereItLies(*m_summaryTextView, plat::Color::white(), sky);
+    if (m_moreDetailsButton)
+        NBSkyTextHalo::applyWhereItLies(*m_moreDetailsButton->titleLabel(), plat::Color::white(), sky);
 }
 
 void NBLookingAheadViewController::layoutMoreDetailsButton()

@@ -3,6 +3,7 @@
 #include "AppShell/Strips/NBStripViewCellViewController.h"
 #include "Platform/Foundation/ObserverToken.h"
 #include "Platform/UI/GestureRecognizer.h"
+#include "UIToolkit/NBSky.h"
 
 #include <memory>
 #include <optional>
@@ -25,7 +26,8 @@ class TextView;
 /// changes; the link sits 29, 33 or 36 points above the card's bottom for the small, large and
 /// extra-large text sizes. A failed fetch keeps the headline shown ("- -" before any).
 /// Main thread only.
-class NBLookingAheadViewController : public NBStripViewCellViewController {
+class NBLookingAheadViewController : public NBStripViewCellViewController
+    , public NBSkyFollowing {
 public:
     static constexpr const char* ClassName = "NBLookingAheadViewController";
     static constexpr int ForecastDuration = 25;
@@ -68,6 +70,8 @@ public:
     void summaryTextViewTouchReceived(plat::GestureRecognizer::State state, plat::Point locationInTextView);
 
     void updateFonts();
+    /// The headline and its link lie on the sky: the halo of white on it.
+    void skyDidChange() override;
     void updateExclusionPathOnSummaryTextView();
     /// Fonts, then the card's size at the next layout.
     void contentSizeCategoryDidChange();

@@ -5,10 +5,10 @@
 #include "NBKit/Services/NBDailyForecastService.h"
 #include "UIToolkit/NBDateUtilities.h"
 #include "UIToolkit/NBFont.h"
-#include "UIToolkit/NBSkyTextHalo.h"
 #include "UIToolkit/NBFormatterFactory.h"
 #include "UIToolkit/NBSeparatorView.h"
 #include "UIToolkit/NBTintedLabel.h"
+#include "UIToolkit/NBSkyLabel.h"
 #include "ViewControllers/ForecastCards/NBCardNibParts.h"
 #include "ViewControllers/ForecastCards/NBCardServices.h"
 #include "ViewControllers/ForecastCards/SunAndMoon/NBSunAndMoonAnimationView.h"
@@ -45,9 +45,7 @@ constexpr plat::Rect separatorFrame { 15, 298, 290, 1 };
 
 std::shared_ptr<plat::Label> makeLabel(plat::View& parent, double x, double y)
 {
-    auto label = plat::Label::create({ x, y, columnWidth, rowHeight });
-    label->setTextColor(plat::Color::white());
-    NBSkyTextHalo::apply(*label, plat::Color::white());
+    std::shared_ptr<plat::Label> label = NBSkyLabel::create({ x, y, columnWidth, rowHeight });
     label->setTextAlignment(plat::TextAlignment::Center);
     label->setAdjustsFontSizeToFitWidth(true);
     label->setMinimumScaleFactor(0.7);

@@ -379,9 +379,10 @@ TEST_F(NBLocationBarViewControllerTest, DrawsACrispCentredTitleWithTheTintedArro
 
 // The bar's veil is faint: its title reads at 4.5:1 against what lies right around its letters,
 // its glyphs at 3:1, in the tint's colour for the sky: by night over the night sky, grey cloud and
-// snow on its halo; by day over the day sky and white cloud by its own colour. Disabled, over an
-// overlay, it is white: by night on the overlay's dark panel by its colour, by day, over the
-// brightness of the blurred day sky, on its halo.
+// snow on its halo; by day, where the sky is bright enough (clear, fog), over the sky's darkest and
+// brightest ground by its own colour, and on a grey day (snow) over the grey and the plain day
+// field on a soft shade. Disabled, over an overlay, it is white: by night on the overlay's dark
+// panel by its colour, by day, over the brightness of the blurred day sky, on its halo.
 TEST_F(NBLocationBarViewControllerTest, TheTitleReadsOverEachSky)
 {
     auto bar = loadedBar();
@@ -400,6 +401,10 @@ TEST_F(NBLocationBarViewControllerTest, TheTitleReadsOverEachSky)
         { "snow at night", NBSky::Night, true, Color::fromWhite(0.9), true },
         { "the day sky", NBSky::Day, true, NBColor::daySkyColor(), false },
         { "white cloud by day", NBSky::Day, true, Color::fromWhite(0.9), false },
+        { "the blue above the fog", NBSky::day(0.278, 0.958), true, Color::fromRGB(107 / 255.0, 161 / 255.0, 190 / 255.0), false },
+        { "fog", NBSky::day(0.278, 0.958), true, Color::fromWhite(0.97), false },
+        { "a grey day of snow", NBSky::day(0.122, 0.386), true, Color::fromWhite(0.38), true },
+        { "the day field on a grey day", NBSky::day(0.122, 0.386), true, NBColor::daySkyColor(), true },
         { "an overlay by night", NBSky::Night, false, NBColor::nightSkyColor(), false },
         { "an overlay by day", NBSky::Day, false, NBColor::daySkyColor(), true },
     };
@@ -453,7 +458,7 @@ TEST_F(NBLocationBarViewControllerTest, FollowsTheSkyTheSceneShowsForItsLocation
     EXPECT_EQ(tint(), NBSkyTextHalo::colorOnSky(NBColor::appTintColor(), NBSky::Day));
     EXPECT_EQ(nameButton(*bar).titleLabel()->layer()->shadowOpacity(), 0);
 
-    scene->skies["day"] = NBSky::Night;
+    scene->skies.insert_or_assign("day", NBSky::Night);
     auto post = [](const std::string& key) {
         plat::NotificationCenter::defaultCenter().post(NBAnimationViewController::SkyDidChangeNotification, nullptr,
             { { NBAnimationViewController::SkyLocationKeyKey, key } });

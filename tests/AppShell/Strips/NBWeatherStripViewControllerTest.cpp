@@ -445,7 +445,7 @@ TEST_F(NBWeatherStripViewControllerTest, ThePageBearsTheSkyTheSceneShowsForItsLo
     landing->view()->addSubview(title);
     EXPECT_EQ(title->textColor(), NBSkyTextHalo::colorOnSky(NBColor::appTintColor(), NBSky::Day)) << "a text finds the page's sky";
 
-    scene->skies[zurichKey] = NBSky::Night;
+    scene->skies.insert_or_assign(zurichKey, NBSky::Night);
     FakeScene::showedSky(bernKey);
     EXPECT_EQ(page->sky(), NBSky::Day) << "another location's sky";
     FakeScene::showedSky(zurichKey);
@@ -455,7 +455,7 @@ TEST_F(NBWeatherStripViewControllerTest, ThePageBearsTheSkyTheSceneShowsForItsLo
     FakeScene::showedSky(zurichKey);
     EXPECT_EQ(landing->skyChanges, 2) << "the same sky again tells nobody";
 
-    scene->skies[bernKey] = NBSky::Day;
+    scene->skies.insert_or_assign(bernKey, NBSky::Day);
     page->setUserLocation(bern);
     EXPECT_EQ(page->sky(), NBSky::Day) << "rebound, the new location's sky";
     EXPECT_EQ(title->textColor(), NBSkyTextHalo::colorOnSky(NBColor::appTintColor(), NBSky::Day));

@@ -189,6 +189,7 @@ TEST_F(NBDailyForecastCellTest, TheRangeShowsTheHighInTheColourAndTheLowFainter)
         { 24, 14, std::nullopt, NBSky::Night, "24\u00B0/14\u00B0" },
         { 24, 14, std::nullopt, NBSky::Day, "24\u00B0/14\u00B0" },
         { 24, 14, plat::Color::white(), NBSky::Day, "24\u00B0/14\u00B0" },
+        { 24, 14, std::nullopt, NBSky::day(0.12, 0.39), "24\u00B0/14\u00B0" },
         { std::nullopt, -3, std::nullopt, NBSky::Night, "--\u00B0/-3\u00B0" },
     };
     for (auto& c : cases) {
@@ -207,9 +208,10 @@ TEST_F(NBDailyForecastCellTest, TheRangeShowsTheHighInTheColourAndTheLowFainter)
         auto slash = text->string().find('/');
         EXPECT_EQ(text->attributesAt(0).foregroundColor, color);
         EXPECT_EQ(text->attributesAt(slash).foregroundColor, color);
-        // Fainter at 70 %: light text opaquely, towards its dark halo, so the halo under it stays
-        // whole; dark text, which has no halo, with its alpha.
-        const plat::Color low = NBSkyTextHalo::fadedColor(color, 0.7);
+        // Fainter at 70 %: light text opaquely, towards what lies under it (its dark halo by night,
+        // its shaded sky by day), so the halo under it stays whole; dark text, which has no halo,
+        // with its alpha.
+        const plat::Color low = NBSkyTextHalo::fadedColor(color, 0.7, c.sky);
         EXPECT_NE(low, color);
         if (NBSkyTextHalo::isLightText(color)) {
             EXPECT_EQ(low.alpha, 1);
