@@ -54,6 +54,9 @@ constexpr double FinishRingMargin = 100;
 constexpr double LaunchImageDissolve = 0.2;
 // How much of its white a choice not taken keeps.
 constexpr double DisabledChoiceFade = 0.3;
+// The pale peach sunset the content slides over for the search, as relative luminances from its
+// darkest to its brightest.
+const NBSky PaleSunset = NBSky::day(0.45, 0.55);
 
 plat::Color hexColor(std::uint32_t rgb) { return NBColor::colorWithHexValue((rgb << 8) | 0xFF); }
 
@@ -69,8 +72,8 @@ std::shared_ptr<plat::Button> makeChoiceButton(const plat::Rect& frame)
     button->layer()->setBorderWidth(1);
     button->layer()->setBorderColor(plat::Color::white().withAlpha(0.8));
     button->layer()->setCornerRadius(frame.height() / 2);
-    // Over the sunset of the later stages a white title needs its halo.
-    NBSkyTextHalo::apply(*button->titleLabel(), plat::Color::white());
+    // On the violet dusk of the choice a white title reads by itself; the one that stays over the
+    // pale sunset of the search takes a soft shade there (`advanceToLocationSearch`).
     return button;
 }
 
@@ -332,8 +335,8 @@ void NBFirstLaunchExperienceViewController::advanceToLocationSearch()
     m_progressRingView->setStartColor(hexColor(0xFBBC67), hexColor(0x89C8F8), true, SearchSlideDuration);
     m_progressRingView->setProgress(1.0f, true, 0);
     m_locationsModeCurrentButton->setEnabled(false);
-    // Over the pale sunset the faded grey reads by itself (3:1); its dark halo would smear it.
-    NBSkyTextHalo::remove(*m_locationsModeCurrentButton->titleLabel());
+    // Over the pale sunset the faded grey reads by itself (3:1); white needs a soft shade.
+    NBSkyTextHalo::applyOnSky(*m_locationsModeSearchButton->titleLabel(), plat::Color::white(), PaleSunset);
 
     const double y = m_progressRingView->frame().maxY() + SearchScreenGap;
     const double height = view()->bounds().height() - (y + content->frame().minY());

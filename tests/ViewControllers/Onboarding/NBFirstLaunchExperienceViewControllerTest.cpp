@@ -207,6 +207,24 @@ TEST_F(NBFirstLaunchExperienceViewControllerTest, TheStagesRunInOrderWithTheirOf
 // The sky's pictures are drawn for a phone's 320 points. A tablet's screen, lying or standing, is
 // wider: the sky is shown scaled to its width, and every offset with it, so that at each stage the
 // two pictures, unstretched, cover the whole screen between them.
+// The choices' white titles read by themselves on the violet dusk and wear nothing there; the
+// Search title, which stays over the pale sunset of the search, takes a soft wide shade for it,
+// and the faded choice not taken reads there by its grey alone.
+TEST_F(NBFirstLaunchExperienceViewControllerTest, OnlyTheTitleOverThePaleSunsetWearsAShade)
+{
+    launch(568);
+    advance(4.2);
+    auto current = flow->locationsModeCurrentButton()->titleLabel()->layer();
+    auto search = flow->locationsModeSearchButton()->titleLabel()->layer();
+    EXPECT_EQ(current->shadowOpacity(), 0) << "on the dusk";
+    EXPECT_EQ(search->shadowOpacity(), 0) << "on the dusk";
+
+    flow->locationsModeSearchButton()->sendActionsForControlEvents(plat::ControlEventTouchUpInside);
+    EXPECT_EQ(current->shadowOpacity(), 0) << "the faded grey over the sunset";
+    EXPECT_GT(search->shadowOpacity(), 0) << "white over the sunset";
+    EXPECT_GE(search->shadowRadius(), 3) << "a soft shade, not an outline";
+}
+
 TEST_F(NBFirstLaunchExperienceViewControllerTest, OnATabletTheSkyFillsTheScreenAtEveryStageLyingAndStanding)
 {
     for (plat::Size screen : { plat::Size { 1024, 768 }, plat::Size { 768, 1024 } }) {
