@@ -32,8 +32,6 @@ public:
     NBSky sky() const override { return NBSky::Night; }
 };
 
-std::filesystem::path benchFolder() { return std::filesystem::temp_directory_path() / ("veldrin-cards-bench-" + std::to_string(::getpid())); }
-
 /// After the closing table, each case's median over its repetitions against its goal: CPU time,
 /// which the goals are set in, and the wall time beside it.
 class GoalReporter : public bench::MedianTableReporter {
@@ -52,6 +50,8 @@ protected:
     }
 };
 }
+
+std::filesystem::path benchFolder() { return std::filesystem::temp_directory_path() / ("veldrin-cards-bench-" + std::to_string(::getpid())); }
 
 std::shared_ptr<plat::ManualClock> benchClock()
 {

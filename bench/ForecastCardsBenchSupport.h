@@ -18,6 +18,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -27,6 +28,10 @@ namespace cards_bench {
 /// The run loop's one manual clock, installed again at every call: a case that advances it moves
 /// the loop's timers and animations whichever case ran before.
 std::shared_ptr<plat::ManualClock> benchClock();
+
+/// This run's own folder, under the temporary folder and removed at the run's end: whatever a card
+/// stores goes there.
+std::filesystem::path benchFolder();
 
 /// A process that has drawn for a while has freed a few large surfaces, and glibc then keeps
 /// surfaces of that size in its heap. A fresh benchmark process has not: every frame's caches

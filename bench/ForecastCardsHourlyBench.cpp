@@ -24,7 +24,6 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <unistd.h>
 
 using namespace cards_bench;
 
@@ -87,7 +86,7 @@ NBServiceList ninetySixHours()
 std::shared_ptr<NBUserPreferences> benchPreferences()
 {
     static auto preferences = NBUserPreferences::createWithStore(
-        plat::UserDefaults::open(std::filesystem::temp_directory_path() / ("veldrin-hourly-bench-" + std::to_string(::getpid()) + ".plist")));
+        plat::UserDefaults::open(benchFolder() / "hourly-bench-preferences.plist"));
     return preferences;
 }
 
