@@ -48,7 +48,7 @@ bool goal(const std::string& caseName, double milliseconds);
 std::shared_ptr<NBUserLocation> locationWithKey(const char* key = nullptr);
 
 /// Lays `card` on a page of the night sky, as a page of the app by night holds its cards: its texts
-/// wear their halos, the most they draw. The page holds one card at a time: a new one takes the
+/// wear their halos (by day their wider shade costs a little more; docs/benchmarks.md). The page holds one card at a time: a new one takes the
 /// place of the last.
 void placeOnNightPage(plat::ViewController& card);
 
