@@ -36,29 +36,32 @@ std::shared_ptr<const NBCurrentConditions> firstConditions(const NBEntity& entit
     return std::shared_ptr<const NBCurrentConditions>(list, &list->front());
 }
 
+// Whether a stored forecast says it is day at the location; none where nothing is stored or the
+// location has no key.
+std::optional<bool> storedDaylight(const std::optional<NBLocation>& location)
+{
+    auto key = location ? location->key() : std::nullopt;
+    if (!key)
+        return std::nullopt;
+    auto summary = NBDailyForecastService::serviceWithLocationKey(*key, NBAnimationDataController::ForecastDays)->cachedResult().as<NBForecastSummary>();
+    if (!summary)
+        return std::nullopt;
+    return NBTimeOfDayData(*summary, latitudeOf(location)).isDay();
+}
+
 }
 
 bool NBAnimationDataController::storedIsDay(const std::optional<NBLocation>& location)
 {
-    auto key = location ? location->key() : std::nullopt;
-    if (!key)
-        return true;
-    auto summary = NBDailyForecastService::serviceWithLocationKey(*key, ForecastDays)->cachedResult().as<NBForecastSummary>();
-    return !summary || NBTimeOfDayData(*summary, latitudeOf(location)).isDay();
+    return storedDaylight(location).value_or(true);
 }
 
 NBSky NBAnimationDataController::storedSky(const std::optional<NBLocation>& location)
 {
-    auto key = location ? location->key() : std::nullopt;
-    if (!key)
-        return NBSky::Night;
-    auto summary = NBDailyForecastService::serviceWithLocationKey(*key, ForecastDays)->cachedResult().as<NBForecastSummary>();
-    if (!summary)
-        return NBSky::Night;
-    if (!NBTimeOfDayData(*summary, latitudeOf(location)).isDay())
+    if (!storedDaylight(location).value_or(false))
         return NBSky::Night;
     // The scene shows the plain sky of icon 0 until it knows the weather.
-    auto conditions = firstConditions(NBCurrentConditionsService::serviceWithLocationKey(*key, false)->cachedResult());
+    auto conditions = firstConditions(NBCurrentConditionsService::serviceWithLocationKey(*location->key(), false)->cachedResult());
     return NBSkyBrightness::daySky(conditions ? conditions->weatherIcon() : 0);
 }
 

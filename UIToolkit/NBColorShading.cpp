@@ -16,6 +16,21 @@ plat::Color nb_colorWithAlpha(const plat::Color& color, double alpha)
 
 double nb_relativeLuminance(const plat::Color& color)
 {
-    auto linear = [](double v) { return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
-    return 0.2126 * linear(color.red) + 0.7152 * linear(color.green) + 0.0722 * linear(color.blue);
+    return 0.2126 * nb_linearComponent(color.red) + 0.7152 * nb_linearComponent(color.green) + 0.0722 * nb_linearComponent(color.blue);
+}
+
+double nb_linearComponent(double value)
+{
+    return value <= 0.04045 ? value / 12.92 : std::pow((value + 0.055) / 1.055, 2.4);
+}
+
+double nb_encodedComponent(double linear)
+{
+    return linear <= 0.0031308 ? 12.92 * linear : 1.055 * std::pow(linear, 1 / 2.4) - 0.055;
+}
+
+plat::Color nb_colorOver(const plat::Color& top, const plat::Color& bottom, double amount)
+{
+    return plat::Color::fromRGB(top.red * amount + bottom.red * (1 - amount), top.green * amount + bottom.green * (1 - amount),
+        top.blue * amount + bottom.blue * (1 - amount));
 }

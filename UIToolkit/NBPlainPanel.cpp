@@ -1,6 +1,7 @@
 #include "UIToolkit/NBPlainPanel.h"
 
 #include "UIToolkit/NBColor.h"
+#include "UIToolkit/NBColorShading.h"
 #include "UIToolkit/NBSkyTextHalo.h"
 
 #include "Platform/UI/View.h"
@@ -19,7 +20,7 @@ public:
 
 plat::Color NBPlainPanel::veil(NBSky sky)
 {
-    return !sky.isNight() ? NBSkyTextHalo::OverlayVeil : plat::Color::clear();
+    return sky.isNight() ? plat::Color::clear() : NBSkyTextHalo::OverlayVeil;
 }
 
 void NBPlainPanel::layVeil(plat::View& panelView, NBSky sky, double top)
@@ -44,10 +45,9 @@ void NBPlainPanel::layVeil(plat::View& panelView, NBSky sky, double top)
 
 plat::Color NBPlainPanel::color(NBSky sky)
 {
-    const plat::Color ground = !sky.isNight() ? NBColor::daySkyColor() : NBColor::nightSkyColor();
+    const plat::Color ground = sky.isNight() ? NBColor::nightSkyColor() : NBColor::daySkyColor();
     const plat::Color over = veil(sky);
-    const double a = over.alpha;
-    return plat::Color::fromRGB(over.red * a + ground.red * (1 - a), over.green * a + ground.green * (1 - a), over.blue * a + ground.blue * (1 - a));
+    return nb_colorOver(over, ground, over.alpha);
 }
 
 plat::Color NBPlainPanel::colorOfTint(const plat::Color& tint, NBSky sky, double ratio)

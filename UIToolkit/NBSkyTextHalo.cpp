@@ -71,13 +71,6 @@ double contrast(const plat::Color& a, const plat::Color& b)
     return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
-// `top` at `amount` over `bottom`, as compositing would show it.
-plat::Color mix(const plat::Color& top, const plat::Color& bottom, double amount)
-{
-    return plat::Color::fromRGB(top.red * amount + bottom.red * (1 - amount), top.green * amount + bottom.green * (1 - amount),
-        top.blue * amount + bottom.blue * (1 - amount));
-}
-
 // The opaque `color` mixed with `toward` (white or black: it keeps its hue, only its lightness and
 // colourfulness go) from `least` on, a hundredth at a time, until it reads on `ground` at `ratio`;
 // none where `most` of it does not.
@@ -85,25 +78,18 @@ std::optional<plat::Color> mixedUntilItReads(const plat::Color& color, const pla
     double least = 0, double most = 1)
 {
     for (double amount = least; amount <= most + 1e-9; amount += 0.01) {
-        const plat::Color shown = mix(toward, color, std::min(amount, 1.0));
+        const plat::Color shown = nb_colorOver(toward, color, std::min(amount, 1.0));
         if (contrast(shown, ground) >= ratio)
             return shown;
     }
     return std::nullopt;
 }
 
-// The grey of relative luminance `luminance`, and its sRGB value: a shade darkens the sky in
-// sRGB values, as compositing does.
+// The sRGB value of the grey of relative luminance `luminance`: a shade darkens the sky in sRGB
+// values, as compositing does.
 double greyValue(double luminance)
 {
-    luminance = std::clamp(luminance, 0.0, 1.0);
-    return luminance <= 0.0031308 ? 12.92 * luminance : 1.055 * std::pow(luminance, 1 / 2.4) - 0.055;
-}
-
-// The relative luminance of a grey of sRGB value `value`.
-double linearValue(double value)
-{
-    return value <= 0.04045 ? value / 12.92 : std::pow((value + 0.055) / 1.055, 2.4);
+    return nb_encodedComponent(std::clamp(luminance, 0.0, 1.0));
 }
 
 plat::Color grey(double luminance)
@@ -130,7 +116,7 @@ double groundNeededBy(const plat::Color& shownColor, double fade)
     const double text = greyValue(luminance);
     auto reads = [&](double ground) {
         const double letters = fade * text + (1 - fade) * ground;
-        return (linearValue(letters) + 0.05) / (linearValue(ground) + 0.05) >= target;
+        return (nb_linearComponent(letters) + 0.05) / (nb_linearComponent(ground) + 0.05) >= target;
     };
     if (reads(1))
         return 1;
@@ -216,7 +202,7 @@ plat::Color colorOnSky(plat::Color textColor, const NBSky& sky)
     // Too grey a sky for a dark colour: a light one, on as soft a shade as it can take.
     const plat::Color shaded = plat::Color::fromWhite(greyValue(sky.brightest()) * (1 - GreySkyShade));
     plat::Color lifted = mixedUntilItReads(opaque, plat::Color::white(), shaded, DayShadeContrast, 0, GreySkyTextMostLifting)
-                             .value_or(mix(plat::Color::white(), opaque, GreySkyTextMostLifting));
+                             .value_or(nb_colorOver(plat::Color::white(), opaque, GreySkyTextMostLifting));
     if (nb_relativeLuminance(lifted) < nb_relativeLuminance(night))
         lifted = night;
     return lifted.withAlpha(textColor.alpha);
@@ -232,7 +218,7 @@ plat::Color fadedColor(plat::Color textColor, double fade, const std::optional<N
     const plat::Color under = sky && !sky->isNight()
         ? plat::Color::fromWhite(std::min(greyValue(sky->brightest()), groundNeededBy(textColor, 1)))
         : haloFor(textColor).color;
-    return mix(textColor.withAlpha(1), under, fade).withAlpha(textColor.alpha);
+    return nb_colorOver(textColor.withAlpha(1), under, fade).withAlpha(textColor.alpha);
 }
 
 void apply(plat::View& textView, plat::Color textColor)

@@ -153,8 +153,9 @@ TEST_F(NBPlainPanelOverlaysTest, TheAlertsOverlaysTextsReadOnTheBareSkyByDayAndB
 
         const plat::Color tint = NBPlainPanel::colorOfTint(NBColor::appTintColor(), sky);
         EXPECT_EQ(page->view()->tintColor(), tint);
-        if (sky == NBSky::Night)
+        if (sky == NBSky::Night) {
             EXPECT_EQ(tint, NBSkyTextHalo::colorOnSky(NBColor::appTintColor(), NBSky::Night)) << "the night's colours stay";
+        }
         const auto in = [&](const plat::View& view) { return view.convertRectTo(view.bounds(), host.get()); };
         const struct {
             const char* what;

@@ -129,8 +129,9 @@ TEST_F(NBTextHaloPlacesTest, TextOnTheMenuCarriesNoHaloAndTextOnTheSkyDoes)
             const bool darkTint = ground.sky && !NBSkyTextHalo::isLightText(NBSkyTextHalo::colorOnSky(NBColor::appTintColor(), *ground.sky));
             const bool dark = darkTint && (text.tinted || text.view == row->precipitationLabel());
             EXPECT_EQ(hasHalo(*text.view), ground.sky && !dark) << "a halo only on the sky, round light text";
-            if (hasHalo(*text.view))
+            if (hasHalo(*text.view)) {
                 EXPECT_LT(nb_relativeLuminance(text.view->layer()->shadowColor()), 0.02) << "a dark halo: it does not show on the night sky";
+            }
         }
         if (ground.sky)
             EXPECT_EQ(title->textColor(), NBSkyTextHalo::colorOnSky(NBColor::appTintColor(), *ground.sky)) << "the tint that reads on its sky";
