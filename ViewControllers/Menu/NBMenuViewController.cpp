@@ -17,6 +17,7 @@
 #include "Platform/UI/Label.h"
 #include "UIToolkit/NBBundleAdditions.h"
 #include "UIToolkit/NBColor.h"
+#include "UIToolkit/NBColorShading.h"
 #include "UIToolkit/NBPlainPanel.h"
 #include "UIToolkit/NBLocalizationUtilities.h"
 #include "ViewControllers/Menu/NBDebugEnabling.h"
@@ -480,10 +481,10 @@ void NBMenuViewController::updateBackgroundColor()
 plat::Color NBMenuViewController::tintForSky(NBSky sky)
 {
     const plat::Color& tint = NBColor::appTintColor();
-    if (sky == NBSky::Day)
-        return NBPlainPanel::colorOfTint(tint, NBSky::Day);
+    if (!sky.isNight())
+        return NBPlainPanel::colorOfTint(tint, sky);
     // Half way to white.
-    return plat::Color::fromRGB((tint.red + 1) / 2, (tint.green + 1) / 2, (tint.blue + 1) / 2);
+    return nb_colorOver(plat::Color::white(), tint, 0.5);
 }
 
 void NBMenuViewController::viewWillAppear(bool animated)
