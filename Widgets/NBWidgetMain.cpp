@@ -41,6 +41,18 @@ int nb_widgetMain(int argc, char** argv, const NBWidgetDescription& widget)
         return UsageError;
     };
     std::vector<std::string> arguments(argv + 1, argv + argc);
+    if (plat::Presenter::asksForHelp(arguments)) {
+        std::printf("usage: %s [options]\n"
+                    "%s\n"
+                    "  --home DIR             the widget's container (default $XDG_DATA_HOME/veldrin/%s)\n"
+                    "  --service URL          the weather service\n"
+                    "  --location LAT,LON     the device's position, fixed\n"
+                    "  --location-script FILE the device's position, as a script of fixes\n"
+                    "%s"
+                    "  -h, --help             print this and exit\n",
+            widget.programName.c_str(), widget.summary.c_str(), widget.programName.c_str(), plat::Presenter::sharedOptionsHelp().c_str());
+        return 0;
+    }
     std::string error;
     auto options = plat::Presenter::parseArguments(arguments, &error);
     if (!options)

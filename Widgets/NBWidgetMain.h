@@ -17,6 +17,8 @@ struct NBWidgetDescription {
     std::function<void()> registerStoryboard;
     /// The string-table key of the name shown above the widget.
     std::string displayNameKey;
+    /// What the widget shows, in one line, for `--help`.
+    std::string summary;
 };
 
 /// A widget executable's whole run: parses the command line (`--home DIR`, `--service URL`,
@@ -24,7 +26,7 @@ struct NBWidgetDescription {
 /// FILE`, `--screenshot FILE`, `--clock EPOCH`), sets up the widget's own container, weather
 /// service and analytics, and runs the widget in the Today-view stand-in, headless or windowed.
 /// A bad command line, a malformed `--location` or an unreadable `--location-script` ends it with
-/// a message on standard error and status 2.
+/// a message on standard error and status 2; `--help` or `-h` prints the options and exits 0.
 int nb_widgetMain(int argc, char** argv, const NBWidgetDescription& widget);
 
 /// Registers `storyboardName` as a storyboard of one scene, `sceneName`, the initial one, whose

@@ -10,6 +10,7 @@
 #include "Platform/UI/Application.h"
 #include "Platform/UI/ScreenRenderer.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -40,6 +41,20 @@ bool isModelIdentifier(const std::string& text)
     return run(isDigit) && at == text.end();
 }
 
+}
+
+bool Presenter::asksForHelp(const std::vector<std::string>& arguments)
+{
+    return std::any_of(arguments.begin(), arguments.end(), [](const std::string& argument) { return argument == "--help" || argument == "-h"; });
+}
+
+std::string Presenter::sharedOptionsHelp()
+{
+    return "  --window               open a window (the default without --script and --screenshot)\n"
+           "  --script FILE          play a script of touches and events\n"
+           "  --screenshot FILE      run headless and write the screen to a PNG at the end\n"
+           "  --clock EPOCH          headless: run on a manual clock from EPOCH (seconds since 1970)\n"
+           "  --verbose              log what the program does that is worth knowing\n";
 }
 
 std::optional<Presenter::Options> Presenter::parseArguments(std::vector<std::string>& arguments, std::string* error)

@@ -97,6 +97,14 @@ public:
     /// in landscape (its interface is portrait only).
     static std::optional<Options> parseArguments(std::vector<std::string>& arguments, std::string* error = nullptr);
 
+    /// Whether `arguments` ask for the program's usage (`--help` or `-h`), which a program prints on
+    /// standard output before anything else is parsed, and exits 0.
+    static bool asksForHelp(const std::vector<std::string>& arguments);
+    /// The usage lines of the options every program takes from the presenter (`--window`,
+    /// `--script`, `--screenshot`, `--clock`, `--verbose`), one option a line, for a program's
+    /// `--help` to print among its own.
+    static std::string sharedOptionsHelp();
+
     /// `setup` builds the app (its delegate and key window); then the application launches, the
     /// incoming URLs are delivered, and the script plays. Answers the exit status: 0, or 1 when
     /// the script cannot be read or a screenshot cannot be written. Main thread only. With a

@@ -11,5 +11,6 @@ int main(int argc, char** argv)
         .storyboardName = TodayViewController::StoryboardName,
         .registerStoryboard = TodayViewController::registerStoryboard,
         .displayNameKey = "NimbrixWidget_DisplayName",
+        .summary = "The Today widget of current conditions, today and the minute-by-minute precipitation.",
     });
 }

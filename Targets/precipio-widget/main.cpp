@@ -10,5 +10,6 @@ int main(int argc, char** argv)
         .storyboardName = NBPrecipioTodayViewController::StoryboardName,
         .registerStoryboard = NBPrecipioTodayViewController::registerStoryboard,
         .displayNameKey = "PrecipioWidget_DisplayName",
+        .summary = "The Today widget of the minute-by-minute precipitation forecast.",
     });
 }

@@ -34,6 +34,26 @@ int usage(const std::string& message)
     return UsageError;
 }
 
+void printUsage()
+{
+    std::printf("usage: veldrin [options]\n"
+                "The weather app: a page of weather cards for every place you keep, over an animated sky.\n"
+                "  --home DIR             the app's container (default $XDG_DATA_HOME/veldrin/veldrin)\n"
+                "  --service URL          the weather service\n"
+                "  --tiles URL            the map-tile service\n"
+                "  --location LAT,LON     the device's position, fixed\n"
+                "  --location-script FILE the device's position, as a script of fixes\n"
+                "%s"
+                "  --open-url URL         open a deep link at launch\n"
+                "  --idiom phone|pad      start as a phone or a tablet\n"
+                "  --orientation portrait|landscape\n"
+                "                         a tablet's orientation at launch (default landscape)\n"
+                "  --model IDENTIFIER     the device's model (iPhone7,2; iPad4,1 for a tablet)\n"
+                "  --trace-startup        print each step of the launch with its time\n"
+                "  -h, --help             print this and exit\n",
+        plat::Presenter::sharedOptionsHelp().c_str());
+}
+
 bool hasDisplay()
 {
     const char* x11 = std::getenv("DISPLAY");
@@ -81,6 +101,10 @@ void addAppCommandChecks(plat::Presenter::Options& options)
 int main(int argc, char** argv)
 {
     std::vector<std::string> arguments(argv + 1, argv + argc);
+    if (plat::Presenter::asksForHelp(arguments)) {
+        printUsage();
+        return 0;
+    }
     std::string error;
     auto options = plat::Presenter::parseArguments(arguments, &error);
     if (!options)

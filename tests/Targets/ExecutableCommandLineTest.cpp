@@ -132,3 +132,27 @@ TEST(ExecutableCommandLineTest, ACleanLaunchWarnsOfNothingAndVerboseShowsTheStan
         EXPECT_TRUE(std::filesystem::exists(run.folder() / "screen.png")) << result.output;
     }
 }
+
+// `--help` and `-h` print the program's usage, every option it takes, and end the run with 0
+// before anything starts, also beside other options.
+TEST(ExecutableCommandLineTest, HelpPrintsEveryOptionAndExitsZero)
+{
+    const std::vector<std::string> everyProgramsOptions = { "--home", "--service", "--location", "--location-script", "--window",
+        "--script", "--screenshot", "--clock", "--verbose", "--help" };
+    const std::vector<std::string> appOptions = { "--tiles", "--open-url", "--idiom", "--orientation", "--model", "--trace-startup" };
+    for (const char* program : { "veldrin", "nimbrix-widget", "precipio-widget" }) {
+        for (const std::vector<std::string>& arguments : { std::vector<std::string> { "--help" }, { "-h" }, { "--verbose", "--help" } }) {
+            SCOPED_TRACE(std::string(program) + " " + arguments.back());
+            ExecutableRun run;
+            auto result = run.runBare(program, arguments, 60);
+            EXPECT_FALSE(result.timedOut);
+            EXPECT_EQ(result.exitStatus, 0) << result.output;
+            EXPECT_EQ(result.output.rfind(std::string("usage: ") + program + " ", 0), 0u) << result.output;
+            for (const auto& option : everyProgramsOptions)
+                EXPECT_NE(result.output.find(" " + option + " "), std::string::npos) << option << " missing from\n" << result.output;
+            const bool isApp = std::string_view(program) == "veldrin";
+            for (const auto& option : appOptions)
+                EXPECT_EQ(result.output.find(" " + option + " ") != std::string::npos, isApp) << option << " in\n" << result.output;
+        }
+    }
+}
