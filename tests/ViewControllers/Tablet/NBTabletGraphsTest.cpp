@@ -475,7 +475,7 @@ TEST_F(NBHalfDayDetailsViewTest, TheDayAndTheNightShowTheirOwnValuesInTheUsersUn
     panel->configureWithForecast(day, true);
     const std::pair<std::shared_ptr<plat::Label>, std::string> dayTexts[] = {
         { panel->day(), "DAY" }, { panel->precip(), "20%" }, { panel->cloud(), "45%" },
-        { panel->wind(), "20 km/h W" }, { panel->gusts(), "41 km/h" },
+        { panel->wind(), "21 km/h W" }, { panel->gusts(), "41 km/h" }, // 20.7 and 41.2 rounded
         { panel->sunriseLabel(), "Sunrise:" }, { panel->sunsetLabel(), "Sunset:" }, { panel->uvLabel(), "UV Index:" },
         { panel->sunrise(), clockTime(*day.sun().rise()) }, { panel->sunset(), clockTime(*day.sun().set()) }, { panel->uv(), "2" },
     };
@@ -492,11 +492,12 @@ TEST_F(NBHalfDayDetailsViewTest, TheDayAndTheNightShowTheirOwnValuesInTheUsersUn
     for (const auto& [label, text] : nightTexts)
         EXPECT_EQ(label->text(), text);
 
-    // Imperial users read miles per hour, as everywhere else on the screen.
+    // Imperial users read miles per hour, as everywhere else on the screen, rounded as the
+    // phone's cards round speeds.
     NBUnitPreferences::sharedPreferences()->setUnitSystem(0);
     panel->configureWithForecast(day, true);
-    EXPECT_EQ(panel->wind()->text(), "12 mph W");
-    EXPECT_EQ(panel->gusts()->text(), "25 mph");
+    EXPECT_EQ(panel->wind()->text(), "13 mph W") << "12.9";
+    EXPECT_EQ(panel->gusts()->text(), "26 mph") << "25.6";
 
     // No UV reading, or a negative one, is no index.
     for (int value : { -1, 99 }) {
