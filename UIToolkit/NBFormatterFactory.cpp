@@ -3,7 +3,9 @@
 #include "NBKit/Model/NBMeasurement.h"
 #include "Platform/Foundation/Locale.h"
 
+#include <cmath>
 #include <functional>
+#include <limits>
 #include <memory>
 
 using plat::DateFormatter;
@@ -170,10 +172,24 @@ DateFormatter NBFormatterFactory::createDayOfWeekWithHourOfDayFormatter()
     return DateFormatter::fromTemplate("EEEE, ha", Locale::current());
 }
 
+std::optional<int> NBFormatterFactory::wholeDegrees(std::optional<double> number)
+{
+    if (!number || !std::isfinite(*number))
+        return std::nullopt;
+    // std::round takes halves away from zero, where the formatter would take them to the even
+    // neighbour.
+    const double whole = std::round(*number);
+    if (whole < std::numeric_limits<int>::min() || whole > std::numeric_limits<int>::max())
+        return std::nullopt;
+    return static_cast<int>(whole);
+}
+
 std::string NBFormatterFactory::temperatureStringWithNumber(double number)
 {
-    std::string text = sharedTemperatureFormatter().format(number);
-    return text == "-0" ? "0" : text;
+    // A whole number formats as itself, and as an int it has no negative zero.
+    if (auto whole = wholeDegrees(number))
+        return sharedTemperatureFormatter().format(*whole);
+    return sharedTemperatureFormatter().format(number);
 }
 
 std::string NBFormatterFactory::temperatureStringOrMissing(std::optional<double> number)

@@ -16,7 +16,8 @@ class NBMeasurement;
 /// means the device's zone), because each location shows its times in its own zone: use the answer
 /// before the next call with another zone.
 ///
-/// Number formatters round half-even, the platform's default.
+/// Number formatters round half-even, the platform's default; temperatures are made whole before
+/// they are formatted (`wholeDegrees`).
 ///
 /// Main thread only.
 class NBFormatterFactory {
@@ -60,7 +61,16 @@ public:
     static constexpr const char* MissingValue = "--";
     static constexpr const char* DegreeSign = "\u00B0";
 
-    /// The number with no fraction digits; a value that rounds to zero from below shows "0", not "-0".
+    /// A temperature in the whole degrees every screen shows, the phone's and the tablet's alike:
+    /// the nearest whole number, a half away from zero (0.5 is 1, -0.5 is -1); none without a
+    /// value, or for one that is not finite or lies beyond any whole number a screen could show.
+    /// Rounded, not cut toward zero: a cut reads up to a degree low and loses the sign just below
+    /// freezing (-0.9 would show as 0). The texts, the graphs' scales and the count-ups take their
+    /// whole values here, so a number drawn beside another never disagrees with it.
+    static std::optional<int> wholeDegrees(std::optional<double> number);
+    /// The number's whole degrees (`wholeDegrees`) in the user's locale; a value that rounds to
+    /// zero from below shows "0", not "-0". A value with no whole degrees reads as the platform
+    /// writes it.
     static std::string temperatureStringWithNumber(double number);
     /// The same, or "--" without a number.
     static std::string temperatureStringOrMissing(std::optional<double> number);

@@ -96,13 +96,6 @@ int NBDailyGraphCell::wholeDayPrecipitation(int dayProbability, int nightProbabi
     return (10000 - (100 - nightProbability) * (100 - dayProbability)) / 100;
 }
 
-std::optional<int> NBDailyGraphCell::wholeTemperature(const std::optional<double>& convertedValue)
-{
-    if (!convertedValue || !std::isfinite(*convertedValue))
-        return std::nullopt;
-    return static_cast<int>(std::trunc(*convertedValue));
-}
-
 std::string NBDailyGraphCell::degrees(std::optional<int> value)
 {
     return value ? std::to_string(*value) + NBFormatterFactory::DegreeSign : std::string(NBFormatterFactory::MissingValue);
@@ -113,7 +106,7 @@ void NBDailyGraphCell::placeBars(const NBDailyForecast& forecast, int max, int m
     m_maxTemperature = max;
     m_minTemperature = min;
     m_spread = max - min;
-    auto whole = [](const NBMeasurement& m) { return wholeTemperature(m.nb_measurementForCurrentUnitPreference().value()); };
+    auto whole = [](const NBMeasurement& m) { return NBFormatterFactory::wholeDegrees(m.nb_measurementForCurrentUnitPreference().value()); };
     const float width = static_cast<float>(m_graphContainer->frame().width());
     auto temperature = barInsets(width, whole(forecast.temperature().minimum()), whole(forecast.temperature().maximum()), min, max);
     auto thermara = barInsets(width, whole(forecast.thermaraTemperature().minimum()), whole(forecast.thermaraTemperature().maximum()), min, max);
@@ -152,7 +145,7 @@ void NBDailyGraphCell::configureViewForDailyForecast(const NBDailyForecast& fore
         m_dateLabel->setAttributedText(std::nullopt);
         m_dateLabel->setText("");
     }
-    auto whole = [](const NBMeasurement& m) { return wholeTemperature(m.nb_measurementForCurrentUnitPreference().value()); };
+    auto whole = [](const NBMeasurement& m) { return NBFormatterFactory::wholeDegrees(m.nb_measurementForCurrentUnitPreference().value()); };
     m_highLabel->setText(degrees(whole(forecast.temperature().maximum())));
     m_lowLabel->setText(degrees(whole(forecast.temperature().minimum())));
     placeBars(forecast, max, min);

@@ -43,8 +43,6 @@ public:
     static std::optional<NBDailyGraphBarInsets> barInsets(float width, std::optional<int> low, std::optional<int> high, int min, int max);
     /// The chance of precipitation over the whole day, from its halves' chances.
     static int wholeDayPrecipitation(int dayProbability, int nightProbability);
-    /// A day's value in the user's unit cut to a whole number; none without a value.
-    static std::optional<int> wholeTemperature(const std::optional<double>& convertedValue);
     /// "%d°"; "--" without a value.
     static std::string degrees(std::optional<int> value);
 

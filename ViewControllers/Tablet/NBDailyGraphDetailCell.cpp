@@ -1,6 +1,7 @@
 #include "ViewControllers/Tablet/NBDailyGraphDetailCell.h"
 
 #include "NBKit/Model/NBDailyForecast.h"
+#include "UIToolkit/NBFormatterFactory.h"
 #include "ViewControllers/Tablet/NBHalfDayDetailsView.h"
 
 #include "Platform/UI/Label.h"
@@ -61,7 +62,7 @@ void NBDailyGraphDetailCell::configureViewForDailyForecast(const NBDailyForecast
     setNeedsLayout();
     layoutIfNeeded();
     showDate(forecast);
-    auto whole = [](const NBMeasurement& m) { return wholeTemperature(m.nb_measurementForCurrentUnitPreference().value()); };
+    auto whole = [](const NBMeasurement& m) { return NBFormatterFactory::wholeDegrees(m.nb_measurementForCurrentUnitPreference().value()); };
     m_hi->setText(degrees(whole(forecast.temperature().maximum())));
     m_lo->setText(degrees(whole(forecast.temperature().minimum())));
     m_thermaraHi->setText(degrees(whole(forecast.thermaraTemperature().maximum())));

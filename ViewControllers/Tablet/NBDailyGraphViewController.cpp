@@ -5,6 +5,7 @@
 #include "NBKit/Model/NBDailyForecast.h"
 #include "NBKit/Model/NBForecastSummary.h"
 #include "NBKit/Services/NBDailyForecastService.h"
+#include "UIToolkit/NBFormatterFactory.h"
 #include "ViewControllers/Tablet/NBDailyGraphCell.h"
 #include "ViewControllers/Tablet/NBDailyGraphDetailCell.h"
 #include "ViewControllers/Tablet/NBHalfDayDetailsView.h"
@@ -118,7 +119,7 @@ NBDailyGraphViewController::Extremes NBDailyGraphViewController::extremes(const 
 {
     std::optional<int> low, high;
     auto take = [&](const NBMeasurement& measurement) {
-        auto value = NBDailyGraphCell::wholeTemperature(measurement.nb_measurementForCurrentUnitPreference().value());
+        auto value = NBFormatterFactory::wholeDegrees(measurement.nb_measurementForCurrentUnitPreference().value());
         if (!value)
             return;
         if (!low || *value < *low)

@@ -3,6 +3,7 @@
 #include "NBKit/Model/NBDailyForecast.h"
 #include "UIToolkit/NBFont.h"
 #include "UIToolkit/NBFormatterFactory.h"
+#include "UIToolkit/NBUnitFormatters.h"
 #include "UIToolkit/NBWeatherIconUtilities.h"
 
 #include "Platform/Foundation/DateFormatter.h"
@@ -31,13 +32,14 @@ std::string halfDayPercent(int value) { return std::to_string(value) + "%"; }
 
 std::string halfDayCaption(const char* key) { return plat::resources::localizedString(key) + ":"; }
 
-// A speed in the user's unit, cut to a whole number, with its unit's text; "--" without a value.
+// A speed in the user's unit as the phone's cards write one, a whole number rounded (a cut would
+// read up to a whole unit low), with its unit's text; "--" without a value.
 std::string halfDaySpeed(const NBWeatherMeasurements& speed)
 {
     auto measurement = speed.nb_measurementForCurrentUnitPreference();
     if (!measurement.value() || !std::isfinite(*measurement.value()))
         return NBFormatterFactory::MissingValue;
-    return std::to_string(static_cast<long long>(std::trunc(*measurement.value()))) + " " + measurement.nb_localizedUnit();
+    return NBUnitFormatters::windSpeedOrGustsStringFromAmount(*measurement.value()) + " " + measurement.nb_localizedUnit();
 }
 
 std::string halfDayTime(const std::optional<plat::Date>& date, const std::optional<plat::TimeZone>& zone)

@@ -4,13 +4,12 @@
 #include "Locations/NBUserLocationsController.h"
 #include "NBKit/Model/NBHourlyForecast.h"
 #include "NBKit/Services/NBHourlyForecastService.h"
+#include "UIToolkit/NBFormatterFactory.h"
 #include "ViewControllers/Tablet/NBHourlyGraphCell.h"
 
 #include "Platform/UI/Label.h"
 #include "Platform/UI/LayoutConstraint.h"
 #include "Platform/UI/Screen.h"
-
-#include <cmath>
 
 std::shared_ptr<NBHourlyForecastGraphViewController> NBHourlyForecastGraphViewController::create()
 {
@@ -101,10 +100,7 @@ void NBHourlyForecastGraphViewController::showHourlyForecasts(std::vector<NBHour
 
 std::optional<int> NBHourlyForecastGraphViewController::wholeTemperature(const NBHourlyForecast& hour)
 {
-    auto value = hour.temperature().nb_measurementForCurrentUnitPreference().value();
-    if (!value || !std::isfinite(*value))
-        return std::nullopt;
-    return static_cast<int>(std::trunc(*value));
+    return NBFormatterFactory::wholeDegrees(hour.temperature().nb_measurementForCurrentUnitPreference().value());
 }
 
 void NBHourlyForecastGraphViewController::findMinAndMax()

@@ -57,8 +57,9 @@ public:
     /// The extremes and spread of the shown hours' whole temperatures.
     void findMinAndMax();
 
-    /// An hour's temperature in the user's unit cut to a whole number (71.6 and 71.2 both 71);
-    /// none when the service gave none.
+    /// An hour's temperature in the user's unit in whole degrees, rounded as every screen rounds
+    /// them (`NBFormatterFactory::wholeDegrees`: 71.6 is 72, 71.2 is 71); none when the service
+    /// gave none.
     static std::optional<int> wholeTemperature(const NBHourlyForecast& hour);
     /// How far the label of an hour at `temperature` stands in from the trailing edge: the
     /// warmest at 15 points, the coldest at 15 + `offsetSpread`. With a spread of 0 (every hour

@@ -2,6 +2,7 @@
 
 #include "NBKit/Model/NBDailyForecast.h"
 #include "UIToolkit/NBFont.h"
+#include "UIToolkit/NBFormatterFactory.h"
 
 #include "Platform/Foundation/Resources.h"
 #include "Platform/Graphics/BezierPath.h"
@@ -141,9 +142,8 @@ void NBNowTemperatureView::configureForDailyForecast(const NBDailyForecast& day,
 {
     m_highLowLabel->setText(plat::resources::localizedString(high ? "High" : "Low"));
     const auto& range = day.thermaraTemperature();
-    auto value = (high ? range.maximum() : range.minimum()).nb_measurementForCurrentUnitPreference().value();
-    if (value && std::isfinite(*value))
-        m_thermaraLabel->setText(nowDegrees(static_cast<int>(*value)));
+    if (auto whole = NBFormatterFactory::wholeDegrees((high ? range.maximum() : range.minimum()).nb_measurementForCurrentUnitPreference().value()))
+        m_thermaraLabel->setText(nowDegrees(*whole));
     setNeedsLayout();
 }
 

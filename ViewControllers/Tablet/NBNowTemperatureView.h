@@ -49,8 +49,9 @@ public:
     const std::shared_ptr<plat::Label>& highLowLabel() const { return m_highLowLabel; }
     const std::shared_ptr<plat::ShapeLayer>& lineShapeLayer() const { return m_lineShapeLayer; }
 
-    /// The caption, and the feels-like maximum (`high`) or minimum in the user's unit as "%d°";
-    /// a day without that value leaves the feels-like text as it was.
+    /// The caption, and the feels-like maximum (`high`) or minimum in the user's unit as "%d°" of
+    /// its whole degrees (`NBFormatterFactory::wholeDegrees`); a day without that value leaves the
+    /// feels-like text as it was.
     void configureForDailyForecast(const NBDailyForecast& day, bool high);
     /// "%d°".
     void setTemperature(int temperature);

@@ -15,6 +15,7 @@
 #include "NBKit/Services/NBDailyForecastService.h"
 #include "NBKit/Services/NBPrecipioForecastService.h"
 #include "NBKit/Services/NBServiceQueue.h"
+#include "UIToolkit/NBFormatterFactory.h"
 #include "UIToolkit/NBImageAdditions.h"
 #include "UIToolkit/NBImageUtilities.h"
 #include "UIToolkit/NBViewAdditions.h"
@@ -371,8 +372,8 @@ void NBNowViewController::showTodaysTemperatures()
     m_highTemperatureView->configureForDailyForecast(*today, true);
     m_lowTemperatureView->configureForDailyForecast(*today, false);
     const auto set = [](const NBMeasurement& measurement, NBNowTemperatureView& temperature) {
-        if (auto value = measurement.nb_measurementForCurrentUnitPreference().value(); value && std::isfinite(*value))
-            temperature.setTemperature(static_cast<int>(*value));
+        if (auto whole = NBFormatterFactory::wholeDegrees(measurement.nb_measurementForCurrentUnitPreference().value()))
+            temperature.setTemperature(*whole);
     };
     set(today->temperature().maximum(), *m_highTemperatureView);
     set(today->temperature().minimum(), *m_lowTemperatureView);
@@ -614,17 +615,21 @@ void NBNowViewController::animate()
         m_highTemperatureView->configureForDailyForecast(*today, true);
         m_lowTemperatureView->configureForDailyForecast(*today, false);
         // Counted up to the value in the user's units: one held from before a change of units
-        // (a refresh that brought nothing new) came in the old ones.
+        // (a refresh that brought nothing new) came in the old ones. The count runs to the value's
+        // whole degrees and each step is rounded as they are, so it ends on the number the
+        // centre and the graphs show for it.
         const auto countUp = [this](std::optional<double> target, std::weak_ptr<NBNowTemperatureView> weakView) {
-            if (!target || !std::isfinite(*target))
+            auto whole = NBFormatterFactory::wholeDegrees(target);
+            if (!whole)
                 return;
             m_countUpTweens.push_back(m_introTweens.emplace_back(plat::Tween::start({ .from = 0,
-                .to = *target,
+                .to = static_cast<double>(*whole),
                 .duration = CountUpDuration,
                 .easing = plat::TweenEasing::QuadraticEaseInOut,
                 .onStep = [weakView](double value) {
-                    if (auto temperature = weakView.lock())
-                        temperature->setTemperature(static_cast<int>(value));
+                    auto temperature = weakView.lock();
+                    if (auto shown = NBFormatterFactory::wholeDegrees(value); temperature && shown)
+                        temperature->setTemperature(*shown);
                 } })));
         };
         m_countUpTweens.clear();

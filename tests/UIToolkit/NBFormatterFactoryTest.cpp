@@ -2,6 +2,8 @@
 #include "UIToolkit/NBFormatterFactory.h"
 #include "tests/UIToolkit/ToolkitTestSupport.h"
 
+#include <limits>
+
 using veldrin::test::ToolkitTest;
 
 namespace {
@@ -13,18 +15,27 @@ const plat::Date thursday = plat::Date::fromTimeIntervalSince1970(1416492900);
 
 }
 
-TEST_F(NBFormatterFactoryTest, TemperaturesRoundHalfEvenWithoutANegativeZero)
+TEST_F(NBFormatterFactoryTest, TemperaturesRoundHalvesAwayFromZeroWithoutANegativeZero)
 {
     struct Case {
         double value;
         const char* text;
     } cases[] = {
-        { -0.4, "0" }, { -0.6, "-1" }, { 72.4, "72" }, { -0.0, "0" },
-        // The platform's default rounding is half-even: halves go to the even neighbour.
-        { 0.5, "0" }, { 1.5, "2" }, { 2.5, "2" }, { -2.5, "-2" }, { 1234, "1234" },
+        { -0.4, "0" }, { -0.6, "-1" }, { 72.4, "72" }, { -0.0, "0" }, { -0.9, "-1" }, { 5.4, "5" }, { 5.6, "6" },
+        // Halves go away from zero, not to the even neighbour as the platform's formatters do.
+        { 0.5, "1" }, { -0.5, "-1" }, { 1.5, "2" }, { 2.5, "3" }, { -2.5, "-3" }, { 1234, "1234" },
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(NBFormatterFactory::temperatureStringWithNumber(c.value), c.text) << c.value;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        EXPECT_EQ(NBFormatterFactory::temperatureStringWithNumber(c.value), c.text);
+        // The whole value the screens scale and count with is the one the text shows.
+        auto whole = NBFormatterFactory::wholeDegrees(c.value);
+        ASSERT_TRUE(whole);
+        EXPECT_EQ(std::to_string(*whole), c.text);
+    }
+    for (double none : { std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(), -1e300 })
+        EXPECT_FALSE(NBFormatterFactory::wholeDegrees(none)) << none;
+    EXPECT_FALSE(NBFormatterFactory::wholeDegrees(std::nullopt));
 }
 
 TEST_F(NBFormatterFactoryTest, DecimalFormattersShowTheirDigitsInTheUsersLocale)

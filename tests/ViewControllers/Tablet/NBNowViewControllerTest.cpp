@@ -48,6 +48,7 @@
 #include "tests/AppShell/AppShellTest.h"
 #include "tests/Support/TestOutput.h"
 #include "tests/Support/TextContrast.h"
+#include "tests/ViewControllers/Tablet/NBTabletWholeDegrees.h"
 #ifdef VELDRIN_WEATHER_SERVICE_EXE
 #include "tests/EndToEnd/EndToEndSupport.h"
 #endif
@@ -150,9 +151,9 @@ TEST_F(NBNowTemperatureViewTest, CaptionFeelsLikeInTheUsersUnitAndALineToTheCapt
         const char* feelsLike;
     } cases[] = {
         { true, 0, "High", "68\u00B0" }, // 20 °C felt, shown in °F
-        { false, 0, "Low", "20\u00B0" }, // -6.2 °C is 20.84 °F
+        { false, 0, "Low", "21\u00B0" }, // -6.2 °C is 20.84 °F, rounded
         { true, 1, "High", "20\u00B0" },
-        { false, 1, "Low", "-6\u00B0" }, // cut toward zero
+        { false, 1, "Low", "-6\u00B0" },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.caption + std::to_string(c.unitSystem));
@@ -374,14 +375,14 @@ TEST_F(NBNowViewControllerTest, IntroRevealsCountsUpMovesAndFadesTheBubblesInOnl
     advance(1.0 / 60); // the tweens' clocks start at their first frame
     advance(0.3);
     EXPECT_NEAR(revealed(), 2 * 57.6, 1) << "0.3 of 2 s: 57.6 of 384 points each side of the centre line";
-    EXPECT_EQ(screen->highTemperatureView()->temperatureLabel()->text(), "12\u00B0") << "eased in: 0.18 of 72 at 0.3 of the time";
+    EXPECT_EQ(screen->highTemperatureView()->temperatureLabel()->text(), "13\u00B0") << "eased in: 0.18 of 72 at 0.3 of the time, 12.96 rounded";
     EXPECT_NEAR(screen->highCenterAlignment()->constant(), -354.0 * 0.3, 1);
     EXPECT_NEAR(screen->lowCenterAlignment()->constant(), 334.0 * 0.3, 1);
     EXPECT_EQ(screen->weatherBubblesCollectionView()->alpha(), 0) << "not before the low view has arrived";
 
     advance(0.7);
     EXPECT_EQ(screen->highTemperatureView()->temperatureLabel()->text(), "72\u00B0") << "the value as delivered, in the user's unit";
-    EXPECT_EQ(screen->lowTemperatureView()->temperatureLabel()->text(), "-3\u00B0");
+    EXPECT_EQ(screen->lowTemperatureView()->temperatureLabel()->text(), "-4\u00B0") << "-3.7 rounded";
     EXPECT_NEAR(screen->highCenterAlignment()->constant(), 30 - 384, 1e-6);
     EXPECT_NEAR(screen->lowCenterAlignment()->constant(), 384 - 50, 1e-6);
     EXPECT_NEAR(screen->highTemperatureView()->center().y, 30, 0.5);
@@ -430,6 +431,35 @@ TEST_F(NBNowViewControllerTest, IntroRevealsCountsUpMovesAndFadesTheBubblesInOnl
     advance(1.0);
     advance(0.7);
     EXPECT_EQ(screen->weatherBubblesCollectionView()->alpha(), 1);
+}
+
+// In °C a day round freezing: the High and the Low, counted up by the intro or set by a later
+// answer, and their feels-like values read the whole degrees the centre and the bar read.
+TEST_F(NBNowViewControllerTest, HighLowAndFeelsLikeReadRoundedWholeDegrees)
+{
+    NBUnitPreferences::sharedPreferences()->setUnitSystem(1);
+    showNow(false);
+    const auto expectShown = [&](const char* how, const std::string& degrees) {
+        for (const auto& view : { screen->highTemperatureView(), screen->lowTemperatureView() }) {
+            SCOPED_TRACE(how + (" " + view->highLowLabel()->text()));
+            EXPECT_EQ(view->temperatureLabel()->text(), degrees);
+            EXPECT_EQ(view->thermaraLabel()->text(), degrees) << "feels like";
+        }
+    };
+    for (const auto& c : tabletWholeDegrees) {
+        SCOPED_TRACE(c.value);
+        const std::string degrees = std::string(c.whole) + "\u00B0";
+        screen->loadData(); // no locations: the placeholder, and the intro plays for the day
+        answer(summaryOf(nowDay(c.value, c.value, c.value, c.value)), NBCurrentConditions {});
+        advance(1.0 / 60);
+        advance(NBNowViewController::CountUpDuration + 0.1);
+        expectShown("counted up", degrees);
+
+        // After the intro an answer sets the values at once.
+        answer(summaryOf(nowDay(20, 20, 20, 20)), NBCurrentConditions {});
+        answer(summaryOf(nowDay(c.value, c.value, c.value, c.value)), NBCurrentConditions {});
+        expectShown("set", degrees);
+    }
 }
 
 // The tablet's root shows its screens between the button bar and the ad-and-branding band: lying,

@@ -34,6 +34,7 @@
 #include "Platform/UI/Window.h"
 #include "tests/AppShell/AppShellTest.h"
 #include "tests/Support/TestOutput.h"
+#include "tests/ViewControllers/Tablet/NBTabletWholeDegrees.h"
 #ifdef VELDRIN_WEATHER_SERVICE_EXE
 #include "tests/EndToEnd/EndToEndSupport.h"
 #endif
@@ -199,11 +200,12 @@ TEST_F(NBHourlyForecastGraphViewControllerTest, WholeTemperaturesSetTheScaleAndE
     EXPECT_EQ(graph->hourlyTableView()->numberOfRowsInSection(0), 0u) << "no favourite and no fix: nothing";
 
     graph->showHourlyForecasts({ tabletHour(71.6), tabletHour(71.2), tabletHour(std::nullopt), tabletHour(60.9), tabletHour(-3.7) });
-    EXPECT_FLOAT_EQ(graph->maxTemperature(), 71);
-    EXPECT_FLOAT_EQ(graph->minTemperature(), -3) << "cut, not rounded; the missing hour takes no part";
-    EXPECT_FLOAT_EQ(graph->spread(), 74);
+    EXPECT_FLOAT_EQ(graph->maxTemperature(), 72);
+    EXPECT_FLOAT_EQ(graph->minTemperature(), -4) << "rounded, not cut; the missing hour takes no part";
+    EXPECT_FLOAT_EQ(graph->spread(), 76);
     ASSERT_EQ(graph->hourlyTableView()->numberOfRowsInSection(0), 5u);
-    const std::pair<const char*, float> rows[] = { { "71", 15 }, { "71", 15 }, { "--", 15 }, { "60", 11 * 100.0f / 74 / 100 * 354 + 15 }, { "-3", 369 } };
+    const std::pair<const char*, float> rows[] = { { "72", 15 }, { "71", 1 * 100.0f / 76 / 100 * 354 + 15 }, { "--", 15 },
+        { "61", 11 * 100.0f / 76 / 100 * 354 + 15 }, { "-4", 369 } };
     for (std::size_t i = 0; i < std::size(rows); ++i) {
         SCOPED_TRACE(i);
         auto cell = row(*graph, i);
@@ -219,11 +221,31 @@ TEST_F(NBHourlyForecastGraphViewControllerTest, WholeTemperaturesSetTheScaleAndE
         EXPECT_NEAR(end->y, cell->bounds().height() / 2, 0.01);
     }
 
-    graph->showHourlyForecasts({ tabletHour(4), tabletHour(4.9) });
+    graph->showHourlyForecasts({ tabletHour(4), tabletHour(4.4) });
     EXPECT_FLOAT_EQ(graph->spread(), 0);
     EXPECT_FLOAT_EQ(row(*graph, 1)->offsetConstraint()->constant(), 15);
     graph->showHourlyForecasts({});
     EXPECT_EQ(graph->hourlyTableView()->numberOfRowsInSection(0), 0u);
+}
+
+TEST_F(NBHourlyForecastGraphViewControllerTest, HoursRoundFreezingReadAndScaleTheirRoundedWholeDegrees)
+{
+    auto graph = showGraph();
+    std::vector<NBHourlyForecast> hours;
+    for (const auto& c : tabletWholeDegrees)
+        hours.push_back(tabletHour(c.value));
+    graph->showHourlyForecasts(hours);
+    EXPECT_FLOAT_EQ(graph->minTemperature(), -1) << "-0.9 and -0.5";
+    EXPECT_FLOAT_EQ(graph->maxTemperature(), 6) << "5.6";
+    for (std::size_t i = 0; i < std::size(tabletWholeDegrees); ++i) {
+        SCOPED_TRACE(tabletWholeDegrees[i].value);
+        auto cell = row(*graph, i);
+        ASSERT_TRUE(cell);
+        EXPECT_EQ(cell->temperatureLabel()->text(), tabletWholeDegrees[i].whole);
+        const int whole = std::stoi(tabletWholeDegrees[i].whole);
+        EXPECT_FLOAT_EQ(cell->offsetConstraint()->constant(), NBHourlyForecastGraphViewController::labelOffset(whole, 6, 7, graph->offsetSpread()))
+            << "the label stands where its text says";
+    }
 }
 
 #ifdef VELDRIN_WEATHER_SERVICE_EXE
@@ -321,7 +343,7 @@ TEST_F(NBDailyGraphViewControllerTest, TheScaleSpansBothRangesAndSkipsMissingVal
 {
     using Extremes = NBDailyGraphViewController::Extremes;
     EXPECT_EQ(NBDailyGraphViewController::extremes({}), (Extremes { 0, 0 })) << "no days, no first day read";
-    EXPECT_EQ(NBDailyGraphViewController::extremes({ tabletDay(0, tabletRange(2.9, 9.4), tabletRange(-1.5, 7)) }), (Extremes { -1, 9 }));
+    EXPECT_EQ(NBDailyGraphViewController::extremes({ tabletDay(0, tabletRange(2.9, 9.4), tabletRange(-1.5, 7)) }), (Extremes { -2, 9 }));
     // A missing value is not 0: with temperatures all above zero, 0 would stretch the scale.
     EXPECT_EQ(NBDailyGraphViewController::extremes({ tabletDay(0, tabletRange(std::nullopt, 19), tabletRange(12, std::nullopt)),
                   tabletDay(1, tabletRange(14, 25), tabletRange(std::nullopt, 27)) }),
@@ -341,6 +363,33 @@ TEST_F(NBDailyGraphViewControllerTest, TheScaleSpansBothRangesAndSkipsMissingVal
     const float width = static_cast<float>(first->graphContainer()->frame().width());
     EXPECT_FLOAT_EQ(first->loThermara()->constant(), 0);
     EXPECT_FLOAT_EQ(first->hiThermara()->constant(), width * 6 / 15);
+}
+
+TEST_F(NBDailyGraphViewControllerTest, DaysRoundFreezingReadAndScaleTheirRoundedWholeDegreesClosedAndOpen)
+{
+    std::vector<NBDailyForecast> days;
+    for (const auto& c : tabletWholeDegrees)
+        days.push_back(tabletDay(int(days.size()), tabletRange(c.value, c.value), tabletRange(c.value, c.value)));
+    EXPECT_EQ(NBDailyGraphViewController::extremes(days), (NBDailyGraphViewController::Extremes { -1, 6 })) << "-0.9 and 5.6";
+    show(days);
+    for (std::size_t i = 0; i < days.size(); ++i) {
+        SCOPED_TRACE(tabletWholeDegrees[i].value);
+        const std::string degrees = std::string(tabletWholeDegrees[i].whole) + "\u00B0";
+        auto closed = std::dynamic_pointer_cast<NBDailyGraphCell>(rows().cellForItemAtIndexPath({ i, 0 }));
+        ASSERT_TRUE(closed);
+        EXPECT_EQ(closed->highLabel()->text(), degrees);
+        EXPECT_EQ(closed->lowLabel()->text(), degrees);
+        // The bar's ends stand at the whole value its labels read.
+        const float width = static_cast<float>(closed->graphContainer()->frame().width());
+        const int whole = std::stoi(tabletWholeDegrees[i].whole);
+        EXPECT_FLOAT_EQ(closed->loTemp()->constant(), width * float(whole + 1) / 7);
+
+        auto open = NBDailyGraphDetailCell::create();
+        open->setFrame({ 0, 0, 1024, 240 });
+        open->configureViewForDailyForecast(days[i], 6, -1);
+        for (const auto& label : { open->hi(), open->lo(), open->thermaraHi(), open->thermaraLo() })
+            EXPECT_EQ(label->text(), degrees);
+    }
 }
 
 TEST_F(NBDailyGraphViewControllerTest, TappingOpensAndClosesADayOneChangeAtATime)
@@ -475,7 +524,7 @@ TEST_F(NBHalfDayDetailsViewTest, TheDayAndTheNightShowTheirOwnValuesInTheUsersUn
     panel->configureWithForecast(day, true);
     const std::pair<std::shared_ptr<plat::Label>, std::string> dayTexts[] = {
         { panel->day(), "DAY" }, { panel->precip(), "20%" }, { panel->cloud(), "45%" },
-        { panel->wind(), "20 km/h W" }, { panel->gusts(), "41 km/h" },
+        { panel->wind(), "21 km/h W" }, { panel->gusts(), "41 km/h" }, // 20.7 and 41.2 rounded
         { panel->sunriseLabel(), "Sunrise:" }, { panel->sunsetLabel(), "Sunset:" }, { panel->uvLabel(), "UV Index:" },
         { panel->sunrise(), clockTime(*day.sun().rise()) }, { panel->sunset(), clockTime(*day.sun().set()) }, { panel->uv(), "2" },
     };
@@ -492,11 +541,12 @@ TEST_F(NBHalfDayDetailsViewTest, TheDayAndTheNightShowTheirOwnValuesInTheUsersUn
     for (const auto& [label, text] : nightTexts)
         EXPECT_EQ(label->text(), text);
 
-    // Imperial users read miles per hour, as everywhere else on the screen.
+    // Imperial users read miles per hour, as everywhere else on the screen, rounded as the
+    // phone's cards round speeds.
     NBUnitPreferences::sharedPreferences()->setUnitSystem(0);
     panel->configureWithForecast(day, true);
-    EXPECT_EQ(panel->wind()->text(), "12 mph W");
-    EXPECT_EQ(panel->gusts()->text(), "25 mph");
+    EXPECT_EQ(panel->wind()->text(), "13 mph W") << "12.9";
+    EXPECT_EQ(panel->gusts()->text(), "26 mph") << "25.6";
 
     // No UV reading, or a negative one, is no index.
     for (int value : { -1, 99 }) {
