@@ -1,5 +1,6 @@
 #include "AppShell/Navigation/NBLocationLookupViewController.h"
 
+#include "Locations/NBUserLocationsController.h"
 #include "NBKit/Services/NBNetworkService.h"
 #include "Platform/Foundation/Resources.h"
 #include "Platform/Net/HTTPTypes.h"
@@ -78,4 +79,61 @@ TEST_F(NBLocationLookupViewControllerTest, TheMessageReadsOverTheClearDaySky)
     auto picture = plat::LayerRenderer(sky->bounds().size, 2).render(*sky->layer());
     ASSERT_TRUE(picture);
     EXPECT_GE(textContrast(*picture, screen->messageLabel()->convertRectTo(screen->messageLabel()->bounds(), sky.get()), plat::Color::white()), 3.0);
+}
+
+// What is missing leads the message as its heading, larger and heavier than the lines under it: on
+// the phone and on a tablet screen alike, after a failed lookup and, on a tablet screen, with no
+// position to look up at all, where the message says how to add a place. While the position is
+// looked up there is nothing missing yet, and the phone's screen says nothing without a position:
+// its city search stands in.
+TEST_F(NBLocationLookupViewControllerTest, WhatIsMissingLeadsTheMessageAsItsHeading)
+{
+    using plat::resources::localizedString;
+    using Phase = NBGeoLocationLookup::Phase;
+    using Setting = NBLocationLookupViewController::Setting;
+    struct Case {
+        const char* name;
+        Setting setting;
+        Phase phase;
+        const char* heading; // none: no heading
+        const char* shows;   // a key of the string table under the heading; none: nothing shows
+    };
+    const Case cases[] = {
+        { "phone, failed", Setting::PhonePages, Phase::Failed, "GPSError", "CannontDetermineYourCurrentLocation" },
+        { "tablet, failed", Setting::TabletScreen, Phase::Failed, "GPSError", "CannontDetermineYourCurrentLocation" },
+        { "tablet, no position", Setting::TabletScreen, Phase::Idle, "NoLocation", "AddLocationWithPlusButton_phrase" },
+        { "tablet, looking up", Setting::TabletScreen, Phase::LookingUp, nullptr, "FindingYourLocation_ellipsis" },
+        { "phone, no position", Setting::PhonePages, Phase::Idle, nullptr, nullptr },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto locations = NBUserLocationsController::create();
+        std::optional<plat::Error> error;
+        if (c.phase == Phase::Failed)
+            error = plat::Error::make(NBNetworkService::ErrorDomain, NBNetworkService::OtherFailure);
+        locations->geoLocationLookupProperty().set({ c.phase, error });
+        auto screen = NBLocationLookupViewController::create(locations, c.setting);
+        screen->view();
+        EXPECT_EQ(screen->isShowingLookup(), c.shows != nullptr);
+        EXPECT_EQ(screen->view()->isHidden(), c.shows == nullptr);
+        if (!c.shows)
+            continue;
+        const auto& text = screen->messageLabel()->attributedText();
+        ASSERT_TRUE(text);
+        EXPECT_NE(text->string().find(localizedString(c.shows)), std::string::npos) << text->string();
+        const auto& runs = text->runs();
+        ASSERT_FALSE(runs.empty());
+        const plat::Font lines = *runs.back().attributes.font;
+        if (!c.heading) {
+            for (const auto& run : runs)
+                EXPECT_EQ(*run.attributes.font, lines) << "one style throughout";
+            continue;
+        }
+        EXPECT_NE(localizedString(c.heading), c.heading) << "in the string table";
+        const auto& first = runs.front();
+        EXPECT_EQ(text->string().substr(first.range.location, first.range.length), localizedString(c.heading));
+        const plat::Font heading = *first.attributes.font;
+        EXPECT_GT(heading.pointSize(), lines.pointSize()) << "larger";
+        EXPECT_GT(static_cast<int>(heading.weight()), static_cast<int>(lines.weight())) << "heavier";
+    }
 }
