@@ -1,5 +1,6 @@
 #include "AppShell/Navigation/NBLocationLookupViewController.h"
 
+#include "AppShell/Navigation/NBLocationBarViewController.h"
 #include "AppShell/Refresh/NBPullToRefreshGestureHandler.h"
 #include "Locations/NBUserLocationsController.h"
 #include "NBKit/Services/NBNetworkService.h"
@@ -8,6 +9,7 @@
 #include "Platform/UI/Label.h"
 #include "Platform/UI/PanGestureRecognizer.h"
 #include "UIToolkit/NBFont.h"
+#include "UIToolkit/NBPlainPanel.h"
 #include "UIToolkit/NBSkyTextHalo.h"
 
 #include <algorithm>
@@ -149,8 +151,10 @@ void NBLocationLookupViewController::viewDidLoad()
     m_messageLabel->setNumberOfLines(0);
     m_messageLabel->setFont(lookupMessageFont());
     m_messageLabel->setTextColor(plat::Color::white());
-    // The message lies on the sky, a light day sky too.
-    NBSkyTextHalo::apply(*m_messageLabel, plat::Color::white());
+    // The phone's page is a plain panel (its veil is laid with the layout); on a tablet screen's
+    // picture, pale snow and sky in places lie right behind the letters.
+    if (m_setting == Setting::TabletScreen)
+        NBSkyTextHalo::apply(*m_messageLabel, plat::Color::white());
     root.addSubview(m_messageLabel);
 
     m_pullRecognizer = plat::PanGestureRecognizer::create();
@@ -163,6 +167,11 @@ void NBLocationLookupViewController::viewDidLayoutSubviews()
 {
     plat::ViewController::viewDidLayoutSubviews();
     auto bounds = view()->bounds();
+    // Without a location the scene shows its bare day field, where white reads at 2.4:1: the page
+    // lays the plain panels' veil over it below the bar, whose strip of sky stays bright for the
+    // bar's own colours.
+    if (m_setting == Setting::PhonePages)
+        NBPlainPanel::layVeil(*view(), NBSky::Day, NBLocationBarViewController::BarHeight);
     double width = std::max(0.0, bounds.width() - 2 * MessageSideMargin);
     auto text = m_messageLabel->sizeThatFits({ width, bounds.height() });
     bool spinning = m_activityIndicator->isAnimating();

@@ -27,6 +27,11 @@ class PanGestureRecognizer;
 /// the add button adds one ("NoLocation", "AddLocationWithPlusButton_phrase"). What is missing
 /// reads as the message's heading, larger and heavier than the lines under it.
 ///
+/// Where it stands sets how its letters read (`Setting`): the phone's lies on the scene's bare day
+/// field, there being no location to show the weather of, as a plain panel does (its veil below
+/// the location bar, its letters with no halo); a tablet screen's lies on the screen's picture,
+/// its white letters on a halo.
+///
 /// It is also the refreshable of that lookup, independent of any location (no refresh key), so a
 /// pull on the empty screen, every pull on a page, the refresh timer and the coordinator's retry
 /// of a failed screen reach it: a refresh looks a failed position up again and answers when the

@@ -62,23 +62,26 @@ TEST_F(NBLocationLookupViewControllerTest, TheMessageSaysWhatIsMissingAndWhy)
     }
 }
 
-// The message lies on the sky: over the light clear day sky it keeps 3:1 against what lies right
-// round its letters.
-TEST_F(NBLocationLookupViewControllerTest, TheMessageReadsOverTheClearDaySky)
+// The phone's page lies on the scene's bare day field, there being no location: a plain panel, it
+// lays the veil below the bar, on which its white letters read at 4.5:1 with no outline, and the
+// bar's strip of sky stays bright for the bar's own colours.
+TEST_F(NBLocationLookupViewControllerTest, ThePhonesPageReadsOnTheVeilOverTheDayField)
 {
-    auto screen = NBLocationLookupViewController::create(nullptr);
-    auto sky = plat::View::create({ 0, 0, 320, 480 });
+    auto locations = NBUserLocationsController::create();
+    locations->geoLocationLookupProperty().set({ NBGeoLocationLookup::Phase::Failed, plat::Error::make(NBNetworkService::ErrorDomain, NBNetworkService::TimedOut) });
+    auto screen = NBLocationLookupViewController::create(locations);
+    auto sky = plat::View::create({ 0, 0, 320, 568 });
     sky->setBackgroundColor(NBColor::daySkyColor());
     screen->view()->setFrame(sky->bounds());
     sky->addSubview(screen->view());
-    screen->messageLabel()->setText(NBLocationLookupViewController::messageForLookup(
-        { NBGeoLocationLookup::Phase::Failed, plat::Error::make(NBNetworkService::ErrorDomain, NBNetworkService::TimedOut) }));
-    screen->messageLabel()->setFrame({ 20, 160, 280, 145 });
-    // Without a lookup to show the screen hides itself: shown here as a failed lookup shows it.
-    screen->view()->setHidden(false);
+    sky->layoutIfNeeded();
+    ASSERT_FALSE(screen->view()->isHidden()) << "a failed lookup shows";
+    auto label = screen->messageLabel();
+    EXPECT_EQ(label->layer()->shadowOpacity(), 0) << "no outline round the letters";
     auto picture = plat::LayerRenderer(sky->bounds().size, 2).render(*sky->layer());
     ASSERT_TRUE(picture);
-    EXPECT_GE(textContrast(*picture, screen->messageLabel()->convertRectTo(screen->messageLabel()->bounds(), sky.get()), plat::Color::white()), 3.0);
+    EXPECT_GE(textContrast(*picture, label->convertRectTo(label->bounds(), sky.get()), plat::Color::white()), 4.5);
+    EXPECT_EQ(picture->pixelColor(320, 40).withAlpha(1), NBColor::daySkyColor()) << "the bar's strip";
 }
 
 // What is missing leads the message as its heading, larger and heavier than the lines under it: on
