@@ -186,6 +186,7 @@ std::shared_ptr<plat::ImageView> NBNavigationAssembly::blurredBackgroundImageVie
 std::shared_ptr<NBLocationLookupViewController> NBNavigationAssembly::tabletLocationLookupViewController()
 {
     if (!m_tabletLocationLookupViewController)
-        m_tabletLocationLookupViewController = NBLocationLookupViewController::create(collaborator<NBControllerAssembly>().userLocationsController());
+        m_tabletLocationLookupViewController = NBLocationLookupViewController::create(collaborator<NBControllerAssembly>().userLocationsController(),
+            NBLocationLookupViewController::Setting::TabletScreen);
     return m_tabletLocationLookupViewController;
 }

@@ -286,8 +286,11 @@ void NBLocationBarViewController::setAnimationViewController(std::weak_ptr<NBAni
 void NBLocationBarViewController::updateSky()
 {
     auto scene = m_animationViewController.lock();
-    if (scene && m_userLocation)
-        setSky(scene->skyForLocation(*m_userLocation));
+    if (!scene)
+        return;
+    // Without a location the scene shows its bare day field (behind the failed lookup's page, for
+    // one): the bar's glyphs take the day sky's colours there.
+    setSky(m_userLocation ? scene->skyForLocation(*m_userLocation) : NBSky::Day);
 }
 
 void NBLocationBarViewController::setSky(NBSky sky)

@@ -54,9 +54,9 @@ public:
     NBLocationBarViewController();
     ~NBLocationBarViewController() override;
 
-    /// The scene behind the pages, which tells the sky of the location shown; kept weakly. Without
-    /// one the bar keeps the sky it was given (`setSky`), the night's at first (its colours read on
-    /// any sky).
+    /// The scene behind the pages, which tells the sky of the location shown (with no location, the
+    /// day sky of its bare field); kept weakly. Without one the bar keeps the sky it was given
+    /// (`setSky`), the night's at first (its colours read on any sky).
     void setAnimationViewController(std::weak_ptr<NBAnimationViewController> scene);
     std::shared_ptr<NBAnimationViewController> animationViewController() const { return m_animationViewController.lock(); }
     /// The sky the title and glyphs lie on.

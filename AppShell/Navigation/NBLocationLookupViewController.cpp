@@ -1,5 +1,6 @@
 #include "AppShell/Navigation/NBLocationLookupViewController.h"
 
+#include "AppShell/Navigation/NBLocationBarViewController.h"
 #include "AppShell/Refresh/NBPullToRefreshGestureHandler.h"
 #include "Locations/NBUserLocationsController.h"
 #include "NBKit/Services/NBNetworkService.h"
@@ -8,6 +9,7 @@
 #include "Platform/UI/Label.h"
 #include "Platform/UI/PanGestureRecognizer.h"
 #include "UIToolkit/NBFont.h"
+#include "UIToolkit/NBPlainPanel.h"
 #include "UIToolkit/NBSkyTextHalo.h"
 
 #include <algorithm>
@@ -20,12 +22,29 @@ constexpr double IndicatorToMessage = 16;
 
 using plat::resources::localizedString;
 
+// The message's lines; its heading, what is missing, larger and heavier, as a title over them.
+plat::Font lookupMessageFont() { return NBFont::lightAppFontWithMinSize(15, 17, 20); }
+plat::Font lookupHeadingFont() { return NBFont::regularAppFontWithMinSize(19, 22, 25); }
+
+// `message` with its first paragraph, when it has a heading, set as that heading.
+plat::AttributedString styledLookupMessage(const std::string& message, bool hasHeading)
+{
+    const auto end = hasHeading ? message.find("\n\n") : std::string::npos;
+    if (end == std::string::npos)
+        return plat::AttributedString(message, { .font = lookupMessageFont() });
+    plat::AttributedString styled(message.substr(0, end), { .font = lookupHeadingFont() });
+    styled.append(std::string_view(message).substr(end), { .font = lookupMessageFont() });
+    return styled;
 }
 
-std::shared_ptr<NBLocationLookupViewController> NBLocationLookupViewController::create(std::shared_ptr<NBUserLocationsController> userLocationsController)
+}
+
+std::shared_ptr<NBLocationLookupViewController> NBLocationLookupViewController::create(std::shared_ptr<NBUserLocationsController> userLocationsController,
+    Setting setting)
 {
     auto controller = std::make_shared<NBLocationLookupViewController>();
     controller->m_userLocationsController = std::move(userLocationsController);
+    controller->m_setting = setting;
     controller->observeUserLocationsController();
     return controller;
 }
@@ -70,11 +89,27 @@ void NBLocationLookupViewController::connectPullRecognizer()
     m_pullConnected = true;
 }
 
+void NBLocationLookupViewController::embedInViewController(const std::shared_ptr<plat::ViewController>& host)
+{
+    if (!host)
+        return;
+    auto root = host->view();
+    host->addChildViewController(shared_from_this());
+    auto message = view();
+    message->setFrame(root->bounds());
+    message->setAutoresizingMask(plat::AutoresizingFlexibleWidth | plat::AutoresizingFlexibleHeight);
+    root->addSubview(message);
+    didMoveToParentViewController(host);
+}
+
 bool NBLocationLookupViewController::isShowingLookup() const
 {
-    if (!m_userLocationsController || m_userLocationsController->geoLocationLookupProperty().get().phase == NBGeoLocationLookup::Phase::Idle)
+    if (!m_userLocationsController || !m_userLocationsController->userLocations().empty())
         return false;
-    return m_userLocationsController->userLocations().empty();
+    // With no position to look up, a tablet screen would otherwise show an empty picture and no
+    // way on; the phone's city search stands in for its pages.
+    return m_userLocationsController->geoLocationLookupProperty().get().phase != NBGeoLocationLookup::Phase::Idle
+        || m_setting == Setting::TabletScreen;
 }
 
 std::string NBLocationLookupViewController::messageForLookup(const NBGeoLocationLookup& lookup, Retry retry)
@@ -96,6 +131,11 @@ std::string NBLocationLookupViewController::messageForLookup(const NBGeoLocation
     return message;
 }
 
+std::string NBLocationLookupViewController::noLocationMessage()
+{
+    return localizedString("NoLocation") + "\n\n" + localizedString("AddLocationWithPlusButton_phrase");
+}
+
 void NBLocationLookupViewController::viewDidLoad()
 {
     plat::ViewController::viewDidLoad();
@@ -109,10 +149,12 @@ void NBLocationLookupViewController::viewDidLoad()
     m_messageLabel = plat::Label::create();
     m_messageLabel->setTextAlignment(plat::TextAlignment::Center);
     m_messageLabel->setNumberOfLines(0);
-    m_messageLabel->setFont(NBFont::lightAppFontWithMinSize(15, 17, 20));
+    m_messageLabel->setFont(lookupMessageFont());
     m_messageLabel->setTextColor(plat::Color::white());
-    // The message lies on the sky, a light day sky too.
-    NBSkyTextHalo::apply(*m_messageLabel, plat::Color::white());
+    // The phone's page is a plain panel (its veil is laid with the layout); on a tablet screen's
+    // picture, pale snow and sky in places lie right behind the letters.
+    if (m_setting == Setting::TabletScreen)
+        NBSkyTextHalo::apply(*m_messageLabel, plat::Color::white());
     root.addSubview(m_messageLabel);
 
     m_pullRecognizer = plat::PanGestureRecognizer::create();
@@ -125,6 +167,11 @@ void NBLocationLookupViewController::viewDidLayoutSubviews()
 {
     plat::ViewController::viewDidLayoutSubviews();
     auto bounds = view()->bounds();
+    // Without a location the scene shows its bare day field, where white reads at 2.4:1: the page
+    // lays the plain panels' veil over it below the bar, whose strip of sky stays bright for the
+    // bar's own colours.
+    if (m_setting == Setting::PhonePages)
+        NBPlainPanel::layVeil(*view(), NBSky::Day, NBLocationBarViewController::BarHeight);
     double width = std::max(0.0, bounds.width() - 2 * MessageSideMargin);
     auto text = m_messageLabel->sizeThatFits({ width, bounds.height() });
     bool spinning = m_activityIndicator->isAnimating();
@@ -160,7 +207,12 @@ void NBLocationLookupViewController::updateContents()
     view()->setHidden(!showing);
     const auto lookup = m_userLocationsController ? m_userLocationsController->geoLocationLookupProperty().get() : NBGeoLocationLookup {};
     const Retry retry = m_pullToRefreshGestureHandler.expired() ? Retry::ByItself : Retry::ByPull;
-    m_messageLabel->setText(showing ? messageForLookup(lookup, retry) : std::string());
+    std::string message;
+    if (showing)
+        message = lookup.phase == NBGeoLocationLookup::Phase::Idle ? noLocationMessage() : messageForLookup(lookup, retry);
+    // While the position is looked up the message is only what is being done; else it leads with
+    // what is missing.
+    m_messageLabel->setAttributedText(styledLookupMessage(message, !lookup.isLookingUp()));
     if (showing && lookup.isLookingUp())
         m_activityIndicator->startAnimating();
     else

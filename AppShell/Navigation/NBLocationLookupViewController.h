@@ -22,7 +22,15 @@ class PanGestureRecognizer;
 /// device's position has no weather location yet: a spinner while the position is looked up, and
 /// once the lookup failed, what is missing ("GPSError"), why ("DeviceAppearsOffline_phrase" when
 /// the device is offline, "CannontDetermineYourCurrentLocation" for any other failure) and that a
-/// pull tries again. With a location, or with no lookup asked for, it is hidden.
+/// pull tries again. With a location it is hidden; with no lookup asked for, the phone's is hidden
+/// too (its city search stands in), and a tablet screen's says that there is no location and that
+/// the add button adds one ("NoLocation", "AddLocationWithPlusButton_phrase"). What is missing
+/// reads as the message's heading, larger and heavier than the lines under it.
+///
+/// Where it stands sets how its letters read (`Setting`): the phone's lies on the scene's bare day
+/// field, there being no location to show the weather of, as a plain panel does (its veil below
+/// the location bar, its letters with no halo); a tablet screen's lies on the screen's picture,
+/// its white letters on a halo.
 ///
 /// It is also the refreshable of that lookup, independent of any location (no refresh key), so a
 /// pull on the empty screen, every pull on a page, the refresh timer and the coordinator's retry
@@ -37,14 +45,27 @@ class PanGestureRecognizer;
 class NBLocationLookupViewController final : public plat::ViewController
     , public NBRefreshable {
 public:
-    static std::shared_ptr<NBLocationLookupViewController> create(std::shared_ptr<NBUserLocationsController> userLocationsController);
+    /// Where the message stands.
+    enum class Setting {
+        /// In place of the phone's pages.
+        PhonePages,
+        /// On a tablet screen: the now screen or a graph.
+        TabletScreen,
+    };
+
+    static std::shared_ptr<NBLocationLookupViewController> create(std::shared_ptr<NBUserLocationsController> userLocationsController,
+        Setting setting = Setting::PhonePages);
     NBLocationLookupViewController() = default;
     ~NBLocationLookupViewController() override;
 
     /// Where a pull on the message goes; none leaves the message without a pull.
     void setPullToRefreshGestureHandler(std::weak_ptr<NBPullToRefreshGestureHandler> handler);
 
-    /// Whether the screen has no location and a lookup to tell of.
+    Setting setting() const { return m_setting; }
+    /// Shows the message over the whole of `host`'s view, in front of what it holds, as its child.
+    void embedInViewController(const std::shared_ptr<plat::ViewController>& host);
+    /// Whether the screen has no location and a lookup (or, on a tablet screen, the want of any
+    /// location) to tell of.
     bool isShowingLookup() const;
     /// Told, once the view is loaded, each time the message comes or goes (with whether it shows
     /// now), so that the screen that hosts it can clear the place it takes.
@@ -70,6 +91,9 @@ public:
     /// The message for a lookup: what is missing and why (and that a pull tries again, where it
     /// does), or what is being done.
     static std::string messageForLookup(const NBGeoLocationLookup& lookup, Retry retry = Retry::ByPull);
+    /// The tablet's message with no location and no position to look up: that there is none, and
+    /// how to add one.
+    static std::string noLocationMessage();
 
 private:
     void observeUserLocationsController();
@@ -79,6 +103,7 @@ private:
     void report(NBRefreshStatus status);
 
     std::shared_ptr<NBUserLocationsController> m_userLocationsController;
+    Setting m_setting { Setting::PhonePages };
     std::weak_ptr<NBPullToRefreshGestureHandler> m_pullToRefreshGestureHandler;
     std::weak_ptr<NBRefreshDelegate> m_refreshDelegate;
     std::shared_ptr<plat::Label> m_messageLabel;

@@ -3,6 +3,7 @@
 #include "NBKit/Model/NBDailyForecast.h"
 #include "Platform/UI/CollectionViewFlowLayout.h"
 #include "Platform/UI/IndexPath.h"
+#include "Platform/Foundation/ObserverToken.h"
 #include "Platform/UI/ViewController.h"
 #include "ViewControllers/Tablet/NBTabletRefreshAnswer.h"
 
@@ -12,6 +13,7 @@
 
 class NBDailyForecastService;
 class NBHalfDayDetailsView;
+class NBLocationLookupViewController;
 class NBUserLocation;
 class NBUserLocationsController;
 
@@ -50,6 +52,10 @@ public:
 
     const std::shared_ptr<NBUserLocationsController>& userLocationsController() const { return m_userLocationsController; }
     void setUserLocationsController(std::shared_ptr<NBUserLocationsController> controller) { m_userLocationsController = std::move(controller); }
+    /// The message that stands over the graph while there is no location, as on the now screen;
+    /// set before the view loads.
+    const std::shared_ptr<NBLocationLookupViewController>& locationLookupViewController() const { return m_locationLookupViewController; }
+    void setLocationLookupViewController(std::shared_ptr<NBLocationLookupViewController> lookup) { m_locationLookupViewController = std::move(lookup); }
 
     const std::vector<NBDailyForecast>& dailyForecasts() const { return m_dailyForecasts; }
     const std::shared_ptr<plat::CollectionView>& dailyCollectionView() const { return m_dailyCollectionView; }
@@ -99,7 +105,12 @@ public:
     explicit NBDailyGraphViewController(CreationKey) { }
 
 private:
+    /// A graph made while there was no location shows the first that arrives.
+    void awaitFirstLocation();
+
     std::shared_ptr<NBUserLocationsController> m_userLocationsController;
+    std::shared_ptr<NBLocationLookupViewController> m_locationLookupViewController;
+    plat::ObserverToken m_firstLocationObservation;
     /// The location whose days are shown (or asked for).
     std::shared_ptr<NBUserLocation> m_userLocation;
     NBTabletRefreshAnswer m_refreshAnswer;

@@ -1,5 +1,6 @@
 #include "ViewControllers/Tablet/NBHourlyForecastGraphViewController.h"
 
+#include "AppShell/Navigation/NBLocationLookupViewController.h"
 #include "Locations/NBUserLocation.h"
 #include "Locations/NBUserLocationsController.h"
 #include "NBKit/Model/NBHourlyForecast.h"
@@ -39,16 +40,34 @@ void NBHourlyForecastGraphViewController::viewDidLoad()
 {
     ViewController::viewDidLoad();
     m_offsetSpread = static_cast<float>(view()->bounds().midY() - 30);
+    if (m_locationLookupViewController)
+        m_locationLookupViewController->embedInViewController(shared_from_this());
     if (!m_userLocationsController)
         return;
     if (auto favorite = m_userLocationsController->favoriteUserLocation()) {
         loadDataForUserLocation(favorite);
         return;
     }
+    awaitFirstLocation();
     std::weak_ptr weakSelf = std::static_pointer_cast<NBHourlyForecastGraphViewController>(shared_from_this());
     m_userLocationsController->startTrackingGeoLocationWithCompletionHandler([weakSelf](const auto& userLocation, const auto&) {
-        if (auto self = weakSelf.lock(); self && userLocation)
+        // A fix saved as the first location has been shown as it became active.
+        if (auto self = weakSelf.lock(); self && userLocation && !self->m_userLocation)
             self->loadDataForUserLocation(userLocation);
+    });
+}
+
+void NBHourlyForecastGraphViewController::awaitFirstLocation()
+{
+    // A city added through the add button, or the first fix, becomes the active location.
+    std::weak_ptr weakSelf = std::static_pointer_cast<NBHourlyForecastGraphViewController>(shared_from_this());
+    m_firstLocationObservation = m_userLocationsController->activeUserLocationProperty().observe([weakSelf](const auto&, const auto& location) {
+        auto self = weakSelf.lock();
+        if (!self || !location || self->m_userLocation)
+            return;
+        // As at load: the favourite.
+        auto favorite = self->m_userLocationsController->favoriteUserLocation();
+        self->loadDataForUserLocation(favorite ? favorite : location);
     });
 }
 

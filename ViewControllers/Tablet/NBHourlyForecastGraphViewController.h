@@ -2,6 +2,7 @@
 
 #include "NBKit/Model/NBHourlyForecast.h"
 #include "Platform/UI/TableView.h"
+#include "Platform/Foundation/ObserverToken.h"
 #include "Platform/UI/ViewController.h"
 #include "ViewControllers/Tablet/NBTabletRefreshAnswer.h"
 
@@ -10,6 +11,7 @@
 #include <vector>
 
 class NBHourlyForecastService;
+class NBLocationLookupViewController;
 class NBUserLocation;
 class NBUserLocationsController;
 
@@ -37,6 +39,10 @@ public:
 
     const std::shared_ptr<NBUserLocationsController>& userLocationsController() const { return m_userLocationsController; }
     void setUserLocationsController(std::shared_ptr<NBUserLocationsController> controller) { m_userLocationsController = std::move(controller); }
+    /// The message that stands over the graph while there is no location, as on the now screen;
+    /// set before the view loads.
+    const std::shared_ptr<NBLocationLookupViewController>& locationLookupViewController() const { return m_locationLookupViewController; }
+    void setLocationLookupViewController(std::shared_ptr<NBLocationLookupViewController> lookup) { m_locationLookupViewController = std::move(lookup); }
 
     const std::shared_ptr<plat::TableView>& hourlyTableView() const { return m_hourlyTableView; }
     const std::vector<NBHourlyForecast>& hourlyForecasts() const { return m_hourlyForecasts; }
@@ -85,7 +91,12 @@ public:
     explicit NBHourlyForecastGraphViewController(CreationKey) { }
 
 private:
+    /// A graph made while there was no location shows the first that arrives.
+    void awaitFirstLocation();
+
     std::shared_ptr<NBUserLocationsController> m_userLocationsController;
+    std::shared_ptr<NBLocationLookupViewController> m_locationLookupViewController;
+    plat::ObserverToken m_firstLocationObservation;
     /// The location whose hours are shown (or asked for).
     std::shared_ptr<NBUserLocation> m_userLocation;
     NBTabletRefreshAnswer m_refreshAnswer;

@@ -1,6 +1,7 @@
 #include "ViewControllers/Tablet/NBNavigationContainerViewController.h"
 
 #include "AppShell/Launch/NBFactoryProtocols.h"
+#include "AppShell/Navigation/NBTapDetectingWindow.h"
 #include "AppShell/Presentation/NBScreenshotShareController.h"
 #include "Locations/LocationList/NBLocationListViewController.h"
 #include "Locations/NBUserLocation.h"
@@ -17,9 +18,12 @@
 
 #include "Platform/Graphics/Blur.h"
 #include "Platform/Graphics/Image.h"
+#include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/UI/ActivityViewController.h"
+#include "Platform/UI/Button.h"
 #include "Platform/UI/FormSheetController.h"
 #include "Platform/UI/ImageView.h"
+#include "Platform/UI/Layer.h"
 #include "Platform/UI/LayoutConstraint.h"
 #include "Platform/UI/MailComposeViewController.h"
 #include "Platform/UI/PanGestureRecognizer.h"
@@ -99,6 +103,14 @@ void NBNavigationContainerViewController::viewDidLoad()
         if (auto container = weakSelf.lock())
             container->setMaxBackgroundImageOpacity(NBUserPreferences::sharedUserPreferences()->backgroundImageOpacity());
     }));
+    m_tapObservation = plat::NotificationCenter::defaultCenter().addObserver(NBTapDetectingWindow::DidDetectTapNotification,
+        [weakSelf](const plat::Notification& notification) {
+            auto container = weakSelf.lock();
+            if (!container)
+                return;
+            auto tapped = notification.value<std::shared_ptr<plat::View>>(NBTapDetectingWindow::TappedViewKey);
+            container->windowDidDetectTap(tapped ? *tapped : nullptr);
+        });
 
     prepareBackgroundImageViews();
     prepareMapViewController();
@@ -198,7 +210,12 @@ void NBNavigationContainerViewController::prepareLocationListViewController()
         return;
     addChildViewController(m_locationListViewController);
     auto list = m_locationListViewController->view();
-    view()->addSubview(list);
+    // Below the button bar, which stays in sight and in reach above the open strip.
+    auto bar = m_navigationButtonsViewController && m_navigationButtonsViewController->isViewLoaded() ? m_navigationButtonsViewController->view() : nullptr;
+    if (bar && bar->superview() == view())
+        view()->insertSubviewBelow(list, *bar);
+    else
+        view()->addSubview(list);
     m_locationListViewController->didMoveToParentViewController(shared_from_this());
     list->setBackgroundColor(plat::Color::black());
     m_locationListVerticalPositionConstraint = containerConstraint(list, plat::LayoutAttribute::Top, view(), plat::LayoutAttribute::Top, -LocationListHeight);
@@ -268,18 +285,59 @@ void NBNavigationContainerViewController::applyUserLocationBasedForCurrentLaunch
 
 // MARK: The location list strip
 
+bool NBNavigationContainerViewController::isLocationListShown() const
+{
+    return m_locationListVerticalPositionConstraint && m_locationListVerticalPositionConstraint->constant() >= 0;
+}
+
+bool NBNavigationContainerViewController::hasLocationsToList() const
+{
+    return m_userLocationsController && !m_userLocationsController->userLocations().empty();
+}
+
 void NBNavigationContainerViewController::toggleLocationListViewControllerPosition()
 {
-    if (!m_locationListVerticalPositionConstraint)
+    setLocationListShown(!isLocationListShown());
+}
+
+void NBNavigationContainerViewController::setLocationListShown(bool shown)
+{
+    // The tablet's list has no add tiles: with no location it would be a blank band.
+    if (!m_locationListVerticalPositionConstraint || shown == isLocationListShown() || (shown && !hasLocationsToList()))
         return;
-    if (m_locationListVerticalPositionConstraint->constant() < 0) {
+    if (shown) {
         placeBlurredBackgroundOnLocationList();
-        m_locationListVerticalPositionConstraint->setConstant(0);
+        m_locationListVerticalPositionConstraint->setConstant(LocationListShownTop);
     } else {
         m_locationListVerticalPositionConstraint->setConstant(-LocationListHeight);
     }
     auto view = this->view();
     plat::View::animate(SlideDuration, [view] { view->layoutIfNeeded(); });
+}
+
+void NBNavigationContainerViewController::windowDidDetectTap(const std::shared_ptr<plat::View>& tappedView)
+{
+    if (!isLocationListShown())
+        return;
+    auto list = m_locationListViewController ? m_locationListViewController->view() : nullptr;
+    auto nameButton = m_navigationButtonsViewController ? m_navigationButtonsViewController->locationNameButton() : nullptr;
+    for (auto view = tappedView; view; view = view->superview()) {
+        if (view == list || view == nameButton)
+            return;
+    }
+    setLocationListShown(false);
+}
+
+void NBNavigationContainerViewController::didRemoveLocationAtIndex(plat::ViewController&, std::size_t)
+{
+    if (!hasLocationsToList())
+        setLocationListShown(false);
+}
+
+void NBNavigationContainerViewController::locationListViewControllerDidMakeSignificantChangesToLocations(plat::ViewController&)
+{
+    if (!hasLocationsToList())
+        setLocationListShown(false);
 }
 
 void NBNavigationContainerViewController::didSelectLocationAtIndex(plat::ViewController&, std::size_t index, bool animated)
@@ -390,6 +448,11 @@ void NBNavigationContainerViewController::openLocationSearch()
     auto search = m_searchMaker();
     if (!search)
         return;
+    // The sheet lies over a blurred picture of the screen, taken as it opens: an open strip leaves
+    // the picture at once, not halfway through its slide.
+    setLocationListShown(false);
+    if (m_locationListViewController && m_locationListViewController->isViewLoaded())
+        m_locationListViewController->view()->layer()->removeAllAnimations();
     search->setShouldShowCancelButton(false);
     search->view()->setBackgroundColor(plat::Color::fromWhite(0, 0.5));
     search->view()->setTintColor(plat::Color::fromRGB(1, 0.5, 0));
@@ -533,7 +596,8 @@ void NBNavigationContainerViewController::placeBlurredBackgroundOnLocationList()
     auto background = m_locationListViewController->backgroundImageView();
     if (!background)
         return;
-    auto picture = backgroundImageForRect(list->bounds());
+    // The piece of the screen where the open strip lies.
+    auto picture = backgroundImageForRect({ 0, LocationListShownTop, list->bounds().width(), list->bounds().height() });
     plat::AnimationOptions options;
     options.transitionCrossDissolve = true;
     plat::View::transition(*list, ListBackgroundTransitionDuration, options, [&] { background->setImage(picture); });

@@ -39,8 +39,13 @@ class TapGestureRecognizer;
 /// sharp and a blurred copy, cross-faded by the swipe navigation and never above the user's
 /// background-opacity preference; the swipe navigation's holder; the radar map panel, resting
 /// off the right edge, just below the ad-and-branding bar's holder; the panel's pull tab; the
-/// button bar along the top; the location-list strip that slides down from above the top edge
-/// over a frosted picture of the screen; and the "Alpha" badge in the bottom-left corner.
+/// location-list strip over a frosted picture of the screen; the button bar along the top; and the
+/// "Alpha" badge in the bottom-left corner.
+///
+/// The strip slides down from above the top edge, behind the bar, and comes to rest below it, so
+/// the bar's buttons stay in reach while it is open: the name button closes it as it opened it.
+/// Any other tap on the screen outside the open strip closes it too (the user has moved on), and
+/// so does the last location going away. The name button opens no strip that would list nothing.
 ///
 /// It routes every button of the bar (each navigation closes the map panel first), picks the
 /// active location at load by the launch preference, shares a screenshot or, while the map
@@ -69,6 +74,8 @@ public:
     static constexpr const char* BadgePictureName = "Alpha";
     static constexpr double ButtonBarHeight = 100;
     static constexpr double LocationListHeight = 150;
+    /// The strip's top, open: at the bar's bottom edge. Closed, it waits above the screen.
+    static constexpr double LocationListShownTop = ButtonBarHeight;
     static constexpr double AdAndBrandingBarHeight = 110;
     static constexpr double SlideDuration = 0.3;
     static constexpr double ListBackgroundTransitionDuration = 0.1;
@@ -130,7 +137,9 @@ public:
     void applyUserLocationBasedForCurrentLaunchToSetting();
 
     // The location list strip.
+    /// Opens the strip when it is closed and there is a location to list, else closes it.
     void toggleLocationListViewControllerPosition();
+    bool isLocationListShown() const;
 
     // Backgrounds.
     /// Stores the cap and applies it: the cross-fade at rest on the screen on top of the
@@ -173,6 +182,9 @@ public:
     // NBLocationListViewControllerDelegate
     /// A tile tapped (`animated`): that location becomes active and the strip goes up.
     void didSelectLocationAtIndex(plat::ViewController& sender, std::size_t index, bool animated) override;
+    /// A location gone, one by one or in a batch: an open strip left with nothing to list closes.
+    void didRemoveLocationAtIndex(plat::ViewController& sender, std::size_t index) override;
+    void locationListViewControllerDidMakeSignificantChangesToLocations(plat::ViewController& sender) override;
 
     // NBNavigationControllerDelegate
     void navigationControllerAnimationPercentageDidChange(NBNavigationController&, float percentage,
@@ -200,6 +212,10 @@ private:
     void prepareLocationListViewController();
     void prepareTagImage();
     void openLocationSearch();
+    void setLocationListShown(bool shown);
+    bool hasLocationsToList() const;
+    /// Closes the open strip on a tap anywhere outside it; the name button's own press toggles it.
+    void windowDidDetectTap(const std::shared_ptr<plat::View>& tappedView);
     void shareScreenshotOrAnimation();
     void applyCrossFade(float percentage, const std::shared_ptr<plat::ViewController>& target);
     std::shared_ptr<const plat::Image> turnedScreenshot(double degrees);
@@ -213,6 +229,7 @@ private:
     std::shared_ptr<NBNavigationController> m_navigationController;
     std::shared_ptr<plat::ViewController> m_adAndBrandingViewController;
     std::vector<plat::ObserverToken> m_kvoController;
+    plat::ObserverToken m_tapObservation;
     std::shared_ptr<NBDebugEnabling> m_debugController;
     std::shared_ptr<NBMapOverlayViewController> m_mapOverlayViewController;
     std::shared_ptr<NBPulldownHandleView> m_mapPulloutTab;

@@ -169,13 +169,7 @@ void NBNowViewController::embedLocationLookup()
                 content->setAlpha(showing ? 0 : 1);
         }
     });
-    auto root = view();
-    addChildViewController(lookup);
-    auto message = lookup->view();
-    message->setFrame(root->bounds());
-    message->setAutoresizingMask(plat::AutoresizingFlexibleWidth | plat::AutoresizingFlexibleHeight);
-    root->addSubview(message);
-    lookup->didMoveToParentViewController(shared_from_this());
+    lookup->embedInViewController(shared_from_this());
 }
 
 void NBNowViewController::viewWillAppear(bool animated)

@@ -94,9 +94,10 @@ public:
     void setPrecipioStripViewControllerFactory(std::weak_ptr<NBPrecipioStripViewControllerFactory> factory) { m_precipioFactory = std::move(factory); }
     /// The store of the shared bubbles layout; the process's own unless set (tests).
     void setLayoutModelsDataSource(std::shared_ptr<NBLayoutModelsDataSource> dataSource) { m_layoutModels = std::move(dataSource); }
-    /// The lookup of the device's position, whose message (a spinner and what is being done, or
-    /// what failed and why) stands in the middle of the screen in place of the circle, the
-    /// temperatures and the bubbles while there is no location; set before the view loads.
+    /// The lookup of the device's position, whose message (a spinner and what is being done, what
+    /// failed and why, or that there is no location and how to add one) stands in the middle of the
+    /// screen in place of the circle, the temperatures and the bubbles while there is no location;
+    /// set before the view loads.
     const std::shared_ptr<NBLocationLookupViewController>& locationLookupViewController() const { return m_locationLookupViewController; }
     void setLocationLookupViewController(std::shared_ptr<NBLocationLookupViewController> lookup) { m_locationLookupViewController = std::move(lookup); }
 

@@ -6,6 +6,7 @@
 #include "AppShell/Launch/NBNecessaryEvilsAssembly.h"
 #include "AppShell/Launch/NBStripViewCellViewControllerAssembly.h"
 #include "AppShell/Launch/NBViewControllerAssembly.h"
+#include "AppShell/Navigation/NBLocationLookupViewController.h"
 #include "AppShell/Refresh/NBRefreshController.h"
 #include "Locations/LocationList/NBLocationListViewController.h"
 #include "ViewControllers/Tablet/NBAnimationTransitionController.h"
@@ -49,12 +50,14 @@ void installTabletViewControllers(NBComponentFactory& factory)
         .hourlyForecastGraph = [locations, refreshDelegate] {
             auto screen = NBHourlyForecastGraphViewController::create();
             screen->setUserLocationsController(locations());
+            screen->setLocationLookupViewController(NBLocationLookupViewController::create(locations(), NBLocationLookupViewController::Setting::TabletScreen));
             screen->setRefreshDelegate(refreshDelegate());
             return screen;
         },
         .dailyGraph = [locations, refreshDelegate] {
             auto screen = NBDailyGraphViewController::create();
             screen->setUserLocationsController(locations());
+            screen->setLocationLookupViewController(NBLocationLookupViewController::create(locations(), NBLocationLookupViewController::Setting::TabletScreen));
             screen->setRefreshDelegate(refreshDelegate());
             return screen;
         },

@@ -12,6 +12,7 @@
 #include "NBKit/Model/NBLocation.h"
 #include "NBKit/Services/NBLocationSearchService.h"
 #include "Platform/Foundation/PropertyList.h"
+#include "Platform/Foundation/Resources.h"
 #include "Platform/Services/UbiquitousKeyValueStore.h"
 #include "Platform/UI/Device.h"
 #include "Platform/UI/FormSheetController.h"
@@ -32,6 +33,7 @@
 #include <string>
 
 using namespace veldrin::test;
+using plat::resources::localizedString;
 
 namespace {
 
@@ -238,11 +240,35 @@ TEST_P(NBTabletFirstLocationEndToEndTest, EveryScreenShowsThePlaceAtOnceAndItIsS
         pass(3);
         ASSERT_TRUE(locations().userLocations().empty());
         ASSERT_FALSE(firstLocationHasNumber(tablet().nowCircle()));
+        // The now screen and the graphs say in words that there is no location, and how to add
+        // one, in place of an empty circle or picture.
+        auto reader = tablet();
+        const auto saysHowToAddOne = [](const std::string& message) {
+            return message.find(localizedString("NoLocation")) != std::string::npos
+                && message.find(localizedString("AddLocationWithPlusButton_phrase")) != std::string::npos;
+        };
+        EXPECT_TRUE(saysHowToAddOne(reader.nowMessage())) << "now screen: \"" << reader.nowMessage() << "\"";
+        reader.container().didPressHourlyButton(reader.bar(), *reader.bar().hourlyButton());
+        pass(1);
+        EXPECT_TRUE(saysHowToAddOne(reader.messageOn<NBHourlyForecastGraphViewController>()))
+            << "hourly: \"" << reader.messageOn<NBHourlyForecastGraphViewController>() << "\"";
+        reader.container().didPressDailyButton(reader.bar(), *reader.bar().dailyButton());
+        pass(1);
+        EXPECT_TRUE(saysHowToAddOne(reader.messageOn<NBDailyGraphViewController>()))
+            << "daily: \"" << reader.messageOn<NBDailyGraphViewController>() << "\"";
+        // The place arrives while the daily graph is on top: its words go and its days show.
         arriveOnTheEmptyTablet(c.route);
+        if (::testing::Test::HasFatalFailure())
+            return;
+        EXPECT_TRUE(passUntil([&] { return firstLocationHasNumber(reader.dailyGraph()); }, 30.0)) << "daily: \"" << reader.dailyGraph() << "\"";
+        EXPECT_EQ(reader.messageOn<NBDailyGraphViewController>(), "");
+        reader.container().didPressCurrentConditionsButton(reader.bar(), *reader.bar().currentConditionsButton());
+        pass(1);
     }
     if (::testing::Test::HasFatalFailure())
         return;
     expectEveryScreenFilled(c.place, c.place);
+    EXPECT_EQ(tablet().nowMessage(), "") << "the words go once a place is there";
     // The GPS tracking that starts 3 s after the flow finds the device: the place stays on screen.
     pass(4);
     EXPECT_EQ(tablet().bar().locationNameButton()->titleForState(plat::ControlStateNormal).value_or(""), c.place);

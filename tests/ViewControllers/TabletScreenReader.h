@@ -88,6 +88,22 @@ public:
             return "";
         return shownText(*lookup->messageLabel());
     }
+    /// The words `Screen` (a graph, say) shows in place of the weather while there is no location,
+    /// read off the message over it; "" while none shows.
+    template<typename Screen>
+    std::string messageOn() const
+    {
+        auto shown = screen<Screen>();
+        if (!shown)
+            return "";
+        for (const auto& view : shown->view()->subviews()) {
+            if (view->accessibilityIdentifier() != "NBLocationLookupViewController" || view->isHidden())
+                continue;
+            auto label = firstViewOfType<plat::Label>(view);
+            return label ? shownText(*label) : "";
+        }
+        return "";
+    }
     std::string barTemperature() const { return bar().currentConditionsButton()->titleForState(plat::ControlStateNormal).value_or(""); }
     std::string mapBubble() const
     {

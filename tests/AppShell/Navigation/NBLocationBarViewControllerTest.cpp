@@ -470,6 +470,14 @@ TEST_F(NBLocationBarViewControllerTest, FollowsTheSkyTheSceneShowsForItsLocation
     EXPECT_EQ(tint(), NBSkyTextHalo::colorOnSky(NBColor::appTintColor(), NBSky::Night));
     EXPECT_GT(nameButton(*bar).titleLabel()->layer()->shadowOpacity(), 0);
 
+    // With no location the scene shows its bare day field: the glyphs take the day's colour, which
+    // reads there by itself.
+    bar->setUserLocation(nullptr);
+    EXPECT_EQ(bar->sky(), NBSky::Day);
+    EXPECT_EQ(bar->view()->tintColor(), NBSkyTextHalo::colorOnSky(NBColor::appTintColor(), NBSky::Day));
+    EXPECT_EQ(bar->rightButton()->imageView()->layer()->shadowOpacity(), 0) << "no ring round the +";
+    bar->setUserLocation(makeUserLocation("night", "Boulder"));
+
     scene.reset();
     post("day");
     EXPECT_EQ(bar->sky(), NBSky::Night) << "the scene gone, the bar keeps its sky";

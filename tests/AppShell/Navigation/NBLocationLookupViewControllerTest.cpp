@@ -1,5 +1,6 @@
 #include "AppShell/Navigation/NBLocationLookupViewController.h"
 
+#include "Locations/NBUserLocationsController.h"
 #include "NBKit/Services/NBNetworkService.h"
 #include "Platform/Foundation/Resources.h"
 #include "Platform/Net/HTTPTypes.h"
@@ -61,21 +62,81 @@ TEST_F(NBLocationLookupViewControllerTest, TheMessageSaysWhatIsMissingAndWhy)
     }
 }
 
-// The message lies on the sky: over the light clear day sky it keeps 3:1 against what lies right
-// round its letters.
-TEST_F(NBLocationLookupViewControllerTest, TheMessageReadsOverTheClearDaySky)
+// The phone's page lies on the scene's bare day field, there being no location: a plain panel, it
+// lays the veil below the bar, on which its white letters read at 4.5:1 with no outline, and the
+// bar's strip of sky stays bright for the bar's own colours.
+TEST_F(NBLocationLookupViewControllerTest, ThePhonesPageReadsOnTheVeilOverTheDayField)
 {
-    auto screen = NBLocationLookupViewController::create(nullptr);
-    auto sky = plat::View::create({ 0, 0, 320, 480 });
+    auto locations = NBUserLocationsController::create();
+    locations->geoLocationLookupProperty().set({ NBGeoLocationLookup::Phase::Failed, plat::Error::make(NBNetworkService::ErrorDomain, NBNetworkService::TimedOut) });
+    auto screen = NBLocationLookupViewController::create(locations);
+    auto sky = plat::View::create({ 0, 0, 320, 568 });
     sky->setBackgroundColor(NBColor::daySkyColor());
     screen->view()->setFrame(sky->bounds());
     sky->addSubview(screen->view());
-    screen->messageLabel()->setText(NBLocationLookupViewController::messageForLookup(
-        { NBGeoLocationLookup::Phase::Failed, plat::Error::make(NBNetworkService::ErrorDomain, NBNetworkService::TimedOut) }));
-    screen->messageLabel()->setFrame({ 20, 160, 280, 145 });
-    // Without a lookup to show the screen hides itself: shown here as a failed lookup shows it.
-    screen->view()->setHidden(false);
+    sky->layoutIfNeeded();
+    ASSERT_FALSE(screen->view()->isHidden()) << "a failed lookup shows";
+    auto label = screen->messageLabel();
+    EXPECT_EQ(label->layer()->shadowOpacity(), 0) << "no outline round the letters";
     auto picture = plat::LayerRenderer(sky->bounds().size, 2).render(*sky->layer());
     ASSERT_TRUE(picture);
-    EXPECT_GE(textContrast(*picture, screen->messageLabel()->convertRectTo(screen->messageLabel()->bounds(), sky.get()), plat::Color::white()), 3.0);
+    EXPECT_GE(textContrast(*picture, label->convertRectTo(label->bounds(), sky.get()), plat::Color::white()), 4.5);
+    EXPECT_EQ(picture->pixelColor(320, 40).withAlpha(1), NBColor::daySkyColor()) << "the bar's strip";
+}
+
+// What is missing leads the message as its heading, larger and heavier than the lines under it: on
+// the phone and on a tablet screen alike, after a failed lookup and, on a tablet screen, with no
+// position to look up at all, where the message says how to add a place. While the position is
+// looked up there is nothing missing yet, and the phone's screen says nothing without a position:
+// its city search stands in.
+TEST_F(NBLocationLookupViewControllerTest, WhatIsMissingLeadsTheMessageAsItsHeading)
+{
+    using plat::resources::localizedString;
+    using Phase = NBGeoLocationLookup::Phase;
+    using Setting = NBLocationLookupViewController::Setting;
+    struct Case {
+        const char* name;
+        Setting setting;
+        Phase phase;
+        const char* heading; // none: no heading
+        const char* shows;   // a key of the string table under the heading; none: nothing shows
+    };
+    const Case cases[] = {
+        { "phone, failed", Setting::PhonePages, Phase::Failed, "GPSError", "CannontDetermineYourCurrentLocation" },
+        { "tablet, failed", Setting::TabletScreen, Phase::Failed, "GPSError", "CannontDetermineYourCurrentLocation" },
+        { "tablet, no position", Setting::TabletScreen, Phase::Idle, "NoLocation", "AddLocationWithPlusButton_phrase" },
+        { "tablet, looking up", Setting::TabletScreen, Phase::LookingUp, nullptr, "FindingYourLocation_ellipsis" },
+        { "phone, no position", Setting::PhonePages, Phase::Idle, nullptr, nullptr },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto locations = NBUserLocationsController::create();
+        std::optional<plat::Error> error;
+        if (c.phase == Phase::Failed)
+            error = plat::Error::make(NBNetworkService::ErrorDomain, NBNetworkService::OtherFailure);
+        locations->geoLocationLookupProperty().set({ c.phase, error });
+        auto screen = NBLocationLookupViewController::create(locations, c.setting);
+        screen->view();
+        EXPECT_EQ(screen->isShowingLookup(), c.shows != nullptr);
+        EXPECT_EQ(screen->view()->isHidden(), c.shows == nullptr);
+        if (!c.shows)
+            continue;
+        const auto& text = screen->messageLabel()->attributedText();
+        ASSERT_TRUE(text);
+        EXPECT_NE(text->string().find(localizedString(c.shows)), std::string::npos) << text->string();
+        const auto& runs = text->runs();
+        ASSERT_FALSE(runs.empty());
+        const plat::Font lines = *runs.back().attributes.font;
+        if (!c.heading) {
+            for (const auto& run : runs)
+                EXPECT_EQ(*run.attributes.font, lines) << "one style throughout";
+            continue;
+        }
+        EXPECT_NE(localizedString(c.heading), c.heading) << "in the string table";
+        const auto& first = runs.front();
+        EXPECT_EQ(text->string().substr(first.range.location, first.range.length), localizedString(c.heading));
+        const plat::Font heading = *first.attributes.font;
+        EXPECT_GT(heading.pointSize(), lines.pointSize()) << "larger";
+        EXPECT_GT(static_cast<int>(heading.weight()), static_cast<int>(lines.weight())) << "heavier";
+    }
 }

@@ -7,6 +7,7 @@
 
 #include "ViewControllers/Tablet/NBNavigationContainerViewController.h"
 
+#include "AppShell/Navigation/NBTapDetectingWindow.h"
 #include "Locations/LocationList/NBLocationListViewController.h"
 #include "Locations/NBUserLocation.h"
 #include "Locations/NBUserLocationsController.h"
@@ -167,13 +168,14 @@ protected:
         AppShellTest::TearDown();
     }
 
-    /// Makes the container through the storyboard and shows it.
+    /// Makes the container through the storyboard and shows it, in a window that tells of every
+    /// tap, as the app's does.
     void show()
     {
         auto board = plat::Storyboard::named(ContainerBoardName);
         container = std::dynamic_pointer_cast<NBNavigationContainerViewController>(board->instantiateInitialViewController());
         ASSERT_TRUE(container);
-        window = plat::Window::create({ 0, 0, 1024, 768 });
+        window = NBTapDetectingWindow::create({ 0, 0, 1024, 768 });
         window->setRootViewController(container);
         window->makeKeyAndVisible();
         advance(0.01);
@@ -181,6 +183,20 @@ protected:
     }
 
     plat::Button& anyButton() { return *bar->currentConditionsButton(); }
+    /// The middle of `view` in the window.
+    static plat::Point middleOf(const plat::View& view)
+    {
+        const plat::Rect frame = view.convertRectTo(view.bounds(), nullptr);
+        return { frame.midX(), frame.midY() };
+    }
+    /// A finger on the screen at `point`, and the strip's slide.
+    void tapAt(plat::Point point)
+    {
+        plat::TouchScript::tap(window, point);
+        advance(0.5);
+    }
+    double listTop() const { return container->locationListVerticalPositionConstraint()->constant(); }
+    bool listOpen() const { return listTop() >= 0; }
     std::shared_ptr<plat::ViewController> topScreen() const { return container->navigationController()->viewControllers().back(); }
     /// Turns the device upright: the screen and the window take the portrait shape first.
     void turnToPortrait()
@@ -303,8 +319,8 @@ TEST_F(NBNavigationContainerViewControllerTest, LoadsInOrderTakesItsSeguesOnceAn
     EXPECT_LT(at(container->navigationContainerView()), at(container->mapOverlayViewController()->view()));
     EXPECT_EQ(at(container->mapOverlayViewController()->view()) + 1, at(container->adAndBrandingContainerView())) << "the panel lies just below the bar";
     EXPECT_LT(at(container->adAndBrandingContainerView()), at(container->mapPulloutTab()));
-    EXPECT_LT(at(container->mapPulloutTab()), at(bar->view()));
-    EXPECT_LT(at(bar->view()), at(list->view()));
+    EXPECT_LT(at(container->mapPulloutTab()), at(list->view()));
+    EXPECT_LT(at(list->view()), at(bar->view())) << "the bar lies over the strip";
     EXPECT_EQ(at(container->tagImageView()), std::ptrdiff_t(views.size()) - 1);
 
     // Geometry: the bar 100 high at the top, the ad bar 110 at the bottom, the badge in the corner.
@@ -373,14 +389,14 @@ TEST_F(NBNavigationContainerViewControllerTest, TheListStripSlidesDownOverAFresh
     EXPECT_FALSE(list->backgroundImageView()->image());
 
     container->didPressLocationButton(*bar, anyButton());
-    EXPECT_DOUBLE_EQ(container->locationListVerticalPositionConstraint()->constant(), 0);
+    EXPECT_DOUBLE_EQ(container->locationListVerticalPositionConstraint()->constant(), 100);
     auto picture = list->backgroundImageView()->image();
     ASSERT_TRUE(picture) << "refreshed on the way down";
     EXPECT_EQ(picture->size(), (plat::Size { 1024, 150 }));
     advance(0.15);
-    EXPECT_NEAR(list->view()->layer()->presentationLayer()->frame().origin.y, -75, 10) << "slides over 0.3 s";
+    EXPECT_NEAR(list->view()->layer()->presentationLayer()->frame().origin.y, -25, 10) << "slides over 0.3 s";
     advance(0.2);
-    EXPECT_EQ(list->view()->frame().origin.y, 0);
+    EXPECT_EQ(list->view()->frame().origin.y, 100) << "at rest below the bar";
 
     // A selection of the location on display only hides the strip; another becomes active.
     int announced = 0;
@@ -398,7 +414,7 @@ TEST_F(NBNavigationContainerViewControllerTest, TheListStripSlidesDownOverAFresh
     advance(0.5);
     // The list's own echo of an active location set elsewhere (not animated) moves nothing.
     list->selectUserLocation(active, false);
-    EXPECT_DOUBLE_EQ(container->locationListVerticalPositionConstraint()->constant(), 0);
+    EXPECT_DOUBLE_EQ(container->locationListVerticalPositionConstraint()->constant(), 100);
     const std::size_t other = activeIndex == 0 ? 1 : 0;
     container->didSelectLocationAtIndex(*list, other, true);
     EXPECT_EQ(announced, 1);
@@ -406,6 +422,100 @@ TEST_F(NBNavigationContainerViewControllerTest, TheListStripSlidesDownOverAFresh
     EXPECT_EQ(bar->userLocation(), all[other]) << "the observation reaches the bar";
     EXPECT_EQ(container->mapOverlayViewController()->userLocation(), all[other]) << "and the map panel";
     EXPECT_DOUBLE_EQ(container->locationListVerticalPositionConstraint()->constant(), -150);
+}
+
+// The open strip lies below the bar, not over it: every button of the bar stays in reach, and the
+// name button that opened the strip closes it.
+TEST_F(NBNavigationContainerViewControllerTest, TheOpenStripLeavesTheBarInReachAndItsNameButtonClosesIt)
+{
+    show();
+    auto name = bar->locationNameButton();
+    ASSERT_TRUE(name);
+    tapAt(middleOf(*name));
+    ASSERT_DOUBLE_EQ(listTop(), 100) << "opened by the name button";
+    EXPECT_EQ(list->view()->frame(), (plat::Rect { 0, 100, 1024, 150 }));
+    for (const auto& button : { name, bar->currentConditionsButton(), bar->hourlyButton(), bar->dailyButton(), bar->mapButton(),
+             bar->addButton(), bar->eventButton(), bar->shareButton(), bar->settingsButton() }) {
+        SCOPED_TRACE(button->accessibilityLabel());
+        EXPECT_EQ(window->hitTest(middleOf(*button)), button) << "a finger reaches the button, not the strip";
+    }
+    tapAt(middleOf(*name));
+    EXPECT_DOUBLE_EQ(listTop(), -150) << "closed by the name button";
+    EXPECT_EQ(list->view()->frame(), (plat::Rect { 0, -150, 1024, 150 }));
+}
+
+// A tap anywhere on the screen outside the open strip closes it: the user has moved on. A button of
+// the bar still does what it does.
+TEST_F(NBNavigationContainerViewControllerTest, ATapOutsideTheOpenStripClosesIt)
+{
+    show();
+    struct Case {
+        const char* name;
+        std::function<plat::Point()> where;
+        bool staysOpen;
+    };
+    const Case cases[] = {
+        { "the screen below the strip", [] { return plat::Point { 512, 520 }; }, false },
+        { "the ad-and-branding bar", [] { return plat::Point { 512, 720 }; }, false },
+        { "the button bar between its buttons", [] { return plat::Point { 450, 50 }; }, false },
+        { "the map panel's tab", [&] { return middleOf(*container->mapPulloutTab()); }, false },
+        { "the add button", [&] { return middleOf(*bar->addButton()); }, false },
+        { "the settings button", [&] { return middleOf(*bar->settingsButton()); }, false },
+        { "the strip itself, past its tiles", [] { return plat::Point { 1010, 240 }; }, true },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        container->toggleLocationListViewControllerPosition();
+        advance(0.5);
+        ASSERT_TRUE(listOpen());
+        tapAt(c.where());
+        EXPECT_EQ(listOpen(), c.staysOpen);
+        if (c.staysOpen)
+            container->toggleLocationListViewControllerPosition();
+        // Put back what the tap opened.
+        if (auto sheet = plat::FormSheetController::presentedFormSheet())
+            sheet->dismiss(false);
+        container->setMapOpen(false);
+        container->didPressCurrentConditionsButton(*bar, anyButton());
+        advance(1);
+        ASSERT_FALSE(listOpen());
+    }
+}
+
+// The tablet's list has no add tiles: with no location it would be an empty band, which the name
+// button does not open, and an open strip whose last location goes closes.
+TEST_F(NBNavigationContainerViewControllerTest, AListWithNothingInItIsNeverShown)
+{
+    // The GPS location alone: the saved copy of its first fix is gone (another device's list).
+    auto gps = std::make_shared<NBUserLocation>(userLocation("999999", 46.0, 7.0, true));
+    locations->setCurrentGeoLocation(gps);
+    for (const auto& saved : std::vector(locations->savedLocations()))
+        locations->deleteLocationByKey(*saved->key());
+    ASSERT_EQ(locations->userLocations().size(), 1u);
+    show();
+    container->didPressLocationButton(*bar, anyButton());
+    advance(0.5);
+    ASSERT_TRUE(listOpen());
+
+    // The GPS location goes (the user took the app's access to the position away).
+    locations->setCurrentGeoLocation(nullptr);
+    ASSERT_TRUE(locations->userLocations().empty());
+    EXPECT_FALSE(listOpen()) << "the open strip closes with its last location";
+    advance(0.5);
+    if (listOpen())
+        container->toggleLocationListViewControllerPosition();
+    advance(0.5);
+    container->didPressLocationButton(*bar, anyButton());
+    advance(0.5);
+    EXPECT_FALSE(listOpen()) << "nothing to list: the name button opens nothing";
+    EXPECT_EQ(list->view()->frame().origin.y, -150);
+
+    // A place arrives: the list opens again.
+    locations->saveLocationWithLocation(makeLocation("315078", 47.37, 8.54, "CH", std::nullopt, "Zurich"), std::nullopt);
+    if (listOpen())
+        container->toggleLocationListViewControllerPosition();
+    container->didPressLocationButton(*bar, anyButton());
+    EXPECT_TRUE(listOpen());
 }
 
 TEST_F(NBNavigationContainerViewControllerTest, SharesAScreenshotWithThePanelClosedElseTheRadarAnimation)
@@ -469,6 +579,18 @@ TEST_F(NBNavigationContainerViewControllerTest, SharesAScreenshotWithThePanelClo
 TEST_F(NBNavigationContainerViewControllerTest, TheAddButtonOpensTheCitySearchInAFormSheet)
 {
     show();
+    // Pressed while the list is open: the strip is gone at once from the picture behind the sheet.
+    container->toggleLocationListViewControllerPosition();
+    advance(0.5);
+    plat::TouchScript::tap(window, middleOf(*bar->addButton()));
+    // The finger lifts after 0.05 s; the slide would take 0.3.
+    advance(0.1);
+    EXPECT_FALSE(listOpen());
+    EXPECT_DOUBLE_EQ(list->view()->layer()->presentationLayer()->frame().origin.y, -150) << "not in its slide";
+    if (auto sheet = plat::FormSheetController::presentedFormSheet())
+        sheet->dismiss(false);
+    advance(0.5);
+
     container->didPressAddLocationButton(*bar, anyButton());
     auto sheet = container->searchFormSheet();
     ASSERT_TRUE(sheet);
