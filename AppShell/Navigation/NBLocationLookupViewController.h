@@ -61,7 +61,6 @@ public:
     /// Where a pull on the message goes; none leaves the message without a pull.
     void setPullToRefreshGestureHandler(std::weak_ptr<NBPullToRefreshGestureHandler> handler);
 
-    Setting setting() const { return m_setting; }
     /// Shows the message over the whole of `host`'s view, in front of what it holds, as its child.
     void embedInViewController(const std::shared_ptr<plat::ViewController>& host);
     /// Whether the screen has no location and a lookup (or, on a tablet screen, the want of any
