@@ -7,6 +7,7 @@
 #include "Platform/Net/JSONRequestOperation.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <utility>
 #include <vector>
@@ -33,6 +34,11 @@ struct NBNetworkManager::Connection {
     bool holdsSlot { false };
     /// Whether a service that reuses recent failures asked for it: only then is a failure kept.
     bool keepsFailure { false };
+    /// Whether the answer goes to the result cache. Not while a running transfer runs on only for
+    /// a service that may ask for the URL again: its answer is none of the cancelled services'
+    /// business, and stored it could outlast what they asked for instead (new units, say). Set
+    /// here, read where the answer is parsed.
+    std::atomic<bool> storesAnswer { true };
 };
 
 std::shared_ptr<NBNetworkManager> NBNetworkManager::sharedInstance()
@@ -58,15 +64,22 @@ void NBNetworkManager::scheduleService(const std::shared_ptr<NBNetworkService>& 
             if (std::ranges::find(followers, member) == followers.end())
                 followers.push_back(std::move(member));
             found->second->keepsFailure |= reusesFailure;
+            found->second->storesAnswer = true;
             return;
         }
         if (auto failed = self->m_failedOutcomes.find(connectionID); reusesFailure && failed != self->m_failedOutcomes.end()) {
             member.service->leaderServiceDidFinish(failed->second, member.generation);
             return;
         }
-        auto connection = std::make_shared<Connection>(
-            Connection { .connectionID = connectionID, .leader = member, .cacheId = std::move(cacheId), .followers = { member }, .keepsFailure = reusesFailure });
+        auto connection = std::make_shared<Connection>();
+        connection->connectionID = connectionID;
+        connection->leader = member;
+        connection->cacheId = std::move(cacheId);
+        connection->followers = { member };
+        connection->keepsFailure = reusesFailure;
         self->m_connectionIDToFollowers[connectionID] = connection;
+        if (self->m_numberOfExecutingRequests >= MaxNumberOfConcurrentRequests)
+            self->stopAnUnwantedTransfer();
         if (self->m_numberOfExecutingRequests < MaxNumberOfConcurrentRequests)
             self->startTransfer(connection);
         else
@@ -91,7 +104,8 @@ void NBNetworkManager::startTransfer(const std::shared_ptr<Connection>& connecti
         // A cancelled transfer's services were told when it was cancelled.
         if (finishedOperation->isCancelled())
             return;
-        self->serviceDidFinish(connection, connection->leader.service->operationDidFinishExecution(*finishedOperation, connection->cacheId));
+        auto storeAs = connection->storesAnswer ? std::optional(connection->cacheId) : std::nullopt;
+        self->serviceDidFinish(connection, connection->leader.service->operationDidFinishExecution(*finishedOperation, storeAs));
     };
     operation->setCompletionBlocks(finished, finished);
     operation->setTransferEndedBlock([self, connection] { self->transferDidEnd(connection); });
@@ -105,6 +119,26 @@ bool NBNetworkManager::endTransfer(Connection& connection)
         return false;
     --m_numberOfExecutingRequests;
     return true;
+}
+
+bool NBNetworkManager::stopTransfer(Connection& connection)
+{
+    forget(connection);
+    std::exchange(connection.operation, nullptr)->cancel();
+    return endTransfer(connection);
+}
+
+bool NBNetworkManager::stopAnUnwantedTransfer()
+{
+    auto unwanted = std::ranges::find_if(m_connectionIDToFollowers, [](const auto& entry) {
+        const auto& connection = *entry.second;
+        return connection.followers.empty() && connection.operation && connection.holdsSlot;
+    });
+    if (unwanted == m_connectionIDToFollowers.end())
+        return false;
+    // Held here: stopping takes it off the map.
+    auto connection = unwanted->second;
+    return stopTransfer(*connection);
 }
 
 void NBNetworkManager::forget(const Connection& connection)
@@ -167,12 +201,12 @@ void NBNetworkManager::serviceWasCancelled(const std::shared_ptr<NBNetworkServic
             return;
         auto generation = member->generation;
         followers.erase(member);
+        // No one waits for the running transfer any more: it gives its slot to a waiting
+        // transfer, else runs on for whoever asks for the URL next.
         if (followers.empty() && connection->operation) {
-            // No one waits for the running transfer any more: it stops, and a service asking for
-            // the URL from now on gets a transfer of its own.
-            self->forget(*connection);
-            std::exchange(connection->operation, nullptr)->cancel();
-            if (self->endTransfer(*connection))
+            if (self->m_queuedServices.empty())
+                connection->storesAnswer = false;
+            else if (self->stopTransfer(*connection))
                 self->startNextWaitingService();
         }
         // The empty outcome reaches the cancelled service alone.

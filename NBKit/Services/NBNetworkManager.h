@@ -36,6 +36,14 @@ class DispatchQueue;
 /// once. A connection holds its leader until its transfer has reported, so a service its owner
 /// drops mid-transfer still frees its slot and still answers the others.
 ///
+/// A running transfer whose services have all been cancelled runs on while no other transfer needs
+/// its slot: its request is out, and a service asking for the URL before its answer is in joins
+/// it. Screens refetch by cancelling their fetch and asking again at once, and the cancel and the
+/// new ask reach this queue from different threads in either order; stopping the transfer at the
+/// cancel would send the same request twice. Unless a service joined it, its answer is dropped, as
+/// the stopped transfer's would have been. A transfer that must wait for a slot stops such a
+/// transfer and takes its.
+///
 /// A failed outcome of a URL that a service reusing recent failures asked for
 /// (`NBNetworkService::setReusesRecentFailure`) stays with the URL until `forgetFailedRequests`:
 /// such a service that asks for the URL meanwhile gets it at once, without a transfer. The screens of one refresh ask for the same URLs one after the
@@ -52,10 +60,11 @@ public:
     /// Registers `service`'s current start with its URL's connection, making one (running, or
     /// waiting for a slot) when there is none. Called by `startService` on a cache miss.
     void scheduleService(const std::shared_ptr<NBNetworkService>& service);
-    /// `service` was cancelled: it leaves its connection and is told the empty outcome, and a
-    /// running transfer that no one waits for any more stops and hands its slot on. A waiting one
-    /// still runs in its turn, for the result cache and for whoever asks for the URL before then.
-    /// A service whose outcome was already handed out is left alone.
+    /// `service` was cancelled: it leaves its connection and is told the empty outcome. A running
+    /// transfer that no one waits for any more stops and hands its slot on when a transfer waits
+    /// for one, else runs on (above). A waiting one still runs in its turn, for the result cache
+    /// and for whoever asks for the URL before then. A service whose outcome was already handed
+    /// out is left alone.
     void serviceWasCancelled(const std::shared_ptr<NBNetworkService>& service);
     /// From now on every URL gets a transfer again, also one whose last transfer failed.
     void forgetFailedRequests();
@@ -80,6 +89,11 @@ private:
     void serviceDidFinish(const std::shared_ptr<Connection>& connection, NBServiceOutcome outcome);
     /// Gives `connection`'s slot back if it still holds one.
     bool endTransfer(Connection& connection);
+    /// Stops the running transfer of `connection`, which no one waits for: a service asking for
+    /// the URL from now on gets a transfer of its own. Answers whether it gave a slot back.
+    bool stopTransfer(Connection& connection);
+    /// Stops a running transfer that no one waits for, if there is one, for its slot.
+    bool stopAnUnwantedTransfer();
     void startNextWaitingService();
     /// Takes `connection` off the map, unless another connection has taken its URL since.
     void forget(const Connection& connection);

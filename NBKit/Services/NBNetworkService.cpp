@@ -199,7 +199,7 @@ void NBNetworkService::startServiceForNetworkManager()
     m_resultFromCache = false;
 }
 
-NBServiceOutcome NBNetworkService::operationDidFinishExecution(const plat::JSONRequestOperation& operation, const std::string& cacheId)
+NBServiceOutcome NBNetworkService::operationDidFinishExecution(const plat::JSONRequestOperation& operation, const std::optional<std::string>& cacheId)
 {
     NBServiceOutcome outcome;
     if (operation.error()) {
@@ -221,11 +221,11 @@ NBServiceOutcome NBNetworkService::operationDidFinishExecution(const plat::JSONR
         outcome.error = plat::Error::make(ErrorDomain, OtherFailure, NoResponseDescription);
     }
 
-    if (outcome.result && m_dao) {
+    if (outcome.result && m_dao && cacheId) {
         std::optional<plat::Date> expires;
         if (auto header = operation.responseHeaders().value("Expires"))
             expires = nb_dateFromHTTPHeader(*header);
-        m_dao->create(outcome.result, cacheId, expires);
+        m_dao->create(outcome.result, *cacheId, expires);
     }
     return outcome;
 }

@@ -178,8 +178,9 @@ private:
     std::uint64_t generation() const { return m_generation.load(); }
     /// The transfer this service leads has started.
     void startServiceForNetworkManager();
-    /// The outcome of the transfer this service leads: parsed, and stored under `cacheId`.
-    NBServiceOutcome operationDidFinishExecution(const plat::JSONRequestOperation& operation, const std::string& cacheId);
+    /// The outcome of the transfer this service leads: parsed, and stored under `cacheId` (none:
+    /// not stored).
+    NBServiceOutcome operationDidFinishExecution(const plat::JSONRequestOperation& operation, const std::optional<std::string>& cacheId);
     /// The outcome this service waited for since its start `generation`; ignored when the service
     /// was reset meanwhile.
     void leaderServiceDidFinish(const NBServiceOutcome& outcome, std::uint64_t generation);

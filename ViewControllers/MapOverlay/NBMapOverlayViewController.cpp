@@ -264,8 +264,13 @@ void NBMapOverlayViewController::updateOverlayTypeToggle()
     const auto& location = m_userLocation ? m_userLocation->location() : std::nullopt;
     bool hasRadar = location && NBMapOverlayMetadataService::radarOverlayTypeForLocation(*location) != NBMapOverlayTypeNone;
     panel->setShowsOverlayCategoryControl(hasRadar);
-    if (hasRadar)
+    if (hasRadar) {
+        // The stored choice set for a location is no change of the user's: nothing is stored or
+        // fetched for it, the location's own fetch asks for its product.
+        m_applyingStoredCategory = true;
         panel->setOverlayCategory(NBUserPreferences::sharedUserPreferences()->preferredMapOverlayCategory());
+        m_applyingStoredCategory = false;
+    }
 }
 
 void NBMapOverlayViewController::updateForOverlayType()
@@ -330,6 +335,8 @@ void NBMapOverlayViewController::createAttributionView()
 
 void NBMapOverlayViewController::overlayCategoryChanged()
 {
+    if (m_applyingStoredCategory)
+        return;
     updateForOverlayType();
     m_needsNewOverlayMetadata = true;
     refreshImmediately();

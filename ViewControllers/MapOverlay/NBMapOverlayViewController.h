@@ -282,6 +282,8 @@ private:
     std::shared_ptr<NBRefreshableHelper> m_refreshableHelper;
     bool m_needsInitialSecondaryCurrentConditions { false };
     bool m_needsNewOverlayMetadata { false };
+    /// While the stored category is set for a location, which is no user's change of it.
+    bool m_applyingStoredCategory { false };
     std::shared_ptr<NBLocationService> m_locationService;
     std::shared_ptr<const NBCurrentConditions> m_primaryCurrentConditions;
     std::shared_ptr<const NBCurrentConditions> m_secondaryCurrentConditions;

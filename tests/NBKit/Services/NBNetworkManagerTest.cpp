@@ -185,6 +185,75 @@ TEST_F(NBNetworkManagerTest, CancelledLeaderLeavesTheTransferToItsFollower)
     EXPECT_EQ(leader->status(), NBNetworkService::Finished);
 }
 
+// A screen that fetches again cancels its fetch and asks at once; the cancel and the new ask reach
+// the manager from different threads, in either order. Either way the request already out serves
+// the new ask.
+TEST_F(NBNetworkManagerTest, AnAskRightAfterTheOnlyAskerCancelledJoinsTheRequestInFlight)
+{
+    enum class Order {
+        CancelArrivesFirst,
+        AskArrivesFirst,
+    };
+    struct Case {
+        const char* path;
+        Order order;
+    };
+    for (const Case& c : { Case { "/cancel-then-ask", Order::CancelArrivesFirst }, Case { "/ask-then-cancel", Order::AskArrivesFirst } }) {
+        SCOPED_TRACE(c.path);
+        server.setHoldsRequests(true);
+        Completion cancelledCompletion, askerCompletion;
+        auto cancelled = start(c.path, cancelledCompletion);
+        ASSERT_TRUE(server.waitForHeld(1));
+        std::shared_ptr<TestService> asker;
+        if (c.order == Order::AskArrivesFirst) {
+            asker = start(c.path, askerCompletion);
+            ASSERT_TRUE(runUntil([&] { return manager()->isLeaderService(cancelled); }));
+        }
+        cancelled->cancel();
+        // The manager has taken the cancel: the cancelled service has its empty outcome.
+        ASSERT_TRUE(runUntil([&] { return cancelled->status() == NBNetworkService::Finished; }));
+        if (c.order == Order::CancelArrivesFirst)
+            asker = start(c.path, askerCompletion);
+
+        server.setHoldsRequests(false);
+        server.releaseAll();
+        ASSERT_TRUE(runUntil([&] { return askerCompletion.calls > 0 && manager()->numberOfConnectionIDs() == 0; }));
+        plat::RunLoop::main().runUntilIdle();
+        EXPECT_EQ(server.requestCount(c.path), 1);
+        EXPECT_EQ(askerCompletion.calls, 1);
+        EXPECT_FALSE(askerCompletion.error);
+        EXPECT_EQ(text(askerCompletion.result), c.path);
+        EXPECT_TRUE(TestDAO().findById(c.path)) << "the answer of the ask is stored";
+        EXPECT_EQ(cancelledCompletion.calls, 0);
+    }
+}
+
+TEST_F(NBNetworkManagerTest, ATransferNoOneWaitsForRunsOnUntilAnotherNeedsItsSlot)
+{
+    std::vector<Completion> busyCompletions;
+    std::vector<std::shared_ptr<TestService>> busy;
+    auto fake = fillTheSlots(busyCompletions, busy);
+    busy.front()->cancel();
+    ASSERT_TRUE(runUntil([&] { return busy.front()->status() == NBNetworkService::Finished; }));
+    EXPECT_EQ(fake->inFlightCount(), busy.size());
+    EXPECT_EQ(manager()->numberOfExecutingRequests(), NBNetworkManager::MaxNumberOfConcurrentRequests);
+
+    // Another URL takes its slot at once instead of waiting behind it.
+    Completion newcomerCompletion;
+    auto newcomer = start("/newcomer", newcomerCompletion);
+    ASSERT_TRUE(runUntil([&] { return fake->startCount(newcomer->requestURL()) == 1; }));
+    EXPECT_EQ(manager()->numberOfQueuedServices(), 0u);
+    EXPECT_EQ(manager()->numberOfExecutingRequests(), NBNetworkManager::MaxNumberOfConcurrentRequests);
+    EXPECT_EQ(fake->inFlightCount(), busy.size());
+
+    fake->setHoldsTransfers(false);
+    fake->releaseAll();
+    ASSERT_TRUE(runUntil([&] { return newcomerCompletion.calls > 0 && manager()->numberOfExecutingRequests() == 0; }));
+    plat::RunLoop::main().runUntilIdle();
+    EXPECT_EQ(busyCompletions.front().calls, 0);
+    EXPECT_FALSE(TestDAO().findById("/busy0"));
+}
+
 TEST_F(NBNetworkManagerTest, CancellingTheOnlyServiceFreesItsSlotForTheFirstWaiting)
 {
     server.setHoldsRequests(true);
@@ -406,9 +475,11 @@ TEST_F(NBNetworkManagerTest, EveryCancelReportsOnceCallsNoBlockAndLeavesTheOther
         std::vector<Completion> busyCompletions;
         std::vector<std::shared_ptr<TestService>> busy;
         auto fake = fillTheSlots(busyCompletions, busy);
+        // One slot made free for the case's transfer: a cancelled transfer gives its slot to the
+        // next one that needs it.
         if (c.role != Role::WaitingForASlot) {
             busy.front()->cancel();
-            ASSERT_TRUE(runUntil([&] { return fake->inFlightCount() == busy.size() - 1; }));
+            ASSERT_TRUE(runUntil([&] { return busy.front()->status() == NBNetworkService::Finished; }));
         }
 
         Completion cancelledCompletion, otherCompletion;

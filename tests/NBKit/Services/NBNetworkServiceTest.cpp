@@ -210,8 +210,11 @@ TEST_F(NBNetworkServiceTest, CancelledServiceCallsNoBlockAndCancellingTwiceDoesN
     service->cancel();
     service->cancel();
     EXPECT_TRUE(service->isCancelled());
-    ASSERT_TRUE(runUntil([&] { return manager()->numberOfExecutingRequests() == 0 && service->status() == NBNetworkService::Finished; }));
+    ASSERT_TRUE(runUntil([&] { return service->status() == NBNetworkService::Finished; }));
+    // The transfer runs on for a service that might ask for the URL again; no one did, so its
+    // answer is dropped.
     server.releaseAll();
+    ASSERT_TRUE(runUntil([&] { return manager()->numberOfExecutingRequests() == 0 && manager()->numberOfConnectionIDs() == 0; }));
     plat::RunLoop::main().runUntilIdle();
     EXPECT_EQ(completion.calls, 0);
     EXPECT_EQ(TestDAO().count(), 0u);

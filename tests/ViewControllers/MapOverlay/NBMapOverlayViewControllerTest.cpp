@@ -666,6 +666,31 @@ TEST_F(NBMapOverlayViewControllerTest, PinsThePanelLiesOverAreHiddenUntilItLeave
     EXPECT_EQ(pin->alpha(), 1.0f);
 }
 
+// A location with a radar after one without: the category control comes back with the stored
+// choice, and the screen fetches the location once, its radar's metadata with it.
+TEST_F(NBMapOverlayViewControllerTest, ALocationPickedWhileTheScreenIsShownIsFetchedOnce)
+{
+    auto locations = NBUserLocationsController::create();
+    auto mumbai = placeAt({ 19.07, 72.88 });
+    auto seattlePlace = placeAt(seattle);
+    for (const auto& place : { mumbai, seattlePlace })
+        locations->saveLocation(place);
+    open(mumbai);
+    screen->setUserLocationsController(locations);
+    auto recorder = std::make_shared<ServiceRecorder>(screen);
+    screen->refreshableHelper()->setDelegate(recorder);
+
+    auto list = locations->userLocations();
+    auto index = static_cast<std::size_t>(std::find(list.begin(), list.end(), seattlePlace) - list.begin());
+    ASSERT_LT(index, list.size());
+    screen->didSelectLocationAtIndex(*std::make_shared<plat::ViewController>(), index, true);
+    EXPECT_TRUE(screen->optionsView()->showsOverlayCategoryControl());
+    const std::vector<std::vector<std::string>> once { { "conditions " + *seattlePlace->key(), "metadata " + std::to_string(NBMapOverlayTypeL2Radar) } };
+    EXPECT_EQ(recorder->requests, once);
+    waitForRefresh();
+    EXPECT_EQ(screen->overlayMetadata()->type(), NBMapOverlayTypeL2Radar);
+}
+
 TEST_F(NBMapOverlayViewControllerTest, TheLocationListAddsSelectsAndRemovesLocationsWhileTheScreenIsShown)
 {
     auto locations = NBUserLocationsController::create();
