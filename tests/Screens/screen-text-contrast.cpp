@@ -25,7 +25,8 @@
 // column is against the median of the whole ring, what a text on one ground reads at. The column before it is the contrast against what lies beyond (the median of
 // the pixels six to eight points out from the text's rectangle: the panel or the sky past any
 // halo). A text whose letters on the frame are not the colour its view gives them (something lies
-// over it, or it moves), on average or in a third of their pixels, is marked "covered".
+// over it, or it moves), on average or in a third of their pixels, is marked "covered", as is one a
+// third of whose letters lie under a view of an opaque colour drawn after it (an open strip).
 
 #include "AppShell/Launch/NBAppDelegate.h"
 #include "AppShell/Launch/NBClientSettings.h"
@@ -58,6 +59,7 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <span>
 #include <string>
 #include <typeinfo>
 #include <vector>
@@ -94,6 +96,9 @@ struct Text {
     plat::Rect visible;
     // The masks of the containers above it (a strip fading its cards out at its edges).
     std::vector<EdgeMask> masks;
+    // How many of the screen's covers (`collect`) were drawn before it, under it: the ones after
+    // lie over it.
+    std::size_t coversUnder { 0 };
 };
 
 // How opaque the containers' `masks` leave the point `at` of the screen.
@@ -218,7 +223,13 @@ struct Where {
     std::string name() const { return identifier.empty() ? productClass : identifier; }
 };
 
-void collect(const plat::View& view, const plat::Rect& clip, double alpha, const Where& where, std::vector<EdgeMask> masks, std::vector<Text>& texts)
+// Gathers the texts under `view` in the order they are drawn, and the covers: where a view of an
+// opaque colour, shown wholly opaque, neither scaled nor under a mask, hides what was drawn before
+// it (inside its rounded corners). A text under an opaque strip can show no letters of its own
+// colour, or only ones that happen to match the strip's (white under a white strip): it is
+// covered, not read at 1:1.
+void collect(const plat::View& view, const plat::Rect& clip, double alpha, const Where& where, std::vector<EdgeMask> masks, std::vector<Text>& texts,
+    std::vector<plat::Rect>& covers)
 {
     if (view.isHidden() || view.alpha() < 0.01 || view.layer()->opacity() < 0.01)
         return;
@@ -238,12 +249,17 @@ void collect(const plat::View& view, const plat::Rect& clip, double alpha, const
         here.productClass = name;
     const auto aligned = pixelShift(view, onScreen);
     const plat::Point shift = aligned.value_or(plat::Point {});
+    if (const auto background = view.backgroundColor(); background && background->alpha >= 0.99 && alpha >= 0.99 && masks.empty() && aligned) {
+        const double corner = view.layer()->cornerRadius();
+        if (const plat::Rect shown = inside.intersection(onScreen).insetBy(corner, corner); !shown.isEmpty())
+            covers.push_back(shown);
+    }
     auto add = [&](std::string kind, std::string text, plat::Color color, double size, std::shared_ptr<const plat::Image> drawing) {
         const plat::Rect visible = inside.intersection(onScreen);
         if (!drawing || visible.isEmpty() || text.empty() || color.alpha <= 0)
             return;
         texts.push_back({ std::move(kind), here.name(), oneLine(std::move(text)), color, size, alpha, std::move(drawing), aligned.has_value(), view.bounds(), onScreen, visible,
-            masks });
+            masks, covers.size() });
     };
     if (auto* label = dynamic_cast<const plat::Label*>(&view); label && !label->text().empty()) {
         const plat::AttributedString shown = label->displayedText();
@@ -297,10 +313,11 @@ void collect(const plat::View& view, const plat::Rect& clip, double alpha, const
         }
     }
     for (const auto& subview : view.subviews())
-        collect(*subview, inside, alpha, here, masks, texts);
+        collect(*subview, inside, alpha, here, masks, texts, covers);
 }
 
-Measure measure(const plat::Image& frame, const Text& text)
+// How `text` reads on `frame`, where `over` are the covers drawn over it.
+Measure measure(const plat::Image& frame, const Text& text, std::span<const plat::Rect> over)
 {
     const double scale = frame.scale();
     const int x0 = std::max(0, int(std::floor(text.visible.minX() * scale))), y0 = std::max(0, int(std::floor(text.visible.minY() * scale)));
@@ -328,7 +345,7 @@ Measure measure(const plat::Image& frame, const Text& text)
     std::vector<double> cores;
     std::vector<plat::Color> coreColors;
     double red = 0, green = 0, blue = 0;
-    int letters = 0;
+    int letters = 0, hidden = 0;
     // How opaque the containers' masks leave each letter pixel, and the letters they leave whole.
     std::vector<double> fades;
     std::vector<char> whole(std::size_t(w) * std::size_t(h), 0);
@@ -343,6 +360,8 @@ Measure measure(const plat::Image& frame, const Text& text)
             const double masked = text.masks.empty() ? 1 : maskedAlpha(text.masks, at);
             fades.push_back(masked);
             whole[std::size_t(y) * std::size_t(w) + std::size_t(x)] = masked >= WholeAlpha;
+            if (std::any_of(over.begin(), over.end(), [&](const plat::Rect& cover) { return cover.contains(at); }))
+                ++hidden;
             if (covered >= 0.9) {
                 const plat::Color c = frame.pixelColor(x0 + x, y0 + y);
                 cores.push_back(relativeLuminance(c));
@@ -399,19 +418,22 @@ Measure measure(const plat::Image& frame, const Text& text)
     auto distance = [&](double r, double g, double b) { return std::sqrt((r - er) * (r - er) + (g - eg) * (g - eg) + (b - eb) * (b - eb)); };
     const double off = distance(red / n, green / n, blue / n);
     // A text partly under something else (scrolled under the ad bar, say) can still average out
-    // near its colour; a third of its letters' cores far off it is covered too.
+    // near its colour; a third of its letters' cores far off it is covered too, as is a text a
+    // third of whose letters lie under a cover, whatever colour they show.
     const auto farOff = std::count_if(coreColors.begin(), coreColors.end(), [&](const plat::Color& c) { return distance(c.red, c.green, c.blue) > 0.3; });
-    return { contrast.worst, fade, contrast.whole, far.empty() ? 0 : contrastRatio(core, median(far)), letters, off > 0.2 || double(farOff) > n / 3 };
+    const bool covered = off > 0.2 || double(farOff) > n / 3 || double(hidden) > double(letters) / 3;
+    return { contrast.worst, fade, contrast.whole, far.empty() ? 0 : contrastRatio(core, median(far)), letters, covered };
 }
 
 void report(const std::filesystem::path& png, const plat::Image& frame)
 {
     std::vector<Text> texts;
+    std::vector<plat::Rect> covers;
     for (const auto& window : plat::Window::windows())
-        collect(*window, plat::Screen::mainBounds(), 1, {}, {}, texts);
+        collect(*window, plat::Screen::mainBounds(), 1, {}, {}, texts, covers);
     std::ofstream out(png.string() + ".texts.tsv");
     for (const auto& text : texts) {
-        const Measure m = measure(frame, text);
+        const Measure m = measure(frame, text, std::span(covers).subspan(text.coversUnder));
         if (!m.letters)
             continue;
         char ratio[16];
