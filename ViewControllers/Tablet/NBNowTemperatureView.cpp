@@ -3,6 +3,8 @@
 #include "NBKit/Model/NBDailyForecast.h"
 #include "UIToolkit/NBFont.h"
 #include "UIToolkit/NBFormatterFactory.h"
+#include "UIToolkit/NBSky.h"
+#include "UIToolkit/NBSkyTextHalo.h"
 
 #include "Platform/Foundation/Resources.h"
 #include "Platform/Graphics/BezierPath.h"
@@ -23,6 +25,16 @@ constexpr double NowTemperatureGap = 18;
 
 std::string nowDegrees(int value) { return std::to_string(value) + "\u00B0"; }
 
+// Where a label's letters lie in the window: from the top of its capitals and figures to the foot
+// of its descenders, along its whole width.
+plat::Rect nowLettersInWindow(const plat::Label& label)
+{
+    const plat::Font::Metrics metrics = label.font().metrics();
+    const plat::Rect frame = label.convertRectTo(label.bounds(), nullptr);
+    const double baseline = frame.minY() + (frame.height() - metrics.lineHeight) / 2 + metrics.ascender;
+    return { frame.minX(), baseline - metrics.capHeight, frame.width(), metrics.capHeight - metrics.descender };
+}
+
 }
 
 void NBNowTemperatureView::keepLegibleOverBackground(plat::Layer& layer)
@@ -36,6 +48,32 @@ void NBNowTemperatureView::keepLegibleOverBackground(plat::Layer& layer)
 void NBNowTemperatureView::keepLegibleOverBackground(plat::View& view)
 {
     keepLegibleOverBackground(*view.layer());
+}
+
+void NBNowTemperatureView::keepLegibleOver(const GroundMeasure& brightestGround)
+{
+    const auto keep = [&](plat::Label& label) {
+        const auto ground = brightestGround ? brightestGround(nowLettersInWindow(label)) : std::nullopt;
+        // The ground as a day sky of that brightness: the shade reckons with its brightest part.
+        const auto sky = ground ? std::optional(NBSky::day(*ground, *ground)) : std::nullopt;
+        if (sky && NBSkyTextHalo::textShadowOnSky(label.textColor(), *sky)) {
+            NBSkyTextHalo::applyOnSky(label, label.textColor(), *sky);
+        } else {
+            keepLegibleOverBackground(label);
+            label.layer()->setShadowSpread(0);
+        }
+    };
+    for (const auto& label : { m_temperatureLabel, m_highLowLabel, m_thermaraLabel }) {
+        if (label)
+            keep(*label);
+    }
+    if (m_lineShapeLayer && m_highLowLabel) {
+        const plat::Layer& caption = *m_highLowLabel->layer();
+        m_lineShapeLayer->setShadowColor(caption.shadowColor());
+        m_lineShapeLayer->setShadowOpacity(caption.shadowOpacity());
+        m_lineShapeLayer->setShadowRadius(caption.shadowRadius());
+        m_lineShapeLayer->setShadowSpread(caption.shadowSpread());
+    }
 }
 
 void NBNowTemperatureView::registerNib()

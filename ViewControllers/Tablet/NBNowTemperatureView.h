@@ -3,7 +3,9 @@
 #include "Platform/UI/NibAwakable.h"
 #include "Platform/UI/View.h"
 
+#include <functional>
 #include <memory>
+#include <optional>
 
 class NBDailyForecast;
 namespace plat {
@@ -19,7 +21,9 @@ class ShapeLayer;
 /// background picture behind it is pale sky and snow-laden branches, on which white alone does
 /// not read: the now screen shades the picture's sides where it stands (`NBNowScrimView`), and its
 /// texts and line cast a faint, soft shadow (`keepLegibleOverBackground`) that deepens the ground
-/// right round their thin strokes, over a bright branch of snow too, without drawing an outline.
+/// right round their thin strokes without drawing an outline. Where a text rests on a ground too
+/// bright for that (standing, the high temperature lies across a snowy branch), it wears the soft
+/// shade of light text on the day sky instead (`keepLegibleOver`).
 ///
 /// Made by the nib "NBNowTemperatureView" (first object) or `load`. Main thread only.
 class NBNowTemperatureView final : public plat::View
@@ -36,6 +40,14 @@ public:
     /// too.
     static void keepLegibleOverBackground(plat::View& view);
     static void keepLegibleOverBackground(plat::Layer& layer);
+
+    /// The brightest ground, a relative luminance, that lies under a rectangle of the window (at the
+    /// size of a letter: a flake does not count); none where it is not known.
+    using GroundMeasure = std::function<std::optional<double>(const plat::Rect& inWindow)>;
+    /// Each text, where it stands in the window now, wears the soft shade of light text
+    /// (`NBSkyTextHalo`) as dense as `brightestGround` under its letters asks, and keeps its faint
+    /// shadow where the ground is dark enough for it or not known; the line takes its caption's.
+    void keepLegibleOver(const GroundMeasure& brightestGround);
 
     /// Registers the nib (once; later calls do nothing).
     static void registerNib();

@@ -15,6 +15,7 @@
 #include "NBKit/Services/NBDailyForecastService.h"
 #include "NBKit/Services/NBPrecipioForecastService.h"
 #include "NBKit/Services/NBServiceQueue.h"
+#include "UIToolkit/NBColorShading.h"
 #include "UIToolkit/NBFormatterFactory.h"
 #include "UIToolkit/NBImageAdditions.h"
 #include "UIToolkit/NBImageUtilities.h"
@@ -47,6 +48,31 @@
 #include <algorithm>
 #include <cmath>
 #include <utility>
+#include <vector>
+
+namespace {
+
+// The brightest tenth of the ground under `rect` (window points) in `ground`, a picture of the
+// window a pixel a point: a few flakes do not make it bright, a branch of snow does.
+std::optional<double> nowBrightestGround(const plat::Image& ground, const plat::Rect& rect)
+{
+    const double scale = ground.scale();
+    const int x0 = std::max(0, int(std::floor(rect.minX() * scale))), y0 = std::max(0, int(std::floor(rect.minY() * scale)));
+    const int x1 = std::min(ground.pixelWidth(), int(std::ceil(rect.maxX() * scale)));
+    const int y1 = std::min(ground.pixelHeight(), int(std::ceil(rect.maxY() * scale)));
+    std::vector<double> luminances;
+    for (int y = y0; y < y1; ++y) {
+        for (int x = x0; x < x1; ++x)
+            luminances.push_back(nb_relativeLuminance(ground.pixelColor(x, y)));
+    }
+    if (luminances.empty())
+        return std::nullopt;
+    const auto brightest = luminances.begin() + std::ptrdiff_t(double(luminances.size() - 1) * 0.9);
+    std::nth_element(luminances.begin(), brightest, luminances.end());
+    return *brightest;
+}
+
+}
 
 std::shared_ptr<NBNowViewController> NBNowViewController::create()
 {
@@ -199,6 +225,19 @@ void NBNowViewController::layoutTemperatureViews()
     };
     place(m_highTemperatureView, m_highCenterAlignment);
     place(m_lowTemperatureView, m_lowCenterAlignment);
+    keepTemperaturesLegible();
+}
+
+void NBNowViewController::keepTemperaturesLegible()
+{
+    const auto ground = m_groundBehind;
+    const NBNowTemperatureView::GroundMeasure brightest = [ground](const plat::Rect& rect) {
+        return ground ? nowBrightestGround(*ground, rect) : std::nullopt;
+    };
+    for (const auto& temperature : { m_highTemperatureView, m_lowTemperatureView }) {
+        if (temperature)
+            temperature->keepLegibleOver(brightest);
+    }
 }
 
 void NBNowViewController::viewDidLayoutSubviews()
@@ -508,6 +547,7 @@ void NBNowViewController::updateBlurredScreenshot()
     // not of what stands in front of it (a snapshot of the first launch's tour fading out over
     // the root). Out of a window nothing lies behind it yet: the pieces wait for it to appear.
     m_blurredScreenshot = nullptr;
+    m_groundBehind = nullptr;
     if (!isViewLoaded() || !view()->window())
         return;
     auto shot = nb_screenshotOfWhatLiesBehindView(*view());
@@ -522,6 +562,14 @@ void NBNowViewController::updateBlurredScreenshot()
         plat::LayerRenderer::renderInContext(*m_shadeView->layer(), *context);
         shot = context->takeImage();
     }
+    // The ground under the temperatures, as sharp as they see it, at a pixel a point: enough to
+    // tell a branch of snow from the sky, and a quarter of the picture's memory.
+    {
+        auto ground = plat::GraphicsContext::create(shot->size(), 1);
+        ground->drawImage(*shot, plat::Rect { { 0, 0 }, shot->size() });
+        m_groundBehind = ground->takeImage();
+    }
+    keepTemperaturesLegible();
     auto blurred = plat::blurredImage(*shot, { .radius = BlurRadius, .tintColor = std::nullopt, .saturationDeltaFactor = 1.0 });
     // The turn brings a picture taken in the device's own upright frame into the interface's.
     // Our screen pictures are taken in the interface's coordinates already (their shape follows
@@ -675,8 +723,9 @@ void NBNowViewController::didRotateFromInterfaceOrientation(int orientation)
     ViewController::didRotateFromInterfaceOrientation(orientation);
     m_animating = false;
     // The intro takes the picture in the new orientation and cuts the circle's piece; the bubbles'
-    // pieces are cut from the same picture.
+    // pieces are cut from the same picture, and the temperatures measure their ground on it.
     m_blurredScreenshot = nullptr;
+    m_groundBehind = nullptr;
     animate();
     renewBackgrounds();
 }

@@ -61,7 +61,9 @@ class Tween;
 /// The white type stands on the picture behind, pale sky and snow: the screen lays a soft shade
 /// over the picture's sides, behind its columns and temperatures (`NBNowScrimView`), and the
 /// pieces are cut from the picture as shaded, so a bubble's frosted glass is as deep as the ground
-/// round it. Its texts cast only a faint, soft shadow (`NBNowTemperatureView`).
+/// round it. Its texts cast only a faint, soft shadow (`NBNowTemperatureView`); a temperature's
+/// text that rests on a bright branch of snow all the same (standing, the high one) wears a soft
+/// shade as dense as the ground under it asks, measured on the same picture wherever it moves.
 ///
 /// Made by `create`, from the tablet storyboard's scene "NowViewController". Main thread only.
 class NBNowViewController : public plat::ViewController
@@ -214,6 +216,8 @@ private:
     /// Today's high and low in the user's units at once, in place of a count-up.
     void showTodaysTemperatures();
     void layoutTemperatureViews();
+    /// Gives each temperature's texts the shade the ground under them asks for, where they stand.
+    void keepTemperaturesLegible();
     void swapCircleAndBubbles();
     void fadeInBubbles();
 
@@ -238,6 +242,9 @@ private:
     std::vector<NBWeatherBubble> m_leftWeatherBubbles;
     std::vector<NBWeatherBubble> m_rightWeatherBubbles;
     std::shared_ptr<const plat::Image> m_blurredScreenshot;
+    /// The picture the blurred one is made from, sharp, a pixel a point: the ground the
+    /// temperatures' texts rest on.
+    std::shared_ptr<const plat::Image> m_groundBehind;
     bool m_animating { false };
     bool m_moved { false };
     std::optional<plat::IndexPath> m_indexPathBeingEdited;

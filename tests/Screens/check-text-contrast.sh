@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # Checks the text tables the contrast player (screen-text-contrast.cpp) writes beside screenshots:
-# every text that shows must read at its floor against the pixels round its letters, or the
-# check fails and names it. Texts marked "covered" (something lies over them) are left out.
+# every text that shows must read at its floor against the pixels round its letters, the worst
+# part of them (the table's contrast column), or the check fails and names it. Texts marked
+# "covered" (something lies over them) are left out.
 #   check-text-contrast.sh TABLE...
 #
 # Floors: 4.5:1 for a text; 3:1 for a control's glyph (an "icon" row), for a text faded on purpose
-# with its alpha (shown at under 0.85: a hint, a dry day's figures, a unit not chosen), and for the
-# texts below, faded on purpose in an opaque colour, which the player cannot tell from any other.
+# with its alpha (shown at under 0.85: a hint, a dry day's figures, a unit not chosen, a title a
+# strip has mostly faded out at its edge), and for the texts below, faded on purpose in an opaque
+# colour, which the player cannot tell from any other.
 # Below, per line: the picture's name, where the text is (the player's "where" column) and the text
 # itself, each an extended regular expression, then the floor ("none": not checked) and why.
 set -euo pipefail

@@ -15,13 +15,18 @@
 // daily card's "35°/" and its fainter low "22°"). A text's letters are where its own drawing
 // (drawn again alone, without its halo or shadow) covers a pixel at least half; their colour is
 // read off the frame, so a translucent text or one faded with its view counts as it shows. The
-// colour column gives the text's colour and the alpha it shows at (its own alpha times its views').
-// The ground is the median of the pixels one to two points out from the letters, as
-// tests/Support/TextContrast.h reckons it; the last column is the contrast against what lies
-// beyond (the median of the pixels six to eight points out from the text's rectangle: the panel or
-// the sky past any halo). A text whose letters on the frame are not the colour its view gives them
-// (something lies over it, or it moves), on average or in a third of their pixels, is marked
-// "covered".
+// colour column gives the text's colour and the alpha it shows at: its own alpha times its views',
+// and where a container's mask fades its letters (a strip fading its cards out at its edges), times
+// that mask's alpha over most of them. The ground is the ring of pixels one to two points out from
+// the letters, as tests/Support/TextContrast.h reckons it: the contrast column is against its worst
+// part (each letter pixel against the ring within a letter's reach of it; what the weakest quarter
+// of them read at), so a text that lies partly on a bright ground reads at that part; of a text a
+// container's edge fades only partly out, the letters the edge leaves whole are read. The last
+// column is against the median of the whole ring, what a text on one ground reads at. The column before it is the contrast against what lies beyond (the median of
+// the pixels six to eight points out from the text's rectangle: the panel or the sky past any
+// halo). A text whose letters on the frame are not the colour its view gives them (something lies
+// over it, or it moves), on average or in a third of their pixels, is marked "covered", as is one a
+// third of whose letters lie under a view of an opaque colour drawn after it (an open strip).
 
 #include "AppShell/Launch/NBAppDelegate.h"
 #include "AppShell/Launch/NBClientSettings.h"
@@ -39,6 +44,7 @@
 #include "Platform/UI/ImageView.h"
 #include "Platform/UI/Label.h"
 #include "Platform/UI/Layer.h"
+#include "Platform/UI/LayerRenderer.h"
 #include "Platform/UI/Presenter.h"
 #include "Platform/UI/Screen.h"
 #include "Platform/UI/SegmentedControl.h"
@@ -53,6 +59,7 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <span>
 #include <string>
 #include <typeinfo>
 #include <vector>
@@ -62,6 +69,14 @@ namespace {
 using veldrin::test::contrastRatio;
 using veldrin::test::relativeLuminance;
 
+// A container's mask (a strip's fading edges): the container, and the mask's alpha, a pixel a
+// point, from where the mask lies in the container.
+struct EdgeMask {
+    const plat::View* view;
+    plat::Point origin;
+    std::shared_ptr<const plat::Image> alpha;
+};
+
 // One text to measure: its drawing alone (an image of `bounds` at the screen's scale), where that
 // lands on the screen, the colour its view gives it and how opaque the views above make it.
 struct Text {
@@ -69,6 +84,8 @@ struct Text {
     std::string where;
     std::string text;
     plat::Color color;
+    // The size of its type (points): the largest font of a label's characters of its colour.
+    double size { 0 };
     double alpha { 1 };
     std::shared_ptr<const plat::Image> drawing;
     // Whether the drawing lies pixel for pixel on the frame's pixels (the view is not scaled): its
@@ -77,10 +94,36 @@ struct Text {
     plat::Rect bounds;
     plat::Rect onScreen;
     plat::Rect visible;
+    // The masks of the containers above it (a strip fading its cards out at its edges).
+    std::vector<EdgeMask> masks;
+    // How many of the screen's covers (`collect`) were drawn before it, under it: the ones after
+    // lie over it.
+    std::size_t coversUnder { 0 };
 };
+
+// How opaque the containers' `masks` leave the point `at` of the screen.
+double maskedAlpha(const std::vector<EdgeMask>& masks, plat::Point at)
+{
+    double alpha = 1;
+    for (const auto& mask : masks) {
+        const plat::Point in = mask.view->convertPointFrom(at, nullptr) - mask.origin;
+        const int x = int(std::floor(in.x)), y = int(std::floor(in.y));
+        if (mask.alpha && x >= 0 && y >= 0 && x < mask.alpha->pixelWidth() && y < mask.alpha->pixelHeight())
+            alpha *= mask.alpha->pixelColor(x, y).alpha;
+    }
+    return alpha;
+}
+
+// A letter shown at least this opaque is shown whole; a text faded below it is faded on purpose,
+// as check-text-contrast.sh reckons it.
+constexpr double WholeAlpha = 0.85;
 
 struct Measure {
     double ratio { 1 };
+    // The opacity the containers' masks leave most of its letters at: a text a strip has faded out
+    // at its edge shows faded.
+    double fade { 1 };
+    double whole { 1 };
     double beyond { 1 };
     int letters { 0 };
     bool covered { false };
@@ -162,6 +205,17 @@ std::string charactersOfColor(const plat::AttributedString& text, const plat::Co
     return characters;
 }
 
+// The size of the largest type of a label's characters drawn in `color`.
+double sizeOfColor(const plat::AttributedString& text, const plat::Color& color, const plat::Label& label)
+{
+    double size = 0;
+    for (const auto& run : text.runs()) {
+        if (run.attributes.foregroundColor.value_or(label.textColor()) == color)
+            size = std::max(size, run.attributes.font.value_or(label.font()).pointSize());
+    }
+    return size > 0 ? size : label.font().pointSize();
+}
+
 // Where a text is, as the views above it tell.
 struct Where {
     std::string identifier;
@@ -169,11 +223,19 @@ struct Where {
     std::string name() const { return identifier.empty() ? productClass : identifier; }
 };
 
-void collect(const plat::View& view, const plat::Rect& clip, double alpha, const Where& where, std::vector<Text>& texts)
+// Gathers the texts under `view` in the order they are drawn, and the covers: where a view of an
+// opaque colour, shown wholly opaque, neither scaled nor under a mask, hides what was drawn before
+// it (inside its rounded corners). A text under an opaque strip can show no letters of its own
+// colour, or only ones that happen to match the strip's (white under a white strip): it is
+// covered, not read at 1:1.
+void collect(const plat::View& view, const plat::Rect& clip, double alpha, const Where& where, std::vector<EdgeMask> masks, std::vector<Text>& texts,
+    std::vector<plat::Rect>& covers)
 {
     if (view.isHidden() || view.alpha() < 0.01 || view.layer()->opacity() < 0.01)
         return;
     alpha *= view.alpha();
+    if (const auto& mask = view.layer()->mask())
+        masks.push_back({ &view, mask->frame().origin, plat::LayerRenderer::snapshot(*mask, 1) });
     const plat::Rect onScreen = view.convertRectTo(view.bounds(), nullptr);
     plat::Rect inside = clip;
     if (view.clipsToBounds())
@@ -187,11 +249,17 @@ void collect(const plat::View& view, const plat::Rect& clip, double alpha, const
         here.productClass = name;
     const auto aligned = pixelShift(view, onScreen);
     const plat::Point shift = aligned.value_or(plat::Point {});
-    auto add = [&](std::string kind, std::string text, plat::Color color, std::shared_ptr<const plat::Image> drawing) {
+    if (const auto background = view.backgroundColor(); background && background->alpha >= 0.99 && alpha >= 0.99 && masks.empty() && aligned) {
+        const double corner = view.layer()->cornerRadius();
+        if (const plat::Rect shown = inside.intersection(onScreen).insetBy(corner, corner); !shown.isEmpty())
+            covers.push_back(shown);
+    }
+    auto add = [&](std::string kind, std::string text, plat::Color color, double size, std::shared_ptr<const plat::Image> drawing) {
         const plat::Rect visible = inside.intersection(onScreen);
         if (!drawing || visible.isEmpty() || text.empty() || color.alpha <= 0)
             return;
-        texts.push_back({ std::move(kind), here.name(), oneLine(std::move(text)), color, alpha, std::move(drawing), aligned.has_value(), view.bounds(), onScreen, visible });
+        texts.push_back({ std::move(kind), here.name(), oneLine(std::move(text)), color, size, alpha, std::move(drawing), aligned.has_value(), view.bounds(), onScreen, visible,
+            masks, covers.size() });
     };
     if (auto* label = dynamic_cast<const plat::Label*>(&view); label && !label->text().empty()) {
         const plat::AttributedString shown = label->displayedText();
@@ -208,7 +276,7 @@ void collect(const plat::View& view, const plat::Rect& clip, double alpha, const
                 const double y = rect.y() + std::max(0.0, (rect.height() - layout.size().height) / 2);
                 layout.draw(context, { rect.x(), y });
             });
-            add(className(view), colors.size() > 1 ? charactersOfColor(shown, color, label->textColor()) : label->text(), color, drawing);
+            add(className(view), colors.size() > 1 ? charactersOfColor(shown, color, label->textColor()) : label->text(), color, sizeOfColor(shown, color, *label), drawing);
         }
     } else if (auto* field = dynamic_cast<const plat::TextField*>(&view)) {
         const bool placeholder = field->text().empty();
@@ -220,14 +288,14 @@ void collect(const plat::View& view, const plat::Rect& clip, double alpha, const
             else
                 plain.plat::TextField::drawTextInRect(plain.isEditing() ? plain.editingRectForBounds(plain.bounds()) : plain.textRectForBounds(plain.bounds()), context);
         });
-        add(className(view), placeholder ? field->placeholder().value_or("") : field->text(), placeholder ? plat::Color::fromWhite(0.7) : field->textColor(), drawing);
+        add(className(view), placeholder ? field->placeholder().value_or("") : field->text(), placeholder ? plat::Color::fromWhite(0.7) : field->textColor(), field->font().pointSize(), drawing);
     } else if (auto* icon = dynamic_cast<const plat::ImageView*>(&view); icon && icon->image()
                && icon->image()->renderingMode() == plat::ImageRenderingMode::AlwaysTemplate
                && std::abs(icon->image()->size().width - icon->bounds().width()) < 1 && std::abs(icon->image()->size().height - icon->bounds().height()) < 1) {
         // A glyph drawn in its view's tint (a bar button's image) reads as text does: its shape is
         // the image's, filling its view.
         auto drawing = drawAlone(icon->bounds().size, shift, [&](plat::GraphicsContext& context) { context.drawImage(*icon->image(), icon->bounds()); });
-        add("icon " + className(view), icon->accessibilityIdentifier().empty() ? "(glyph)" : icon->accessibilityIdentifier(), icon->tintColor(), drawing);
+        add("icon " + className(view), icon->accessibilityIdentifier().empty() ? "(glyph)" : icon->accessibilityIdentifier(), icon->tintColor(), icon->bounds().height(), drawing);
     } else if (auto* control = dynamic_cast<const plat::SegmentedControl*>(&view)) {
         const double width = control->bounds().width() / double(std::max<std::size_t>(1, control->numberOfSegments()));
         for (std::size_t segment = 0; segment < control->numberOfSegments(); ++segment) {
@@ -241,14 +309,15 @@ void collect(const plat::View& view, const plat::Rect& clip, double alpha, const
                 plat::TextLayout layout(plat::AttributedString(control->titleForSegment(segment), attributes), { .width = width, .maximumNumberOfLines = 1 });
                 layout.draw(context, { width * double(segment), (control->bounds().height() - layout.size().height) / 2 });
             });
-            add(className(view), control->titleForSegment(segment), color, drawing);
+            add(className(view), control->titleForSegment(segment), color, attributes.font.value_or(plat::Font::system(17)).pointSize(), drawing);
         }
     }
     for (const auto& subview : view.subviews())
-        collect(*subview, inside, alpha, here, texts);
+        collect(*subview, inside, alpha, here, masks, texts, covers);
 }
 
-Measure measure(const plat::Image& frame, const Text& text)
+// How `text` reads on `frame`, where `over` are the covers drawn over it.
+Measure measure(const plat::Image& frame, const Text& text, std::span<const plat::Rect> over)
 {
     const double scale = frame.scale();
     const int x0 = std::max(0, int(std::floor(text.visible.minX() * scale))), y0 = std::max(0, int(std::floor(text.visible.minY() * scale)));
@@ -272,18 +341,27 @@ Measure measure(const plat::Image& frame, const Text& text)
             return 0.0;
         return text.drawing->pixelColor(dx, dy).alpha;
     };
-    std::vector<char> letter(std::size_t(w) * std::size_t(h), 0);
+    veldrin::test::LetterPixels pixels { w, h, scale, std::vector<char>(std::size_t(w) * std::size_t(h), 0) };
     std::vector<double> cores;
     std::vector<plat::Color> coreColors;
     double red = 0, green = 0, blue = 0;
-    int letters = 0;
+    int letters = 0, hidden = 0;
+    // How opaque the containers' masks leave each letter pixel, and the letters they leave whole.
+    std::vector<double> fades;
+    std::vector<char> whole(std::size_t(w) * std::size_t(h), 0);
     for (int y = 0; y < h; ++y) {
         for (int x = 0; x < w; ++x) {
             const double covered = coverage(x, y);
             if (covered < 0.5)
                 continue;
-            letter[std::size_t(y) * std::size_t(w) + std::size_t(x)] = 1;
+            pixels.letter[std::size_t(y) * std::size_t(w) + std::size_t(x)] = 1;
             ++letters;
+            const plat::Point at { (x0 + x + 0.5) / scale, (y0 + y + 0.5) / scale };
+            const double masked = text.masks.empty() ? 1 : maskedAlpha(text.masks, at);
+            fades.push_back(masked);
+            whole[std::size_t(y) * std::size_t(w) + std::size_t(x)] = masked >= WholeAlpha;
+            if (std::any_of(over.begin(), over.end(), [&](const plat::Rect& cover) { return cover.contains(at); }))
+                ++hidden;
             if (covered >= 0.9) {
                 const plat::Color c = frame.pixelColor(x0 + x, y0 + y);
                 cores.push_back(relativeLuminance(c));
@@ -294,34 +372,30 @@ Measure measure(const plat::Image& frame, const Text& text)
     }
     if (cores.empty())
         return {};
-    const int nearest = int(std::round(scale)), farthest = int(std::round(2 * scale));
-    std::vector<double> ground;
+    const std::vector<char> ring = pixels.ring();
     double gr = 0, gg = 0, gb = 0;
+    int grounds = 0;
     for (int y = 0; y < h; ++y) {
         for (int x = 0; x < w; ++x) {
-            if (letter[std::size_t(y) * std::size_t(w) + std::size_t(x)])
+            if (!ring[std::size_t(y) * std::size_t(w) + std::size_t(x)])
                 continue;
-            int distance = farthest + 1;
-            for (int dy = -farthest; dy <= farthest && distance > nearest; ++dy) {
-                for (int dx = -farthest; dx <= farthest; ++dx) {
-                    const int xx = x + dx, yy = y + dy;
-                    if (xx >= 0 && yy >= 0 && xx < w && yy < h && letter[std::size_t(yy) * std::size_t(w) + std::size_t(xx)])
-                        distance = std::min(distance, std::max(std::abs(dx), std::abs(dy)));
-                }
-            }
-            if (distance >= nearest && distance <= farthest) {
-                const plat::Color c = frame.pixelColor(x0 + x, y0 + y);
-                ground.push_back(relativeLuminance(c));
-                gr += c.red, gg += c.green, gb += c.blue;
-            }
+            const plat::Color c = frame.pixelColor(x0 + x, y0 + y);
+            gr += c.red, gg += c.green, gb += c.blue;
+            ++grounds;
         }
     }
-    if (ground.empty())
+    if (!grounds)
         return {};
     auto median = [](std::vector<double>& values) {
         std::nth_element(values.begin(), values.begin() + std::ptrdiff_t(values.size() / 2), values.end());
         return values[values.size() / 2];
     };
+    const double core = median(cores);
+    const double fade = median(fades);
+    // A text partly faded out at a container's edge reads at the letters the edge leaves whole.
+    const bool partlyFaded = fade >= WholeAlpha && std::any_of(fades.begin(), fades.end(), [](double f) { return f < WholeAlpha; });
+    const veldrin::test::LetterContrast contrast = veldrin::test::letterContrast(pixels, ring, core, text.size,
+        [&](int x, int y) { return relativeLuminance(frame.pixelColor(x0 + x, y0 + y)); }, partlyFaded ? whole : std::vector<char> {});
     // Beyond the letters' halo: the ring six to eight points out from the text's rectangle.
     std::vector<double> far;
     {
@@ -337,27 +411,29 @@ Measure measure(const plat::Image& frame, const Text& text)
             }
         }
     }
-    const double n = double(cores.size()), m = double(ground.size());
+    const double n = double(cores.size()), m = double(grounds);
     // The colour the letters should show: the text's, as opaque as the views make it, over the ground.
     const double a = text.color.alpha * text.alpha;
     const double er = text.color.red * a + gr / m * (1 - a), eg = text.color.green * a + gg / m * (1 - a), eb = text.color.blue * a + gb / m * (1 - a);
     auto distance = [&](double r, double g, double b) { return std::sqrt((r - er) * (r - er) + (g - eg) * (g - eg) + (b - eb) * (b - eb)); };
     const double off = distance(red / n, green / n, blue / n);
     // A text partly under something else (scrolled under the ad bar, say) can still average out
-    // near its colour; a third of its letters' cores far off it is covered too.
+    // near its colour; a third of its letters' cores far off it is covered too, as is a text a
+    // third of whose letters lie under a cover, whatever colour they show.
     const auto farOff = std::count_if(coreColors.begin(), coreColors.end(), [&](const plat::Color& c) { return distance(c.red, c.green, c.blue) > 0.3; });
-    const double core = median(cores);
-    return { contrastRatio(core, median(ground)), far.empty() ? 0 : contrastRatio(core, median(far)), letters, off > 0.2 || double(farOff) > n / 3 };
+    const bool covered = off > 0.2 || double(farOff) > n / 3 || double(hidden) > double(letters) / 3;
+    return { contrast.worst, fade, contrast.whole, far.empty() ? 0 : contrastRatio(core, median(far)), letters, covered };
 }
 
 void report(const std::filesystem::path& png, const plat::Image& frame)
 {
     std::vector<Text> texts;
+    std::vector<plat::Rect> covers;
     for (const auto& window : plat::Window::windows())
-        collect(*window, plat::Screen::mainBounds(), 1, {}, texts);
+        collect(*window, plat::Screen::mainBounds(), 1, {}, {}, texts, covers);
     std::ofstream out(png.string() + ".texts.tsv");
     for (const auto& text : texts) {
-        const Measure m = measure(frame, text);
+        const Measure m = measure(frame, text, std::span(covers).subspan(text.coversUnder));
         if (!m.letters)
             continue;
         char ratio[16];
@@ -365,11 +441,13 @@ void report(const std::filesystem::path& png, const plat::Image& frame)
         char rect[64];
         std::snprintf(rect, sizeof rect, "%.0f,%.0f %.0fx%.0f", text.visible.minX(), text.visible.minY(), text.visible.width(), text.visible.height());
         out << png.filename().string() << '\t' << text.kind << '\t' << text.where << '\t' << text.text << '\t' << ratio << '\t'
-            << hex(text.color.withAlpha(text.color.alpha * text.alpha))
+            << hex(text.color.withAlpha(text.color.alpha * text.alpha * m.fade))
             << '\t' << rect << '\t' << (m.covered ? "covered" : "");
         char beyond[16];
         std::snprintf(beyond, sizeof beyond, "%.2f", m.beyond);
-        out << '\t' << beyond << '\n';
+        char whole[16];
+        std::snprintf(whole, sizeof whole, "%.2f", m.whole);
+        out << '\t' << beyond << '\t' << whole << '\n';
     }
 }
 

@@ -139,6 +139,53 @@ TEST_F(NBNowTemperatureViewTest, ItsWhiteTypeCastsAFaintSoftShadowAndNoPool)
     EXPECT_GT(brightness(temperature.maxX() + 20, middle), 0.97) << "beside the temperature";
 }
 
+// Each text keeps its faint shadow over a ground dark enough for it, or one not known, and wears
+// the soft shade of light text where the ground under its own letters is bright (a snowy branch),
+// and back again when it moves off; the line takes its caption's.
+TEST_F(NBNowTemperatureViewTest, ATextOnABrightGroundWearsASoftShadeAndOnADarkOneItsFaintShadow)
+{
+    auto view = NBNowTemperatureView::load();
+    ASSERT_TRUE(view);
+    auto window = plat::Window::create({ 0, 0, 1024, 768 });
+    window->addSubview(view);
+    view->setFrame({ 0, 80, 1024, NBNowTemperatureView::Height });
+    view->configureForDailyForecast(nowDay(1, 9, 0, 8), true);
+    view->setTemperature(42);
+    view->layoutIfNeeded();
+    const double numberLeft = view->temperatureLabel()->convertRectTo(view->temperatureLabel()->bounds(), nullptr).minX();
+    // The snow as the screen's shade leaves it, and the sky beside it.
+    static constexpr double snow = 0.45, sky = 0.1;
+    const auto faint = [](const plat::Layer& layer) {
+        return layer.shadowColor() == plat::Color::black() && layer.shadowOpacity() == NBNowTemperatureView::LegibilityShadowOpacity
+            && layer.shadowSpread() == 0;
+    };
+    const auto shaded = [](const plat::Layer& layer) { return layer.shadowColor() != plat::Color::black() && layer.shadowOpacity() > 0 && layer.shadowSpread() > 0; };
+    const struct {
+        const char* what;
+        NBNowTemperatureView::GroundMeasure ground;
+        bool numberShaded, captionShaded;
+    } cases[] = {
+        { "no ground known", nullptr, false, false },
+        { "unknown under every text", [](const plat::Rect&) { return std::optional<double>(); }, false, false },
+        { "the sky under every text", [](const plat::Rect&) { return std::optional(sky); }, false, false },
+        { "snow under every text", [](const plat::Rect&) { return std::optional(snow); }, true, true },
+        { "snow under the number only", [=](const plat::Rect& r) { return std::optional(r.minX() >= numberLeft ? snow : sky); }, true, false },
+        { "the sky again", [](const plat::Rect&) { return std::optional(sky); }, false, false },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        view->keepLegibleOver(c.ground);
+        const plat::Layer& number = *view->temperatureLabel()->layer();
+        const plat::Layer& caption = *view->highLowLabel()->layer();
+        EXPECT_TRUE(c.numberShaded ? shaded(number) : faint(number));
+        EXPECT_TRUE(c.captionShaded ? shaded(caption) : faint(caption));
+        EXPECT_TRUE(c.captionShaded ? shaded(*view->thermaraLabel()->layer()) : faint(*view->thermaraLabel()->layer()));
+        EXPECT_EQ(view->lineShapeLayer()->shadowColor(), caption.shadowColor());
+        EXPECT_EQ(view->lineShapeLayer()->shadowOpacity(), caption.shadowOpacity());
+        EXPECT_EQ(view->lineShapeLayer()->shadowSpread(), caption.shadowSpread());
+    }
+}
+
 TEST_F(NBNowTemperatureViewTest, CaptionFeelsLikeInTheUsersUnitAndALineToTheCaptionsEnd)
 {
     auto view = NBNowTemperatureView::load();
@@ -512,9 +559,10 @@ TEST_F(NBNowViewControllerTest, TheBubblesClearTheTemperaturesOnTheRootsScreenLy
 }
 
 // Over the tablet's own picture, pale sky and snow, paler toward the bottom, every text of the
-// screen reads as body text, lying and standing: the temperatures, the bubbles' captions and values
-// and the circle's texts. The shade behind them is soft: it dims the sides and the bottom most,
-// and nowhere ends in an edge, and it reaches up behind the button bar.
+// screen reads as body text, lying and standing: the temperatures round every part of their
+// letters (standing, the high one lies across a snowy branch), the bubbles' captions and values
+// and the circle's texts on the whole. The shade behind them is soft: it dims the sides and the
+// bottom most, and nowhere ends in an edge, and it reaches up behind the button bar.
 TEST_F(NBNowViewControllerTest, OverTheSnowyPictureEveryTextReadsLyingAndStanding)
 {
     for (const plat::Size display : { plat::Size { 1024, 768 }, plat::Size { 768, 1024 } }) {
@@ -546,7 +594,8 @@ TEST_F(NBNowViewControllerTest, OverTheSnowyPictureEveryTextReadsLyingAndStandin
                 continue;
             const plat::Rect at = label->convertRectTo(label->bounds(), nullptr);
             SCOPED_TRACE(testing::Message() << what << " " << label->text() << " at " << at.minY());
-            EXPECT_GE(textContrast(*picture, at, plat::Color::white(), 0.08), 4.5);
+            const LetterContrast contrast = textContrastParts(*picture, at, plat::Color::white(), label->font().pointSize(), 0.08);
+            EXPECT_GE(what == "a temperature's" ? contrast.worst : contrast.whole, 4.5);
         }
 
         const auto& shade = *screen->shadeView();
