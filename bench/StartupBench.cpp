@@ -20,6 +20,13 @@
 // gives the medians and the goals. Last, the app with 10 locations visits every screen once, then
 // again (see playScreenRounds), and the resident memory after each round is read.
 //
+// The app runs with `--trace-startup`, and its steps tell where a launch's time goes, in CPU,
+// which a loaded machine does not stretch as it does real time: the first layout (from the first
+// page built to the first layout done) takes longer with ten places than with one by what the app
+// does for each page it makes before the first frame, the first page's two neighbours. That CPU is
+// the whole process's: the window's own thread and the answers decoded on the pool, whose share of
+// that span varies from run to run, are in it too.
+//
 // The main screen is never still on the phone the app is made for: the weather scene behind the
 // pages animates at 30 frames a second. Where nothing moves is measured on an older phone
 // (`--model iPhone3,1`), whose main screen shows the plain day or night colour instead of the
@@ -273,11 +280,59 @@ private:
     Display* m_display;
 };
 
+// The steps of the app's trace that bound its first layout and its launch.
+const std::string FirstPageBuilt = "first page built";
+const std::string FirstLayoutDone = "first layout done";
+const std::string FirstFrameDrawn = "first frame drawn";
+
+/// The app's steps of a launch as `--trace-startup` prints them: each step's milliseconds from the
+/// start of the process and the process's CPU milliseconds by then.
+struct TracedStep {
+    double milliseconds { 0 };
+    double cpuMilliseconds { 0 };
+};
+using StartupTrace = std::map<std::string, TracedStep>;
+
+/// The steps in the lines "startup: <ms> ms (CPU <ms> ms) <step>" of `file`.
+StartupTrace readStartupTrace(const std::filesystem::path& file)
+{
+    StartupTrace steps;
+    std::ifstream lines(file);
+    for (std::string line; std::getline(lines, line);) {
+        TracedStep step;
+        int stepAt = 0;
+        if (std::sscanf(line.c_str(), "startup: %lf ms (CPU %lf ms) %n", &step.milliseconds, &step.cpuMilliseconds, &stepAt) == 2 && stepAt > 0)
+            steps.emplace(line.substr(std::size_t(stepAt)), step);
+    }
+    return steps;
+}
+
+/// How far one traced step lies from another on `clock`; none where either is missing.
+std::optional<double> tracedBetween(const StartupTrace& trace, const std::string& from, const std::string& to, double TracedStep::*clock)
+{
+    auto start = trace.find(from), end = trace.find(to);
+    if (start == trace.end() || end == trace.end())
+        return std::nullopt;
+    return end->second.*clock - start->second.*clock;
+}
+
 struct Run {
     std::optional<double> firstFrame;
     Usage atFive;
     double idleCPU { 0 };
     double hiddenCPU { 0 };
+    StartupTrace trace;
+
+    /// The CPU milliseconds from one traced step to another; none where either is missing.
+    std::optional<double> cpuBetween(const std::string& from, const std::string& to) const
+    {
+        return tracedBetween(trace, from, to, &TracedStep::cpuMilliseconds);
+    }
+    /// The same in real time.
+    std::optional<double> millisecondsBetween(const std::string& from, const std::string& to) const
+    {
+        return tracedBetween(trace, from, to, &TracedStep::milliseconds);
+    }
 };
 
 /// Saves the first `count` of these cities, as the stand-in's city search finds them, into the
@@ -622,6 +677,10 @@ int main(int argc, char** argv)
     int rounds = 5;
     int idleSeconds = 30;
     constexpr int HiddenSeconds = 10;
+    // The first layout does no more with ten places than with one: the first page's two
+    // neighbours are made, but their cards and their skies wait for the first frame. The margin is
+    // the other threads' share of that span, which varies from run to run.
+    constexpr double FirstLayoutRatio = 1.3;
     std::optional<std::filesystem::path> keptHomes;
     int screenRuns = 3;
     constexpr int ScreenRounds = 2;
@@ -710,6 +769,8 @@ int main(int argc, char** argv)
         std::vector<std::string> environment;
         bool idles { false };
         bool hides { false };
+        // The app: its steps traced.
+        bool traces { false };
         std::vector<Run> runs;
         // The saved home each launch starts from, copied afresh into the home the app runs in.
         std::optional<std::filesystem::path> savedHome;
@@ -732,7 +793,8 @@ int main(int argc, char** argv)
         auto environment = sessionEnvironment;
         environment.insert(environment.end(), { "VELDRIN_CLOUD_DIR=" + (home / "cloud").string(), "VELDRIN_FIRST_LAUNCH=seen" });
         programs.push_back({ "veldrin, " + std::to_string(count) + (count == 1 ? " location" : " locations"), "Veldrin",
-            { VELDRIN_APP_EXE, "--home", home.string(), "--service", url, "--tiles", url, "--window" }, environment });
+            { VELDRIN_APP_EXE, "--home", home.string(), "--service", url, "--tiles", url, "--window", "--trace-startup" }, environment });
+        programs.back().traces = true;
         programs.back().savedHome = saved;
         programs.back().home = home;
     }
@@ -796,7 +858,11 @@ int main(int argc, char** argv)
                 std::this_thread::sleep_for(500ms);
             }
             freshHome();
-            Child child(program.arguments, environment, true);
+            const auto traceFile = scratch / "startup-trace.txt";
+            int traceFd = program.traces ? ::open(traceFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644) : -1;
+            Child child(program.arguments, environment, true, -1, traceFd);
+            if (traceFd >= 0)
+                ::close(traceFd);
             Run run;
             run.firstFrame = watcher.firstFrame(program.title, child.started, 30s);
             std::this_thread::sleep_until(child.started + 5s);
@@ -818,9 +884,16 @@ int main(int argc, char** argv)
                 std::this_thread::sleep_for(std::chrono::seconds(HiddenSeconds));
                 run.hiddenCPU = usageOf(child.pid).cpuSeconds - before;
             }
+            if (program.traces)
+                run.trace = readStartupTrace(traceFile);
             std::cerr << (round == 0 ? "warm-up " : "round " + std::to_string(round) + " ") << program.name << ": first frame "
                       << (run.firstFrame ? std::to_string(int(*run.firstFrame * 1000)) + " ms" : "never") << ", "
-                      << int(run.atFive.residentMiB) << " MiB\n";
+                      << int(run.atFive.residentMiB) << " MiB";
+            if (auto layout = run.cpuBetween(FirstPageBuilt, FirstLayoutDone))
+                std::cerr << ", first layout " << int(*layout) << " ms CPU (" << int(*run.millisecondsBetween(FirstPageBuilt, FirstLayoutDone)) << " ms real)";
+            if (auto drawn = run.trace.find(FirstFrameDrawn); drawn != run.trace.end())
+                std::cerr << ", traced first frame " << int(drawn->second.milliseconds) << " ms (CPU " << int(drawn->second.cpuMilliseconds) << " ms)";
+            std::cerr << "\n";
             if (round > 0)
                 program.runs.push_back(run);
             // The next run starts on a quiet display server: the one ending is still being taken
@@ -859,6 +932,43 @@ int main(int argc, char** argv)
             std::printf(" %12.2f s", medianOf(program.runs, [](const Run& run) { return run.hiddenCPU; }));
         std::printf("\n");
     }
+    // What the app's trace tells, of the runs that traced it: none where no run did.
+    auto tracedMedian = [](const Program& program, auto pick) -> std::optional<double> {
+        std::vector<double> values;
+        for (auto& run : program.runs) {
+            if (std::optional<double> value = pick(run))
+                values.push_back(*value);
+        }
+        return values.empty() ? std::nullopt : std::optional(bench::median(values));
+    };
+    auto firstLayoutOf = [&](const Program& program) {
+        return tracedMedian(program, [](const Run& run) { return run.cpuBetween(FirstPageBuilt, FirstLayoutDone); });
+    };
+    auto printTraced = [](std::optional<double> value, const char* unit) {
+        if (value)
+            std::printf(" %11.0f %s", *value, unit);
+        else
+            std::printf(" %14s", "-");
+    };
+    std::printf("\n%-30s %14s %14s %14s %14s\n", "app's trace (median of runs)", "first layout", "in real time", "first frame", "CPU by then");
+    for (auto& program : programs) {
+        if (!program.traces)
+            continue;
+        std::printf("%-30s", program.name.c_str());
+        printTraced(firstLayoutOf(program), "ms");
+        printTraced(tracedMedian(program, [](const Run& run) { return run.millisecondsBetween(FirstPageBuilt, FirstLayoutDone); }), "ms");
+        auto frameStep = [&program, &tracedMedian](auto field) {
+            return tracedMedian(program, [field](const Run& run) -> std::optional<double> {
+                auto step = run.trace.find(FirstFrameDrawn);
+                return step == run.trace.end() ? std::nullopt : std::optional(step->second.*field);
+            });
+        };
+        printTraced(frameStep(&TracedStep::milliseconds), "ms");
+        printTraced(frameStep(&TracedStep::cpuMilliseconds), "ms");
+        std::printf("\n");
+    }
+    std::printf("  (first layout: the CPU from the first page built to the first layout done, and the real time between them; first frame: "
+                "from the start of the process, in the kernel's 10 ms ticks, to the first frame drawn, and the process's CPU by then)\n");
     auto idleOver30 = [&](const Program& program) { return medianOf(program.runs, [](const Run& run) { return run.idleCPU; }) * 30.0 / idleSeconds; };
     std::string sceneNames;
     for (auto& scene : scenes)
@@ -891,6 +1001,12 @@ int main(int argc, char** argv)
         double bareWithout = medianOf(programs[firstWithoutBus].runs, frameOf);
         double oneWithout = medianOf(programs[firstWithoutBus + 1].runs, frameOf);
         std::printf("  (without a session bus, where SDL in the bare program launches one: 1 location %.2fx)\n", oneWithout / bareWithout);
+    }
+    if (auto layoutOne = firstLayoutOf(programs[1]), layoutTen = firstLayoutOf(programs[2]); layoutOne && layoutTen) {
+        std::printf("  first layout (CPU) with 10 locations within %.1fx the one with 1: %.0f ms against %.0f ms, %.2fx  %s\n", FirstLayoutRatio,
+            *layoutTen, *layoutOne, *layoutTen / *layoutOne, verdict(*layoutTen <= FirstLayoutRatio * *layoutOne));
+    } else {
+        std::printf("  first layout (CPU) with 10 locations: not traced  NOT MET\n");
     }
     std::printf("  RSS at 5 s with 10 locations under 60 MiB: %.1f MiB  %s\n", residentTen, verdict(residentTen <= 60));
     std::printf("  CPU over 30 idle seconds with nothing moving, 10 locations, at most 0.3 s: %.2f s  %s\n", idleStill, verdict(idleStill <= 0.3));

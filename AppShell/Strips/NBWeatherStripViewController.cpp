@@ -262,12 +262,27 @@ void NBWeatherStripViewController::setUserLocation(std::shared_ptr<NBUserLocatio
         card->setUserLocation(m_userLocation);
 }
 
+NBSky NBWeatherStripViewController::sky() const
+{
+    if (!m_sky)
+        m_sky = skyShown();
+    return *m_sky;
+}
+
+NBSky NBWeatherStripViewController::skyShown() const
+{
+    if (m_animationViewController && m_userLocation)
+        return m_animationViewController->skyForLocation(*m_userLocation);
+    return NBSky::Night;
+}
+
 void NBWeatherStripViewController::updateSky()
 {
-    NBSky sky = NBSky::Night;
-    if (m_animationViewController && m_userLocation)
-        sky = m_animationViewController->skyForLocation(*m_userLocation);
-    if (sky == m_sky)
+    // No text lies on the sky yet: the first to ask reads it as it is then.
+    if (!m_sky)
+        return;
+    const NBSky sky = skyShown();
+    if (sky == *m_sky)
         return;
     m_sky = sky;
     // Only a loaded page has texts to tell; the cards placed later are told as they are placed.
@@ -296,7 +311,7 @@ void NBWeatherStripViewController::viewDidLoad()
             if (auto page = weakSelf.lock())
                 page->updateSky();
         });
-    // The scene may have shown the location's sky since the page was made.
+    // A sky asked for before the page was loaded went unobserved until now.
     updateSky();
     plat::Rect bounds = view()->bounds();
     m_fadeView = NBGradientView::create(bounds);

@@ -50,7 +50,9 @@ class NBUserLocation;
 /// Sky. The cards' texts lie on the sky the scene shows behind the page, by day or by night: the
 /// page bears it (`NBSkyBearing`), as the scene tells it for the page's location, and tells every
 /// text that follows it when it changes, and each card as it is placed. Without a scene, or a
-/// location, the texts take the night's colours, which read on any sky.
+/// location, the texts take the night's colours, which read on any sky. The page asks the scene
+/// when a text first asks it, not before: the scene reads the sky from the location's stored
+/// forecast, and the pages beside the first are made before the first frame, their cards after it.
 ///
 /// Ownership. The page owns its strip and the resize delegate bound to that strip; the strip owns
 /// the cards; the cards hold the resize delegate weakly and the strip holds the page (its data
@@ -167,7 +169,7 @@ public:
     NBRefreshableList childRefreshables() const override;
 
     // NBSkyBearing
-    NBSky sky() const override { return m_sky; }
+    NBSky sky() const override;
 
     // plat::ViewController
     void viewDidLoad() override;
@@ -199,7 +201,9 @@ public:
     void didEndDraggingAt(NBStripViewController& strip, plat::Point offset, bool willDecelerate) override;
 
 private:
-    /// Asks the scene for the sky behind the page's location and, when it changed, tells the texts.
+    /// The sky the scene shows behind the page's location.
+    NBSky skyShown() const;
+    /// Once a text has asked for the sky: asks the scene again and, when it changed, tells the texts.
     void updateSky();
     std::shared_ptr<NBStripViewCellViewController> makeCard(NBStripViewCellViewControllerFactory& factory, std::int64_t cardNumber);
     void saveViewControllerOrder() const;
@@ -226,6 +230,7 @@ private:
     std::weak_ptr<NBPullToRefreshGestureHandler> m_pullToRefreshGestureHandler;
     bool m_placesEveryCard { false };
     bool m_everyCardQueued { false };
-    NBSky m_sky { NBSky::Night };
+    // None until a text asks for it.
+    mutable std::optional<NBSky> m_sky;
     plat::ObserverToken m_skyObservation;
 };

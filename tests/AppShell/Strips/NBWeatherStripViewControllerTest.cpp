@@ -28,15 +28,18 @@ using Numbers = std::vector<std::int64_t>;
 namespace {
 
 /// The scene behind the pages, as far as a page talks to it: it keeps the conditions alphas, and
-/// shows the sky given for each location's key (the night's for any other).
+/// shows the sky given for each location's key (the night's for any other), counting the readings
+/// (the app's scene reads a location's stored forecast for each).
 class FakeScene final : public NBQuietScene {
 public:
     std::vector<double> conditionsAlphas;
     std::map<std::string, NBSky> skies;
+    mutable int skyReadings { 0 };
 
     void fadeConditionsToAlpha(double alpha) override { conditionsAlphas.push_back(alpha); }
     NBSky skyForLocation(const NBUserLocation& location) const override
     {
+        ++skyReadings;
         auto found = skies.find(location.key().value_or(""));
         return found == skies.end() ? NBSky::Night : found->second;
     }
@@ -462,6 +465,34 @@ TEST_F(NBWeatherStripViewControllerTest, ThePageBearsTheSkyTheSceneShowsForItsLo
 
     auto alone = NBWeatherStripViewController::create({ .stripViewController = NBStripViewController::create() }, zurich);
     EXPECT_EQ(alone->sky(), NBSky::Night) << "without a scene, the night's colours, which read on any sky";
+}
+
+// The scene reads a location's sky from its stored forecast, and the pages beside the first are
+// made, loaded and laid out before the first frame: a page reads its sky when a text first asks for
+// it, then again only when the scene shows that location's sky anew.
+TEST_F(NBWeatherStripViewControllerTest, ThePageReadsItsSkyWhenATextFirstAsksForIt)
+{
+    const std::string zurichKey = zurich->key().value();
+    scene->skies = { { zurichKey, NBSky::Day } };
+    auto page = makePage(bern);
+    page->setUserLocation(zurich);
+    show(page);
+    FakeScene::showedSky(zurichKey);
+    auto landing = card(*page, 0);
+    ASSERT_TRUE(landing);
+    EXPECT_EQ(scene->skyReadings, 0) << "made, rebound, shown with its cards and told of its sky, and no text asked";
+    EXPECT_EQ(landing->skyChanges, 1) << "its card told as it was placed all the same";
+
+    EXPECT_EQ(nb_skyOfView(*landing->view()), NBSky::Day) << "the first text to ask reads it";
+    EXPECT_EQ(nb_skyOfView(*landing->view()), NBSky::Day);
+    EXPECT_EQ(scene->skyReadings, 1) << "once for every text";
+
+    scene->skies.insert_or_assign(zurichKey, NBSky::Night);
+    FakeScene::showedSky(zurichKey);
+    EXPECT_EQ(scene->skyReadings, 2) << "read again as the scene shows it anew";
+    EXPECT_EQ(landing->skyChanges, 2) << "and the texts told";
+    EXPECT_EQ(nb_skyOfView(*landing->view()), NBSky::Night);
+    EXPECT_EQ(scene->skyReadings, 2);
 }
 
 TEST_F(NBWeatherStripViewControllerTest, APageWithoutCardsSavesNothingAndActivatesNothing)
