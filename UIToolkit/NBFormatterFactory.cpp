@@ -184,6 +184,11 @@ std::optional<int> NBFormatterFactory::wholeDegrees(std::optional<double> number
     return static_cast<int>(whole);
 }
 
+std::optional<int> NBFormatterFactory::wholeDegrees(const NBMeasurement& temperature)
+{
+    return wholeDegrees(temperature.nb_measurementForCurrentUnitPreference().value());
+}
+
 std::string NBFormatterFactory::temperatureStringWithNumber(double number)
 {
     // A whole number formats as itself, and as an int it has no negative zero.

@@ -68,6 +68,8 @@ public:
     /// freezing (-0.9 would show as 0). The texts, the graphs' scales and the count-ups take their
     /// whole values here, so a number drawn beside another never disagrees with it.
     static std::optional<int> wholeDegrees(std::optional<double> number);
+    /// A temperature's whole degrees in the user's unit.
+    static std::optional<int> wholeDegrees(const NBMeasurement& temperature);
     /// The number's whole degrees (`wholeDegrees`) in the user's locale; a value that rounds to
     /// zero from below shows "0", not "-0". A value with no whole degrees reads as the platform
     /// writes it.

@@ -11,6 +11,7 @@
 #include "UIToolkit/NBFont.h"
 #include "UIToolkit/NBPlainPanel.h"
 #include "UIToolkit/NBSkyTextHalo.h"
+#include "UIToolkit/NBViewAdditions.h"
 
 #include <algorithm>
 
@@ -93,13 +94,10 @@ void NBLocationLookupViewController::embedInViewController(const std::shared_ptr
 {
     if (!host)
         return;
-    auto root = host->view();
-    host->addChildViewController(shared_from_this());
+    nb_addViewControllerAsChild(*host, shared_from_this());
     auto message = view();
-    message->setFrame(root->bounds());
+    message->setFrame(host->view()->bounds());
     message->setAutoresizingMask(plat::AutoresizingFlexibleWidth | plat::AutoresizingFlexibleHeight);
-    root->addSubview(message);
-    didMoveToParentViewController(host);
 }
 
 bool NBLocationLookupViewController::isShowingLookup() const

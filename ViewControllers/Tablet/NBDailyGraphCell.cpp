@@ -106,10 +106,12 @@ void NBDailyGraphCell::placeBars(const NBDailyForecast& forecast, int max, int m
     m_maxTemperature = max;
     m_minTemperature = min;
     m_spread = max - min;
-    auto whole = [](const NBMeasurement& m) { return NBFormatterFactory::wholeDegrees(m.nb_measurementForCurrentUnitPreference().value()); };
     const float width = static_cast<float>(m_graphContainer->frame().width());
-    auto temperature = barInsets(width, whole(forecast.temperature().minimum()), whole(forecast.temperature().maximum()), min, max);
-    auto thermara = barInsets(width, whole(forecast.thermaraTemperature().minimum()), whole(forecast.thermaraTemperature().maximum()), min, max);
+    auto bar = [&](const NBTemperatureRange& range) {
+        return barInsets(width, NBFormatterFactory::wholeDegrees(range.minimum()), NBFormatterFactory::wholeDegrees(range.maximum()), min, max);
+    };
+    auto temperature = bar(forecast.temperature());
+    auto thermara = bar(forecast.thermaraTemperature());
     m_loTemp->setConstant(temperature ? temperature->low : 0);
     m_hiTemp->setConstant(temperature ? temperature->high : 0);
     m_loThermara->setConstant(thermara ? thermara->low : 0);
@@ -145,9 +147,8 @@ void NBDailyGraphCell::configureViewForDailyForecast(const NBDailyForecast& fore
         m_dateLabel->setAttributedText(std::nullopt);
         m_dateLabel->setText("");
     }
-    auto whole = [](const NBMeasurement& m) { return NBFormatterFactory::wholeDegrees(m.nb_measurementForCurrentUnitPreference().value()); };
-    m_highLabel->setText(degrees(whole(forecast.temperature().maximum())));
-    m_lowLabel->setText(degrees(whole(forecast.temperature().minimum())));
+    m_highLabel->setText(degrees(NBFormatterFactory::wholeDegrees(forecast.temperature().maximum())));
+    m_lowLabel->setText(degrees(NBFormatterFactory::wholeDegrees(forecast.temperature().minimum())));
     placeBars(forecast, max, min);
     m_icon->setImage(NBWeatherIconUtilities::colorImageForWeatherIcon(forecast.day().weatherIcon()));
     m_forecastLabel->setText(forecast.day().longPhrase().value_or(""));

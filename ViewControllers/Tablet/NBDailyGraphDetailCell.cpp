@@ -62,11 +62,10 @@ void NBDailyGraphDetailCell::configureViewForDailyForecast(const NBDailyForecast
     setNeedsLayout();
     layoutIfNeeded();
     showDate(forecast);
-    auto whole = [](const NBMeasurement& m) { return NBFormatterFactory::wholeDegrees(m.nb_measurementForCurrentUnitPreference().value()); };
-    m_hi->setText(degrees(whole(forecast.temperature().maximum())));
-    m_lo->setText(degrees(whole(forecast.temperature().minimum())));
-    m_thermaraHi->setText(degrees(whole(forecast.thermaraTemperature().maximum())));
-    m_thermaraLo->setText(degrees(whole(forecast.thermaraTemperature().minimum())));
+    m_hi->setText(degrees(NBFormatterFactory::wholeDegrees(forecast.temperature().maximum())));
+    m_lo->setText(degrees(NBFormatterFactory::wholeDegrees(forecast.temperature().minimum())));
+    m_thermaraHi->setText(degrees(NBFormatterFactory::wholeDegrees(forecast.thermaraTemperature().maximum())));
+    m_thermaraLo->setText(degrees(NBFormatterFactory::wholeDegrees(forecast.thermaraTemperature().minimum())));
     placeBars(forecast, max, min);
 
     auto self = std::static_pointer_cast<NBDailyGraphDetailCell>(shared_from_this());

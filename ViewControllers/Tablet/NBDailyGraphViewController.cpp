@@ -137,7 +137,7 @@ NBDailyGraphViewController::Extremes NBDailyGraphViewController::extremes(const 
 {
     std::optional<int> low, high;
     auto take = [&](const NBMeasurement& measurement) {
-        auto value = NBFormatterFactory::wholeDegrees(measurement.nb_measurementForCurrentUnitPreference().value());
+        auto value = NBFormatterFactory::wholeDegrees(measurement);
         if (!value)
             return;
         if (!low || *value < *low)

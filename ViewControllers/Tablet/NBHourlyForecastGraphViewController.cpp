@@ -119,7 +119,7 @@ void NBHourlyForecastGraphViewController::showHourlyForecasts(std::vector<NBHour
 
 std::optional<int> NBHourlyForecastGraphViewController::wholeTemperature(const NBHourlyForecast& hour)
 {
-    return NBFormatterFactory::wholeDegrees(hour.temperature().nb_measurementForCurrentUnitPreference().value());
+    return NBFormatterFactory::wholeDegrees(hour.temperature());
 }
 
 void NBHourlyForecastGraphViewController::findMinAndMax()

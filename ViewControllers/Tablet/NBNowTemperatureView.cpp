@@ -180,7 +180,7 @@ void NBNowTemperatureView::configureForDailyForecast(const NBDailyForecast& day,
 {
     m_highLowLabel->setText(plat::resources::localizedString(high ? "High" : "Low"));
     const auto& range = day.thermaraTemperature();
-    if (auto whole = NBFormatterFactory::wholeDegrees((high ? range.maximum() : range.minimum()).nb_measurementForCurrentUnitPreference().value()))
+    if (auto whole = NBFormatterFactory::wholeDegrees(high ? range.maximum() : range.minimum()))
         m_thermaraLabel->setText(nowDegrees(*whole));
     setNeedsLayout();
 }

@@ -405,7 +405,7 @@ void NBNowViewController::showTodaysTemperatures()
     m_highTemperatureView->configureForDailyForecast(*today, true);
     m_lowTemperatureView->configureForDailyForecast(*today, false);
     const auto set = [](const NBMeasurement& measurement, NBNowTemperatureView& temperature) {
-        if (auto whole = NBFormatterFactory::wholeDegrees(measurement.nb_measurementForCurrentUnitPreference().value()))
+        if (auto whole = NBFormatterFactory::wholeDegrees(measurement))
             temperature.setTemperature(*whole);
     };
     set(today->temperature().maximum(), *m_highTemperatureView);
