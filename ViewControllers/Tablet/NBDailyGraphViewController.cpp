@@ -49,30 +49,26 @@ void NBDailyGraphViewController::viewDidLoad()
         m_locationLookupViewController->embedInViewController(shared_from_this());
     if (!m_userLocationsController)
         return;
-    if (auto active = m_userLocationsController->activeUserLocation()) {
-        loadDataForUserLocation(active);
-        return;
-    }
-    awaitFirstLocation();
     std::weak_ptr weakSelf = std::static_pointer_cast<NBDailyGraphViewController>(shared_from_this());
-    m_userLocationsController->startTrackingGeoLocationWithCompletionHandler([weakSelf](const auto& userLocation, const auto&) {
-        // A fix saved as the first location has been shown as it became active.
-        if (auto self = weakSelf.lock(); self && userLocation && !self->m_userLocation)
-            self->loadDataForUserLocation(userLocation);
+    m_shownLocation.follow(m_userLocationsController, [weakSelf](const auto& userLocation) {
+        if (auto self = weakSelf.lock())
+            self->showUserLocation(userLocation);
     });
 }
 
-void NBDailyGraphViewController::awaitFirstLocation()
+void NBDailyGraphViewController::showUserLocation(const std::shared_ptr<NBUserLocation>& userLocation)
 {
-    // A city added through the add button, or the first fix, becomes the active location.
-    std::weak_ptr weakSelf = std::static_pointer_cast<NBDailyGraphViewController>(shared_from_this());
-    m_firstLocationObservation = m_userLocationsController->activeUserLocationProperty().observe([weakSelf](const auto&, const auto& location) {
-        auto self = weakSelf.lock();
-        if (!self || !location || self->m_userLocation)
-            return;
-        // As at load: the active one.
-        self->loadDataForUserLocation(location);
-    });
+    // Another place's days never stand under this one's name, not even until its answer comes.
+    const bool samePlace = userLocation && m_userLocation && userLocation->key() == m_userLocation->key();
+    if (!samePlace) {
+        if (m_dailyService)
+            m_dailyService->cancel();
+        m_dailyService = nullptr;
+        m_userLocation = nullptr;
+        showDailyForecasts({});
+    }
+    // None answers an ask of the coordinator's with nothing new.
+    loadDataForUserLocation(userLocation);
 }
 
 void NBDailyGraphViewController::didRotateFromInterfaceOrientation(int orientation)

@@ -3,9 +3,9 @@
 #include "NBKit/Model/NBDailyForecast.h"
 #include "Platform/UI/CollectionViewFlowLayout.h"
 #include "Platform/UI/IndexPath.h"
-#include "Platform/Foundation/ObserverToken.h"
 #include "Platform/UI/ViewController.h"
 #include "ViewControllers/Tablet/NBTabletRefreshAnswer.h"
+#include "ViewControllers/Tablet/NBTabletShownLocation.h"
 
 #include <memory>
 #include <optional>
@@ -21,11 +21,12 @@ namespace plat {
 class CollectionView;
 }
 
-/// The tablet's daily graph: 25 days of the active location as rows, each with its temperature
-/// range and feels-like range as bars on one scale shared by all days. Tapping a day opens it
-/// into a row with a day and a night panel and shrinks the others to thin lines; tapping it again
-/// closes it. Taps are refused while a change animates. Temperatures are in the user's unit, cut
-/// to whole numbers; a missing value takes no part in the scale and draws no bar.
+/// The tablet's daily graph: 25 days of the active location, followed as it changes, as rows,
+/// each with its temperature range and feels-like range as bars on one scale shared by all days.
+/// Tapping a day opens it into a row with a day and a night panel and shrinks the others to thin
+/// lines; tapping it again closes it. Taps are refused while a change animates. Temperatures are
+/// in the user's unit, in rounded whole degrees; a missing value takes no part in the scale and
+/// draws no bar.
 ///
 /// Every instance fetches anew. It is a refreshable of the location it shows: asked by the refresh
 /// coordinator (new units, the timer) it fetches again and draws the days in the units of the
@@ -105,12 +106,12 @@ public:
     explicit NBDailyGraphViewController(CreationKey) { }
 
 private:
-    /// A graph made while there was no location shows the first that arrives.
-    void awaitFirstLocation();
+    /// Shows the location the tablet shows now: its own fetch, no other place's values meanwhile.
+    void showUserLocation(const std::shared_ptr<NBUserLocation>& userLocation);
 
     std::shared_ptr<NBUserLocationsController> m_userLocationsController;
     std::shared_ptr<NBLocationLookupViewController> m_locationLookupViewController;
-    plat::ObserverToken m_firstLocationObservation;
+    NBTabletShownLocation m_shownLocation;
     /// The location whose days are shown (or asked for).
     std::shared_ptr<NBUserLocation> m_userLocation;
     NBTabletRefreshAnswer m_refreshAnswer;

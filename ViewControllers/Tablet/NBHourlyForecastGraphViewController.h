@@ -2,9 +2,9 @@
 
 #include "NBKit/Model/NBHourlyForecast.h"
 #include "Platform/UI/TableView.h"
-#include "Platform/Foundation/ObserverToken.h"
 #include "Platform/UI/ViewController.h"
 #include "ViewControllers/Tablet/NBTabletRefreshAnswer.h"
+#include "ViewControllers/Tablet/NBTabletShownLocation.h"
 
 #include <memory>
 #include <optional>
@@ -15,9 +15,11 @@ class NBLocationLookupViewController;
 class NBUserLocation;
 class NBUserLocationsController;
 
-/// The tablet's hourly graph: the next 72 hours of the favourite location, one row an hour from
-/// top to bottom, each a thin white line that ends at the hour's temperature, so the warmest
-/// hours reach furthest to the right. Temperatures are in the user's unit, cut to whole numbers.
+/// The tablet's hourly graph: the next 72 hours of the location the tablet shows (the active one,
+/// followed as it changes, as the daily graph does: the favourite's hours under another city's
+/// name would be a wrong reading), one row an hour from top to bottom, each a thin white line that
+/// ends short of the hour's temperature, so the warmest hours reach furthest to the right.
+/// Temperatures are in the user's unit, in rounded whole degrees.
 ///
 /// The graph's horizontal room is taken from the view's height (its vertical middle less 30
 /// points), so on a landscape screen the lines use less than the width. Every instance fetches
@@ -91,12 +93,12 @@ public:
     explicit NBHourlyForecastGraphViewController(CreationKey) { }
 
 private:
-    /// A graph made while there was no location shows the first that arrives.
-    void awaitFirstLocation();
+    /// Shows the location the tablet shows now: its own fetch, no other place's values meanwhile.
+    void showUserLocation(const std::shared_ptr<NBUserLocation>& userLocation);
 
     std::shared_ptr<NBUserLocationsController> m_userLocationsController;
     std::shared_ptr<NBLocationLookupViewController> m_locationLookupViewController;
-    plat::ObserverToken m_firstLocationObservation;
+    NBTabletShownLocation m_shownLocation;
     /// The location whose hours are shown (or asked for).
     std::shared_ptr<NBUserLocation> m_userLocation;
     NBTabletRefreshAnswer m_refreshAnswer;

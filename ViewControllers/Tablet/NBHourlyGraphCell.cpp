@@ -1,11 +1,14 @@
 #include "ViewControllers/Tablet/NBHourlyGraphCell.h"
 
 #include "UIToolkit/NBFont.h"
+#include "ViewControllers/Tablet/NBNowTemperatureView.h"
 
 #include "Platform/Graphics/BezierPath.h"
 #include "Platform/UI/Label.h"
 #include "Platform/UI/LayoutConstraint.h"
 #include "Platform/UI/ShapeLayer.h"
+
+#include <algorithm>
 
 std::shared_ptr<NBHourlyGraphCell> NBHourlyGraphCell::create()
 {
@@ -34,8 +37,11 @@ void NBHourlyGraphCell::awakeFromNib()
     drawLine();
     setBackgroundColor(plat::Color::clear());
     setSelectionStyle(SelectionStyle::None);
-    if (m_temperatureLabel)
+    if (m_temperatureLabel) {
         m_temperatureLabel->setTextColor(m_color);
+        // The values reach far right and low, over the palest part of the frosted picture.
+        NBNowTemperatureView::keepLegibleOverBackground(*m_temperatureLabel);
+    }
 }
 
 void NBHourlyGraphCell::layoutSubviews()
@@ -71,6 +77,6 @@ plat::BezierPath NBHourlyGraphCell::path() const
     double inset = m_offsetConstraint ? m_offsetConstraint->constant() : 0;
     plat::BezierPath line;
     line.moveTo({ 0, bounds.height() / 2 });
-    line.lineTo({ bounds.width() - labelWidth - inset, bounds.height() / 2 });
+    line.lineTo({ std::max(0.0, bounds.width() - labelWidth - inset - LineGap), bounds.height() / 2 });
     return line;
 }

@@ -12,11 +12,14 @@ class ShapeLayer;
 class BezierPath;
 }
 
-/// One hour of the tablet's hourly graph: a thin line from the leading edge to the hour's
+/// One hour of the tablet's hourly graph: a thin line from the leading edge toward the hour's
 /// temperature label, which stands `offsetConstraint`'s constant in from the trailing edge.
 class NBHourlyGraphCell : public plat::TableViewCell {
 public:
     static constexpr const char* ReuseIdentifier = "hourlyGraphCell";
+    /// The line stops this far short of its label: run up to the label, it carries on in a
+    /// negative value's minus at the same height, and "-1" reads as "1".
+    static constexpr double LineGap = 4;
 
     /// A cell as the prototype makes it, awake.
     static std::shared_ptr<NBHourlyGraphCell> create();
@@ -32,7 +35,7 @@ public:
     void layoutSubviews() override;
     /// Makes the line's layer on first use and gives it the cell's bounds and `path`.
     void drawLine();
-    /// From the leading edge, half way down, to the label's leading edge.
+    /// From the leading edge, half way down, to `LineGap` short of the label's leading edge.
     plat::BezierPath path() const;
 
 private:

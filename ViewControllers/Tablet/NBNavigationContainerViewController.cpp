@@ -328,10 +328,25 @@ void NBNavigationContainerViewController::windowDidDetectTap(const std::shared_p
     setLocationListShown(false);
 }
 
-void NBNavigationContainerViewController::didRemoveLocationAtIndex(plat::ViewController&, std::size_t)
+void NBNavigationContainerViewController::didRemoveLocationAtIndex(plat::ViewController&, std::size_t index)
 {
+    showNeighbourOfRemovedLocation(index);
     if (!hasLocationsToList())
         setLocationListShown(false);
+}
+
+void NBNavigationContainerViewController::showNeighbourOfRemovedLocation(std::size_t index)
+{
+    if (!m_userLocationsController)
+        return;
+    const auto locations = m_userLocationsController->userLocations();
+    const auto& active = m_userLocationsController->activeUserLocation();
+    if (active && std::find(locations.begin(), locations.end(), active) != locations.end())
+        return;
+    // As the phone's pages do: the one that took its place in the list, else the one before it;
+    // none left, the screens say there is no location. The bar, the screens and the map panel
+    // follow the active location.
+    m_userLocationsController->setActiveUserLocation(locations.empty() ? nullptr : locations[std::min(index, locations.size() - 1)]);
 }
 
 void NBNavigationContainerViewController::locationListViewControllerDidMakeSignificantChangesToLocations(plat::ViewController&)

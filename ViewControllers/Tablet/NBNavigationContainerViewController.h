@@ -182,7 +182,8 @@ public:
     // NBLocationListViewControllerDelegate
     /// A tile tapped (`animated`): that location becomes active and the strip goes up.
     void didSelectLocationAtIndex(plat::ViewController& sender, std::size_t index, bool animated) override;
-    /// A location gone, one by one or in a batch: an open strip left with nothing to list closes.
+    /// A location gone, one by one or in a batch: the one on screen gone, its neighbour in the list
+    /// becomes active (none left: none); an open strip left with nothing to list closes.
     void didRemoveLocationAtIndex(plat::ViewController& sender, std::size_t index) override;
     void locationListViewControllerDidMakeSignificantChangesToLocations(plat::ViewController& sender) override;
 
@@ -214,6 +215,8 @@ private:
     void openLocationSearch();
     void setLocationListShown(bool shown);
     bool hasLocationsToList() const;
+    /// When the active location is no longer listed, makes the one now at `index` active.
+    void showNeighbourOfRemovedLocation(std::size_t index);
     /// Closes the open strip on a tap anywhere outside it; the name button's own press toggles it.
     void windowDidDetectTap(const std::shared_ptr<plat::View>& tappedView);
     void shareScreenshotOrAnimation();

@@ -8,6 +8,7 @@
 #include "ViewControllers/Tablet/NBNavigationContainerViewController.h"
 
 #include "AppShell/Navigation/NBTapDetectingWindow.h"
+#include "Locations/LocationList/NBLocationListCell.h"
 #include "Locations/LocationList/NBLocationListViewController.h"
 #include "Locations/NBUserLocation.h"
 #include "Locations/NBUserLocationsController.h"
@@ -482,6 +483,56 @@ TEST_F(NBNavigationContainerViewControllerTest, ATapOutsideTheOpenStripClosesIt)
     }
 }
 
+// The location on screen removed through its tile's cross: the tablet moves to the one that took
+// its place in the list (the one before it when it was the last), as the phone's pages do; the bar
+// and the map panel follow. Removing another location leaves the screen as it is.
+TEST_F(NBNavigationContainerViewControllerTest, RemovingTheLocationOnScreenShowsItsNeighbour)
+{
+    auto geneva = locations->saveLocationWithLocation(makeLocation("313082", 46.2, 6.15, "CH", std::nullopt, "Geneva"), std::nullopt);
+    show();
+    struct Case {
+        const char* name;
+        std::shared_ptr<NBUserLocation> shown, removed, then;
+    };
+    // Saved in the order Zurich, Bern, Geneva; each case removes from what the last left.
+    const Case cases[] = {
+        { "another than the one on screen", zurich, bern, zurich },
+        { "the last one, on screen", geneva, geneva, zurich },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        locations->setActiveUserLocation(c.shown);
+        container->toggleLocationListViewControllerPosition();
+        advance(0.5);
+        auto saved = locations->savedLocations();
+        const std::size_t item = std::find(saved.begin(), saved.end(), c.removed) - saved.begin();
+        ASSERT_LT(item, saved.size());
+        list->collectionView()->layoutIfNeeded();
+        auto tile = std::dynamic_pointer_cast<NBLocationListCell>(list->collectionView()->cellForItemAtIndexPath({ .item = item, .section = 0 }));
+        ASSERT_TRUE(tile);
+        list->didSelectDeleteOnLocationListCell(*tile);
+        advance(0.5);
+        EXPECT_EQ(locations->activeUserLocation(), c.then);
+        EXPECT_EQ(bar->userLocation(), c.then) << "the bar's name follows";
+        EXPECT_EQ(container->mapOverlayViewController()->userLocation(), c.then) << "and the map panel";
+        if (listOpen())
+            container->toggleLocationListViewControllerPosition();
+        advance(0.5);
+    }
+
+    // The one in the middle, on screen: the one after it takes its place.
+    locations->saveLocationWithLocation(makeLocation("312122", 46.95, 7.45, "CH", std::nullopt, "Bern"), std::nullopt);
+    locations->saveLocationWithLocation(makeLocation("313082", 46.2, 6.15, "CH", std::nullopt, "Geneva"), std::nullopt);
+    auto saved = locations->savedLocations();
+    ASSERT_EQ(saved.size(), 3u);
+    locations->setActiveUserLocation(saved[1]);
+    list->collectionView()->layoutIfNeeded();
+    auto middle = std::dynamic_pointer_cast<NBLocationListCell>(list->collectionView()->cellForItemAtIndexPath({ .item = 1, .section = 0 }));
+    ASSERT_TRUE(middle);
+    list->didSelectDeleteOnLocationListCell(*middle);
+    EXPECT_EQ(locations->activeUserLocation(), saved[2]);
+}
+
 // The tablet's list has no add tiles: with no location it would be an empty band, which the name
 // button does not open, and an open strip whose last location goes closes.
 TEST_F(NBNavigationContainerViewControllerTest, AListWithNothingInItIsNeverShown)
@@ -501,6 +552,7 @@ TEST_F(NBNavigationContainerViewControllerTest, AListWithNothingInItIsNeverShown
     locations->setCurrentGeoLocation(nullptr);
     ASSERT_TRUE(locations->userLocations().empty());
     EXPECT_FALSE(listOpen()) << "the open strip closes with its last location";
+    EXPECT_FALSE(locations->activeUserLocation()) << "nothing left to show: the screens say there is no location";
     advance(0.5);
     if (listOpen())
         container->toggleLocationListViewControllerPosition();

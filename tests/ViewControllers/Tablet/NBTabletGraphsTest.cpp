@@ -214,10 +214,10 @@ TEST_F(NBHourlyForecastGraphViewControllerTest, WholeTemperaturesSetTheScaleAndE
         EXPECT_EQ(cell->temperatureLabel()->text(), rows[i].first);
         EXPECT_FLOAT_EQ(cell->offsetConstraint()->constant(), rows[i].second);
         EXPECT_EQ(cell->lineShapeLayer()->strokeColor(), plat::Color::white());
-        // The line ends at the label's leading edge.
+        // The line stops short of the label's leading edge.
         auto end = cell->path().currentPoint();
         ASSERT_TRUE(end);
-        EXPECT_NEAR(end->x, cell->temperatureLabel()->frame().minX(), 0.01);
+        EXPECT_NEAR(end->x, cell->temperatureLabel()->frame().minX() - NBHourlyGraphCell::LineGap, 0.01);
         EXPECT_NEAR(end->y, cell->bounds().height() / 2, 0.01);
     }
 
@@ -248,21 +248,118 @@ TEST_F(NBHourlyForecastGraphViewControllerTest, HoursRoundFreezingReadAndScaleTh
     }
 }
 
+// Both graphs show the location the tablet shows and follow it: a tile picked in the list, a city
+// picked in the search, the one on screen removed. Another place's values never stand under the
+// new name while its answer is awaited, an unchanged location set again asks nothing, and with no
+// location at all nothing is shown.
+TEST_F(NBHourlyForecastGraphViewControllerTest, BothGraphsFollowTheActiveLocation)
+{
+    auto mumbai = locations->saveLocationWithLocation(makeLocation(MumbaiKey, 19.07, 72.88, "IN", std::nullopt, "Mumbai"), std::nullopt);
+    auto london = locations->saveLocationWithLocation(makeLocation("328328", 51.5, -0.12, "GB", std::nullopt, "London"), std::nullopt);
+    struct Graph {
+        const char* name;
+        std::shared_ptr<plat::ViewController> screen;
+        std::function<std::string()> askedURL;
+        std::function<std::size_t()> rows;
+        std::function<void()> fillWithAnswer;
+        std::function<const void*()> fetch;
+    };
+    auto hourly = NBHourlyForecastGraphViewController::create();
+    auto daily = NBDailyGraphViewController::create();
+    hourly->setUserLocationsController(locations);
+    daily->setUserLocationsController(locations);
+    const Graph graphs[] = {
+        { "hourly", hourly, [&] { return hourly->hourlyService() ? hourly->hourlyService()->requestURL() : ""; },
+            [&] { return hourly->hourlyTableView()->numberOfRowsInSection(0); },
+            [&] { hourly->showHourlyForecasts({ tabletHour(8), tabletHour(-2) }); }, [&] { return static_cast<const void*>(hourly->hourlyService().get()); } },
+        { "daily", daily, [&] { return daily->dailyService() ? daily->dailyService()->requestURL() : ""; },
+            [&] { return daily->dailyCollectionView()->numberOfItemsInSection(0); }, [&] { daily->showDailyForecasts(tabletWeek()); },
+            [&] { return static_cast<const void*>(daily->dailyService().get()); } },
+    };
+    for (const Graph& graph : graphs) {
+        SCOPED_TRACE(graph.name);
+        locations->setActiveUserLocation(london);
+        window = tabletWindowShowing(graph.screen);
+        EXPECT_NE(graph.askedURL().find("328328"), std::string::npos) << "the city on screen, not the favourite";
+        graph.fillWithAnswer();
+        ASSERT_GT(graph.rows(), 0u);
+
+        locations->setActiveUserLocation(mumbai);
+        EXPECT_NE(graph.askedURL().find(MumbaiKey), std::string::npos);
+        EXPECT_EQ(graph.rows(), 0u) << "London's values went with its name";
+        const void* fetch = graph.fetch();
+        locations->setActiveUserLocation(mumbai);
+        EXPECT_EQ(graph.fetch(), fetch) << "the same location set again asks nothing";
+
+        locations->setActiveUserLocation(nullptr);
+        EXPECT_EQ(graph.rows(), 0u);
+        EXPECT_EQ(graph.fetch(), nullptr);
+        window.reset();
+    }
+}
+
+// A minus sits at the line's height just after where a line would end at its label: run up to the
+// label, "-1" reads as "1". Every line stops at least 4 points short of the first ink of its value.
+TEST_F(NBHourlyForecastGraphViewControllerTest, EveryLineStopsShortOfItsValueSoAMinusReadsAsOne)
+{
+    auto graph = showGraph();
+    graph->showHourlyForecasts({ tabletHour(-10), tabletHour(-1), tabletHour(0), tabletHour(12) });
+    plat::ScreenRenderer renderer;
+    auto frame = renderer.render();
+    ASSERT_TRUE(frame);
+    for (std::size_t i = 0; i < 4; ++i) {
+        auto cell = row(*graph, i);
+        ASSERT_TRUE(cell);
+        cell->layoutIfNeeded();
+        SCOPED_TRACE(cell->temperatureLabel()->text());
+        const plat::Rect label = cell->temperatureLabel()->convertRectTo(cell->temperatureLabel()->bounds(), nullptr);
+        auto end = cell->path().currentPoint();
+        ASSERT_TRUE(end);
+        const double lineEnd = cell->convertPointTo(*end, nullptr).x;
+        EXPECT_LE(lineEnd, label.minX() - 4);
+        // On the screen: between the line's end and the value's first ink, at the line's height,
+        // lie at least 4 points of the bare ground.
+        const double scale = frame->scale();
+        const int y = int(cell->convertPointTo({ 0, cell->bounds().height() / 2 }, nullptr).y * scale);
+        std::optional<double> firstInk;
+        for (int x = int(lineEnd * scale) + 1; x < int(label.maxX() * scale) && !firstInk; ++x) {
+            for (int dy = -2; dy <= 2 && !firstInk; ++dy) {
+                const plat::Color c = frame->pixelColor(x, y + dy);
+                if (c.red + c.green + c.blue > 1.5)
+                    firstInk = x / scale;
+            }
+        }
+        ASSERT_TRUE(firstInk) << "the value's ink lies after the line";
+        EXPECT_GE(*firstInk - lineEnd, 4) << "the minus would read as the line's end";
+    }
+}
+
 #ifdef VELDRIN_WEATHER_SERVICE_EXE
-TEST_F(NBHourlyForecastGraphViewControllerTest, ShowsSeventyTwoHoursOfTheFavouriteWhateverIsActive)
+// The stand-in's key of Boulder, Colorado.
+constexpr const char* BoulderKey = "316972158";
+
+TEST_F(NBHourlyForecastGraphViewControllerTest, ShowsSeventyTwoHoursOfTheActiveLocationAndFollowsIt)
 {
     connectToWeatherService(clock);
     auto favourite = locations->saveLocationWithLocation(makeLocation(MumbaiKey, 19.07, 72.88, "IN", std::nullopt, "Mumbai"), std::nullopt);
-    auto other = locations->saveLocationWithLocation(makeLocation("328328", 51.5, -0.12, "GB", std::nullopt, "London"), std::nullopt);
-    locations->setActiveUserLocation(other);
+    auto boulder = locations->saveLocationWithLocation(makeLocation(BoulderKey, 40.02, -105.29, "US", std::nullopt, "Boulder"), std::nullopt);
+    locations->setActiveUserLocation(boulder);
     auto graph = showGraph();
     ASSERT_TRUE(graph->hourlyService());
-    EXPECT_NE(graph->hourlyService()->requestURL().find(MumbaiKey), std::string::npos);
+    EXPECT_NE(graph->hourlyService()->requestURL().find(BoulderKey), std::string::npos) << "the city on screen, not the favourite";
     ASSERT_TRUE(runUntil([&] { return !graph->hourlyForecasts().empty(); }, 30));
     EXPECT_EQ(graph->hourlyTableView()->numberOfRowsInSection(0), 72u);
     EXPECT_GT(graph->spread(), 0);
     window->layoutIfNeeded();
     ASSERT_TRUE(plat::ScreenRenderer().writePNG(testOutputFolder("NBHourlyForecastGraphViewControllerTest") / "tablet-hourly.png"));
+    const float boulderWarmest = graph->maxTemperature();
+
+    // Another city picked: its own hours, Boulder's gone at once.
+    locations->setActiveUserLocation(favourite);
+    EXPECT_EQ(graph->hourlyTableView()->numberOfRowsInSection(0), 0u);
+    EXPECT_NE(graph->hourlyService()->requestURL().find(MumbaiKey), std::string::npos);
+    ASSERT_TRUE(runUntil([&] { return !graph->hourlyForecasts().empty(); }, 30));
+    EXPECT_GT(graph->maxTemperature(), boulderWarmest) << "Mumbai's December, not Boulder's";
 
     // The navigation makes a new screen on every visit, and each asks anew.
     auto again = showGraph();
