@@ -21,6 +21,7 @@
 #include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/UI/ActivityViewController.h"
 #include "Platform/UI/Button.h"
+#include "Platform/UI/Control.h"
 #include "Platform/UI/FormSheetController.h"
 #include "Platform/UI/ImageView.h"
 #include "Platform/UI/Layer.h"
@@ -163,6 +164,8 @@ void NBNavigationContainerViewController::viewDidLayoutSubviews()
         m_navigationButtonsViewController->view()->setFrame({ 0, 0, width, ButtonBarHeight });
     if (m_locationListViewController && m_locationListVerticalPositionConstraint && m_locationListViewController->view()->superview() == view)
         m_locationListViewController->view()->setFrame({ 0, m_locationListVerticalPositionConstraint->constant(), width, LocationListHeight });
+    if (m_locationListTouchCover)
+        m_locationListTouchCover->setFrame(bounds);
     if (m_tagImageView) {
         const plat::Size size = m_tagImageView->image() ? m_tagImageView->image()->size() : plat::Size {};
         m_tagImageView->setFrame({ 0, height - size.height, size.width, size.height });
@@ -219,6 +222,17 @@ void NBNavigationContainerViewController::prepareLocationListViewController()
     m_locationListViewController->didMoveToParentViewController(shared_from_this());
     list->setBackgroundColor(plat::Color::black());
     m_locationListVerticalPositionConstraint = containerConstraint(list, plat::LayoutAttribute::Top, view(), plat::LayoutAttribute::Top, -LocationListHeight);
+
+    // A touch outside the open strip belongs to the strip alone, whatever it would have done below:
+    // the cover lies under the strip and the bar and over all the rest, and closes the strip as the
+    // finger lands, so no recognizer of a screen, of the map panel or of its tab ever sees it (a tap
+    // would drop a point on the map, a flick turn the page under the strip). The window still hears
+    // the tap, so a tile in edit mode leaves it.
+    m_locationListTouchCover = std::make_shared<plat::Control>(view()->bounds());
+    m_locationListTouchCover->setHidden(true);
+    m_locationListTouchCover->addTarget(std::static_pointer_cast<NBNavigationContainerViewController>(shared_from_this()),
+        [](NBNavigationContainerViewController& self) { self.setLocationListShown(false); }, plat::ControlEventTouchDown);
+    view()->insertSubviewBelow(m_locationListTouchCover, *list);
 }
 
 void NBNavigationContainerViewController::prepareTagImage()
@@ -311,6 +325,8 @@ void NBNavigationContainerViewController::setLocationListShown(bool shown)
     } else {
         m_locationListVerticalPositionConstraint->setConstant(-LocationListHeight);
     }
+    if (m_locationListTouchCover)
+        m_locationListTouchCover->setHidden(!shown);
     auto view = this->view();
     plat::View::animate(SlideDuration, [view] { view->layoutIfNeeded(); });
 }

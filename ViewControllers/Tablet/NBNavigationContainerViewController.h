@@ -27,6 +27,7 @@ class NBSearchViewController;
 class NBUserLocation;
 class NBUserLocationsController;
 namespace plat {
+class Control;
 class FormSheetController;
 class Image;
 class ImageView;
@@ -43,9 +44,12 @@ class TapGestureRecognizer;
 /// "Alpha" badge in the bottom-left corner.
 ///
 /// The strip slides down from above the top edge, behind the bar, and comes to rest below it, so
-/// the bar's buttons stay in reach while it is open: the name button closes it as it opened it.
-/// Any other tap on the screen outside the open strip closes it too (the user has moved on), and
-/// so does the last location going away. The name button opens no strip that would list nothing.
+/// the bar's buttons stay in reach while it is open: the name button closes it as it opened it,
+/// and any other button of the bar does its work and closes it. Any touch below the open strip
+/// (a tap, a flick, a drag) only closes it (the user has moved on): a clear cover over the screens,
+/// the map panel and its tab and the ad-and-branding bar takes it, so nothing under the strip
+/// acts on it. The last location going away closes the strip too. The name button opens no strip
+/// that would list nothing.
 ///
 /// It routes every button of the bar (each navigation closes the map panel first), picks the
 /// active location at load by the launch preference, shares a screenshot or, while the map
@@ -229,6 +233,8 @@ private:
     std::shared_ptr<plat::ImageView> m_backgroundImageView;
     std::shared_ptr<plat::ImageView> m_blurredBackgroundImageView;
     std::shared_ptr<plat::LayoutConstraint> m_locationListVerticalPositionConstraint;
+    /// Shown with the strip, under it and the bar, over everything else: takes every touch there.
+    std::shared_ptr<plat::Control> m_locationListTouchCover;
     std::shared_ptr<NBNavigationController> m_navigationController;
     std::shared_ptr<plat::ViewController> m_adAndBrandingViewController;
     std::vector<plat::ObserverToken> m_kvoController;

@@ -1,5 +1,6 @@
 // The tablet's root container: the launch-mode choice as a table, the routing, the list strip,
-// sharing, the search sheet and the segues (NBNavigationContainerViewControllerTest); the
+// sharing, the search sheet and the segues (NBNavigationContainerViewControllerTest); touches
+// below the open strip, over a real now screen and hourly graph (NBTabletListTouchesTest); the
 // cross-fade, its cap and the list's frosted picture (NBTabletBackgroundsTest); the radar map
 // panel's states and release rule (NBTabletMapPanelTest). The container is made by a small
 // storyboard of its own, so its segues run as in the app, with plain screens behind the
@@ -15,11 +16,14 @@
 #include "Locations/Preferences/NBUserPreferences.h"
 #include "Locations/Search/NBLocationSearchController.h"
 #include "Locations/Search/NBSearchViewController.h"
+#include "NBKit/Services/NBLocationService.h"
 #include "ViewControllers/MapOverlay/NBMapOptionsPulldownView.h"
 #include "ViewControllers/MapOverlay/NBMapOverlayOptionsView.h"
 #include "ViewControllers/MapOverlay/NBMapOverlayViewController.h"
 #include "ViewControllers/MapOverlay/NBPulldownHandleView.h"
 #include "ViewControllers/Menu/NBDebugEnabling.h"
+#include "ViewControllers/Tablet/NBAnimationTransitionController.h"
+#include "ViewControllers/Tablet/NBHourlyForecastGraphViewController.h"
 #include "ViewControllers/Tablet/NBNavigationButtonsViewController.h"
 #include "ViewControllers/Tablet/NBNavigationController.h"
 #include "ViewControllers/Tablet/NBNowViewController.h"
@@ -35,6 +39,8 @@
 #include "Platform/UI/Layer.h"
 #include "Platform/UI/LayoutConstraint.h"
 #include "Platform/UI/Storyboard.h"
+#include "Platform/UI/TableView.h"
+#include "Platform/UI/TapGestureRecognizer.h"
 #include "Platform/UI/TouchScript.h"
 #include "Platform/UI/Window.h"
 #include "tests/AppShell/AppShellTest.h"
@@ -89,9 +95,14 @@ public:
     }
 };
 
+// The screens behind the navigation: plain ones, or a bare now screen at the root and a bare
+// hourly graph, which turn the page on a flick and scroll under a drag as in the app.
+enum class ContainerScreens { Plain, NowAndHourly };
+
 // The storyboard: the container as initial scene, embedding a navigation rooted on a plain screen
 // and a black bar; every button screen a plain one.
-void registerContainerBoard(const std::function<std::shared_ptr<NBNavigationContainerViewController>()>& make)
+void registerContainerBoard(const std::function<std::shared_ptr<NBNavigationContainerViewController>()>& make,
+    ContainerScreens screens = ContainerScreens::Plain)
 {
     plat::StoryboardDefinition board;
     board.initialScene = "Container";
@@ -108,7 +119,12 @@ void registerContainerBoard(const std::function<std::shared_ptr<NBNavigationCont
                     return static_cast<NBNavigationContainerViewController&>(source).adAndBrandingContainerView();
                 } } },
     };
-    board.scenes["Navigation"] = { .make = [](plat::StoryboardSceneContext&) -> std::shared_ptr<plat::ViewController> {
+    board.scenes["Navigation"] = { .make = [screens](plat::StoryboardSceneContext&) -> std::shared_ptr<plat::ViewController> {
+        if (screens == ContainerScreens::NowAndHourly) {
+            auto navigation = NBNavigationController::create(NBNowViewController::create());
+            navigation->setIpadAnimationController(NBAnimationTransitionController::create());
+            return navigation;
+        }
         return NBNavigationController::create(std::make_shared<ContainerTestScreen>("root"));
     } };
     board.scenes["Bar"] = { .make = [](plat::StoryboardSceneContext&) -> std::shared_ptr<plat::ViewController> {
@@ -120,6 +136,11 @@ void registerContainerBoard(const std::function<std::shared_ptr<NBNavigationCont
              "NBSettingsViewController" }) {
         board.scenes[identifier] = { .make = [identifier](plat::StoryboardSceneContext&) -> std::shared_ptr<plat::ViewController> {
             return std::make_shared<ContainerTestScreen>(identifier);
+        } };
+    }
+    if (screens == ContainerScreens::NowAndHourly) {
+        board.scenes[NBHourlyForecastGraphViewController::StoryboardIdentifier] = { .make = [](plat::StoryboardSceneContext&) -> std::shared_ptr<plat::ViewController> {
+            return NBHourlyForecastGraphViewController::create();
         } };
     }
     plat::Storyboard::registerStoryboard(ContainerBoardName, std::move(board));
@@ -142,7 +163,7 @@ protected:
         list->setUserLocationsController(locations);
         bar = NBNavigationButtonsViewController::create();
         debug = std::make_shared<ContainerTestDebug>();
-        registerContainerBoard([this] {
+        makeContainer = [this] {
             auto made = NBNavigationContainerViewController::create();
             made->setLocationListViewController(list);
             made->setNavigationButtonsViewController(bar);
@@ -156,7 +177,8 @@ protected:
                 return search;
             });
             return made;
-        });
+        };
+        registerContainerBoard(makeContainer);
     }
     void TearDown() override
     {
@@ -222,6 +244,7 @@ protected:
     std::shared_ptr<NBLocationListViewController> list;
     std::shared_ptr<NBNavigationButtonsViewController> bar;
     std::shared_ptr<ContainerTestDebug> debug;
+    std::function<std::shared_ptr<NBNavigationContainerViewController>()> makeContainer;
     std::shared_ptr<NBNavigationContainerViewController> container;
     std::shared_ptr<plat::Window> window;
 };
@@ -531,6 +554,102 @@ TEST_F(NBNavigationContainerViewControllerTest, RemovingTheLocationOnScreenShows
     ASSERT_TRUE(middle);
     list->didSelectDeleteOnLocationListCell(*middle);
     EXPECT_EQ(locations->activeUserLocation(), saved[2]);
+}
+
+// A touch below the open strip only closes it: a tap, a flick or a drag there reaches none of the
+// screens, the map panel or its tab under the strip. Each gesture, made again once the strip is
+// closed, does what it does, so the strip alone held it back.
+class NBTabletListTouchesTest : public NBTabletContainerFixture {
+protected:
+    void SetUp() override
+    {
+        NBTabletContainerFixture::SetUp();
+        registerContainerBoard(makeContainer, ContainerScreens::NowAndHourly);
+    }
+};
+
+TEST_F(NBTabletListTouchesTest, ATouchBelowTheOpenStripOnlyClosesIt)
+{
+    show();
+    auto navigation = container->navigationController();
+    ASSERT_TRUE(std::dynamic_pointer_cast<NBNowViewController>(topScreen()));
+    auto map = container->mapOverlayViewController();
+    // A tap the map takes drops a point there and looks up its place, which is called off at once:
+    // no service answers here.
+    int mapTaps = 0;
+    map->tapGestureRecognizer()->addTarget([&](plat::GestureRecognizer&) {
+        ++mapTaps;
+        if (auto lookup = map->locationService())
+            lookup->cancel();
+    });
+    int tapsBefore = 0;
+    std::shared_ptr<plat::TableView> hourlyTable;
+    struct Case {
+        const char* name;
+        std::function<void()> prepare;
+        std::function<void()> gesture;
+        std::function<bool()> acted;
+    };
+    const Case cases[] = {
+        { "a tap on the open map panel drops no point",
+            [&] {
+                container->setMapOpen(true);
+                tapsBefore = mapTaps;
+            },
+            [&] { plat::TouchScript::tap(window, { 512, 520 }); },
+            [&] { return mapTaps > tapsBefore; } },
+        { "a flick on the now screen turns no page",
+            [] { },
+            [&] { plat::TouchScript::drag(window, { 300, 450 }, { 700, 450 }, 0.15); },
+            [&] { return navigation->viewControllers().size() > 1; } },
+        { "a drag on the hourly graph scrolls nothing",
+            [&] {
+                container->didPressHourlyButton(*bar, anyButton());
+                advance(1);
+                auto hourly = std::dynamic_pointer_cast<NBHourlyForecastGraphViewController>(topScreen());
+                ASSERT_TRUE(hourly);
+                hourly->showHourlyForecasts(std::vector<NBHourlyForecast>(NBHourlyForecastGraphViewController::ForecastHours));
+                hourlyTable = hourly->hourlyTableView();
+            },
+            [&] { plat::TouchScript::drag(window, { 400, 600 }, { 400, 300 }, 0.5); },
+            [&] { return hourlyTable->contentOffset().y != 0; } },
+        { "a drag on the map panel's tab pulls in no panel",
+            [] { },
+            [&] { plat::TouchScript::drag(window, { 1014, 384 }, { 700, 384 }, 0.3); },
+            [&] { return !container->isMapFullyClosed(); } },
+        { "a tap at the foot of the open map panel, standing, drops no point",
+            [&] {
+                if (window->bounds().height() < 1024)
+                    turnToPortrait();
+                container->setMapOpen(true);
+                tapsBefore = mapTaps;
+            },
+            [&] { plat::TouchScript::tap(window, { 384, 880 }); },
+            [&] { return mapTaps > tapsBefore; } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.prepare();
+        advance(1);
+        container->toggleLocationListViewControllerPosition();
+        advance(0.5);
+        ASSERT_TRUE(listOpen());
+        c.gesture();
+        advance(2);
+        EXPECT_FALSE(listOpen());
+        EXPECT_FALSE(c.acted()) << "the touch reached what lies under the strip";
+
+        c.prepare();
+        advance(1);
+        c.gesture();
+        advance(2);
+        EXPECT_TRUE(c.acted()) << "with the strip closed the same touch acts";
+        // Back on the now screen, the panel and the strip closed.
+        container->didPressCurrentConditionsButton(*bar, anyButton());
+        if (listOpen())
+            container->toggleLocationListViewControllerPosition();
+        advance(1);
+    }
 }
 
 // The tablet's list has no add tiles: with no location it would be an empty band, which the name
