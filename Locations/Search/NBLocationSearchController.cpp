@@ -11,6 +11,7 @@
 #include "Platform/Foundation/Resources.h"
 #include "Platform/UI/ActivityIndicatorView.h"
 #include "Platform/UI/AlertView.h"
+#include "UIToolkit/NBSearchField.h"
 
 #include <utility>
 
@@ -94,7 +95,7 @@ void NBLocationSearchController::searchViewControllerUpdatedTextFieldWithString(
     m_autocompleteService->retrieveLocationsMatchingName(text, [weakSelf, weak, text](const NBEntity& result, const std::optional<plat::Error>& error) {
         auto self = weakSelf.lock();
         auto screen = weak.lock();
-        if (!self || !screen)
+        if (!self || !screen || self->askedForNewerText(*screen, text))
             return;
         auto suggestions = error ? nullptr : result.as<std::vector<NBLocation>>();
         if (suggestions && !suggestions->empty())
@@ -106,18 +107,35 @@ void NBLocationSearchController::searchViewControllerUpdatedTextFieldWithString(
 
 void NBLocationSearchController::searchViewControllerRequestsSearchWithString(NBSearchViewController& screen, const std::string& text)
 {
+    // The suggestions still running are for the text as it was before: they must not replace
+    // what this search finds.
+    m_autocompleteService->cancel();
     std::weak_ptr<NBLocationSearchController> weakSelf = weak_from_this();
     auto weak = weakScreen(screen);
-    m_fullNameSearchService->retrieveLocationsMatchingName(text, [weakSelf, weak](const NBEntity& result, const std::optional<plat::Error>& error) {
+    m_fullNameSearchService->retrieveLocationsMatchingName(text, [weakSelf, weak, text](const NBEntity& result, const std::optional<plat::Error>& error) {
         auto self = weakSelf.lock();
         auto screen = weak.lock();
-        if (!self || !screen)
+        if (!self || !screen || self->askedForNewerText(*screen, text))
             return;
         // A failure (a malformed answer too) leaves the table empty, never half-filled.
         screen->setSearchResults(error ? std::nullopt : asResults(result.as<std::vector<NBLocation>>()));
         if (isNoNetworkError(error))
             showOfflineAlert();
     });
+}
+
+bool NBLocationSearchController::askedForNewerText(NBSearchViewController& screen, const std::string& text)
+{
+    auto field = screen.searchTextField();
+    if (!field)
+        return false;
+    std::string current = NBSearchViewController::trimmedSearchText(field->text());
+    if (current == text)
+        return false;
+    // Typed on while this search ran: the screen sent none of those keys, and this answer is for
+    // a text the field no longer holds.
+    searchViewControllerUpdatedTextFieldWithString(screen, current);
+    return true;
 }
 
 // The rows.

@@ -19,10 +19,12 @@ class NBUserLocationsController;
 ///
 /// The same two search services serve every search of the screen; a new request on one resets it,
 /// so only its latest request answers. Every keystroke that reaches it cancels all three services
-/// first, so a late suggestion never replaces newer ones; a full search cancels nothing, so the
-/// later of a running autocomplete and a full search decides the table. A suggestion (a city
-/// whose details have no key) is completed by fetching its full record once; a second pick of it
-/// while that runs starts nothing.
+/// first, so a late suggestion never replaces newer ones; a full search cancels the suggestions
+/// still running. The table shows only the answer to the text the field holds: the screen sends
+/// no keystroke while a search loads, so an answer that comes back for a text typed on since is
+/// dropped and the field's text asked for instead. A suggestion (a city whose details have no
+/// key) is completed by fetching its full record once; a second pick of it while that runs starts
+/// nothing.
 ///
 /// Holds the screen only during a call: answers that arrive after the screen is gone do nothing.
 /// Main thread only.
@@ -59,6 +61,9 @@ public:
 private:
     explicit NBLocationSearchController(std::shared_ptr<NBUserLocationsController> userLocationsController);
     void reloadRowOfLocation(NBSearchViewController& screen, const NBLocation& location);
+    /// When the field no longer holds `text`, the text a search was asked for, asks for what it
+    /// holds instead, as if typed now, and answers true: the search's answer is not shown.
+    bool askedForNewerText(NBSearchViewController& screen, const std::string& text);
 
     std::weak_ptr<NBLocationSearchControllerDelegate> m_delegate;
     std::shared_ptr<NBLocationSearchService> m_fullNameSearchService;

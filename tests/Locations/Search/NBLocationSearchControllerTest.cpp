@@ -5,6 +5,7 @@
 #include "Locations/Search/NBLocationSearchControllerDelegate.h"
 #include "NBKit/Services/NBLocationSearchService.h"
 #include "NBKit/Services/NBLocationService.h"
+#include "NBKit/Services/NBNetworkManager.h"
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/Net/HTTPTransport.h"
 #include "Platform/UI/ActivityIndicatorView.h"
@@ -144,6 +145,74 @@ TEST_F(NBLocationSearchControllerTest, SuggestsWhileTypingAndFallsBackToAFullSea
     type("Zzyzx");
     ASSERT_TRUE(answered());
     EXPECT_EQ(rows(), std::vector<std::string> { NBSearchViewController::NoResultsCellIdentifier });
+}
+
+TEST_F(NBLocationSearchControllerTest, TheTableShowsTheAnswerToTheTextInTheFieldWhateverArrivesLast)
+{
+    // A quick typist: the first letters' search is still out when the last key is typed. While
+    // it runs the screen sends no keystroke on, and its answer, arriving last, is for a text the
+    // field no longer holds. Answers are kept by text, so each case types its own.
+    struct Case {
+        const char* name;
+        const char* first; // its search is held at the server
+        const char* typedOn; // one key at a time while it is held
+        bool firstFindsNothing; // the held search is the full search that follows empty suggestions
+        bool pressesReturn; // the return key on the whole text, answered before the held search
+        std::vector<std::string> queries; // as the server answered them
+        std::vector<std::string> listed;
+    };
+    const Case cases[] = {
+        { "typed on", "D", "enver", false, false, { "autocomplete D", "autocomplete Denver" }, { "1001" } },
+        { "typed on, then return", "B", "oulder", false, true, { "search Boulder", "autocomplete B" }, { "2001", "2002" } },
+        { "typed on during the full search", "Zz", "yzx", true, false, { "autocomplete Zz", "search Zz", "autocomplete Zzyzx" }, { "4001" } },
+    };
+    const std::map<std::string, LoopbackServer::Response> answers = {
+        { "autocomplete D", { 200, nlohmann::json::array({ city("3001", "Douala", false), city("3002", "Dakar", false) }).dump() } },
+        { "autocomplete Denver", { 200, nlohmann::json::array({ city("1001", "Denver", false) }).dump() } },
+        { "autocomplete B", { 200, nlohmann::json::array({ city("3003", "Bamako", false) }).dump() } },
+        { "search Boulder", search },
+        { "autocomplete Zz", { 200, "[]" } },
+        { "search Zz", { 200, nlohmann::json::array({ city("3004", "Zzz", true) }).dump() } },
+        { "autocomplete Zzyzx", { 200, nlohmann::json::array({ city("4001", "Zzyzx", false) }).dump() } },
+    };
+    auto& server = service->server();
+    for (const auto* path : { "/locations/v1/cities/autocomplete", "/locations/v1/cities/search" }) {
+        server.setHandler(path, [&, kind = std::string(path).substr(std::string(path).rfind('/') + 1)](const LoopbackServer::Request& request) {
+            auto q = request.params.find("q");
+            auto found = answers.find(kind + " " + (q == request.params.end() ? "" : q->second));
+            return answer(found == answers.end() ? LoopbackServer::Response { 200, "[]" } : found->second, request);
+        });
+    }
+    auto manager = NBNetworkManager::sharedInstance();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        queries.clear();
+        screen->searchTextField()->clear();
+
+        server.setHoldsRequests(true);
+        type(c.first);
+        ASSERT_TRUE(runUntil([&] { return server.heldCount() == 1; }));
+        if (c.firstFindsNothing) {
+            server.releaseOne();
+            ASSERT_TRUE(runUntil([&] { return server.heldCount() == 1 && sentQueries().size() == 1; }));
+        }
+        server.setHoldsRequests(false);
+        for (const char* key = c.typedOn; *key; ++key)
+            type(std::string(1, *key));
+        if (c.pressesReturn) {
+            pressReturn();
+            ASSERT_TRUE(answered());
+        }
+        server.releaseAll();
+
+        auto settled = [&] { return manager->numberOfConnectionIDs() == 0 && !screen->isLoading(); };
+        ASSERT_TRUE(runUntil(settled));
+        // The last answer's handling has run, and asked for nothing more.
+        plat::RunLoop::main().runUntilIdle();
+        EXPECT_TRUE(settled());
+        EXPECT_EQ(sentQueries(), c.queries);
+        EXPECT_EQ(listedKeys(*screen), c.listed);
+    }
 }
 
 TEST_F(NBLocationSearchControllerTest, AFailedFullSearchEmptiesTheTableAndOnlyNoNetworkSaysOffline)

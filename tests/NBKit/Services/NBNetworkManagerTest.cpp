@@ -603,3 +603,44 @@ TEST_F(NBNetworkManagerTest, AFailedURLAnswersTheServicesThatReuseFailuresUntilT
     EXPECT_EQ(text(retried.result), "mended");
     EXPECT_EQ(server.requestCount("/broken"), 4);
 }
+
+TEST_F(NBNetworkManagerTest, ASearchAskedAgainWhileItsTransferRunsHearsOnlyItsNewTextThoughTheOldAnswerComesLast)
+{
+    // One search object asked again, as a search screen asks its own: the answer for the first
+    // text is held at the server until the second text has its answer.
+    server.setHandler("/locations/v1/cities/autocomplete", [](const LoopbackServer::Request& request) {
+        auto q = request.params.find("q");
+        return LoopbackServer::Response { .body = nlohmann::json::array({ { { "Key", q == request.params.end() ? "" : q->second } } }).dump() };
+    });
+    struct Case {
+        const char* first;
+        const char* second;
+        bool cancelsFirst; // else asking again alone drops the first ask
+    };
+    for (const Case& c : { Case { "d", "denver", true }, Case { "b", "boulder", false } }) {
+        SCOPED_TRACE(c.first);
+        auto search = NBLocationSearchService::serviceWithQueryType(0);
+        std::vector<std::string> reported;
+        auto reportAs = [&reported](std::string asked) {
+            return [&reported, asked](const NBEntity& result, const std::optional<plat::Error>&) {
+                auto locations = result.as<std::vector<NBLocation>>();
+                reported.push_back(asked + ": " + (locations && !locations->empty() ? locations->front().key().value_or("") : "<none>"));
+            };
+        };
+        server.setHoldsRequests(true);
+        search->retrieveLocationsMatchingName(c.first, reportAs(c.first));
+        ASSERT_TRUE(server.waitForHeld(1));
+        server.setHoldsRequests(false);
+        if (c.cancelsFirst)
+            search->cancel();
+        search->retrieveLocationsMatchingName(c.second, reportAs(c.second));
+        ASSERT_TRUE(runUntil([&] { return !reported.empty(); }));
+
+        server.releaseAll();
+        ASSERT_TRUE(runUntil([&] { return manager()->numberOfExecutingRequests() == 0 && manager()->numberOfConnectionIDs() == 0; }));
+        plat::RunLoop::main().runUntilIdle();
+        EXPECT_EQ(reported, std::vector<std::string> { std::string(c.second) + ": " + c.second });
+        EXPECT_EQ(search->locations() ? search->locations()->front().key() : std::nullopt, c.second);
+    }
+    EXPECT_EQ(server.requestCount("/locations/v1/cities/autocomplete"), 4) << "each ask one request";
+}
