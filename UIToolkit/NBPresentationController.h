@@ -39,6 +39,9 @@ public:
     /// Whether the overlay hides what lies behind it. An overlay that has no opinion (none)
     /// counts as opaque; only an explicit `false` lets the scene behind keep running.
     virtual std::optional<bool> isOpaque() const { return std::nullopt; }
+    /// Escape on the top overlay: it goes as its close button, or the location bar's, takes it
+    /// away. An overlay whose close does more, or that may not close, says so itself.
+    bool accessibilityPerformEscape() override;
 
 private:
     std::weak_ptr<NBPresentationController> m_presentationController;
@@ -84,3 +87,12 @@ public:
     /// The presented overlays, bottom first.
     virtual const std::vector<std::shared_ptr<NBPresentableViewController>>& presentedStack() const = 0;
 };
+
+inline bool NBPresentableViewController::accessibilityPerformEscape()
+{
+    auto presenter = presentationController();
+    if (!presenter)
+        return false;
+    presenter->dismissViewController();
+    return true;
+}

@@ -31,6 +31,12 @@ public:
     const std::shared_ptr<plat::AlertView>& alertView() const { return m_alertView; }
 
     void closeTapped();
+    /// Escape closes the page as its Close button does.
+    bool accessibilityPerformEscape() override
+    {
+        closeTapped();
+        return true;
+    }
 
     void loadView() override;
     void viewDidLoad() override;

@@ -82,6 +82,20 @@ bool NBAppDelegate::openURL(plat::Application&, const std::string& text, const s
     return true;
 }
 
+bool NBAppDelegate::accessibilityPerformEscape(plat::Application&)
+{
+    // Before the main screen exists there are no overlays, and asking for the presenter would
+    // build its collaborators.
+    if (!NBUserPreferences::sharedUserPreferences()->hasSeenFirstLaunch() || !m_factory)
+        return false;
+    auto presenter = m_factory->assembly<NBNavigationAssembly>().presentationController();
+    if (!presenter || presenter->presentedStack().empty())
+        return false;
+    auto top = presenter->presentedStack().back();
+    top->accessibilityPerformEscape();
+    return true;
+}
+
 void NBAppDelegate::showCurrentLocation(const std::shared_ptr<NBUserLocation>& location)
 {
     if (!location || !m_factory)

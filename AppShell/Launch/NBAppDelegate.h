@@ -49,6 +49,10 @@ public:
     /// handler acts on its result. Answers whether the link was taken; anything else answers
     /// false and changes nothing.
     bool openURL(plat::Application&, const std::string& url, const std::string& sourceApplication) override;
+    /// Escape with nothing of the platform's on top, once the first-launch flow is done: the top
+    /// overlay of the presenter closes as its own close would (one that may not close stays).
+    /// Answers whether an overlay was open.
+    bool accessibilityPerformEscape(plat::Application&) override;
 
 private:
     explicit NBAppDelegate(std::shared_ptr<NBStartupController> startupController);

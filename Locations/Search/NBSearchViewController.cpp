@@ -394,6 +394,14 @@ void NBSearchViewController::closeButtonTapped(plat::Control&)
     dismissOverlay();
 }
 
+bool NBSearchViewController::accessibilityPerformEscape()
+{
+    if (!m_shouldShowCancelButton)
+        return false;
+    dismissOverlay();
+    return true;
+}
+
 void NBSearchViewController::dismissOverlay()
 {
     auto keep = self();

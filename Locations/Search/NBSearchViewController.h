@@ -97,6 +97,9 @@ public:
     // NBPresentableViewController
     std::optional<bool> isOpaque() const override { return false; }
     void viewControllerWillBeDismissed() override;
+    /// Escape closes the search as its close button does, while it shows one: the search that
+    /// asks for a first place has none, and stays.
+    bool accessibilityPerformEscape() override;
 
     // plat::ViewController
     void loadView() override;

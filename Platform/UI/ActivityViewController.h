@@ -101,6 +101,12 @@ public:
     void performActivity(ActivityType);
     /// As if the user tapped Cancel.
     void cancel();
+    /// Escape cancels, as the Cancel button does.
+    bool accessibilityPerformEscape() override
+    {
+        cancel();
+        return true;
+    }
 
     void loadView() override;
     void viewWillAppear(bool animated) override;

@@ -3,6 +3,8 @@
 #include "Platform/Foundation/Log.h"
 #include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/Foundation/WorkerThread.h"
+#include "Platform/UI/AlertView.h"
+#include "Platform/UI/FormSheetController.h"
 #include "Platform/UI/ViewController.h"
 #include "Platform/UI/Window.h"
 
@@ -129,6 +131,35 @@ bool Application::shutDown()
     m_delegate = nullptr;
     delegate.reset();
     return true;
+}
+
+bool Application::performEscape()
+{
+    const auto alerts = AlertView::visibleAlerts();
+    if (!alerts.empty()) {
+        const auto& alert = alerts.back();
+        if (auto cancel = alert->cancelButtonIndex())
+            alert->pressButtonAtIndex(*cancel);
+        return true;
+    }
+    if (auto sheet = FormSheetController::presentedFormSheet()) {
+        if (sheet->dismissesOnBackgroundTap())
+            sheet->dismiss(true);
+        return true;
+    }
+    auto window = Window::keyWindow();
+    if (auto root = window ? window->rootViewController() : nullptr) {
+        if (auto top = root->presentedViewController()) {
+            while (auto presented = top->presentedViewController())
+                top = presented;
+            top->accessibilityPerformEscape();
+            return true;
+        }
+        if (root->accessibilityPerformEscape())
+            return true;
+    }
+    auto delegate = m_delegate;
+    return delegate && delegate->accessibilityPerformEscape(*this);
 }
 
 void Application::simulateMemoryWarning()

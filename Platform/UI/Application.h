@@ -40,6 +40,10 @@ public:
     virtual void willEnterForeground(Application&) { }
     virtual void willTerminate(Application&) { }
     virtual void didReceiveMemoryWarning(Application&) { }
+    /// The Escape key, when nothing the platform shows lies on top (`Application::performEscape`):
+    /// closes the topmost of the app's own layers, one a call, and answers whether one was open,
+    /// even one that stays because only its own choice closes it.
+    virtual bool accessibilityPerformEscape(Application&) { return false; }
     /// An incoming URL; answers whether it was handled.
     virtual bool openURL(Application&, const std::string& url, const std::string& sourceApplication)
     {
@@ -87,6 +91,14 @@ public:
     void becomeActive();
     void terminate();
     void simulateMemoryWarning();
+    /// The Escape key: closes the topmost layer open over the app, one a call, as a tap outside it
+    /// or its own close or cancel would, and answers false when nothing was open (the window's
+    /// Escape then quits). From the top: the newest alert, by its cancel button (one without waits
+    /// for its choice); the form sheet, when a tap on its background dismisses it; the controller
+    /// presented over the key window's root, the topmost (`ViewController::accessibilityPerformEscape`);
+    /// the root itself (an open drawer); then the delegate's own layers. Whatever lies on top
+    /// takes the key even when it stays, so nothing beneath closes instead.
+    bool performEscape();
     /// Ends the app before its process exits, in a defined order, while every static object the
     /// app and the platform use is still there: first every platform worker thread is stopped
     /// (`WorkerThread::stopAll`: the pool runs what was queued, transfers in flight end as

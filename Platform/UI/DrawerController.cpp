@@ -268,6 +268,14 @@ void DrawerController::closeLeftView(bool animated, std::function<void()> comple
     moveTo(false, animated);
 }
 
+bool DrawerController::accessibilityPerformEscape()
+{
+    if (!m_open)
+        return false;
+    closeLeftView(true);
+    return true;
+}
+
 void DrawerController::toggleLeftView(bool animated)
 {
     if (m_open)

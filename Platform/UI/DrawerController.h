@@ -66,6 +66,8 @@ public:
     /// is). Opening it again before then drops the completion: the side never closed.
     void closeLeftView(bool animated, std::function<void()> completion);
     void toggleLeftView(bool animated = true);
+    /// Escape closes an open left side, as a tap on the centre's ledge does.
+    bool accessibilityPerformEscape() override;
 
     DrawerPanningMode panningMode() const { return m_panningMode; }
     void setPanningMode(DrawerPanningMode mode);

@@ -75,6 +75,12 @@ public:
     void send();
     void cancel();
     void saveDraft();
+    /// Escape cancels, as the Cancel button does.
+    bool accessibilityPerformEscape() override
+    {
+        cancel();
+        return true;
+    }
     /// The file the last Send or saved draft wrote; none before.
     const std::optional<std::filesystem::path>& writtenFile() const { return m_writtenFile; }
 

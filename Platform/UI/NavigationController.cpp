@@ -27,6 +27,12 @@ NavigationController::NavigationController(std::shared_ptr<ViewController> root)
         m_stack.push_back(std::move(root));
 }
 
+bool NavigationController::accessibilityPerformEscape()
+{
+    auto top = topViewController();
+    return top && top->accessibilityPerformEscape();
+}
+
 void NavigationController::viewDidLoad()
 {
     // Children join here, once this controller is owned by a shared_ptr.

@@ -74,6 +74,8 @@ public:
     const std::shared_ptr<Label>& navigationBarTitleLabel() const { return m_barTitle; }
     std::shared_ptr<Button> rightBarButton() const;
 
+    /// Escape is the top controller's to take.
+    bool accessibilityPerformEscape() override;
     bool shouldAutomaticallyForwardAppearanceMethods() const override { return false; }
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;

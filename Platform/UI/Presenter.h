@@ -21,9 +21,9 @@ class ManualClock;
 /// headless (frames are rendered only when a PNG is asked for: the `screenshot` script command or
 /// `--screenshot`) or windowed (an SDL2 window the size of the screen; the mouse is the finger,
 /// the keyboard types into the text field that edits, and while none does B/F send the app to the
-/// background and foreground, M posts a memory warning, Q or Escape quits: `WindowInput`; the
-/// window iconified or unmapped is the background too, and covered all over it draws nothing:
-/// `WindowVisibility`).
+/// background and foreground, M posts a memory warning, Escape closes what is open on top, and Q,
+/// or Escape with nothing open, quits: `WindowInput`; the window iconified or unmapped is the
+/// background too, and covered all over it draws nothing: `WindowVisibility`).
 ///
 /// Headless with a clock (`--clock EPOCH`) the run is reproducible: the main run loop runs on a
 /// manual clock started at EPOCH, and time moves only in frames (`FramesPerSecond`). Before each

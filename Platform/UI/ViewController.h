@@ -105,6 +105,11 @@ public:
     ModalPresentationStyle modalPresentationStyle() const { return m_modalPresentationStyle; }
     void setModalPresentationStyle(ModalPresentationStyle style) { m_modalPresentationStyle = style; }
 
+    /// The Escape key: closes what this controller shows on top of the screen, one layer, as a tap
+    /// outside it or its own close or cancel would, and answers whether it closed something
+    /// (`Application::performEscape` asks). Nothing by default.
+    virtual bool accessibilityPerformEscape() { return false; }
+
     /// The nearest navigation controller among this controller and its ancestors.
     std::shared_ptr<NavigationController> navigationController() const;
     /// What the navigation bar shows while this controller is the top of a navigation stack.

@@ -1,5 +1,6 @@
 #include "Platform/UI/WindowInput.h"
 
+#include "Platform/UI/Application.h"
 #include "Platform/UI/TextField.h"
 #include "Platform/UI/TouchScript.h"
 #include "Platform/UI/Window.h"
@@ -61,15 +62,22 @@ void WindowInput::handle(const SDL_Event& event)
             edit(field, event);
             break;
         }
-        // A held key repeats for a field; the app's life changes once a press.
-        if (event.key.repeat || !m_hooks.command)
+        // A held key repeats for a field; the app's life changes once a press, and Escape closes
+        // one layer a press.
+        if (event.key.repeat)
+            break;
+        if (event.key.keysym.sym == SDLK_ESCAPE) {
+            if (!Application::shared().performEscape() && m_hooks.command)
+                m_hooks.command(Command::Quit);
+            break;
+        }
+        if (!m_hooks.command)
             break;
         switch (event.key.keysym.sym) {
         case SDLK_b: m_hooks.command(Command::Background); break;
         case SDLK_f: m_hooks.command(Command::Foreground); break;
         case SDLK_m: m_hooks.command(Command::MemoryWarning); break;
-        case SDLK_q:
-        case SDLK_ESCAPE: m_hooks.command(Command::Quit); break;
+        case SDLK_q: m_hooks.command(Command::Quit); break;
         default: break;
         }
         break;

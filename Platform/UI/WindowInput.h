@@ -18,8 +18,9 @@ class TextField;
 /// keyboard is its keyboard: typed text (SDL's text input, so every layout, dead key and input
 /// method works), Backspace and Delete, Left, Right, Home and End, Return (the field's return key),
 /// Escape (the keyboard put away: the field stops editing) and Ctrl+V (the clipboard pasted).
-/// Only while no field edits do `b`, `f`, `m`, `q` and Escape drive the app's life (`Command`),
-/// each once per press, not again as the key repeats.
+/// Only while no field edits do `b`, `f`, `m` and `q` drive the app's life (`Command`), each once
+/// per press, not again as the key repeats; Escape then closes what is open on top, one layer a
+/// press (`Application::performEscape`), and quits only when nothing is.
 ///
 /// The window system's text input is on exactly while a field edits (`followEditing`), so keys
 /// make text only for a field. What this needs of the window system comes through `Hooks`, so an

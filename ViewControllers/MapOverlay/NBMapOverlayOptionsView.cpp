@@ -293,9 +293,14 @@ void NBMapOverlayOptionsView::updateFrameLabel()
     long index = m_selectedFrameIndex.get();
     std::string text;
     if (index >= 0 && static_cast<std::size_t>(index) < m_frameDates.size()) {
-        text = NBFormatterFactory::sharedHourMinuteFormatterForTimeZone(m_animationFrameTimeZone).format(m_frameDates[static_cast<std::size_t>(index)]);
+        const plat::Date date = m_frameDates[static_cast<std::size_t>(index)];
+        text = NBFormatterFactory::sharedHourMinuteFormatterForTimeZone(m_animationFrameTimeZone).format(date);
         if (!text.empty() && m_frameDatesTimeZone && m_frameDatesTimeZone->timeZoneCode())
             text += " " + *m_frameDatesTimeZone->timeZoneCode();
+        else if (!text.empty() && !m_animationFrameTimeZone)
+            // No zone handed in (a map with no location at all): the time is the device's, which
+            // need not be the reader's, so it says which zone it is.
+            text += " " + plat::TimeZone::device().abbreviation(date);
     }
     m_frameLabel->setText(text);
 }

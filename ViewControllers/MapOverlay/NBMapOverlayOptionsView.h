@@ -80,6 +80,8 @@ public:
     void setOverlayAnimationFrameDates(std::vector<plat::Date> dates);
     const std::optional<NBTimeZone>& overlayAnimationFrameDatesTimeZone() const { return m_frameDatesTimeZone; }
     void setOverlayAnimationFrameDatesTimeZone(std::optional<NBTimeZone> zone);
+    /// The zone the frame's time is told in; none: the device's, whose abbreviation the label then
+    /// shows when the location's zone has no code.
     const std::optional<plat::TimeZone>& animationFrameTimeZone() const { return m_animationFrameTimeZone; }
     void setAnimationFrameTimeZone(std::optional<plat::TimeZone> zone);
     long selectedOverlayAnimationFrameIndex() const { return m_selectedFrameIndex.get(); }

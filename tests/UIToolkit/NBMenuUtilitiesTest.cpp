@@ -7,6 +7,7 @@
 #include "Platform/Foundation/Container.h"
 #include "Platform/Foundation/Resources.h"
 #include "Platform/UI/AlertView.h"
+#include "Platform/UI/Application.h"
 #include "Platform/UI/Button.h"
 #include "Platform/UI/Device.h"
 #include "Platform/UI/Label.h"
@@ -120,6 +121,21 @@ TEST_F(NBWebViewControllerTest, FailuresShowOneOfflineAlertAtATimeAndLeaveThePag
     close->sendActionsForControlEvents(plat::ControlEventTouchUpInside);
     advance(0.4);
     EXPECT_EQ(root->presentedViewController(), nullptr);
+}
+
+TEST_F(NBWebViewControllerTest, EscapeTakesTheOfflineAlertThenClosesThePage)
+{
+    auto page = present("http://127.0.0.1:1/en/terms/apple");
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(runUntil([&] { return !plat::AlertView::visibleAlerts().empty(); }));
+    auto& app = plat::Application::shared();
+    EXPECT_TRUE(app.performEscape());
+    EXPECT_TRUE(plat::AlertView::visibleAlerts().empty()) << "its OK taken";
+    EXPECT_EQ(root->presentedViewController(), page->navigationController()) << "one layer a press";
+    EXPECT_TRUE(app.performEscape());
+    advance(0.4);
+    EXPECT_EQ(root->presentedViewController(), nullptr);
+    EXPECT_FALSE(app.performEscape()) << "nothing left open";
 }
 
 /// The support mail from a window's root screen; a device with or without a mail account.

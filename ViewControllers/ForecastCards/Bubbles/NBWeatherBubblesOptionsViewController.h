@@ -69,6 +69,12 @@ public:
     void optionsButtonTapped(NBWeatherBubblesOptionButton& sender);
     /// Tells the delegate, then dismisses.
     void closeButtonTapped();
+    /// Escape closes the overlay as its close button does, handing over the choice.
+    bool accessibilityPerformEscape() override
+    {
+        closeButtonTapped();
+        return true;
+    }
     void updateFonts();
 
     void loadView() override;

@@ -22,6 +22,7 @@
 #include "Platform/Location/LocationSimulator.h"
 #include "Platform/Services/Analytics.h"
 #include "Platform/Services/PushClient.h"
+#include "Platform/UI/AlertView.h"
 #include "Platform/UI/Label.h"
 #include "Platform/UI/Window.h"
 #include "tests/AppShell/AppShellTest.h"
@@ -256,4 +257,52 @@ TEST_F(NBAppDelegateTest, APrecipioLinkOpensTheMinuteOverlayOrRetargetsTheOneOnT
     EXPECT_EQ(stack.back(), made[1]);
     EXPECT_EQ(made[0]->retargets.size(), retargets) << "the covered one is left alone";
     advance(1);
+}
+
+// The window's Escape reaches the app's overlays through the delegate: the top one closes first,
+// then the one under it; the side menu is the platform's to close; with nothing open it answers
+// false, and the window quits.
+TEST_F(NBAppDelegateTest, EscapeClosesTheTopOverlayOneAPressThenTheMenuAndFindsNothingLeft)
+{
+    FakeWeatherLocations service;
+    service.addPlace({ "1001", "Zurich", 47.37, 8.54 }, "47.37,8.54");
+    plat::LocationSimulator::shared().setFixedPosition({ 47.37, 8.54 });
+    NBUserPreferences::sharedUserPreferences()->setHasSeenFirstLaunch(true);
+    // Alerts earlier launches left showing (the rating prompt) would take the first presses.
+    for (const auto& alert : plat::AlertView::visibleAlerts())
+        alert->dismissWithClickedButtonIndex(-1, false);
+    auto delegate = launch();
+    std::vector<std::shared_ptr<RecordingPrecipioOverlay>> made;
+    delegate->factory()->assembly<NBViewControllerAssembly>().setPrecipioStripDefinition([&made](NBViewControllerAssembly&, const auto& location) {
+        made.push_back(std::make_shared<RecordingPrecipioOverlay>(location));
+        return made.back();
+    });
+    auto presenter = delegate->factory()->assembly<NBNavigationAssembly>().presentationController();
+    const auto& stack = presenter->presentedStack();
+    ASSERT_TRUE(plat::Application::shared().handleIncomingURL("NimbrixApp://precipio"));
+    ASSERT_TRUE(runUntil([&] { return !stack.empty(); }));
+    advance(1);
+    ASSERT_TRUE(plat::AlertView::visibleAlerts().empty());
+    auto over = std::make_shared<NBPresentableViewController>();
+    presenter->overlayViewController(over, NBPresentationController::Fade);
+    advance(1);
+    ASSERT_EQ(stack.size(), 2u);
+
+    auto& app = plat::Application::shared();
+    EXPECT_TRUE(app.performEscape());
+    advance(1);
+    ASSERT_EQ(stack.size(), 1u);
+    EXPECT_EQ(stack.back(), made.at(0)) << "the top one went";
+    EXPECT_TRUE(app.performEscape());
+    advance(1);
+    EXPECT_TRUE(stack.empty());
+
+    auto deck = std::dynamic_pointer_cast<NBDeckViewController>(delegate->window()->rootViewController());
+    ASSERT_TRUE(deck);
+    deck->openLeftView(false);
+    advance(1);
+    EXPECT_TRUE(app.performEscape());
+    advance(1);
+    EXPECT_FALSE(deck->isLeftOpen());
+    EXPECT_FALSE(app.performEscape()) << "nothing left open";
 }

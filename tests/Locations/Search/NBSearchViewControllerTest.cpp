@@ -329,6 +329,21 @@ TEST_F(NBSearchViewControllerTest, ClosingDismissesThroughThePresenterAndStopsTh
     EXPECT_TRUE(weakScreen.expired()) << "nothing keeps a closed screen";
 }
 
+TEST_F(NBSearchViewControllerTest, EscapeClosesItAsTheCloseButtonDoesOnlyWhileItShowsOne)
+{
+    // The search that asks for a first place shows no close: Escape leaves it where it is.
+    screen->setShouldShowCancelButton(false);
+    EXPECT_FALSE(screen->accessibilityPerformEscape());
+    EXPECT_EQ(presenter->calls, std::vector<std::string> { "present 3 77" });
+    EXPECT_TRUE(behaviour->calls.empty());
+
+    screen->setShouldShowCancelButton(true);
+    EXPECT_TRUE(screen->accessibilityPerformEscape());
+    EXPECT_EQ(presenter->calls, (std::vector<std::string> { "present 3 77", "dismiss" }));
+    EXPECT_EQ(behaviour->calls, std::vector<std::string> { "dismissed" });
+    EXPECT_FALSE(screen->searchTextField()->isFirstResponder());
+}
+
 TEST_F(NBSearchViewControllerTest, AClaimedHiddenWordStartsNoSearch)
 {
     struct Eggs : NBEasterEggChecking {

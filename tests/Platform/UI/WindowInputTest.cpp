@@ -1,8 +1,17 @@
 #include "Platform/UI/WindowInput.h"
 
+#include "Platform/Foundation/Container.h"
+#include "Platform/UI/ActivityViewController.h"
+#include "Platform/UI/AlertView.h"
+#include "Platform/UI/Application.h"
+#include "Platform/UI/DrawerController.h"
+#include "Platform/UI/FormSheetController.h"
+#include "Platform/UI/MailComposeViewController.h"
+#include "Platform/UI/NavigationController.h"
 #include "Platform/UI/TextField.h"
 #include "Platform/UI/Window.h"
 #include "tests/Support/ManualClockTest.h"
+#include "tests/Support/TemporaryDirectory.h"
 
 #include <SDL_events.h>
 
@@ -245,4 +254,161 @@ TEST_F(WindowInputTest, TextInputIsOnExactlyWhileAFieldEdits)
     other.reset();
     input->followEditing();
     EXPECT_FALSE(textInput.back().has_value());
+}
+
+namespace {
+
+// Hears what the layers Escape closes tell their owners.
+struct EscapeRecorder : AlertViewDelegate, MailComposeViewControllerDelegate {
+    std::vector<std::string> heard;
+    void clickedButtonAtIndex(AlertView&, long index) override { heard.push_back("alert button " + std::to_string(index)); }
+    void mailComposeControllerDidFinish(MailComposeViewController& composer, MailComposeResult result, const std::optional<Error>&) override
+    {
+        heard.push_back(result == MailComposeResult::Cancelled ? "mail cancelled" : "mail other");
+        composer.dismissViewController(true);
+    }
+};
+
+// A page with a close of its own, in a navigation controller (as the in-app web page is).
+struct ClosablePage : ViewController {
+    bool accessibilityPerformEscape() override
+    {
+        dismissViewController(true);
+        return true;
+    }
+};
+
+// The app's own layers, which the platform does not know: the delegate closes them one a press.
+struct LayeredAppDelegate : ApplicationDelegate {
+    int layers { 0 };
+    bool accessibilityPerformEscape(Application&) override
+    {
+        if (layers == 0)
+            return false;
+        --layers;
+        return true;
+    }
+};
+
+}
+
+// Escape with no field editing closes the topmost layer, one a press, as a tap outside it or its
+// own close or cancel would, and quits only when nothing is open.
+TEST_F(WindowInputTest, EscapeClosesWhatIsOpenOnTopOneLayerAPressAndQuitsOnlyWhenNothingIs)
+{
+    veldrin::test::TemporaryDirectory home;
+    Container::setCurrent(home.path(), "veldrin");
+    auto recorder = std::make_shared<EscapeRecorder>();
+    auto app = std::make_shared<LayeredAppDelegate>();
+    Application::shared().setDelegate(app);
+    auto drawer = DrawerController::create(ViewController::create(), ViewController::create());
+    window->setRootViewController(drawer);
+    advance(0.1);
+
+    auto share = [&] {
+        auto sheet = ActivityViewController::create({ ActivityItem::withData({ 'G', 'I', 'F' }, "gif") });
+        sheet->setCompletionHandler([&heard = recorder->heard](std::optional<ActivityType> chosen, bool completed) {
+            heard.push_back(chosen || completed ? "share chosen" : "share cancelled");
+        });
+        drawer->presentViewController(sheet, true);
+    };
+    auto alert = [&](bool withCancel) {
+        AlertView::create("Title", "Message", recorder, withCancel ? std::optional<std::string>("Cancel") : std::nullopt, { "Other" })->show();
+    };
+    auto formSheet = [](bool dismissesOnBackgroundTap) {
+        auto sheet = FormSheetController::create(ViewController::create(), { 200, 200 });
+        sheet->setDismissesOnBackgroundTap(dismissesOnBackgroundTap);
+        sheet->present(true);
+    };
+    // What is open now, from the top.
+    auto open = [&] {
+        std::vector<std::string> layers(AlertView::visibleAlerts().size(), "alert");
+        if (FormSheetController::presentedFormSheet())
+            layers.push_back("form sheet");
+        for (auto top = drawer->presentedViewController(); top; top = top->presentedViewController()) {
+            if (std::dynamic_pointer_cast<ActivityViewController>(top))
+                layers.push_back("share sheet");
+            else if (std::dynamic_pointer_cast<MailComposeViewController>(top))
+                layers.push_back("mail composer");
+            else
+                layers.push_back("presented");
+        }
+        if (drawer->isLeftOpen())
+            layers.push_back("drawer");
+        if (app->layers > 0)
+            layers.push_back("app's layers " + std::to_string(app->layers));
+        return layers;
+    };
+    using Layers = std::vector<std::string>;
+    struct Press {
+        Layers openAfter;
+        std::vector<std::string> commands;
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> openLayers;
+        Layers openBefore;
+        std::vector<Press> presses;
+        std::vector<std::string> heard;
+    };
+    const Case cases[] = {
+        { "nothing open: Escape quits", [] {}, {}, { { {}, { "quit" } } }, {} },
+        { "the share sheet is cancelled and the app runs on", share, { "share sheet" }, { { {}, {} }, { {}, { "quit" } } },
+            { "share cancelled" } },
+        { "the mail composer is cancelled", [&] { auto composer = MailComposeViewController::create();
+              composer->setMailComposeDelegate(recorder);
+              drawer->presentViewController(composer, true); },
+            { "mail composer" }, { { {}, {} } }, { "mail cancelled" } },
+        { "a page with a close of its own in a navigation controller closes",
+            [&] { drawer->presentViewController(NavigationController::create(std::make_shared<ClosablePage>()), true); }, { "presented" },
+            { { {}, {} } }, {} },
+        { "a presented screen with no close of its own stays, and the app does not quit",
+            [&] { drawer->presentViewController(ViewController::create(), true); }, { "presented" }, { { { "presented" }, {} } }, {} },
+        { "a form sheet goes as a tap on its background takes it", [&] { formSheet(true); }, { "form sheet" }, { { {}, {} } }, {} },
+        { "a form sheet a background tap leaves stays", [&] { formSheet(false); }, { "form sheet" }, { { { "form sheet" }, {} } }, {} },
+        { "an alert takes its cancel button", [&] { alert(true); }, { "alert" }, { { {}, {} } }, { "alert button 0" } },
+        { "an alert without one waits for its choice", [&] { alert(false); }, { "alert" }, { { { "alert" }, {} } }, {} },
+        { "the open drawer closes", [&] { drawer->openLeftView(false); }, { "drawer" }, { { {}, {} } }, {} },
+        { "the app's own layers close through its delegate, one a press", [&] { app->layers = 2; }, { "app's layers 2" },
+            { { { "app's layers 1" }, {} }, { {}, {} }, { {}, { "quit" } } }, {} },
+        { "one layer a press, the top first", [&] {
+              app->layers = 1;
+              drawer->openLeftView(false);
+              share();
+              advance(0.5);
+              alert(true); },
+            { "alert", "share sheet", "drawer", "app's layers 1" },
+            { { { "share sheet", "drawer", "app's layers 1" }, {} }, { { "drawer", "app's layers 1" }, {} }, { { "app's layers 1" }, {} },
+                { {}, {} }, { {}, { "quit" } } },
+            { "alert button 0", "share cancelled" } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        recorder->heard.clear();
+        c.openLayers();
+        advance(0.5);
+        EXPECT_EQ(open(), c.openBefore);
+        for (std::size_t i = 0; i < c.presses.size(); ++i) {
+            SCOPED_TRACE("press " + std::to_string(i + 1));
+            commands.clear();
+            input->handle(keyDown(SDLK_ESCAPE));
+            advance(0.5);
+            EXPECT_EQ(open(), c.presses[i].openAfter);
+            EXPECT_EQ(commands, c.presses[i].commands);
+        }
+        EXPECT_EQ(recorder->heard, c.heard);
+        // Whatever stayed goes before the next case.
+        for (const auto& shown : AlertView::visibleAlerts())
+            shown->dismissWithClickedButtonIndex(-1, false);
+        if (auto sheet = FormSheetController::presentedFormSheet())
+            sheet->dismiss(false);
+        if (drawer->presentedViewController())
+            drawer->dismissViewController(false);
+        drawer->closeLeftView(false);
+        app->layers = 0;
+        advance(0.5);
+        ASSERT_TRUE(open().empty());
+    }
+    window->setRootViewController(nullptr);
+    Application::shared().resetForTesting();
 }

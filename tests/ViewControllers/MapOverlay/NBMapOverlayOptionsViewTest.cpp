@@ -261,6 +261,33 @@ TEST_F(NBMapOverlayOptionsViewTest, FramesDriveTheSliderTheLabelAndThePlayButton
     EXPECT_EQ(delegate->taps, 1);
 }
 
+// Without a zone handed in (a map with no location at all) the time is the device's: the label
+// says which zone that is, so it is not read as the reader's own.
+TEST_F(NBMapOverlayOptionsViewTest, AFrameTimeInTheDevicesZoneSaysWhichZone)
+{
+    struct DeviceZone {
+        ~DeviceZone() { plat::TimeZone::resetDevice(); }
+    } restore;
+    auto& label = *panel->overlayAnimationFrameLabel();
+    panel->setOverlayAnimationFrameDates({ plat::Date::fromTimeIntervalSince1970(1418050800) }); // 15:00 UTC
+    struct Case {
+        const char* device;
+        std::optional<NBTimeZone> location;
+        const char* label;
+    };
+    const Case cases[] = {
+        { "America/Denver", std::nullopt, "8:00\u202FAM MST" },
+        { "GMT", std::nullopt, "3:00\u202FPM GMT" },
+        { "America/Denver", NBTimeZone {}, "8:00\u202FAM MST" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.device);
+        plat::TimeZone::setDevice(*plat::TimeZone::named(c.device));
+        panel->setOverlayAnimationFrameDatesTimeZone(c.location);
+        EXPECT_EQ(label.text(), c.label);
+    }
+}
+
 TEST_F(NBMapOverlayOptionsViewTest, SnapPointsWeighSectionsBelowDoubleAndFlicksProposeByTheirSpeed)
 {
     // Sections lowest first: handle, frame slider, legend, opacity, category (top 0).

@@ -106,6 +106,15 @@ TEST_F(NBWeatherBubblesOptionsViewControllerTest, ClosingHandsOverTheSwitchedOnK
     EXPECT_EQ(delegate->answers.back(), std::vector<std::int32_t> {});
 }
 
+TEST_F(NBWeatherBubblesOptionsViewControllerTest, EscapeClosesItAsTheCloseButtonDoesKeepingTheChoice)
+{
+    auto overlay = open(bubbles({ 4, 1 }));
+    overlay->optionsButtonTapped(*overlay->optionsButtons()[0]);
+    EXPECT_TRUE(overlay->accessibilityPerformEscape());
+    EXPECT_EQ(delegate->answers, (std::vector<std::vector<std::int32_t>> { { 1 } }));
+    EXPECT_EQ(presenter->dismissals, 1);
+}
+
 TEST_F(NBWeatherBubblesOptionsViewControllerTest, DraggingTheOverlayAwayDropsTheChanges)
 {
     auto window = plat::Window::create({ 0, 0, 320, 568 });
