@@ -61,6 +61,17 @@ protected:
         plat::Application::shared().launch();
         return delegate;
     }
+    /// Launches past the first-launch flow, its minute overlays made as recorders kept in `made`.
+    std::shared_ptr<NBAppDelegate> launchRecordingMinuteOverlays(std::vector<std::shared_ptr<RecordingPrecipioOverlay>>& made)
+    {
+        NBUserPreferences::sharedUserPreferences()->setHasSeenFirstLaunch(true);
+        auto delegate = launch();
+        delegate->factory()->assembly<NBViewControllerAssembly>().setPrecipioStripDefinition([&made](NBViewControllerAssembly&, const auto& location) {
+            made.push_back(std::make_shared<RecordingPrecipioOverlay>(location));
+            return made.back();
+        });
+        return delegate;
+    }
 
     enum class TriedAgain {
         ByPull,
@@ -222,13 +233,8 @@ TEST_F(NBAppDelegateTest, APrecipioLinkOpensTheMinuteOverlayOrRetargetsTheOneOnT
     service.addPlace({ "1001", "Zurich", 47.37, 8.54 }, "47.37,8.54");
     service.addPlace({ "2002", "Bern", 46.95, 7.45 }, "46.95,7.45");
     plat::LocationSimulator::shared().setFixedPosition({ 47.37, 8.54 });
-    NBUserPreferences::sharedUserPreferences()->setHasSeenFirstLaunch(true);
-    auto delegate = launch();
     std::vector<std::shared_ptr<RecordingPrecipioOverlay>> made;
-    delegate->factory()->assembly<NBViewControllerAssembly>().setPrecipioStripDefinition([&made](NBViewControllerAssembly&, const auto& location) {
-        made.push_back(std::make_shared<RecordingPrecipioOverlay>(location));
-        return made.back();
-    });
+    auto delegate = launchRecordingMinuteOverlays(made);
     auto presenter = delegate->factory()->assembly<NBNavigationAssembly>().presentationController();
     const auto& stack = presenter->presentedStack();
 
@@ -267,16 +273,11 @@ TEST_F(NBAppDelegateTest, EscapeClosesTheTopOverlayOneAPressThenTheMenuAndFindsN
     FakeWeatherLocations service;
     service.addPlace({ "1001", "Zurich", 47.37, 8.54 }, "47.37,8.54");
     plat::LocationSimulator::shared().setFixedPosition({ 47.37, 8.54 });
-    NBUserPreferences::sharedUserPreferences()->setHasSeenFirstLaunch(true);
     // Alerts earlier launches left showing (the rating prompt) would take the first presses.
     for (const auto& alert : plat::AlertView::visibleAlerts())
         alert->dismissWithClickedButtonIndex(-1, false);
-    auto delegate = launch();
     std::vector<std::shared_ptr<RecordingPrecipioOverlay>> made;
-    delegate->factory()->assembly<NBViewControllerAssembly>().setPrecipioStripDefinition([&made](NBViewControllerAssembly&, const auto& location) {
-        made.push_back(std::make_shared<RecordingPrecipioOverlay>(location));
-        return made.back();
-    });
+    auto delegate = launchRecordingMinuteOverlays(made);
     auto presenter = delegate->factory()->assembly<NBNavigationAssembly>().presentationController();
     const auto& stack = presenter->presentedStack();
     ASSERT_TRUE(plat::Application::shared().handleIncomingURL("NimbrixApp://precipio"));
