@@ -26,12 +26,15 @@
 // the pixels six to eight points out from the text's rectangle: the panel or the sky past any
 // halo). A text whose letters on the frame are not the colour its view gives them (something lies
 // over it, or it moves), on average or in a third of their pixels, is marked "covered", as is one a
-// third of whose letters lie under a view of an opaque colour drawn after it (an open strip).
+// third of whose letters lie under a view of an opaque colour drawn after it (an open strip), or
+// under the view of a controller presented after it, whatever that view's colour: the share sheet
+// and its dimming, a form sheet's window, an overlay of the app's presenter (the alerts).
 
 #include "AppShell/Launch/NBAppDelegate.h"
 #include "AppShell/Launch/NBClientSettings.h"
 #include "NBKit/Services/NBServiceSettings.h"
 #include "NBKit/Tiles/NBTileServiceSettings.h"
+#include "NecessaryEvils/Branding/NBAdAndBrandingViewController.h"
 #include "NecessaryEvils/NBNecessaryEvilsInstallation.h"
 #include "Platform/Foundation/Container.h"
 #include "Platform/Graphics/AttributedString.h"
@@ -41,6 +44,7 @@
 #include "Platform/Location/LocationSimulator.h"
 #include "Platform/Services/PushClient.h"
 #include "Platform/UI/Application.h"
+#include "Platform/UI/FormSheetController.h"
 #include "Platform/UI/ImageView.h"
 #include "Platform/UI/Label.h"
 #include "Platform/UI/Layer.h"
@@ -49,7 +53,9 @@
 #include "Platform/UI/Screen.h"
 #include "Platform/UI/SegmentedControl.h"
 #include "Platform/UI/TextField.h"
+#include "Platform/UI/ViewController.h"
 #include "Platform/UI/Window.h"
+#include "UIToolkit/NBPresentationController.h"
 #include "tests/Support/TextContrast.h"
 
 #include <algorithm>
@@ -62,6 +68,7 @@
 #include <span>
 #include <string>
 #include <typeinfo>
+#include <unordered_set>
 #include <vector>
 
 namespace {
@@ -117,6 +124,48 @@ double maskedAlpha(const std::vector<EdgeMask>& masks, plat::Point at)
 // A letter shown at least this opaque is shown whole; a text faded below it is faded on purpose,
 // as check-text-contrast.sh reckons it.
 constexpr double WholeAlpha = 0.85;
+
+// Something drawn over the texts drawn before it (`collect`): a view of an opaque colour, or the
+// view of a presented controller, where it shows at least half opaque through the containers'
+// masks above it (an overlay's fading top leaves what lies there in sight).
+struct Cover {
+    plat::Rect shown;
+    double alpha { 1 };
+    std::vector<EdgeMask> masks;
+
+    bool hides(plat::Point at) const { return shown.contains(at) && (masks.empty() ? alpha : alpha * maskedAlpha(masks, at)) >= 0.5; }
+};
+
+// The views of the controllers presented over the screen: each modally presented controller's
+// (the share sheet, the mail composer), a form sheet's window, and each overlay the app's
+// presenter shows (the alerts, the search): what was drawn before them lies under them.
+std::unordered_set<const plat::View*> presentedViews()
+{
+    std::unordered_set<const plat::View*> presented;
+    if (auto sheet = plat::FormSheetController::presentedFormSheet(); sheet && sheet->window())
+        presented.insert(sheet->window().get());
+    std::shared_ptr<NBPresentationController> presenter;
+    std::function<void(const plat::View&)> walk = [&](const plat::View& view) {
+        if (const auto controller = view.viewController(); controller && controller->isViewLoaded() && controller->view().get() == &view) {
+            if (controller->presentingViewController())
+                presented.insert(&view);
+            // The ad bar knows the app's presenter, on the phone and on the tablet.
+            if (const auto* bar = dynamic_cast<const NBAdAndBrandingViewController*>(controller.get()); bar && !presenter)
+                presenter = bar->presentationController();
+        }
+        for (const auto& subview : view.subviews())
+            walk(*subview);
+    };
+    for (const auto& window : plat::Window::windows())
+        walk(*window);
+    if (presenter) {
+        for (const auto& overlay : presenter->presentedStack()) {
+            if (overlay && overlay->isViewLoaded())
+                presented.insert(overlay->view().get());
+        }
+    }
+    return presented;
+}
 
 struct Measure {
     double ratio { 1 };
@@ -225,11 +274,12 @@ struct Where {
 
 // Gathers the texts under `view` in the order they are drawn, and the covers: where a view of an
 // opaque colour, shown wholly opaque, neither scaled nor under a mask, hides what was drawn before
-// it (inside its rounded corners). A text under an opaque strip can show no letters of its own
-// colour, or only ones that happen to match the strip's (white under a white strip): it is
-// covered, not read at 1:1.
+// it (inside its rounded corners), and where one of the `presented` views lies over what was drawn
+// before it, whatever its colour. A text under an opaque strip can show no letters of its own
+// colour, or only ones that happen to match the strip's (white under a white strip), and one under
+// the share sheet's panel reads at the panel's: it is covered, not read at 1:1.
 void collect(const plat::View& view, const plat::Rect& clip, double alpha, const Where& where, std::vector<EdgeMask> masks, std::vector<Text>& texts,
-    std::vector<plat::Rect>& covers)
+    std::vector<Cover>& covers, const std::unordered_set<const plat::View*>& presented)
 {
     if (view.isHidden() || view.alpha() < 0.01 || view.layer()->opacity() < 0.01)
         return;
@@ -252,7 +302,10 @@ void collect(const plat::View& view, const plat::Rect& clip, double alpha, const
     if (const auto background = view.backgroundColor(); background && background->alpha >= 0.99 && alpha >= 0.99 && masks.empty() && aligned) {
         const double corner = view.layer()->cornerRadius();
         if (const plat::Rect shown = inside.intersection(onScreen).insetBy(corner, corner); !shown.isEmpty())
-            covers.push_back(shown);
+            covers.push_back({ shown });
+    } else if (presented.contains(&view)) {
+        if (const plat::Rect shown = clip.intersection(onScreen); !shown.isEmpty())
+            covers.push_back({ shown, alpha, masks });
     }
     auto add = [&](std::string kind, std::string text, plat::Color color, double size, std::shared_ptr<const plat::Image> drawing) {
         const plat::Rect visible = inside.intersection(onScreen);
@@ -313,11 +366,11 @@ void collect(const plat::View& view, const plat::Rect& clip, double alpha, const
         }
     }
     for (const auto& subview : view.subviews())
-        collect(*subview, inside, alpha, here, masks, texts, covers);
+        collect(*subview, inside, alpha, here, masks, texts, covers, presented);
 }
 
 // How `text` reads on `frame`, where `over` are the covers drawn over it.
-Measure measure(const plat::Image& frame, const Text& text, std::span<const plat::Rect> over)
+Measure measure(const plat::Image& frame, const Text& text, std::span<const Cover> over)
 {
     const double scale = frame.scale();
     const int x0 = std::max(0, int(std::floor(text.visible.minX() * scale))), y0 = std::max(0, int(std::floor(text.visible.minY() * scale)));
@@ -360,7 +413,7 @@ Measure measure(const plat::Image& frame, const Text& text, std::span<const plat
             const double masked = text.masks.empty() ? 1 : maskedAlpha(text.masks, at);
             fades.push_back(masked);
             whole[std::size_t(y) * std::size_t(w) + std::size_t(x)] = masked >= WholeAlpha;
-            if (std::any_of(over.begin(), over.end(), [&](const plat::Rect& cover) { return cover.contains(at); }))
+            if (std::any_of(over.begin(), over.end(), [&](const Cover& cover) { return cover.hides(at); }))
                 ++hidden;
             if (covered >= 0.9) {
                 const plat::Color c = frame.pixelColor(x0 + x, y0 + y);
@@ -428,9 +481,10 @@ Measure measure(const plat::Image& frame, const Text& text, std::span<const plat
 void report(const std::filesystem::path& png, const plat::Image& frame)
 {
     std::vector<Text> texts;
-    std::vector<plat::Rect> covers;
+    std::vector<Cover> covers;
+    const auto presented = presentedViews();
     for (const auto& window : plat::Window::windows())
-        collect(*window, plat::Screen::mainBounds(), 1, {}, {}, texts, covers);
+        collect(*window, plat::Screen::mainBounds(), 1, {}, {}, texts, covers, presented);
     std::ofstream out(png.string() + ".texts.tsv");
     for (const auto& text : texts) {
         const Measure m = measure(frame, text, std::span(covers).subspan(text.coversUnder));
