@@ -14,14 +14,14 @@
 # itself and its colour (the colour column), each an extended regular expression, then the floor
 # ("none": not checked) and why.
 set -euo pipefail
-floors=$(cat <<'FLOORS'
+IFS= read -r -d '' floors <<'FLOORS' || :
 .*	^NBExpandableAlertView$	.*	.*	none	the alert banner wears the colour the weather service gives the alert
 .*	^NBDailyForecastViewController$	^(-?[0-9]+|--)°$	.*	3	the daily low, fainter than the high
 .*	^NBDailyForecastViewController$	^Precip: 0%$	.*	3	a dry day's chance, faded to half
 ^first-launch	.*	^Current$	.*	3	the choice not taken, faded to 40 %
 .*	^NBTapDetectingWindow$	^[(]glyph[)]$	^ffffff@	none	the share sheet's networks: each one's white mark on its tile of its brand's colour
 FLOORS
-)
+floors="${floors%$'\n'}"
 [ $# -gt 0 ] || { echo "usage: check-text-contrast.sh TABLE..." >&2; exit 2; }
 # A screenshot without its table was not measured: that fails too.
 for table in "$@"; do
