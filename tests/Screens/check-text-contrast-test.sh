@@ -41,6 +41,10 @@ case_ "a likely chance at 3.4:1" no daily.png plat::Label NBDailyForecastViewCon
 case_ "the first launch's choice not taken at 3:1" yes first-launch-search.1.png plat::Label "" "Current" 3.10 666666@1.00
 case_ "the list's Current under 4.5:1" no list.png NBTintedLabel "Location List Collection View" "Current" 3.10 186f88@1.00
 case_ "the alert banner in the service's colour" yes landing.png plat::Label NBExpandableAlertView "WIND ADVISORY" 3.49 f05514@1.00
+case_ "a network's white mark on its tile of the share sheet" yes share.png "icon plat::ImageView" NBTapDetectingWindow "(glyph)" 1.84 ffffff@1.00
+case_ "the share sheet's grey glyph under 3:1" no share.png "icon plat::ImageView" NBTapDetectingWindow "(glyph)" 2.90 595959@1.00
+case_ "a white text under 4.5:1 on the share sheet" no share.png plat::Label NBTapDetectingWindow "Message" 4.00 ffffff@1.00
+case_ "a white glyph of the app's own under 3:1" no menu.png "icon plat::ImageView" NBImageDropShadowButton "(glyph)" 2.43 ffffff@1.00
 
 # Several tables: every failure of each is named, and the check fails.
 printf 'a.png\tplat::Label\t\tOne\t2.00\tffffff@1.00\t0,0 1x1\t\t2.00\n' >"$work/a.texts.tsv"

@@ -16,6 +16,7 @@ trap 'exit 143' TERM
 # running a second into the run, then writes the header of a 640 x 1136 PNG as its screenshot.
 cat >"$work/veldrin" <<'APP'
 #!/usr/bin/env bash
+if [ -n "${FAKE_RECORD:-}" ]; then echo "app: VELDRIN_FIRST_LAUNCH=$VELDRIN_FIRST_LAUNCH $*" >>"$FAKE_RECORD"; fi
 shot="" service=""
 while [ $# -gt 0 ]; do
   case "$1" in --screenshot) shot="$2"; shift ;; --service) service="$2"; shift ;; esac
@@ -29,6 +30,13 @@ APP
 cat >"$work/weather-service" <<'SERVICE'
 #!/usr/bin/env bash
 trap 'exit 0' TERM
+if [ -n "${FAKE_RECORD:-}" ]; then
+  echo "service: $*" >>"$FAKE_RECORD"
+  while [ $# -gt 0 ]; do
+    case "$1" in --scenario | --failures) sed "s/^/${1#--}: /" "$2" >>"$FAKE_RECORD" ;; esac
+    shift
+  done
+fi
 case "$FAKE_STAND_IN" in
   slow) sleep 1.5; echo "http://127.0.0.1:9/$$"; sleep 0.3; echo "a line of its own later" ;;
   killed) sleep 0.2; kill -KILL $$ ;;
@@ -96,4 +104,42 @@ check_texts() {
 row() { printf 'checked.2.png\tplat::Label\t\t%s\t%s\tffffff@1.00\t0,0 10x10\t\t%s' "$1" "$2" "$2"; }
 check_texts "texts that read at their floors" "$(row Boulder 4.60)" 0 "1 passed, 0 failed"
 check_texts "a text under its floor" "$(row Boulder 2.43)" 1 '"Boulder"' "reads at 2.43:1" "checked: texts read under their floors"
+
+# A script's header lines reach the stand-in and the app: the first of each, and every scenario and
+# failure line; the script's screenshots are the tables a checked script is held to.
+cat >"$work/headers.script" <<'SCRIPT'
+# A script with every header.
+# location: 47.6,-122.3 (Seattle)
+# location: 1,1
+# time: 1400000000 (a time)
+# seed: 7
+# options: --idiom pad --orientation portrait
+# options: --idiom phone
+# first-launch: show
+# scenario: {"location": "*", "state": "snow"}
+# scenario: {"location": "1", "state": "fog"}
+# failures: [{"path": "/forecasts/", "status": 500, "times": 3}]
+wait 1
+SCRIPT
+play slow headers.script FAKE_RECORD="$work/record" VELDRIN_STAND_IN_PATIENCE=30
+want="$work/want"
+{
+  for run in 1 2; do
+    echo "SERVICE"
+    echo 'scenario: {"location": "*", "state": "snow"}'
+    echo 'scenario: {"location": "1", "state": "fog"}'
+    echo 'failures: [{"path": "/forecasts/", "status": 500, "times": 3}]'
+    echo "app: VELDRIN_FIRST_LAUNCH= --home HOME --service URL --tiles URL --clock 1400000000 --location 47.6,-122.3 --idiom pad --orientation portrait --script $work/headers.script --screenshot $work/out/headers.$run.png"
+  done
+} >"$want"
+# The temporary folders and the stand-in's address differ from run to run.
+sed -E -e 's|^service: --port 0 --seed 7 --time 1400000000 --scenario [^ ]*/scenario.json --failures [^ ]*/failures.json$|SERVICE|' \
+  -e 's|--home [^ ]*|--home HOME|; s|http://[^ ]*|URL|g' "$work/record" >"$work/got"
+if cmp -s "$want" "$work/got"; then
+  echo "ok: the header lines reach the stand-in and the app"
+else
+  echo "FAILED: the header lines reach the stand-in and the app (status $status)"
+  diff "$want" "$work/got" | sed 's/^/  | /'
+  failures=$((failures + 1))
+fi
 [ "$failures" -eq 0 ]

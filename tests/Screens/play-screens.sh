@@ -9,14 +9,21 @@
 # writes a table of its texts beside each screenshot, and every text in them must read at its floor
 # (check-text-contrast.sh).
 set -euo pipefail
-veldrin="$(realpath "$1")" service="$2" out="$3"
-contrast=""
-if [ -n "${VELDRIN_TEXT_CONTRAST:-}" ]; then contrast="$(realpath "$VELDRIN_TEXT_CONTRAST")"; fi
-shift 3
-here="$(cd "$(dirname "$0")" && pwd)"
-scripts=()
-# The app plays from OUT_DIR, so a script named relative to here is made absolute first.
-for script in "$@"; do scripts+=("$(realpath "$script")"); done
+# Starting a program costs more than anything the player itself does (tens of milliseconds of CPU
+# on a busy machine, several in every run of a script), so it reads and reckons with the shell's
+# own commands, and starts a program only for what the shell cannot do.
+service="$2" out="$3"
+# The app plays from OUT_DIR, so the programs and a script named relative to here are made
+# absolute first, all at once.
+with_contrast=0
+if [ -n "${VELDRIN_TEXT_CONTRAST:-}" ]; then with_contrast=1; fi
+folder="${0%/*}"
+if [ "$folder" = "$0" ]; then folder=.; fi
+mapfile -t paths < <(realpath -- "$folder" "$1" ${VELDRIN_TEXT_CONTRAST:+"$VELDRIN_TEXT_CONTRAST"} "${@:4}")
+[ ${#paths[@]} -eq $((2 + with_contrast + $# - 3)) ] || exit 1
+here="${paths[0]}" veldrin="${paths[1]}" contrast=""
+if [ "$with_contrast" = 1 ]; then contrast="${paths[2]}"; fi
+scripts=("${paths[@]:$((2 + with_contrast))}")
 if [ ${#scripts[@]} -eq 0 ]; then scripts=("$here"/*.script); fi
 # A script's header names what it shows; without one, Boulder on 2014-12-08 00:53:20 UTC (the
 # service's fixed time too) with seed 1.
@@ -29,7 +36,26 @@ if [ ${#scripts[@]} -eq 0 ]; then scripts=("$here"/*.script); fi
 #                         with VELDRIN_FIRST_LAUNCH=seen)
 #   # text-contrast: check  the texts of its screenshots are checked (see VELDRIN_TEXT_CONTRAST)
 default_location=40.015,-105.27 default_clock=1418000000 default_seed=1
-header() { sed -n "s/^# $2: *\([^ ]*\).*/\1/p" "$1" | head -1; }
+# Reads a script: the first word of the first line of each header ("# NAME: WORD ..."), the rest
+# of the first "# options: " line and of every "# program: ", "# scenario: " and "# failures: "
+# line, and the names of its screenshots.
+read_script() {
+  local line
+  header=() program="" options_line="" options_seen="" scenario_lines="" failures_lines="" shots=()
+  while IFS= read -r line || [ -n "$line" ]; do
+    if [[ $line =~ ^#\ ([a-z-]+):\ *([^ ]*) ]] && [ -z "${header[${BASH_REMATCH[1]}]+seen}" ]; then
+      header[${BASH_REMATCH[1]}]="${BASH_REMATCH[2]}"
+    fi
+    case "$line" in
+      "# program: "*) program+="${program:+$'\n'}${line#"# program: "}" ;;
+      "# options: "*) if [ -z "$options_seen" ]; then options_line="${line#"# options: "}" options_seen=1; fi ;;
+      "# scenario: "*) scenario_lines+="${line#"# scenario: "}"$'\n' ;;
+      "# failures: "*) failures_lines+="${line#"# failures: "}"$'\n' ;;
+      "screenshot "*) if [[ $line =~ ^screenshot\ +([^ ]*) ]]; then shots+=("${BASH_REMATCH[1]}"); fi ;;
+    esac
+  done <"$1"
+}
+declare -A header
 mkdir -p "$out"
 out="$(cd "$out" && pwd)"
 
@@ -54,6 +80,10 @@ scenario="$work/scenario.json"
 failures="$work/failures.json"
 service_out="$work/service-out"
 patience="${VELDRIN_STAND_IN_PATIENCE:-120}"
+# The wait between two looks at the stand-in's first line: a read that times out on a pipe of the
+# player's own, which nothing writes to (a program's `sleep` started a few times a run costs more).
+mkfifo "$work/tick"
+exec {tick}<>"$work/tick"
 # How a process ended, from the status the shell gives it.
 ending() { if [ "$1" -gt 128 ]; then echo "killed by signal $(($1 - 128)) ($(kill -l "$(($1 - 128))" 2>/dev/null || echo unknown))"; else echo "with status $1"; fi; }
 # A stand-in that is gone before it is stopped ended on its own during the run: said, with how.
@@ -72,12 +102,13 @@ stop_service() {
 trap 'stop_service; rm -rf "$work"' EXIT
 trap 'exit 130' INT
 trap 'exit 143' TERM
+# Starts the stand-in for the script read last (read_script), with its scenario and failure lines.
 start_service() {
-  local given=() said="$(basename "$1"): the stand-in did not start:"
-  if sed -n 's/^# scenario: //p' "$1" >"$scenario" && [ -s "$scenario" ]; then given=(--scenario "$scenario"); fi
-  if sed -n 's/^# failures: //p' "$1" >"$failures" && [ -s "$failures" ]; then given+=(--failures "$failures"); fi
+  local given=() said="${1##*/}: the stand-in did not start:"
+  if [ -n "$scenario_lines" ]; then printf '%s' "$scenario_lines" >"$scenario" && given=(--scenario "$scenario"); fi
+  if [ -n "$failures_lines" ]; then printf '%s' "$failures_lines" >"$failures" && given+=(--failures "$failures"); fi
   : >"$service_out"
-  "$service" --port 0 --seed "$seed" --time "$clock" "${given[@]}" >"$service_out" &
+  "$service" --port 0 --seed "$seed" --time "$clock" "${given[@]}" >"$service_out" {tick}>&- &
   service_pid=$!
   local deadline=$((SECONDS + patience))
   url=""
@@ -94,7 +125,7 @@ start_service() {
       echo "$said it printed no URL within $patience s (its own message, if any, is above)"
       exit 1
     fi
-    sleep 0.05
+    read -r -t 0.05 -u "$tick" _ || :
   done
   case "$url" in
     http://*) ;;
@@ -104,16 +135,14 @@ start_service() {
 
 passed=0 failed=0
 for script in "${scripts[@]}"; do
-  name="$(basename "$script" .script)"
-  location="$(header "$script" location)" clock="$(header "$script" time)" seed="$(header "$script" seed)"
-  location="${location:-$default_location}" clock="${clock:-$default_clock}" seed="${seed:-$default_seed}"
+  name="${script##*/}" name="${name%.script}"
+  read_script "$script"
+  location="${header[location]:-$default_location}" clock="${header[time]:-$default_clock}" seed="${header[seed]:-$default_seed}"
   position=(--location "$location")
   first_launch=seen
-  if [ "$(header "$script" first-launch)" = show ]; then first_launch=""; fi
+  if [ "${header[first-launch]:-}" = show ]; then first_launch=""; fi
   if [ "$location" = none ]; then position=(); fi
-  # A script may play another executable of the build (a widget) named in a "# program:" line.
-  program="$(sed -n 's/^# program: //p' "$script")"
-  read -r -a options <<<"$(sed -n 's/^# options: //p' "$script" | head -1)"
+  read -r -a options <<<"$options_line"
   # The pixel size of the screen the options give.
   width=640 height=1136
   if [[ " ${options[*]} " == *" --idiom pad "* ]]; then
@@ -122,31 +151,37 @@ for script in "${scripts[@]}"; do
   fi
   # The tables of texts the second run writes, when it is the contrast player's: one per screenshot.
   tables=()
-  if [ -n "$contrast" ] && [ "$(header "$script" text-contrast)" = check ]; then
-    while read -r shot; do tables+=("$out/$shot.texts.tsv"); done < <(sed -n 's/^screenshot  *\([^ ]*\).*/\1/p' "$script")
+  if [ -n "$contrast" ] && [ "${header[text-contrast]:-}" = check ]; then
+    for shot in ${shots[@]+"${shots[@]}"}; do tables+=("$out/$shot.texts.tsv"); done
     tables+=("$out/$name.2.png.texts.tsv")
   fi
-  # A run that fails must not pass on the PNGs (or tables) an earlier one left.
-  rm -f "$out/$name.1.png" "$out/$name.2.png" "${tables[@]}"
+  # A run that fails must not pass on the PNGs (or tables) an earlier one left. Each run has a home
+  # of its own, made afresh for each script.
+  rm -rf "$out/$name.1.png" "$out/$name.2.png" ${tables[@]+"${tables[@]}"} "$work/home.1" "$work/home.2"
+  mkdir "$work/home.1" "$work/home.2"
   runs_failed=0
   for run in 1 2; do
     start_service "$script"
     exe="$veldrin" tiles=(--tiles "$url")
     if [ "$run" = 2 ] && [ ${#tables[@]} -gt 0 ]; then exe="$contrast"; fi
-    if [ -n "$program" ]; then exe="$(dirname "$veldrin")/$program" tiles=(); fi
+    # A script may play another executable of the build (a widget) named in a "# program:" line.
+    if [ -n "$program" ]; then exe="${veldrin%/*}/$program" tiles=(); fi
     home="$work/home.$run"
-    mkdir "$home"
     # A script's own screenshots (named relative to the working folder) land beside the final one.
     # The cloud store is shared by the apps of a machine: each run gets its own, so no run sees
     # another's locations.
     if ! (cd "$out" && VELDRIN_CLOUD_DIR="$home/cloud" VELDRIN_FIRST_LAUNCH="$first_launch" "$exe" --home "$home" --service "$url" "${tiles[@]}" --clock "$clock" \
-        "${position[@]}" "${options[@]}" --script "$script" --screenshot "$out/$name.$run.png"); then
+        "${position[@]}" "${options[@]}" --script "$script" --screenshot "$out/$name.$run.png" {tick}>&-); then
       echo "$name: run $run failed"; runs_failed=1
     fi
-    rm -rf "$home"
     stop_service
   done
-  size="$(od -An -tu4 --endian=big -j16 -N8 "$out/$name.1.png" 2>/dev/null | tr -s ' ' | sed 's/^ //')"
+  # The PNG's width and height, the two big-endian words after its signature and chunk head.
+  size=""
+  if [ -f "$out/$name.1.png" ]; then
+    read -r -a words < <(od -An -tu4 --endian=big -j16 -N8 "$out/$name.1.png" 2>/dev/null) || :
+    size="${words[*]}"
+  fi
   if [ "$runs_failed" -ne 0 ]; then
     failed=$((failed + 1))
   elif [ "$size" != "$width $height" ]; then

@@ -26,12 +26,15 @@
 // the pixels six to eight points out from the text's rectangle: the panel or the sky past any
 // halo). A text whose letters on the frame are not the colour its view gives them (something lies
 // over it, or it moves), on average or in a third of their pixels, is marked "covered", as is one a
-// third of whose letters lie under a view of an opaque colour drawn after it (an open strip).
+// third of whose letters lie under a view of an opaque colour drawn after it (an open strip), or
+// under the view of a controller presented after it, whatever that view's colour: the share sheet
+// and its dimming, a form sheet's window, an overlay of the app's presenter (the alerts).
 
 #include "AppShell/Launch/NBAppDelegate.h"
 #include "AppShell/Launch/NBClientSettings.h"
 #include "NBKit/Services/NBServiceSettings.h"
 #include "NBKit/Tiles/NBTileServiceSettings.h"
+#include "NecessaryEvils/Branding/NBAdAndBrandingViewController.h"
 #include "NecessaryEvils/NBNecessaryEvilsInstallation.h"
 #include "Platform/Foundation/Container.h"
 #include "Platform/Graphics/AttributedString.h"
@@ -41,6 +44,7 @@
 #include "Platform/Location/LocationSimulator.h"
 #include "Platform/Services/PushClient.h"
 #include "Platform/UI/Application.h"
+#include "Platform/UI/FormSheetController.h"
 #include "Platform/UI/ImageView.h"
 #include "Platform/UI/Label.h"
 #include "Platform/UI/Layer.h"
@@ -49,7 +53,9 @@
 #include "Platform/UI/Screen.h"
 #include "Platform/UI/SegmentedControl.h"
 #include "Platform/UI/TextField.h"
+#include "Platform/UI/ViewController.h"
 #include "Platform/UI/Window.h"
+#include "UIToolkit/NBPresentationController.h"
 #include "tests/Support/TextContrast.h"
 
 #include <algorithm>
@@ -62,17 +68,17 @@
 #include <span>
 #include <string>
 #include <typeinfo>
+#include <unordered_set>
 #include <vector>
 
 namespace {
 
 using veldrin::test::contrastRatio;
-using veldrin::test::relativeLuminance;
 
-// A container's mask (a strip's fading edges): the container, and the mask's alpha, a pixel a
-// point, from where the mask lies in the container.
+// A container's mask (a strip's fading edges): how a point of the screen maps into the container,
+// and the mask's alpha, a pixel a point, from where the mask lies in the container.
 struct EdgeMask {
-    const plat::View* view;
+    plat::AffineTransform fromScreen;
     plat::Point origin;
     std::shared_ptr<const plat::Image> alpha;
 };
@@ -106,7 +112,7 @@ double maskedAlpha(const std::vector<EdgeMask>& masks, plat::Point at)
 {
     double alpha = 1;
     for (const auto& mask : masks) {
-        const plat::Point in = mask.view->convertPointFrom(at, nullptr) - mask.origin;
+        const plat::Point in = mask.fromScreen.apply(at) - mask.origin;
         const int x = int(std::floor(in.x)), y = int(std::floor(in.y));
         if (mask.alpha && x >= 0 && y >= 0 && x < mask.alpha->pixelWidth() && y < mask.alpha->pixelHeight())
             alpha *= mask.alpha->pixelColor(x, y).alpha;
@@ -117,6 +123,48 @@ double maskedAlpha(const std::vector<EdgeMask>& masks, plat::Point at)
 // A letter shown at least this opaque is shown whole; a text faded below it is faded on purpose,
 // as check-text-contrast.sh reckons it.
 constexpr double WholeAlpha = 0.85;
+
+// Something drawn over the texts drawn before it (`collect`): a view of an opaque colour, or the
+// view of a presented controller, where it shows at least half opaque through the containers'
+// masks above it (an overlay's fading top leaves what lies there in sight).
+struct Cover {
+    plat::Rect shown;
+    double alpha { 1 };
+    std::vector<EdgeMask> masks;
+
+    bool hides(plat::Point at) const { return shown.contains(at) && (masks.empty() ? alpha : alpha * maskedAlpha(masks, at)) >= 0.5; }
+};
+
+// The views of the controllers presented over the screen: each modally presented controller's
+// (the share sheet, the mail composer), a form sheet's window, and each overlay the app's
+// presenter shows (the alerts, the search): what was drawn before them lies under them.
+std::unordered_set<const plat::View*> presentedViews()
+{
+    std::unordered_set<const plat::View*> presented;
+    if (auto sheet = plat::FormSheetController::presentedFormSheet(); sheet && sheet->window())
+        presented.insert(sheet->window().get());
+    std::shared_ptr<NBPresentationController> presenter;
+    std::function<void(const plat::View&)> walk = [&](const plat::View& view) {
+        if (const auto controller = view.viewController(); controller && controller->isViewLoaded() && controller->view().get() == &view) {
+            if (controller->presentingViewController())
+                presented.insert(&view);
+            // The ad bar knows the app's presenter, on the phone and on the tablet.
+            if (const auto* bar = dynamic_cast<const NBAdAndBrandingViewController*>(controller.get()); bar && !presenter)
+                presenter = bar->presentationController();
+        }
+        for (const auto& subview : view.subviews())
+            walk(*subview);
+    };
+    for (const auto& window : plat::Window::windows())
+        walk(*window);
+    if (presenter) {
+        for (const auto& overlay : presenter->presentedStack()) {
+            if (overlay && overlay->isViewLoaded())
+                presented.insert(overlay->view().get());
+        }
+    }
+    return presented;
+}
 
 struct Measure {
     double ratio { 1 };
@@ -225,17 +273,18 @@ struct Where {
 
 // Gathers the texts under `view` in the order they are drawn, and the covers: where a view of an
 // opaque colour, shown wholly opaque, neither scaled nor under a mask, hides what was drawn before
-// it (inside its rounded corners). A text under an opaque strip can show no letters of its own
-// colour, or only ones that happen to match the strip's (white under a white strip): it is
-// covered, not read at 1:1.
+// it (inside its rounded corners), and where one of the `presented` views lies over what was drawn
+// before it, whatever its colour. A text under an opaque strip can show no letters of its own
+// colour, or only ones that happen to match the strip's (white under a white strip), and one under
+// the share sheet's panel reads at the panel's: it is covered, not read at 1:1.
 void collect(const plat::View& view, const plat::Rect& clip, double alpha, const Where& where, std::vector<EdgeMask> masks, std::vector<Text>& texts,
-    std::vector<plat::Rect>& covers)
+    std::vector<Cover>& covers, const std::unordered_set<const plat::View*>& presented)
 {
     if (view.isHidden() || view.alpha() < 0.01 || view.layer()->opacity() < 0.01)
         return;
     alpha *= view.alpha();
     if (const auto& mask = view.layer()->mask())
-        masks.push_back({ &view, mask->frame().origin, plat::LayerRenderer::snapshot(*mask, 1) });
+        masks.push_back({ view.layer()->transformToRoot().inverted(), mask->frame().origin, plat::LayerRenderer::snapshot(*mask, 1) });
     const plat::Rect onScreen = view.convertRectTo(view.bounds(), nullptr);
     plat::Rect inside = clip;
     if (view.clipsToBounds())
@@ -252,7 +301,10 @@ void collect(const plat::View& view, const plat::Rect& clip, double alpha, const
     if (const auto background = view.backgroundColor(); background && background->alpha >= 0.99 && alpha >= 0.99 && masks.empty() && aligned) {
         const double corner = view.layer()->cornerRadius();
         if (const plat::Rect shown = inside.intersection(onScreen).insetBy(corner, corner); !shown.isEmpty())
-            covers.push_back(shown);
+            covers.push_back({ shown });
+    } else if (presented.contains(&view)) {
+        if (const plat::Rect shown = clip.intersection(onScreen); !shown.isEmpty())
+            covers.push_back({ shown, alpha, masks });
     }
     auto add = [&](std::string kind, std::string text, plat::Color color, double size, std::shared_ptr<const plat::Image> drawing) {
         const plat::Rect visible = inside.intersection(onScreen);
@@ -313,11 +365,11 @@ void collect(const plat::View& view, const plat::Rect& clip, double alpha, const
         }
     }
     for (const auto& subview : view.subviews())
-        collect(*subview, inside, alpha, here, masks, texts, covers);
+        collect(*subview, inside, alpha, here, masks, texts, covers, presented);
 }
 
 // How `text` reads on `frame`, where `over` are the covers drawn over it.
-Measure measure(const plat::Image& frame, const Text& text, std::span<const plat::Rect> over)
+Measure measure(const plat::Image& frame, const Text& text, std::span<const Cover> over)
 {
     const double scale = frame.scale();
     const int x0 = std::max(0, int(std::floor(text.visible.minX() * scale))), y0 = std::max(0, int(std::floor(text.visible.minY() * scale)));
@@ -339,8 +391,14 @@ Measure measure(const plat::Image& frame, const Text& text, std::span<const plat
         }
         if (dx < 0 || dy < 0 || dx >= text.drawing->pixelWidth() || dy >= text.drawing->pixelHeight())
             return 0.0;
-        return text.drawing->pixelColor(dx, dy).alpha;
+        return ((text.drawing->pixel(dx, dy) >> 24) & 0xff) / 255.0;
     };
+    // The covers that reach the text's pixels at all.
+    std::vector<const Cover*> covers;
+    for (const Cover& cover : over) {
+        if (cover.shown.maxX() >= x0 / scale && cover.shown.minX() <= x1 / scale && cover.shown.maxY() >= y0 / scale && cover.shown.minY() <= y1 / scale)
+            covers.push_back(&cover);
+    }
     veldrin::test::LetterPixels pixels { w, h, scale, std::vector<char>(std::size_t(w) * std::size_t(h), 0) };
     std::vector<double> cores;
     std::vector<plat::Color> coreColors;
@@ -349,22 +407,24 @@ Measure measure(const plat::Image& frame, const Text& text, std::span<const plat
     // How opaque the containers' masks leave each letter pixel, and the letters they leave whole.
     std::vector<double> fades;
     std::vector<char> whole(std::size_t(w) * std::size_t(h), 0);
+    int left = w, right = -1, top = h, bottom = -1;
     for (int y = 0; y < h; ++y) {
         for (int x = 0; x < w; ++x) {
             const double covered = coverage(x, y);
             if (covered < 0.5)
                 continue;
             pixels.letter[std::size_t(y) * std::size_t(w) + std::size_t(x)] = 1;
+            left = std::min(left, x), right = std::max(right, x), top = std::min(top, y), bottom = std::max(bottom, y);
             ++letters;
             const plat::Point at { (x0 + x + 0.5) / scale, (y0 + y + 0.5) / scale };
             const double masked = text.masks.empty() ? 1 : maskedAlpha(text.masks, at);
             fades.push_back(masked);
             whole[std::size_t(y) * std::size_t(w) + std::size_t(x)] = masked >= WholeAlpha;
-            if (std::any_of(over.begin(), over.end(), [&](const plat::Rect& cover) { return cover.contains(at); }))
+            if (std::any_of(covers.begin(), covers.end(), [&](const Cover* cover) { return cover->hides(at); }))
                 ++hidden;
             if (covered >= 0.9) {
                 const plat::Color c = frame.pixelColor(x0 + x, y0 + y);
-                cores.push_back(relativeLuminance(c));
+                cores.push_back(veldrin::test::pixelLuminance(frame, x0 + x, y0 + y));
                 coreColors.push_back(c);
                 red += c.red, green += c.green, blue += c.blue;
             }
@@ -372,14 +432,27 @@ Measure measure(const plat::Image& frame, const Text& text, std::span<const plat
     }
     if (cores.empty())
         return {};
-    const std::vector<char> ring = pixels.ring();
+    // Only the letters and the ring round them are read further: the piece of the rectangle that
+    // holds them (a wide label's letters fill little of it).
+    const int margin = pixels.ringReach();
+    const int px0 = std::max(0, left - margin), py0 = std::max(0, top - margin);
+    const int pw = std::min(w, right + margin + 1) - px0, ph = std::min(h, bottom + margin + 1) - py0;
+    veldrin::test::LetterPixels piece { pw, ph, scale, std::vector<char>(std::size_t(pw) * std::size_t(ph), 0) };
+    std::vector<char> pieceWhole(piece.letter.size(), 0);
+    for (int y = 0; y < ph; ++y) {
+        const std::size_t from = std::size_t(py0 + y) * std::size_t(w) + std::size_t(px0), to = std::size_t(y) * std::size_t(pw);
+        std::copy_n(pixels.letter.begin() + std::ptrdiff_t(from), pw, piece.letter.begin() + std::ptrdiff_t(to));
+        std::copy_n(whole.begin() + std::ptrdiff_t(from), pw, pieceWhole.begin() + std::ptrdiff_t(to));
+    }
+    const int ox = x0 + px0, oy = y0 + py0;
+    const std::vector<char> ring = piece.ring();
     double gr = 0, gg = 0, gb = 0;
     int grounds = 0;
-    for (int y = 0; y < h; ++y) {
-        for (int x = 0; x < w; ++x) {
-            if (!ring[std::size_t(y) * std::size_t(w) + std::size_t(x)])
+    for (int y = 0; y < ph; ++y) {
+        for (int x = 0; x < pw; ++x) {
+            if (!ring[std::size_t(y) * std::size_t(pw) + std::size_t(x)])
                 continue;
-            const plat::Color c = frame.pixelColor(x0 + x, y0 + y);
+            const plat::Color c = frame.pixelColor(ox + x, oy + y);
             gr += c.red, gg += c.green, gb += c.blue;
             ++grounds;
         }
@@ -394,8 +467,8 @@ Measure measure(const plat::Image& frame, const Text& text, std::span<const plat
     const double fade = median(fades);
     // A text partly faded out at a container's edge reads at the letters the edge leaves whole.
     const bool partlyFaded = fade >= WholeAlpha && std::any_of(fades.begin(), fades.end(), [](double f) { return f < WholeAlpha; });
-    const veldrin::test::LetterContrast contrast = veldrin::test::letterContrast(pixels, ring, core, text.size,
-        [&](int x, int y) { return relativeLuminance(frame.pixelColor(x0 + x, y0 + y)); }, partlyFaded ? whole : std::vector<char> {});
+    const veldrin::test::LetterContrast contrast = veldrin::test::letterContrast(piece, ring, core, text.size,
+        [&](int x, int y) { return veldrin::test::pixelLuminance(frame, ox + x, oy + y); }, partlyFaded ? pieceWhole : std::vector<char> {});
     // Beyond the letters' halo: the ring six to eight points out from the text's rectangle.
     std::vector<double> far;
     {
@@ -403,11 +476,25 @@ Measure measure(const plat::Image& frame, const Text& text, std::span<const plat
         const int fx0 = std::max(0, int(std::floor(outer.minX() * scale))), fy0 = std::max(0, int(std::floor(outer.minY() * scale)));
         const int fx1 = std::min(frame.pixelWidth(), int(std::ceil(outer.maxX() * scale)));
         const int fy1 = std::min(frame.pixelHeight(), int(std::ceil(outer.maxY() * scale)));
+        // The pixels whose centres the inner rectangle holds lie in a run of columns across a run
+        // of rows: only the band round them is read.
+        auto inside = [](double at, double from, double to) { return at >= from && at < to; };
+        int innerX0 = fx1, innerX1 = fx1;
+        for (int x = fx0; x < fx1; ++x) {
+            if (inside((x + 0.5) / scale, inner.minX(), inner.maxX())) {
+                innerX0 = std::min(innerX0, x);
+                innerX1 = x + 1;
+            }
+        }
+        if (innerX0 == fx1 || inner.isNull())
+            innerX0 = innerX1 = fx1;
         for (int y = fy0; y < fy1; ++y) {
+            const bool crossesInner = inside((y + 0.5) / scale, inner.minY(), inner.maxY());
             for (int x = fx0; x < fx1; ++x) {
-                const plat::Point at { (x + 0.5) / scale, (y + 0.5) / scale };
-                if (!inner.contains(at))
-                    far.push_back(relativeLuminance(frame.pixelColor(x, y)));
+                if (crossesInner && x == innerX0)
+                    x = innerX1;
+                if (x < fx1)
+                    far.push_back(veldrin::test::pixelLuminance(frame, x, y));
             }
         }
     }
@@ -428,9 +515,10 @@ Measure measure(const plat::Image& frame, const Text& text, std::span<const plat
 void report(const std::filesystem::path& png, const plat::Image& frame)
 {
     std::vector<Text> texts;
-    std::vector<plat::Rect> covers;
+    std::vector<Cover> covers;
+    const auto presented = presentedViews();
     for (const auto& window : plat::Window::windows())
-        collect(*window, plat::Screen::mainBounds(), 1, {}, {}, texts, covers);
+        collect(*window, plat::Screen::mainBounds(), 1, {}, {}, texts, covers, presented);
     std::ofstream out(png.string() + ".texts.tsv");
     for (const auto& text : texts) {
         const Measure m = measure(frame, text, std::span(covers).subspan(text.coversUnder));

@@ -5,18 +5,40 @@
 #include "Platform/Graphics/Image.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <functional>
+#include <numeric>
 #include <optional>
 #include <vector>
 
 namespace veldrin::test {
 
+/// An sRGB component (0…1) in linear light.
+inline double linearComponent(double v) { return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); }
+
 inline double relativeLuminance(const plat::Color& c)
 {
-    auto linear = [](double v) { return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
-    return 0.2126 * linear(c.red) + 0.7152 * linear(c.green) + 0.0722 * linear(c.blue);
+    return 0.2126 * linearComponent(c.red) + 0.7152 * linearComponent(c.green) + 0.0722 * linearComponent(c.blue);
+}
+
+/// The relative luminance of a picture's pixel, as `relativeLuminance(picture.pixelColor(x, y))`
+/// reckons it: an opaque pixel's components are whole 255ths, each linearised once for all in a
+/// table; a translucent one is reckoned in full.
+inline double pixelLuminance(const plat::Image& picture, int x, int y)
+{
+    static const std::array<double, 256> linear = [] {
+        std::array<double, 256> table {};
+        for (int i = 0; i < 256; ++i)
+            table[std::size_t(i)] = linearComponent(std::min(1.0, i / 255.0));
+        return table;
+    }();
+    const std::uint32_t px = picture.pixel(x, y);
+    if ((px >> 24) != 0xff)
+        return relativeLuminance(picture.pixelColor(x, y));
+    return 0.2126 * linear[(px >> 16) & 0xff] + 0.7152 * linear[(px >> 8) & 0xff] + 0.0722 * linear[px & 0xff];
 }
 
 inline double contrastRatio(double a, double b)
@@ -35,27 +57,60 @@ struct LetterPixels {
     bool isLetter(int x, int y) const { return letter[std::size_t(y) * std::size_t(width) + std::size_t(x)] != 0; }
 
     /// The ground the eye reads the letters against: the pixels one to two points out from them
-    /// (nearer lies the letters' own antialiased edge, further the ground of other things).
+    /// (nearer lies the letters' own antialiased edge, further the ground of other things), the
+    /// distance counted as the larger of the two axes'.
     std::vector<char> ring() const
     {
-        const int nearest = int(std::round(scale)), farthest = int(std::round(2 * scale));
+        const int nearest = int(std::round(scale)), farthest = ringReach();
+        const std::vector<char> within = near(farthest), tooNear = near(nearest - 1);
         std::vector<char> ground(letter.size(), 0);
+        for (std::size_t at = 0; at < ground.size(); ++at)
+            ground[at] = within[at] && !tooNear[at] && !letter[at];
+        return ground;
+    }
+
+    /// How far the ring reaches out from the letters, in pixels: nothing further off a letter
+    /// counts.
+    int ringReach() const { return int(std::round(2 * scale)); }
+
+    /// The pixels at most `reach` pixels from a letter along both axes (the letters themselves
+    /// with a reach of 0): a square spread row by row, then column by column, each a running
+    /// count of letters in the span.
+    std::vector<char> near(int reach) const
+    {
+        if (reach <= 0)
+            return letter;
+        const std::size_t w = std::size_t(width);
+        std::vector<char> across(letter.size(), 0), result(letter.size(), 0);
         for (int y = 0; y < height; ++y) {
+            const char* row = letter.data() + std::size_t(y) * w;
+            char* out = across.data() + std::size_t(y) * w;
+            int count = 0;
+            for (int x = 0; x < std::min(width, reach); ++x)
+                count += row[x] != 0;
             for (int x = 0; x < width; ++x) {
-                if (isLetter(x, y))
-                    continue;
-                int distance = farthest + 1;
-                for (int dy = -farthest; dy <= farthest && distance > 1; ++dy) {
-                    for (int dx = -farthest; dx <= farthest; ++dx) {
-                        const int xx = x + dx, yy = y + dy;
-                        if (xx >= 0 && yy >= 0 && xx < width && yy < height && isLetter(xx, yy))
-                            distance = std::min(distance, std::max(std::abs(dx), std::abs(dy)));
-                    }
-                }
-                ground[std::size_t(y) * std::size_t(width) + std::size_t(x)] = distance >= nearest && distance <= farthest;
+                if (x + reach < width)
+                    count += row[x + reach] != 0;
+                if (x - reach - 1 >= 0)
+                    count -= row[x - reach - 1] != 0;
+                out[x] = count > 0;
             }
         }
-        return ground;
+        for (int x = 0; x < width; ++x) {
+            const char* column = across.data() + std::size_t(x);
+            char* out = result.data() + std::size_t(x);
+            int count = 0;
+            for (int y = 0; y < std::min(height, reach); ++y)
+                count += column[std::size_t(y) * w] != 0;
+            for (int y = 0; y < height; ++y) {
+                if (y + reach < height)
+                    count += column[std::size_t(y + reach) * w] != 0;
+                if (y - reach - 1 >= 0)
+                    count -= column[std::size_t(y - reach - 1) * w] != 0;
+                out[std::size_t(y) * w] = count > 0;
+            }
+        }
+        return result;
     }
 };
 
@@ -88,43 +143,95 @@ inline LetterContrast letterContrast(const LetterPixels& pixels, const std::vect
     const std::function<double(int, int)>& luminance, const std::vector<char>& read = {})
 {
     const int w = pixels.width, h = pixels.height;
-    // The ring's luminances, none (-1) off the ring.
-    std::vector<double> ground(ring.size(), -1);
+    const std::size_t stride = std::size_t(w);
+    // The ring's luminances, and each ring pixel's rank among them: a median is the luminance of
+    // the middle rank. The ring pixels are listed column by column, from the top down.
+    std::vector<std::size_t> columnStart(stride + 1, 0);
+    std::vector<int> rows;
     std::vector<double> whole;
-    for (int y = 0; y < h; ++y) {
-        for (int x = 0; x < w; ++x) {
-            const std::size_t at = std::size_t(y) * std::size_t(w) + std::size_t(x);
-            if (ring[at])
-                whole.push_back(ground[at] = luminance(x, y));
+    for (int x = 0; x < w; ++x) {
+        columnStart[std::size_t(x)] = whole.size();
+        for (int y = 0; y < h; ++y) {
+            if (ring[std::size_t(y) * stride + std::size_t(x)]) {
+                rows.push_back(y);
+                whole.push_back(luminance(x, y));
+            }
         }
     }
+    columnStart[stride] = whole.size();
     if (whole.empty())
         return {};
-    auto median = [](std::vector<double>& values) {
-        std::nth_element(values.begin(), values.begin() + std::ptrdiff_t(values.size() / 2), values.end());
-        return values[values.size() / 2];
-    };
-    const double wholeRatio = contrastRatio(letters, median(whole));
+    std::vector<std::uint32_t> order(whole.size());
+    std::iota(order.begin(), order.end(), 0u);
+    std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) { return whole[a] < whole[b]; });
+    std::vector<double> sorted(whole.size());
+    std::vector<std::uint32_t> rank(whole.size());
+    for (std::size_t r = 0; r < order.size(); ++r) {
+        sorted[r] = whole[order[r]];
+        rank[order[r]] = std::uint32_t(r);
+    }
+    const double wholeRatio = contrastRatio(letters, sorted[sorted.size() / 2]);
     if (!typeSize)
         return { wholeRatio, wholeRatio };
     // Every letter pixel against the ring round it; one inside a stroke wider than the reach,
-    // which no ring reaches, is read through the pixels at the stroke's edge.
+    // which no ring reaches, is read through the pixels at the stroke's edge. The square round a
+    // letter pixel slides along its row: a step adds the ring pixels of the column entering it
+    // and drops those of the column leaving it, and the middle rank is found by counting the ranks
+    // it holds a block of ranks at a time, then one at a time.
     const int reach = std::max(1, int(std::round(LetterContrast::partReach(*typeSize) * pixels.scale)));
-    std::vector<double> part, parts;
+    const std::size_t blockSize = std::max<std::size_t>(16, std::size_t(std::sqrt(double(sorted.size()))));
+    std::vector<std::uint32_t> countOfRank(sorted.size(), 0), countOfBlock(sorted.size() / blockSize + 1, 0);
+    std::uint32_t* const counts = countOfRank.data();
+    std::uint32_t* const blocks = countOfBlock.data();
+    const std::uint32_t* const ranks = rank.data();
+    const int* const rowOf = rows.data();
+    // Where each column's ring pixels in the rows of the square begin: the square only moves down.
+    std::vector<std::size_t> firstInSquare(columnStart.begin(), columnStart.end() - 1);
+    const char* const letter = pixels.letter.data();
+    const char* const readOnly = read.empty() ? nullptr : read.data();
+    std::vector<double> parts;
     for (int y = 0; y < h; ++y) {
-        for (int x = 0; x < w; ++x) {
-            if (!pixels.isLetter(x, y) || (!read.empty() && !read[std::size_t(y) * std::size_t(w) + std::size_t(x)]))
-                continue;
-            part.clear();
-            for (int yy = std::max(0, y - reach); yy <= std::min(h - 1, y + reach); ++yy) {
-                for (int xx = std::max(0, x - reach); xx <= std::min(w - 1, x + reach); ++xx) {
-                    if (const double g = ground[std::size_t(yy) * std::size_t(w) + std::size_t(xx)]; g >= 0)
-                        part.push_back(g);
-                }
+        const std::size_t row = std::size_t(y) * stride;
+        int first = 0, last = w - 1;
+        while (first < w && !(letter[row + std::size_t(first)] && (!readOnly || readOnly[row + std::size_t(first)])))
+            ++first;
+        if (first == w)
+            continue;
+        while (!(letter[row + std::size_t(last)] && (!readOnly || readOnly[row + std::size_t(last)])))
+            --last;
+        const int top = std::max(0, y - reach), bottom = std::min(h - 1, y + reach);
+        std::size_t total = 0;
+        // Adds (+1) or drops (-1) the ring pixels of column x within the square's rows.
+        auto column = [&](int x, std::uint32_t change) {
+            std::size_t at = firstInSquare[std::size_t(x)];
+            const std::size_t end = columnStart[std::size_t(x) + 1];
+            while (at < end && rowOf[at] < top)
+                ++at;
+            firstInSquare[std::size_t(x)] = at;
+            for (; at < end && rowOf[at] <= bottom; ++at) {
+                counts[ranks[at]] += change;
+                blocks[ranks[at] / blockSize] += change;
+                total += change == 1 ? 1 : std::size_t(-1);
             }
-            if (!part.empty())
-                parts.push_back(contrastRatio(letters, median(part)));
+        };
+        int left = std::max(0, first - reach), right = left - 1;
+        for (int x = first; x <= last; ++x) {
+            while (right < std::min(w - 1, x + reach))
+                column(++right, 1);
+            while (left < std::max(0, x - reach))
+                column(left++, std::uint32_t(-1));
+            if (!letter[row + std::size_t(x)] || (readOnly && !readOnly[row + std::size_t(x)]) || total == 0)
+                continue;
+            std::size_t k = total / 2, block = 0;
+            while (k >= blocks[block])
+                k -= blocks[block++];
+            std::size_t middle = block * blockSize;
+            while (k >= counts[middle])
+                k -= counts[middle++];
+            parts.push_back(contrastRatio(letters, sorted[middle]));
         }
+        while (left <= right)
+            column(left++, std::uint32_t(-1));
     }
     if (parts.empty())
         return { wholeRatio, wholeRatio };

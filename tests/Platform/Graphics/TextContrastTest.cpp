@@ -100,3 +100,108 @@ TEST(TextContrastTest, OnlyTheLettersGivenAreReadForTheWorstPart)
     EXPECT_GT(left.worst, 10);
     EXPECT_DOUBLE_EQ(left.whole, all.whole);
 }
+
+namespace {
+
+// The ring and the worst part reckoned letter pixel by letter pixel, the plain way: every pixel's
+// distance to the nearest letter looked up round it, and every letter pixel's square of ground
+// gathered and its median taken.
+std::vector<char> ringPixelByPixel(const veldrin::test::LetterPixels& p)
+{
+    const int nearest = int(std::round(p.scale)), farthest = int(std::round(2 * p.scale));
+    std::vector<char> ring(p.letter.size(), 0);
+    for (int y = 0; y < p.height; ++y) {
+        for (int x = 0; x < p.width; ++x) {
+            int distance = farthest + 1;
+            for (int dy = -farthest; dy <= farthest; ++dy) {
+                for (int dx = -farthest; dx <= farthest; ++dx) {
+                    const int xx = x + dx, yy = y + dy;
+                    if (xx >= 0 && yy >= 0 && xx < p.width && yy < p.height && p.isLetter(xx, yy))
+                        distance = std::min(distance, std::max(std::abs(dx), std::abs(dy)));
+                }
+            }
+            ring[std::size_t(y * p.width + x)] = !p.isLetter(x, y) && distance >= nearest && distance <= farthest;
+        }
+    }
+    return ring;
+}
+
+double worstPixelByPixel(const veldrin::test::LetterPixels& p, const std::vector<char>& ring, double letters, double typeSize,
+    const std::function<double(int, int)>& luminance, const std::vector<char>& read)
+{
+    auto median = [](std::vector<double> values) {
+        std::sort(values.begin(), values.end());
+        return values[values.size() / 2];
+    };
+    const int reach = std::max(1, int(std::round(veldrin::test::LetterContrast::partReach(typeSize) * p.scale)));
+    std::vector<double> parts;
+    for (int y = 0; y < p.height; ++y) {
+        for (int x = 0; x < p.width; ++x) {
+            if (!p.isLetter(x, y) || (!read.empty() && !read[std::size_t(y * p.width + x)]))
+                continue;
+            std::vector<double> part;
+            for (int yy = std::max(0, y - reach); yy <= std::min(p.height - 1, y + reach); ++yy) {
+                for (int xx = std::max(0, x - reach); xx <= std::min(p.width - 1, x + reach); ++xx) {
+                    if (ring[std::size_t(yy * p.width + xx)])
+                        part.push_back(luminance(xx, yy));
+                }
+            }
+            if (!part.empty())
+                parts.push_back(veldrin::test::contrastRatio(letters, median(part)));
+        }
+    }
+    std::sort(parts.begin(), parts.end());
+    return parts.empty() ? -1 : parts[std::size_t(double(parts.size() - 1) * veldrin::test::LetterContrast::WorstShare)];
+}
+
+}
+
+// The ring and the worst part are reckoned with running counts and a sliding square; they must
+// come out as the plain reckoning's, to the last bit, whatever the letters' shapes and the ground.
+TEST(TextContrastTest, TheRingAndTheWorstPartAreTheLetterByLetterReckoning)
+{
+    struct Case {
+        std::string what;
+        int width, height;
+        double scale, typeSize;
+        // Whether (x, y) is a letter pixel, and whether it is read.
+        std::function<bool(int, int)> letter, read;
+    };
+    // Scattered specks and strokes, from a small generator so the field is the same every time.
+    auto scattered = [](unsigned seed, int share) {
+        return [seed, share](int x, int y) {
+            unsigned v = seed ^ (unsigned(x) * 73856093u) ^ (unsigned(y) * 19349663u);
+            v ^= v >> 13, v *= 0x5bd1e995u, v ^= v >> 15;
+            return int(v % 100) < share || (y % 17 == 5 && x % 23 < 9);
+        };
+    };
+    const Case cases[] = {
+        { "specks and strokes at scale 2", 120, 48, 2, 17, scattered(1, 6), {} },
+        { "specks and strokes at scale 1, large type", 90, 40, 1, 64, scattered(2, 4), {} },
+        { "only the left half read", 120, 48, 2, 24, scattered(3, 8), [](int x, int) { return x < 60; } },
+        { "letters against every edge", 30, 20, 2, 12,
+            [](int x, int y) { return x == 0 || y == 0 || x == 29 || y == 19 || (x == 15 && y == 10); }, {} },
+        { "a stroke wider than the reach", 80, 60, 2, 10, [](int x, int y) { return x > 10 && x < 60 && y > 8 && y < 50; }, {} },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        veldrin::test::LetterPixels p { c.width, c.height, c.scale, std::vector<char>(std::size_t(c.width * c.height), 0) };
+        std::vector<char> read;
+        for (int y = 0; y < c.height; ++y) {
+            for (int x = 0; x < c.width; ++x) {
+                p.letter[std::size_t(y * c.width + x)] = c.letter(x, y);
+                if (c.read)
+                    read.push_back(c.read(x, y));
+            }
+        }
+        // A ground of luminances nearly all apart, some tied, with bright patches.
+        const auto ground = [](int x, int y) {
+            const unsigned v = (unsigned(x) * 2654435761u) ^ (unsigned(y) * 40503u);
+            return (x + y) % 11 == 0 ? 0.3 : (v % 1000) / 2000.0 + (x % 31 < 5 ? 0.4 : 0.0);
+        };
+        const std::vector<char> ring = p.ring();
+        ASSERT_EQ(ring, ringPixelByPixel(p));
+        const auto contrast = veldrin::test::letterContrast(p, ring, 1, c.typeSize, ground, read);
+        EXPECT_EQ(contrast.worst, worstPixelByPixel(p, ring, 1, c.typeSize, ground, read));
+    }
+}
