@@ -309,12 +309,26 @@ private:
     /// Starts the writer thread if it isn't running. Once the process has stopped its worker
     /// threads there is none: the caller writes the queued changes itself, so nothing stored at
     /// the very end is lost.
+    ///
+    /// The thread is started with the lock released: the process's stop of its workers asks this
+    /// writer to stop (which takes the lock) while holding the new thread's record, and starting
+    /// the thread takes that record too. Holding the lock there, a write that started the writer
+    /// as the process stopped hung both. Callers that come meanwhile wait for the outcome.
     void startIfNeeded(std::unique_lock<std::mutex>& lock)
     {
-        if (!m_thread && !m_threadGone) {
-            m_thread = WorkerThread::start(WorkerThread::StopOrder::Storage, [this] { run(); }, [this] { requestStop(); });
+        if (m_starting) {
+            m_started.wait(lock, [this] { return !m_starting; });
+        } else if (!m_thread && !m_threadGone) {
+            m_starting = true;
+            lock.unlock();
+            auto thread = WorkerThread::start(WorkerThread::StopOrder::Storage, [this] { run(); }, [this] { requestStop(); });
+            lock.lock();
+            m_starting = false;
+            m_thread = std::move(thread);
+            // A thread that ended already (stopped with nothing queued) set `m_threadGone` itself.
             if (!m_thread)
                 m_threadGone = true;
+            m_started.notify_all();
         }
         if (m_threadGone) {
             while (hasQueuedWork())
@@ -462,6 +476,7 @@ private:
     mutable std::mutex m_mutex; // guards the members below
     std::condition_variable m_wake;
     std::condition_variable m_idle;
+    std::condition_variable m_started; // a start of the thread ended
     absl::flat_hash_map<std::string, Pending> m_changes;
     std::deque<std::string> m_order; // keys of the changes not yet begun, oldest first
     std::uint64_t m_nextTicket { 1 };
@@ -473,6 +488,7 @@ private:
     std::uint64_t m_removeAllDone { 0 };
     bool m_stopping { false };
     bool m_threadGone { false }; // the process stopped its workers: callers write
+    bool m_starting { false }; // a caller is starting the thread, without the lock
     std::shared_ptr<WorkerThread> m_thread; // last: it goes first, before what it writes
 };
 

@@ -129,6 +129,20 @@ TEST(WorkerThreadExitTest, AProcessEndsCleanlyWithItsWorkersBusy)
     EXPECT_EQ(files, 300u);
 }
 
+TEST(WorkerThreadExitTest, WritesStartingCacheWritersWhileTheWorkersStopAreAllWritten)
+{
+    // The stop asks each writer to finish while a write may be starting that writer's thread.
+    veldrin::test::TemporaryDirectory directory;
+    auto result = runProbe({ "cache-race", directory.path().string() });
+    ASSERT_FALSE(result.timedOut) << "hung:\n" << result.output;
+    EXPECT_EQ(result.exitStatus, 0) << result.output;
+    EXPECT_NE(result.output.find("stopped=1\n"), std::string::npos) << result.output;
+    std::size_t files = 0;
+    for (auto& entry : std::filesystem::recursive_directory_iterator(directory.path()))
+        files += entry.is_regular_file();
+    EXPECT_EQ(files, 8u * 40u * 3u);
+}
+
 TEST(WorkerThreadExitTest, AfterTheStopNothingStartsAThreadOrWaitsForOne)
 {
     veldrin::test::TemporaryDirectory directory;

@@ -20,6 +20,7 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -131,6 +132,35 @@ int main(int argc, char** argv)
         ::_exit(status);
     }
 
+    if (scenario == "cache-race" && argc > 2) {
+        // Writes that start their folders' writers while the process stops its workers: every
+        // one reaches the disk, and nothing hangs.
+        constexpr int Threads = 8;
+        constexpr int FoldersEach = 40;
+        constexpr int KeysEach = 3;
+        std::filesystem::path root = argv[2];
+        std::atomic<int> folders { 0 };
+        std::vector<std::thread> threads;
+        for (int t = 0; t < Threads; ++t) {
+            threads.emplace_back([&, t] {
+                for (int i = 0; i < FoldersEach; ++i) {
+                    // A new folder has no writer yet: its first write starts one.
+                    auto cache = plat::ObjectCache::create("race", root / (std::to_string(t) + "-" + std::to_string(i)));
+                    for (int k = 0; k < KeysEach; ++k)
+                        cache->setObject(bytes(64), "key-" + std::to_string(k));
+                    ++folders;
+                }
+            });
+        }
+        while (folders < Threads * FoldersEach / 4)
+            std::this_thread::yield();
+        bool stopped = plat::WorkerThread::stopAll(stopTimeout);
+        for (auto& thread : threads)
+            thread.join();
+        report("stopped", stopped);
+        return veldrin::test::finishTestProcess(0, stopTimeout);
+    }
+
     if (scenario == "after-stop" && argc > 2) {
         int status = veldrin::test::finishTestProcess(0, stopTimeout);
         // Nothing starts a thread again, and nothing waits for one.
@@ -179,6 +209,6 @@ int main(int argc, char** argv)
         return veldrin::test::finishTestProcess(0, stopTimeout);
     }
 
-    std::fprintf(stderr, "usage: WorkerExitProbe busy-pool|serial-queue|network|cache DIR|after-stop DIR|stuck|leak\n");
+    std::fprintf(stderr, "usage: WorkerExitProbe busy-pool|serial-queue|network|cache DIR|cache-race DIR|after-stop DIR|stuck|leak\n");
     return 2;
 }
