@@ -42,7 +42,9 @@ public:
     static void keepLegibleOverBackground(plat::Layer& layer);
 
     /// The brightest ground, a relative luminance, that lies under a rectangle of the window (at the
-    /// size of a letter: a flake does not count); none where it is not known.
+    /// size of a letter: a flake does not count); none where it is not known. Asked for each text at
+    /// every layout, frame after frame while the temperatures move: it looks up what was measured
+    /// once for the picture behind (`NBNowGround`).
     using GroundMeasure = std::function<std::optional<double>(const plat::Rect& inWindow)>;
     /// Each text, where it stands in the window now, wears the soft shade of light text
     /// (`NBSkyTextHalo`) as dense as `brightestGround` under its letters asks, and keeps its faint

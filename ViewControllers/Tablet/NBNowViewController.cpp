@@ -15,7 +15,6 @@
 #include "NBKit/Services/NBDailyForecastService.h"
 #include "NBKit/Services/NBPrecipioForecastService.h"
 #include "NBKit/Services/NBServiceQueue.h"
-#include "UIToolkit/NBColorShading.h"
 #include "UIToolkit/NBFormatterFactory.h"
 #include "UIToolkit/NBImageAdditions.h"
 #include "UIToolkit/NBImageUtilities.h"
@@ -25,6 +24,7 @@
 #include "ViewControllers/ForecastCards/NBCardServices.h"
 #include "ViewControllers/ForecastCards/NBLayoutModelsDataSource.h"
 #include "ViewControllers/ForecastCards/NBWeatherBubblesViewControllerLayoutModel.h"
+#include "ViewControllers/Tablet/NBNowGround.h"
 #include "ViewControllers/Tablet/NBNowScrimView.h"
 #include "ViewControllers/Tablet/NBNowTemperatureView.h"
 
@@ -49,30 +49,6 @@
 #include <cmath>
 #include <utility>
 #include <vector>
-
-namespace {
-
-// The brightest tenth of the ground under `rect` (window points) in `ground`, a picture of the
-// window a pixel a point: a few flakes do not make it bright, a branch of snow does.
-std::optional<double> nowBrightestGround(const plat::Image& ground, const plat::Rect& rect)
-{
-    const double scale = ground.scale();
-    const int x0 = std::max(0, int(std::floor(rect.minX() * scale))), y0 = std::max(0, int(std::floor(rect.minY() * scale)));
-    const int x1 = std::min(ground.pixelWidth(), int(std::ceil(rect.maxX() * scale)));
-    const int y1 = std::min(ground.pixelHeight(), int(std::ceil(rect.maxY() * scale)));
-    std::vector<double> luminances;
-    for (int y = y0; y < y1; ++y) {
-        for (int x = x0; x < x1; ++x)
-            luminances.push_back(nb_relativeLuminance(ground.pixelColor(x, y)));
-    }
-    if (luminances.empty())
-        return std::nullopt;
-    const auto brightest = luminances.begin() + std::ptrdiff_t(double(luminances.size() - 1) * 0.9);
-    std::nth_element(luminances.begin(), brightest, luminances.end());
-    return *brightest;
-}
-
-}
 
 std::shared_ptr<NBNowViewController> NBNowViewController::create()
 {
@@ -230,10 +206,7 @@ void NBNowViewController::layoutTemperatureViews()
 
 void NBNowViewController::keepTemperaturesLegible()
 {
-    const auto ground = m_groundBehind;
-    const NBNowTemperatureView::GroundMeasure brightest = [ground](const plat::Rect& rect) {
-        return ground ? nowBrightestGround(*ground, rect) : std::nullopt;
-    };
+    const NBNowTemperatureView::GroundMeasure brightest = NBNowGround::measure(m_ground);
     for (const auto& temperature : { m_highTemperatureView, m_lowTemperatureView }) {
         if (temperature)
             temperature->keepLegibleOver(brightest);
@@ -547,7 +520,7 @@ void NBNowViewController::updateBlurredScreenshot()
     // not of what stands in front of it (a snapshot of the first launch's tour fading out over
     // the root). Out of a window nothing lies behind it yet: the pieces wait for it to appear.
     m_blurredScreenshot = nullptr;
-    m_groundBehind = nullptr;
+    m_ground = nullptr;
     if (!isViewLoaded() || !view()->window())
         return;
     auto shot = nb_screenshotOfWhatLiesBehindView(*view());
@@ -562,13 +535,8 @@ void NBNowViewController::updateBlurredScreenshot()
         plat::LayerRenderer::renderInContext(*m_shadeView->layer(), *context);
         shot = context->takeImage();
     }
-    // The ground under the temperatures, as sharp as they see it, at a pixel a point: enough to
-    // tell a branch of snow from the sky, and a quarter of the picture's memory.
-    {
-        auto ground = plat::GraphicsContext::create(shot->size(), 1);
-        ground->drawImage(*shot, plat::Rect { { 0, 0 }, shot->size() });
-        m_groundBehind = ground->takeImage();
-    }
+    // The ground under the temperatures, measured once for every frame until the next picture.
+    m_ground = NBNowGround::fromPicture(*shot);
     keepTemperaturesLegible();
     auto blurred = plat::blurredImage(*shot, { .radius = BlurRadius, .tintColor = std::nullopt, .saturationDeltaFactor = 1.0 });
     // The turn brings a picture taken in the device's own upright frame into the interface's.
@@ -725,7 +693,7 @@ void NBNowViewController::didRotateFromInterfaceOrientation(int orientation)
     // The intro takes the picture in the new orientation and cuts the circle's piece; the bubbles'
     // pieces are cut from the same picture, and the temperatures measure their ground on it.
     m_blurredScreenshot = nullptr;
-    m_groundBehind = nullptr;
+    m_ground = nullptr;
     animate();
     renewBackgrounds();
 }

@@ -19,6 +19,7 @@ class NBForecastSummary;
 class NBLandingScreenCircleView;
 class NBLayoutModelsDataSource;
 class NBLocationLookupViewController;
+class NBNowGround;
 class NBNowScrimView;
 class NBNowTemperatureView;
 class NBPrecipioStripViewControllerFactory;
@@ -242,9 +243,9 @@ private:
     std::vector<NBWeatherBubble> m_leftWeatherBubbles;
     std::vector<NBWeatherBubble> m_rightWeatherBubbles;
     std::shared_ptr<const plat::Image> m_blurredScreenshot;
-    /// The picture the blurred one is made from, sharp, a pixel a point: the ground the
-    /// temperatures' texts rest on.
-    std::shared_ptr<const plat::Image> m_groundBehind;
+    /// The picture the blurred one is made from, sharp, measured: the ground the temperatures'
+    /// texts rest on.
+    std::shared_ptr<const NBNowGround> m_ground;
     bool m_animating { false };
     bool m_moved { false };
     std::optional<plat::IndexPath> m_indexPathBeingEdited;
