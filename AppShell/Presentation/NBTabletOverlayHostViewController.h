@@ -33,8 +33,6 @@ public:
     /// Made when the view loads.
     const std::shared_ptr<plat::View>& backdropView() const { return m_backdropView; }
     const std::shared_ptr<plat::Button>& closeButton() const { return m_closeButton; }
-    /// Whether the backdrop and the close button show (or are fading in).
-    bool isShowingBackdrop() const { return m_showingBackdrop; }
 
     /// Fades the backdrop and the close button out and lets touches through again at once.
     void hideBackdrop();
