@@ -218,7 +218,6 @@ std::shared_ptr<const Gazetteer> Gazetteer::load(const std::filesystem::path& fi
     std::ifstream in(file, std::ios::binary);
     if (!in)
         return nullptr;
-    std::string contents((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 
     Parser parser;
     XML_Parser xml = XML_ParserCreate("UTF-8");
@@ -236,7 +235,18 @@ std::shared_ptr<const Gazetteer> Gazetteer::load(const std::filesystem::path& fi
         if (parser->collecting)
             parser->text.append(s, static_cast<std::size_t>(length));
     });
-    bool ok = XML_Parse(xml, contents.data(), static_cast<int>(contents.size()), XML_TRUE) == XML_STATUS_OK;
+    // Read a block at a time straight into the parser's buffer: the file held whole in a string
+    // first (a character at a time, at that) took as long as the parse itself.
+    constexpr int blockSize = 1 << 16;
+    bool ok = true;
+    do {
+        void* block = XML_GetBuffer(xml, blockSize);
+        if (!block)
+            break;
+        in.read(static_cast<char*>(block), blockSize);
+        ok = XML_ParseBuffer(xml, static_cast<int>(in.gcount()), in.eof()) == XML_STATUS_OK;
+    } while (ok && in);
+    ok = ok && in.eof();   // not a read error, nor a buffer expat could not give
     XML_ParserFree(xml);
     if (!ok || !parser.sawRoot)
         return nullptr;

@@ -32,8 +32,10 @@ std::recursive_mutex& libnovaMutex()
     return mutex;
 }
 
-// The body positions libnova needs for rise and set are asked at whole dates, the same for every
-// place on Earth, and the lunar series is expensive (milliseconds a call): keep what was computed.
+// The body positions libnova needs for rise and set are the same for every place on Earth, and
+// the lunar series is expensive (milliseconds a call): keep what was computed. Nothing is computed
+// ahead: an answer computes the few it needs, since the dates and the grid points round a place's
+// noon that answers reach vary with what is asked.
 class PositionMemo {
 public:
     template<typename Compute>
@@ -52,32 +54,35 @@ public:
         for (const auto& r : recent)
             if (r.memo == this && r.key == key)
                 return r.position;
-        ln_equ_posn found {};
-        bool known = false;
-        {
-            std::lock_guard lock(m_mutex);
-            if (auto it = m_positions.find(key); it != m_positions.end()) {
-                found = it->second;
-                known = true;
-            }
-        }
-        if (known) {
-            recent[nextRecent++ % recent.size()] = Recent { this, key, found };
-            return found;
-        }
+        auto remember = [&](const ln_equ_posn& position) {
+            recent[nextRecent++ % recent.size()] = Recent { this, key, position };
+            return position;
+        };
+        if (auto known = find(key))
+            return remember(*known);
+        // Each position is computed once: whoever misses it computes it in libnova's turn, and a
+        // thread that waited for that turn finds it made.
+        std::lock_guard nova(libnovaMutex());
+        if (auto known = find(key))
+            return remember(*known);
         ln_equ_posn position {};
-        {
-            std::lock_guard nova(libnovaMutex());
-            compute(jd, &position);
-        }
+        compute(jd, &position);
         std::lock_guard lock(m_mutex);
         if (m_positions.size() > 200000)
             m_positions.clear();   // a long-running service asked about many dates; start over
         m_positions.emplace(key, position);
-        return position;
+        return remember(position);
     }
 
 private:
+    std::optional<ln_equ_posn> find(long long key)
+    {
+        std::lock_guard lock(m_mutex);
+        if (auto it = m_positions.find(key); it != m_positions.end())
+            return it->second;
+        return std::nullopt;
+    }
+
     std::mutex m_mutex;
     std::unordered_map<long long, ln_equ_posn> m_positions;
 };
@@ -104,7 +109,9 @@ ln_equ_posn interpolated(PositionMemo& memo, void (*compute)(double, ln_equ_posn
     double step = std::floor(jd / gridDays);
     double fraction = jd / gridDays - step;
     ln_equ_posn a = memo.get(step * gridDays, compute);
-    ln_equ_posn b = memo.get((step + 1) * gridDays, compute);
+    // On a grid point the next one weighs nothing: it is not computed (for the moon that is
+    // milliseconds), and the sums below give `a` as they would with it.
+    ln_equ_posn b = fraction == 0.0 ? a : memo.get((step + 1) * gridDays, compute);
     double dRa = b.ra - a.ra;
     if (dRa > 180)
         dRa -= 360;
@@ -172,18 +179,22 @@ Phase moonPhaseAt(UnixTime at)
     };
     static Memo memo;
     long long day = at >= 0 ? at / 86400 : (at - 86399) / 86400;
-    {
+    auto known = [&]() -> std::optional<Phase> {
         std::lock_guard lock(memo.mutex);
         if (auto it = memo.phases.find(day); it != memo.phases.end())
             return it->second;
-    }
+        return std::nullopt;
+    };
+    if (auto phase = known())
+        return *phase;
+    // Computed once, as the positions are: in libnova's turn, after looking again.
+    std::lock_guard nova(libnovaMutex());
+    if (auto phase = known())
+        return *phase;
     double jd = toJD(day * 86400 + 43200);
     ln_lnlat_posn moon {}, sun {};
-    {
-        std::lock_guard nova(libnovaMutex());
-        ln_get_lunar_ecl_coords(jd, &moon, 0);
-        ln_get_solar_ecl_coords(jd, &sun);
-    }
+    ln_get_lunar_ecl_coords(jd, &moon, 0);
+    ln_get_solar_ecl_coords(jd, &sun);
     double elongation = std::fmod(moon.lng - sun.lng + 720.0, 360.0);
     double age = elongation / 360.0 * synodicMonth;
 
@@ -214,20 +225,6 @@ Phase moonPhaseAt(UnixTime at)
     return phase;
 }
 
-}
-
-void prepare(UnixTime from, UnixTime to, const std::atomic<bool>& cancelled)
-{
-    // Every grid point between the two instants; rise and set look a day to either side.
-    auto first = static_cast<long long>(std::floor((toJD(from) - 2.0) / gridDays));
-    auto last = static_cast<long long>(std::ceil((toJD(to) + 2.0) / gridDays));
-    for (long long step = first; step <= last && !cancelled; ++step) {
-        double jd = static_cast<double>(step) * gridDays;
-        sunMemo().get(jd, ln_get_solar_equ_coords);
-        moonMemo().get(jd, ln_get_lunar_equ_coords);
-    }
-    for (UnixTime day = from / 86400 - 1; day <= to / 86400 + 1 && !cancelled; ++day)
-        moonPhaseAt(day * 86400 + 43200);
 }
 
 namespace {

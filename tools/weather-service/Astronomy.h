@@ -2,7 +2,6 @@
 
 #include "tools/weather-service/LocalTime.h"
 
-#include <atomic>
 #include <optional>
 #include <string>
 
@@ -20,13 +19,9 @@ struct DayAstronomy {
 };
 
 /// Rise and set times, moon phase and the sun's height. Thread-safe; the coordinates of the sun
-/// and moon for a date are shared by every place, so they are computed once and kept.
+/// and moon for a date are shared by every place, so each is computed once, when an answer first
+/// needs it, and kept.
 namespace astronomy {
-
-/// Computes the positions of the sun and moon, and the moon's phases, that the days from `from`
-/// to `to` need, for every place at once (the moon's take milliseconds each). Answers that
-/// come later find them ready. Returns early once `cancelled` is set.
-void prepare(UnixTime from, UnixTime to, const std::atomic<bool>& cancelled);
 
 /// The local day that starts at `dayStart` (local midnight) and lasts 24 hours.
 DayAstronomy forDay(double latitude, double longitude, UnixTime dayStart);

@@ -276,41 +276,49 @@ double rowDriftDegreesPerHour(double rowLatitude)
 }
 
 // The cells born in one epoch anywhere on Earth. Every answer and tile of that time asks about
-// them, so they are drawn once for the whole grid and shared.
+// them, so they are drawn once and shared: a row of the grid when an answer first reaches it, as
+// a place's answers reach a few of the rows and only the widest tiles all of them.
 struct EpochSeeds {
-    std::vector<CellSeed> seeds;
-    std::array<std::int16_t, cellRows * cellColumns> slot;   // index into `seeds` by grid square; -1: none
-};
+    struct Row {
+        std::once_flag drawn;
+        std::vector<CellSeed> seeds;
+        std::array<std::int16_t, cellColumns> slot;   // index into `seeds` by column; -1: none
+    };
+    std::uint64_t modelSeed;
+    std::int64_t epoch;
+    mutable std::array<Row, cellRows> rows;
 
-std::shared_ptr<const EpochSeeds> drawEpoch(std::uint64_t modelSeed, std::int64_t e)
-{
-    auto epoch = std::make_shared<EpochSeeds>();
-    epoch->slot.fill(-1);
-    for (int r = 0; r < cellRows; ++r) {
-        double rowLatitude = rowLatitudeOf(r);
-        double drift = rowDriftDegreesPerHour(rowLatitude);
-        for (int column = 0; column < cellColumns; ++column) {
-            std::uint64_t h = hash(modelSeed, r, column, e, 0xce11);
-            double birth = static_cast<double>(e * epochSeconds) + unit(mix(h + 1)) * epochSeconds;
-            double doy = dayOfYear(static_cast<UnixTime>(birth));
-            if (unit(h) >= cellChance(rowLatitude, doy))
-                continue;
-            CellSeed seed;
-            seed.latitude = rowLatitude + (unit(mix(h + 3)) - 0.5) * cellDegrees;
-            seed.frameLongitude = -180.0 + (column + unit(mix(h + 4))) * cellDegrees;
-            seed.driftDegreesPerHour = drift;
-            seed.birth = birth;
-            seed.life = (6.0 + 6.0 * unit(mix(h + 2))) * 3600.0;
-            seed.radiusKm = 40.0 + 160.0 * unit(mix(h + 5));
-            double bornAt = wrapLongitude(seed.frameLongitude + drift * birth / 3600.0);
-            double warmth = std::clamp((climateMeanC(seed.latitude, bornAt, doy) - 5.0) / 20.0, 0.0, 1.0);
-            seed.peak = 24.0 + 20.0 * unit(mix(h + 6)) + 12.0 * warmth * unit(mix(h + 7));
-            epoch->slot[static_cast<std::size_t>(r * cellColumns + column)] = static_cast<std::int16_t>(epoch->seeds.size());
-            epoch->seeds.push_back(seed);
-        }
+    // Safe from any thread: the first to ask draws the row, the others wait for it.
+    const Row& row(int r) const
+    {
+        Row& row = rows[static_cast<std::size_t>(r)];
+        std::call_once(row.drawn, [&] {
+            row.slot.fill(-1);
+            double rowLatitude = rowLatitudeOf(r);
+            double drift = rowDriftDegreesPerHour(rowLatitude);
+            for (int column = 0; column < cellColumns; ++column) {
+                std::uint64_t h = hash(modelSeed, r, column, epoch, 0xce11);
+                double birth = static_cast<double>(epoch * epochSeconds) + unit(mix(h + 1)) * epochSeconds;
+                double doy = dayOfYear(static_cast<UnixTime>(birth));
+                if (unit(h) >= cellChance(rowLatitude, doy))
+                    continue;
+                CellSeed seed;
+                seed.latitude = rowLatitude + (unit(mix(h + 3)) - 0.5) * cellDegrees;
+                seed.frameLongitude = -180.0 + (column + unit(mix(h + 4))) * cellDegrees;
+                seed.driftDegreesPerHour = drift;
+                seed.birth = birth;
+                seed.life = (6.0 + 6.0 * unit(mix(h + 2))) * 3600.0;
+                seed.radiusKm = 40.0 + 160.0 * unit(mix(h + 5));
+                double bornAt = wrapLongitude(seed.frameLongitude + drift * birth / 3600.0);
+                double warmth = std::clamp((climateMeanC(seed.latitude, bornAt, doy) - 5.0) / 20.0, 0.0, 1.0);
+                seed.peak = 24.0 + 20.0 * unit(mix(h + 6)) + 12.0 * warmth * unit(mix(h + 7));
+                row.slot[static_cast<std::size_t>(column)] = static_cast<std::int16_t>(row.seeds.size());
+                row.seeds.push_back(seed);
+            }
+        });
+        return row;
     }
-    return epoch;
-}
+};
 
 std::shared_ptr<const EpochSeeds> epochSeeds(std::uint64_t modelSeed, std::int64_t e)
 {
@@ -320,17 +328,13 @@ std::shared_ptr<const EpochSeeds> epochSeeds(std::uint64_t modelSeed, std::int64
     };
     static Memo memo;
     std::pair key { modelSeed, e };
-    {
-        std::lock_guard lock(memo.mutex);
-        if (auto it = memo.epochs.find(key); it != memo.epochs.end())
-            return it->second;
-    }
-    auto epoch = drawEpoch(modelSeed, e);
     std::lock_guard lock(memo.mutex);
-    // About 40 kB an epoch; a long-running service that was asked about many epochs starts over.
+    if (auto it = memo.epochs.find(key); it != memo.epochs.end())
+        return it->second;
+    // 10 to 80 kB an epoch, as its rows are drawn; a service asked about many epochs starts over.
     if (memo.epochs.size() >= 1024)
         memo.epochs.clear();
-    return memo.epochs.emplace(key, std::move(epoch)).first->second;
+    return memo.epochs.emplace(key, std::make_shared<const EpochSeeds>(modelSeed, e)).first->second;
 }
 
 }
@@ -366,10 +370,11 @@ void WeatherModel::gatherSeeds(SeedSet& set, double latMin, double latMax, doubl
         for (int k = 0; k < columns; ++k) {
             int column = (firstColumn + k) % cellColumns;
             for (const auto& epoch : epochs) {
-                int slot = epoch->slot[static_cast<std::size_t>(r * cellColumns + column)];
+                const auto& row = epoch->row(r);
+                int slot = row.slot[static_cast<std::size_t>(column)];
                 if (slot < 0)
                     continue;
-                const CellSeed& seed = epoch->seeds[static_cast<std::size_t>(slot)];
+                const CellSeed& seed = row.seeds[static_cast<std::size_t>(slot)];
                 if (seed.birth > static_cast<double>(to) || seed.birth + seed.life < static_cast<double>(from))
                     continue;
                 set.seeds.push_back(seed);

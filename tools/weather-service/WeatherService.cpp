@@ -1,7 +1,6 @@
 #include "tools/weather-service/WeatherService.h"
 
 #include "tools/weather-service/Answers.h"
-#include "tools/weather-service/Astronomy.h"
 #include "tools/weather-service/HouseAd.h"
 #include "tools/weather-service/HttpServer.h"
 #include "tools/weather-service/Places.h"
@@ -15,13 +14,11 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <deque>
 #include <list>
 #include <mutex>
 #include <regex>
-#include <thread>
 #include <unordered_map>
 
 namespace weather {
@@ -154,8 +151,6 @@ struct WeatherService::State {
     std::shared_ptr<const plat::Gazetteer> gazetteer;
     PlaceDirectory places;
     std::unique_ptr<HttpServer> server;
-    std::thread preparer;                   // computes sun and moon ahead after start
-    std::atomic<bool> stopPreparing { false };
     int port { 0 };
 
     mutable std::mutex mutex;   // guards the fields below
@@ -248,15 +243,6 @@ bool WeatherService::start()
     State& s = *m_state;
     if (s.server)
         return true;
-    // Sun and moon positions for the dates the forecasts speak of are shared by every place, and
-    // the moon's take milliseconds each: compute them all on a thread of their own while the
-    // service starts answering, rather than a few at a time inside the first requests.
-    if (!s.preparer.joinable()) {
-        UnixTime now = this->now();
-        s.stopPreparing = false;
-        s.preparer = std::thread([&s, now] { astronomy::prepare(now - 2 * 86400, now + 47 * 86400, s.stopPreparing); });
-    }
-
     s.server = HttpServer::create([this](ServiceRequest&& request) { return respond(request); });
     s.port = s.server->listen(s.options.port);
     if (s.port <= 0) {
@@ -270,10 +256,6 @@ void WeatherService::stop()
 {
     if (!m_state)
         return;
-    if (m_state->preparer.joinable()) {
-        m_state->stopPreparing = true;
-        m_state->preparer.join();
-    }
     if (m_state->server) {
         m_state->server->stop();
         m_state->server.reset();

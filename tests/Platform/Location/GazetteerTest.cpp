@@ -159,6 +159,11 @@ TEST(GazetteerFileTest, MissingOrForeignFilesAreRefused)
     EXPECT_EQ(Gazetteer::load(directory.path() / "broken.xml"), nullptr);
     std::ofstream(directory.path() / "other.xml") << "<html><body/></html>";
     EXPECT_EQ(Gazetteer::load(directory.path() / "other.xml"), nullptr);
+    // Cut off well past the first of the blocks it is read in (a comment fills the first ones).
+    std::string whole = sampleXml;
+    whole.insert(whole.find("<region>"), "<!--" + std::string(200000, '.') + "-->");
+    std::ofstream(directory.path() / "cut.xml") << whole.substr(0, whole.rfind("</region>"));
+    EXPECT_EQ(Gazetteer::load(directory.path() / "cut.xml"), nullptr);
 }
 
 TEST(GazetteerFileTest, RealGazetteerHasTheWellKnownPlaces)

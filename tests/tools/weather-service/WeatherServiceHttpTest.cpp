@@ -265,6 +265,8 @@ TEST_F(WeatherServiceHttpTest, ConcurrentClientsGetTheSameAnswers)
         currentPath(),
         "/forecasts/v1/hourly/24hour/" + boulder + auth,
         "/forecasts/v1/daily/5day/" + keyOf("Mumbai") + auth,
+        // Days no other test asks for: the clients meet over sun and moon computed on first need.
+        "/forecasts/v1/daily/45day/" + keyOf("Wellington") + auth,
         "/forecasts/v1/minute/1minute" + auth + "&q=51.5074,-0.1278",
         "/alerts/v1/" + keyOf("Tromso") + auth,
         "/tiles/l2radar/0950/5/6_12.png",
