@@ -30,10 +30,6 @@ public:
 
     static std::shared_ptr<NBTabletOverlayHostViewController> create();
 
-    /// Made when the view loads.
-    const std::shared_ptr<plat::View>& backdropView() const { return m_backdropView; }
-    const std::shared_ptr<plat::Button>& closeButton() const { return m_closeButton; }
-
     /// Fades the backdrop and the close button out and lets touches through again at once.
     void hideBackdrop();
     /// Shows or hides the close button at once, while the backdrop shows: hidden under an overlay

@@ -23,8 +23,6 @@ public:
     ~NBTabletPresentationDelegate() override;
 
     std::shared_ptr<plat::ViewController> rootViewController() const { return m_rootViewController.lock(); }
-    /// None until an overlay first asked for it.
-    const std::shared_ptr<NBTabletOverlayHostViewController>& overlayHostViewController() const { return m_overlayHost; }
 
     // NBPresentationControllerDelegate
     std::shared_ptr<plat::ViewController> presentationControllerViewControllerToPresentWithin(NBPresentationController&) override;

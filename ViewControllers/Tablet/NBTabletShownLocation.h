@@ -22,8 +22,6 @@ public:
     /// every location (or none) that becomes active after the last one shown. Following again
     /// replaces the earlier following.
     void follow(const std::shared_ptr<NBUserLocationsController>& userLocationsController, Handler show);
-    /// The location last handed to the handler.
-    const std::shared_ptr<NBUserLocation>& shown() const { return m_state->shown; }
 
 private:
     struct State {
@@ -33,6 +31,6 @@ private:
         void take(const std::shared_ptr<NBUserLocation>& userLocation);
     };
 
-    std::shared_ptr<State> m_state { std::make_shared<State>() };
+    std::shared_ptr<State> m_state;
     plat::ObserverToken m_activeLocationObservation;
 };
